@@ -1,0 +1,35 @@
+# Helpers shared by every subsystem's build files.
+
+# ombrelin_add_test(<name> SOURCES <files...> LIBRARIES <targets...> LABEL <subsystem> [XVFB])
+#
+# Adds one Qt Test program and registers it with CTest under <name>, labelled by
+# subsystem. Tests run on the offscreen platform; XVFB runs them under xvfb-run
+# instead, for tests that need an OpenGL context. HOME and XDG_CONFIG_HOME point
+# into the build tree so no test touches the user's settings or documents.
+function(ombrelin_add_test name)
+  cmake_parse_arguments(ARG "XVFB" "LABEL" "SOURCES;LIBRARIES" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE Qt5::Test ${ARG_LIBRARIES})
+  target_compile_definitions(${name} PRIVATE
+    OMBRELIN_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
+    OMBRELIN_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output")
+  set(home "${CMAKE_BINARY_DIR}/test-home/${name}")
+  if(ARG_XVFB)
+    add_test(NAME ${name} COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${name}>)
+    set(platform xcb)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+    set(platform offscreen)
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    LABELS "${ARG_LABEL}"
+    TIMEOUT 300
+    ENVIRONMENT "QT_QPA_PLATFORM=${platform};HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_DATA_HOME=${home}/.local/share;XDG_CACHE_HOME=${home}/.cache;XDG_DOCUMENTS_DIR=${home}/Documents;LC_ALL=C.UTF-8;ASAN_OPTIONS=detect_leaks=0")
+endfunction()
+
+# ombrelin_add_benchmark(<name> SOURCES <files...> LIBRARIES <targets...>)
+function(ombrelin_add_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LIBRARIES})
+endfunction()

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Installs every Debian package Ombrelin needs to build, run and test, and lays
+# Qt Location's private headers (which Debian does not ship) into third_party/.
+# Idempotent and quick when everything is already present.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+
+packages=(
+  # toolchain
+  build-essential cmake ninja-build ccache pkg-config clang dpkg-dev
+  # Qt 5 modules the application uses
+  qtbase5-dev qtbase5-private-dev qtdeclarative5-dev qtdeclarative5-private-dev
+  qtlocation5-dev qtpositioning5-dev libqt5svg5-dev qtmultimedia5-dev
+  libqt5serialport5-dev qtconnectivity5-dev libqt5sensors5-dev
+  qttools5-dev qttools5-dev-tools libqt5opengl5-dev
+  qml-module-qtquick2 qml-module-qtquick-window2 qml-module-qtquick-controls
+  qml-module-qtquick-controls2 qml-module-qtquick-dialogs qml-module-qtquick-layouts
+  qml-module-qtquick-extras qml-module-qtlocation qml-module-qtpositioning
+  qml-module-qtmultimedia qml-module-qtsensors qml-module-qt-labs-folderlistmodel
+  qml-module-qttest qml-module-qtgraphicaleffects
+  # storage and archives
+  libsqlite3-dev sqlite3 libzip-dev zipcmp zipmerge ziptool
+  # display for tests that need OpenGL, and a fixed font for text metrics
+  xvfb xauth libgl1-mesa-dri fonts-dejavu-core
+  # benchmarks
+  libbenchmark-dev
+  # independent readers and writers used by tests
+  gpsbabel gdal-bin socat geographiclib-tools python3
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
+done
+
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+"$here/scripts/fetch-qtlocation-private.sh"
