@@ -1,0 +1,233 @@
+#include "QMFPaint.h"
+
+#include "MFPoint.h"
+#include "QMFGraphicFactory.h"
+#include "QMFImageLoader.h"
+
+#include <QFontMetrics>
+#include <QtDebug>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+/**
+ * Qt measures a pen's dash pattern in units of the pen width, a width below
+ * one counting as one.
+ */
+qreal dashUnit(const QPen &pen)
+{
+    return qMax(pen.widthF(), qreal(1));
+}
+
+} // namespace
+
+QMFPaint::QMFPaint()
+    : brush(Qt::black, Qt::SolidPattern)
+    , pen(QBrush(Qt::black), 1.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin)
+{
+}
+
+int QMFPaint::getTextHeight(const QString &text) const
+{
+    Q_UNUSED(text)
+    return QFontMetrics(font).height();
+}
+
+int QMFPaint::getTextWidth(const QString &text) const
+{
+    return QFontMetrics(font).horizontalAdvance(text);
+}
+
+bool QMFPaint::isTransparent() const
+{
+    return brush.color().alpha() == 0 && pen.color().alpha() == 0;
+}
+
+void QMFPaint::setBitmapShader(const QSharedPointer<MFBitmap> &bitmap)
+{
+    const QImage *image = QMFImageLoader::imageOf(bitmap.data());
+    if (!image) {
+        qWarning() << "setBitmapShader(): bitmap is not of type QMFBitmap";
+        return;
+    }
+    if (style == MFStyle::STROKE) {
+        const int side = int(pen.widthF());
+        QBrush patternBrush(Qt::white);
+        patternBrush.setTextureImage(image->scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        pen.setBrush(patternBrush);
+    } else {
+        brush.setColor(Qt::white);
+        brush.setTextureImage(*image);
+    }
+}
+
+void QMFPaint::setBitmapShaderShift(const MFPoint &origin)
+{
+    if (!std::isfinite(origin.x) || !std::isfinite(origin.y))
+        return;
+    QBrush shifted = style == MFStyle::STROKE ? pen.brush() : brush;
+    const QImage texture = shifted.textureImage();
+    if (texture.isNull())
+        return;
+    // std::fmod keeps the sign of the dividend, like the pattern origin needs.
+    const qreal dx = std::fmod(-std::trunc(origin.x), qreal(texture.width()));
+    const qreal dy = std::fmod(-std::trunc(origin.y), qreal(texture.height()));
+    shifted.setTransform(QTransform::fromTranslate(dx, dy));
+    if (style == MFStyle::STROKE)
+        pen.setBrush(shifted);
+    else
+        brush = shifted;
+}
+
+void QMFPaint::setColor(MFColor::Color color)
+{
+    setColor(QMFGraphicFactory::getColor(color));
+}
+
+void QMFPaint::setColor(int argb)
+{
+    const QColor color = QColor::fromRgba(QRgb(argb));
+    brush.setColor(color);
+    pen.setColor(color);
+}
+
+int QMFPaint::getColor() const
+{
+    return int(brush.color().rgba());
+}
+
+void QMFPaint::setDashPathEffect(const QVector<double> &intervals)
+{
+    const bool usable = !intervals.isEmpty()
+        && std::all_of(intervals.cbegin(), intervals.cend(), [](double length) { return length >= 0.0 && std::isfinite(length); })
+        && std::any_of(intervals.cbegin(), intervals.cend(), [](double length) { return length > 0.0; });
+    if (!usable) {
+        qWarning() << "setDashPathEffect(): ignoring unusable dash pattern" << intervals;
+        return;
+    }
+    const qreal unit = dashUnit(pen);
+    QVector<qreal> pattern;
+    pattern.reserve(intervals.size());
+    for (const double length : intervals)
+        pattern.append(length / unit);
+    pen.setDashPattern(pattern);
+}
+
+void QMFPaint::setStrokeCap(MFCap::Cap cap)
+{
+    switch (cap) {
+    case MFCap::BUTT:
+        pen.setCapStyle(Qt::FlatCap);
+        return;
+    case MFCap::ROUND:
+        pen.setCapStyle(Qt::RoundCap);
+        return;
+    case MFCap::SQUARE:
+        pen.setCapStyle(Qt::SquareCap);
+        return;
+    case MFCap::INVALID:
+        break;
+    }
+    qWarning().nospace() << "unknown cap: " << int(cap);
+}
+
+void QMFPaint::setStrokeJoin(MFJoin::Join join)
+{
+    switch (join) {
+    case MFJoin::BEVEL:
+        pen.setJoinStyle(Qt::BevelJoin);
+        return;
+    case MFJoin::MITER:
+        pen.setJoinStyle(Qt::MiterJoin);
+        return;
+    case MFJoin::ROUND:
+        pen.setJoinStyle(Qt::RoundJoin);
+        return;
+    case MFJoin::INVALID:
+        break;
+    }
+    qWarning().nospace() << "unknown join: " << int(join);
+}
+
+void QMFPaint::setStrokeWidth(float width)
+{
+    // Rescale an existing dash pattern so that its dashes keep their length
+    // in pixels under the new width.
+    const qreal oldUnit = dashUnit(pen);
+    pen.setWidthF(qreal(width));
+    if (pen.style() != Qt::CustomDashLine)
+        return;
+    const qreal factor = oldUnit / dashUnit(pen);
+    QVector<qreal> pattern = pen.dashPattern();
+    for (qreal &length : pattern)
+        length *= factor;
+    pen.setDashPattern(pattern);
+}
+
+void QMFPaint::setStyle(MFStyle::Style style)
+{
+    this->style = style;
+    switch (style) {
+    case MFStyle::STROKE:
+        pen.setStyle(Qt::SolidLine);
+        brush.setStyle(Qt::NoBrush);
+        break;
+    case MFStyle::FILL:
+        pen.setStyle(Qt::NoPen);
+        brush.setStyle(Qt::SolidPattern);
+        break;
+    }
+}
+
+void QMFPaint::setTextAlign(MFAlign::Align align)
+{
+    textAlign = align;
+}
+
+void QMFPaint::setTextSize(float textSize)
+{
+    font.setPixelSize(int(textSize));
+}
+
+void QMFPaint::setTypeface(MFFontFamily::FontFamily fontFamily, MFFontStyle::FontStyle fontStyle)
+{
+    switch (fontStyle) {
+    case MFFontStyle::BOLD:
+        font.setWeight(QFont::Bold);
+        break;
+    case MFFontStyle::BOLD_ITALIC:
+        font.setItalic(true);
+        font.setWeight(QFont::Bold);
+        break;
+    case MFFontStyle::ITALIC:
+        font.setItalic(true);
+        break;
+    case MFFontStyle::NORMAL:
+        font.setItalic(false);
+        font.setWeight(QFont::Normal);
+        break;
+    default:
+        qWarning().nospace() << "unknown font style: " << int(fontStyle);
+        break;
+    }
+
+    switch (fontFamily) {
+    case MFFontFamily::DEFAULT:
+        font.setStyleHint(QFont::AnyStyle, QFont::PreferAntialias);
+        return;
+    case MFFontFamily::MONOSPACE:
+        font.setStyleHint(QFont::Monospace, QFont::PreferAntialias);
+        return;
+    case MFFontFamily::SANS_SERIF:
+        font.setStyleHint(QFont::SansSerif, QFont::PreferAntialias);
+        return;
+    case MFFontFamily::SERIF:
+        font.setStyleHint(QFont::Serif, QFont::PreferAntialias);
+        return;
+    case MFFontFamily::INVALID:
+        break;
+    }
+    qWarning().nospace() << "unknown font family: " << int(fontFamily);
+}

@@ -1,0 +1,241 @@
+// Selecting the interface language, the compiled-in catalogues and the
+// language handler's titles and name tables.
+
+#include "GlobalLanguageHandler.h"
+#include "GlobalSettings.h"
+#include "SettingsTestSupport.h"
+
+#include <QLocale>
+#include <QMetaProperty>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTranslator>
+
+namespace {
+
+QString translatedGerman()
+{
+    return QCoreApplication::translate("GlobalSettings", "German");
+}
+
+} // namespace
+
+class TestLanguage : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+    void supportedLanguages();
+    void selectLanguage_data();
+    void selectLanguage();
+    void selectingTheSameCodeReloadsOnly();
+    void titlesFollowTheLanguage();
+    void handlerTablesInEnglish();
+    void handlerTablesInGerman();
+    void handlerFollowsOnlyItsOwnContext();
+    void handlerMetaObject();
+
+private:
+    QTemporaryDir m_home;
+    GlobalSettings *m_settings = nullptr;
+};
+
+void TestLanguage::initTestCase()
+{
+    QVERIFY(isolateUserFolders(m_home));
+    m_settings = GlobalSettings::getInstance();
+}
+
+void TestLanguage::init()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    m_settings->selectLanguage(QStringLiteral("fr"));
+}
+
+void TestLanguage::cleanupTestCase()
+{
+    delete m_settings;
+}
+
+void TestLanguage::supportedLanguages()
+{
+    QCOMPARE(m_settings->getSupportedLanguages(true), (QStringList{QString(), QStringLiteral("en"), QStringLiteral("de")}));
+    const QStringList names{QStringLiteral("Automatic"), QStringLiteral("English"), QStringLiteral("German")};
+    QCOMPARE(m_settings->getSupportedLanguages(false), names);
+    QStringList withoutArgument;
+    QVERIFY(QMetaObject::invokeMethod(m_settings, "getSupportedLanguages", Q_RETURN_ARG(QStringList, withoutArgument)));
+    QCOMPARE(withoutArgument, names);
+
+    m_settings->selectLanguage(QStringLiteral("de"));
+    QCOMPARE(m_settings->getSupportedLanguages(),
+             (QStringList{QStringLiteral("Automatisch"), QStringLiteral("Englisch"), QStringLiteral("Deutsch")}));
+}
+
+void TestLanguage::selectLanguage_data()
+{
+    QTest::addColumn<QString>("systemLocale");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("preferedLanguage");
+    QTest::addColumn<bool>("german");
+
+    QTest::newRow("automatic on a German system") << "de_DE" << "" << "de" << true;
+    QTest::newRow("automatic on a French system") << "fr_FR" << "" << "en" << false;
+    QTest::newRow("English on a German system") << "de_DE" << "en" << "de" << false;
+    QTest::newRow("German on an English system") << "en_US" << "de" << "en" << true;
+    QTest::newRow("unsupported code") << "de_DE" << "fr" << "en" << false;
+}
+
+void TestLanguage::selectLanguage()
+{
+    QFETCH(QString, systemLocale);
+    QFETCH(QString, code);
+    QFETCH(QString, preferedLanguage);
+    QFETCH(bool, german);
+
+    QLocale::setDefault(QLocale(systemLocale));
+    QSignalSpy languageSpy(m_settings, &GlobalSettings::languageChanged);
+    QSignalSpy preferedSpy(m_settings, &GlobalSettings::preferedLanguageChanged);
+
+    m_settings->selectLanguage(code);
+    QCOMPARE(m_settings->userSelectedLanguage(), code);
+    QCOMPARE(m_settings->preferedLanguage(), preferedLanguage);
+    QCOMPARE(translatedGerman(), german ? QStringLiteral("Deutsch") : QStringLiteral("German"));
+    QCOMPARE(GlobalLanguageHandler::getInstance()->errorTitle(), german ? QStringLiteral("Fehler") : QStringLiteral("Error"));
+    QCOMPARE(languageSpy.count(), 1);
+    QCOMPARE(preferedSpy.count(), 0);
+}
+
+void TestLanguage::selectingTheSameCodeReloadsOnly()
+{
+    m_settings->selectLanguage(QStringLiteral("de"));
+    QSignalSpy codeSpy(m_settings, &GlobalSettings::userSelectedLanguageChanged);
+    QSignalSpy languageSpy(m_settings, &GlobalSettings::languageChanged);
+    QSignalSpy titleSpy(GlobalLanguageHandler::getInstance(), &GlobalLanguageHandler::errorTitleChanged);
+
+    m_settings->selectLanguage(QStringLiteral("de"));
+    QCOMPARE(codeSpy.count(), 0);
+    QCOMPARE(languageSpy.count(), 1);
+    QCOMPARE(titleSpy.count(), 0);
+    QCOMPARE(translatedGerman(), QStringLiteral("Deutsch"));
+
+    // The earlier translation is gone once another language fails to load.
+    m_settings->selectLanguage(QStringLiteral("xx"));
+    QCOMPARE(codeSpy.count(), 1);
+    QCOMPARE(translatedGerman(), QStringLiteral("German"));
+}
+
+void TestLanguage::titlesFollowTheLanguage()
+{
+    GlobalLanguageHandler *handler = GlobalLanguageHandler::getInstance();
+    QSignalSpy errorSpy(handler, &GlobalLanguageHandler::errorTitleChanged);
+    QSignalSpy successSpy(handler, &GlobalLanguageHandler::successTitleChanged);
+
+    m_settings->selectLanguage(QStringLiteral("de"));
+    QCOMPARE(errorSpy.count(), 1);
+    QCOMPARE(errorSpy.last().first().toString(), QStringLiteral("Fehler"));
+    QCOMPARE(successSpy.count(), 1);
+    QCOMPARE(successSpy.last().first().toString(), QStringLiteral("Erfolg"));
+
+    m_settings->selectLanguage(QStringLiteral("en"));
+    QCOMPARE(errorSpy.count(), 2);
+    QCOMPARE(errorSpy.last().first().toString(), QStringLiteral("Error"));
+    QCOMPARE(handler->successTitle(), QStringLiteral("Success"));
+}
+
+void TestLanguage::handlerTablesInEnglish()
+{
+    GlobalLanguageHandler *handler = GlobalLanguageHandler::getInstance();
+    QCOMPARE(GlobalLanguageHandler::getInstance(), handler);
+    QCOMPARE(handler->parent(), nullptr);
+    QCOMPARE(handler->errorTitle(), QStringLiteral("Error"));
+    QCOMPARE(handler->successTitle(), QStringLiteral("Success"));
+
+    const QHash<QString, QString> &regions = handler->regionNameTranslations();
+    QCOMPARE(regions.size(), 167);
+    for (auto it = regions.cbegin(); it != regions.cend(); ++it)
+        QCOMPARE(it.value(), it.key());
+    for (const char *key : {"Gcc, States", "Israel, Palestine", "Malaysia, Singapore, Brunei", "Newfoundland, Labrador",
+                            "Kuwait", "Israel", "Brunei", "US-Pacific Region", "Saudi Arabi"})
+        QVERIFY2(regions.contains(QString::fromUtf8(key)), key);
+    for (const char *missing : {"gcc, states", " Germany", "Newfoundland", "Labrador"})
+        QVERIFY2(!regions.contains(QString::fromUtf8(missing)), missing);
+
+    const QHash<QString, QString> expectedCategories{
+        {QStringLiteral("Drinking water"), QStringLiteral("Drinking water")},
+        {QStringLiteral("Hostel"), QStringLiteral("(Youth) hostel")},
+        {QStringLiteral("Supermarket"), QStringLiteral("Supermarket, grocery")},
+        {QStringLiteral("Restaurant"), QStringLiteral("Restaurant, café, fast food")},
+    };
+    QCOMPARE(handler->categoryNameTranslations(), expectedCategories);
+}
+
+void TestLanguage::handlerTablesInGerman()
+{
+    m_settings->selectLanguage(QStringLiteral("de"));
+    GlobalLanguageHandler *handler = GlobalLanguageHandler::getInstance();
+    const QHash<QString, QString> &regions = handler->regionNameTranslations();
+    QCOMPARE(regions.size(), 167);
+    QCOMPARE(regions.value(QStringLiteral("Germany")), QStringLiteral("Deutschland"));
+    QCOMPARE(regions.value(QStringLiteral("Gcc, States")), QStringLiteral("Golfstaaten"));
+    QCOMPARE(handler->categoryNameTranslations().size(), 4);
+    QCOMPARE(handler->categoryNameTranslations().value(QStringLiteral("Hostel")), QStringLiteral("(Jugend-)Herberge"));
+    QCOMPARE(handler->categoryNameTranslations().value(QStringLiteral("Restaurant")), QStringLiteral("Restaurant, Café, Imbiss"));
+
+    // Every text of the handler has an entry in the German catalogue.
+    QTranslator catalogue;
+    QVERIFY(catalogue.load(QStringLiteral(":/translations/ombrelin_de.qm")));
+    QStringList missing;
+    const QStringList sources = QStringList{QStringLiteral("Error"), QStringLiteral("Success"),
+                                            QStringLiteral("(Youth) hostel"), QStringLiteral("Supermarket, grocery"),
+                                            QStringLiteral("Restaurant, café, fast food"), QStringLiteral("Drinking water")}
+        + regions.keys();
+    for (const QString &source : sources) {
+        if (catalogue.translate("GlobalLanguageHandler", source.toUtf8().constData()).isEmpty())
+            missing << source;
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1String(", "))));
+}
+
+void TestLanguage::handlerFollowsOnlyItsOwnContext()
+{
+    // A catalogue that translates "Error" of the handler, and "Success" only of another class.
+    QTranslator partial;
+    QVERIFY(partial.load(QStringLiteral(OMBRELIN_PARTIAL_CATALOGUE)));
+    GlobalLanguageHandler *handler = GlobalLanguageHandler::getInstance();
+    QSignalSpy errorSpy(handler, &GlobalLanguageHandler::errorTitleChanged);
+    QSignalSpy successSpy(handler, &GlobalLanguageHandler::successTitleChanged);
+
+    QCoreApplication::installTranslator(&partial);
+    handler->reloadTranslations();
+    QCOMPARE(errorSpy.count(), 1);
+    QCOMPARE(errorSpy.first().first().toString(), QStringLiteral("Fehlschlag"));
+    QCOMPARE(successSpy.count(), 0);
+    QCOMPARE(handler->regionNameTranslations().value(QStringLiteral("Italy")), QStringLiteral("Italia"));
+
+    QCoreApplication::removeTranslator(&partial);
+    handler->reloadTranslations();
+    QCOMPARE(errorSpy.count(), 2);
+    QCOMPARE(handler->errorTitle(), QStringLiteral("Error"));
+    QCOMPARE(handler->regionNameTranslations().value(QStringLiteral("Italy")), QStringLiteral("Italy"));
+    QCOMPARE(handler->regionNameTranslations().size(), 167);
+}
+
+void TestLanguage::handlerMetaObject()
+{
+    const QMetaObject *meta = &GlobalLanguageHandler::staticMetaObject;
+    QCOMPARE(meta->className(), "GlobalLanguageHandler");
+    QCOMPARE(meta->methodCount() - meta->methodOffset(), 2);
+    QCOMPARE(meta->propertyCount() - meta->propertyOffset(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const QMetaProperty property = meta->property(meta->propertyOffset() + i);
+        QVERIFY(!property.isWritable());
+        QCOMPARE(property.notifySignalIndex(), meta->methodOffset() + i);
+        QCOMPARE(property.notifySignal().methodSignature(), QByteArray(property.name()) + "Changed(QString)");
+    }
+}
+
+QTEST_GUILESS_MAIN(TestLanguage)
+#include "tst_language.moc"
