@@ -5,6 +5,7 @@
 #include "QMFMatrix.h"
 #include "QMFPaint.h"
 #include "QMFPath.h"
+#include "QMFPointTextContainer.h"
 #include "QMFSvgBitmap.h"
 #include "QMFTileBitmap.h"
 
@@ -80,19 +81,8 @@ QMFGraphicFactory::createPointTextContainer(const MFPoint &xy, MFDisplay::Displa
                                             const QSharedPointer<MFSymbolContainer> &symbolContainer,
                                             MFPosition::Position position, int maxTextWidth)
 {
-    // Captions need the Qt point text container, which measures and wraps the
-    // text with Qt font metrics; until it is part of the engine no caption can
-    // be made, and callers receive a null container.
-    Q_UNUSED(xy)
-    Q_UNUSED(display)
-    Q_UNUSED(priority)
-    Q_UNUSED(text)
-    Q_UNUSED(paintFront)
-    Q_UNUSED(paintBack)
-    Q_UNUSED(symbolContainer)
-    Q_UNUSED(position)
-    Q_UNUSED(maxTextWidth)
-    return QSharedPointer<MFPointTextContainer>();
+    return QSharedPointer<MFPointTextContainer>(new QMFPointTextContainer(
+        xy, display, priority, text, paintFront, paintBack, symbolContainer, position, maxTextWidth));
 }
 
 QSharedPointer<MFBitmap> QMFGraphicFactory::createResourceBitmap(QIODevice *input, unsigned int hash)

@@ -1,0 +1,261 @@
+#pragma once
+
+#include "sqlite/SqliteDatabase.h"
+
+#include <MapFileObject.h>
+#include <MapStyleObject.h>
+#include <QQmlObjectListModel.h>
+
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class DatabaseParameterInterface;
+class GenericDBCategory;
+class GpsTrack;
+class TrackPoint;
+class TrackSegment;
+class TrackWaypoint;
+
+/**
+ * The application database "maindb.sqlite": the one object that opens,
+ * creates and upgrades it and through which every record is stored.
+ *
+ * One non-recursive mutex serialises all use of the connection, so the
+ * operations may be called from any thread; each holds the mutex for its whole
+ * body and calls no other locking operation meanwhile. Every value reaches
+ * SQLite as a bound parameter.
+ *
+ * No SQLite failure leaves an operation. A failing operation rolls back the
+ * transaction it had begun, writes three warnings ("Exception Occured: " with
+ * SQLite's message, "SQLite result code: " with the extended result code, and
+ * the source location of the operation) and returns false. While no database
+ * is open every operation fails this way without effect.
+ */
+class DatabaseManager : public QObject
+{
+    Q_OBJECT
+    /// Full path of the database file, fixed at construction.
+    Q_PROPERTY(QString databaseFilePath READ databaseFilePath NOTIFY databaseFilePathChanged)
+
+public:
+    /// The kinds of category, as GENERIC_CATEGORY.cat_type stores them.
+    enum CategoryType {
+        CategoryWaypoint = 0,
+        CategoryTrack = 1,
+        CategoryUnspecified = 2,
+    };
+    Q_ENUM(CategoryType)
+
+    /**
+     * Opens, creating it when missing, the file "maindb.sqlite" in
+     * @p directory, or in the settings' mainDatabasePath when @p directory is
+     * empty, and brings its schema up to date. Also registers the class as the
+     * QML type "DatabaseManagerClass" of eu.ombrelin 1.0, for its enum values.
+     */
+    explicit DatabaseManager(const QString &directory = QString(), QObject *parent = nullptr);
+    ~DatabaseManager() override;
+
+    QString databaseFilePath() const;
+
+    /**
+     * Closes any open connection, opens databaseFilePath and brings the
+     * schema up to date: the version upgrade and the creation of the missing
+     * tables run in one transaction, so a failure leaves the file as it was.
+     * Returns false when the file could not be opened or updated; after a
+     * failed update the connection stays open and later operations fail as
+     * SQLite makes them.
+     */
+    bool openDatabase();
+    /// Closes the connection; until the next openDatabase() every operation fails.
+    void closeDatabase();
+    /// Whether the open database has a table called exactly @p name.
+    bool existsTable(const QString &name);
+    /// Rebuilds the file ("VACUUM;"); every other operation waits meanwhile.
+    bool vacuumDatabase();
+
+    /// Stores every option of @p item under its key in one transaction,
+    /// replacing the stored value of each name.
+    bool addDatabaseParameterItem(DatabaseParameterInterface *item);
+    /// Reads the options stored under the key of @p item and hands them to its
+    /// setOptions(), an empty set included; after a failure setOptions() is not
+    /// called. setOptions() runs after the mutex is released.
+    bool fillDatabaseParameterItem(DatabaseParameterInterface *item);
+    /// Deletes every option stored under the key of @p item.
+    bool deleteDatabaseParameterItem(DatabaseParameterInterface *item);
+
+    /**
+     * Stores @p map in MAPS: updates its row when its dbRowId is above 0, else
+     * inserts one and gives the map the new row id. A map whose bounding box
+     * is invalid first gets the box (80, -180) to (-80, 180), with a warning.
+     */
+    Q_INVOKABLE bool addMap(MapFileObject *map);
+    /// Deletes the row of @p map, which is then unstored (dbRowId -1).
+    Q_INVOKABLE bool deleteMap(MapFileObject *map);
+    /**
+     * Appends new maps without parent, owned by the caller, to @p maps: every
+     * stored map by name (ASCII case ignored) when @p id is below 1, else the
+     * map with that row id. After a failure the maps read so far stay.
+     */
+    bool getMaps(QList<MapFileObject *> &maps, qlonglong id);
+    /// As above, put in one block in front of the rows of @p model, which parents them.
+    bool getMaps(QQmlObjectListModel<MapFileObject> &model, qlonglong id);
+    /// Stores @p style in MAPSTYLES, updating or inserting as addMap() does.
+    Q_INVOKABLE bool addMapStyle(MapStyleObject *style);
+    /// Deletes the row of @p style, which is then unstored (dbRowId -1).
+    Q_INVOKABLE bool deleteMapStyle(MapStyleObject *style);
+    /// Reads styles as getMaps() reads maps.
+    bool getMapStyles(QList<MapStyleObject *> &styles, qlonglong id);
+    /// As above, put in one block in front of the rows of @p model, which parents them.
+    bool getMapStyles(QQmlObjectListModel<MapStyleObject> &model, qlonglong id);
+    /// Stores the eight maps that a new MAPS table starts with.
+    void addDefaultOnlineMaps();
+    /// Stores the built-in render style that a new MAPSTYLES table starts with.
+    void addDefaultMapStyle();
+
+    /**
+     * @name Track points and segments
+     * A record with a row id below 1 is inserted and receives its new row id;
+     * one with a row id updates that row (moving it to the given segment or
+     * track). Row ids reach the records only once the write has committed, so
+     * after a failure no record holds an id that names no row.
+     */
+    ///@{
+    /// Stores @p point under the segment @p segment_id.
+    Q_INVOKABLE bool addTrackPoint(TrackPoint *point, qlonglong segment_id);
+    /// Stores @p points under the segment @p segment_id in one transaction.
+    bool addTrackPoints(const QList<TrackPoint *> &points, qlonglong segment_id);
+    /// Appends the points of the segment @p segment_id, by time, then in the
+    /// order they were stored; the caller owns them.
+    bool getTrackPoints(qlonglong segment_id, QList<TrackPoint *> &points);
+    /// Deletes the row of @p point; its row id becomes -1.
+    Q_INVOKABLE bool deleteTrackPoint(TrackPoint *point);
+    /// Deletes the rows of @p points in one transaction; their row ids become -1.
+    bool deleteTrackPoints(const QVector<TrackPoint *> &points);
+    /// Stores the values of @p segment (not its points) under the track @p track_id.
+    Q_INVOKABLE bool addTrackSegment(TrackSegment *segment, qlonglong track_id);
+    /// Appends the segments of the track @p track_id, by time, without their
+    /// points; the caller owns them.
+    bool getTrackSegments(qlonglong track_id, QVector<TrackSegment *> &segments);
+    /// Deletes the row of @p segment (not its points); its row id becomes -1.
+    Q_INVOKABLE bool deleteTrackSegment(TrackSegment *segment);
+    ///@}
+
+    /**
+     * @name Tracks
+     * The waypoints of a track are its raw waypoint list when that holds any,
+     * else the items of its waypoint model.
+     */
+    ///@{
+    /// Stores the TRACKS row of @p track and gives its waypoints the track's
+    /// row id as track_id (in memory only).
+    Q_INVOKABLE bool addTrack(GpsTrack *track);
+    /// Prepends the tracks with row id @p id (all tracks when @p id is below
+    /// 1), newest first, to @p model, without their content.
+    bool getTracks(QQmlObjectListModel<GpsTrack> &model, qlonglong id);
+    /// Appends the tracks with row id @p id (all when below 1), newest first.
+    bool getTracks(QList<GpsTrack *> &tracks, qlonglong id);
+    /// Appends the tracks whose row id is in @p ids (all tracks when @p ids is
+    /// empty), or not in @p ids when @p exclude is true, newest first.
+    bool getTracks(QList<GpsTrack *> &tracks, const QVector<qlonglong> &ids, bool exclude);
+    /// Deletes the TRACKS row of @p track alone; its row id becomes -1.
+    Q_INVOKABLE bool deleteTrack(GpsTrack *track);
+    /**
+     * Loads the waypoints (into the raw list), segments and points of
+     * @p track, after unloading it when @p clear is true. A track that is not
+     * stored gets nothing. Neither finializeTrack() nor `loaded` is touched.
+     */
+    Q_INVOKABLE bool fillTrack(GpsTrack *track, bool clear = true);
+    /// Loads the waypoints of @p track into its raw list, after unloading its
+    /// waypoints when @p clear is true; segments stay as they are.
+    Q_INVOKABLE bool fillTrackWithWaypointsOnly(GpsTrack *track, bool clear = true);
+    /**
+     * Stores the whole track in one transaction: its row, its waypoints
+     * (under the track's row id), its segments and their points. On success
+     * the records get their row ids and `unsafedChanges` is cleared; on
+     * failure nothing of it stays in the database, the records keep their
+     * ids and the flag stays set.
+     */
+    Q_INVOKABLE bool fullAddTrack(GpsTrack *track);
+    /// Deletes the track's row with its waypoints, segments and their points,
+    /// in one transaction. Row ids in memory stay; a track that is not stored
+    /// deletes nothing.
+    Q_INVOKABLE bool fullDeleteTrack(GpsTrack *track);
+    /// Deletes the row of @p segment and its points in one transaction.
+    Q_INVOKABLE bool fullDeleteSegment(TrackSegment *segment);
+    ///@}
+
+    /// @name Waypoints
+    ///@{
+    /// Stores @p wp; see addTrackWaypoints().
+    Q_INVOKABLE bool addTrackWaypoint(TrackWaypoint *wp);
+    /// Stores @p waypoints in one transaction, each under its own track_id,
+    /// with its special fields as the special-fields blob.
+    bool addTrackWaypoints(const QList<TrackWaypoint *> &waypoints);
+    /// Appends the waypoints of the track @p track_id (-1: those of no track)
+    /// in the order they were first stored; the caller owns them. A
+    /// special-fields blob that fails its checks gives no special fields.
+    bool getTrackWaypoints(qlonglong track_id, QList<TrackWaypoint *> &waypoints);
+    /// Deletes the row of @p wp; its row id becomes -1. Media files stay.
+    Q_INVOKABLE bool deleteTrackWaypoint(TrackWaypoint *wp);
+    /// Deletes the rows of @p waypoints in one transaction.
+    bool deleteTrackWaypoints(const QList<TrackWaypoint *> &waypoints);
+    ///@}
+
+    /// @name Categories
+    ///@{
+    /// Inserts @p wpcat as a category of kind @p type, or updates its name and
+    /// icon when it is stored and of that kind.
+    Q_INVOKABLE bool addGenericCategory(GenericDBCategory *wpcat, DatabaseManager::CategoryType type);
+    /// Prepends the categories of kind @p type, by name, to @p model.
+    bool getGenericCategories(QQmlObjectListModel<GenericDBCategory> &model, CategoryType type);
+    /// Appends the categories of kind @p type by name (ASCII case ignored);
+    /// the caller owns them.
+    bool getGenericCategories(QList<GenericDBCategory *> &categories, CategoryType type);
+    /// Deletes the row of @p wpcat whatever its kind (@p type is not used);
+    /// tracks and waypoints keep the old id. Its row id becomes -1.
+    Q_INVOKABLE bool deleteGenericCategory(GenericDBCategory *wpcat,
+                                           DatabaseManager::CategoryType type = CategoryUnspecified);
+    /// Stores the default waypoint categories, names translated.
+    bool addDefaultWaypointCategories();
+    /// Stores the default track categories, names translated.
+    bool addDefaultTrackCategories();
+    ///@}
+
+    /**
+     * The escaped text form of some text columns, kept for compatibility with
+     * existing files: every "'" becomes "\''", then every "%" becomes "\%\".
+     * Values are bound as parameters either way; this is not an SQL escape.
+     */
+    static QString quoteQuotes(const QString &text);
+    /// The inverse of quoteQuotes(): "\''" becomes "'", then "\%\" becomes "%".
+    static QString unquoteQuotes(const QString &text);
+
+Q_SIGNALS:
+    void databaseFilePathChanged(const QString &databaseFilePath);
+
+private:
+    void update_databaseFilePath(const QString &databaseFilePath);
+
+    /// Runs @p body under the mutex; see runHandled().
+    bool runLocked(const std::function<void()> &body, const char *file = __builtin_FILE(),
+                   int line = __builtin_LINE());
+    /// Runs @p body, turning an SQLite failure into the logged failure pattern
+    /// with the location @p file and @p line; the caller holds the mutex.
+    bool runHandled(const std::function<void()> &body, const char *file, int line);
+
+    /// Warns and returns false when the @p record handed to @p operation is null.
+    static bool checkRecord(const void *record, const char *operation);
+    /// Stores @p categories as categories of kind @p type in one transaction.
+    bool addGenericCategories(const QList<GenericDBCategory *> &categories, CategoryType type);
+
+    /// Stores the default rows of the tables that openDatabase() has just created.
+    void addDefaultContent(const QStringList &createdTables);
+
+    QString m_databaseFilePath;
+    QMutex m_mutex;
+    sqlite::SqliteDatabase m_database;
+};

@@ -1,0 +1,682 @@
+// Storage of tracks, their segments, points and waypoints.
+
+#include "DatabaseManager.h"
+
+#include "RowWriter.h"
+#include "StoredReal.h"
+#include "sqlite/SqliteStatement.h"
+
+#include <GpsTrack.h>
+#include <TrackPoint.h>
+#include <TrackSegment.h>
+#include <TrackWaypoint.h>
+#include <WaypointSpecialFields.h>
+
+#include <QQmlObjectListModel.h>
+#include <QtDebug>
+
+using sqlite::SqliteDatabase;
+using sqlite::SqliteStatement;
+
+namespace {
+
+/*
+ * Row ids handed out inside a transaction. They reach the records only after
+ * the transaction has committed, so that a rolled-back write leaves no record
+ * with an id that names no row, and change signals go out after the database
+ * mutex is released.
+ */
+struct NewRowIds
+{
+    GpsTrack *track = nullptr;
+    qint64 trackId = -1;
+    /// Waypoints that take trackId as their track_id.
+    QList<TrackWaypoint *> trackWaypoints;
+    QVector<QPair<TrackSegment *, qint64>> segments;
+    QVector<QPair<TrackPoint *, qint64>> points;
+    QVector<QPair<TrackWaypoint *, qint64>> waypoints;
+
+    void apply() const
+    {
+        if (track)
+            track->set_dbRowId(trackId);
+        for (TrackWaypoint *waypoint : trackWaypoints)
+            waypoint->set_track_id(trackId);
+        for (const auto &entry : segments)
+            entry.first->id = entry.second;
+        for (const auto &entry : points)
+            entry.first->id = entry.second;
+        for (const auto &entry : waypoints)
+            entry.first->set_dbRowId(entry.second);
+    }
+};
+
+// The waypoints of a track: its raw list while that holds any, else its model.
+QList<TrackWaypoint *> waypointsOf(GpsTrack *track)
+{
+    if (!track->waypoints.isEmpty())
+        return track->waypoints;
+    QList<TrackWaypoint *> modelled;
+    for (TrackWaypoint *waypoint : track->qmlWaypoints()->toList()) {
+        if (waypoint)
+            modelled.append(waypoint);
+    }
+    return modelled;
+}
+
+// Text columns hold the escaped text form.
+QString stored(const QString &text)
+{
+    return DatabaseManager::quoteQuotes(text);
+}
+
+QString loaded(const SqliteStatement &row, int column)
+{
+    return DatabaseManager::unquoteQuotes(row.columnText(column));
+}
+
+float loadedFloat(const SqliteStatement &row, int column)
+{
+    return float(row.columnDouble(column));
+}
+
+class PointWriter : public RowWriter
+{
+public:
+    explicit PointWriter(SqliteDatabase &database)
+        : RowWriter(database,
+                    QStringLiteral(
+                        "INSERT INTO TRACK_POINT (segment_id, tp_lat, tp_lon, tp_alt, tp_time, "
+                        "tp_speed, tp_course, tp_distance, tp_watt, tp_bpm, tp_cadence, "
+                        "tp_temperature, tp_lightintensity, tp_humidity, tp_heartbeats, "
+                        "tp_calories, tp_airpressure, tp_steps) "
+                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    QStringLiteral(
+                        "UPDATE TRACK_POINT SET segment_id = ?, tp_lat = ?, tp_lon = ?, "
+                        "tp_alt = ?, tp_time = ?, tp_speed = ?, tp_course = ?, tp_distance = ?, "
+                        "tp_watt = ?, tp_bpm = ?, tp_cadence = ?, tp_temperature = ?, "
+                        "tp_lightintensity = ?, tp_humidity = ?, tp_heartbeats = ?, "
+                        "tp_calories = ?, tp_airpressure = ?, tp_steps = ? WHERE tp_id = ?"),
+                    19)
+    {
+    }
+
+    void write(const QList<TrackPoint *> &points, qint64 segmentId, NewRowIds &ids)
+    {
+        for (TrackPoint *point : points) {
+            SqliteStatement &statement = statementFor(point->id);
+            statement.bindInt64(1, segmentId);
+            statement.bindDouble(2, StoredReal::coordinate(point->latitude));
+            statement.bindDouble(3, StoredReal::coordinate(point->longitude));
+            statement.bindDouble(4, StoredReal::significant(point->altitude));
+            statement.bindInt64(5, point->time);
+            statement.bindDouble(6, StoredReal::significant(point->speed));
+            statement.bindDouble(7, StoredReal::significant(point->course));
+            statement.bindDouble(8, StoredReal::significant(point->distance));
+            statement.bindDouble(9, StoredReal::significant(point->watt));
+            statement.bindInt64(10, point->bpm);
+            statement.bindInt64(11, point->cadence);
+            statement.bindDouble(12, StoredReal::significant(point->temperature));
+            statement.bindDouble(13, StoredReal::significant(point->lightintensity));
+            statement.bindDouble(14, StoredReal::significant(point->humidity));
+            statement.bindInt64(15, point->heartbeats);
+            statement.bindInt64(16, point->calories);
+            statement.bindInt64(17, point->airpressure);
+            statement.bindInt64(18, point->steps);
+            const qint64 id = run(statement, point->id);
+            if (id != point->id)
+                ids.points.append({point, id});
+        }
+    }
+};
+
+class SegmentWriter : public RowWriter
+{
+public:
+    explicit SegmentWriter(SqliteDatabase &database)
+        : RowWriter(database,
+                    QStringLiteral(
+                        "INSERT INTO TRACK_SEGMENT (seg_distance, seg_time, track_id, "
+                        "seg_duration, seg_name, seg_description, seg_avgspeed, seg_ascent, "
+                        "seg_descent) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    QStringLiteral(
+                        "UPDATE TRACK_SEGMENT SET seg_distance = ?, seg_time = ?, track_id = ?, "
+                        "seg_duration = ?, seg_name = ?, seg_description = ?, seg_avgspeed = ?, "
+                        "seg_ascent = ?, seg_descent = ? WHERE segment_id = ?"),
+                    10)
+    {
+    }
+
+    /// Returns the segment's row id, new or old.
+    qint64 write(TrackSegment *segment, qint64 trackId, NewRowIds &ids)
+    {
+        SqliteStatement &statement = statementFor(segment->id);
+        statement.bindDouble(1, StoredReal::significant(segment->distance));
+        statement.bindInt64(2, segment->time);
+        statement.bindInt64(3, trackId);
+        statement.bindInt64(4, segment->duration);
+        statement.bindText(5, stored(segment->name));
+        statement.bindText(6, stored(segment->description));
+        statement.bindDouble(7, StoredReal::significant(segment->avgspeed));
+        statement.bindDouble(8, StoredReal::significant(segment->ascent));
+        statement.bindDouble(9, StoredReal::significant(segment->descent));
+        const qint64 id = run(statement, segment->id);
+        if (id != segment->id)
+            ids.segments.append({segment, id});
+        return id;
+    }
+};
+
+class WaypointWriter : public RowWriter
+{
+public:
+    explicit WaypointWriter(SqliteDatabase &database)
+        : RowWriter(database,
+                    QStringLiteral(
+                        "INSERT INTO POI (poi_lat, poi_lon, track_id, poi_name, poi_desc, "
+                        "poi_icon, poi_alt, poi_time, poi_type, poi_url, poi_visible, "
+                        "poi_attachment, poi_attachment2, poi_attachment_type, poi_distance, "
+                        "poi_special_fields) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    QStringLiteral(
+                        "UPDATE POI SET poi_lat = ?, poi_lon = ?, track_id = ?, poi_name = ?, "
+                        "poi_desc = ?, poi_icon = ?, poi_alt = ?, poi_time = ?, poi_type = ?, "
+                        "poi_url = ?, poi_visible = ?, poi_attachment = ?, poi_attachment2 = ?, "
+                        "poi_attachment_type = ?, poi_distance = ?, poi_special_fields = ? "
+                        "WHERE poi_id = ?"),
+                    17)
+    {
+    }
+
+    /// Writes @p waypoint under @p trackId with the special-fields @p blob.
+    void write(TrackWaypoint *waypoint, qint64 trackId, const QByteArray &blob, NewRowIds &ids)
+    {
+        const qint64 oldId = waypoint->dbRowId();
+        SqliteStatement &statement = statementFor(oldId);
+        statement.bindDouble(1, StoredReal::coordinate(waypoint->latitude()));
+        statement.bindDouble(2, StoredReal::coordinate(waypoint->longitude()));
+        statement.bindInt64(3, trackId);
+        statement.bindText(4, stored(waypoint->name()));
+        statement.bindText(5, stored(waypoint->description()));
+        statement.bindText(6, stored(waypoint->icon()));
+        statement.bindDouble(7, StoredReal::significant(waypoint->altitude()));
+        statement.bindInt64(8, waypoint->time());
+        statement.bindInt64(9, waypoint->wp_cat_id());
+        statement.bindText(10, stored(waypoint->url()));
+        statement.bindInt64(11, waypoint->visible() ? 1 : 0);
+        statement.bindText(12, stored(waypoint->attachment()));
+        statement.bindText(13, stored(waypoint->attachment2()));
+        statement.bindInt64(14, waypoint->attachment_type());
+        statement.bindDouble(15, StoredReal::significant(waypoint->distance()));
+        statement.bindBlob(16, blob);
+        const qint64 id = run(statement, oldId);
+        if (id != oldId)
+            ids.waypoints.append({waypoint, id});
+    }
+};
+
+// The special-fields blobs of @p waypoints, encoded before the database is
+// locked; false when one of them cannot be stored.
+bool encodeSpecialFields(const QList<TrackWaypoint *> &waypoints, QVector<QByteArray> &blobs)
+{
+    blobs.reserve(waypoints.size());
+    for (const TrackWaypoint *waypoint : waypoints) {
+        QByteArray blob;
+        QString error;
+        if (!WaypointSpecialFields::toBlob(waypoint->specialFields(), &blob, &error)) {
+            qWarning().noquote() << "DatabaseManager: waypoint" << waypoint->name()
+                                 << "cannot be stored:" << error;
+            return false;
+        }
+        blobs.append(blob);
+    }
+    return true;
+}
+
+qint64 writeTrack(SqliteDatabase &database, GpsTrack *track)
+{
+    RowWriter writer(database,
+                     QStringLiteral(
+                         "INSERT INTO TRACKS (track_time, track_name, track_description, "
+                         "track_duration, track_distance, track_cat_id, track_color, "
+                         "track_line_width, track_opacity, tack_texture) "
+                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                     QStringLiteral(
+                         "UPDATE TRACKS SET track_time = ?, track_name = ?, "
+                         "track_description = ?, track_duration = ?, track_distance = ?, "
+                         "track_cat_id = ?, track_color = ?, track_line_width = ?, "
+                         "track_opacity = ?, tack_texture = ? WHERE track_id = ?"),
+                     11);
+    SqliteStatement &statement = writer.statementFor(track->dbRowId());
+    statement.bindInt64(1, track->time());
+    statement.bindText(2, stored(track->name()));
+    statement.bindText(3, stored(track->description()));
+    statement.bindInt64(4, track->duration());
+    statement.bindDouble(5, StoredReal::significant(track->distance()));
+    statement.bindInt64(6, track->cat_activity_id());
+    statement.bindInt64(7, track->color());
+    statement.bindInt64(8, track->line_width());
+    statement.bindDouble(9, StoredReal::significant(track->opacity()));
+    statement.bindText(10, stored(track->texture()));
+    return writer.run(statement, track->dbRowId());
+}
+
+void readPoints(SqliteDatabase &database, qint64 segmentId, QList<TrackPoint *> &points)
+{
+    SqliteStatement select(database,
+        QStringLiteral("SELECT tp_lat, tp_lon, tp_alt, tp_time, tp_speed, tp_course, tp_distance, "
+                       "tp_watt, tp_bpm, tp_cadence, tp_temperature, tp_lightintensity, "
+                       "tp_humidity, tp_heartbeats, tp_calories, tp_airpressure, tp_steps, tp_id "
+                       "FROM TRACK_POINT WHERE segment_id = ? ORDER BY tp_time ASC, tp_id ASC"));
+    select.bindInt64(1, segmentId);
+    while (select.fetchRow()) {
+        points.append(new TrackPoint(
+            select.columnDouble(0), select.columnDouble(1), loadedFloat(select, 2),
+            select.columnInt64(3), loadedFloat(select, 4), loadedFloat(select, 5),
+            loadedFloat(select, 6), loadedFloat(select, 7), qint16(select.columnInt(8)),
+            qint16(select.columnInt(9)), loadedFloat(select, 10), loadedFloat(select, 11),
+            loadedFloat(select, 12), qint16(select.columnInt(13)), select.columnInt(14),
+            select.columnInt(15), select.columnInt(16), select.columnInt64(17)));
+    }
+}
+
+void readSegments(SqliteDatabase &database, qint64 trackId, QVector<TrackSegment *> &segments)
+{
+    // Segments of equal time keep the order in which they were stored.
+    SqliteStatement select(database,
+        QStringLiteral("SELECT seg_distance, seg_time, seg_duration, seg_name, seg_description, "
+                       "seg_avgspeed, seg_ascent, seg_descent, segment_id FROM TRACK_SEGMENT "
+                       "WHERE track_id = ? ORDER BY seg_time ASC, segment_id ASC"));
+    select.bindInt64(1, trackId);
+    while (select.fetchRow()) {
+        segments.append(new TrackSegment(loadedFloat(select, 0), select.columnInt64(1),
+                                         select.columnInt64(2), loaded(select, 3),
+                                         loaded(select, 4), loadedFloat(select, 5),
+                                         loadedFloat(select, 6), loadedFloat(select, 7),
+                                         select.columnInt64(8)));
+    }
+}
+
+void readWaypoints(SqliteDatabase &database, qint64 trackId, QList<TrackWaypoint *> &waypoints)
+{
+    SqliteStatement select(database,
+        QStringLiteral("SELECT poi_lat, poi_lon, track_id, poi_name, poi_desc, poi_icon, poi_alt, "
+                       "poi_time, poi_type, poi_url, poi_visible, poi_attachment, "
+                       "poi_attachment2, poi_attachment_type, poi_distance, poi_id, "
+                       "poi_special_fields FROM POI WHERE track_id = ? ORDER BY poi_id ASC"));
+    select.bindInt64(1, trackId);
+    while (select.fetchRow()) {
+        const qint64 id = select.columnInt64(15);
+        QVariantMap specialFields;
+        QString error;
+        if (!WaypointSpecialFields::fromBlob(select.columnBlob(16), &specialFields, &error))
+            qWarning().noquote() << "DatabaseManager: the special fields of waypoint" << id
+                                 << "are unreadable and left out:" << error;
+        waypoints.append(new TrackWaypoint(
+            select.columnDouble(0), select.columnDouble(1), select.columnInt64(2),
+            loaded(select, 3), loaded(select, 4), loaded(select, 5), loadedFloat(select, 6),
+            select.columnInt64(7), select.columnInt64(8), loaded(select, 9),
+            select.columnInt(10) == 1, loaded(select, 11), loaded(select, 12),
+            TrackWaypoint::WaypointAttachment(select.columnInt(13)), loadedFloat(select, 14), id,
+            specialFields));
+    }
+}
+
+void deleteRows(SqliteDatabase &database, const QString &sql, qint64 key)
+{
+    SqliteStatement remove(database, sql);
+    remove.bindInt64(1, key);
+    remove.execute();
+}
+
+} // namespace
+
+bool DatabaseManager::checkRecord(const void *record, const char *operation)
+{
+    if (!record)
+        qWarning("DatabaseManager::%s: no record given", operation);
+    return record != nullptr;
+}
+
+// --- Track points and segments ------------------------------------------------
+
+bool DatabaseManager::addTrackPoint(TrackPoint *point, qlonglong segment_id)
+{
+    if (!checkRecord(point, "addTrackPoint"))
+        return false;
+    return addTrackPoints({point}, segment_id);
+}
+
+bool DatabaseManager::addTrackPoints(const QList<TrackPoint *> &points, qlonglong segment_id)
+{
+    if (points.contains(nullptr))
+        return checkRecord(nullptr, "addTrackPoints");
+    NewRowIds ids;
+    const bool stored = runLocked([&] {
+        m_database.beginTransaction();
+        PointWriter(m_database).write(points, segment_id, ids);
+        m_database.commitTransaction();
+    });
+    if (stored)
+        ids.apply();
+    return stored;
+}
+
+bool DatabaseManager::getTrackPoints(qlonglong segment_id, QList<TrackPoint *> &points)
+{
+    return runLocked([&] { readPoints(m_database, segment_id, points); });
+}
+
+bool DatabaseManager::deleteTrackPoint(TrackPoint *point)
+{
+    if (!checkRecord(point, "deleteTrackPoint"))
+        return false;
+    return deleteTrackPoints({point});
+}
+
+bool DatabaseManager::deleteTrackPoints(const QVector<TrackPoint *> &points)
+{
+    if (points.contains(nullptr))
+        return checkRecord(nullptr, "deleteTrackPoints");
+    const bool deleted = runLocked([&] {
+        m_database.beginTransaction();
+        SqliteStatement remove(m_database, QStringLiteral("DELETE FROM TRACK_POINT WHERE tp_id = ?"));
+        for (const TrackPoint *point : points) {
+            if (point->id < 1)
+                continue;
+            remove.bindInt64(1, point->id);
+            remove.execute();
+            remove.reset();
+        }
+        m_database.commitTransaction();
+    });
+    if (deleted) {
+        for (TrackPoint *point : points)
+            point->id = -1;
+    }
+    return deleted;
+}
+
+bool DatabaseManager::addTrackSegment(TrackSegment *segment, qlonglong track_id)
+{
+    if (!checkRecord(segment, "addTrackSegment"))
+        return false;
+    NewRowIds ids;
+    const bool stored =
+        runLocked([&] { SegmentWriter(m_database).write(segment, track_id, ids); });
+    if (stored)
+        ids.apply();
+    return stored;
+}
+
+bool DatabaseManager::getTrackSegments(qlonglong track_id, QVector<TrackSegment *> &segments)
+{
+    return runLocked([&] { readSegments(m_database, track_id, segments); });
+}
+
+bool DatabaseManager::deleteTrackSegment(TrackSegment *segment)
+{
+    if (!checkRecord(segment, "deleteTrackSegment"))
+        return false;
+    const bool deleted = runLocked([&] {
+        deleteRows(m_database, QStringLiteral("DELETE FROM TRACK_SEGMENT WHERE segment_id = ?"),
+                   segment->id);
+    });
+    if (deleted)
+        segment->id = -1;
+    return deleted;
+}
+
+// --- Tracks ------------------------------------------------------------------
+
+bool DatabaseManager::addTrack(GpsTrack *track)
+{
+    if (!checkRecord(track, "addTrack"))
+        return false;
+    NewRowIds ids;
+    const bool stored = runLocked([&] { ids.trackId = writeTrack(m_database, track); });
+    if (!stored)
+        return false;
+    // The new track id reaches the waypoints' rows with their next store.
+    ids.track = track;
+    ids.trackWaypoints = waypointsOf(track);
+    ids.apply();
+    return true;
+}
+
+bool DatabaseManager::getTracks(QQmlObjectListModel<GpsTrack> &model, qlonglong id)
+{
+    QList<GpsTrack *> tracks;
+    const bool read = getTracks(tracks, id);
+    model.prepend(tracks);
+    return read;
+}
+
+bool DatabaseManager::getTracks(QList<GpsTrack *> &tracks, qlonglong id)
+{
+    return getTracks(tracks, id > 0 ? QVector<qlonglong>{id} : QVector<qlonglong>(), false);
+}
+
+bool DatabaseManager::getTracks(QList<GpsTrack *> &tracks, const QVector<qlonglong> &ids,
+                                bool exclude)
+{
+    QString sql = QStringLiteral(
+        "SELECT track_time, track_name, track_description, track_duration, track_distance, "
+        "track_cat_id, track_color, track_line_width, track_opacity, tack_texture, track_id "
+        "FROM TRACKS");
+    if (!ids.isEmpty()) {
+        QStringList placeholders;
+        placeholders.reserve(ids.size());
+        for (int i = 0; i < ids.size(); ++i)
+            placeholders << QStringLiteral("?");
+        sql += exclude ? QStringLiteral(" WHERE track_id NOT IN (") : QStringLiteral(" WHERE track_id IN (");
+        sql += placeholders.join(QLatin1String(", ")) + QLatin1Char(')');
+    }
+    sql += QStringLiteral(" ORDER BY track_time DESC");
+
+    return runLocked([&] {
+        // More ids than SQLite takes as parameters fail with its own message.
+        SqliteStatement select(m_database, sql);
+        for (int i = 0; i < ids.size(); ++i)
+            select.bindInt64(i + 1, ids.at(i));
+        while (select.fetchRow()) {
+            tracks.append(new GpsTrack(select.columnInt64(0), loaded(select, 1),
+                                       loaded(select, 2), select.columnInt64(3),
+                                       loadedFloat(select, 4), select.columnInt64(5),
+                                       select.columnInt64(6), select.columnInt(7),
+                                       loadedFloat(select, 8), loaded(select, 9),
+                                       select.columnInt64(10)));
+        }
+    });
+}
+
+bool DatabaseManager::deleteTrack(GpsTrack *track)
+{
+    if (!checkRecord(track, "deleteTrack"))
+        return false;
+    const bool deleted = runLocked([&] {
+        deleteRows(m_database, QStringLiteral("DELETE FROM TRACKS WHERE track_id = ?"),
+                   track->dbRowId());
+    });
+    if (deleted)
+        track->set_dbRowId(-1);
+    return deleted;
+}
+
+bool DatabaseManager::fillTrack(GpsTrack *track, bool clear)
+{
+    if (!checkRecord(track, "fillTrack"))
+        return false;
+    if (clear)
+        track->unload();
+    // A track that is not stored has no content; its id would name the rows
+    // of no track (-1) or none at all.
+    if (track->dbRowId() < 1)
+        return true;
+    const qint64 trackId = track->dbRowId();
+    return runLocked([&] {
+        readWaypoints(m_database, trackId, track->waypoints);
+        readSegments(m_database, trackId, track->segments);
+        // Without clearing, segments held before receive their points again.
+        for (TrackSegment *segment : qAsConst(track->segments))
+            readPoints(m_database, segment->id, segment->points);
+    });
+}
+
+bool DatabaseManager::fillTrackWithWaypointsOnly(GpsTrack *track, bool clear)
+{
+    if (!checkRecord(track, "fillTrackWithWaypointsOnly"))
+        return false;
+    if (clear) {
+        for (TrackWaypoint *waypoint : qAsConst(track->waypoints)) {
+            waypoint->unload();
+            delete waypoint;
+        }
+        track->waypoints.clear();
+        TrackWaypointItemListModel *model = track->qmlWaypoints();
+        for (TrackWaypoint *waypoint : model->toList()) {
+            if (waypoint)
+                waypoint->unload();
+        }
+        model->clear();
+    }
+    if (track->dbRowId() < 1)
+        return true;
+    const qint64 trackId = track->dbRowId();
+    return runLocked([&] { readWaypoints(m_database, trackId, track->waypoints); });
+}
+
+bool DatabaseManager::fullAddTrack(GpsTrack *track)
+{
+    if (!checkRecord(track, "fullAddTrack"))
+        return false;
+    const QList<TrackWaypoint *> waypoints = waypointsOf(track);
+    QVector<QByteArray> blobs;
+    if (!encodeSpecialFields(waypoints, blobs))
+        return false;
+
+    NewRowIds ids;
+    const bool stored = runLocked([&] {
+        m_database.beginTransaction();
+        ids.trackId = writeTrack(m_database, track);
+        WaypointWriter waypointWriter(m_database);
+        for (int i = 0; i < waypoints.size(); ++i)
+            waypointWriter.write(waypoints.at(i), ids.trackId, blobs.at(i), ids);
+        SegmentWriter segmentWriter(m_database);
+        PointWriter pointWriter(m_database);
+        for (TrackSegment *segment : qAsConst(track->segments)) {
+            const qint64 segmentId = segmentWriter.write(segment, ids.trackId, ids);
+            pointWriter.write(segment->points, segmentId, ids);
+        }
+        m_database.commitTransaction();
+    });
+    if (!stored)
+        return false;
+    ids.track = track;
+    ids.trackWaypoints = waypoints;
+    ids.apply();
+    track->set_unsafedChanges(false);
+    return true;
+}
+
+bool DatabaseManager::fullDeleteTrack(GpsTrack *track)
+{
+    if (!checkRecord(track, "fullDeleteTrack"))
+        return false;
+    // Rows with track id -1 belong to no track, not to this unstored one.
+    if (track->dbRowId() < 1)
+        return true;
+    const qint64 trackId = track->dbRowId();
+    return runLocked([&] {
+        m_database.beginTransaction();
+        // The points are found through the stored segments, so none stays
+        // behind whether or not the track's segments are loaded.
+        deleteRows(m_database,
+                   QStringLiteral("DELETE FROM TRACK_POINT WHERE segment_id IN "
+                                  "(SELECT segment_id FROM TRACK_SEGMENT WHERE track_id = ?)"),
+                   trackId);
+        deleteRows(m_database, QStringLiteral("DELETE FROM POI WHERE track_id = ?"), trackId);
+        deleteRows(m_database, QStringLiteral("DELETE FROM TRACK_SEGMENT WHERE track_id = ?"),
+                   trackId);
+        deleteRows(m_database, QStringLiteral("DELETE FROM TRACKS WHERE track_id = ?"), trackId);
+        m_database.commitTransaction();
+    });
+}
+
+bool DatabaseManager::fullDeleteSegment(TrackSegment *segment)
+{
+    if (!checkRecord(segment, "fullDeleteSegment"))
+        return false;
+    if (segment->id < 1)
+        return true;
+    const qint64 segmentId = segment->id;
+    return runLocked([&] {
+        m_database.beginTransaction();
+        deleteRows(m_database, QStringLiteral("DELETE FROM TRACK_SEGMENT WHERE segment_id = ?"),
+                   segmentId);
+        deleteRows(m_database, QStringLiteral("DELETE FROM TRACK_POINT WHERE segment_id = ?"),
+                   segmentId);
+        m_database.commitTransaction();
+    });
+}
+
+// --- Waypoints ---------------------------------------------------------------
+
+bool DatabaseManager::addTrackWaypoint(TrackWaypoint *wp)
+{
+    if (!checkRecord(wp, "addTrackWaypoint"))
+        return false;
+    return addTrackWaypoints({wp});
+}
+
+bool DatabaseManager::addTrackWaypoints(const QList<TrackWaypoint *> &waypoints)
+{
+    if (waypoints.contains(nullptr))
+        return checkRecord(nullptr, "addTrackWaypoints");
+    QVector<QByteArray> blobs;
+    if (!encodeSpecialFields(waypoints, blobs))
+        return false;
+    NewRowIds ids;
+    const bool stored = runLocked([&] {
+        m_database.beginTransaction();
+        WaypointWriter writer(m_database);
+        for (int i = 0; i < waypoints.size(); ++i)
+            writer.write(waypoints.at(i), waypoints.at(i)->track_id(), blobs.at(i), ids);
+        m_database.commitTransaction();
+    });
+    if (stored)
+        ids.apply();
+    return stored;
+}
+
+bool DatabaseManager::getTrackWaypoints(qlonglong track_id, QList<TrackWaypoint *> &waypoints)
+{
+    return runLocked([&] { readWaypoints(m_database, track_id, waypoints); });
+}
+
+bool DatabaseManager::deleteTrackWaypoint(TrackWaypoint *wp)
+{
+    if (!checkRecord(wp, "deleteTrackWaypoint"))
+        return false;
+    return deleteTrackWaypoints({wp});
+}
+
+bool DatabaseManager::deleteTrackWaypoints(const QList<TrackWaypoint *> &waypoints)
+{
+    if (waypoints.contains(nullptr))
+        return checkRecord(nullptr, "deleteTrackWaypoints");
+    const bool deleted = runLocked([&] {
+        m_database.beginTransaction();
+        SqliteStatement remove(m_database, QStringLiteral("DELETE FROM POI WHERE poi_id = ?"));
+        for (const TrackWaypoint *waypoint : waypoints) {
+            remove.bindInt64(1, waypoint->dbRowId());
+            remove.execute();
+            remove.reset();
+        }
+        m_database.commitTransaction();
+    });
+    if (deleted) {
+        for (TrackWaypoint *waypoint : waypoints)
+            waypoint->set_dbRowId(-1);
+    }
+    return deleted;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace sqlite {
+class SqliteDatabase;
+}
+
+/// The file format of the application database "maindb.sqlite".
+///
+/// Thirteen tables at schema version 2. The names are the file format, so
+/// they stay as they have always been written (TRACKS.tack_texture,
+/// MAPS.map_prefered_language). Every function throws sqlite::SqliteException
+/// on failure and runs in whatever transaction the caller has begun.
+namespace DatabaseSchema {
+
+/// The schema version this program writes.
+constexpr int CurrentVersion = 2;
+
+/// Brings the version row up to date. A version row of another value, or no
+/// APP_SETTINGS at all, marks the older form, whose POI lacks
+/// poi_special_fields: the column is added when POI exists and lacks it, and
+/// the current version is written (creating APP_SETTINGS when missing).
+/// Without a version row in an existing APP_SETTINGS nothing changes.
+void updateVersion(sqlite::SqliteDatabase &database);
+
+/// Creates every missing application table but APP_SETTINGS, each followed by
+/// its indexes; existing tables stay as they are. Returns the names of the
+/// tables created, in order of creation.
+QStringList createMissingTables(sqlite::SqliteDatabase &database);
+
+/// Whether the database has a table called exactly @p name.
+bool existsTable(sqlite::SqliteDatabase &database, const QString &name);
+
+/// Whether table @p table has a column called @p column.
+bool existsColumn(sqlite::SqliteDatabase &database, const QString &table, const QString &column);
+
+} // namespace DatabaseSchema

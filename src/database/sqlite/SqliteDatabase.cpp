@@ -1,0 +1,92 @@
+#include "sqlite/SqliteDatabase.h"
+
+#include "sqlite/SqliteException.h"
+
+namespace sqlite {
+
+SqliteDatabase::~SqliteDatabase()
+{
+    close();
+}
+
+void SqliteDatabase::open(const QString &path, int flags, const char *vfsName)
+{
+    close();
+    sqlite3 *handle = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &handle, flags, vfsName);
+    if (rc != SQLITE_OK) {
+        // SQLite hands out a handle even when opening fails; it only carries the error.
+        const QString message = handle ? QString::fromUtf8(sqlite3_errmsg(handle))
+                                       : QString::fromUtf8(sqlite3_errstr(rc));
+        const int code = handle ? sqlite3_extended_errcode(handle) : rc;
+        sqlite3_close_v2(handle);
+        throw SqliteException(message, code);
+    }
+    sqlite3_extended_result_codes(handle, 1);
+    m_handle = handle;
+}
+
+void SqliteDatabase::close()
+{
+    if (m_handle) {
+        sqlite3_close_v2(m_handle);
+        m_handle = nullptr;
+    }
+}
+
+bool SqliteDatabase::isOpen() const
+{
+    return m_handle != nullptr;
+}
+
+void SqliteDatabase::execute(const QString &sql)
+{
+    ensureOpen();
+    if (sqlite3_exec(m_handle, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        throwLastError();
+}
+
+void SqliteDatabase::beginTransaction()
+{
+    execute(QStringLiteral("BEGIN;"));
+}
+
+void SqliteDatabase::commitTransaction()
+{
+    execute(QStringLiteral("COMMIT;"));
+}
+
+void SqliteDatabase::rollbackTransaction()
+{
+    execute(QStringLiteral("ROLLBACK;"));
+}
+
+bool SqliteDatabase::inTransaction() const
+{
+    return m_handle && !sqlite3_get_autocommit(m_handle);
+}
+
+qint64 SqliteDatabase::lastInsertRowId() const
+{
+    ensureOpen();
+    return sqlite3_last_insert_rowid(m_handle);
+}
+
+sqlite3 *SqliteDatabase::handle() const
+{
+    return m_handle;
+}
+
+void SqliteDatabase::ensureOpen() const
+{
+    if (!m_handle)
+        throw SqliteException(QStringLiteral("database is not open"), SQLITE_MISUSE);
+}
+
+void SqliteDatabase::throwLastError() const
+{
+    throw SqliteException(QString::fromUtf8(sqlite3_errmsg(m_handle)),
+                          sqlite3_extended_errcode(m_handle));
+}
+
+} // namespace sqlite

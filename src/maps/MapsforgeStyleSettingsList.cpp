@@ -1,0 +1,6 @@
+#include "MapsforgeStyleSettingsList.h"
+
+MapsforgeStyleSettingsList::MapsforgeStyleSettingsList(QObject *parent)
+    : QQmlObjectListModel<MapsforgeStyleSettingsEntry>(parent)
+{
+}

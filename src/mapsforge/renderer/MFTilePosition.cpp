@@ -1,0 +1,7 @@
+#include "MFTilePosition.h"
+
+MFTilePosition::MFTilePosition(const MFTile &tile, const MFPoint &point)
+    : point(point)
+    , tile(tile)
+{
+}

@@ -1,0 +1,20 @@
+#include "MFRenderThemeFuture.h"
+
+#include "MFRenderTheme.h"
+#include "MFRenderThemeHandler.h"
+
+MFRenderThemeFuture::MFRenderThemeFuture(const QSharedPointer<MFGraphicFactory> &graphicFactory,
+                                         const QSharedPointer<MFXmlRenderTheme> &xmlRenderTheme,
+                                         const QSharedPointer<MFDisplayModel> &displayModel)
+    : graphicFactory(graphicFactory)
+    , xmlRenderTheme(xmlRenderTheme)
+    , displayModel(displayModel)
+{
+}
+
+QSharedPointer<MFRenderTheme> MFRenderThemeFuture::get()
+{
+    if (!renderTheme)
+        renderTheme = MFRenderThemeHandler::getRenderTheme(graphicFactory, displayModel, xmlRenderTheme);
+    return renderTheme;
+}

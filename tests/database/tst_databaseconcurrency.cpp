@@ -1,0 +1,127 @@
+#include "DatabaseManager.h"
+#include "DatabaseParameterInterface.h"
+#include "DatabaseTestSupport.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <thread>
+#include <vector>
+
+using namespace DatabaseTestSupport;
+
+namespace {
+
+QAtomicInt warnings;
+QtMessageHandler previousHandler = nullptr;
+
+void countWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type >= QtWarningMsg)
+        warnings.ref();
+    previousHandler(type, context, message);
+}
+
+class OptionOwner : public DatabaseParameterInterface
+{
+public:
+    explicit OptionOwner(const QString &identifier)
+        : m_key(identifierHash(identifier))
+    {
+    }
+    bool hasOptions() override { return true; }
+    void setOptions(const QHash<QString, QString> &newOptions) override { options = newOptions; }
+    QHash<QString, QString> getOptions() override { return options; }
+    unsigned int hash() const override { return m_key; }
+    QString getQmlOptionsPageUrl() override { return QString(); }
+
+    QHash<QString, QString> options;
+
+private:
+    unsigned int m_key;
+};
+
+constexpr int threadCount = 8;
+constexpr int iterations = 40;
+
+QString optionName(int i)
+{
+    return QStringLiteral("option_%1").arg(i);
+}
+
+QString optionValue(int thread, int i)
+{
+    return QStringLiteral("it's %1% of %2").arg(i).arg(thread);
+}
+
+} // namespace
+
+class TestDatabaseConcurrency : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void manyThreadsLoseNothing();
+};
+
+void TestDatabaseConcurrency::manyThreadsLoseNothing()
+{
+    // Every store commits, and a commit waits for the disk: a memory-backed
+    // folder keeps the test quick where the system has one.
+    const QString shm = QStringLiteral("/dev/shm");
+    QTemporaryDir dir(QFileInfo(shm).isWritable() ? shm + QStringLiteral("/ombrelin-XXXXXX")
+                                                  : QDir::tempPath() + QStringLiteral("/ombrelin-XXXXXX"));
+    QVERIFY(dir.isValid());
+    DatabaseManager manager(dir.path());
+    previousHandler = qInstallMessageHandler(countWarnings);
+
+    // Each thread grows the options of its own owner one name at a time, reads
+    // them back now and then, stores and deletes a scratch owner, and mixes in
+    // the other operations; one thread also rebuilds the file.
+    QAtomicInt mismatches;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < threadCount; ++t) {
+        threads.emplace_back([&manager, &mismatches, t] {
+            OptionOwner owner(QStringLiteral("owner_%1").arg(t));
+            OptionOwner scratch(QStringLiteral("scratch_%1").arg(t));
+            scratch.options.insert(QStringLiteral("temporary"), QStringLiteral("gone soon"));
+            for (int i = 0; i < iterations; ++i) {
+                owner.options.insert(optionName(i), optionValue(t, i));
+                manager.addDatabaseParameterItem(&owner);
+                manager.addDatabaseParameterItem(&scratch);
+                if (i % 5 == 0) {
+                    OptionOwner reader(QStringLiteral("owner_%1").arg(t));
+                    manager.fillDatabaseParameterItem(&reader);
+                    if (reader.options != owner.options)
+                        mismatches.ref();
+                }
+                if (!manager.existsTable(QStringLiteral("APP_PARAMETERS")))
+                    mismatches.ref();
+                manager.deleteDatabaseParameterItem(&scratch);
+                if (t == 0 && i % 10 == 0)
+                    manager.vacuumDatabase();
+            }
+        });
+    }
+    for (auto &thread : threads)
+        thread.join();
+    qInstallMessageHandler(previousHandler);
+
+    QCOMPARE(warnings.loadRelaxed(), 0);
+    QCOMPARE(mismatches.loadRelaxed(), 0);
+    for (int t = 0; t < threadCount; ++t) {
+        OptionOwner reader(QStringLiteral("owner_%1").arg(t));
+        QVERIFY(manager.fillDatabaseParameterItem(&reader));
+        QCOMPARE(reader.options.size(), iterations);
+        for (int i = 0; i < iterations; ++i)
+            QCOMPARE(reader.options.value(optionName(i)), optionValue(t, i));
+    }
+    QCOMPARE(rows(manager.databaseFilePath(), QStringLiteral("SELECT COUNT(*) FROM APP_PARAMETERS")),
+             QStringList{QString::number(threadCount * iterations)});
+}
+
+QTEST_GUILESS_MAIN(TestDatabaseConcurrency)
+#include "tst_databaseconcurrency.moc"

@@ -1,0 +1,230 @@
+#include "sqlite/SqliteDatabase.h"
+#include "sqlite/SqliteException.h"
+#include "sqlite/SqliteStatement.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+using sqlite::SqliteDatabase;
+using sqlite::SqliteException;
+using sqlite::SqliteStatement;
+
+Q_DECLARE_METATYPE(std::function<void(sqlite::SqliteDatabase &)>)
+
+class TestSqliteLayer : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void boundValuesComeBackByType();
+    void boundTextIsNeverSql();
+    void preparedStatementRunsAgainAfterReset();
+    void transactions();
+    void failuresCarryExtendedResultCode_data();
+    void failuresCarryExtendedResultCode();
+    void failedOpenLeavesConnectionClosed();
+
+private:
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    int count(SqliteDatabase &db, const QString &table);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestSqliteLayer::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+int TestSqliteLayer::count(SqliteDatabase &db, const QString &table)
+{
+    SqliteStatement select(db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(table));
+    return select.fetchRow() ? select.columnInt(0) : -1;
+}
+
+void TestSqliteLayer::boundValuesComeBackByType()
+{
+    SqliteDatabase db;
+    db.open(path(QStringLiteral("values.sqlite")));
+    QVERIFY(db.isOpen());
+    QVERIFY(QFile::exists(path(QStringLiteral("values.sqlite"))));
+    db.execute(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                              "i INTEGER, big INTEGER, d NUMERIC, s TEXT, b BLOB, n TEXT)"));
+
+    const QString text = QStringLiteral("Grüße, it's 50% \u6771\u4eac");
+    const QByteArray blob("\x00\x01\xff\x00zero", 8);
+    SqliteStatement insert(db, QStringLiteral("INSERT INTO t (i, big, d, s, b, n) VALUES (?, ?, ?, ?, ?, ?)"));
+    insert.bindInt(1, -42);
+    insert.bindInt64(2, Q_INT64_C(4294967295) * 3);
+    insert.bindDouble(3, 47.123456789);
+    insert.bindText(4, text);
+    insert.bindBlob(5, blob);
+    insert.bindText(6, QString());
+    insert.execute();
+    QCOMPARE(db.lastInsertRowId(), qint64(1));
+
+    SqliteStatement select(db, QStringLiteral("SELECT i, big, d, s, b, n FROM t"));
+    QVERIFY(select.fetchRow());
+    QCOMPARE(select.columnCount(), 6);
+    QCOMPARE(select.columnInt(0), -42);
+    QCOMPARE(select.columnInt64(1), Q_INT64_C(4294967295) * 3);
+    QCOMPARE(select.columnDouble(2), 47.123456789);
+    QCOMPARE(select.columnText(3), text);
+    QCOMPARE(select.columnBlob(4), blob);
+    QVERIFY(select.isNull(5));
+    QCOMPARE(select.columnText(5), QString());
+    QVERIFY(select.columnBlob(5).isEmpty());
+    QVERIFY(!select.fetchRow());
+}
+
+void TestSqliteLayer::boundTextIsNeverSql()
+{
+    SqliteDatabase db;
+    db.open(path(QStringLiteral("injection.sqlite")));
+    db.execute(QStringLiteral("CREATE TABLE t (s TEXT)"));
+    const QString hostile = QStringLiteral("x'); DROP TABLE t; --");
+    SqliteStatement insert(db, QStringLiteral("INSERT INTO t (s) VALUES (?)"));
+    insert.bindText(1, hostile);
+    insert.execute();
+
+    SqliteStatement select(db, QStringLiteral("SELECT s FROM t WHERE s = ?"));
+    select.bindText(1, hostile);
+    QVERIFY(select.fetchRow());
+    QCOMPARE(select.columnText(0), hostile);
+}
+
+void TestSqliteLayer::preparedStatementRunsAgainAfterReset()
+{
+    SqliteDatabase db;
+    db.open(path(QStringLiteral("reset.sqlite")));
+    db.execute(QStringLiteral("CREATE TABLE t (k INTEGER, v TEXT)"));
+    SqliteStatement insert(db, QStringLiteral("INSERT INTO t (k, v) VALUES (?, ?)"));
+    for (int k = 0; k < 5; ++k) {
+        insert.bindInt(1, k);
+        insert.bindText(2, QString::number(k * k));
+        insert.execute();
+        insert.reset();
+    }
+    // reset() also clears the bindings: a run without new ones inserts NULLs.
+    insert.execute();
+
+    SqliteStatement select(db, QStringLiteral("SELECT k, v FROM t ORDER BY rowid"));
+    for (int k = 0; k < 5; ++k) {
+        QVERIFY(select.fetchRow());
+        QCOMPARE(select.columnInt(0), k);
+        QCOMPARE(select.columnText(1), QString::number(k * k));
+    }
+    QVERIFY(select.fetchRow());
+    QVERIFY(select.isNull(0));
+    QVERIFY(!select.fetchRow());
+}
+
+void TestSqliteLayer::transactions()
+{
+    SqliteDatabase db;
+    db.open(path(QStringLiteral("tx.sqlite")));
+    db.execute(QStringLiteral("CREATE TABLE t (k INTEGER)"));
+    QVERIFY(!db.inTransaction());
+
+    db.beginTransaction();
+    QVERIFY(db.inTransaction());
+    db.execute(QStringLiteral("INSERT INTO t VALUES (1)"));
+    db.rollbackTransaction();
+    QVERIFY(!db.inTransaction());
+    QCOMPARE(count(db, QStringLiteral("t")), 0);
+
+    db.beginTransaction();
+    db.execute(QStringLiteral("INSERT INTO t VALUES (1)"));
+    db.commitTransaction();
+    QCOMPARE(count(db, QStringLiteral("t")), 1);
+
+    // A committed row survives closing and reopening.
+    db.close();
+    QVERIFY(!db.isOpen());
+    db.open(path(QStringLiteral("tx.sqlite")));
+    QCOMPARE(count(db, QStringLiteral("t")), 1);
+}
+
+void TestSqliteLayer::failuresCarryExtendedResultCode_data()
+{
+    QTest::addColumn<std::function<void(SqliteDatabase &)>>("action");
+    QTest::addColumn<int>("resultCode");
+
+    using Action = std::function<void(SqliteDatabase &)>;
+    QTest::newRow("syntax error") << Action([](SqliteDatabase &db) {
+        db.execute(QStringLiteral("CREATE TABLE"));
+    }) << SQLITE_ERROR;
+    QTest::newRow("missing table") << Action([](SqliteDatabase &db) {
+        SqliteStatement(db, QStringLiteral("SELECT * FROM nowhere"));
+    }) << SQLITE_ERROR;
+    QTest::newRow("unique constraint") << Action([](SqliteDatabase &db) {
+        db.execute(QStringLiteral("CREATE TABLE u (k TEXT UNIQUE)"));
+        db.execute(QStringLiteral("INSERT INTO u VALUES ('a')"));
+        SqliteStatement insert(db, QStringLiteral("INSERT INTO u VALUES (?)"));
+        insert.bindText(1, QStringLiteral("a"));
+        insert.execute();
+    }) << SQLITE_CONSTRAINT_UNIQUE;
+    QTest::newRow("two statements") << Action([](SqliteDatabase &db) {
+        SqliteStatement(db, QStringLiteral("SELECT 1; SELECT 2"));
+    }) << SQLITE_MISUSE;
+    QTest::newRow("no statement") << Action([](SqliteDatabase &db) {
+        SqliteStatement(db, QStringLiteral("  -- nothing"));
+    }) << SQLITE_MISUSE;
+    QTest::newRow("bind out of range") << Action([](SqliteDatabase &db) {
+        SqliteStatement select(db, QStringLiteral("SELECT ?"));
+        select.bindInt(2, 1);
+    }) << SQLITE_RANGE;
+    QTest::newRow("commit without transaction") << Action([](SqliteDatabase &db) {
+        db.commitTransaction();
+    }) << SQLITE_ERROR;
+    QTest::newRow("closed connection") << Action([](SqliteDatabase &db) {
+        db.close();
+        SqliteStatement(db, QStringLiteral("SELECT 1"));
+    }) << SQLITE_MISUSE;
+    QTest::newRow("not a database") << Action([this](SqliteDatabase &db) {
+        QFile file(path(QStringLiteral("text.sqlite")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+        file.close();
+        db.open(file.fileName());
+        db.execute(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
+    }) << SQLITE_NOTADB;
+}
+
+void TestSqliteLayer::failuresCarryExtendedResultCode()
+{
+    QFETCH(std::function<void(SqliteDatabase &)>, action);
+    QFETCH(int, resultCode);
+
+    SqliteDatabase db;
+    db.open(path(QStringLiteral("failures.sqlite")));
+    try {
+        action(db);
+        QFAIL("no exception");
+    } catch (const SqliteException &e) {
+        QCOMPARE(e.resultCode(), resultCode);
+        QVERIFY(!e.message().isEmpty());
+    }
+}
+
+void TestSqliteLayer::failedOpenLeavesConnectionClosed()
+{
+    SqliteDatabase db;
+    try {
+        db.open(path(QStringLiteral("no/such/folder/db.sqlite")));
+        QFAIL("no exception");
+    } catch (const SqliteException &e) {
+        QCOMPARE(e.resultCode() & 0xff, SQLITE_CANTOPEN);
+    }
+    QVERIFY(!db.isOpen());
+    QVERIFY_EXCEPTION_THROWN(db.execute(QStringLiteral("SELECT 1")), SqliteException);
+}
+
+QTEST_GUILESS_MAIN(TestSqliteLayer)
+#include "tst_sqlitelayer.moc"
