@@ -43,7 +43,7 @@ class DatabaseManager : public QObject
 
 public:
     /// The kinds of category, as GENERIC_CATEGORY.cat_type stores them.
-    enum CategoryType {
+    enum CategoryType : int {
         CategoryWaypoint = 0,
         CategoryTrack = 1,
         CategoryUnspecified = 2,

@@ -67,7 +67,7 @@ class MapFileObject : public QObject
 
 public:
     /// Where the tiles of a map come from; MAPS stores the number.
-    enum MapType {
+    enum MapType : int {
         MapType_Online = 0,             ///< raster tiles from a web tile server
         MapType_Mapsforge = 1,          ///< one Mapsforge vector map file, rendered here
         MapType_Sqlite_MBTiles = 2,     ///< raster tiles of an MBTiles file
@@ -81,7 +81,7 @@ public:
     Q_ENUM(MapType)
 
     /// The coordinate system of a WMS map's bounding boxes; also its picker row.
-    enum MapProjection {
+    enum MapProjection : int {
         EPSG_4326 = 0,
         EPSG_900913 = 1,
     };

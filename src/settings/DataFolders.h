@@ -24,7 +24,7 @@ class DataFolders
 {
 public:
     /// The kinds of data file, one folder each.
-    enum Kind {
+    enum Kind : int {
         Icons,
         MapStyles,
         MediaCache,

@@ -60,7 +60,7 @@ class GpsTrack : public QObject
 
 public:
     /// Keys by which the track list can be sorted.
-    enum GpsTrackSort {
+    enum GpsTrackSort : int {
         SortTime = 0,
         SortName = 1,
         SortDuration = 2,

@@ -45,7 +45,7 @@ class TrackWaypoint : public QObject
 
 public:
     /// Kind of the file named by `attachment`.
-    enum WaypointAttachment {
+    enum WaypointAttachment : int {
         AttachmentDefault = 0,  ///< no attachment
         AttachmentImage = 1,
         AttachmentVideo = 2,
@@ -54,7 +54,7 @@ public:
     Q_ENUM(WaypointAttachment)
 
     /// Keys by which the waypoint list can be sorted.
-    enum WaypointSort {
+    enum WaypointSort : int {
         SortTime = 0,
         SortName = 1,
         SortDistance = 2,

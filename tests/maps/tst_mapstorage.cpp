@@ -1,9 +1,8 @@
 #include "DatabaseManager.h"
+#include "DatabaseTestSupport.h"
 #include "DefaultMapServers.h"
 #include "MapFileObject.h"
 #include "MapStyleObject.h"
-#include "sqlite/SqliteDatabase.h"
-#include "sqlite/SqliteStatement.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -13,30 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace DatabaseTestSupport;
+
 namespace {
-
-// Reads or changes the file through a connection of its own, as another program would.
-QStringList rows(const QString &path, const QString &sql)
-{
-    sqlite::SqliteDatabase db;
-    db.open(path);
-    sqlite::SqliteStatement select(db, sql);
-    QStringList result;
-    while (select.fetchRow()) {
-        QStringList columns;
-        for (int c = 0; c < select.columnCount(); ++c)
-            columns << (select.isNull(c) ? QStringLiteral("NULL") : select.columnText(c));
-        result << columns.join(QLatin1Char('|'));
-    }
-    return result;
-}
-
-void execute(const QString &path, const QString &sql)
-{
-    sqlite::SqliteDatabase db;
-    db.open(path);
-    db.execute(sql);
-}
 
 // A failed operation writes these three warnings.
 void expectFailureWarnings()

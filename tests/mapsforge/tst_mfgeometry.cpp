@@ -6,6 +6,7 @@
 #include "MFPoint.h"
 #include "MFRectangle.h"
 #include "MFTag.h"
+#include "WarningRecorder.h"
 
 #include <QSet>
 #include <QTest>
@@ -17,30 +18,6 @@ Q_DECLARE_METATYPE(MFPoint)
 Q_DECLARE_METATYPE(MFRectangle)
 
 namespace {
-
-// Records every warning while alive and passes it on, so QTest::ignoreMessage
-// still applies; lets a test check that no other warning was logged.
-class WarningRecorder
-{
-public:
-    WarningRecorder()
-    {
-        s_messages.clear();
-        s_previous = qInstallMessageHandler(record);
-    }
-    ~WarningRecorder() { qInstallMessageHandler(s_previous); }
-    QStringList messages() const { return s_messages; }
-
-private:
-    static void record(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        if (type == QtWarningMsg)
-            s_messages.append(message);
-        s_previous(type, context, message);
-    }
-    static inline QStringList s_messages;
-    static inline QtMessageHandler s_previous = nullptr;
-};
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -167,12 +144,12 @@ void TestMFGeometry::rectangleConstructionWarnings()
     QFETCH(QString, warning);
     QFETCH(bool, valid);
 
-    WarningRecorder recorder;
+    WarningRecorder recorder(WarningRecorder::PassOn);
     if (!warning.isEmpty())
         QTest::ignoreMessage(QtWarningMsg, warning.toUtf8().constData());
     const MFRectangle rectangle(left, top, right, bottom);
 
-    QCOMPARE(recorder.messages(), warning.isEmpty() ? QStringList() : QStringList {warning});
+    QCOMPARE(recorder.warnings(), warning.isEmpty() ? QStringList() : QStringList {warning});
     QCOMPARE(rectangle.isValid(), valid);
     // The values are kept whatever the warning.
     QCOMPARE(rectangle.left, left);
@@ -291,12 +268,12 @@ void TestMFGeometry::dimension()
     QFETCH(QString, warning);
     QFETCH(bool, valid);
 
-    WarningRecorder recorder;
+    WarningRecorder recorder(WarningRecorder::PassOn);
     if (!warning.isEmpty())
         QTest::ignoreMessage(QtWarningMsg, warning.toUtf8().constData());
     const MFDimension dimension(width, height);
 
-    QCOMPARE(recorder.messages(), warning.isEmpty() ? QStringList() : QStringList {warning});
+    QCOMPARE(recorder.warnings(), warning.isEmpty() ? QStringList() : QStringList {warning});
     QCOMPARE(dimension.width, width);
     QCOMPARE(dimension.height, height);
     QCOMPARE(dimension.isValid(), valid);

@@ -3,6 +3,7 @@
 
 #include "MFMercatorProjection.h"
 #include "MFTile.h"
+#include "WarningRecorder.h"
 
 #include <QSet>
 #include <QTest>
@@ -14,30 +15,6 @@ Q_DECLARE_METATYPE(MFTile)
 namespace {
 
 constexpr double MERCATOR_MAX = 85.05112877980659;
-
-// Records every warning while alive and passes it on, so QTest::ignoreMessage
-// still applies; lets a test check that no other warning was logged.
-class WarningRecorder
-{
-public:
-    WarningRecorder()
-    {
-        s_messages.clear();
-        s_previous = qInstallMessageHandler(record);
-    }
-    ~WarningRecorder() { qInstallMessageHandler(s_previous); }
-    QStringList messages() const { return s_messages; }
-
-private:
-    static void record(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        if (type == QtWarningMsg)
-            s_messages.append(message);
-        s_previous(type, context, message);
-    }
-    static inline QStringList s_messages;
-    static inline QtMessageHandler s_previous = nullptr;
-};
 
 void ignoreWarnings(const QStringList &warnings)
 {
@@ -333,11 +310,11 @@ void TestMFProjection::tileConstructionWarnings()
     QFETCH(QStringList, warnings);
     QFETCH(bool, valid);
 
-    WarningRecorder recorder;
+    WarningRecorder recorder(WarningRecorder::PassOn);
     ignoreWarnings(warnings);
     const MFTile tile(tileX, tileY, zoomLevel, 256);
 
-    QCOMPARE(recorder.messages(), warnings);
+    QCOMPARE(recorder.warnings(), warnings);
     QCOMPARE(tile.tileX, tileX);
     QCOMPARE(tile.tileY, tileY);
     QCOMPARE(tile.zoomLevel, zoomLevel);
@@ -461,10 +438,10 @@ void TestMFProjection::parent()
     QCOMPARE(MFTile(1, 1, 1, 512).getParent(), MFTile(0, 0, 0, 512));
 
     // The parent of the world is the invalid tile, built with the constructor's warnings.
-    WarningRecorder recorder;
+    WarningRecorder recorder(WarningRecorder::PassOn);
     ignoreWarnings({"tileX must not be negative: -1", "zoomLevel must not be negative: -1", "zoom level must not be negative: -1"});
     const MFTile none = MFTile(0, 0, 0, 256).getParent();
-    QCOMPARE(recorder.messages().size(), 3);
+    QCOMPARE(recorder.warnings().size(), 3);
     QVERIFY(!none.isValid());
     QCOMPARE(none.tileX, -1);
     QCOMPARE(none.tileY, -1);

@@ -1,7 +1,6 @@
 #include "DatabaseManager.h"
+#include "DatabaseTestSupport.h"
 #include "StoredReal.h"
-#include "sqlite/SqliteDatabase.h"
-#include "sqlite/SqliteStatement.h"
 
 #include <GenericDBCategory.h>
 #include <GpsTrack.h>
@@ -192,24 +191,12 @@ QString TestTrackStorage::databasePath() const
 
 QStringList TestTrackStorage::rows(const QString &sql) const
 {
-    sqlite::SqliteDatabase db;
-    db.open(databasePath());
-    sqlite::SqliteStatement select(db, sql);
-    QStringList result;
-    while (select.fetchRow()) {
-        QStringList columns;
-        for (int c = 0; c < select.columnCount(); ++c)
-            columns << (select.isNull(c) ? QStringLiteral("NULL") : select.columnText(c));
-        result << columns.join(QLatin1Char('|'));
-    }
-    return result;
+    return DatabaseTestSupport::rows(databasePath(), sql);
 }
 
 void TestTrackStorage::execute(const QString &sql) const
 {
-    sqlite::SqliteDatabase db;
-    db.open(databasePath());
-    db.execute(sql);
+    DatabaseTestSupport::execute(databasePath(), sql);
 }
 
 void TestTrackStorage::reopen()

@@ -8,6 +8,26 @@
 
 #include <memory>
 
+namespace {
+
+struct ThreeWaypoints
+{
+    TrackWaypoint *first;
+    TrackWaypoint *hidden;
+    TrackWaypoint *third;
+};
+
+/** Appends three new waypoints to @p model, the middle one hidden. */
+ThreeWaypoints appendThreeMiddleHidden(TrackWaypointItemListModel &model)
+{
+    const ThreeWaypoints waypoints{new TrackWaypoint, new TrackWaypoint, new TrackWaypoint};
+    waypoints.hidden->set_visible(false);
+    model.append(QList<TrackWaypoint *>{waypoints.first, waypoints.hidden, waypoints.third});
+    return waypoints;
+}
+
+} // namespace
+
 class TestTrackWaypoint : public QObject
 {
     Q_OBJECT
@@ -209,11 +229,7 @@ void TestTrackWaypoint::newModelSelectsNothing()
 void TestTrackWaypoint::indexOfWaypoint()
 {
     TrackWaypointItemListModel model;
-    auto *first = new TrackWaypoint;
-    auto *hidden = new TrackWaypoint;
-    auto *third = new TrackWaypoint;
-    hidden->set_visible(false);
-    model.append(QList<TrackWaypoint *>{first, hidden, third});
+    const auto [first, hidden, third] = appendThreeMiddleHidden(model);
 
     QCOMPARE(model.getIndexForWaypoint(third), 1);
     QCOMPARE(model.getIndexForWaypoint(third, true), 2);
@@ -237,11 +253,7 @@ void TestTrackWaypoint::selectionBeyondTheList()
 void TestTrackWaypoint::selectionFollowsWaypoint()
 {
     TrackWaypointItemListModel model;
-    auto *first = new TrackWaypoint;
-    auto *hidden = new TrackWaypoint;
-    auto *third = new TrackWaypoint;
-    hidden->set_visible(false);
-    model.append(QList<TrackWaypoint *>{first, hidden, third});
+    const auto [first, hidden, third] = appendThreeMiddleHidden(model);
 
     model.setSelectedIndexFromWaypoint(third);
     QCOMPARE(model.selectedIndex(), 2);

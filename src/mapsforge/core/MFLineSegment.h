@@ -14,7 +14,7 @@ class MFLineSegment
 {
 public:
     /** Outcode bits of a point relative to a rectangle. */
-    enum OutCode { Inside = 0, Left = 1, Right = 2, Bottom = 4, Top = 8 };
+    enum OutCode : int { Inside = 0, Left = 1, Right = 2, Bottom = 4, Top = 8 };
 
     MFLineSegment();
     MFLineSegment(const MFPoint &start, const MFPoint &end);

@@ -15,14 +15,14 @@ class QString;
 class MFColor
 {
 public:
-    enum Color { BLACK = 0, BLUE = 1, GREEN = 2, RED = 3, TRANSPARENT = 4, WHITE = 5 };
+    enum Color : int { BLACK = 0, BLUE = 1, GREEN = 2, RED = 3, TRANSPARENT = 4, WHITE = 5 };
 };
 
 /** Whether a paint fills or strokes. */
 class MFStyle
 {
 public:
-    enum Style {
+    enum Style : int {
         FILL = 0,  ///< fill only
         STROKE = 1 ///< outline only
     };
@@ -32,28 +32,28 @@ public:
 class MFAlign
 {
 public:
-    enum Align { CENTER = 0, LEFT = 1, RIGHT = 2 };
+    enum Align : int { CENTER = 0, LEFT = 1, RIGHT = 2 };
 };
 
 /** How a path's inside is decided. */
 class MFFillRule
 {
 public:
-    enum FillRule { EVEN_ODD = 0, NON_ZERO = 1 };
+    enum FillRule : int { EVEN_ODD = 0, NON_ZERO = 1 };
 };
 
 /** Colour filters for single colours and whole images (night mode). */
 class MFFilter
 {
 public:
-    enum Filter { GRAYSCALE = 0, GRAYSCALE_INVERT = 1, INVERT = 2, NONE = 3 };
+    enum Filter : int { GRAYSCALE = 0, GRAYSCALE_INVERT = 1, INVERT = 2, NONE = 3 };
 };
 
 /** Line ends of a stroke. */
 class MFCap
 {
 public:
-    enum Cap { BUTT = 0, ROUND = 1, SQUARE = 2, INVALID = 3 };
+    enum Cap : int { BUTT = 0, ROUND = 1, SQUARE = 2, INVALID = 3 };
 
     /** "butt", "round" or "square"; INVALID for any other word. */
     static Cap fromString(const QString &value);
@@ -63,7 +63,7 @@ public:
 class MFJoin
 {
 public:
-    enum Join { BEVEL = 0, MITER = 1, ROUND = 2, INVALID = 3 };
+    enum Join : int { BEVEL = 0, MITER = 1, ROUND = 2, INVALID = 3 };
 
     /** "bevel", "round" or "miter"; INVALID for any other word. */
     static Join fromString(const QString &value);
@@ -73,7 +73,7 @@ public:
 class MFFontFamily
 {
 public:
-    enum FontFamily { DEFAULT = 0, MONOSPACE = 1, SANS_SERIF = 2, SERIF = 3, INVALID = 4 };
+    enum FontFamily : int { DEFAULT = 0, MONOSPACE = 1, SANS_SERIF = 2, SERIF = 3, INVALID = 4 };
 
     /** "default", "monospace", "sans_serif" or "serif"; INVALID for any other word. */
     static FontFamily fromString(const QString &value);
@@ -83,7 +83,7 @@ public:
 class MFFontStyle
 {
 public:
-    enum FontStyle { BOLD = 0, BOLD_ITALIC = 1, ITALIC = 2, NORMAL = 3, INVALID = 4 };
+    enum FontStyle : int { BOLD = 0, BOLD_ITALIC = 1, ITALIC = 2, NORMAL = 3, INVALID = 4 };
 
     /** "bold", "bold_italic", "italic" or "normal"; INVALID for any other word. */
     static FontStyle fromString(const QString &value);
@@ -96,7 +96,7 @@ public:
 class MFDisplay
 {
 public:
-    enum Display { NEVER = 0, ALWAYS = 1, IFSPACE = 2, INVALID = 3 };
+    enum Display : int { NEVER = 0, ALWAYS = 1, IFSPACE = 2, INVALID = 3 };
 
     /** "never", "always" or "ifspace"; INVALID for any other word. */
     static Display fromString(const QString &value);
@@ -106,7 +106,7 @@ public:
 class MFPosition
 {
 public:
-    enum Position {
+    enum Position : int {
         CENTER = 1,
         BELOW = 2,
         BELOW_LEFT = 3,

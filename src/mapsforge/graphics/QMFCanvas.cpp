@@ -202,11 +202,8 @@ void QMFCanvas::drawText(const QString &text, int x, int y, const QSharedPointer
     const QMFPaint *qmfPaint = qtPaint(paint);
     if (!qmfPaint || qmfPaint->isTransparent() || text.isNull())
         return;
-    usePaint(*qmfPaint);
     const float offset = qmfPaint->getTextAlign() == MFAlign::CENTER ? float(qmfPaint->getTextWidth(text)) / 2.0f : 0.0f;
-    QPainterPath outline;
-    outline.addText(QPointF(double(x - offset), y), *qmfPaint->getPtrFont(), text);
-    painter.drawPath(outline);
+    drawOutline(text, QPointF(double(x - offset), y), *qmfPaint);
 }
 
 void QMFCanvas::drawTextRotated(const QString &text, int x1, int y1, int x2, int y2,
@@ -217,7 +214,6 @@ void QMFCanvas::drawTextRotated(const QString &text, int x1, int y1, int x2, int
     const QMFPaint *qmfPaint = qtPaint(paint);
     if (!qmfPaint || qmfPaint->isTransparent())
         return;
-    usePaint(*qmfPaint);
     painter.save();
     QTransform rotation;
     rotation.translate(x1, y1);
@@ -228,10 +224,27 @@ void QMFCanvas::drawTextRotated(const QString &text, int x1, int y1, int x2, int
     const int width = qmfPaint->getTextWidth(text);
     const int height = qmfPaint->getTextHeight(text);
     const int length = int(std::hypot(x2 - x1, y2 - y1) - width);
-    QPainterPath outline;
-    outline.addText(QPointF(x1 + length / 2, y1 + height / 3), *qmfPaint->getPtrFont(), text);
-    painter.drawPath(outline);
+    drawOutline(text, QPointF(x1 + length / 2, y1 + height / 3), *qmfPaint);
     painter.restore();
+}
+
+void QMFCanvas::drawOutline(const QString &text, const QPointF &baseline, const QMFPaint &paint)
+{
+    const QPen &pen = *paint.getPtrPen();
+    const QBrush &brush = *paint.getPtrBrush();
+    const QFont &font = *paint.getPtrFont();
+    const QTransform previous = painter.transform();
+    painter.translate(baseline);
+    // Filled before stroked, as QPainter::drawPath() does. Qt draws pens of
+    // one pixel or less with a line rasteriser of its own, whose pixels a
+    // filled halo would not match; those are stroked each time.
+    if (brush.style() != Qt::NoBrush)
+        painter.fillPath(outlines.outline(font, text), brush);
+    if (pen.style() == Qt::SolidLine && pen.widthF() > 1)
+        painter.fillPath(outlines.halo(font, text, pen), pen.brush());
+    else if (pen.style() != Qt::NoPen)
+        painter.strokePath(outlines.outline(font, text), pen);
+    painter.setTransform(previous);
 }
 
 void QMFCanvas::drawText(const QString &text, const QRectF &rectangle, const QSharedPointer<MFPaint> &paint)

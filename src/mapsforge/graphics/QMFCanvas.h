@@ -2,6 +2,7 @@
 #define QMFCANVAS_H
 
 #include "MFCanvas.h"
+#include "QMFTextOutlineCache.h"
 
 #include <QImage>
 #include <QPainter>
@@ -17,6 +18,11 @@ class QRectF;
  * Every drawing operation needs a bitmap (setBitmap()); without one it logs
  * "Canvas is not correctly set up" and draws nothing. Objects handed in must
  * belong to the Qt back end; others are refused with a warning.
+ *
+ * Label texts are drawn as glyph outlines, which the canvas keeps in a
+ * bounded cache for as long as it lives together with their stroked halos:
+ * a renderer that reuses its canvas for tile after tile lays every text out
+ * and strokes every halo once.
  *
  * The canvas also owns the engine's colour filters for whole images
  * (applyFilter()), which the tile cache uses for night mode.
@@ -93,12 +99,19 @@ private:
     static const QMFPaint *qtPaint(const QSharedPointer<MFPaint> &paint);
     /** Puts the pen, brush and font of @p paint on the painter. */
     void usePaint(const QMFPaint &paint);
+    /**
+     * Draws the outline of @p text, its baseline starting at @p baseline:
+     * filled with the paint's brush, then its halo with the pen's brush.
+     */
+    void drawOutline(const QString &text, const QPointF &baseline, const QMFPaint &paint);
     /** Draws @p image filtered at (@p left, @p top) of the current coordinate system. */
     void drawFilteredImage(const QImage &image, int left, int top, MFFilter::Filter filter);
     void release();
 
     QSharedPointer<QMFTileBitmap> bitmap;
     QPainter painter;
+    /** Kept across bitmaps, so that a canvas reused for tile after tile lays each label text out once. */
+    QMFTextOutlineCache outlines;
 };
 
 #endif // QMFCANVAS_H

@@ -12,6 +12,9 @@
 
 namespace {
 
+/** The number of text widths a paint keeps. */
+constexpr int MAX_MEASURED_TEXTS = 4096;
+
 /**
  * Qt measures a pen's dash pattern in units of the pen width, a width below
  * one counting as one.
@@ -32,12 +35,28 @@ QMFPaint::QMFPaint()
 int QMFPaint::getTextHeight(const QString &text) const
 {
     Q_UNUSED(text)
-    return QFontMetrics(font).height();
+    if (textHeight < 0)
+        textHeight = QFontMetrics(font).height();
+    return textHeight;
 }
 
 int QMFPaint::getTextWidth(const QString &text) const
 {
-    return QFontMetrics(font).horizontalAdvance(text);
+    const auto known = textWidths.constFind(text);
+    if (known != textWidths.cend())
+        return *known;
+    // A bound on the memory of a paint that labels a whole country.
+    if (textWidths.size() >= MAX_MEASURED_TEXTS)
+        textWidths.clear();
+    const int width = QFontMetrics(font).horizontalAdvance(text);
+    textWidths.insert(text, width);
+    return width;
+}
+
+void QMFPaint::fontChanged()
+{
+    textWidths.clear();
+    textHeight = -1;
 }
 
 bool QMFPaint::isTransparent() const
@@ -189,6 +208,7 @@ void QMFPaint::setTextAlign(MFAlign::Align align)
 void QMFPaint::setTextSize(float textSize)
 {
     font.setPixelSize(int(textSize));
+    fontChanged();
 }
 
 void QMFPaint::setTypeface(MFFontFamily::FontFamily fontFamily, MFFontStyle::FontStyle fontStyle)
@@ -213,6 +233,7 @@ void QMFPaint::setTypeface(MFFontFamily::FontFamily fontFamily, MFFontStyle::Fon
         break;
     }
 
+    fontChanged();
     switch (fontFamily) {
     case MFFontFamily::DEFAULT:
         font.setStyleHint(QFont::AnyStyle, QFont::PreferAntialias);

@@ -5,6 +5,7 @@
 
 #include <QBrush>
 #include <QFont>
+#include <QHash>
 #include <QPen>
 
 /**
@@ -21,7 +22,9 @@ class QMFPaint : public MFPaint
 public:
     QMFPaint();
 
+    /** The line height of the font, measured once per font. */
     int getTextHeight(const QString &text) const override;
+    /** The advance of @p text in the font, measured once per text and font. */
     int getTextWidth(const QString &text) const override;
     bool isTransparent() const override;
     void setBitmapShader(const QSharedPointer<MFBitmap> &bitmap) override;
@@ -47,9 +50,19 @@ public:
     MFAlign::Align getTextAlign() const { return textAlign; }
 
 private:
+    /** Forgets the measures taken with the previous font. */
+    void fontChanged();
+
     QBrush brush;
     QPen pen;
     QFont font;
+    /**
+     * Label texts are measured for placement and again for drawing, tile
+     * after tile; the measures are kept until the font changes. A paint
+     * belongs to one render theme, used by one thread at a time.
+     */
+    mutable QHash<QString, int> textWidths;
+    mutable int textHeight = -1;
     MFStyle::Style style = MFStyle::FILL;
     MFAlign::Align textAlign = MFAlign::CENTER;
 };

@@ -10,7 +10,7 @@ class MFScale
 public:
     MFScale() = default;
 
-    enum Scale {
+    enum Scale : int {
         ALL = 0,   ///< "all": stroke width, dash pattern and offset
         NONE = 1,  ///< "none": nothing; the sizes stay display-scaled only
         STROKE = 2 ///< any other text: stroke width and offset, not the dash pattern

@@ -16,7 +16,7 @@
 class MFMultiMapDataStore : public MFMapDataStore
 {
 public:
-    enum DataPolicy {
+    enum DataPolicy : int {
         /** The data of the first store, in the order added, that supports the tile. */
         RETURN_FIRST = 0,
         /** The data of every store that supports the tile, merged. */

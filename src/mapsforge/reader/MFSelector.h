@@ -5,7 +5,7 @@
 class MFSelector
 {
 public:
-    enum Selector {
+    enum Selector : int {
         /** Points of interest and all ways. */
         ALL = 0,
         /** Points of interest only; the way sections are not read. */

@@ -26,8 +26,8 @@ class MFTileBitmap;
  * order, labels in priority order and the blanking outside the map, through
  * the graphics interfaces only.
  *
- * One rasterer serves one job on one thread; its path is reused for every
- * polyline.
+ * One rasterer serves one job at a time on one thread; its path is reused
+ * for every polyline, and its canvas may be reused for job after job.
  */
 class MFCanvasRasterer
 {

@@ -24,6 +24,7 @@ MFDatabaseRenderer::MFDatabaseRenderer(const QSharedPointer<MFMapDataStore> &map
                                        bool cacheLabels)
     : MFStandardRenderer(mapDataStore, graphicFactory, renderLabels || cacheLabels)
     , tileCache(tileCache)
+    , rasterer(new MFCanvasRasterer(graphicFactory))
 {
     if (renderLabels)
         tileDependencies.reset(new MFTileDependencies);
@@ -34,7 +35,6 @@ MFDatabaseRenderer::~MFDatabaseRenderer() = default;
 QSharedPointer<MFTileBitmap> MFDatabaseRenderer::executeJob(const QSharedPointer<MFRendererJob> &job)
 {
     const MFTile &tile = job->getTile();
-    const QSharedPointer<MFCanvasRasterer> rasterer(new MFCanvasRasterer(graphicFactory));
     const QSharedPointer<MFRenderContext> renderContext = MFRenderContextUtils::create(job, rasterer);
     const QSharedPointer<MFRenderTheme> &theme = renderContext->renderTheme;
     if (!theme) {
@@ -119,8 +119,14 @@ MFDatabaseRenderer::processLabels(const QSharedPointer<MFRenderContext> &renderC
         neighbour = neighbours.erase(neighbour);
     }
 
-    for (const QSharedPointer<MFMapElementContainer> &label : qAsConst(undrawable))
-        renderContext->labels.removeOne(label);
+    // The map data of a tile holds ways far beyond it; their labels are
+    // placed by the tiles they show on, not here.
+    const MFRectangle tileArea = tile.getBoundaryAbsolute();
+    renderContext->labels.erase(std::remove_if(renderContext->labels.begin(), renderContext->labels.end(),
+                                               [&](const QSharedPointer<MFMapElementContainer> &label) {
+                                                   return undrawable.contains(label) || !label->intersects(tileArea);
+                                               }),
+                                renderContext->labels.end());
 
     QList<QSharedPointer<MFMapElementContainer>> current =
         MFLayerUtil::collisionFreeOrdered(renderContext->labels);

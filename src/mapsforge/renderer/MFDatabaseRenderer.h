@@ -5,6 +5,7 @@
 
 #include <QSet>
 
+class MFCanvasRasterer;
 class MFMapElementContainer;
 class MFRendererJob;
 class MFTile;
@@ -44,10 +45,10 @@ public:
     QSharedPointer<MFTileBitmap> executeJob(const QSharedPointer<MFRendererJob> &job);
     /**
      * The labels to draw on the context's tile: the labels of drawn
-     * neighbours that reach into it, and its own labels that clash with none
-     * of those, do not reach into a drawn neighbour and survive the
-     * collision-free selection. Records for each neighbour not drawn yet the
-     * labels that reach into it.
+     * neighbours that reach into it, and its own labels that show on it,
+     * clash with none of those, do not reach into a drawn neighbour and
+     * survive the collision-free selection. Records for each neighbour not
+     * drawn yet the labels that reach into it.
      */
     QSet<QSharedPointer<MFMapElementContainer>> processLabels(const QSharedPointer<MFRenderContext> &renderContext);
     /** A tile in the map background outside the map (transparent with hasAlpha), attached to the context's rasterer. */
@@ -64,6 +65,8 @@ private:
 
     QSharedPointer<MFTileCache> tileCache;
     QSharedPointer<MFTileDependencies> tileDependencies;
+    /** Paints job after job, so that its canvas keeps what it has laid out (label outlines) across tiles. */
+    QSharedPointer<MFCanvasRasterer> rasterer;
 };
 
 #endif // MFDATABASERENDERER_H

@@ -7,7 +7,7 @@ class MFShapeType
 public:
     MFShapeType() = default;
 
-    enum ShapeType { CIRCLE = 0, POLYLINE = 1 };
+    enum ShapeType : int { CIRCLE = 0, POLYLINE = 1 };
 };
 
 /** A shape to be drawn on a tile: a circle or a polyline. */

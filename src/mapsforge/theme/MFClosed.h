@@ -9,7 +9,7 @@ class MFClosed
 public:
     MFClosed() = default;
 
-    enum Closed {
+    enum Closed : int {
         ANY = 0, ///< "any"
         NO = 1,  ///< "no": linear ways
         YES = 2  ///< "yes": closed ways

@@ -9,7 +9,7 @@ class MFElement
 public:
     MFElement() = default;
 
-    enum Element {
+    enum Element : int {
         ANY = 0,  ///< "any"
         NODE = 1, ///< "node": points of interest
         WAY = 2   ///< "way"

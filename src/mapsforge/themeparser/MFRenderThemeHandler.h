@@ -34,7 +34,7 @@ class MFRenderThemeHandler
 {
 public:
     /** The kind of an open element. */
-    enum Element {
+    enum Element : int {
         ELEMENT_THEME = 0,       ///< rendertheme
         ELEMENT_INSTRUCTION = 1, ///< area, caption, circle, line, lineSymbol, pathText, symbol
         ELEMENT_RULE = 2,        ///< rule

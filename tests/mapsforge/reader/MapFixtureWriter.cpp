@@ -21,6 +21,16 @@ qint32 microdegrees(double degrees)
     return qint32(std::llround(degrees * 1e6));
 }
 
+/**
+ * A coordinate as the file holds it. Readers derive the block grid from the box in
+ * the header, so the grid and the tile of each POI are taken from the stored values:
+ * an edge near a tile edge may round to either side of it.
+ */
+double storedDegrees(double degrees)
+{
+    return microdegrees(degrees) / 1e6;
+}
+
 void appendByte(QByteArray &out, int value)
 {
     out.append(char(value & 0xff));
@@ -263,10 +273,10 @@ QByteArray subFileData(const MapDescription &description, const SubFile &subFile
                        const TagTable &wayTags, QVector<qint64> &blockOffsets)
 {
     const int zoom = subFile.baseZoomLevel;
-    const int left = longitudeToTileX(description.minLongitude, zoom);
-    const int right = longitudeToTileX(description.maxLongitude, zoom);
-    const int top = latitudeToTileY(description.maxLatitude, zoom);
-    const int bottom = latitudeToTileY(description.minLatitude, zoom);
+    const int left = longitudeToTileX(storedDegrees(description.minLongitude), zoom);
+    const int right = longitudeToTileX(storedDegrees(description.maxLongitude), zoom);
+    const int top = latitudeToTileY(storedDegrees(description.maxLatitude), zoom);
+    const int bottom = latitudeToTileY(storedDegrees(description.minLatitude), zoom);
     const int width = right - left + 1;
     const int height = bottom - top + 1;
 
@@ -274,8 +284,8 @@ QByteArray subFileData(const MapDescription &description, const SubFile &subFile
     for (int index = 0; index < description.pois.size(); ++index) {
         const Poi &poi = description.pois[index];
         const int row = zoomRow(poi.minZoom, subFile);
-        const int x = longitudeToTileX(poi.position.longitude, zoom) - left;
-        const int y = latitudeToTileY(poi.position.latitude, zoom) - top;
+        const int x = longitudeToTileX(storedDegrees(poi.position.longitude), zoom) - left;
+        const int y = latitudeToTileY(storedDegrees(poi.position.latitude), zoom) - top;
         if (row >= 0 && x >= 0 && x < width && y >= 0 && y < height)
             blockPois[y * width + x].append({row, index});
     }
@@ -348,8 +358,10 @@ int longitudeToTileX(double longitude, int zoomLevel)
 int latitudeToTileY(double latitude, int zoomLevel)
 {
     const double tiles = std::ldexp(1.0, zoomLevel);
-    const double radians = latitude * PI / 180;
-    const double tileY = std::floor((1 - std::asinh(std::tan(radians)) / PI) / 2 * tiles);
+    // The form of the format's projection, so that a latitude a hair from a tile edge
+    // lands on the same side of it as in a reader.
+    const double sine = std::sin(latitude * PI / 180);
+    const double tileY = std::floor((0.5 - std::log((1 + sine) / (1 - sine)) / (4 * PI)) * tiles);
     return int(std::min(std::max(tileY, 0.0), tiles - 1));
 }
 
@@ -362,6 +374,15 @@ double tileYToLatitude(qint64 tileY, int zoomLevel)
 {
     const double n = PI * (1 - 2 * double(tileY) / std::ldexp(1.0, zoomLevel));
     return std::atan(std::sinh(n)) * 180 / PI;
+}
+
+SubFile subFile(int baseZoomLevel, int zoomLevelMin, int zoomLevelMax)
+{
+    SubFile result;
+    result.baseZoomLevel = baseZoomLevel;
+    result.zoomLevelMin = zoomLevelMin;
+    result.zoomLevelMax = zoomLevelMax;
+    return result;
 }
 
 QString multilingualName(const QString &defaultName, const QVector<QPair<QString, QString>> &translations)
@@ -468,15 +489,7 @@ MapDescription denseMap(int density)
     description.maxLongitude = 13.40;
     description.createdBy = QStringLiteral("ombrelin fixture writer");
     description.languagesPreference = QStringLiteral("en,de");
-    SubFile low;
-    low.baseZoomLevel = 10;
-    low.zoomLevelMin = 0;
-    low.zoomLevelMax = 11;
-    SubFile high;
-    high.baseZoomLevel = 14;
-    high.zoomLevelMin = 12;
-    high.zoomLevelMax = 21;
-    description.subFiles = {low, high};
+    description.subFiles = {subFile(10, 0, 11), subFile(14, 12, 21)};
 
     const double latitudeSpan = description.maxLatitude - description.minLatitude;
     const double longitudeSpan = description.maxLongitude - description.minLongitude;

@@ -107,6 +107,9 @@ QByteArray write(const MapDescription &description, Layout *layout = nullptr);
 /** Writes the map file of @p description to @p path. */
 bool writeFile(const MapDescription &description, const QString &path);
 
+/** A sub-file of base zoom level @p baseZoomLevel for the zoom levels @p zoomLevelMin to @p zoomLevelMax. */
+SubFile subFile(int baseZoomLevel, int zoomLevelMin, int zoomLevelMax);
+
 /** A name in @p defaultName with further languages: pairs of language code and name. */
 QString multilingualName(const QString &defaultName, const QVector<QPair<QString, QString>> &translations);
 

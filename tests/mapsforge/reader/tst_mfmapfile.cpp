@@ -1,9 +1,13 @@
 #include "MFMapFile.h"
+#include "MFMapFileHeader.h"
 #include "MFMapFileInfo.h"
+#include "MFMercatorProjection.h"
 #include "MFReadBuffer.h"
+#include "MFSubFileParameter.h"
 #include "MFTile.h"
 #include "MapFileTestSupport.h"
 #include "MapFixtureWriter.h"
+#include "WarningRecorder.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -14,15 +18,6 @@ using namespace MapFixture;
 using namespace MapFileTestSupport;
 
 namespace {
-
-SubFile subFile(int baseZoomLevel, int zoomLevelMin, int zoomLevelMax)
-{
-    SubFile subFile;
-    subFile.baseZoomLevel = baseZoomLevel;
-    subFile.zoomLevelMin = zoomLevelMin;
-    subFile.zoomLevelMax = zoomLevelMax;
-    return subFile;
-}
 
 Way line(const Coordinates &coordinates, const QStringList &tags, int minZoom = 0)
 {
@@ -163,6 +158,8 @@ private slots:
     void oversizedBlockIsSkipped();
     void zoomLevelAboveFileIsClamped();
     void longitudesNearAntimeridianAreSnapped();
+    void boundaryOnTileEdges_data();
+    void boundaryOnTileEdges();
     void readsAfterCloseYieldNothing();
     void fileIsReleasedOnThreadWithoutEventLoop();
     void openFailures();
@@ -471,6 +468,101 @@ void TestMFMapFile::longitudesNearAntimeridianAreSnapped()
     QVERIFY(qAbs(nodes[0].longitude + 179.99) <= 1e-6);
     QCOMPARE(nodes[1].longitude, -180.0);
     QVERIFY(qAbs(nodes[2].longitude + 180.0015) <= 1e-6);
+}
+
+void TestMFMapFile::boundaryOnTileEdges_data()
+{
+    // The box in degrees and the expected block grid (columns, rows) of the sub-files
+    // with base zoom levels 14 and 8. The header stores the box in microdegrees; an
+    // eastern or southern edge on a tile edge belongs to the tile beyond it, which
+    // adds a column or row.
+    QTest::addColumn<double>("south");
+    QTest::addColumn<double>("west");
+    QTest::addColumn<double>("north");
+    QTest::addColumn<double>("east");
+    QTest::addColumn<QPoint>("blocks14");
+    QTest::addColumn<QPoint>("blocks8");
+
+    // 0° and 1.40625° are tile edges at both base zoom levels, exact in microdegrees.
+    QTest::newRow("south and east on edges") << 0.0 << 0.5 << 0.5 << 1.40625 << QPoint(43, 24) << QPoint(2, 2);
+    QTest::newRow("just inside south and east") << 1e-6 << 0.5 << 0.5 << 1.406249 << QPoint(42, 23) << QPoint(1, 1);
+    QTest::newRow("just outside south and east") << -1e-6 << 0.5 << 0.5 << 1.406251 << QPoint(43, 24) << QPoint(2, 2);
+    QTest::newRow("north and west on edges") << -0.5 << 0.0 << 0.0 << 0.9 << QPoint(41, 23) << QPoint(1, 1);
+    QTest::newRow("just inside north and west") << -0.5 << 1e-6 << -1e-6 << 0.9 << QPoint(41, 23) << QPoint(1, 1);
+    QTest::newRow("just outside north and west") << -0.5 << -1e-6 << 1e-6 << 0.9 << QPoint(42, 24) << QPoint(2, 2);
+
+    // Edges of zoom-14 tiles that microdegrees cannot hold: the stored edge lands on
+    // one side or the other. West 13.38134765625 rounds east of its edge, east
+    // 13.46923828125 rounds west of its edge and 13.4912109375 east of it; west
+    // 13.4033203125 rounds west of its edge, moving the grid one column west.
+    const auto edges = [](int southY, int westX, int northY, int eastX) -> QTestData & {
+        return QTest::addRow("tile edges %d, %d, %d, %d", southY, westX, northY, eastX)
+            << MFMercatorProjection::tileYToLatitude(southY, 14) << MFMercatorProjection::tileXToLongitude(westX, 14)
+            << MFMercatorProjection::tileYToLatitude(northY, 14) << MFMercatorProjection::tileXToLongitude(eastX, 14);
+    };
+    edges(5376, 8801, 5371, 8805) << QPoint(4, 6) << QPoint(1, 2);
+    edges(5377, 8801, 5370, 8806) << QPoint(6, 7) << QPoint(1, 2);
+    edges(5374, 8802, 5368, 8806) << QPoint(6, 7) << QPoint(1, 1);
+}
+
+void TestMFMapFile::boundaryOnTileEdges()
+{
+    QFETCH(double, south);
+    QFETCH(double, west);
+    QFETCH(double, north);
+    QFETCH(double, east);
+    QFETCH(QPoint, blocks14);
+    QFETCH(QPoint, blocks8);
+
+    MapDescription map;
+    map.minLatitude = south;
+    map.minLongitude = west;
+    map.maxLatitude = north;
+    map.maxLongitude = east;
+    map.subFiles = {subFile(8, 0, 11), subFile(14, 12, 21)};
+    // A POI on each corner of the box as stored and one in its middle; a way along its diagonal.
+    const auto stored = [](double degrees) { return std::round(degrees * 1e6) / 1e6; };
+    const QVector<LatLon> positions = {{stored(south), stored(west)}, {stored(south), stored(east)},
+                                       {stored(north), stored(west)}, {stored(north), stored(east)},
+                                       {stored((south + north) / 2), stored((west + east) / 2)}};
+    for (const LatLon &position : positions) {
+        Poi poi;
+        poi.position = position;
+        poi.tags = QStringList{QStringLiteral("amenity=bench")};
+        map.pois.append(poi);
+    }
+    map.ways = {line({positions[0], positions[3]}, {QStringLiteral("highway=path")})};
+
+    WarningRecorder warnings;
+    const QSharedPointer<MFMapFile> mapFile = open(map);
+    QVERIFY(mapFile);
+
+    for (const auto &[baseZoomLevel, blocks] : {qMakePair(14, blocks14), qMakePair(8, blocks8)}) {
+        const QSharedPointer<MFSubFileParameter> parameter
+            = mapFile->getMapFileHeader()->getSubFileParameter(baseZoomLevel);
+        QVERIFY(parameter);
+        QCOMPARE(parameter->baseZoomLevel, baseZoomLevel);
+        QCOMPARE(QPoint(int(parameter->blocksWidth), int(parameter->blocksHeight)), blocks);
+
+        // Every base tile of the grid and the ring around it, one by one.
+        QVector<int> found(positions.size());
+        int waysFound = 0;
+        for (qint64 y = parameter->boundaryTileTop - 1; y <= parameter->boundaryTileBottom + 1; ++y) {
+            for (qint64 x = parameter->boundaryTileLeft - 1; x <= parameter->boundaryTileRight + 1; ++x) {
+                const QSharedPointer<MFMapReadResult> result
+                    = mapFile->readMapData(MFTile(int(x), int(y), baseZoomLevel, 256));
+                QVERIFY2(result, qPrintable(QStringLiteral("tile %1/%2 at zoom %3").arg(x).arg(y).arg(baseZoomLevel)));
+                for (const QSharedPointer<MFPointOfInterest> &poi : qAsConst(result->pois)) {
+                    for (int index = 0; index < positions.size(); ++index)
+                        found[index] += near(poi->position, positions[index]);
+                }
+                waysFound += result->ways.size();
+            }
+        }
+        QCOMPARE(found, QVector<int>(positions.size(), 1));
+        QVERIFY(waysFound >= 1);
+    }
+    QCOMPARE(warnings.warnings(), QStringList());
 }
 
 void TestMFMapFile::readsAfterCloseYieldNothing()

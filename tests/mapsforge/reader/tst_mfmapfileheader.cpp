@@ -28,15 +28,6 @@ Patch bigEndian(int offset, quint64 value, int width)
     return [=](QByteArray &bytes) { putBigEndian(bytes, offset, value, width); };
 }
 
-SubFile subFile(int baseZoomLevel, int zoomLevelMin, int zoomLevelMax)
-{
-    SubFile subFile;
-    subFile.baseZoomLevel = baseZoomLevel;
-    subFile.zoomLevelMin = zoomLevelMin;
-    subFile.zoomLevelMax = zoomLevelMax;
-    return subFile;
-}
-
 MapDescription twoSubFiles()
 {
     MapDescription map;

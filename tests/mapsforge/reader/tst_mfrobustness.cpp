@@ -3,6 +3,7 @@
 #include "MFTile.h"
 #include "MapFileTestSupport.h"
 #include "MapFixtureWriter.h"
+#include "WarningRecorder.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -23,41 +24,6 @@ using namespace MapFixture;
 using namespace MapFileTestSupport;
 
 namespace {
-
-/** Counts the warnings logged while it exists instead of printing them. */
-class WarningCounter
-{
-public:
-    WarningCounter()
-    {
-        counter = this;
-        previous = qInstallMessageHandler(&WarningCounter::handle);
-    }
-    ~WarningCounter()
-    {
-        qInstallMessageHandler(previous);
-        counter = nullptr;
-    }
-
-    int count(const QString &prefix) const
-    {
-        return int(std::count_if(messages.cbegin(), messages.cend(),
-                                 [&prefix](const QString &message) { return message.startsWith(prefix); }));
-    }
-
-    QStringList messages;
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext &, const QString &message)
-    {
-        counter->messages.append(message);
-    }
-
-    static WarningCounter *counter;
-    QtMessageHandler previous;
-};
-
-WarningCounter *WarningCounter::counter = nullptr;
 
 /** What was read from one tile request: −1 for a failed request, else the number of POIs and ways. */
 using TileCounts = QVector<int>;
@@ -100,15 +66,6 @@ TileCounts readEverything(MFMapFile &mapFile, const QVector<QPair<MFTile, MFTile
         }
     }
     return counts;
-}
-
-SubFile subFile(int baseZoomLevel, int zoomLevelMin, int zoomLevelMax)
-{
-    SubFile subFile;
-    subFile.baseZoomLevel = baseZoomLevel;
-    subFile.zoomLevelMin = zoomLevelMin;
-    subFile.zoomLevelMax = zoomLevelMax;
-    return subFile;
 }
 
 /** A map of one zoom level whose reads take every record of a block. */
@@ -228,7 +185,7 @@ void TestMFRobustness::damagedCopies()
     QFETCH(bool, onlyLosesData);
 
     QRandomGenerator random(20240601);
-    WarningCounter warnings;
+    WarningRecorder warnings;
     int opened = 0;
     for (int copy = 0; copy < copies; ++copy) {
         const QByteArray damaged = damage(intact, random);
@@ -265,7 +222,7 @@ void TestMFRobustness::blockCutShortIsDropped()
     for (int index = 0; index < 8; ++index)
         bytes[subFileSizeOffset + index] = char(subFileSize >> (8 * (7 - index)));
     QVERIFY(openCopy(bytes, mapFile));
-    WarningCounter warnings;
+    WarningRecorder warnings;
     const TileCounts after = readEverything(*mapFile, singleTiles, bytes.size());
 
     QVERIFY(warnings.count(QStringLiteral("invalid block data")) > 0);
@@ -295,7 +252,7 @@ void TestMFRobustness::impossibleCountsAreRefused()
     const QByteArray hugeCounts("\xff\xff\xff\xff\x07\xff\xff\xff\xff\x07", 10);
     bytes.replace(int(layout.blockStarts.first()), hugeCounts.size(), hugeCounts);
     QVERIFY(openCopy(bytes, mapFile));
-    WarningCounter warnings;
+    WarningRecorder warnings;
     const QSharedPointer<MFMapReadResult> after = mapFile->readMapData(upperLeft, lowerRight, MFSelector::ALL);
 
     QVERIFY(after);
@@ -341,7 +298,7 @@ void TestMFRobustness::blocksReadAgainAndAgainAreRefused()
 
     QSharedPointer<MFMapFile> mapFile;
     QVERIFY(openCopy(bytes, mapFile));
-    WarningCounter warnings;
+    WarningRecorder warnings;
     QVERIFY(!mapFile->readMapData(upperLeft, lowerLeft, MFSelector::ALL));
     QCOMPARE(warnings.count(QStringLiteral("invalid block index: blocks overlap")), 1);
 }

@@ -18,16 +18,9 @@ MapDescription smallMap()
     map.minLongitude = 13.37;
     map.maxLatitude = 52.53;
     map.maxLongitude = 13.40;
-    SubFile low;
-    low.baseZoomLevel = 10;
-    low.zoomLevelMin = 0;
-    low.zoomLevelMax = 11;
-    SubFile high;
-    high.baseZoomLevel = 14;
-    high.zoomLevelMin = 12;
-    high.zoomLevelMax = 17;
+    SubFile high = subFile(14, 12, 17);
     high.waterTiles = {qMakePair(8801, 5373)};
-    map.subFiles = {low, high};
+    map.subFiles = {subFile(10, 0, 11), high};
 
     Poi poi;
     poi.position = {52.52, 13.38};

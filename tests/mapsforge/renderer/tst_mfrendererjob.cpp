@@ -2,7 +2,7 @@
 #include "MFMultiMapDataStore.h"
 #include "MFRendererJob.h"
 #include "MFUtils.h"
-#include "../theme/WarningRecorder.h"
+#include "WarningRecorder.h"
 
 #include <QDir>
 #include <QSet>
