@@ -51,6 +51,21 @@ struct NewRowIds
     }
 };
 
+// Runs the one-parameter @p deleteById for every stored id, in one transaction.
+void deleteRows(SqliteDatabase &database, const QString &deleteById, const QVector<qint64> &rowIds)
+{
+    database.beginTransaction();
+    SqliteStatement remove(database, deleteById);
+    for (const qint64 rowId : rowIds) {
+        if (rowId < 1)
+            continue;
+        remove.bindInt64(1, rowId);
+        remove.execute();
+        remove.reset();
+    }
+    database.commitTransaction();
+}
+
 // The waypoints of a track: its raw list while that holds any, else its model.
 QList<TrackWaypoint *> waypointsOf(GpsTrack *track)
 {
@@ -377,17 +392,11 @@ bool DatabaseManager::deleteTrackPoints(const QVector<TrackPoint *> &points)
 {
     if (points.contains(nullptr))
         return checkRecord(nullptr, "deleteTrackPoints");
+    QVector<qint64> rowIds;
+    for (const TrackPoint *point : points)
+        rowIds.append(point->id);
     const bool deleted = runLocked([&] {
-        m_database.beginTransaction();
-        SqliteStatement remove(m_database, QStringLiteral("DELETE FROM TRACK_POINT WHERE tp_id = ?"));
-        for (const TrackPoint *point : points) {
-            if (point->id < 1)
-                continue;
-            remove.bindInt64(1, point->id);
-            remove.execute();
-            remove.reset();
-        }
-        m_database.commitTransaction();
+        deleteRows(m_database, QStringLiteral("DELETE FROM TRACK_POINT WHERE tp_id = ?"), rowIds);
     });
     if (deleted) {
         for (TrackPoint *point : points)
@@ -664,15 +673,11 @@ bool DatabaseManager::deleteTrackWaypoints(const QList<TrackWaypoint *> &waypoin
 {
     if (waypoints.contains(nullptr))
         return checkRecord(nullptr, "deleteTrackWaypoints");
+    QVector<qint64> rowIds;
+    for (const TrackWaypoint *waypoint : waypoints)
+        rowIds.append(waypoint->dbRowId());
     const bool deleted = runLocked([&] {
-        m_database.beginTransaction();
-        SqliteStatement remove(m_database, QStringLiteral("DELETE FROM POI WHERE poi_id = ?"));
-        for (const TrackWaypoint *waypoint : waypoints) {
-            remove.bindInt64(1, waypoint->dbRowId());
-            remove.execute();
-            remove.reset();
-        }
-        m_database.commitTransaction();
+        deleteRows(m_database, QStringLiteral("DELETE FROM POI WHERE poi_id = ?"), rowIds);
     });
     if (deleted) {
         for (TrackWaypoint *waypoint : waypoints)
