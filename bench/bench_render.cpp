@@ -172,7 +172,9 @@ double timed(Work work)
  * as the floor. Both run once untimed first, so that the figures are those of
  * a tile provider in use (theme scaled to the zoom level, label outlines laid
  * out, map blocks read); the first tile of that warm-up, a fresh session's
- * first use of the zoom level, is reported on its own as first_use_ms.
+ * first use of the zoom level, is reported on its own as first_use_ms, and
+ * the median of the other warm-up tiles, each label met for the first time
+ * unless an earlier tile drew it, as first_pass_median_ms.
  */
 void renderZoomLevel(benchmark::State &state)
 {
@@ -183,8 +185,9 @@ void renderZoomLevel(benchmark::State &state)
     session.themeFuture->get(); // parses the theme
 
     const double firstUse = timed([&] { benchmark::DoNotOptimize(session.render(tiles.front())); });
+    std::vector<double> firstPass;
     for (size_t tile = 1; tile < tiles.size(); ++tile)
-        benchmark::DoNotOptimize(session.render(tiles.at(tile)));
+        firstPass.push_back(timed([&] { benchmark::DoNotOptimize(session.render(tiles.at(tile))); }));
     for (const MFTile &tile : tiles)
         benchmark::DoNotOptimize(session.drawStraight(tile));
 
@@ -201,6 +204,8 @@ void renderZoomLevel(benchmark::State &state)
     }
     state.counters["tiles"] = double(tiles.size());
     state.counters["first_use_ms"] = firstUse;
+    if (!firstPass.empty())
+        state.counters["first_pass_median_ms"] = percentile(firstPass, 0.5);
     state.counters["median_ms"] = percentile(ours, 0.5);
     state.counters["p95_ms"] = percentile(ours, 0.95);
     state.counters["floor_median_ms"] = percentile(floor, 0.5);

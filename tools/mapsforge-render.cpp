@@ -214,6 +214,6 @@ int main(int argc, char *argv[])
         err << "cannot write " << outPath << '\n';
         return CannotOpen;
     }
-    out << "wrote " << outPath << " (" << request.image.width() << " × " << request.image.height() << ")\n";
+    out << "wrote " << outPath << " (" << request.image.width() << " x " << request.image.height() << ")\n";
     return Success;
 }

@@ -203,7 +203,22 @@ void QMFCanvas::drawText(const QString &text, int x, int y, const QSharedPointer
     if (!qmfPaint || qmfPaint->isTransparent() || text.isNull())
         return;
     const float offset = qmfPaint->getTextAlign() == MFAlign::CENTER ? float(qmfPaint->getTextWidth(text)) / 2.0f : 0.0f;
-    drawOutline(text, QPointF(double(x - offset), y), *qmfPaint);
+    const QPointF baseline(double(x - offset), y);
+    const QPen &pen = *qmfPaint->getPtrPen();
+    const QBrush &brush = *qmfPaint->getPtrBrush();
+    // A stamp covers the same pixels only where the canvas moves whole pixels.
+    const QTransform &transform = painter.transform();
+    const bool wholePixels = transform.type() <= QTransform::TxTranslate && transform.dx() == std::floor(transform.dx())
+        && transform.dy() == std::floor(transform.dy());
+    if (!wholePixels || painter.compositionMode() != QPainter::CompositionMode_SourceOver
+        || !QMFTextStampCache::canStamp(pen, brush)) {
+        drawOutline(text, baseline, *qmfPaint);
+        return;
+    }
+    const QPoint pixel(int(std::floor(baseline.x())), y);
+    const QMFTextStampCache::Stamp &stamp
+        = stamps.stamp(outlines, text, *qmfPaint->getPtrFont(), pen, brush, baseline.x() - pixel.x());
+    painter.drawImage(pixel + stamp.offset, stamp.image);
 }
 
 void QMFCanvas::drawTextRotated(const QString &text, int x1, int y1, int x2, int y2,
@@ -230,20 +245,9 @@ void QMFCanvas::drawTextRotated(const QString &text, int x1, int y1, int x2, int
 
 void QMFCanvas::drawOutline(const QString &text, const QPointF &baseline, const QMFPaint &paint)
 {
-    const QPen &pen = *paint.getPtrPen();
-    const QBrush &brush = *paint.getPtrBrush();
-    const QFont &font = *paint.getPtrFont();
     const QTransform previous = painter.transform();
     painter.translate(baseline);
-    // Filled before stroked, as QPainter::drawPath() does. Qt draws pens of
-    // one pixel or less with a line rasteriser of its own, whose pixels a
-    // filled halo would not match; those are stroked each time.
-    if (brush.style() != Qt::NoBrush)
-        painter.fillPath(outlines.outline(font, text), brush);
-    if (pen.style() == Qt::SolidLine && pen.widthF() > 1)
-        painter.fillPath(outlines.halo(font, text, pen), pen.brush());
-    else if (pen.style() != Qt::NoPen)
-        painter.strokePath(outlines.outline(font, text), pen);
+    outlines.draw(painter, text, *paint.getPtrFont(), *paint.getPtrPen(), *paint.getPtrBrush());
     painter.setTransform(previous);
 }
 

@@ -3,6 +3,7 @@
 
 #include "MFCanvas.h"
 #include "QMFTextOutlineCache.h"
+#include "QMFTextStampCache.h"
 
 #include <QImage>
 #include <QPainter>
@@ -20,9 +21,9 @@ class QRectF;
  * belong to the Qt back end; others are refused with a warning.
  *
  * Label texts are drawn as glyph outlines, which the canvas keeps in a
- * bounded cache for as long as it lives together with their stroked halos:
- * a renderer that reuses its canvas for tile after tile lays every text out
- * and strokes every halo once.
+ * bounded cache for as long as it lives together with their stroked halos,
+ * and horizontal labels as images drawn once: a renderer that reuses its
+ * canvas for tile after tile lays every text out and strokes every halo once.
  *
  * The canvas also owns the engine's colour filters for whole images
  * (applyFilter()), which the tile cache uses for night mode.
@@ -43,7 +44,8 @@ public:
     /**
      * Draws the glyph outlines of @p text with the paint's pen (a stroke
      * paint gives the halo) and brush, the baseline starting at (@p x, @p y),
-     * or centred on @p x when the paint's alignment is CENTER.
+     * or centred on @p x when the paint's alignment is CENTER. Labels in
+     * plain colours on an unscaled canvas are stamped from images drawn once.
      */
     void drawText(const QString &text, int x, int y, const QSharedPointer<MFPaint> &paint) override;
     /**
@@ -112,6 +114,8 @@ private:
     QPainter painter;
     /** Kept across bitmaps, so that a canvas reused for tile after tile lays each label text out once. */
     QMFTextOutlineCache outlines;
+    /** Likewise, horizontal labels drawn once and stamped. */
+    QMFTextStampCache stamps;
 };
 
 #endif // QMFCANVAS_H

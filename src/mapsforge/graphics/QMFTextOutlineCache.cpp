@@ -1,5 +1,6 @@
 #include "QMFTextOutlineCache.h"
 
+#include <QPainter>
 #include <QPainterPathStroker>
 
 QMFTextOutlineCache::QMFTextOutlineCache(int maxElements)
@@ -17,6 +18,20 @@ const QPainterPath &QMFTextOutlineCache::outline(const QFont &font, const QStrin
     QPainterPath built;
     built.addText(QPointF(0, 0), font, text);
     return keep(key, std::move(built));
+}
+
+void QMFTextOutlineCache::draw(QPainter &painter, const QString &text, const QFont &font, const QPen &pen,
+                               const QBrush &brush)
+{
+    // Filled before stroked, as QPainter::drawPath() does. Qt draws pens of
+    // one pixel or less with a line rasteriser of its own, whose pixels a
+    // filled halo would not match; those are stroked each time.
+    if (brush.style() != Qt::NoBrush)
+        painter.fillPath(outline(font, text), brush);
+    if (pen.style() == Qt::SolidLine && pen.widthF() > 1)
+        painter.fillPath(halo(font, text, pen), pen.brush());
+    else if (pen.style() != Qt::NoPen)
+        painter.strokePath(outline(font, text), pen);
 }
 
 bool QMFTextOutlineCache::contains(const QFont &font, const QString &text) const
@@ -55,7 +70,12 @@ const QPainterPath &QMFTextOutlineCache::keep(const Key &key, QPainterPath &&sha
         uncached = std::move(shape);
         return uncached;
     }
-    auto *kept = new QPainterPath(std::move(shape));
+    // Copied into exactly the room it needs: paths grow by doubling, and
+    // halos are long.
+    auto *kept = new QPainterPath;
+    kept->reserve(shape.elementCount());
+    kept->addPath(shape);
+    kept->setFillRule(shape.fillRule());
     shapes.insert(key, kept, cost);
     return *kept;
 }

@@ -1,11 +1,14 @@
 #ifndef QMFTEXTOUTLINECACHE_H
 #define QMFTEXTOUTLINECACHE_H
 
+#include <QBrush>
 #include <QCache>
 #include <QFont>
 #include <QPainterPath>
 #include <QPen>
 #include <QString>
+
+class QPainter;
 
 /**
  * The glyph outlines of label texts, laid out once per font and text with
@@ -43,14 +46,22 @@ public:
      */
     const QPainterPath &halo(const QFont &font, const QString &text, const QPen &pen);
 
+    /**
+     * Draws @p text in @p font with its baseline starting at the origin of
+     * @p painter, as QPainter::drawPath() would draw its outline: filled with
+     * @p brush, then stroked with @p pen, whose halo is filled from the cache
+     * when it is solid and wider than one pixel.
+     */
+    void draw(QPainter &painter, const QString &text, const QFont &font, const QPen &pen, const QBrush &brush);
+
     /** Whether the outline of @p text in @p font is held. */
     bool contains(const QFont &font, const QString &text) const;
 
     /** The number of shapes held, outlines and halos. */
     int count() const { return shapes.count(); }
 
-    /** About six megabytes of path elements. */
-    static constexpr int DEFAULT_MAX_ELEMENTS = 1 << 18;
+    /** About three megabytes of path elements. */
+    static constexpr int DEFAULT_MAX_ELEMENTS = 1 << 17;
 
 private:
     /** A text's outline, or with a positive width its halo. */

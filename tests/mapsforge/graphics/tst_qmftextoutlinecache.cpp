@@ -1,4 +1,5 @@
 #include "QMFTextOutlineCache.h"
+#include "QMFTextStampCache.h"
 
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -6,6 +7,8 @@
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QtTest>
+
+#include <functional>
 
 namespace {
 
@@ -68,6 +71,11 @@ private slots:
     void haloFollowsThePenGeometry();
     void leastRecentlyUsedDroppedOverBudget();
     void shapeOverBudgetStillReturned();
+    void stampDrawsLikeTheOutline_data();
+    void stampDrawsLikeTheOutline();
+    void stampsKeyedByColourAndFraction();
+    void stampsDroppedOverBudget();
+    void onlyPlainColoursStamped();
 };
 
 void TestQMFTextOutlineCache::initTestCase()
@@ -186,6 +194,110 @@ void TestQMFTextOutlineCache::shapeOverBudgetStillReturned()
     QPainterPathStroker stroker(pen);
     QCOMPARE(cache.halo(font, text, pen), stroker.createStroke(directOutline(font, text)));
     QCOMPARE(cache.count(), 0);
+}
+
+void TestQMFTextOutlineCache::stampDrawsLikeTheOutline_data()
+{
+    QTest::addColumn<QPen>("pen");
+    QTest::addColumn<QBrush>("brush");
+    QTest::addColumn<qreal>("fraction");
+    const QPen noPen(Qt::NoPen);
+    const QPen halo(QColor(255, 255, 255, 220), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    const QPen thin(QColor(20, 20, 20), 1);
+    QTest::newRow("fill") << noPen << QBrush(QColor(30, 30, 30)) << qreal(0);
+    QTest::newRow("fill at half a pixel") << noPen << QBrush(QColor(30, 30, 30)) << qreal(0.5);
+    QTest::newRow("translucent halo at half a pixel") << halo << QBrush() << qreal(0.5);
+    QTest::newRow("thin stroke and fill") << thin << QBrush(QColor(200, 40, 40)) << qreal(0.25);
+}
+
+void TestQMFTextOutlineCache::stampDrawsLikeTheOutline()
+{
+    QFETCH(QPen, pen);
+    QFETCH(QBrush, brush);
+    QFETCH(qreal, fraction);
+    const QFont font = labelFont(13, true);
+    const QString text = QStringLiteral("Quai 24bis");
+    QMFTextOutlineCache outlines;
+    QMFTextStampCache stamps;
+    QVERIFY(QMFTextStampCache::canStamp(pen, brush));
+
+    // The baseline starts at (37 + fraction, 41) on a coloured background.
+    const auto onBackground = [](const std::function<void(QPainter &)> &draw) {
+        QImage image(160, 60, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(120, 160, 90));
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        draw(painter);
+        return image;
+    };
+    const QImage direct = onBackground([&](QPainter &painter) {
+        painter.translate(37 + fraction, 41);
+        outlines.draw(painter, text, font, pen, brush);
+    });
+    const QImage stamped = onBackground([&](QPainter &painter) {
+        const QMFTextStampCache::Stamp &stamp = stamps.stamp(outlines, text, font, pen, brush, fraction);
+        painter.drawImage(QPoint(37, 41) + stamp.offset, stamp.image);
+    });
+    QVERIFY(direct != onBackground([](QPainter &) {}));
+    // The same coverage; blending through the image rounds once more.
+    QCOMPARE(differingPixels(direct, stamped, 2), 0);
+    QCOMPARE(stamps.count(), 1);
+    QCOMPARE(&stamps.stamp(outlines, text, font, pen, brush, fraction), &stamps.stamp(outlines, text, font, pen, brush, fraction));
+    QCOMPARE(stamps.count(), 1);
+}
+
+void TestQMFTextOutlineCache::stampsKeyedByColourAndFraction()
+{
+    const QFont font = labelFont(12);
+    const QString text = QStringLiteral("8");
+    QMFTextOutlineCache outlines;
+    QMFTextStampCache stamps;
+    const QPen noPen(Qt::NoPen);
+    const QImage black = stamps.stamp(outlines, text, font, noPen, QBrush(Qt::black), 0).image;
+    const QImage red = stamps.stamp(outlines, text, font, noPen, QBrush(Qt::red), 0).image;
+    const QImage shifted = stamps.stamp(outlines, text, font, noPen, QBrush(Qt::black), 0.5).image;
+    const QImage haloed = stamps.stamp(outlines, text, font, QPen(Qt::white, 3), QBrush(Qt::black), 0).image;
+    QCOMPARE(stamps.count(), 4);
+    QVERIFY(black != red);
+    QVERIFY(black != shifted);
+    QVERIFY(haloed.width() > black.width());
+    QCOMPARE(stamps.stamp(outlines, text, font, noPen, QBrush(Qt::black), 0).image, black);
+}
+
+void TestQMFTextOutlineCache::stampsDroppedOverBudget()
+{
+    const QFont font = labelFont(12);
+    const QBrush brush(Qt::black);
+    QMFTextOutlineCache outlines;
+    QMFTextStampCache probe;
+    const QStringList texts {QStringLiteral("10"), QStringLiteral("12"), QStringLiteral("14")};
+    int bytes = 0;
+    for (const QString &text : texts)
+        bytes += int(probe.stamp(outlines, text, font, Qt::NoPen, brush, 0).image.sizeInBytes());
+
+    // Room for all but one byte of the three: the least recently used goes.
+    QMFTextStampCache stamps(bytes - 1);
+    for (const int index : {0, 1, 0, 2})
+        stamps.stamp(outlines, texts.at(index), font, Qt::NoPen, brush, 0);
+    QCOMPARE(stamps.count(), 2);
+    const QImage *kept = &stamps.stamp(outlines, texts.at(0), font, Qt::NoPen, brush, 0).image;
+    QCOMPARE(stamps.count(), 2);
+    QCOMPARE(*kept, probe.stamp(outlines, texts.at(0), font, Qt::NoPen, brush, 0).image);
+    // Over any budget, a stamp is still drawn, just not kept.
+    QMFTextStampCache tiny(64);
+    QCOMPARE(tiny.stamp(outlines, QStringLiteral("10"), font, Qt::NoPen, brush, 0).image,
+             probe.stamp(outlines, QStringLiteral("10"), font, Qt::NoPen, brush, 0).image);
+    QCOMPARE(tiny.count(), 0);
+}
+
+void TestQMFTextOutlineCache::onlyPlainColoursStamped()
+{
+    const QPen solid(Qt::white, 2);
+    QVERIFY(QMFTextStampCache::canStamp(Qt::NoPen, QBrush(Qt::black)));
+    QVERIFY(QMFTextStampCache::canStamp(solid, QBrush()));
+    QVERIFY(!QMFTextStampCache::canStamp(QPen(Qt::white, 2, Qt::DashLine), QBrush()));
+    QVERIFY(!QMFTextStampCache::canStamp(QPen(QBrush(QImage(4, 4, QImage::Format_ARGB32)), 2), QBrush()));
+    QVERIFY(!QMFTextStampCache::canStamp(solid, QBrush(QLinearGradient(0, 0, 10, 0))));
 }
 
 QTEST_MAIN(TestQMFTextOutlineCache)
