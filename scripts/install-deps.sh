@@ -25,6 +25,8 @@ packages=(
   xvfb xauth libgl1-mesa-dri fonts-dejavu-core
   # benchmarks
   libbenchmark-dev
+  # a German locale, under which number texts are tested
+  locales
   # independent readers and writers used by tests
   gpsbabel gdal-bin socat geographiclib-tools python3
 )
@@ -41,6 +43,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf8'; then
+  echo "Generating the de_DE.UTF-8 locale"
+  $SUDO sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen
+  $SUDO locale-gen >/dev/null
 fi
 
 "$here/scripts/fetch-qtlocation-private.sh"

@@ -137,11 +137,9 @@ void TestMapUnitsHandler::init()
     QFETCH_GLOBAL(bool, german);
     if (german) {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        // The C library's numeric locale too, where the system has one.
-        for (const char *name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE"}) {
-            if (std::setlocale(LC_NUMERIC, name))
-                break;
-        }
+        // The C library's numeric locale too: printf-style formatting must not pick up its comma.
+        QVERIFY2(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"),
+                 "the de_DE.UTF-8 locale is missing: run scripts/install-deps.sh");
     }
     settings()->set_mapUnit(MapUnitTypes::Metric);
     settings()->set_temperatureUnit(TemperatureUnitTypes::Celsius);
