@@ -1,8 +1,8 @@
 #include "MapFileObject.h"
 
-#include "MapRecordSetter.h"
+#include "PropertyAssign.h"
 
-using MapRecordSetter::assign;
+using PropertyAssign::assign;
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "MapStyleObject.h"
 
-#include "MapRecordSetter.h"
+#include "PropertyAssign.h"
 
 #include <MFBuiltInRenderTheme.h>
 
 #include <QDateTime>
 
-using MapRecordSetter::assign;
+using PropertyAssign::assign;
 
 MapStyleObject::MapStyleObject(qlonglong dbRowId, const QString &filename, qlonglong timeModified,
                                MapFileObject::MapType mapType, const QString &name,

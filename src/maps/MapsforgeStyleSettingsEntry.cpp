@@ -1,6 +1,6 @@
 #include "MapsforgeStyleSettingsEntry.h"
 
-#include "MapRecordSetter.h"
+#include "PropertyAssign.h"
 
 MapsforgeStyleSettingsEntry::MapsforgeStyleSettingsEntry(const QString &key, const QString &value,
                                                          bool checked, QObject *parent)
@@ -13,6 +13,6 @@ MapsforgeStyleSettingsEntry::MapsforgeStyleSettingsEntry(const QString &key, con
 
 bool MapsforgeStyleSettingsEntry::set_checked(bool checked)
 {
-    return MapRecordSetter::assign(this, m_checked, checked,
+    return PropertyAssign::assign(this, m_checked, checked,
                                    &MapsforgeStyleSettingsEntry::checkedChanged);
 }

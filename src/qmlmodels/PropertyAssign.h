@@ -5,7 +5,7 @@
 namespace PropertyAssign {
 
 /**
- * The setter rule of the track model's properties: assigns @p value to
+ * The setter rule of the QML-facing records (tracks, maps, styles): assigns @p value to
  * @p member only when they differ, then emits @p changed of @p object with the
  * new value. Returns whether the value changed.
  *
