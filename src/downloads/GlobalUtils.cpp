@@ -1,0 +1,135 @@
+#include "GlobalUtils.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QtDebug>
+
+#include <array>
+
+namespace {
+
+constexpr int MaxFilenameLength = 255;
+constexpr qint64 CopyBufferSize = 100000;
+
+} // namespace
+
+QString GlobalUtils::makeFilenameValid(const QString &name)
+{
+    static const QRegularExpression forbidden(QStringLiteral(
+        "^(?:PRN|AUX|NUL|CON|COM[1-9]|LPT[1-9]|\\.+)\\z"
+        "|[\\x{0000}-\\x{001F}\\\\?*:\"|/<>\\x{200B}\\x{200C}]+"
+        "|^\\.+"));
+    QString result = name;
+    result.replace(forbidden, QStringLiteral(" "));
+    return result.left(MaxFilenameLength);
+}
+
+QString GlobalUtils::getNextValidFilename(const QString &folder, const QString &baseName,
+                                          const QString &suffix)
+{
+    QString prefix = folder;
+    if (!prefix.endsWith(QLatin1Char('/')) && !prefix.endsWith(QLatin1Char('\\')))
+        prefix += QLatin1Char('/');
+    const QString name = makeFilenameValid(baseName).trimmed();
+    const QString cleanSuffix = makeFilenameValid(suffix).trimmed();
+
+    const QString first = prefix + name + QLatin1Char('.') + cleanSuffix;
+    if (!QFile::exists(first))
+        return first;
+    for (quint64 counter = 0;; ++counter) {
+        const QString candidate = prefix + name + QLatin1Char('_') + QString::number(counter)
+            + QLatin1Char('.') + cleanSuffix;
+        if (!QFile::exists(candidate))
+            return candidate;
+    }
+}
+
+QString GlobalUtils::getRandomString()
+{
+    std::array<quint32, 5> bits;
+    QRandomGenerator::system()->fillRange(bits.data(), bits.size());
+    return QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char *>(bits.data()), sizeof(bits)).toHex());
+}
+
+QList<QGeoCoordinate> GlobalUtils::decodeGooglePolyline(const QByteArray &data)
+{
+    QList<QGeoCoordinate> points;
+    int position = 0;
+    const int length = data.size();
+
+    // One zig-zag encoded value; false when the data ends inside it.
+    auto nextValue = [&](qint64 &value) {
+        quint64 result = 0;
+        int shift = 0;
+        int chunk = 0;
+        do {
+            if (position >= length || shift > 60)
+                return false;
+            chunk = static_cast<unsigned char>(data.at(position++)) - 63;
+            result |= quint64(chunk & 0x1f) << shift;
+            shift += 5;
+        } while (chunk >= 0x20);
+        value = (result & 1) ? ~qint64(result >> 1) : qint64(result >> 1);
+        return true;
+    };
+
+    qint64 latitudeSum = 0;
+    qint64 longitudeSum = 0;
+    while (position < length) {
+        qint64 latitudeDelta = 0;
+        qint64 longitudeDelta = 0;
+        if (!nextValue(latitudeDelta) || !nextValue(longitudeDelta))
+            break;
+        latitudeSum += latitudeDelta;
+        longitudeSum += longitudeDelta;
+        const QGeoCoordinate coordinate(latitudeSum / 1e6, longitudeSum / 1e6);
+        if (coordinate.isValid()) {
+            points.append(coordinate);
+        } else {
+            qWarning().nospace() << "decodeGooglePolyline: invalid coordinate "
+                                 << coordinate.latitude() << ", " << coordinate.longitude();
+        }
+    }
+    return points;
+}
+
+QString GlobalUtils::getFilesizeStringFromBytes(qint64 bytes)
+{
+    const double megabytes = double(bytes) / 1048576.0;
+    if (megabytes < 1024.0)
+        return QString::asprintf("%0.2fMB", megabytes);
+    return QString::asprintf("%0.2fGB", megabytes / 1024.0);
+}
+
+bool GlobalUtils::copyFile(const QString &source, const QString &target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+
+    bool ok = true;
+    QByteArray buffer(int(CopyBufferSize), Qt::Uninitialized);
+    for (;;) {
+        const qint64 read = in.read(buffer.data(), CopyBufferSize);
+        if (read < 0) {
+            ok = false;
+            break;
+        }
+        if (read == 0)
+            break;
+        if (out.write(buffer.constData(), read) != read) {
+            qWarning() << "Error while writing data.";
+            ok = false;
+        }
+    }
+    if (!out.flush())
+        ok = false;
+    out.close();
+    return ok && out.error() == QFileDevice::NoError;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QGeoCoordinate>
+#include <QList>
+#include <QString>
+
+/**
+ * Small stateless helpers for file names and texts shared by the downloads,
+ * imports, exports and map handlers. Every function is static and may be
+ * called from any thread.
+ */
+class GlobalUtils
+{
+public:
+    GlobalUtils() = default;
+
+    /**
+     * @p name with every part a file system forbids replaced by one space:
+     * a whole name that is a device name (PRN, AUX, NUL, CON, COM1–9, LPT1–9,
+     * case-sensitive) or only dots, every run of control characters,
+     * backslashes, `? * : " | / < >` and zero-width (non-)joiners, and a run of
+     * leading dots. Cut to 255 UTF-16 units; not trimmed.
+     */
+    static QString makeFilenameValid(const QString &name);
+
+    /**
+     * The first path "folder/name.suffix", then "folder/name_0.suffix",
+     * "folder/name_1.suffix" … that does not exist. Name and suffix are cleaned
+     * with makeFilenameValid() and trimmed, so the result is always a direct
+     * child of @p folder. Creates nothing: callers that race must create the
+     * file before they let go of the name.
+     */
+    static QString getNextValidFilename(const QString &folder, const QString &baseName,
+                                        const QString &suffix);
+
+    /// 160 random bits from the system's generator as 40 lower-case hex digits.
+    static QString getRandomString();
+
+    /**
+     * The points of an encoded polyline with six decimals (as OSRM sends
+     * them). Points outside ±90/±180 are skipped with a warning; a value cut
+     * off at the end of @p data ends the list.
+     */
+    static QList<QGeoCoordinate> decodeGooglePolyline(const QByteArray &data);
+
+    /// @p bytes in MiB with two decimals and "MB" below 1024 MiB, else in GiB and "GB".
+    static QString getFilesizeStringFromBytes(qint64 bytes);
+
+    /**
+     * Copies the file at @p source to @p target, replacing it. The source is
+     * opened first, so a missing source leaves the target as it was. False
+     * when a file cannot be opened or a read or write fails.
+     */
+    static bool copyFile(const QString &source, const QString &target);
+};

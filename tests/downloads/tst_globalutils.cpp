@@ -1,0 +1,219 @@
+#include "GlobalUtils.h"
+#include "WarningRecorder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestGlobalUtils : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void makeFilenameValid_data();
+    void makeFilenameValid();
+    void nextValidFilenameCountsUp();
+    void nextValidFilenameStaysInItsFolder_data();
+    void nextValidFilenameStaysInItsFolder();
+    void randomStringsAreDistinctHex();
+    void filesizeTexts_data();
+    void filesizeTexts();
+    void decodePolyline();
+    void decodePolylineStopsAtTruncation();
+    void copyFile();
+    void copyFileKeepsTargetWhenSourceIsMissing();
+};
+
+void TestGlobalUtils::makeFilenameValid_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("valid");
+
+    QTest::newRow("separators") << QStringLiteral("a/b:c") << QStringLiteral("a b c");
+    QTest::newRow("run is one space") << QStringLiteral("a//b") << QStringLiteral("a b");
+    QTest::newRow("mixed run") << QStringLiteral("a<>|?*\"\\b") << QStringLiteral("a b");
+    QTest::newRow("controls") << QStringLiteral("a\tb\nc") << QStringLiteral("a b c");
+    QTest::newRow("zero width") << QStringLiteral("a\u200B\u200Cb") << QStringLiteral("a b");
+    QTest::newRow("leading dot") << QStringLiteral(".hidden") << QStringLiteral(" hidden");
+    QTest::newRow("leading dots") << QStringLiteral("../x") << QStringLiteral("  x");
+    QTest::newRow("dots only") << QStringLiteral("..") << QStringLiteral(" ");
+    QTest::newRow("device") << QStringLiteral("CON") << QStringLiteral(" ");
+    QTest::newRow("device COM9") << QStringLiteral("COM9") << QStringLiteral(" ");
+    QTest::newRow("lower-case device") << QStringLiteral("con") << QStringLiteral("con");
+    QTest::newRow("device with suffix") << QStringLiteral("CON.txt") << QStringLiteral("CON.txt");
+    QTest::newRow("accents kept") << QStringLiteral("Zürich Ågård")
+                                  << QStringLiteral("Zürich Ågård");
+    QTest::newRow("not trimmed") << QStringLiteral(" a ") << QStringLiteral(" a ");
+    QTest::newRow("cut to 255") << QString(300, QLatin1Char('x')) << QString(255, QLatin1Char('x'));
+}
+
+void TestGlobalUtils::makeFilenameValid()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, valid);
+    QCOMPARE(GlobalUtils::makeFilenameValid(name), valid);
+}
+
+void TestGlobalUtils::nextValidFilenameCountsUp()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.path();
+    QCOMPARE(GlobalUtils::getNextValidFilename(folder, QStringLiteral("name"), QStringLiteral("ext")),
+             folder + QStringLiteral("/name.ext"));
+    QCOMPARE(GlobalUtils::getNextValidFilename(folder + QLatin1Char('/'), QStringLiteral(" name "),
+                                               QStringLiteral("ext")),
+             folder + QStringLiteral("/name.ext"));
+
+    for (const char *existing : {"name.ext", "name_0.ext"}) {
+        QFile file(folder + QLatin1Char('/') + QLatin1String(existing));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QCOMPARE(GlobalUtils::getNextValidFilename(folder, QStringLiteral("name"), QStringLiteral("ext")),
+             folder + QStringLiteral("/name_1.ext"));
+    // A folder written with a backslash gets no separator of ours.
+    QCOMPARE(GlobalUtils::getNextValidFilename(QStringLiteral("C:\\maps\\"), QStringLiteral("a"),
+                                               QStringLiteral("map")),
+             QStringLiteral("C:\\maps\\a.map"));
+}
+
+void TestGlobalUtils::nextValidFilenameStaysInItsFolder_data()
+{
+    QTest::addColumn<QString>("baseName");
+    QTest::addColumn<QString>("suffix");
+
+    QTest::newRow("climbing name") << QStringLiteral("../../x") << QStringLiteral("map");
+    QTest::newRow("path name") << QStringLiteral("a/b.c/d") << QStringLiteral("gpx");
+    QTest::newRow("climbing suffix") << QStringLiteral("x") << QStringLiteral("/../../etc/y");
+    QTest::newRow("forbidden only") << QStringLiteral("///") << QStringLiteral("kml");
+}
+
+void TestGlobalUtils::nextValidFilenameStaysInItsFolder()
+{
+    QFETCH(QString, baseName);
+    QFETCH(QString, suffix);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = GlobalUtils::getNextValidFilename(dir.path(), baseName, suffix);
+    QCOMPARE(QFileInfo(path).absoluteDir(), QDir(dir.path()));
+    QVERIFY(!QFileInfo(path).fileName().contains(QLatin1Char('/')));
+    QVERIFY(!QFile::exists(path));
+}
+
+void TestGlobalUtils::randomStringsAreDistinctHex()
+{
+    QSet<QString> seen;
+    for (int i = 0; i < 1000; ++i) {
+        const QString text = GlobalUtils::getRandomString();
+        QCOMPARE(text.size(), 40);
+        QVERIFY2(QRegExp(QStringLiteral("[0-9a-f]{40}")).exactMatch(text), qPrintable(text));
+        seen.insert(text);
+    }
+    // Calls within the same second used to repeat, so two maps made at once
+    // shared one tile cache file.
+    QCOMPARE(seen.size(), 1000);
+}
+
+void TestGlobalUtils::filesizeTexts_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("zero") << qint64(0) << QStringLiteral("0.00MB");
+    QTest::newRow("one MiB") << qint64(1048576) << QStringLiteral("1.00MB");
+    QTest::newRow("just below a GiB") << qint64(1073741823) << QStringLiteral("1024.00MB");
+    QTest::newRow("one GiB") << qint64(1073741824) << QStringLiteral("1.00GB");
+    QTest::newRow("large") << qint64(5) * 1073741824 << QStringLiteral("5.00GB");
+}
+
+void TestGlobalUtils::filesizeTexts()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(GlobalUtils::getFilesizeStringFromBytes(bytes), text);
+}
+
+void TestGlobalUtils::decodePolyline()
+{
+    QVERIFY(GlobalUtils::decodeGooglePolyline(QByteArray()).isEmpty());
+
+    // The published example encoded with six decimals: (38.5, -120.2),
+    // (40.7, -120.95), (43.252, -126.453).
+    const QList<QGeoCoordinate> points =
+        GlobalUtils::decodeGooglePolyline("_izlhA~rlgdF_{geC~ywl@_kwzCn`{nI");
+    QCOMPARE(points.size(), 3);
+    QCOMPARE(points.at(0), QGeoCoordinate(38.5, -120.2));
+    QCOMPARE(points.at(1), QGeoCoordinate(40.7, -120.95));
+    QCOMPARE(points.at(2), QGeoCoordinate(43.252, -126.453));
+
+    // Many small steps sum without drift.
+    QByteArray walk;
+    for (int i = 0; i < 100000; ++i)
+        walk += "AA"; // +1e-6 degrees in each value
+    const QList<QGeoCoordinate> walked = GlobalUtils::decodeGooglePolyline(walk);
+    QCOMPARE(walked.size(), 100000);
+    QCOMPARE(walked.last().latitude(), 0.1);
+    QCOMPARE(walked.last().longitude(), 0.1);
+}
+
+void TestGlobalUtils::decodePolylineStopsAtTruncation()
+{
+    // The encoding of (38.5, -120.2) cut inside its longitude, and a value
+    // whose continuation bits never end.
+    QVERIFY(GlobalUtils::decodeGooglePolyline("_izlhA~rl").isEmpty());
+    QVERIFY(GlobalUtils::decodeGooglePolyline(QByteArray(64, '~')).isEmpty());
+
+    WarningRecorder warnings;
+    // (95, 5) is skipped; the next point still adds its delta to it: (90, 5).
+    const QList<QGeoCoordinate> points = GlobalUtils::decodeGooglePolyline("_{ietD_sdpH~rdpH?");
+    QCOMPARE(points.size(), 1);
+    QCOMPARE(points.first(), QGeoCoordinate(90.0, 5.0));
+    QCOMPARE(warnings.count(QStringLiteral("decodeGooglePolyline: invalid coordinate")), 1);
+}
+
+void TestGlobalUtils::copyFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString source = dir.filePath(QStringLiteral("source"));
+    const QString target = dir.filePath(QStringLiteral("target"));
+    QByteArray content;
+    for (int i = 0; i < 250000; ++i)
+        content += char(i * 7);
+    QFile in(source);
+    QVERIFY(in.open(QIODevice::WriteOnly));
+    in.write(content);
+    in.close();
+    QFile old(target);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write(QByteArray(400000, 'x'));
+    old.close();
+
+    QVERIFY(GlobalUtils::copyFile(source, target));
+    QFile out(target);
+    QVERIFY(out.open(QIODevice::ReadOnly));
+    QCOMPARE(out.readAll(), content);
+
+    QVERIFY(!GlobalUtils::copyFile(source, QStringLiteral("/dev/full")));
+}
+
+void TestGlobalUtils::copyFileKeepsTargetWhenSourceIsMissing()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("target"));
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("keep me");
+    file.close();
+
+    QVERIFY(!GlobalUtils::copyFile(dir.filePath(QStringLiteral("missing")), target));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("keep me"));
+}
+
+QTEST_GUILESS_MAIN(TestGlobalUtils)
+#include "tst_globalutils.moc"
