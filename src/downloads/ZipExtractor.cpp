@@ -136,23 +136,43 @@ QString makeFolders(const QString &base, const QStringList &components)
     return path;
 }
 
+/// The read buffer of one extraction, grown to the largest read it has seen
+/// and left uninitialised: most entries are small, a map is large.
+class ReadBuffer
+{
+public:
+    /// The buffer, at least @p size bytes long.
+    char *reserve(zip_uint64_t size)
+    {
+        if (size > m_size) {
+            m_data.reset(new char[size]);
+            m_size = size;
+        }
+        return m_data.get();
+    }
+    const char *data() const { return m_data.get(); }
+
+private:
+    std::unique_ptr<char[]> m_data;
+    zip_uint64_t m_size = 0;
+};
+
 /**
  * Streams the entry into @p out, checking it against the archive's directory
  * as it goes. Returns an empty text when every byte arrived and the size and
  * CRC match, else what went wrong.
  */
-QString writeEntry(zip_t *zip, const Entry &entry, QFile &out)
+QString writeEntry(zip_t *zip, const Entry &entry, QFile &out, ReadBuffer &buffer)
 {
     const ZipEntryFile file(zip_fopen_index(zip, entry.index, 0));
     if (!file)
         return libzipError(zip);
-    std::vector<char> buffer(ReadBufferSize);
     zip_uint64_t written = 0;
     uLong crc = crc32(0L, Z_NULL, 0);
     for (;;) {
         // One byte more than the declared rest shows an entry that grows past it.
         const zip_uint64_t wanted = qMin(ReadBufferSize, entry.size - written + 1);
-        const zip_int64_t read = zip_fread(file.get(), buffer.data(), wanted);
+        const zip_int64_t read = zip_fread(file.get(), buffer.reserve(wanted), wanted);
         if (read < 0)
             return QString::fromUtf8(zip_file_strerror(file.get()));
         if (read == 0)
@@ -277,7 +297,7 @@ public:
     }
 
     /// Makes the folder of a folder entry; writes a file entry and returns its path.
-    QString apply(const Entry &entry) const
+    QString apply(const Entry &entry)
     {
         if (entry.isFolder) {
             makeFolders(m_target, entry.components);
@@ -298,7 +318,7 @@ public:
             extractionFailed(entry, path, part.errorString());
             return QString();
         }
-        const QString error = writeEntry(m_zip, entry, part);
+        const QString error = writeEntry(m_zip, entry, part, m_buffer);
         if (!error.isEmpty()) {
             part.remove();
             extractionFailed(entry, path, error);
@@ -340,6 +360,7 @@ private:
     const bool m_keepSubfolders;
     const bool m_skipMacEntries;
     const bool m_overwrite;
+    ReadBuffer m_buffer;
 };
 
 /// Whether @p bytes more fit on the file system of @p folder, leaving the margin free.
@@ -382,7 +403,7 @@ QStringList ZipExtractor::extract(const QString &zipFile, const QString &targetF
         return {};
     }
 
-    const Extraction extraction(zip.get(), target, suffixes, keepSubfolders, skipMacEntries,
+    Extraction extraction(zip.get(), target, suffixes, keepSubfolders, skipMacEntries,
                                 overwrite);
     const int limit = maxFiles > 0 ? maxFiles : DefaultMaxFiles;
     std::vector<Entry> plan;

@@ -1,9 +1,9 @@
 // libFuzzer entry point over the zip extractor: every input is extracted as an
-// archive twice, once keeping its folders and once flat, into a target twelve
+// archive twice, once keeping its folders and once flat, into a target two
 // folders deep in a sandbox. Anything written outside the target (in the
-// sandbox, or in the root folder where climbing names end), a symbolic link
-// anywhere, a temporary file left behind or a listed path that is not a file
-// in the target is a finding.
+// sandbox, or in the root folder where names climbing further end), a
+// symbolic link anywhere, a temporary file left behind or a listed path that
+// is not a file in the target is a finding.
 
 #include "ZipExtractor.h"
 
@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     qInstallMessageHandler(discardMessages);
     sandbox = QStringLiteral("/dev/shm/ombrelin-fuzz-zip-%1").arg(QCoreApplication::applicationPid());
     archive = sandbox + QStringLiteral("/input.zip");
-    target = sandbox + QStringLiteral("/1/2/3/4/5/6/7/8/9/10/11/target");
+    target = sandbox + QStringLiteral("/1/target");
     QDir(sandbox).removeRecursively();
     QDir().mkpath(target);
     rootEntries = listRoot();
