@@ -6,13 +6,13 @@
 #   scripts/fuzz-downloads.sh polyline   the polyline decoder
 #   FUZZ_SECONDS=600   how long to fuzz (default 600)
 #   FUZZ_JOBS=1        parallel fuzzing processes
-# Extra arguments go to the fuzzer. Crashes land in build-fuzz/fuzz-artifacts-<target>/.
+# Extra arguments go to the fuzzer. Crashes land in build-fuzz/fuzz-artifacts-zip/
+# or build-fuzz/fuzz-artifacts-polyline/.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build-fuzz}
-seconds=${FUZZ_SECONDS:-600}
-jobs=${FUZZ_JOBS:-1}
+source "$here/scripts/fuzz-lib.sh"
 which=${1:-zip}
 [ $# -gt 0 ] && shift
 
@@ -22,14 +22,9 @@ case "$which" in
   *) echo "usage: $0 [zip|polyline] [fuzzer arguments...]" >&2; exit 2 ;;
 esac
 
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DOMBRELIN_FUZZ=ON -DOMBRELIN_SANITIZE=ON -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link \
-  -DOMBRELIN_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" --target "$target"
-
+fuzz_build "$build" "$target"
 corpus=$build/fuzz-corpus-$which
-artifacts=$build/fuzz-artifacts-$which
-mkdir -p "$corpus" "$artifacts"
+mkdir -p "$corpus"
 if [ "$which" = zip ]; then
   OMBRELIN_ZIP_MANY=40 python3 "$here/tests/downloads/make_zip_fixtures.py" "$corpus"
 else
@@ -38,12 +33,4 @@ else
   printf '%s' 'a_____?A' >"$corpus/padded"
   printf '%s' '_{ietD_sdpH~rdpH?' >"$corpus/offmap"
 fi
-
-parallel=()
-if [ "$jobs" -gt 1 ]; then
-  parallel=(-jobs="$jobs" -workers="$jobs")
-fi
-# Allocations above 64 MB or a single input running for 10 s count as findings.
-exec "$build/tests/downloads/$target" "$corpus" "${parallel[@]}" \
-  -max_total_time="$seconds" -timeout=10 -malloc_limit_mb=64 -rss_limit_mb=2048 \
-  -max_len=16384 -artifact_prefix="$artifacts/" -print_final_stats=1 "$@"
+fuzz_run "$build/tests/downloads/$target" "$corpus" "$build/fuzz-artifacts-$which" 16384 "$@"

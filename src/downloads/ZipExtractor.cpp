@@ -387,8 +387,9 @@ QStringList ZipExtractor::extract(const QString &zipFile, const QString &targetF
         qWarning().noquote() << "ZipExtractor: file does not exist:" << zipFile;
         return {};
     }
+    // An empty folder would be the working folder, which no caller means.
     const QString target = QDir::cleanPath(QDir(targetFolder).absolutePath());
-    if (!QDir().mkpath(target)) {
+    if (targetFolder.isEmpty() || !QDir().mkpath(target)) {
         qWarning().noquote() << "ZipExtractor: error creating directory:" << targetFolder;
         return {};
     }

@@ -323,6 +323,8 @@ void TestZipExtractor::unreadableInputWritesNothing()
     QVERIFY(ZipExtractor::extract(fixture("maps.zip"), blocker + QStringLiteral("/target"), {}, true, true, -1, true)
                 .isEmpty());
     QCOMPARE(warnings.count(QStringLiteral("ZipExtractor: error creating directory: ") + blocker), 1);
+    QVERIFY(ZipExtractor::extract(fixture("maps.zip"), QString(), {}, true, true, -1, true).isEmpty());
+    QCOMPARE(warnings.count(QStringLiteral("ZipExtractor: error creating directory: ")), 2);
     QVERIFY(QFile::remove(blocker));
 }
 
