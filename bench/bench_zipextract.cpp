@@ -2,7 +2,8 @@
 // does, against Info-ZIP's unzip extracting the same archive.
 //
 // The map holds synthetic map-like bytes (tag numbers, small varint
-// coordinate deltas and names) that deflate to about half. The archive is
+// coordinate deltas and names) that, like real map files, deflate only to
+// about five sixths of their size. The archive is
 // written once by Python's zipfile module. Each iteration extracts it once with
 // unzip and once with ZipExtractor, each into an empty folder, so that both see
 // the same page cache and machine load. Reported: median seconds and MB/s of
