@@ -15,7 +15,8 @@ fuzz_build() {
 }
 
 # fuzz_run FUZZER CORPUS ARTIFACTS MAX_LEN [fuzzer arguments...]: fuzzes for
-# FUZZ_SECONDS; crashes land in ARTIFACTS. Replaces the shell.
+# FUZZ_SECONDS; crashes land in ARTIFACTS, the logs of parallel jobs beside
+# CORPUS. Replaces the shell.
 fuzz_run() {
   local fuzzer=$1 corpus=$2 artifacts=$3 max_len=$4
   shift 4
@@ -25,6 +26,8 @@ fuzz_run() {
     parallel=(-jobs="$jobs" -workers="$jobs")
   fi
   mkdir -p "$corpus" "$artifacts"
+  # Parallel jobs write their logs (fuzz-N.log) into the working folder.
+  cd "$(dirname "$corpus")"
   # Allocations above 64 MB or a single input running for 10 s count as findings.
   exec "$fuzzer" "$corpus" "${parallel[@]}" \
     -max_total_time="${FUZZ_SECONDS:-600}" -timeout=10 -malloc_limit_mb=64 -rss_limit_mb=2048 \
