@@ -13,6 +13,7 @@
 
 #include <functional>
 
+class BackgroundDownloadItem;
 class DatabaseParameterInterface;
 class GenericDBCategory;
 class GpsTrack;
@@ -223,6 +224,29 @@ public:
     bool addDefaultWaypointCategories();
     /// Stores the default track categories, names translated.
     bool addDefaultTrackCategories();
+    ///@}
+
+    /**
+     * @name Download queue
+     * One DOWNLOAD_QUEUE row per queued download, with its address and target
+     * in the escaped text form and its state and type as integers.
+     */
+    ///@{
+    /// Stores @p item: updates its row when its dbRowId is above 0, else
+    /// inserts one and gives the item the new row id once it is written.
+    Q_INVOKABLE bool addDownloadItem(BackgroundDownloadItem *item);
+    /// Deletes the row of @p item, which is then unstored (dbRowId -1); its
+    /// file stays.
+    Q_INVOKABLE bool deleteDownloadItem(BackgroundDownloadItem *item);
+    /**
+     * Appends new items without parent, owned by the caller, to @p items: every
+     * row in queue order (by row id) when @p id is below 1, else the row with
+     * that id. States and types come back as stored, unchecked. After a
+     * failure the items read so far stay.
+     */
+    bool getDownloadItems(QList<BackgroundDownloadItem *> &items, qlonglong id);
+    /// As above, put in one block in front of the rows of @p model, which parents them.
+    bool getDownloadItems(QQmlObjectListModel<BackgroundDownloadItem> &model, qlonglong id);
     ///@}
 
     /**

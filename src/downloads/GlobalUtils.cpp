@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QtDebug>
@@ -12,6 +13,17 @@ namespace {
 
 constexpr int MaxFilenameLength = 255;
 constexpr qint64 CopyBufferSize = 100000;
+// Six-decimal coordinates and their differences fit in 30 bits, six five-bit
+// chunks; a value of more than seven is no polyline, and refusing it keeps the
+// 64-bit sums from overflowing.
+constexpr int MaxPolylineValueShift = 35;
+
+// Whether something, a dangling symbolic link included, has the path @p path.
+bool isTaken(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
 
 } // namespace
 
@@ -35,13 +47,15 @@ QString GlobalUtils::getNextValidFilename(const QString &folder, const QString &
     const QString name = makeFilenameValid(baseName).trimmed();
     const QString cleanSuffix = makeFilenameValid(suffix).trimmed();
 
+    // Without name and suffix the first candidate would be the folder itself.
+    const bool hasName = !name.isEmpty() || !cleanSuffix.isEmpty();
     const QString first = prefix + name + QLatin1Char('.') + cleanSuffix;
-    if (!QFile::exists(first))
+    if (hasName && !isTaken(first))
         return first;
     for (quint64 counter = 0;; ++counter) {
         const QString candidate = prefix + name + QLatin1Char('_') + QString::number(counter)
             + QLatin1Char('.') + cleanSuffix;
-        if (!QFile::exists(candidate))
+        if (!isTaken(candidate))
             return candidate;
     }
 }
@@ -66,7 +80,7 @@ QList<QGeoCoordinate> GlobalUtils::decodeGooglePolyline(const QByteArray &data)
         int shift = 0;
         int chunk = 0;
         do {
-            if (position >= length || shift > 60)
+            if (position >= length || shift >= MaxPolylineValueShift)
                 return false;
             chunk = static_cast<unsigned char>(data.at(position++)) - 63;
             result |= quint64(chunk & 0x1f) << shift;
@@ -85,12 +99,14 @@ QList<QGeoCoordinate> GlobalUtils::decodeGooglePolyline(const QByteArray &data)
             break;
         latitudeSum += latitudeDelta;
         longitudeSum += longitudeDelta;
-        const QGeoCoordinate coordinate(latitudeSum / 1e6, longitudeSum / 1e6);
+        const double latitude = double(latitudeSum) / 1e6;
+        const double longitude = double(longitudeSum) / 1e6;
+        const QGeoCoordinate coordinate(latitude, longitude);
         if (coordinate.isValid()) {
             points.append(coordinate);
         } else {
-            qWarning().nospace() << "decodeGooglePolyline: invalid coordinate "
-                                 << coordinate.latitude() << ", " << coordinate.longitude();
+            qWarning().nospace() << "decodeGooglePolyline: invalid coordinate " << latitude << ", "
+                                 << longitude;
         }
     }
     return points;

@@ -26,8 +26,9 @@ public:
 
     /**
      * The first path "folder/name.suffix", then "folder/name_0.suffix",
-     * "folder/name_1.suffix" … that does not exist. Name and suffix are cleaned
-     * with makeFilenameValid() and trimmed, so the result is always a direct
+     * "folder/name_1.suffix" … that is free: nothing exists there, not even a
+     * dangling symbolic link. Name and suffix are cleaned with
+     * makeFilenameValid() and trimmed, so the result is always a new direct
      * child of @p folder. Creates nothing: callers that race must create the
      * file before they let go of the name.
      */

@@ -16,6 +16,7 @@ private Q_SLOTS:
     void makeFilenameValid_data();
     void makeFilenameValid();
     void nextValidFilenameCountsUp();
+    void nextValidFilenameIsNew();
     void nextValidFilenameStaysInItsFolder_data();
     void nextValidFilenameStaysInItsFolder();
     void randomStringsAreDistinctHex();
@@ -78,6 +79,22 @@ void TestGlobalUtils::nextValidFilenameCountsUp()
     QCOMPARE(GlobalUtils::getNextValidFilename(QStringLiteral("C:\\maps\\"), QStringLiteral("a"),
                                                QStringLiteral("map")),
              QStringLiteral("C:\\maps\\a.map"));
+}
+
+void TestGlobalUtils::nextValidFilenameIsNew()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.path();
+    // A dangling link takes its name: writing there would write through it.
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("elsewhere")), dir.filePath(QStringLiteral("a.map"))));
+    QCOMPARE(GlobalUtils::getNextValidFilename(folder, QStringLiteral("a"), QStringLiteral("map")),
+             folder + QStringLiteral("/a_0.map"));
+    // Without name and suffix the first candidate would be the folder itself.
+    QCOMPARE(GlobalUtils::getNextValidFilename(folder, QStringLiteral("///"), QStringLiteral("..")),
+             folder + QStringLiteral("/_0."));
+    QCOMPARE(GlobalUtils::getNextValidFilename(folder + QStringLiteral("/missing"), QString(), QString()),
+             folder + QStringLiteral("/missing/_0."));
 }
 
 void TestGlobalUtils::nextValidFilenameStaysInItsFolder_data()
@@ -165,13 +182,18 @@ void TestGlobalUtils::decodePolylineStopsAtTruncation()
     // whose continuation bits never end.
     QVERIFY(GlobalUtils::decodeGooglePolyline("_izlhA~rl").isEmpty());
     QVERIFY(GlobalUtils::decodeGooglePolyline(QByteArray(64, '~')).isEmpty());
+    // +1e-6 padded to seven chunks still decodes; eight are more than any
+    // coordinate needs, and no polyline.
+    QCOMPARE(GlobalUtils::decodeGooglePolyline("a_____?A"),
+             QList<QGeoCoordinate>({QGeoCoordinate(0.000001, 0.000001)}));
+    QVERIFY(GlobalUtils::decodeGooglePolyline("a______?A").isEmpty());
 
     WarningRecorder warnings;
     // (95, 5) is skipped; the next point still adds its delta to it: (90, 5).
     const QList<QGeoCoordinate> points = GlobalUtils::decodeGooglePolyline("_{ietD_sdpH~rdpH?");
     QCOMPARE(points.size(), 1);
     QCOMPARE(points.first(), QGeoCoordinate(90.0, 5.0));
-    QCOMPARE(warnings.count(QStringLiteral("decodeGooglePolyline: invalid coordinate")), 1);
+    QCOMPARE(warnings.warnings(), QStringList({"decodeGooglePolyline: invalid coordinate 95, 5"}));
 }
 
 void TestGlobalUtils::copyFile()

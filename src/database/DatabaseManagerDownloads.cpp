@@ -1,0 +1,87 @@
+// Storage of the persistent download queue (table DOWNLOAD_QUEUE).
+
+#include "DatabaseManager.h"
+
+#include "RowWriter.h"
+#include "sqlite/SqliteStatement.h"
+
+#include <BackgroundDownloadItem.h>
+#include <QQmlObjectListModel.h>
+
+using sqlite::SqliteStatement;
+
+bool DatabaseManager::addDownloadItem(BackgroundDownloadItem *item)
+{
+    if (!checkRecord(item, "addDownloadItem"))
+        return false;
+    const qint64 id = item->dbRowId();
+    qint64 storedId = id;
+    const bool stored = runLocked([&] {
+        RowWriter writer(m_database,
+                         QStringLiteral("INSERT INTO DOWNLOAD_QUEUE (dl_url, dl_target, "
+                                        "dl_filesize, dl_bytesdownloaded, dl_state, dl_type) "
+                                        "VALUES (?1, ?2, ?3, ?4, ?5, ?6)"),
+                         QStringLiteral("UPDATE DOWNLOAD_QUEUE SET dl_url = ?1, dl_target = ?2, "
+                                        "dl_filesize = ?3, dl_bytesdownloaded = ?4, "
+                                        "dl_state = ?5, dl_type = ?6 WHERE dl_id = ?7"),
+                         7);
+        SqliteStatement &statement = writer.statementFor(id);
+        statement.bindText(1, quoteQuotes(item->url()));
+        statement.bindText(2, quoteQuotes(item->targetFilename()));
+        statement.bindInt64(3, item->fileSize());
+        statement.bindInt64(4, item->bytesDownloaded());
+        statement.bindInt64(5, item->itemState());
+        statement.bindInt64(6, item->downloadType());
+        storedId = writer.run(statement, id);
+    });
+    // Outside the mutex, so that receivers of the change may use the manager.
+    if (stored)
+        item->update_dbRowId(storedId);
+    return stored;
+}
+
+bool DatabaseManager::deleteDownloadItem(BackgroundDownloadItem *item)
+{
+    if (!checkRecord(item, "deleteDownloadItem"))
+        return false;
+    const qint64 id = item->dbRowId();
+    const bool deleted = runLocked([&] {
+        SqliteStatement remove(m_database,
+                               QStringLiteral("DELETE FROM DOWNLOAD_QUEUE WHERE dl_id = ?"));
+        remove.bindInt64(1, id);
+        remove.execute();
+    });
+    // The item is unstored now: a later addDownloadItem() queues it anew
+    // instead of updating a row that is gone.
+    if (deleted)
+        item->update_dbRowId(-1);
+    return deleted;
+}
+
+bool DatabaseManager::getDownloadItems(QList<BackgroundDownloadItem *> &items, qlonglong id)
+{
+    return runLocked([&] {
+        QString sql = QStringLiteral("SELECT dl_url, dl_target, dl_filesize, dl_bytesdownloaded, "
+                                     "dl_state, dl_type, dl_id FROM DOWNLOAD_QUEUE");
+        sql += id < 1 ? QStringLiteral(" ORDER BY dl_id ASC") : QStringLiteral(" WHERE dl_id = ?");
+        SqliteStatement select(m_database, sql);
+        if (id >= 1)
+            select.bindInt64(1, id);
+        while (select.fetchRow()) {
+            items.append(new BackgroundDownloadItem(
+                unquoteQuotes(select.columnText(0)), unquoteQuotes(select.columnText(1)),
+                select.columnInt64(2), select.columnInt64(3),
+                BackgroundDownloadItem::ItemState(select.columnInt(4)),
+                BackgroundDownloadItem::DownloadType(select.columnInt(5)), select.columnInt64(6)));
+        }
+    });
+}
+
+bool DatabaseManager::getDownloadItems(QQmlObjectListModel<BackgroundDownloadItem> &model,
+                                       qlonglong id)
+{
+    QList<BackgroundDownloadItem *> items;
+    const bool read = getDownloadItems(items, id);
+    model.prepend(items);
+    return read;
+}

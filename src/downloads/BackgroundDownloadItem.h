@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+/**
+ * One queued download of the persistent download queue: one row of the table
+ * DOWNLOAD_QUEUE.
+ *
+ * Every property is read-only for QML and changes only through private
+ * update_ setters, which assign and emit only when the value differs; the
+ * database gives a new record its row id. A `dbRowId` below 1 means not
+ * stored yet.
+ *
+ * States and types are stored as their integer values, and what the table
+ * holds is taken back without a check, so an item may carry a value outside
+ * the enumerations.
+ */
+class BackgroundDownloadItem : public QObject
+{
+    Q_OBJECT
+    /// Row id in DOWNLOAD_QUEUE; below 1 while the item is not stored.
+    Q_PROPERTY(qlonglong dbRowId READ dbRowId NOTIFY dbRowIdChanged)
+    /// Address of the file.
+    Q_PROPERTY(QString url READ url NOTIFY urlChanged)
+    /// Full path of the file written on disk.
+    Q_PROPERTY(QString targetFilename READ targetFilename NOTIFY targetFilenameChanged)
+    /// Size of the whole file in bytes; -1 while unknown.
+    Q_PROPERTY(qlonglong fileSize READ fileSize NOTIFY fileSizeChanged)
+    /// Bytes on disk, as of the start of a resumed download or the end of one.
+    Q_PROPERTY(qlonglong bytesDownloaded READ bytesDownloaded NOTIFY bytesDownloadedChanged)
+    Q_PROPERTY(BackgroundDownloadItem::ItemState itemState READ itemState NOTIFY itemStateChanged)
+    Q_PROPERTY(BackgroundDownloadItem::DownloadType downloadType READ downloadType
+                   NOTIFY downloadTypeChanged)
+    /// Fraction of the file on disk during a download, 0 to 1; not stored.
+    Q_PROPERTY(float progress READ progress NOTIFY progressChanged)
+
+public:
+    /// Where an item stands in the queue (DOWNLOAD_QUEUE.dl_state).
+    enum ItemState : int {
+        State_Idle = 0,
+        State_WaitingForDownload = 1,
+        State_Downloading = 2,
+        State_Downloaded = 3,
+        State_Failed = 4,
+        State_Canceled = 5,
+        State_Pausing = 6,
+        State_Paused = 7,
+    };
+    Q_ENUM(ItemState)
+
+    /// What the file is and how it is imported (DOWNLOAD_QUEUE.dl_type).
+    enum DownloadType : int {
+        Type_Map = 0,           ///< a map of the map catalogue
+        Type_Overlay = 1,       ///< an overlay of the overlay catalogue
+        Type_MapCustom = 2,     ///< a map from a URL the user gave
+        Type_OverlayCustom = 3, ///< an overlay from a URL the user gave
+        Type_StyleExternal = 4, ///< a render style from a link handed to the program
+    };
+    Q_ENUM(DownloadType)
+
+    /// A record of the given values, also QML's default constructor; emits nothing.
+    explicit BackgroundDownloadItem(const QString &url = QString(),
+                                    const QString &targetFilename = QString(),
+                                    qlonglong fileSize = -1, qlonglong bytesDownloaded = 0,
+                                    ItemState itemState = State_Idle,
+                                    DownloadType downloadType = Type_Map, qlonglong dbRowId = -1,
+                                    QObject *parent = nullptr);
+
+    qlonglong dbRowId() const { return m_dbRowId; }
+    QString url() const { return m_url; }
+    QString targetFilename() const { return m_targetFilename; }
+    qlonglong fileSize() const { return m_fileSize; }
+    qlonglong bytesDownloaded() const { return m_bytesDownloaded; }
+    ItemState itemState() const { return m_itemState; }
+    DownloadType downloadType() const { return m_downloadType; }
+    float progress() const { return m_progress; }
+
+    /// The translated text of the item's own state.
+    Q_INVOKABLE QString getStateAsString() const;
+    /// The translated text of @p state; "Idle" for a value outside ItemState.
+    Q_INVOKABLE QString getStringForState(int state) const;
+    /// The translated text of the item's type; empty for a value outside DownloadType.
+    Q_INVOKABLE QString getTypeAsString() const;
+    /// Whether the file came from a URL the user gave (a custom map or
+    /// overlay), so that the item leaves the queue once it is imported.
+    Q_INVOKABLE bool isCustomItem() const;
+
+Q_SIGNALS:
+    void dbRowIdChanged(qlonglong dbRowId);
+    void urlChanged(const QString &url);
+    void targetFilenameChanged(const QString &targetFilename);
+    void fileSizeChanged(qlonglong fileSize);
+    void bytesDownloadedChanged(qlonglong bytesDownloaded);
+    void itemStateChanged(BackgroundDownloadItem::ItemState itemState);
+    void downloadTypeChanged(BackgroundDownloadItem::DownloadType downloadType);
+    void progressChanged(float progress);
+
+private:
+    // The database gives a newly inserted item its row id.
+    friend class DatabaseManager;
+
+    bool update_dbRowId(qlonglong dbRowId);
+
+    qlonglong m_dbRowId;
+    QString m_url;
+    QString m_targetFilename;
+    qlonglong m_fileSize;
+    qlonglong m_bytesDownloaded;
+    ItemState m_itemState;
+    DownloadType m_downloadType;
+    float m_progress = 0.0f;
+};

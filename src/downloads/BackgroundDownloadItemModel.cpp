@@ -1,0 +1,6 @@
+#include "BackgroundDownloadItemModel.h"
+
+BackgroundDownloadItemModel::BackgroundDownloadItemModel(QObject *parent)
+    : QQmlObjectListModel<BackgroundDownloadItem>(parent)
+{
+}

@@ -1,0 +1,436 @@
+#include "ZipExtractor.h"
+
+#include "GlobalUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+#include <QtDebug>
+
+#include <zip.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+constexpr zip_uint64_t ReadBufferSize = 1024 * 1024;
+// Attempts at a free name when other writers keep taking the chosen one.
+constexpr int MaxNameAttempts = 100;
+
+struct ZipCloser
+{
+    void operator()(zip_t *zip) const { zip_discard(zip); }
+};
+using ZipArchive = std::unique_ptr<zip_t, ZipCloser>;
+
+struct ZipFileCloser
+{
+    void operator()(zip_file_t *file) const { zip_fclose(file); }
+};
+using ZipEntryFile = std::unique_ptr<zip_file_t, ZipFileCloser>;
+
+/// What the extraction does with one entry of the archive.
+struct Entry
+{
+    zip_uint64_t index = 0;
+    QString name;           ///< as the archive names it, backslashes read as slashes
+    QStringList components; ///< the relative path below the target
+    bool isFolder = false;
+    zip_uint64_t size = 0;
+    zip_uint32_t crc = 0;
+};
+
+QString libzipError(zip_t *zip)
+{
+    return QString::fromUtf8(zip_strerror(zip));
+}
+
+/// The components of @p name below the target, without empty and "."
+/// components; empty when the name would leave the target (absolute, with a
+/// drive letter or a ".." component) or names nothing.
+QStringList safeComponents(const QString &name)
+{
+    if (name.startsWith(QLatin1Char('/')))
+        return {};
+    if (name.size() >= 2 && name.at(1) == QLatin1Char(':') && name.at(0) < QChar(0x80)
+        && name.at(0).isLetter())
+        return {};
+    QStringList components = name.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    components.removeAll(QStringLiteral("."));
+    if (components.contains(QStringLiteral("..")))
+        return {};
+    return components;
+}
+
+/// Whether the entry @p name is one of the files macOS adds to archives:
+/// folder settings, resource forks and other hidden files and folders.
+bool isMacEntry(const QString &name, const QStringList &components)
+{
+    if (name == QLatin1String("_MACOSX") || name == QLatin1String(".DS_Store")) {
+        qDebug().noquote() << "Ignore:" << name;
+        return true;
+    }
+    return std::any_of(components.cbegin(), components.cend(), [](const QString &component) {
+        return component.startsWith(QLatin1Char('.')) || component == QLatin1String("__MACOSX");
+    });
+}
+
+bool isSymbolicLink(zip_t *zip, zip_uint64_t index)
+{
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(zip, index, 0, &system, &attributes) != 0)
+        return false;
+    return (system == ZIP_OPSYS_UNIX || system == ZIP_OPSYS_OS_X)
+        && S_ISLNK(mode_t(attributes >> 16));
+}
+
+bool isFolderEntry(zip_t *zip, zip_uint64_t index, const QString &name)
+{
+    if (name.endsWith(QLatin1Char('/')))
+        return true;
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(zip, index, 0, &system, &attributes) != 0)
+        return false;
+    constexpr zip_uint32_t DosFolderAttribute = 0x10;
+    return (attributes & DosFolderAttribute) != 0;
+}
+
+/// Whether something, a dangling symbolic link included, has the path @p path.
+bool isTaken(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+/**
+ * Creates the folders @p components below @p base one level at a time, so
+ * that none is entered through a symbolic link or created outside @p base.
+ * Returns the path of the deepest folder, or an empty text when a component
+ * is a link or a file, or cannot be created.
+ */
+QString makeFolders(const QString &base, const QStringList &components)
+{
+    QString path = base;
+    for (const QString &component : components) {
+        path += QLatin1Char('/') + component;
+        // A failed mkdir shows below, unless another writer made the folder meanwhile.
+        if (!isTaken(path))
+            QDir().mkdir(path);
+        const QFileInfo info(path);
+        if (info.isSymLink() || !info.isDir()) {
+            qWarning().noquote() << "Error creating sub-path:" << path;
+            return QString();
+        }
+    }
+    return path;
+}
+
+/// The read buffer of one extraction, grown to the largest read it has seen
+/// and left uninitialised: most entries are small, a map is large.
+class ReadBuffer
+{
+public:
+    /// The buffer, at least @p size bytes long.
+    char *reserve(zip_uint64_t size)
+    {
+        if (size > m_size) {
+            m_data.reset(new char[size]);
+            m_size = size;
+        }
+        return m_data.get();
+    }
+    const char *data() const { return m_data.get(); }
+
+private:
+    std::unique_ptr<char[]> m_data;
+    zip_uint64_t m_size = 0;
+};
+
+/**
+ * Streams the entry into @p out, checking it against the archive's directory
+ * as it goes. Returns an empty text when every byte arrived and the size and
+ * CRC match, else what went wrong.
+ */
+QString writeEntry(zip_t *zip, const Entry &entry, QFile &out, ReadBuffer &buffer)
+{
+    const ZipEntryFile file(zip_fopen_index(zip, entry.index, 0));
+    if (!file)
+        return libzipError(zip);
+    zip_uint64_t written = 0;
+    uLong crc = crc32(0L, Z_NULL, 0);
+    for (;;) {
+        // One byte more than the declared rest shows an entry that grows past it.
+        const zip_uint64_t wanted = qMin(ReadBufferSize, entry.size - written + 1);
+        const zip_int64_t read = zip_fread(file.get(), buffer.reserve(wanted), wanted);
+        if (read < 0)
+            return QString::fromUtf8(zip_file_strerror(file.get()));
+        if (read == 0)
+            break;
+        if (zip_uint64_t(read) > entry.size - written)
+            return QStringLiteral("larger than its declared size of %1 bytes").arg(entry.size);
+        crc = crc32(crc, reinterpret_cast<const Bytef *>(buffer.data()), uInt(read));
+        if (out.write(buffer.data(), read) != read)
+            return out.errorString();
+        written += zip_uint64_t(read);
+    }
+    if (written != entry.size)
+        return QStringLiteral("%1 of %2 bytes").arg(written).arg(entry.size);
+    if (crc != entry.crc)
+        return QStringLiteral("CRC mismatch");
+    out.close();
+    if (out.error() != QFileDevice::NoError)
+        return out.errorString();
+    return QString();
+}
+
+enum class MoveResult { Moved, Taken, Failed };
+
+/// Renames @p from to @p to, replacing a file there only when @p replace is
+/// set; never writes through a link at @p to.
+MoveResult moveIntoPlace(const QString &from, const QString &to, bool replace)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (!replace) {
+#ifdef RENAME_NOREPLACE
+        if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(),
+                        RENAME_NOREPLACE)
+            == 0)
+            return MoveResult::Moved;
+        if (errno == EEXIST)
+            return MoveResult::Taken;
+        if (errno != EINVAL && errno != ENOSYS)
+            return MoveResult::Failed;
+#endif
+        // A file system without exclusive renames: only a small race remains.
+        if (isTaken(to))
+            return MoveResult::Taken;
+    }
+    return std::rename(source.constData(), target.constData()) == 0 ? MoveResult::Moved
+                                                                    : MoveResult::Failed;
+}
+
+/// The temporary file in @p folder that an entry is streamed into, opened for writing.
+bool openPartFile(const QString &folder, QFile &part)
+{
+    for (int attempt = 0; attempt < MaxNameAttempts; ++attempt) {
+        part.setFileName(folder + QStringLiteral("/.unzip-%1.part")
+                                      .arg(GlobalUtils::getRandomString().left(16)));
+        if (part.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+            return true;
+        if (!isTaken(part.fileName()))
+            return false;
+    }
+    return false;
+}
+
+/// Reads what the extraction needs of each entry; stops at the first entry
+/// that cannot be read, as the extraction does.
+std::vector<Entry> readEntries(zip_t *zip)
+{
+    std::vector<Entry> entries;
+    const zip_int64_t count = zip_get_num_entries(zip, 0);
+    for (zip_int64_t index = 0; index < count; ++index) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        const char *name = zip_get_name(zip, zip_uint64_t(index), ZIP_FL_ENC_STRICT);
+        if (!name || zip_stat_index(zip, zip_uint64_t(index), 0, &stat) != 0
+            || !(stat.valid & ZIP_STAT_SIZE) || !(stat.valid & ZIP_STAT_CRC)) {
+            qWarning().noquote() << "zip_stat_index() failed!" << libzipError(zip);
+            break;
+        }
+        Entry entry;
+        entry.index = zip_uint64_t(index);
+        entry.name = QString::fromUtf8(name).replace(QLatin1Char('\\'), QLatin1Char('/'));
+        entry.components = safeComponents(entry.name);
+        entry.isFolder = isFolderEntry(zip, entry.index, entry.name);
+        entry.size = stat.size;
+        entry.crc = stat.crc;
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+/// The work of one extraction: the archive, the target and the caller's choices.
+class Extraction
+{
+public:
+    Extraction(zip_t *zip, const QString &target, const QSet<QString> &suffixes,
+               bool keepSubfolders, bool skipMacEntries, bool overwrite)
+        : m_zip(zip)
+        , m_target(target)
+        , m_suffixes(suffixes)
+        , m_keepSubfolders(keepSubfolders)
+        , m_skipMacEntries(skipMacEntries)
+        , m_overwrite(overwrite)
+    {
+    }
+
+    /// Whether @p entry is a file to write (or, with subfolders, a folder to make).
+    bool wanted(const Entry &entry) const
+    {
+        if (entry.components.isEmpty()) {
+            qWarning().noquote() << "ZipExtractor: refusing unsafe entry name:" << entry.name;
+            return false;
+        }
+        if (m_skipMacEntries && isMacEntry(entry.name, entry.components))
+            return false;
+        if (entry.isFolder)
+            return m_keepSubfolders;
+        if (isSymbolicLink(m_zip, entry.index)) {
+            qWarning().noquote() << "ZipExtractor: skipping symbolic link:" << entry.name;
+            return false;
+        }
+        return m_suffixes.isEmpty()
+            || m_suffixes.contains(QFileInfo(entry.components.last()).suffix());
+    }
+
+    /// Makes the folder of a folder entry; writes a file entry and returns its path.
+    QString apply(const Entry &entry)
+    {
+        if (entry.isFolder) {
+            makeFolders(m_target, entry.components);
+            return QString();
+        }
+        const QString folder = m_keepSubfolders
+            ? makeFolders(m_target, entry.components.mid(0, entry.components.size() - 1))
+            : m_target;
+        if (folder.isEmpty()) {
+            extractionFailed(entry, m_target + QLatin1Char('/') + entry.components.join(QLatin1Char('/')),
+                             QStringLiteral("no folder to write into"));
+            return QString();
+        }
+        QString path = folder + QLatin1Char('/') + entry.components.last();
+
+        QFile part;
+        if (!openPartFile(folder, part)) {
+            extractionFailed(entry, path, part.errorString());
+            return QString();
+        }
+        const QString error = writeEntry(m_zip, entry, part, m_buffer);
+        if (!error.isEmpty()) {
+            part.remove();
+            extractionFailed(entry, path, error);
+            return QString();
+        }
+
+        const bool replace = m_keepSubfolders || m_overwrite;
+        for (int attempt = 0; attempt < MaxNameAttempts; ++attempt) {
+            if (!replace && isTaken(path)) {
+                const QFileInfo bare(entry.components.last());
+                path = GlobalUtils::getNextValidFilename(folder, bare.completeBaseName(),
+                                                         bare.suffix());
+            }
+            const MoveResult moved = moveIntoPlace(part.fileName(), path, replace);
+            if (moved == MoveResult::Moved)
+                return path;
+            if (moved == MoveResult::Failed) {
+                const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+                part.remove();
+                extractionFailed(entry, path, reason);
+                return QString();
+            }
+        }
+        part.remove();
+        extractionFailed(entry, path, QStringLiteral("no free name"));
+        return QString();
+    }
+
+private:
+    static void extractionFailed(const Entry &entry, const QString &path, const QString &reason)
+    {
+        qWarning().noquote().nospace()
+            << "Error extracting " << entry.name << " to " << path << ": " << reason;
+    }
+
+    zip_t *const m_zip;
+    const QString m_target;
+    const QSet<QString> &m_suffixes;
+    const bool m_keepSubfolders;
+    const bool m_skipMacEntries;
+    const bool m_overwrite;
+    ReadBuffer m_buffer;
+};
+
+/// Whether @p bytes more fit on the file system of @p folder, leaving the margin free.
+bool fitsFreeSpace(const QString &folder, zip_uint64_t bytes)
+{
+    const qint64 available = QStorageInfo(folder).bytesAvailable();
+    if (available < 0)
+        return true; // unknown: the writes themselves will tell
+    const qint64 usable = available - ZipExtractor::FreeSpaceMargin;
+    if (usable >= 0 && bytes <= zip_uint64_t(usable))
+        return true;
+    qWarning().noquote() << "ZipExtractor: not enough free space in" << folder << "for" << bytes
+                         << "bytes," << available << "available";
+    return false;
+}
+
+} // namespace
+
+QStringList ZipExtractor::extract(const QString &zipFile, const QString &targetFolder,
+                                  QSet<QString> suffixes, bool keepSubfolders,
+                                  bool skipMacEntries, int maxFiles, bool overwrite)
+{
+    if (!QFileInfo::exists(zipFile)) {
+        qWarning().noquote() << "ZipExtractor: file does not exist:" << zipFile;
+        return {};
+    }
+    // An empty folder would be the working folder, which no caller means.
+    const QString target = QDir::cleanPath(QDir(targetFolder).absolutePath());
+    if (targetFolder.isEmpty() || !QDir().mkpath(target)) {
+        qWarning().noquote() << "ZipExtractor: error creating directory:" << targetFolder;
+        return {};
+    }
+    int error = 0;
+    const ZipArchive zip(zip_open(QFile::encodeName(zipFile).constData(), ZIP_RDONLY, &error));
+    if (!zip) {
+        zip_error_t reason;
+        zip_error_init_with_code(&reason, error);
+        qWarning().noquote() << "Error reading ZIP file:" << zipFile
+                             << QString::fromUtf8(zip_error_strerror(&reason));
+        zip_error_fini(&reason);
+        return {};
+    }
+
+    Extraction extraction(zip.get(), target, suffixes, keepSubfolders, skipMacEntries,
+                                overwrite);
+    const int limit = maxFiles > 0 ? maxFiles : DefaultMaxFiles;
+    std::vector<Entry> plan;
+    int files = 0;
+    zip_uint64_t bytes = 0;
+    for (Entry &entry : readEntries(zip.get())) {
+        if (!extraction.wanted(entry))
+            continue;
+        // The space of the files that would be written if none failed.
+        if (!entry.isFolder && ++files <= limit)
+            bytes = entry.size > ~bytes ? ~zip_uint64_t(0) : bytes + entry.size;
+        plan.push_back(std::move(entry));
+    }
+    if (!fitsFreeSpace(target, bytes))
+        return {};
+
+    QStringList written;
+    for (const Entry &entry : plan) {
+        if (written.size() == limit) {
+            if (maxFiles <= 0)
+                qWarning().noquote() << "ZipExtractor: stopped after" << limit << "files:" << zipFile;
+            break;
+        }
+        const QString path = extraction.apply(entry);
+        if (!path.isEmpty())
+            written.append(path);
+    }
+    return written;
+}

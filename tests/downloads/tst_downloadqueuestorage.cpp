@@ -1,0 +1,245 @@
+#include "BackgroundDownloadItem.h"
+#include "BackgroundDownloadItemModel.h"
+#include "DatabaseManager.h"
+#include "DatabaseTestSupport.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QScopedPointer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace DatabaseTestSupport;
+
+namespace {
+
+// A failed operation writes these three warnings.
+void expectFailureWarnings()
+{
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Exception Occured: "));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^SQLite result code: "));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("DatabaseManagerDownloads\\.cpp,\\d+$"));
+}
+
+const QString awkwardUrl =
+    QStringLiteral("https://example.org/it's%20100%25/Zürich%27s.map?x='1'&y=%");
+
+QList<BackgroundDownloadItem *> readItems(DatabaseManager &db, qlonglong id)
+{
+    QList<BackgroundDownloadItem *> items;
+    db.getDownloadItems(items, id);
+    return items;
+}
+
+QStringList urls(const QList<BackgroundDownloadItem *> &items)
+{
+    QStringList result;
+    for (const BackgroundDownloadItem *item : items)
+        result << item->url();
+    return result;
+}
+
+} // namespace
+
+class TestDownloadQueueStorage : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void itemRoundTrip();
+    void queueIsReadInOrderAsStored();
+    void queueLoadsInFrontOfTheModel();
+    void deletedItemIsQueuedAnew();
+    void failuresLeaveItemsAlone();
+    void operationsReachQml();
+
+private:
+    QScopedPointer<QTemporaryDir> m_dir;
+    QScopedPointer<DatabaseManager> m_db;
+    QString m_file;
+};
+
+void TestDownloadQueueStorage::init()
+{
+    m_dir.reset(new QTemporaryDir);
+    QVERIFY(m_dir->isValid());
+    m_db.reset(new DatabaseManager(m_dir->path()));
+    m_file = m_db->databaseFilePath();
+    QCOMPARE(rows(m_file, "SELECT COUNT(*) FROM DOWNLOAD_QUEUE"), QStringList({"0"}));
+}
+
+void TestDownloadQueueStorage::cleanup()
+{
+    m_db.reset();
+    m_dir.reset();
+}
+
+void TestDownloadQueueStorage::itemRoundTrip()
+{
+    BackgroundDownloadItem item(awkwardUrl, QStringLiteral("/home/u/Maps/it's 50%.map"),
+                                6000000000LL, 123456789012LL,
+                                BackgroundDownloadItem::State_WaitingForDownload,
+                                BackgroundDownloadItem::Type_MapCustom);
+    QSignalSpy idSpy(&item, &BackgroundDownloadItem::dbRowIdChanged);
+    QVERIFY(m_db->addDownloadItem(&item));
+    QCOMPARE(item.dbRowId(), 1);
+    QCOMPARE(idSpy.count(), 1);
+    QCOMPARE(idSpy.first().first().toLongLong(), 1);
+
+    // The texts are stored escaped, the numbers as they are.
+    QCOMPARE(rows(m_file, "SELECT dl_id, dl_target, dl_filesize, dl_bytesdownloaded, dl_state, "
+                          "dl_type FROM DOWNLOAD_QUEUE"),
+             QStringList({"1|/home/u/Maps/it\\''s 50\\%\\.map|6000000000|123456789012|1|2"}));
+
+    QList<BackgroundDownloadItem *> items = readItems(*m_db, 1);
+    QCOMPARE(items.size(), 1);
+    QScopedPointer<BackgroundDownloadItem> read(items.first());
+    QVERIFY(!read->parent());
+    QCOMPARE(read->dbRowId(), 1);
+    QCOMPARE(read->url(), awkwardUrl);
+    QCOMPARE(read->targetFilename(), item.targetFilename());
+    QCOMPARE(read->fileSize(), 6000000000LL);
+    QCOMPARE(read->bytesDownloaded(), 123456789012LL);
+    QCOMPARE(read->itemState(), BackgroundDownloadItem::State_WaitingForDownload);
+    QCOMPARE(read->downloadType(), BackgroundDownloadItem::Type_MapCustom);
+    QCOMPARE(read->progress(), 0.0f);
+
+    // A stored item rewrites its own row and keeps its id.
+    BackgroundDownloadItem later(awkwardUrl, item.targetFilename(), 6000000000LL, 6000000000LL,
+                                 BackgroundDownloadItem::State_Downloaded,
+                                 BackgroundDownloadItem::Type_MapCustom, 1);
+    QSignalSpy laterSpy(&later, &BackgroundDownloadItem::dbRowIdChanged);
+    QVERIFY(m_db->addDownloadItem(&later));
+    QCOMPARE(laterSpy.count(), 0);
+    QCOMPARE(rows(m_file, "SELECT dl_id, dl_bytesdownloaded, dl_state FROM DOWNLOAD_QUEUE"),
+             QStringList({"1|6000000000|3"}));
+}
+
+void TestDownloadQueueStorage::queueIsReadInOrderAsStored()
+{
+    // Rows as another program, or an older version, may have left them.
+    execute(m_file, "INSERT INTO DOWNLOAD_QUEUE (dl_id, dl_url, dl_target, dl_filesize, "
+                    "dl_bytesdownloaded, dl_state, dl_type) VALUES "
+                    "(7, 'https://b', '/b', 10, 5, 2, 1), "
+                    "(3, 'https://a', '/a', -1, 0, 9, 4), "
+                    "(12, NULL, NULL, NULL, NULL, NULL, NULL)");
+
+    QList<BackgroundDownloadItem *> items{new BackgroundDownloadItem(QStringLiteral("held"))};
+    QVERIFY(m_db->getDownloadItems(items, -1));
+    QCOMPARE(urls(items), QStringList({"held", "https://a", "https://b", ""}));
+    QCOMPARE(items.at(1)->dbRowId(), 3);
+    QCOMPARE(int(items.at(1)->itemState()), 9);
+    QCOMPARE(int(items.at(1)->downloadType()), 4);
+    QCOMPARE(items.at(1)->fileSize(), -1);
+    // A download cut off by the end of the program stays "downloading" here.
+    QCOMPARE(items.at(2)->itemState(), BackgroundDownloadItem::State_Downloading);
+    QCOMPARE(items.at(2)->bytesDownloaded(), 5);
+    QCOMPARE(items.at(3)->dbRowId(), 12);
+    QVERIFY(items.at(3)->targetFilename().isEmpty());
+    QCOMPARE(items.at(3)->fileSize(), 0);
+
+    QVERIFY(m_db->getDownloadItems(items, 7));
+    QCOMPARE(urls(items).mid(4), QStringList({"https://b"}));
+    QVERIFY(m_db->getDownloadItems(items, 8));
+    QCOMPARE(items.size(), 5);
+    qDeleteAll(items);
+}
+
+void TestDownloadQueueStorage::queueLoadsInFrontOfTheModel()
+{
+    for (const char *url : {"https://1", "https://2"}) {
+        BackgroundDownloadItem item(QString::fromLatin1(url));
+        QVERIFY(m_db->addDownloadItem(&item));
+    }
+    BackgroundDownloadItemModel model;
+    auto *held = new BackgroundDownloadItem(QStringLiteral("held"));
+    model.append(held);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+
+    QVERIFY(m_db->getDownloadItems(model, -1));
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(model.count(), 3);
+    QCOMPARE(model.at(0)->url(), QStringLiteral("https://1"));
+    QCOMPARE(model.at(1)->url(), QStringLiteral("https://2"));
+    QCOMPARE(model.at(0)->parent(), &model);
+    QCOMPARE(model.at(2), held);
+}
+
+void TestDownloadQueueStorage::deletedItemIsQueuedAnew()
+{
+    BackgroundDownloadItem item(QStringLiteral("https://example.org/x.map"),
+                                QStringLiteral("/maps/x.map"));
+    QVERIFY(m_db->addDownloadItem(&item));
+    BackgroundDownloadItem other(QStringLiteral("https://example.org/y.map"));
+    QVERIFY(m_db->addDownloadItem(&other));
+    QCOMPARE(item.dbRowId(), 1);
+
+    QSignalSpy idSpy(&item, &BackgroundDownloadItem::dbRowIdChanged);
+    QVERIFY(m_db->deleteDownloadItem(&item));
+    QCOMPARE(item.dbRowId(), -1);
+    QCOMPARE(idSpy.count(), 1);
+    QCOMPARE(rows(m_file, "SELECT dl_id FROM DOWNLOAD_QUEUE"), QStringList({"2"}));
+
+    // An item that is not stored deletes nothing, and storing it again queues it anew.
+    QVERIFY(m_db->deleteDownloadItem(&item));
+    QCOMPARE(rows(m_file, "SELECT dl_id FROM DOWNLOAD_QUEUE"), QStringList({"2"}));
+    QVERIFY(m_db->addDownloadItem(&item));
+    QCOMPARE(item.dbRowId(), 3);
+    QCOMPARE(rows(m_file, "SELECT dl_id, dl_url FROM DOWNLOAD_QUEUE ORDER BY dl_id"),
+             QStringList({"2|https://example.org/y.map", "3|https://example.org/x.map"}));
+}
+
+void TestDownloadQueueStorage::failuresLeaveItemsAlone()
+{
+    BackgroundDownloadItem stored(QStringLiteral("https://stored"));
+    QVERIFY(m_db->addDownloadItem(&stored));
+    m_db->closeDatabase();
+
+    BackgroundDownloadItem fresh(QStringLiteral("https://fresh"));
+    QSignalSpy idSpy(&fresh, &BackgroundDownloadItem::dbRowIdChanged);
+    expectFailureWarnings();
+    QVERIFY(!m_db->addDownloadItem(&fresh));
+    QCOMPARE(fresh.dbRowId(), -1);
+    QCOMPARE(idSpy.count(), 0);
+
+    expectFailureWarnings();
+    QVERIFY(!m_db->deleteDownloadItem(&stored));
+    QCOMPARE(stored.dbRowId(), 1);
+
+    QList<BackgroundDownloadItem *> items;
+    expectFailureWarnings();
+    QVERIFY(!m_db->getDownloadItems(items, -1));
+    QVERIFY(items.isEmpty());
+
+    QTest::ignoreMessage(QtWarningMsg, "DatabaseManager::addDownloadItem: no record given");
+    QVERIFY(!m_db->addDownloadItem(nullptr));
+    QTest::ignoreMessage(QtWarningMsg, "DatabaseManager::deleteDownloadItem: no record given");
+    QVERIFY(!m_db->deleteDownloadItem(nullptr));
+
+    // The row is still there for the next start.
+    QVERIFY(m_db->openDatabase());
+    QCOMPARE(rows(m_file, "SELECT dl_id, dl_url FROM DOWNLOAD_QUEUE"),
+             QStringList({"1|https://stored"}));
+}
+
+void TestDownloadQueueStorage::operationsReachQml()
+{
+    BackgroundDownloadItem item(QStringLiteral("https://from-qml"));
+    bool done = false;
+    QVERIFY(QMetaObject::invokeMethod(m_db.data(), "addDownloadItem", Q_RETURN_ARG(bool, done),
+                                      Q_ARG(BackgroundDownloadItem *, &item)));
+    QVERIFY(done);
+    QCOMPARE(item.dbRowId(), 1);
+    QVERIFY(QMetaObject::invokeMethod(m_db.data(), "deleteDownloadItem", Q_RETURN_ARG(bool, done),
+                                      Q_ARG(BackgroundDownloadItem *, &item)));
+    QVERIFY(done);
+    QCOMPARE(item.dbRowId(), -1);
+    QCOMPARE(rows(m_file, "SELECT COUNT(*) FROM DOWNLOAD_QUEUE"), QStringList({"0"}));
+}
+
+QTEST_GUILESS_MAIN(TestDownloadQueueStorage)
+#include "tst_downloadqueuestorage.moc"
