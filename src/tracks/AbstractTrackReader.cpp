@@ -66,20 +66,27 @@ QString AbstractTrackReader::getMimeTypeForFile(const QString &fileName)
     return QStringLiteral("application/gpx+xml");
 }
 
-bool AbstractTrackReader::startLoading(QIODevice *device)
+GpsTrack *AbstractTrackReader::loadDocument(
+    QIODevice *device, const QString &rootElement,
+    const std::function<void(QXmlStreamReader &, GpsTrack *)> &readElement)
 {
     m_errorString.clear();
     if (!device || !device->isReadable()) {
         m_errorString = tr("The file is not open for reading.");
-        return false;
+        return nullptr;
     }
-    return true;
-}
 
-GpsTrack *AbstractTrackReader::finishLoading(const QXmlStreamReader &reader,
-                                             std::unique_ptr<GpsTrack> track,
-                                             const QString &rootElement)
-{
+    QXmlStreamReader reader(device);
+    std::unique_ptr<GpsTrack> track;
+    while (!reader.atEnd()) {
+        if (TrackFileXml::readNext(reader) != QXmlStreamReader::StartElement)
+            continue;
+        if (track)
+            readElement(reader, track.get());
+        else if (reader.name() == rootElement)
+            track = std::make_unique<GpsTrack>();
+    }
+
     if (reader.hasError()) {
         m_errorString = TrackFileXml::errorText(reader);
         return nullptr;

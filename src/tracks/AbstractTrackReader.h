@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class GpsTrack;
@@ -69,15 +70,17 @@ public:
     static QString getMimeTypeForFile(const QString &fileName);
 
 protected:
-    /// Clears the error and checks that @p device can be read.
-    bool startLoading(QIODevice *device);
     /**
-     * The end of every load: null with the error set when the reader failed
-     * or never met @p rootElement; otherwise the track with its distances and
-     * statistics computed and, when it has no name, named after its time.
+     * Reads the document on @p device: the track comes into being at the
+     * first start tag @p rootElement; every later start tag goes to
+     * @p readElement, with the reader standing on it (nothing before the root
+     * is read). Ends as every load does: null with the error set when the
+     * reader failed or never met the root; otherwise the track with its
+     * distances and statistics computed and, when it has no name, named after
+     * its time.
      */
-    GpsTrack *finishLoading(const QXmlStreamReader &reader, std::unique_ptr<GpsTrack> track,
-                            const QString &rootElement);
+    GpsTrack *loadDocument(QIODevice *device, const QString &rootElement,
+                           const std::function<void(QXmlStreamReader &, GpsTrack *)> &readElement);
     /// Clears the error and checks the device and the track.
     bool startSaving(QIODevice *device, const GpsTrack *track);
     /// Ends the document; false with the error set when writing failed.

@@ -89,7 +89,6 @@ void writeTime(QXmlStreamWriter &writer, qint64 time)
         writer.writeTextElement(QStringLiteral("time"), IsoDateTime::toUtcString(time));
 }
 
-
 } // namespace
 
 GpxTrackReader::GpxTrackReader(QObject *parent)
@@ -99,37 +98,25 @@ GpxTrackReader::GpxTrackReader(QObject *parent)
 
 GpsTrack *GpxTrackReader::loadTrack(QIODevice *device, bool limitWaypoints)
 {
-    if (!startLoading(device))
-        return nullptr;
-
-    QXmlStreamReader reader(device);
-    std::unique_ptr<GpsTrack> track;
     int waypointCount = 0;
-    while (!reader.atEnd()) {
-        if (readNext(reader) != QXmlStreamReader::StartElement)
-            continue;
+    // A later gpx start tag, like any other, changes nothing.
+    return loadDocument(device, QStringLiteral("gpx"), [&](QXmlStreamReader &reader,
+                                                           GpsTrack *track) {
         const QStringRef name = reader.name();
-        if (name == QLatin1String("gpx")) {
-            if (!track)
-                track = std::make_unique<GpsTrack>();
-        } else if (!track) {
-            // Nothing is read before the root element.
-            continue;
-        } else if (name == QLatin1String("metadata")) {
-            parseMetadataBlock(reader, track.get());
+        if (name == QLatin1String("metadata")) {
+            parseMetadataBlock(reader, track);
         } else if (name == QLatin1String("wpt")) {
             if (limitWaypoints && waypointCount >= WaypointLimit)
-                continue;
+                return;
             ++waypointCount;
             if (TrackWaypoint *waypoint = parseWaypointBlock(reader))
                 track->waypoints.append(waypoint);
         } else if (name == QLatin1String("trk")) {
-            parseTrackBlock(reader, track.get());
+            parseTrackBlock(reader, track);
         } else if (name == QLatin1String("rte")) {
-            parseRouteBlock(reader, track.get());
+            parseRouteBlock(reader, track);
         }
-    }
-    return finishLoading(reader, std::move(track), QStringLiteral("gpx"));
+    });
 }
 
 void GpxTrackReader::parseMetadataBlock(QXmlStreamReader &reader, GpsTrack *track)

@@ -12,7 +12,6 @@
 #include <cmath>
 #include <memory>
 
-using TrackFileXml::readNext;
 using TrackFileXml::readText;
 using TrackFileXml::isPlaceOnEarth;
 using TrackFileXml::readWithin;
@@ -105,7 +104,6 @@ QString coordinatesText(double latitude, double longitude, float altitude)
              TrackFileXml::fixedDecimal(altitude, 2));
 }
 
-
 } // namespace
 
 KMLTrackReader::KMLTrackReader(QObject *parent)
@@ -115,26 +113,13 @@ KMLTrackReader::KMLTrackReader(QObject *parent)
 
 GpsTrack *KMLTrackReader::loadTrack(QIODevice *device, bool limitWaypoints)
 {
-    if (!startLoading(device))
-        return nullptr;
-
-    QXmlStreamReader reader(device);
-    std::unique_ptr<GpsTrack> track;
     LoadState state;
     state.limitWaypoints = limitWaypoints;
-    while (!reader.atEnd()) {
-        if (readNext(reader) != QXmlStreamReader::StartElement)
-            continue;
+    return loadDocument(device, QStringLiteral("kml"), [&](QXmlStreamReader &reader,
+                                                           GpsTrack *track) {
+        state.track = track;
         const QStringRef name = reader.name();
-        if (name == QLatin1String("kml")) {
-            if (!track) {
-                track = std::make_unique<GpsTrack>();
-                state.track = track.get();
-            }
-        } else if (!track) {
-            // Nothing is read before the root element.
-            continue;
-        } else if (name == QLatin1String("name")) {
+        if (name == QLatin1String("name")) {
             if (track->name().isEmpty())
                 track->set_name(readText(reader));
         } else if (name == QLatin1String("description")) {
@@ -143,8 +128,7 @@ GpsTrack *KMLTrackReader::loadTrack(QIODevice *device, bool limitWaypoints)
         } else if (name == QLatin1String("Placemark")) {
             parsePlacemark(reader, state);
         }
-    }
-    return finishLoading(reader, std::move(track), QStringLiteral("kml"));
+    });
 }
 
 void KMLTrackReader::parsePlacemark(QXmlStreamReader &reader, LoadState &state)
