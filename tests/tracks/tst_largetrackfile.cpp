@@ -1,3 +1,4 @@
+#include "IsoDateTime.h"
 #include "TrackFileTestSupport.h"
 
 #include <QDir>
@@ -30,26 +31,39 @@ long peakResidentKilobytes()
     return usage.ru_maxrss;
 }
 
-// One track point of about 1 KB, most of it extensions as sports watches
+// The sensor block of a track point, most of its kilobyte, as sports watches
 // and loggers write them.
-QByteArray pointText(int i)
+QByteArray sensorBlock()
 {
-    QByteArray text = "<trkpt lat=\"" + QByteArray::number(47.0 + i * 1e-5, 'f', 7) + "\" lon=\""
-        + QByteArray::number(8.0 + i * 1e-5, 'f', 7) + "\"><ele>"
-        + QByteArray::number(400 + i % 500) + "</ele><time>"
-        + QDateTime::fromMSecsSinceEpoch(1714550400000 + i * 1000LL, Qt::UTC)
-              .toString(Qt::ISODate)
-              .toLatin1()
-        + "</time><extensions><gpxtpx:TrackPointExtension><gpxtpx:hr>"
-        + QByteArray::number(120 + i % 40) + "</gpxtpx:hr><gpxtpx:cad>"
-        + QByteArray::number(80 + i % 20)
-        + "</gpxtpx:cad></gpxtpx:TrackPointExtension><log:sensors>";
+    QByteArray text = "<log:sensors>";
     for (int s = 0; s < 24; ++s)
-        text += "<log:s id=\"" + QByteArray::number(s) + "\">" + QByteArray::number(i * 31 + s)
+        text += "<log:s id=\"" + QByteArray::number(s) + "\">" + QByteArray::number(s * 131 + 7)
             + "</log:s>";
-    text += "<log:note>" + QByteArray(200, 'x') + "</log:note></log:sensors></extensions></trkpt>\n";
-    return text;
+    return text + "<log:note>" + QByteArray(200, 'x') + "</log:note></log:sensors>";
 }
+
+QByteArray pointText(int i, const QByteArray &sensors)
+{
+    return "<trkpt lat=\"" + QByteArray::number(47.0 + i * 1e-5, 'f', 7) + "\" lon=\""
+        + QByteArray::number(8.0 + i * 1e-5, 'f', 7) + "\"><ele>" + QByteArray::number(400 + i % 500)
+        + "</ele><time>" + IsoDateTime::toUtcString(1714550400000 + i * 1000LL).toLatin1()
+        + "</time><extensions><gpxtpx:TrackPointExtension><gpxtpx:hr>"
+        + QByteArray::number(120 + i % 40) + "</gpxtpx:hr></gpxtpx:TrackPointExtension>" + sensors
+        + "</extensions></trkpt>\n";
+}
+
+// Sanitizers pad every allocation and keep shadow memory beside it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int MemoryShareOfFile = 2;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int MemoryShareOfFile = 2;
+#else
+constexpr int MemoryShareOfFile = 4;
+#endif
+#else
+constexpr int MemoryShareOfFile = 4;
+#endif
 
 } // namespace
 
@@ -66,9 +80,10 @@ void TestLargeTrackFile::readsWithLittleMemory()
                    "xmlns=\"http://www.topografix.com/GPX/1/1\" "
                    "xmlns:gpxtpx=\"http://www.garmin.com/xmlschemas/TrackPointExtension/v1\" "
                    "xmlns:log=\"urn:example:logger\">\n<trk><name>Long day</name><trkseg>\n");
+        const QByteArray sensors = sensorBlock();
         QByteArray chunk;
         for (int i = 0; i < PointCount; ++i) {
-            chunk += pointText(i);
+            chunk += pointText(i, sensors);
             if (chunk.size() > (1 << 20)) {
                 QVERIFY(file.write(chunk) == chunk.size());
                 chunk.clear();
@@ -96,7 +111,7 @@ void TestLargeTrackFile::readsWithLittleMemory()
     QCOMPARE(points.last()->time, 1714550400000 + (PointCount - 1) * 1000LL);
     QCOMPARE(points.last()->altitude, float(400 + (PointCount - 1) % 500));
     // The points themselves take about 10 MB; the file's text is never held.
-    QVERIFY2(grown * 1024 < fileSize / 4, qPrintable(QString::number(grown)));
+    QVERIFY2(grown * 1024 < fileSize / MemoryShareOfFile, qPrintable(QString::number(grown)));
 }
 
 QTEST_GUILESS_MAIN(TestLargeTrackFile)

@@ -90,6 +90,7 @@ void TestTrackFileTimes::parse_data()
     valid("leap day of 2000", "2000-02-29T00:00:00Z", utc(2000, 2, 29));
     valid("before 1970", "1969-12-31T23:59:59.500Z", -500);
     valid("epoch", "1970-01-01T00:00:00Z", 0);
+    valid("six-digit year", "100000-01-01T00:00:00Z", 3093527980800000);
 
     const auto invalid = [](const char *name, const char *text) {
         QTest::newRow(name) << QString::fromLatin1(text) << false << qint64(0);
@@ -110,6 +111,7 @@ void TestTrackFileTimes::parse_data()
     invalid("hour alone", "2024-05-01T10");
     invalid("short fields", "2024-5-1");
     invalid("two-digit year", "24-05-01");
+    invalid("seven-digit year", "9999999-01-01T00:00:00Z");
     invalid("fraction without digits", "2024-05-01T10:00:00.Z");
     invalid("arabic-indic digits", "\xd9\xa2\xd9\xa0\xd9\xa2\xd9\xa4-05-01");
 }
