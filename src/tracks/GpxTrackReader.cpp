@@ -14,8 +14,6 @@
 #include <QXmlStreamWriter>
 #include <QtDebug>
 
-#include <cfloat>
-#include <cmath>
 #include <memory>
 
 using TrackFileXml::readNext;
@@ -71,8 +69,7 @@ qint32 intAttribute(const QXmlStreamReader &reader, QLatin1String name)
 float readRating(QXmlStreamReader &reader)
 {
     const QString text = readText(reader);
-    const double value = TrackFileXml::toNumber(QStringRef(&text));
-    return std::fabs(value) <= FLT_MAX ? float(value) : 0.0f;
+    return TrackFileXml::toFloat(QStringRef(&text));
 }
 
 

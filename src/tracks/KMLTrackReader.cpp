@@ -9,9 +9,6 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
-#include <cmath>
-#include <memory>
-
 using TrackFileXml::readText;
 using TrackFileXml::isPlaceOnEarth;
 using TrackFileXml::readWithin;

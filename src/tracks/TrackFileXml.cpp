@@ -171,6 +171,12 @@ double toNumber(const QStringRef &text)
     return number && std::isfinite(*number) ? *number : 0.0;
 }
 
+float toFloat(const QStringRef &text)
+{
+    const double number = toNumber(text);
+    return std::fabs(number) <= FLT_MAX ? float(number) : 0.0f;
+}
+
 QString cleanText(const QString &text)
 {
     const int length = text.size();

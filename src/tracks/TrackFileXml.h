@@ -65,6 +65,10 @@ bool readElevation(QXmlStreamReader &reader, const QStringRef &text, float *valu
 /// A decimal number; 0 for a text that is not one or a number that is not finite.
 double toNumber(const QStringRef &text);
 
+/// A decimal number as a float; 0 for a text that is not one or a number
+/// that is not finite as a float.
+float toFloat(const QStringRef &text);
+
 /// @p text without the characters XML 1.0 cannot carry: C0 controls other
 /// than tab, line feed and carriage return, lone surrogates, U+FFFE and U+FFFF.
 QString cleanText(const QString &text);
