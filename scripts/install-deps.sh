@@ -31,6 +31,8 @@ packages=(
   locales
   # independent readers and writers used by tests
   gpsbabel gdal-bin socat geographiclib-tools python3
+  # XML checks of written track files, and the time zones the time tests run under
+  libxml2-utils tzdata
 )
 
 missing=()
