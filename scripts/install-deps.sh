@@ -29,6 +29,8 @@ packages=(
   locales
   # independent readers and writers used by tests
   gpsbabel gdal-bin socat geographiclib-tools python3
+  # drives the real program's window from outside
+  xdotool
 )
 
 missing=()
