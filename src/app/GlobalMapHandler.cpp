@@ -89,7 +89,7 @@ void GlobalMapHandler::initializeData()
 {
     m_loadedContentGeneration = m_database->contentGeneration();
 
-    // The database prepends its categories; the pseudo-category stays first.
+    // After the pseudo-category, in the database's order (by name).
     QList<GenericDBCategory *> categories;
     m_database->getGenericCategories(categories, DatabaseManager::CategoryTrack);
     m_trackCategories->append(categories);

@@ -115,14 +115,12 @@ public:
     ///@{
     GlobalSettings *getSettings() const { return m_settings; }
     MapUnitsHandler *getMapUnitsHandler() const { return m_unitsHandler; }
-    QQmlApplicationEngine *getEngine() const { return m_engine; }
     DatabaseManager *getDatabaseManager() const { return m_database; }
     LocationManager *getLocationManager() const { return m_locationManager; }
     TripComputerObject *getTripComputer() const { return m_tripComputer; }
     TrackManagerObject *getTrackManager() const { return m_trackManager; }
     MapManagerObject *getMapManager() const { return m_mapManager; }
     MapStyleManagerObject *getStyleManager() const { return m_styleManager; }
-    MapOverlayManagerObject *getOverlayManager() const { return m_overlayManager; }
     /// The runner through which every long operation and job of the handler starts.
     LongOperationRunner &longOperations() { return m_longOperations; }
     ///@}
@@ -266,8 +264,6 @@ private:
                                                                 const QString &undefinedIcon);
     /// Publishes @p object as the context property @p name of the engine's root context.
     void publish(const char *name, QObject *object);
-    /// Shows @p message with the error title.
-    void showErrorMessage(const QString &message);
 
     /// Releases the requests that waited for the interface; under the event mutex.
     static void releaseWaitingEvents();
@@ -304,6 +300,6 @@ private:
     MapStyleManagerObject *m_styleManager = nullptr;
     MapOverlayManagerObject *m_overlayManager = nullptr;
 
-    // Last, so that it is destroyed first: it waits for the jobs that use the members above.
+    // Destroyed before the children above, it waits for the jobs that use them.
     LongOperationRunner m_longOperations;
 };

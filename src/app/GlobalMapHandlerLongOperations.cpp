@@ -12,9 +12,36 @@
 
 namespace {
 
-QString proposedDatabaseFile(const GlobalSettings *settings)
+/// The database file the user picks in a dialog titled @p caption, offered
+/// in the application's root folder; empty when the dialog is cancelled.
+QString askForDatabaseFile(const GlobalSettings *settings, QFileDialog::AcceptMode mode,
+                           const QString &caption)
 {
-    return settings->getAppRootPath() + QDir::separator() + QStringLiteral("main.sqlite");
+    const QString proposed = settings->getAppRootPath() + QDir::separator() + QStringLiteral("main.sqlite");
+    const QString filter = GlobalMapHandler::tr("Ombrelin database (*.sqlite)");
+    return mode == QFileDialog::AcceptSave
+        ? QFileDialog::getSaveFileName(nullptr, caption, proposed, filter)
+        : QFileDialog::getOpenFileName(nullptr, caption, proposed, filter);
+}
+
+/**
+ * Runs the whole-file @p tool of the database as a long operation under the
+ * overlay text @p text: @p finished follows its success, the error message
+ * @p failure its failure.
+ */
+template <class Tool>
+void runFileTool(GlobalMapHandler *handler, const QString &text, Tool tool,
+                 void (GlobalMapHandler::*finished)(), const QString &failure)
+{
+    DatabaseManager *database = handler->getDatabaseManager();
+    handler->longOperations().run(
+        text, [database, tool] { return tool(database); },
+        [handler, finished, failure](bool succeeded) {
+            if (succeeded)
+                Q_EMIT(handler->*finished)();
+            else
+                handler->showMessagebox(failure, GlobalLanguageHandler::getInstance()->errorTitle());
+        });
 }
 
 } // namespace
@@ -22,11 +49,6 @@ QString proposedDatabaseFile(const GlobalSettings *settings)
 void GlobalMapHandler::showMessagebox(const QString &message, const QString &title)
 {
     Q_EMIT showGlobalMessageBox(message, title);
-}
-
-void GlobalMapHandler::showErrorMessage(const QString &message)
-{
-    Q_EMIT showGlobalMessageBox(message, GlobalLanguageHandler::getInstance()->errorTitle());
 }
 
 void GlobalMapHandler::requestToCancelCurrentOperation()
@@ -44,44 +66,30 @@ void GlobalMapHandler::vacuumDatabase()
 
 void GlobalMapHandler::exportDatabase()
 {
-    const QString path = QFileDialog::getSaveFileName(nullptr, tr("Export database"),
-                                                      proposedDatabaseFile(m_settings),
-                                                      tr("Ombrelin database (*.sqlite)"));
+    const QString path = askForDatabaseFile(m_settings, QFileDialog::AcceptSave, tr("Export database"));
     if (!path.isEmpty())
         exportDatabaseToFile(path);
 }
 
 void GlobalMapHandler::importDatabase()
 {
-    const QString path = QFileDialog::getOpenFileName(nullptr, tr("Import database"),
-                                                      proposedDatabaseFile(m_settings),
-                                                      tr("Ombrelin database (*.sqlite)"));
+    const QString path = askForDatabaseFile(m_settings, QFileDialog::AcceptOpen, tr("Import database"));
     if (!path.isEmpty())
         importDatabaseFromFile(path);
 }
 
 void GlobalMapHandler::exportDatabaseToFile(const QString &targetPath)
 {
-    DatabaseManager *database = m_database;
-    m_longOperations.run(
-        tr("Exporting database..."), [database, targetPath] { return database->exportDatabase(targetPath); },
-        [this](bool exported) {
-            if (exported)
-                Q_EMIT exportDatabaseFinished();
-            else
-                showErrorMessage(tr("Error while copying database file."));
-        });
+    runFileTool(
+        this, tr("Exporting database..."),
+        [targetPath](DatabaseManager *database) { return database->exportDatabase(targetPath); },
+        &GlobalMapHandler::exportDatabaseFinished, tr("Error while copying database file."));
 }
 
 void GlobalMapHandler::importDatabaseFromFile(const QString &sourcePath)
 {
-    DatabaseManager *database = m_database;
-    m_longOperations.run(
-        tr("Importing database..."), [database, sourcePath] { return database->importDatabase(sourcePath); },
-        [this](bool imported) {
-            if (imported)
-                Q_EMIT importDatabaseFinished();
-            else
-                showErrorMessage(tr("Error while importing database file."));
-        });
+    runFileTool(
+        this, tr("Importing database..."),
+        [sourcePath](DatabaseManager *database) { return database->importDatabase(sourcePath); },
+        &GlobalMapHandler::importDatabaseFinished, tr("Error while importing database file."));
 }

@@ -43,6 +43,7 @@ TerminationSignals::~TerminationSignals()
         return;
     for (int signalNumber : handledSignals)
         std::signal(signalNumber, SIG_DFL);
+    delete m_notifier;
     ::close(signalSockets[0]);
     ::close(signalSockets[1]);
     signalSockets[0] = signalSockets[1] = -1;

@@ -123,28 +123,30 @@ QString TripComputerObject::valueForType(int type, const TrackPoint *lastPoint) 
     }
 }
 
-void TripComputerObject::followTrack(GpsTrack *track, bool follow)
+void TripComputerObject::followTrack(GpsTrack *track)
 {
-    const auto slot = &TripComputerObject::updateTripComputerValueFields;
-    if (follow) {
-        connect(track, &GpsTrack::trackPointAdded, this, slot);
-        connect(track, &GpsTrack::trackPointRemoved, this, slot);
-        connect(track, &GpsTrack::trackPointUpdated, this, slot);
-        connect(track, &GpsTrack::trackSetPath, this, slot);
-    } else {
-        disconnect(track, &GpsTrack::trackPointAdded, this, slot);
-        disconnect(track, &GpsTrack::trackPointRemoved, this, slot);
-        disconnect(track, &GpsTrack::trackPointUpdated, this, slot);
-        disconnect(track, &GpsTrack::trackSetPath, this, slot);
-    }
+    const auto update = &TripComputerObject::updateTripComputerValueFields;
+    m_trackConnections = {
+        connect(track, &GpsTrack::trackPointAdded, this, update),
+        connect(track, &GpsTrack::trackPointRemoved, this, update),
+        connect(track, &GpsTrack::trackPointUpdated, this, update),
+        connect(track, &GpsTrack::trackSetPath, this, update),
+    };
+}
+
+void TripComputerObject::releaseTrack()
+{
+    for (const QMetaObject::Connection &connection : qAsConst(m_trackConnections))
+        disconnect(connection);
+    m_trackConnections.clear();
 }
 
 void TripComputerObject::setCurrentTrack(GpsTrack *track)
 {
-    // The previous track was released when currentTrackId changed.
+    releaseTrack();
     m_currentTrack = track;
     if (m_currentTrack) {
-        followTrack(track, true);
+        followTrack(track);
         updateTripComputerValueFields();
     }
 }
@@ -153,7 +155,7 @@ void TripComputerObject::currentTrackIdChanged(qlonglong trackId)
 {
     if (!m_currentTrack || m_currentTrack->dbRowId() == trackId)
         return;
-    followTrack(m_currentTrack, false);
+    releaseTrack();
     m_currentTrack.clear();
     updateTripComputerValueFields();
 }

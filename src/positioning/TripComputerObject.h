@@ -39,7 +39,8 @@ public Q_SLOTS:
     void updateTripComputerHeaderFields();
     /// Recomputes the values while the panel is shown.
     void updateTripComputerValueFields();
-    /// Shows the figures of @p track (null for none) and follows its points.
+    /// Shows the figures of @p track (null for none) and follows its points
+    /// instead of those of the track shown so far.
     void setCurrentTrack(GpsTrack *track);
     /// The translated name of a figure; empty for an unknown one.
     QString getTripFieldName(TripComputerField::ValueType type) const;
@@ -56,12 +57,15 @@ private Q_SLOTS:
     void tripComputerVisibilityChanged(bool visible);
 
 private:
-    /// Connects or disconnects the point signals of @p track.
-    void followTrack(GpsTrack *track, bool follow);
+    /// Recomputes the values whenever @p track gains, loses or moves a point.
+    void followTrack(GpsTrack *track);
+    /// Stops following the track followed so far.
+    void releaseTrack();
     QString headerForType(int type) const;
     QString valueForType(int type, const TrackPoint *lastPoint) const;
 
     GlobalMapHandler *m_handler;
     GlobalSettings *m_settings;
     QPointer<GpsTrack> m_currentTrack;
+    QVector<QMetaObject::Connection> m_trackConnections;
 };

@@ -102,8 +102,11 @@ class LifetimeLog : public QObject
 public:
     bool eventFilter(QObject *receiver, QEvent *event) override
     {
+        // Windows also get events while they are destroyed: look only at shows.
+        if (event->type() != QEvent::Show)
+            return QObject::eventFilter(receiver, event);
         auto *window = qobject_cast<QQuickWindow *>(receiver);
-        if (event->type() == QEvent::Show && window && !m_seen.contains(window)) {
+        if (window && !m_seen.contains(window)) {
             m_seen << window;
             entries << QStringLiteral("shown");
             connect(handlerOf(window), &QObject::destroyed, this, [this] {

@@ -55,6 +55,51 @@ QStringList filesIn(const QString &folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
 
+/**
+ * Another thread that stores tracks named "row 0", "row 1" … one after the
+ * other while it lives, counting the stores that committed and that failed.
+ * While none failed, "row 0" to "row n-1" have committed when committed() is n.
+ */
+class BackgroundWriter
+{
+public:
+    explicit BackgroundWriter(DatabaseManager &database)
+        : m_thread([this, &database] {
+            for (int i = 0; !m_stop.loadAcquire(); ++i) {
+                if (storeTrack(database, QStringLiteral("row %1").arg(i)))
+                    m_committed.ref();
+                else
+                    m_failures.ref();
+            }
+        })
+    {
+    }
+    ~BackgroundWriter() { stop(); }
+
+    /// How many stores have committed so far.
+    int committed() const { return m_committed.loadAcquire(); }
+    int failures() const { return m_failures.loadAcquire(); }
+    /// Waits until @p more stores have committed after this call.
+    void waitForMore(int more) const
+    {
+        const int target = committed() + more;
+        while (committed() < target && !failures())
+            QThread::yieldCurrentThread();
+    }
+    void stop()
+    {
+        m_stop.storeRelease(1);
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    QAtomicInt m_committed;
+    QAtomicInt m_failures;
+    QAtomicInt m_stop;
+    std::thread m_thread;
+};
+
 } // namespace
 
 class TestDatabaseFiles : public QObject
@@ -109,32 +154,16 @@ QString TestDatabaseFiles::makeOtherDatabase(const QString &trackName)
 
 void TestDatabaseFiles::exportWhileAnotherThreadWrites()
 {
-    QAtomicInt committed;
-    QAtomicInt stop;
-    QAtomicInt failures;
-    std::thread writer([&] {
-        for (int i = 0; !stop.loadAcquire(); ++i) {
-            if (storeTrack(*m_database, QStringLiteral("row %1").arg(i)))
-                committed.storeRelease(i + 1);
-            else
-                failures.ref();
-        }
-    });
-    while (committed.loadAcquire() < 50)
-        QThread::yieldCurrentThread();
-
-    const int committedBefore = committed.loadAcquire();
+    BackgroundWriter writer(*m_database);
+    writer.waitForMore(50);
+    const int committedBefore = writer.committed();
     const QString target = m_dir->filePath(QStringLiteral("export.sqlite"));
     const bool exported = m_database->exportDatabase(target);
-    // Let the writer go on a little after the copy, then stop it.
-    const int committedAfterExport = committed.loadAcquire();
-    while (committed.loadAcquire() < committedAfterExport + 20)
-        QThread::yieldCurrentThread();
-    stop.storeRelease(1);
-    writer.join();
+    writer.waitForMore(20);
+    writer.stop();
 
     QVERIFY(exported);
-    QCOMPARE(failures.loadRelaxed(), 0);
+    QCOMPARE(writer.failures(), 0);
     QCOMPARE(integrity(target), QStringList{QStringLiteral("ok")});
     const QStringList names = trackNames(target);
     for (int i = 0; i < committedBefore; ++i)
@@ -274,29 +303,15 @@ void TestDatabaseFiles::importBringsAnOlderFileUpToDate()
 void TestDatabaseFiles::importWhileAnotherThreadWrites()
 {
     const QString source = makeOtherDatabase(QStringLiteral("Imported"));
-    QAtomicInt stop;
-    QAtomicInt stored;
-    QAtomicInt failures;
-    std::thread writer([&] {
-        for (int i = 0; !stop.loadAcquire(); ++i) {
-            if (storeTrack(*m_database, QStringLiteral("row %1").arg(i)))
-                stored.ref();
-            else
-                failures.ref();
-        }
-    });
-    while (stored.loadAcquire() < 20)
-        QThread::yieldCurrentThread();
+    BackgroundWriter writer(*m_database);
+    writer.waitForMore(20);
     const bool imported = m_database->importDatabase(source);
-    const int storedAtImport = stored.loadAcquire();
-    while (stored.loadAcquire() < storedAtImport + 20)
-        QThread::yieldCurrentThread();
-    stop.storeRelease(1);
-    writer.join();
+    writer.waitForMore(20);
+    writer.stop();
 
     // No write met a closed database; the later ones went into the new content.
     QVERIFY(imported);
-    QCOMPARE(failures.loadRelaxed(), 0);
+    QCOMPARE(writer.failures(), 0);
     const QStringList names = trackNames(m_database->databaseFilePath());
     QCOMPARE(names.first(), QStringLiteral("Imported"));
     QVERIFY(names.size() >= 21);
