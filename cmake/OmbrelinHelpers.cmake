@@ -13,16 +13,31 @@ function(ombrelin_add_test name)
   target_compile_definitions(${name} PRIVATE
     OMBRELIN_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
     OMBRELIN_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output")
-  set(home "${CMAKE_BINARY_DIR}/test-home/${name}")
   if(ARG_XVFB)
     add_test(NAME ${name} COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${name}>)
-    set(platform xcb)
+    _ombrelin_test_properties(${name} "${ARG_LABEL}" xcb)
   else()
     add_test(NAME ${name} COMMAND ${name})
-    set(platform offscreen)
+    _ombrelin_test_properties(${name} "${ARG_LABEL}" offscreen)
   endif()
+endfunction()
+
+# ombrelin_add_program_test(<name> SCRIPT <script> [ARGS <arguments...>] LABEL <subsystem>)
+#
+# Runs a shell script that drives a built program from outside, under
+# xvfb-run, with the same isolated folders as ombrelin_add_test.
+function(ombrelin_add_program_test name)
+  cmake_parse_arguments(ARG "" "SCRIPT;LABEL" "ARGS" ${ARGN})
+  add_test(NAME ${name} COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" ${ARG_SCRIPT} ${ARG_ARGS})
+  _ombrelin_test_properties(${name} "${ARG_LABEL}" xcb)
+endfunction()
+
+# Label, time limit and environment of a test: the Qt platform, and HOME and
+# the XDG folders inside the build tree.
+function(_ombrelin_test_properties name label platform)
+  set(home "${CMAKE_BINARY_DIR}/test-home/${name}")
   set_tests_properties(${name} PROPERTIES
-    LABELS "${ARG_LABEL}"
+    LABELS "${label}"
     TIMEOUT 300
     ENVIRONMENT "QT_QPA_PLATFORM=${platform};HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_DATA_HOME=${home}/.local/share;XDG_CACHE_HOME=${home}/.cache;XDG_DOCUMENTS_DIR=${home}/Documents;LC_ALL=C.UTF-8;ASAN_OPTIONS=detect_leaks=0")
 endfunction()

@@ -33,6 +33,8 @@ packages=(
   gpsbabel gdal-bin socat geographiclib-tools python3
   # XML checks of written track files, and the time zones the time tests run under
   libxml2-utils tzdata
+  # drives the real program's window from outside
+  xdotool
 )
 
 missing=()

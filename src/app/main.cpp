@@ -1,14 +1,17 @@
+#include "MainAppObject.h"
+#include "TerminationSignals.h"
+
 #include <QApplication>
-#include <QTextStream>
 
 int main(int argc, char *argv[])
 {
-    QApplication::setOrganizationName(QStringLiteral("eu.ombrelin.mac"));
-    QApplication::setApplicationName(QStringLiteral("Ombrelin"));
-    QApplication app(argc, argv);
+    // Together the scope of the settings store.
+    QCoreApplication::setOrganizationName(QStringLiteral("eu.ombrelin.mac"));
+    QCoreApplication::setApplicationName(QStringLiteral("Ombrelin"));
+    QApplication application(argc, argv);
+    TerminationSignals terminationSignals;
 
-    // The main window arrives with the application core; until then the
-    // program only proves that it builds and starts.
-    QTextStream(stdout) << "Ombrelin built and started; the main window is not built yet.\n";
-    return 0;
+    MainAppObject mainApp;
+    mainApp.requestAppReload();
+    return application.exec();
 }

@@ -62,24 +62,28 @@ bool DatabaseManager::openDatabase()
     QStringList createdTables;
     {
         QMutexLocker locker(&m_mutex);
-        const bool opened = runHandled([this] { m_database.open(m_databaseFilePath); },
-                                       __builtin_FILE(), __builtin_LINE());
-        if (!opened)
-            return false;
-        const bool updated = runHandled(
-            [this, &createdTables] {
-                m_database.beginTransaction();
-                DatabaseSchema::updateVersion(m_database);
-                createdTables = DatabaseSchema::createMissingTables(m_database);
-                m_database.commitTransaction();
-            },
-            __builtin_FILE(), __builtin_LINE());
-        if (!updated)
+        if (!openDatabaseFile(createdTables))
             return false;
     }
     // The default content is stored through the ordinary, locking operations.
     addDefaultContent(createdTables);
     return true;
+}
+
+bool DatabaseManager::openDatabaseFile(QStringList &createdTables)
+{
+    const bool opened = runHandled([this] { m_database.open(m_databaseFilePath); },
+                                   __builtin_FILE(), __builtin_LINE());
+    if (!opened)
+        return false;
+    return runHandled(
+        [this, &createdTables] {
+            m_database.beginTransaction();
+            DatabaseSchema::updateVersion(m_database);
+            createdTables = DatabaseSchema::createMissingTables(m_database);
+            m_database.commitTransaction();
+        },
+        __builtin_FILE(), __builtin_LINE());
 }
 
 void DatabaseManager::closeDatabase()
@@ -191,11 +195,17 @@ bool DatabaseManager::runHandled(const std::function<void()> &body, const char *
                 qWarning().noquote() << "Rollback failed:" << rollbackFailure.message();
             }
         }
-        qWarning().noquote() << "Exception Occured:" << exception.message();
-        qWarning().noquote() << "SQLite result code:" << exception.resultCode();
-        qWarning().noquote().nospace() << file << "," << line;
+        reportFailure(exception, file, line);
         return false;
     }
+}
+
+void DatabaseManager::reportFailure(const sqlite::SqliteException &exception, const char *file,
+                                    int line)
+{
+    qWarning().noquote() << "Exception Occured:" << exception.message();
+    qWarning().noquote() << "SQLite result code:" << exception.resultCode();
+    qWarning().noquote().nospace() << file << "," << line;
 }
 
 void DatabaseManager::addDefaultContent(const QStringList &createdTables)

@@ -6,12 +6,17 @@
 #include <MapStyleObject.h>
 #include <QQmlObjectListModel.h>
 
+#include <QAtomicInt>
 #include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+
+namespace sqlite {
+class SqliteException;
+}
 
 class BackgroundDownloadItem;
 class DatabaseParameterInterface;
@@ -77,6 +82,41 @@ public:
     bool existsTable(const QString &name);
     /// Rebuilds the file ("VACUUM;"); every other operation waits meanwhile.
     bool vacuumDatabase();
+
+    /**
+     * @name Whole-file export and import
+     * Both copy with SQLite's online backup while they hold the mutex, so a
+     * copy is a consistent state of the database, never a file caught in the
+     * middle of a write; and both move the finished copy into place with a
+     * rename, so no reader ever sees half a file.
+     */
+    ///@{
+    /**
+     * Writes a copy of the database to @p targetPath: first into a hidden
+     * temporary file beside the target, then renamed to it. Fails, leaving
+     * nothing behind, when a file of that name exists or the copy fails.
+     */
+    bool exportDatabase(const QString &targetPath);
+    /**
+     * Replaces the database with the file at @p sourcePath, which must be an
+     * SQLite file that passes SQLite's integrity check and holds the tables
+     * TRACKS, TRACK_SEGMENT, TRACK_POINT, POI, GENERIC_CATEGORY, MAPS and
+     * MAPSTYLES. The file is copied into a temporary file in the database
+     * folder and brought to the current schema there; then, under the mutex,
+     * the connection is closed, the copy renamed over the database file and
+     * opened. Other threads wait meanwhile and never meet a closed database.
+     * On any failure the old file stays as it was and open. On success
+     * contentGeneration() counts up.
+     */
+    bool importDatabase(const QString &sourcePath);
+    /**
+     * Counts the imports that replaced the content of the file. Records read
+     * from the database belong to the generation of the moment they were
+     * read; once it has changed, writing them back would put old rows into
+     * the new content.
+     */
+    int contentGeneration() const;
+    ///@}
 
     /// Stores every option of @p item under its key in one transaction,
     /// replacing the stored value of each name.
@@ -264,6 +304,18 @@ Q_SIGNALS:
 private:
     void update_databaseFilePath(const QString &databaseFilePath);
 
+    /// Opens databaseFilePath and brings the schema up to date; the caller
+    /// holds the mutex. @p createdTables receives the tables it created.
+    bool openDatabaseFile(QStringList &createdTables);
+    /// Writes the three warnings of an SQLite failure at @p file, @p line.
+    static void reportFailure(const sqlite::SqliteException &exception, const char *file, int line);
+    /// Copies the file at @p sourcePath to @p copyPath if it may become the
+    /// database, bringing the copy to the current schema; see importDatabase().
+    static bool prepareImport(const QString &sourcePath, const QString &copyPath);
+    /// Under the mutex: puts the prepared copy at @p copyPath in place of the
+    /// database file and opens it; on failure the old file is back and open.
+    bool replaceDatabaseFile(const QString &copyPath);
+
     /// Runs @p body under the mutex; see runHandled().
     bool runLocked(const std::function<void()> &body, const char *file = __builtin_FILE(),
                    int line = __builtin_LINE());
@@ -280,6 +332,7 @@ private:
     void addDefaultContent(const QStringList &createdTables);
 
     QString m_databaseFilePath;
+    QAtomicInt m_contentGeneration;
     QMutex m_mutex;
     sqlite::SqliteDatabase m_database;
 };

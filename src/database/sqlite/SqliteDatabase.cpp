@@ -66,6 +66,21 @@ bool SqliteDatabase::inTransaction() const
     return m_handle && !sqlite3_get_autocommit(m_handle);
 }
 
+void SqliteDatabase::backupTo(SqliteDatabase &destination) const
+{
+    ensureOpen();
+    destination.ensureOpen();
+    sqlite3_backup *backup = sqlite3_backup_init(destination.m_handle, "main", m_handle, "main");
+    if (!backup)
+        destination.throwLastError();
+    const int stepResult = sqlite3_backup_step(backup, -1);
+    // Finishing reports the first failure of the backup on the destination.
+    if (sqlite3_backup_finish(backup) != SQLITE_OK)
+        destination.throwLastError();
+    if (stepResult != SQLITE_DONE)
+        throw SqliteException(QString::fromUtf8(sqlite3_errstr(stepResult)), stepResult);
+}
+
 qint64 SqliteDatabase::lastInsertRowId() const
 {
     ensureOpen();

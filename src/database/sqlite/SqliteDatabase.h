@@ -46,6 +46,12 @@ public:
     /// autocommit mode.
     bool inTransaction() const;
 
+    /// Copies the whole main database of this connection, page by page, into
+    /// the main database of @p destination, replacing its content (SQLite's
+    /// online backup in one step). The copy is consistent as long as no other
+    /// user of this connection writes meanwhile.
+    void backupTo(SqliteDatabase &destination) const;
+
     /// Row id of the last row inserted through this connection.
     qint64 lastInsertRowId() const;
 

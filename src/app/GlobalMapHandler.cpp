@@ -1,0 +1,130 @@
+// Construction, data loading and teardown of the map handler.
+
+#include "GlobalMapHandler.h"
+
+#include "MapManagerObject.h"
+#include "MapOverlayManagerObject.h"
+#include "MapStyleManagerObject.h"
+#include "TrackManagerObject.h"
+
+#include <DatabaseManager.h>
+#include <GenericDBCategory.h>
+#include <GlobalSettings.h>
+#include <LocationManager.h>
+#include <QQmlObjectListModel.h>
+#include <TripComputerObject.h>
+
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QtDebug>
+
+GlobalMapHandler::GlobalMapHandler(GlobalSettings *settings, MapUnitsHandler *unitsHandler,
+                                   QQmlApplicationEngine *engine, QObject *parent)
+    : QObject(parent)
+    , m_settings(settings)
+    , m_unitsHandler(unitsHandler)
+    , m_engine(engine)
+    , m_longOperations(this)
+{
+    m_database = new DatabaseManager(m_settings->mainDatabasePath(), this);
+    publish("DatabaseManager", m_database);
+
+    m_locationManager = new LocationManager(this, m_settings, m_database, this);
+    publish("LocationManager", m_locationManager);
+
+    m_tripComputer = new TripComputerObject(this, m_settings, this);
+    publish("TripComputerObject", m_tripComputer);
+
+    m_trackCategories = createCategoryModel("trackCategoryModel", QString());
+    m_waypointCategories =
+        createCategoryModel("waypointCategoryModel", m_settings->defaultWaypointIcon());
+
+    m_trackManager = new TrackManagerObject(this, this);
+    publish("gpsTracks", m_trackManager);
+
+    m_mapManager = new MapManagerObject(this);
+    publish("mapsList", m_mapManager);
+
+    m_styleManager = new MapStyleManagerObject(this);
+    publish("mapStyles", m_styleManager);
+
+    m_overlayManager = new MapOverlayManagerObject(this);
+    publish("overlayProviders", m_overlayManager);
+
+    initializeData();
+}
+
+GlobalMapHandler::~GlobalMapHandler()
+{
+    m_longOperations.waitForJobs();
+
+    // A track read before the database was replaced by an import belongs to
+    // the old content: writing it now would put it into the new one.
+    if (m_database->contentGeneration() != m_loadedContentGeneration) {
+        qDebug() << "The database was replaced: unsaved track changes are dropped.";
+        return;
+    }
+    for (GpsTrack *track : m_trackManager->toList()) {
+        if (track->loaded() && track->unsafedChanges())
+            m_database->fullAddTrack(track);
+    }
+}
+
+QQmlObjectListModel<GenericDBCategory> *
+GlobalMapHandler::createCategoryModel(const char *name, const QString &undefinedIcon)
+{
+    auto *model = new QQmlObjectListModel<GenericDBCategory>(this);
+    // Stands for "no category": never stored, never deleted.
+    model->append(new GenericDBCategory(tr("Undefined"), undefinedIcon, -1));
+    publish(name, model);
+    return model;
+}
+
+void GlobalMapHandler::publish(const char *name, QObject *object)
+{
+    m_engine->rootContext()->setContextProperty(QLatin1String(name), object);
+}
+
+void GlobalMapHandler::initializeData()
+{
+    m_loadedContentGeneration = m_database->contentGeneration();
+
+    // After the pseudo-category, in the database's order (by name).
+    QList<GenericDBCategory *> categories;
+    m_database->getGenericCategories(categories, DatabaseManager::CategoryTrack);
+    m_trackCategories->append(categories);
+    categories.clear();
+    m_database->getGenericCategories(categories, DatabaseManager::CategoryWaypoint);
+    m_waypointCategories->append(categories);
+
+    m_database->getTracks(*m_trackManager, -1);
+    m_trackManager->sortTracks();
+
+    m_database->getMapStyles(*m_styleManager, -1);
+    if (m_styleManager->isEmpty()) {
+        MapStyleObject *style = MapStyleObject::getDefaultMapsforgeStyle();
+        m_database->addMapStyle(style);
+        m_styleManager->append(style);
+    }
+
+    m_database->getMaps(*m_mapManager, -1);
+}
+
+void GlobalMapHandler::uiIsInitialized()
+{
+    QMutexLocker locker(&s_mutex);
+    s_isInitialized = true;
+    releaseWaitingEvents();
+}
+
+void GlobalMapHandler::requestAppReload()
+{
+    m_settings->saveSettings();
+    Q_EMIT requestAppReloadSignal();
+}
+
+void GlobalMapHandler::removeGlobalImageProvider()
+{
+    for (AbstractOverlayProvider *provider : m_overlayManager->toList())
+        provider->removeGlobalImageProvider();
+}

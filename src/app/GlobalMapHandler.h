@@ -1,0 +1,305 @@
+#pragma once
+
+#include "LongOperationRunner.h"
+
+#include <AbstractOverlayProvider.h>
+#include <GpsTrack.h>
+#include <MapFileObject.h>
+#include <MapStyleObject.h>
+#include <TrackWaypoint.h>
+
+#include <QColor>
+#include <QGeoCoordinate>
+#include <QGeoRectangle>
+#include <QImage>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class DatabaseManager;
+class GenericDBCategory;
+class GlobalSettings;
+class LocationManager;
+class MapManagerObject;
+class MapOverlayManagerObject;
+class MapStyleManagerObject;
+class MapUnitsHandler;
+class QEvent;
+class QQmlApplicationEngine;
+class TrackManagerObject;
+class TripComputerObject;
+template <class T>
+class QQmlObjectListModel;
+
+/**
+ * The controller behind the QML interface, published as "GlobalMapHandler".
+ *
+ * One handler exists per interface lifetime (MainAppObject builds and tears
+ * it down). Its constructor builds the object graph of that lifetime, opens
+ * the database, publishes the objects as context properties of the engine and
+ * loads the stored lists; uiIsInitialized(), which the main window calls when
+ * it is complete, releases the requests that waited for the interface.
+ *
+ * Long operations show the progress overlay through the properties
+ * `showProgressIndicator`, `progressIndicatorText` and
+ * `progressIndicatorCancelable` and run through longOperations(): every job
+ * of the handler starts there, and the handler waits for all of them before
+ * it goes.
+ *
+ * Every writable property `name` has the slot `set_name`, which assigns only
+ * a different value, then emits `nameChanged(newValue)` and returns true.
+ * Everything runs on the GUI thread except the static addGlobalEvent().
+ */
+class GlobalMapHandler : public QObject
+{
+    Q_OBJECT
+    /// Logical width of the map container: window width / mapScaleFactor.
+    Q_PROPERTY(int screenWidth READ screenWidth WRITE set_screenWidth NOTIFY screenWidthChanged)
+    /// Logical height of the map container.
+    Q_PROPERTY(int screenHeight READ screenHeight WRITE set_screenHeight NOTIFY screenHeightChanged)
+    /// Whether the modal progress overlay covers the main window.
+    Q_PROPERTY(bool showProgressIndicator READ showProgressIndicator WRITE set_showProgressIndicator
+                   NOTIFY showProgressIndicatorChanged)
+    /// The text under the overlay's busy indicator.
+    Q_PROPERTY(QString progressIndicatorText READ progressIndicatorText
+                   WRITE set_progressIndicatorText NOTIFY progressIndicatorTextChanged)
+    /// Whether a click on the overlay asks to cancel the running operation.
+    Q_PROPERTY(bool progressIndicatorCancelable READ progressIndicatorCancelable
+                   WRITE set_progressIndicatorCancelable NOTIFY progressIndicatorCancelableChanged)
+    /// The map of layer 0, the main map; not owned.
+    Q_PROPERTY(MapFileObject *mapNormal READ mapNormal WRITE set_mapNormal NOTIFY mapNormalChanged)
+    /// The map of layer 1, the semi-transparent overlay map; not owned.
+    Q_PROPERTY(MapFileObject *mapOverlay READ mapOverlay WRITE set_mapOverlay NOTIFY mapOverlayChanged)
+    /// Row of the selected search result; -1 for none. Written by the interface.
+    Q_PROPERTY(int selectedSearchResultIndex READ selectedSearchResultIndex
+                   WRITE set_selectedSearchResultIndex NOTIFY selectedSearchResultIndexChanged)
+    /// Always true on the desktop; the compass runs only while it is.
+    Q_PROPERTY(bool appIsInForeground READ appIsInForeground NOTIFY appIsInForegroundChanged)
+    /// Whether the periodic upload of the live-tracking services runs.
+    Q_PROPERTY(bool liveTrackingActive READ liveTrackingActive NOTIFY liveTrackingActiveChanged)
+    /// Whether live polling of other users runs.
+    Q_PROPERTY(bool livePollingActive READ livePollingActive NOTIFY livePollingActiveChanged)
+
+public:
+    /**
+     * Builds the interface lifetime's object graph around @p engine: opens or
+     * creates the database in the settings' mainDatabasePath, creates the
+     * lists and managers, publishes them as context properties of the
+     * engine's root context and loads them from the database. None of the
+     * three arguments is owned.
+     */
+    GlobalMapHandler(GlobalSettings *settings, MapUnitsHandler *unitsHandler,
+                     QQmlApplicationEngine *engine, QObject *parent = nullptr);
+    /**
+     * Waits for every job of the handler, then stores the loaded tracks that
+     * have unsaved changes, unless the database has been replaced by an
+     * import since they were read.
+     */
+    ~GlobalMapHandler() override;
+
+    int screenWidth() const { return m_screenWidth; }
+    int screenHeight() const { return m_screenHeight; }
+    bool showProgressIndicator() const { return m_showProgressIndicator; }
+    QString progressIndicatorText() const { return m_progressIndicatorText; }
+    bool progressIndicatorCancelable() const { return m_progressIndicatorCancelable; }
+    MapFileObject *mapNormal() const { return m_mapNormal; }
+    MapFileObject *mapOverlay() const { return m_mapOverlay; }
+    int selectedSearchResultIndex() const { return m_selectedSearchResultIndex; }
+    bool appIsInForeground() const { return m_appIsInForeground; }
+    bool liveTrackingActive() const { return m_liveTrackingActive; }
+    bool livePollingActive() const { return m_livePollingActive; }
+
+    /// @name The objects of the lifetime, for the C++ side
+    ///@{
+    GlobalSettings *getSettings() const { return m_settings; }
+    MapUnitsHandler *getMapUnitsHandler() const { return m_unitsHandler; }
+    DatabaseManager *getDatabaseManager() const { return m_database; }
+    LocationManager *getLocationManager() const { return m_locationManager; }
+    TripComputerObject *getTripComputer() const { return m_tripComputer; }
+    TrackManagerObject *getTrackManager() const { return m_trackManager; }
+    MapManagerObject *getMapManager() const { return m_mapManager; }
+    MapStyleManagerObject *getStyleManager() const { return m_styleManager; }
+    /// The runner through which every long operation and job of the handler starts.
+    LongOperationRunner &longOperations() { return m_longOperations; }
+    ///@}
+
+    /**
+     * @name Requests that wait for the interface
+     * Events handed to addGlobalEvent() go to the application object: at
+     * once while an interface is ready, else they wait, in order, until the
+     * next interface calls uiIsInitialized(). The queue and its flag are
+     * shared by all handlers and outlive interface reloads.
+     */
+    ///@{
+    /// Takes ownership of @p event; may be called from any thread.
+    static void addGlobalEvent(QEvent *event);
+    /// Whether an interface is ready to take requests.
+    static bool isInitiallized();
+    /// From now on requests wait again; called when an interface is torn down.
+    static void clearInitialized();
+    ///@}
+
+    /**
+     * Tells every overlay source to forget the image provider, which belongs
+     * to the QML engine; called before the engine is deleted.
+     */
+    void removeGlobalImageProvider();
+
+    /// Called by the main window once it is complete: releases the waiting requests.
+    Q_INVOKABLE void uiIsInitialized();
+    /// Saves the settings and asks for the interface to be rebuilt (requestAppReloadSignal).
+    Q_INVOKABLE void requestAppReload();
+
+    /// @name Long operations and database tools
+    ///@{
+    /// Cancels the current cancelable process, if any.
+    Q_INVOKABLE void requestToCancelCurrentOperation();
+    /// Compacts the database in the background; vacuumDatabaseFinished() follows.
+    Q_INVOKABLE void vacuumDatabase();
+    /// Asks for a target file and exports the database there (exportDatabaseToFile).
+    Q_INVOKABLE void exportDatabase();
+    /// Asks for a database file and imports it (importDatabaseFromFile).
+    Q_INVOKABLE void importDatabase();
+    /**
+     * Copies the database to the new file @p targetPath in the background;
+     * exportDatabaseFinished() follows, or the message "Error while copying
+     * database file." when it fails (also when the file exists).
+     */
+    void exportDatabaseToFile(const QString &targetPath);
+    /**
+     * Replaces the database with the file at @p sourcePath in the
+     * background; importDatabaseFinished() follows, or the message "Error
+     * while importing database file." when the file is refused or the
+     * replacement fails, in which case the old database stays in use. After
+     * an import, nothing this handler read from the old database is written
+     * back into the new one.
+     */
+    void importDatabaseFromFile(const QString &sourcePath);
+    ///@}
+
+    /// @name Conversions for QML
+    ///@{
+    /// @p size bytes as "12.34MB" below 1024 MiB, else as "1.23GB".
+    Q_INVOKABLE QString getFilesizeStringFromBytes(qlonglong size) const;
+    /// The file URL of the local path @p localFilename.
+    Q_INVOKABLE QString convertLocalFileToUrlString(const QString &localFilename) const;
+    /// Removes the file; false when it does not exist or cannot be removed.
+    Q_INVOKABLE bool deleteFile(const QString &fullPath) const;
+    /**
+     * @p time (milliseconds since the epoch) in local time: with @p includeTime
+     * in the system locale's short date and time format, its year always
+     * with four digits; else as "yyyy-MM-dd".
+     */
+    Q_INVOKABLE QString getDateStringFromTime(qlonglong time, bool includeTime = true) const;
+    /// The reverse of getDateStringFromTime(time, true); -1 for a text that is no such date.
+    Q_INVOKABLE qlonglong getTimeFromDateString(const QString &dateString) const;
+    /// @p duration in milliseconds as the units handler writes durations.
+    Q_INVOKABLE QString getDurationAsString(qlonglong duration) const;
+    /// The colour of the ARGB value in the low 32 bits of @p color.
+    Q_INVOKABLE QColor getColorFromInt(qlonglong color) const;
+    /// The colour's 32-bit ARGB value, never negative.
+    Q_INVOKABLE qlonglong getIntFromColor(const QColor &color) const;
+    /// The ARGB value of a colour name or hexadecimal colour text, never negative.
+    Q_INVOKABLE qlonglong getIntFromColorString(const QString &color) const;
+    ///@}
+
+public Q_SLOTS:
+    bool set_screenWidth(int screenWidth);
+    bool set_screenHeight(int screenHeight);
+    bool set_showProgressIndicator(bool showProgressIndicator);
+    bool set_progressIndicatorText(const QString &progressIndicatorText);
+    bool set_progressIndicatorCancelable(bool progressIndicatorCancelable);
+    bool set_mapNormal(MapFileObject *mapNormal);
+    bool set_mapOverlay(MapFileObject *mapOverlay);
+    bool set_selectedSearchResultIndex(int selectedSearchResultIndex);
+    /// Emits showGlobalMessageBox with @p message and @p title.
+    void showMessagebox(const QString &message, const QString &title);
+
+Q_SIGNALS:
+    void screenWidthChanged(int screenWidth);
+    void screenHeightChanged(int screenHeight);
+    void showProgressIndicatorChanged(bool showProgressIndicator);
+    void progressIndicatorTextChanged(const QString &progressIndicatorText);
+    void progressIndicatorCancelableChanged(bool progressIndicatorCancelable);
+    void mapNormalChanged(MapFileObject *mapNormal);
+    void mapOverlayChanged(MapFileObject *mapOverlay);
+    void selectedSearchResultIndexChanged(int selectedSearchResultIndex);
+    void appIsInForegroundChanged(bool appIsInForeground);
+    void liveTrackingActiveChanged(bool liveTrackingActive);
+    void livePollingActiveChanged(bool livePollingActive);
+    /// The interface asked to be rebuilt; MainAppObject does so 100 ms later.
+    void requestAppReloadSignal();
+    /// A message for the user; the main window shows it in its message dialog.
+    void showGlobalMessageBox(const QString &message, const QString &title);
+    void vacuumDatabaseFinished();
+    void exportDatabaseFinished();
+    void importDatabaseFinished();
+    void waypointAdded(GpsTrack *track, TrackWaypoint *waypoint);
+    void waypointImagePicked(const QString &imagePathFullPath, const QString &iconFilename);
+    void requestWaypointIconsReevaluation();
+    void mapLoaded(MapFileObject *map, const QGeoCoordinate &coordinate, int zoom,
+                   const QGeoRectangle &boundingBox);
+    void offlineMapImportFinished(MapFileObject *mapFile);
+    void offlineMapImportFailed(const QString &message);
+    void mapStyleLoaded(MapStyleObject *style);
+    void mapStyleImportFailed(const QString &message);
+    void mapStylesImported();
+    void signal_mapDeleted(MapFileObject *map);
+    void addressSearchFinished();
+    void selectedDrawingTrackPointChanged(int index);
+    void routeSearchFinished(bool success);
+    void offlineOverlayProviderImported(AbstractOverlayProvider *provider);
+    void offlineOverlayImportFailed(const QString &message);
+    void recordingStateChanged(bool recording);
+    void externalDownloadAdded(int downloadType, const QString &url);
+    void screenshotFor3DMap(const QImage &image);
+
+private:
+    /// Fills the lists from the database.
+    void initializeData();
+    /// The category model published as @p name, starting with the pseudo-category "Undefined".
+    QQmlObjectListModel<GenericDBCategory> *createCategoryModel(const char *name,
+                                                                const QString &undefinedIcon);
+    /// Publishes @p object as the context property @p name of the engine's root context.
+    void publish(const char *name, QObject *object);
+
+    /// Releases the requests that waited for the interface; under the event mutex.
+    static void releaseWaitingEvents();
+
+    static QMutex s_mutex;
+    static bool s_isInitialized;
+    static QList<QEvent *> s_unprocessedEvents;
+
+    int m_screenWidth = 0;
+    int m_screenHeight = 0;
+    bool m_showProgressIndicator = false;
+    QString m_progressIndicatorText;
+    bool m_progressIndicatorCancelable = false;
+    QPointer<MapFileObject> m_mapNormal;
+    QPointer<MapFileObject> m_mapOverlay;
+    int m_selectedSearchResultIndex = -1;
+    bool m_appIsInForeground = true;
+    bool m_liveTrackingActive = false;
+    bool m_livePollingActive = false;
+
+    GlobalSettings *m_settings;
+    MapUnitsHandler *m_unitsHandler;
+    QQmlApplicationEngine *m_engine;
+
+    DatabaseManager *m_database = nullptr;
+    /// The import count of the database when the lists were read.
+    int m_loadedContentGeneration = 0;
+    LocationManager *m_locationManager = nullptr;
+    TripComputerObject *m_tripComputer = nullptr;
+    QQmlObjectListModel<GenericDBCategory> *m_trackCategories = nullptr;
+    QQmlObjectListModel<GenericDBCategory> *m_waypointCategories = nullptr;
+    TrackManagerObject *m_trackManager = nullptr;
+    MapManagerObject *m_mapManager = nullptr;
+    MapStyleManagerObject *m_styleManager = nullptr;
+    MapOverlayManagerObject *m_overlayManager = nullptr;
+
+    // Destroyed before the children above, it waits for the jobs that use them.
+    LongOperationRunner m_longOperations;
+};

@@ -1,0 +1,56 @@
+// The small conversions that QML pages call on the map handler.
+
+#include "GlobalMapHandler.h"
+
+#include "ValueConversions.h"
+
+#include <GlobalUtils.h>
+#include <MapUnitsHandler.h>
+
+#include <QFile>
+#include <QLocale>
+
+QString GlobalMapHandler::getFilesizeStringFromBytes(qlonglong size) const
+{
+    return GlobalUtils::getFilesizeStringFromBytes(size);
+}
+
+QString GlobalMapHandler::convertLocalFileToUrlString(const QString &localFilename) const
+{
+    return ValueConversions::localFileToUrlString(localFilename);
+}
+
+bool GlobalMapHandler::deleteFile(const QString &fullPath) const
+{
+    return QFile::remove(fullPath);
+}
+
+QString GlobalMapHandler::getDateStringFromTime(qlonglong time, bool includeTime) const
+{
+    return ValueConversions::dateStringFromTime(time, includeTime, QLocale::system());
+}
+
+qlonglong GlobalMapHandler::getTimeFromDateString(const QString &dateString) const
+{
+    return ValueConversions::timeFromDateString(dateString, QLocale::system());
+}
+
+QString GlobalMapHandler::getDurationAsString(qlonglong duration) const
+{
+    return m_unitsHandler->getDurationAsString(duration);
+}
+
+QColor GlobalMapHandler::getColorFromInt(qlonglong color) const
+{
+    return ValueConversions::colorFromInt(color);
+}
+
+qlonglong GlobalMapHandler::getIntFromColor(const QColor &color) const
+{
+    return ValueConversions::intFromColor(color);
+}
+
+qlonglong GlobalMapHandler::getIntFromColorString(const QString &color) const
+{
+    return ValueConversions::intFromColorString(color);
+}

@@ -1,0 +1,95 @@
+// Long operations, the progress overlay's cancel path, the message relay and
+// the database tools.
+
+#include "GlobalMapHandler.h"
+
+#include <DatabaseManager.h>
+#include <GlobalLanguageHandler.h>
+#include <GlobalSettings.h>
+
+#include <QDir>
+#include <QFileDialog>
+
+namespace {
+
+/// The database file the user picks in a dialog titled @p caption, offered
+/// in the application's root folder; empty when the dialog is cancelled.
+QString askForDatabaseFile(const GlobalSettings *settings, QFileDialog::AcceptMode mode,
+                           const QString &caption)
+{
+    const QString proposed = settings->getAppRootPath() + QDir::separator() + QStringLiteral("main.sqlite");
+    const QString filter = GlobalMapHandler::tr("Ombrelin database (*.sqlite)");
+    return mode == QFileDialog::AcceptSave
+        ? QFileDialog::getSaveFileName(nullptr, caption, proposed, filter)
+        : QFileDialog::getOpenFileName(nullptr, caption, proposed, filter);
+}
+
+/**
+ * Runs the whole-file @p tool of the database as a long operation under the
+ * overlay text @p text: @p finished follows its success, the error message
+ * @p failure its failure.
+ */
+template <class Tool>
+void runFileTool(GlobalMapHandler *handler, const QString &text, Tool tool,
+                 void (GlobalMapHandler::*finished)(), const QString &failure)
+{
+    DatabaseManager *database = handler->getDatabaseManager();
+    handler->longOperations().run(
+        text, [database, tool] { return tool(database); },
+        [handler, finished, failure](bool succeeded) {
+            if (succeeded)
+                Q_EMIT(handler->*finished)();
+            else
+                handler->showMessagebox(failure, GlobalLanguageHandler::getInstance()->errorTitle());
+        });
+}
+
+} // namespace
+
+void GlobalMapHandler::showMessagebox(const QString &message, const QString &title)
+{
+    Q_EMIT showGlobalMessageBox(message, title);
+}
+
+void GlobalMapHandler::requestToCancelCurrentOperation()
+{
+    m_longOperations.cancelCurrentOperation();
+}
+
+void GlobalMapHandler::vacuumDatabase()
+{
+    DatabaseManager *database = m_database;
+    m_longOperations.run(
+        tr("Compacting database..."), [database] { database->vacuumDatabase(); },
+        [this] { Q_EMIT vacuumDatabaseFinished(); });
+}
+
+void GlobalMapHandler::exportDatabase()
+{
+    const QString path = askForDatabaseFile(m_settings, QFileDialog::AcceptSave, tr("Export database"));
+    if (!path.isEmpty())
+        exportDatabaseToFile(path);
+}
+
+void GlobalMapHandler::importDatabase()
+{
+    const QString path = askForDatabaseFile(m_settings, QFileDialog::AcceptOpen, tr("Import database"));
+    if (!path.isEmpty())
+        importDatabaseFromFile(path);
+}
+
+void GlobalMapHandler::exportDatabaseToFile(const QString &targetPath)
+{
+    runFileTool(
+        this, tr("Exporting database..."),
+        [targetPath](DatabaseManager *database) { return database->exportDatabase(targetPath); },
+        &GlobalMapHandler::exportDatabaseFinished, tr("Error while copying database file."));
+}
+
+void GlobalMapHandler::importDatabaseFromFile(const QString &sourcePath)
+{
+    runFileTool(
+        this, tr("Importing database..."),
+        [sourcePath](DatabaseManager *database) { return database->importDatabase(sourcePath); },
+        &GlobalMapHandler::importDatabaseFinished, tr("Error while importing database file."));
+}

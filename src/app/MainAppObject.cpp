@@ -1,0 +1,81 @@
+#include "MainAppObject.h"
+
+#include "GlobalMapHandler.h"
+#include "QmlTypeRegistration.h"
+
+#include <GlobalLanguageHandler.h>
+#include <GlobalSettings.h>
+#include <GroundSpeakCachePoint.h>
+#include <MapUnitsHandler.h>
+#include <OmbrelinQmlResources.h>
+
+#include <QCoreApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QTimer>
+#include <QUrl>
+
+MainAppObject::MainAppObject(QObject *parent)
+    : QObject(parent)
+{
+    // Waypoint special fields hold geocache records; the database streams them.
+    GroundSpeakCachePoint::registerMetaTypes();
+    initOmbrelinQmlResources();
+    m_settings = GlobalSettings::getInstance();
+    m_languageHandler = GlobalLanguageHandler::getInstance();
+}
+
+MainAppObject::~MainAppObject()
+{
+    cleanUp();
+    m_settings->saveSettings();
+    delete m_settings;
+    m_settings = nullptr;
+}
+
+void MainAppObject::requestAppReload()
+{
+    cleanUp();
+
+    m_engine = new QQmlApplicationEngine();
+    m_unitsHandler = new MapUnitsHandler(m_settings);
+    m_mapHandler = new GlobalMapHandler(m_settings, m_unitsHandler, m_engine);
+    QCoreApplication::instance()->installEventFilter(m_mapHandler);
+    connect(m_mapHandler, &GlobalMapHandler::requestAppReloadSignal, this,
+            &MainAppObject::requestAppReloadDelayed);
+
+    QQmlContext *context = m_engine->rootContext();
+    context->setContextProperty(QStringLiteral("GlobalLanguageHandler"), m_languageHandler);
+    context->setContextProperty(QStringLiteral("GlobalMapHandler"), m_mapHandler);
+    context->setContextProperty(QStringLiteral("GlobalSettings"), m_settings);
+    context->setContextProperty(QStringLiteral("MapUnitsHandler"), m_unitsHandler);
+    context->setContextProperty(QStringLiteral("GlobalAppStyle"), m_settings->getPtrGlobalAppStyle());
+
+    registerOmbrelinQmlTypes();
+    m_engine->load(QUrl(QStringLiteral("qrc:/qml/main.qml")));
+}
+
+void MainAppObject::requestAppReloadDelayed()
+{
+    QTimer::singleShot(100, this, &MainAppObject::requestAppReload);
+}
+
+void MainAppObject::cleanUp()
+{
+    m_settings->saveSettings();
+    if (m_mapHandler) {
+        // The jobs may use anything of the lifetime, the engine included.
+        m_mapHandler->longOperations().waitForJobs();
+        m_mapHandler->removeGlobalImageProvider();
+    }
+    delete m_engine;
+    m_engine = nullptr;
+    if (m_mapHandler) {
+        QCoreApplication::instance()->removeEventFilter(m_mapHandler);
+        GlobalMapHandler::clearInitialized();
+        delete m_mapHandler;
+        m_mapHandler = nullptr;
+    }
+    delete m_unitsHandler;
+    m_unitsHandler = nullptr;
+}

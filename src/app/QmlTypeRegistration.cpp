@@ -1,0 +1,78 @@
+#include "QmlTypeRegistration.h"
+
+#include <AbstractOverlayProvider.h>
+#include <GenericDBCategory.h>
+#include <GpsTrack.h>
+#include <MapFileObject.h>
+#include <MapStyleObject.h>
+#include <MapsforgeStyleSettings.h>
+#include <MapsforgeStyleSettingsEntry.h>
+#include <MapsforgeStyleSettingsList.h>
+#include <QQuickTextHandle.h>
+#include <TrackWaypoint.h>
+#include <TrackWaypointItemListModel.h>
+#include <TripComputerField.h>
+#include <UnitTypes.h>
+
+#include <QGeoCoordinate>
+#include <QGeoRectangle>
+#include <QQmlEngine>
+
+namespace {
+
+const char *const uri = "eu.ombrelin";
+
+template <class T>
+void creatable(const char *qmlName)
+{
+    qmlRegisterType<T>(uri, 1, 0, qmlName);
+}
+
+template <class T>
+void uncreatable(const char *qmlName)
+{
+    qmlRegisterUncreatableType<T>(uri, 1, 0, qmlName, QString());
+}
+
+struct QmlType
+{
+    const char *qmlName;
+    void (*registerType)(const char *qmlName);
+};
+
+// The module's types in registration order. DatabaseManagerClass is
+// registered by the database itself.
+const QmlType qmlTypes[] = {
+    // creatable
+    {"MapUnitTypes", &creatable<MapUnitTypes>},
+    {"TemperatureUnitTypes", &creatable<TemperatureUnitTypes>},
+    {"GenericDBCategory", &creatable<GenericDBCategory>},
+    {"GpsTrack", &creatable<GpsTrack>},
+    {"TrackWaypoint", &creatable<TrackWaypoint>},
+    {"TrackWaypointItemListModel", &creatable<TrackWaypointItemListModel>},
+    {"MapFileObject", &creatable<MapFileObject>},
+    {"MapStyleObject", &creatable<MapStyleObject>},
+    {"TripComputerField", &creatable<TripComputerField>},
+    {"TextHandle", &creatable<QQuickTextHandle>},
+    // uncreatable
+    {"MapsforgeStyleSettings", &uncreatable<MapsforgeStyleSettings>},
+    {"MapsforgeStyleSettingsEntry", &uncreatable<MapsforgeStyleSettingsEntry>},
+    {"MapsforgeStyleSettingsList", &uncreatable<MapsforgeStyleSettingsList>},
+    {"AbstractOverlayProvider", &uncreatable<AbstractOverlayProvider>},
+};
+
+} // namespace
+
+void registerOmbrelinQmlTypes()
+{
+    // Values of the map handler's signals and invokables.
+    qRegisterMetaType<QGeoCoordinate>();
+    qRegisterMetaType<QGeoRectangle>();
+    // Enumerations that travel in queued signals between threads.
+    qRegisterMetaType<MapFileObject::MapType>();
+    qRegisterMetaType<MapFileObject::MapProjection>();
+    qRegisterMetaType<AbstractOverlayProvider::OverlayType>();
+
+    for (const QmlType &type : qmlTypes)
+        type.registerType(type.qmlName);
+}

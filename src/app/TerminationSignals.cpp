@@ -1,0 +1,76 @@
+#include "TerminationSignals.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QSocketNotifier>
+#include <QWindow>
+#include <QtDebug>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// [0] is written by the signal handler, [1] read on the GUI thread.
+int signalSockets[2] = {-1, -1};
+
+const int handledSignals[] = {SIGTERM, SIGINT};
+
+} // namespace
+
+TerminationSignals::TerminationSignals(QObject *parent)
+    : QObject(parent)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalSockets) != 0) {
+        qWarning("Cannot watch for termination signals: no socket pair");
+        return;
+    }
+    m_notifier = new QSocketNotifier(signalSockets[1], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::closeWindows);
+
+    struct sigaction action = {};
+    action.sa_handler = &TerminationSignals::onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signalNumber : handledSignals)
+        sigaction(signalNumber, &action, nullptr);
+}
+
+TerminationSignals::~TerminationSignals()
+{
+    if (!m_notifier)
+        return;
+    for (int signalNumber : handledSignals)
+        std::signal(signalNumber, SIG_DFL);
+    delete m_notifier;
+    ::close(signalSockets[0]);
+    ::close(signalSockets[1]);
+    signalSockets[0] = signalSockets[1] = -1;
+}
+
+void TerminationSignals::onSignal(int)
+{
+    const char byte = 1;
+    // Nothing to be done about a full socket: a close is already pending.
+    const ssize_t written = ::write(signalSockets[0], &byte, sizeof(byte));
+    (void)written;
+}
+
+void TerminationSignals::closeWindows()
+{
+    char byte;
+    const ssize_t read = ::read(signalSockets[1], &byte, sizeof(byte));
+    (void)read;
+
+    bool closing = false;
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        if (window->isVisible()) {
+            window->close();
+            closing = true;
+        }
+    }
+    // Without a window (the interface failed to load) the loop ends directly.
+    if (!closing)
+        QCoreApplication::quit();
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+/**
+ * Ends the program on SIGTERM and SIGINT the way the user would: the
+ * program's windows are closed by their normal close path (the main window
+ * stores its geometry), the event loop ends and the teardown stores what is
+ * unsaved before the process exits with 0.
+ *
+ * A signal handler may do almost nothing, so it only writes a byte into a
+ * socket pair; the GUI thread reads it and closes the windows. One object at
+ * a time; the default handlers return when it goes.
+ */
+class TerminationSignals : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TerminationSignals(QObject *parent = nullptr);
+    ~TerminationSignals() override;
+
+private:
+    static void onSignal(int signalNumber);
+    void closeWindows();
+
+    QSocketNotifier *m_notifier = nullptr;
+};

@@ -1,0 +1,176 @@
+#include "DatabaseManager.h"
+
+#include "DatabaseSchema.h"
+#include "sqlite/SqliteException.h"
+#include "sqlite/SqliteStatement.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QTemporaryFile>
+#include <QtDebug>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+// The tables without which a file cannot stand in for the application
+// database; the others are created when missing.
+const char *const requiredTables[] = {
+    "TRACKS", "TRACK_SEGMENT", "TRACK_POINT", "POI", "GENERIC_CATEGORY", "MAPS", "MAPSTYLES",
+};
+
+/// Why @p candidate cannot become the application database; empty when it can.
+QString importRefusal(sqlite::SqliteDatabase &candidate)
+{
+    QStringList problems;
+    sqlite::SqliteStatement check(candidate, QStringLiteral("PRAGMA integrity_check;"));
+    while (check.fetchRow())
+        problems << check.columnText(0);
+    if (problems != QStringList{QStringLiteral("ok")})
+        return QStringLiteral("it fails the integrity check: ") + problems.join(QLatin1String("; "));
+    for (const char *table : requiredTables) {
+        if (!DatabaseSchema::existsTable(candidate, QLatin1String(table)))
+            return QStringLiteral("it has no table ") + QLatin1String(table);
+    }
+    return QString();
+}
+
+/**
+ * A file name in @p folder that nobody else uses, for a copy that is renamed
+ * into place once complete. The file exists (empty, which SQLite reads as an
+ * empty database) and is removed again when the object goes, unless it has
+ * been renamed away by then.
+ */
+class ScratchFile
+{
+public:
+    ScratchFile(const QString &folder, const QString &prefix)
+        : m_file(folder + QDir::separator() + prefix + QStringLiteral("-XXXXXX"))
+    {
+        if (m_file.open()) {
+            m_path = m_file.fileName();
+            m_file.close();
+        }
+    }
+
+    /// Empty when no file could be created.
+    QString path() const { return m_path; }
+
+private:
+    QTemporaryFile m_file;
+    QString m_path;
+};
+
+bool renameReplacing(const QString &from, const QString &to)
+{
+    // POSIX rename() replaces the target in one step; QFile::rename refuses to.
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+} // namespace
+
+int DatabaseManager::contentGeneration() const
+{
+    return m_contentGeneration.loadAcquire();
+}
+
+bool DatabaseManager::exportDatabase(const QString &targetPath)
+{
+    const QFileInfo target(targetPath);
+    if (target.exists()) {
+        qWarning().noquote() << "Database export refused: the file exists:" << targetPath;
+        return false;
+    }
+    const ScratchFile copy(target.absolutePath(), QStringLiteral(".ombrelin-export"));
+    if (copy.path().isEmpty()) {
+        qWarning().noquote() << "Database export: cannot write into" << target.absolutePath();
+        return false;
+    }
+    const bool copied = runLocked([&] {
+        sqlite::SqliteDatabase destination;
+        destination.open(copy.path());
+        m_database.backupTo(destination);
+    });
+    if (!copied)
+        return false;
+    // QFile::rename never replaces a file, also one that appeared meanwhile.
+    if (!QFile::rename(copy.path(), targetPath)) {
+        qWarning().noquote() << "Database export: cannot create" << targetPath;
+        return false;
+    }
+    return true;
+}
+
+bool DatabaseManager::importDatabase(const QString &sourcePath)
+{
+    const ScratchFile copy(QFileInfo(m_databaseFilePath).absolutePath(),
+                           QStringLiteral(".ombrelin-import"));
+    if (copy.path().isEmpty()) {
+        qWarning().noquote() << "Database import: cannot write into the database folder";
+        return false;
+    }
+    if (!prepareImport(sourcePath, copy.path()) || !replaceDatabaseFile(copy.path()))
+        return false;
+    m_contentGeneration.ref();
+    return true;
+}
+
+bool DatabaseManager::prepareImport(const QString &sourcePath, const QString &copyPath)
+{
+    try {
+        sqlite::SqliteDatabase source;
+        source.open(sourcePath, SQLITE_OPEN_READONLY);
+        const QString refusal = importRefusal(source);
+        if (!refusal.isEmpty()) {
+            qWarning().noquote() << "Database import refused:" << sourcePath << refusal;
+            return false;
+        }
+        sqlite::SqliteDatabase destination;
+        destination.open(copyPath);
+        source.backupTo(destination);
+        // The copy takes the current schema before it replaces anything, so
+        // that opening it in place cannot fail on an upgrade.
+        destination.beginTransaction();
+        DatabaseSchema::updateVersion(destination);
+        DatabaseSchema::createMissingTables(destination);
+        destination.commitTransaction();
+        return true;
+    } catch (const sqlite::SqliteException &exception) {
+        reportFailure(exception, __builtin_FILE(), __builtin_LINE());
+        return false;
+    }
+}
+
+bool DatabaseManager::replaceDatabaseFile(const QString &copyPath)
+{
+    const QByteArray livePath = QFile::encodeName(m_databaseFilePath);
+    const QString previousPath = m_databaseFilePath + QStringLiteral(".previous");
+    QMutexLocker locker(&m_mutex);
+
+    // A second name for the old file keeps it until the new one has opened.
+    QFile::remove(previousPath);
+    if (::link(livePath.constData(), QFile::encodeName(previousPath).constData()) != 0
+        && !QFile::copy(m_databaseFilePath, previousPath)) {
+        qWarning().noquote() << "Database import: cannot keep the old file beside it";
+        return false;
+    }
+
+    m_database.close();
+    QStringList createdTables;
+    if (!renameReplacing(copyPath, m_databaseFilePath)) {
+        qWarning().noquote() << "Error while copying database file.";
+        openDatabaseFile(createdTables);
+        QFile::remove(previousPath);
+        return false;
+    }
+    if (!openDatabaseFile(createdTables)) {
+        renameReplacing(previousPath, m_databaseFilePath);
+        openDatabaseFile(createdTables);
+        return false;
+    }
+    QFile::remove(previousPath);
+    return true;
+}

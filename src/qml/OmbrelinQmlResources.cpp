@@ -1,0 +1,8 @@
+#include "OmbrelinQmlResources.h"
+
+#include <QtGlobal>
+
+void initOmbrelinQmlResources()
+{
+    Q_INIT_RESOURCE(qml);
+}

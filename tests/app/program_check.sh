@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Starts the real program as a user would, finds its window, ends it with a
+# termination signal and checks what it left behind: exit code 0, the window
+# geometry in the settings store, a sound database with its default content,
+# and nothing written to stderr.
+#   program_check.sh PROGRAM SQLITE3
+# Runs with a display (xvfb-run) and HOME pointing at a folder of its own.
+set -euo pipefail
+
+program=$1
+sqlite3=$2
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+rm -rf "$HOME"
+mkdir -p "$HOME"
+export XDG_RUNTIME_DIR="$HOME/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+settings="$XDG_CONFIG_HOME/eu.ombrelin.mac/Ombrelin.conf"
+database="$HOME/Documents/Ombrelin/maindb.sqlite"
+
+# run_once SIGNAL: starts the program, waits for its window, sends SIGNAL.
+run_once() {
+  local signal=$1 out="$HOME/stdout-$1" err="$HOME/stderr-$1"
+  "$program" >"$out" 2>"$err" &
+  local pid=$!
+  if ! timeout 60 xdotool search --sync --onlyvisible --name '^Ombrelin$' >/dev/null; then
+    kill -KILL "$pid" 2>/dev/null || true
+    cat "$err" >&2
+    fail "no visible window named Ombrelin"
+  fi
+  kill -s "$signal" "$pid"
+  local waited=0
+  while kill -0 "$pid" 2>/dev/null; do
+    sleep 0.1
+    waited=$((waited + 1))
+    [ "$waited" -lt 300 ] || { kill -KILL "$pid"; fail "still running 30 s after $signal"; }
+  done
+  local status=0
+  wait "$pid" || status=$?
+  [ "$status" -eq 0 ] || { cat "$err" >&2; fail "exit code $status after $signal"; }
+  if [ -s "$err" ]; then
+    cat "$err" >&2
+    fail "the program wrote to stderr (after $signal)"
+  fi
+}
+
+run_once TERM
+
+[ -f "$settings" ] || fail "no settings store at $settings"
+grep -q '^mainWindowSize=@Size(800 600)$' "$settings" || { cat "$settings" >&2; fail "window size not stored"; }
+grep -q '^mainWindowMaximized=false$' "$settings" || fail "maximised state not stored"
+grep -q '^mainWindowPosition=@Point(' "$settings" || fail "window position not stored"
+
+[ -f "$database" ] || fail "no database at $database"
+[ "$("$sqlite3" "$database" 'PRAGMA integrity_check')" = ok ] || fail "database integrity"
+[ "$("$sqlite3" "$database" 'SELECT COUNT(*) FROM MAPS')" -eq 8 ] || fail "default maps missing"
+[ "$("$sqlite3" "$database" "SELECT COUNT(*) FROM MAPSTYLES WHERE style_filename = ':/osmarender/osmarender.xml'")" -eq 1 ] \
+  || fail "built-in style missing"
+[ "$("$sqlite3" "$database" 'SELECT COUNT(*) FROM GENERIC_CATEGORY')" -gt 0 ] || fail "default categories missing"
+
+# A second start finds everything in place; SIGINT ends it the same way.
+run_once INT
+[ "$("$sqlite3" "$database" 'SELECT COUNT(*) FROM MAPS')" -eq 8 ] || fail "maps duplicated on the second start"
+echo "PASS"

@@ -1,0 +1,353 @@
+#include "AppTestSupport.h"
+#include "DatabaseTestSupport.h"
+#include "TrackManagerObject.h"
+#include "WarningRecorder.h"
+
+#include <DatabaseManager.h>
+#include <GlobalLanguageHandler.h>
+
+#include <QApplication>
+#include <QAtomicInt>
+#include <QFileDialog>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+/// A cancelable process that counts its cancel requests.
+class CountingProcess : public QObject, public CancelableProcess
+{
+public:
+    void cancelRequest() override { ++cancels; }
+    int cancels = 0;
+};
+
+/// Writes every change of the overlay's three properties into @p log.
+void logOverlay(GlobalMapHandler &handler, QStringList &log)
+{
+    QObject::connect(&handler, &GlobalMapHandler::showProgressIndicatorChanged, &handler,
+                     [&log](bool show) { log << QStringLiteral("show %1").arg(show); });
+    QObject::connect(&handler, &GlobalMapHandler::progressIndicatorTextChanged, &handler,
+                     [&log](const QString &text) { log << QStringLiteral("text ") + text; });
+    QObject::connect(&handler, &GlobalMapHandler::progressIndicatorCancelableChanged, &handler,
+                     [&log](bool cancelable) { log << QStringLiteral("cancelable %1").arg(cancelable); });
+}
+
+QStringList trackNames(const QString &path)
+{
+    return DatabaseTestSupport::rows(path, QStringLiteral("SELECT track_name FROM TRACKS ORDER BY track_id"));
+}
+
+/// Answers the next modal file dialog: with @p file, or cancels it when empty.
+void answerFileDialog(const QString &file)
+{
+    auto *timer = new QTimer();
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, file] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (file.isEmpty()) {
+            dialog->reject();
+        } else {
+            dialog->selectFile(file);
+            QMetaObject::invokeMethod(dialog, "accept");
+        }
+        timer->deleteLater();
+    });
+    timer->start(20);
+}
+
+} // namespace
+
+class TestLongOperations : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void overlayJobAndClosingSteps();
+    void jobWithoutResult();
+    void waitingCoversRunningAndQueuedJobs();
+    void closingStepsOfAGoneHandlerAreDropped();
+    void cancelReachesTheProcessWeakly();
+    void vacuum();
+    void exportThroughTheDialog();
+    void exportOntoAnExistingFile();
+    void cancelledDialogsStartNothing();
+    void refusedImportKeepsTheDatabase();
+    void importedDatabaseGetsNoOldTracks();
+    void unsavedTracksAreStoredAtTheEnd();
+
+private:
+    /// A track in the list and the database, opened and changed since.
+    GpsTrack *addChangedTrack(const QString &storedName, const QString &changedName);
+
+    QTemporaryDir m_home;
+    std::unique_ptr<MapHandlerFixture> m_fixture;
+};
+
+void TestLongOperations::initTestCase()
+{
+    QVERIFY(isolateUserFolders(m_home));
+}
+
+void TestLongOperations::init()
+{
+    // Every test starts without stored tracks.
+    const QString path = GlobalSettings::getInstance()->mainDatabasePath() + QStringLiteral("/maindb.sqlite");
+    if (QFile::exists(path))
+        DatabaseTestSupport::execute(path, QStringLiteral("DELETE FROM TRACKS"));
+    m_fixture = std::make_unique<MapHandlerFixture>();
+}
+
+void TestLongOperations::cleanup()
+{
+    m_fixture.reset();
+}
+
+GpsTrack *TestLongOperations::addChangedTrack(const QString &storedName, const QString &changedName)
+{
+    auto *track = new GpsTrack(1000, storedName);
+    m_fixture->handler.getDatabaseManager()->fullAddTrack(track);
+    m_fixture->handler.getTrackManager()->append(track);
+    track->set_loaded(true);
+    track->set_name(changedName);
+    track->set_unsafedChanges(true);
+    return track;
+}
+
+void TestLongOperations::overlayJobAndClosingSteps()
+{
+    GlobalMapHandler &handler = m_fixture->handler;
+    QStringList log;
+    logOverlay(handler, log);
+    QThread *jobThread = nullptr;
+    QThread *finishThread = nullptr;
+    int result = 0;
+
+    handler.longOperations().run(
+        QStringLiteral("Working..."),
+        [&jobThread] {
+            jobThread = QThread::currentThread();
+            return 42;
+        },
+        [&](int value) {
+            finishThread = QThread::currentThread();
+            log << QStringLiteral("finished %1").arg(value);
+            result = value;
+        });
+    QCOMPARE(log, (QStringList{"show 1", "text Working..."}));
+    QVERIFY(handler.showProgressIndicator());
+
+    QTRY_COMPARE(result, 42);
+    QCOMPARE(log, (QStringList{"show 1", "text Working...", "show 0", "finished 42"}));
+    QVERIFY(jobThread && jobThread != QThread::currentThread());
+    QCOMPARE(finishThread, QThread::currentThread());
+}
+
+void TestLongOperations::jobWithoutResult()
+{
+    GlobalMapHandler &handler = m_fixture->handler;
+    handler.longOperations().showOverlay(QStringLiteral("Earlier"), true);
+    bool finished = false;
+    handler.longOperations().run(QStringLiteral("Void"), [] {}, [&finished] { finished = true; });
+    // A new operation overwrites the text and the cancel flag.
+    QCOMPARE(handler.progressIndicatorText(), QStringLiteral("Void"));
+    QVERIFY(!handler.progressIndicatorCancelable());
+    QTRY_VERIFY(finished);
+    QVERIFY(!handler.showProgressIndicator());
+}
+
+void TestLongOperations::waitingCoversRunningAndQueuedJobs()
+{
+    LongOperationRunner &runner = m_fixture->handler.longOperations();
+    QAtomicInt done;
+    const int jobs = 3 * QThreadPool::globalInstance()->maxThreadCount();
+    for (int i = 0; i < jobs; ++i) {
+        runner.startJob([&done] {
+            QThread::msleep(20);
+            done.ref();
+        });
+    }
+    runner.waitForJobs();
+    QCOMPARE(done.loadAcquire(), jobs);
+}
+
+void TestLongOperations::closingStepsOfAGoneHandlerAreDropped()
+{
+    bool finished = false;
+    QAtomicInt jobDone;
+    m_fixture->handler.longOperations().run(
+        QStringLiteral("Slow"),
+        [&jobDone] {
+            QThread::msleep(100);
+            jobDone.storeRelease(1);
+        },
+        [&finished] { finished = true; });
+    m_fixture.reset(); // waits for the job, then goes
+    QCOMPARE(jobDone.loadAcquire(), 1);
+    QCoreApplication::processEvents();
+    QVERIFY(!finished);
+}
+
+void TestLongOperations::cancelReachesTheProcessWeakly()
+{
+    GlobalMapHandler &handler = m_fixture->handler;
+    CountingProcess process;
+    handler.longOperations().setCancelableProcess(&process);
+    handler.requestToCancelCurrentOperation();
+    QCOMPARE(process.cancels, 1);
+    // Forgotten after the request.
+    handler.requestToCancelCurrentOperation();
+    QCOMPARE(process.cancels, 1);
+
+    // A process that a page destroyed is no longer reached.
+    auto *gone = new CountingProcess();
+    handler.longOperations().setCancelableProcess(gone);
+    delete gone;
+    QVERIFY(!handler.longOperations().cancelCurrentOperation());
+
+    handler.longOperations().setCancelableProcess(&process);
+    handler.longOperations().forgetCancelableProcess();
+    handler.requestToCancelCurrentOperation();
+    QCOMPARE(process.cancels, 1);
+}
+
+void TestLongOperations::vacuum()
+{
+    GlobalMapHandler &handler = m_fixture->handler;
+    QSignalSpy finished(&handler, &GlobalMapHandler::vacuumDatabaseFinished);
+    handler.vacuumDatabase();
+    QVERIFY(handler.showProgressIndicator());
+    QCOMPARE(handler.progressIndicatorText(), QStringLiteral("Compacting database..."));
+    QVERIFY(!handler.progressIndicatorCancelable());
+    QVERIFY(finished.wait());
+    QVERIFY(!handler.showProgressIndicator());
+}
+
+void TestLongOperations::exportThroughTheDialog()
+{
+    GlobalMapHandler &handler = m_fixture->handler;
+    QSignalSpy finished(&handler, &GlobalMapHandler::exportDatabaseFinished);
+    QSignalSpy messages(&handler, &GlobalMapHandler::showGlobalMessageBox);
+    const QString target = m_home.filePath(QStringLiteral("exported.sqlite"));
+    QFile::remove(target);
+
+    answerFileDialog(target);
+    handler.exportDatabase();
+    QCOMPARE(handler.progressIndicatorText(), QStringLiteral("Exporting database..."));
+    QVERIFY(finished.wait());
+    QCOMPARE(messages.count(), 0);
+    QVERIFY(!handler.showProgressIndicator());
+    QCOMPARE(DatabaseTestSupport::rows(target, QStringLiteral("PRAGMA integrity_check")),
+             QStringList{QStringLiteral("ok")});
+}
+
+void TestLongOperations::exportOntoAnExistingFile()
+{
+    GlobalMapHandler &handler = m_fixture->handler;
+    QSignalSpy finished(&handler, &GlobalMapHandler::exportDatabaseFinished);
+    QSignalSpy messages(&handler, &GlobalMapHandler::showGlobalMessageBox);
+    const QString target = m_home.filePath(QStringLiteral("taken.sqlite"));
+    QFile existing(target);
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.write("taken");
+    existing.close();
+
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Database export refused: the file exists: ") + target));
+    handler.exportDatabaseToFile(target);
+    QVERIFY(messages.wait());
+    QCOMPARE(messages.first(), (QVariantList{QStringLiteral("Error while copying database file."),
+                                             GlobalLanguageHandler::getInstance()->errorTitle()}));
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(!handler.showProgressIndicator());
+    QCOMPARE(DatabaseTestSupport::checksum(target),
+             QCryptographicHash::hash("taken", QCryptographicHash::Sha256));
+}
+
+void TestLongOperations::cancelledDialogsStartNothing()
+{
+    GlobalMapHandler &handler = m_fixture->handler;
+    QSignalSpy overlay(&handler, &GlobalMapHandler::showProgressIndicatorChanged);
+    const QByteArray before = DatabaseTestSupport::checksum(handler.getDatabaseManager()->databaseFilePath());
+
+    answerFileDialog(QString());
+    handler.exportDatabase();
+    answerFileDialog(QString());
+    handler.importDatabase();
+
+    QCoreApplication::processEvents();
+    QCOMPARE(overlay.count(), 0);
+    QCOMPARE(DatabaseTestSupport::checksum(handler.getDatabaseManager()->databaseFilePath()), before);
+}
+
+void TestLongOperations::refusedImportKeepsTheDatabase()
+{
+    GlobalMapHandler &handler = m_fixture->handler;
+    const QString path = handler.getDatabaseManager()->databaseFilePath();
+    const QString text = m_home.filePath(QStringLiteral("notes.sqlite"));
+    QFile file(text);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("Just some notes.\n").repeated(300));
+    file.close();
+    const QByteArray before = DatabaseTestSupport::checksum(path);
+    QSignalSpy finished(&handler, &GlobalMapHandler::importDatabaseFinished);
+    QSignalSpy messages(&handler, &GlobalMapHandler::showGlobalMessageBox);
+
+    {
+        WarningRecorder warnings;
+        handler.importDatabaseFromFile(text);
+        QCOMPARE(handler.progressIndicatorText(), QStringLiteral("Importing database..."));
+        QVERIFY(messages.wait());
+    }
+    QCOMPARE(messages.first(), (QVariantList{QStringLiteral("Error while importing database file."),
+                                             GlobalLanguageHandler::getInstance()->errorTitle()}));
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(DatabaseTestSupport::checksum(path), before);
+}
+
+void TestLongOperations::importedDatabaseGetsNoOldTracks()
+{
+    GlobalMapHandler &handler = m_fixture->handler;
+    const QString path = handler.getDatabaseManager()->databaseFilePath();
+    addChangedTrack(QStringLiteral("Old stored"), QStringLiteral("Old changed"));
+
+    QTemporaryDir otherFolder;
+    QString source;
+    {
+        DatabaseManager other(otherFolder.path());
+        GpsTrack imported(2000, QStringLiteral("Imported"));
+        other.addTrack(&imported);
+        source = other.databaseFilePath();
+    }
+    QSignalSpy finished(&handler, &GlobalMapHandler::importDatabaseFinished);
+    handler.importDatabaseFromFile(source);
+    QVERIFY(finished.wait());
+    QCOMPARE(trackNames(path), QStringList{QStringLiteral("Imported")});
+
+    // The old lifetime ends without writing its track into the new content.
+    m_fixture.reset();
+    QCOMPARE(trackNames(path), QStringList{QStringLiteral("Imported")});
+}
+
+void TestLongOperations::unsavedTracksAreStoredAtTheEnd()
+{
+    const QString path = m_fixture->handler.getDatabaseManager()->databaseFilePath();
+    addChangedTrack(QStringLiteral("Stored"), QStringLiteral("Changed"));
+    GpsTrack *unloaded = addChangedTrack(QStringLiteral("Unloaded"), QStringLiteral("Changed, not loaded"));
+    unloaded->set_loaded(false);
+
+    m_fixture.reset();
+    QCOMPARE(trackNames(path), (QStringList{QStringLiteral("Changed"), QStringLiteral("Unloaded")}));
+}
+
+QTEST_MAIN(TestLongOperations)
+#include "tst_longoperations.moc"
