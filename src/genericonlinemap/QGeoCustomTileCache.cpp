@@ -295,18 +295,15 @@ void QGeoCustomTileCache::disableMap(int version)
 
 void QGeoCustomTileCache::resetStyle(int version)
 {
-    QSharedPointer<DatabaseCache> databaseCache;
-    {
-        QMutexLocker locker(&m_mutex);
-        raiseTileVersion(version);
-        clearMemoryLevels();
-        databaseCache = m_databaseCache;
-    }
-    if (databaseCache)
-        databaseCache->resetStyle(version);
+    resetLevels(version, &DatabaseCache::resetStyle);
 }
 
 void QGeoCustomTileCache::resetMap(int version)
+{
+    resetLevels(version, &DatabaseCache::resetMap);
+}
+
+void QGeoCustomTileCache::resetLevels(int version, void (DatabaseCache::*resetDiskLevel)(int))
 {
     QSharedPointer<DatabaseCache> databaseCache;
     {
@@ -315,8 +312,9 @@ void QGeoCustomTileCache::resetMap(int version)
         clearMemoryLevels();
         databaseCache = m_databaseCache;
     }
+    // The disk work may take long (VACUUM): lookups must not wait for it.
     if (databaseCache)
-        databaseCache->resetMap(version);
+        (databaseCache.data()->*resetDiskLevel)(version);
 }
 
 QSharedPointer<DatabaseCache> QGeoCustomTileCache::databaseCache() const

@@ -111,6 +111,8 @@ private:
     void addToMemoryCache(const QGeoTileSpec &spec, const QByteArray &bytes, const QString &format);
     void clearMemoryLevels();
     void raiseTileVersion(int version);
+    /// Empties the memory levels, then applies @p resetDiskLevel to the disk level outside m_mutex.
+    void resetLevels(int version, void (DatabaseCache::*resetDiskLevel)(int));
     void applyTextureBudget();
     /// The body of a disk-insert job.
     static void insertTileIntoDatabaseInternal(const QSharedPointer<DatabaseCache> &databaseCache,

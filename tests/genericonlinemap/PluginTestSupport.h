@@ -1,7 +1,12 @@
 #pragma once
 
+#include "MapInitializedEvent.h"
+#include "QGeoTiledMappingManagerEngineGenericOnlineMap.h"
+
 #include "GlobalSettings.h"
 #include "MapFileObject.h"
+
+#include <QtLocation/private/qgeotilespec_p.h>
 
 #include <QDir>
 #include <QFile>
@@ -57,6 +62,44 @@ inline QString tileTemplate(const QUrl &base)
 {
     return base.toString() + QStringLiteral("/tiles/{z}/{x}/{y}.png");
 }
+
+/// Tile (@p x, @p y) at zoom @p z of the plugin's one map type, for tile version @p version.
+inline QGeoTileSpec tileSpec(int z, int x, int y, int version)
+{
+    return QGeoTileSpec(QStringLiteral("genericonlinemap"), 1, z, x, y, version);
+}
+
+/// The schema of a tile disk cache file as the sqlite3 program prints it (".schema", trimmed).
+inline QString cacheFileSchema()
+{
+    return QStringLiteral("CREATE TABLE DB_SETTINGS (id INTEGER PRIMARY KEY, app_key TEXT, app_value TEXT);\n"
+                          "CREATE TABLE TILES (tile_id INTEGER PRIMARY KEY AUTOINCREMENT, map_id INTEGER, "
+                          "style_id INTEGER, tile_x INTEGER, tile_y INTEGER, tile_z INTEGER, tile_format TEXT, "
+                          "tile_data BLOB);\n"
+                          "CREATE TABLE sqlite_sequence(name,seq);\n"
+                          "CREATE UNIQUE INDEX index_tileslookup ON TILES (map_id, style_id, tile_x, tile_y, tile_z);");
+}
+
+/**
+ * Registers each engine that announces itself, as the application core does:
+ * install it as an event filter of the application. It consumes the events.
+ */
+class EngineCatcher : public QObject
+{
+public:
+    QList<QGeoTiledMappingManagerEngineGenericOnlineMap *> engines;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != MapInitializedEvent::type())
+            return QObject::eventFilter(watched, event);
+        auto *announcement = static_cast<MapInitializedEvent *>(event);
+        if (!announcement->isRemoval())
+            engines.append(announcement->getPtrMapEngine());
+        return true;
+    }
+};
 
 /// The full path of a cache file name in the tile-cache folder.
 inline QString cacheFilePath(const QString &cacheFile)

@@ -66,25 +66,6 @@ QGeoTileFetcherGenericOnlineMap *fetcherOf(Engine &engine)
     return qobject_cast<QGeoTileFetcherGenericOnlineMap *>(engine.tileFetcher());
 }
 
-// Catches the engines' announcements the way the application core does.
-class EngineRegistry : public QObject
-{
-public:
-    QList<Engine *> engines;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == MapInitializedEvent::type()) {
-            auto *announcement = static_cast<MapInitializedEvent *>(event);
-            if (!announcement->isRemoval())
-                engines.append(announcement->getPtrMapEngine());
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 // Opens the copyright evaluation to the test.
 class CopyrightProbe : public QGeoTiledMapGenericOnlineMap
 {
@@ -119,7 +100,7 @@ private Q_SLOTS:
     // Runs first: the tile version counter starts at 0 with the process.
     void versionsAreSharedByAllEngines()
     {
-        EngineRegistry registry;
+        EngineCatcher registry;
         qApp->installEventFilter(&registry);
         std::unique_ptr<Engine> main = createEngine();
         std::unique_ptr<Engine> overlay = createEngine();
@@ -205,13 +186,13 @@ private Q_SLOTS:
         QSignalSpy copyrights(&map, SIGNAL(copyrightsChanged(QString)));
         map.evaluateCopyrights({});
         QCOMPARE(copyrights.count(), 0);
-        const QGeoTileSpec tile(QStringLiteral("genericonlinemap"), 1, 2, 1, 1, 5);
+        const QGeoTileSpec tile = tileSpec(2, 1, 1, 5);
         map.evaluateCopyrights({tile});
         QCOMPARE(copyrights.count(), 1);
         QCOMPARE(copyrights.at(0).at(0).toString(), QString());
         std::unique_ptr<MapFileObject> other(onlineMap(2, tileTemplate(m_server.url()), QString()));
         engine->switchMap(other.get(), nullptr, {});
-        map.evaluateCopyrights({QGeoTileSpec(QStringLiteral("genericonlinemap"), 1, 3, 1, 1, engine->tileVersion())});
+        map.evaluateCopyrights({tileSpec(3, 1, 1, engine->tileVersion())});
         QCOMPARE(copyrights.count(), 1);
     }
 
@@ -221,7 +202,7 @@ private Q_SLOTS:
         std::unique_ptr<MapFileObject> map(onlineMap(1, tileTemplate(m_server.url()), QString()));
         engine->switchMap(map.get(), nullptr, {});
         const int first = engine->tileVersion();
-        const QGeoTileSpec tile(QStringLiteral("genericonlinemap"), 1, 2, 1, 1, first);
+        const QGeoTileSpec tile = tileSpec(2, 1, 1, first);
         cacheOf(*engine)->insert(tile, TestTiles::png(2, 1, 1, 16), QString());
         QVERIFY(engine->getTileTexture(tile));
 
@@ -229,7 +210,7 @@ private Q_SLOTS:
         QVERIFY(engine->tileVersion() > first);
         QCOMPARE(cacheOf(*engine)->memoryUsage(), 0);
         QCOMPARE(cacheOf(*engine)->textureUsage(), 0);
-        QVERIFY(!engine->getTileTexture(QGeoTileSpec(QStringLiteral("genericonlinemap"), 1, 2, 1, 1,
+        QVERIFY(!engine->getTileTexture(tileSpec(2, 1, 1,
                                                      engine->tileVersion())));
     }
 
@@ -242,7 +223,7 @@ private Q_SLOTS:
         engine->switchMap(map.get(), nullptr, {});
         const int before = engine->tileVersion();
         for (int x = 0; x < 5; ++x)
-            cacheOf(*engine)->insert(QGeoTileSpec(QStringLiteral("genericonlinemap"), 1, 3, x, 0, before),
+            cacheOf(*engine)->insert(tileSpec(3, x, 0, before),
                                      TestTiles::png(3, x, 0, 16), QString());
         QThreadPool::globalInstance()->waitForDone();
         const QString path = cacheFilePath(file);
@@ -272,7 +253,7 @@ private Q_SLOTS:
         QCOMPARE(engine->tileVersion(), newest);
         QCOMPARE(fetcherOf(*engine)->tileVersion(), newest);
 
-        const QGeoTileSpec tile(QStringLiteral("genericonlinemap"), 1, 4, 2, 2, newest);
+        const QGeoTileSpec tile = tileSpec(4, 2, 2, newest);
         cacheOf(*engine)->insert(tile, TestTiles::png(4, 2, 2, 16), QString());
         QVERIFY(engine->getTileTexture(tile));
         QThreadPool::globalInstance()->waitForDone();

@@ -34,23 +34,6 @@ namespace {
 
 using Engine = QGeoTiledMappingManagerEngineGenericOnlineMap;
 
-// Registers each new engine as the application core will: on its announcement.
-class EngineCatcher : public QObject
-{
-public:
-    QList<Engine *> engines;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == MapInitializedEvent::type()) {
-            engines.append(static_cast<MapInitializedEvent *>(event)->getPtrMapEngine());
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 // The centres of the four zoom-1 tiles in the 512-pixel view, with their tiles.
 struct Probe
 {
@@ -171,14 +154,7 @@ private Q_SLOTS:
 
         const QString path = cacheFilePath(file);
         QCOMPARE(runSqlite3(path, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
-        QCOMPARE(runSqlite3(path, QStringLiteral(".schema")),
-                 QStringLiteral("CREATE TABLE DB_SETTINGS (id INTEGER PRIMARY KEY, app_key TEXT, app_value TEXT);\n"
-                                "CREATE TABLE TILES (tile_id INTEGER PRIMARY KEY AUTOINCREMENT, map_id INTEGER, "
-                                "style_id INTEGER, tile_x INTEGER, tile_y INTEGER, tile_z INTEGER, tile_format TEXT, "
-                                "tile_data BLOB);\n"
-                                "CREATE TABLE sqlite_sequence(name,seq);\n"
-                                "CREATE UNIQUE INDEX index_tileslookup ON TILES (map_id, style_id, tile_x, tile_y, "
-                                "tile_z);"));
+        QCOMPARE(runSqlite3(path, QStringLiteral(".schema")), cacheFileSchema());
         QCOMPARE(runSqlite3(path, QStringLiteral("SELECT COUNT(*) FROM TILES;")), QString::number(requested.size()));
         QCOMPARE(runSqlite3(path, QStringLiteral("SELECT COUNT(*) FROM TILES WHERE "
                                               "substr(tile_data, 1, 8) != X'89504E470D0A1A0A';")),

@@ -19,11 +19,6 @@ using namespace PluginTestSupport;
 
 namespace {
 
-QGeoTileSpec spec(int z, int x, int y, int version)
-{
-    return QGeoTileSpec(QStringLiteral("genericonlinemap"), 1, z, x, y, version);
-}
-
 int storedRows(const QString &cacheFile)
 {
     return DatabaseTestSupport::rows(cacheFilePath(cacheFile), QStringLiteral("SELECT COUNT(*) FROM TILES"))
@@ -58,29 +53,29 @@ private Q_SLOTS:
     {
         QGeoCustomTileCache cache(m_settings);
         const QByteArray bytes = TestTiles::png(3, 1, 2, 32);
-        cache.insert(spec(3, 1, 2, -1), bytes, QString());
-        QVERIFY(!cache.get(spec(3, 1, 2, -1)));
+        cache.insert(tileSpec(3, 1, 2, -1), bytes, QString());
+        QVERIFY(!cache.get(tileSpec(3, 1, 2, -1)));
         QCOMPARE(cache.memoryUsage(), 0);
 
         std::unique_ptr<MapFileObject> map(onlineMap(1, QStringLiteral("http://127.0.0.1:1/{z}/{x}/{y}"), QString()));
         cache.switchMap(map.get(), nullptr, 5, {});
-        cache.insert(spec(3, 1, 2, 5), QByteArray(), QString());
+        cache.insert(tileSpec(3, 1, 2, 5), QByteArray(), QString());
         QCOMPARE(cache.memoryUsage(), 0);
-        cache.insert(spec(3, 1, 2, 4), bytes, QString());
+        cache.insert(tileSpec(3, 1, 2, 4), bytes, QString());
         QCOMPARE(cache.memoryUsage(), 0);
 
-        cache.insert(spec(3, 1, 2, 5), bytes, QString());
+        cache.insert(tileSpec(3, 1, 2, 5), bytes, QString());
         QCOMPARE(cache.memoryUsage(), bytes.size());
         QCOMPARE(cache.textureUsage(), 0);
-        QVERIFY(!cache.get(spec(3, 1, 2, 6)));
-        const QSharedPointer<QGeoTileTexture> first = cache.get(spec(3, 1, 2, 5));
+        QVERIFY(!cache.get(tileSpec(3, 1, 2, 6)));
+        const QSharedPointer<QGeoTileTexture> first = cache.get(tileSpec(3, 1, 2, 5));
         QVERIFY(first);
         QCOMPARE(first->image.pixelColor(5, 5), TestTiles::colour(3, 1, 2));
         QCOMPARE(cache.textureUsage(), 32 * 32 * first->image.depth() / 8);
-        QCOMPARE(cache.get(spec(3, 1, 2, 5)), first); // the second lookup is a texture hit
+        QCOMPARE(cache.get(tileSpec(3, 1, 2, 5)), first); // the second lookup is a texture hit
 
         cache.disableMap(6);
-        QVERIFY(!cache.get(spec(3, 1, 2, 5)));
+        QVERIFY(!cache.get(tileSpec(3, 1, 2, 5)));
         QCOMPARE(cache.memoryUsage(), 0);
         QCOMPARE(cache.textureUsage(), 0);
     }
@@ -92,12 +87,12 @@ private Q_SLOTS:
         std::unique_ptr<MapFileObject> map(onlineMap(2, QStringLiteral("http://127.0.0.1:1/{z}/{x}/{y}"), file));
         QGeoCustomTileCache cache(m_settings);
         cache.switchMap(map.get(), nullptr, 1, {});
-        cache.insert(spec(2, 0, 0, 1), "<html><body>Service unavailable</body></html>", QString());
+        cache.insert(tileSpec(2, 0, 0, 1), "<html><body>Service unavailable</body></html>", QString());
         QThreadPool::globalInstance()->waitForDone();
         QCOMPARE(cache.memoryUsage(), 0);
         QCOMPARE(storedRows(file), 0);
 
-        cache.insert(spec(2, 0, 0, 1), TestTiles::png(2, 0, 0, 16), QString());
+        cache.insert(tileSpec(2, 0, 0, 1), TestTiles::png(2, 0, 0, 16), QString());
         QThreadPool::globalInstance()->waitForDone();
         QCOMPARE(storedRows(file), 1);
     }
@@ -109,7 +104,7 @@ private Q_SLOTS:
         std::unique_ptr<MapFileObject> map(onlineMap(2, QStringLiteral("http://127.0.0.1:1/{z}/{x}/{y}"), file));
         QGeoCustomTileCache cache(m_settings);
         cache.switchMap(map.get(), nullptr, 1, {});
-        cache.insert(spec(4, 3, 2, 1), TestTiles::png(4, 3, 2, 16), QString(),
+        cache.insert(tileSpec(4, 3, 2, 1), TestTiles::png(4, 3, 2, 16), QString(),
                      QAbstractGeoTileCache::DiskCache);
         QCOMPARE(cache.memoryUsage(), 0);
         QThreadPool::globalInstance()->waitForDone();
@@ -117,7 +112,7 @@ private Q_SLOTS:
 
         // The same map again: a new version, empty memory levels, the tile from disk.
         cache.switchMap(map.get(), nullptr, 2, {});
-        const QSharedPointer<QGeoTileTexture> texture = cache.get(spec(4, 3, 2, 2));
+        const QSharedPointer<QGeoTileTexture> texture = cache.get(tileSpec(4, 3, 2, 2));
         QVERIFY(texture);
         QCOMPARE(texture->image.pixelColor(1, 1), TestTiles::colour(4, 3, 2));
         QCOMPARE(cache.memoryUsage(), 0);
@@ -144,11 +139,11 @@ private Q_SLOTS:
         QGeoCustomTileCache cache(m_settings);
         cache.switchMap(map.get(), nullptr, 1, {});
         QVERIFY(!cache.databaseCache());
-        cache.insert(spec(1, 0, 0, 1), TestTiles::png(1, 0, 0, 16), QString());
+        cache.insert(tileSpec(1, 0, 0, 1), TestTiles::png(1, 0, 0, 16), QString());
         QThreadPool::globalInstance()->waitForDone();
         QVERIFY(!QFile::exists(cacheFilePath(file)));
         cache.switchMap(map.get(), nullptr, 2, {});
-        QVERIFY(!cache.get(spec(1, 0, 0, 2)));
+        QVERIFY(!cache.get(tileSpec(1, 0, 0, 2)));
     }
 
     void nightModeInvertsWhatIsServedAndKeepsAlpha()
@@ -156,20 +151,20 @@ private Q_SLOTS:
         std::unique_ptr<MapFileObject> map(onlineMap(1, QStringLiteral("http://127.0.0.1:1/{z}/{x}/{y}"), QString()));
         QGeoCustomTileCache cache(m_settings);
         cache.switchMap(map.get(), nullptr, 1, {});
-        cache.insert(spec(5, 6, 7, 1), TestTiles::png(5, 6, 7, 16, 128), QString());
+        cache.insert(tileSpec(5, 6, 7, 1), TestTiles::png(5, 6, 7, 16, 128), QString());
         const QColor original = TestTiles::colour(5, 6, 7, 128);
 
         m_settings->set_nightModeEnabled(true);
-        const QSharedPointer<QGeoTileTexture> night = cache.get(spec(5, 6, 7, 1));
+        const QSharedPointer<QGeoTileTexture> night = cache.get(tileSpec(5, 6, 7, 1));
         const QColor inverted = night->image.pixelColor(2, 2);
         QCOMPARE(inverted.alpha(), 128);
         QCOMPARE(inverted.red(), 255 - original.red());
         QCOMPARE(inverted.green(), 255 - original.green());
         QCOMPARE(inverted.blue(), 255 - original.blue());
-        QCOMPARE(night->spec, spec(5, 6, 7, 1));
+        QCOMPARE(night->spec, tileSpec(5, 6, 7, 1));
 
         m_settings->set_nightModeEnabled(false);
-        QCOMPARE(cache.get(spec(5, 6, 7, 1))->image.pixelColor(2, 2), original);
+        QCOMPARE(cache.get(tileSpec(5, 6, 7, 1))->image.pixelColor(2, 2), original);
     }
 
     void aStyleSwitchKeepsTheOtherStylesRowsForLater()
@@ -181,13 +176,13 @@ private Q_SLOTS:
         MapStyleObject day(11), night(12);
         QGeoCustomTileCache cache(m_settings);
         cache.switchMap(map.get(), &day, 1, {});
-        cache.insert(spec(6, 1, 1, 1), TestTiles::png(6, 1, 1, 16), QString());
+        cache.insert(tileSpec(6, 1, 1, 1), TestTiles::png(6, 1, 1, 16), QString());
         QThreadPool::globalInstance()->waitForDone();
 
         cache.switchStyle(&night, 2);
-        QVERIFY(!cache.get(spec(6, 1, 1, 2)));
+        QVERIFY(!cache.get(tileSpec(6, 1, 1, 2)));
         cache.switchStyle(&day, 3);
-        QCOMPARE(cache.get(spec(6, 1, 1, 3))->image.pixelColor(0, 0), TestTiles::colour(6, 1, 1));
+        QCOMPARE(cache.get(tileSpec(6, 1, 1, 3))->image.pixelColor(0, 0), TestTiles::colour(6, 1, 1));
         QCOMPARE(QGeoCustomTileCache::getStyleIdForMap(map.get(), &night), qint64(12));
         QCOMPARE(QGeoCustomTileCache::getStyleIdForMap(map.get(), nullptr), qint64(0));
     }
@@ -211,10 +206,10 @@ private Q_SLOTS:
         std::unique_ptr<MapFileObject> map(onlineMap(1, QStringLiteral("http://127.0.0.1:1/{z}/{x}/{y}"), QString()));
         cache.switchMap(map.get(), nullptr, 1, {});
         cache.setMaxMemoryUsage(1000);
-        cache.insert(spec(1, 0, 0, 1), TestTiles::png(1, 0, 0, 16), QString());
+        cache.insert(tileSpec(1, 0, 0, 1), TestTiles::png(1, 0, 0, 16), QString());
         QTest::ignoreMessage(QtDebugMsg, "QGeoCustomTileCache::clearAll() not implemented");
         cache.clearAll();
-        QVERIFY(cache.get(spec(1, 0, 0, 1)));
+        QVERIFY(cache.get(tileSpec(1, 0, 0, 1)));
     }
 };
 

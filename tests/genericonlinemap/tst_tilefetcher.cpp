@@ -26,11 +26,6 @@ using namespace PluginTestSupport;
 
 namespace {
 
-QGeoTileSpec spec(int z, int x, int y, int version)
-{
-    return QGeoTileSpec(QStringLiteral("genericonlinemap"), 1, z, x, y, version);
-}
-
 bool waitFinished(QGeoTiledMapReply *reply, int timeoutMs = 5000)
 {
     if (reply->isFinished())
@@ -54,7 +49,7 @@ class TestTileFetcher : public QObject
     std::unique_ptr<QGeoTiledMapReply> fetch(MapFileObject *map, int z, int x, int y)
     {
         m_engine->switchMap(map, nullptr, {});
-        std::unique_ptr<QGeoTiledMapReply> reply(m_fetcher->getTileImage(spec(z, x, y, m_engine->tileVersion())));
+        std::unique_ptr<QGeoTiledMapReply> reply(m_fetcher->getTileImage(tileSpec(z, x, y, m_engine->tileVersion())));
         waitFinished(reply.get());
         return reply;
     }
@@ -183,7 +178,7 @@ private Q_SLOTS:
 
         map->set_mapType(MapFileObject::MapType_Online);
         m_engine->disableMap();
-        reply.reset(m_fetcher->getTileImage(spec(2, 1, 1, m_engine->tileVersion())));
+        reply.reset(m_fetcher->getTileImage(tileSpec(2, 1, 1, m_engine->tileVersion())));
         QVERIFY(reply->isFinished());
         QVERIFY(reply->mapImageData().isEmpty());
         QCOMPARE(m_server.requests().size(), 0);
@@ -200,7 +195,7 @@ private Q_SLOTS:
         m_engine->switchMap(map.get(), nullptr, {});
         std::vector<std::unique_ptr<QGeoTiledMapReply>> replies;
         for (int x = 0; x < 4; ++x)
-            replies.emplace_back(m_fetcher->getTileImage(spec(2, x, 0, m_engine->tileVersion())));
+            replies.emplace_back(m_fetcher->getTileImage(tileSpec(2, x, 0, m_engine->tileVersion())));
         QCOMPARE(m_fetcher->requestQueue()->count(), 4);
         QVERIFY(m_server.waitForRequests(4));
 
@@ -231,7 +226,7 @@ private Q_SLOTS:
         for (int round = 0; round < 2; ++round) {
             m_engine->switchMap(map.get(), nullptr, {});
             for (int x = 0; x < 3; ++x) {
-                std::unique_ptr<QGeoTiledMapReply> reply(m_fetcher->getTileImage(spec(1, x, 0, m_engine->tileVersion())));
+                std::unique_ptr<QGeoTiledMapReply> reply(m_fetcher->getTileImage(tileSpec(1, x, 0, m_engine->tileVersion())));
                 QVERIFY(reply->isFinished());
                 QCOMPARE(reply->error(), QGeoTiledMapReply::NoError);
                 QVERIFY(reply->mapImageData().isEmpty());
@@ -282,7 +277,7 @@ private Q_SLOTS:
         std::unique_ptr<MapFileObject> map(
             onlineMap(6, m_server.url().toString() + QStringLiteral("/flaky/{z}/{x}/{y}.png"), file));
         m_engine->switchMap(map.get(), nullptr, {});
-        const QGeoTileSpec tile = spec(2, 2, 1, m_engine->tileVersion());
+        const QGeoTileSpec tile = tileSpec(2, 2, 1, m_engine->tileVersion());
 
         QSignalSpy errors(m_fetcher, &QGeoTileFetcher::tileError);
         QSignalSpy tiles(m_fetcher, &QGeoTileFetcher::tileFinished);

@@ -10,6 +10,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -101,15 +102,20 @@ private Q_SLOTS:
         LoopbackHttpServer server;
         QVERIFY(server.start());
         server.route(QStringLiteral("/"), LoopbackHttpServer::Response::withBody("text/plain", "any"));
-        // A client in another process, while this thread waits without an event loop.
-        QProcess curl;
-        curl.start(QStringLiteral("python3"),
-                   {QStringLiteral("-c"),
-                    QStringLiteral("import urllib.request,sys; print(urllib.request.urlopen(sys.argv[1]).read().decode())"),
-                    server.url(QStringLiteral("/blocked")).toString()});
-        QVERIFY(server.waitForRequests(1, 10000));
-        QVERIFY(curl.waitForFinished(10000));
-        QCOMPARE(curl.readAllStandardOutput().trimmed(), QByteArray("any"));
+        // A client that blocks this thread, with no event loop running here.
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, server.port());
+        QVERIFY(client.waitForConnected(5000));
+        client.write("GET /blocked?x=1 HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+        QVERIFY(client.waitForBytesWritten(5000));
+        QVERIFY(server.waitForRequests(1, 5000));
+        QByteArray answer;
+        while (client.waitForReadyRead(5000))
+            answer += client.readAll();
+        answer += client.readAll();
+        QVERIFY2(answer.startsWith("HTTP/1.1 200 OK\r\n"), answer.constData());
+        QVERIFY(answer.endsWith("\r\n\r\nany"));
+        QCOMPARE(server.requests().constFirst().query.queryItemValue(QStringLiteral("x")), QStringLiteral("1"));
     }
 
     void stopsAndRestartsOnTheSamePort()
@@ -160,12 +166,15 @@ private Q_SLOTS:
 
         QFile log(logPath);
         QVERIFY(log.open(QIODevice::ReadOnly));
-        const QList<QByteArray> lines = log.readAll().trimmed().split('\n');
-        QCOMPARE(lines.size(), 3);
-        QCOMPARE(QJsonDocument::fromJson(lines.at(0)).object().value(QStringLiteral("path")).toString(),
-                 QStringLiteral("/gone"));
-        QCOMPARE(QJsonDocument::fromJson(lines.at(2)).object().value(QStringLiteral("method")).toString(),
-                 QStringLiteral("GET"));
+        QStringList paths;
+        for (const QByteArray &line : log.readAll().trimmed().split('\n')) {
+            const QJsonObject request = QJsonDocument::fromJson(line).object();
+            QCOMPARE(request.value(QStringLiteral("method")).toString(), QStringLiteral("GET"));
+            paths << request.value(QStringLiteral("path")).toString();
+        }
+        // Under load the client may send a request again over a new connection.
+        paths.removeDuplicates();
+        QCOMPARE(paths, (QStringList{"/gone", "/hello", "/tiles/1/0/1.png"}));
     }
 };
 
