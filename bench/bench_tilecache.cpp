@@ -4,9 +4,10 @@
 // Each side has its own cache file, filled with the same 2,000 tiles of 256
 // pixels (PNG, about the size of real map tiles). A get reads and decodes one
 // stored tile; an insert stores one new tile the way the disk cache does it:
-// a lookup of the tile's key, then the row, one transaction each. The report
-// ends with tiles per second (best of three runs) and the ratio of each
-// operation to its floor.
+// a lookup of the tile's key, then the row, one transaction each, in
+// write-ahead-log mode without a disk sync per transaction. The report
+// ends with tiles per second (best of six runs, the two sides taking turns)
+// and the ratio of each operation to its floor.
 
 #include "DatabaseCache.h"
 
@@ -127,6 +128,7 @@ struct RawCache
                               nullptr), write);
         check(sqlite3_exec(write,
                            "PRAGMA journal_mode=WAL;"
+                           "PRAGMA synchronous=NORMAL;"
                            "CREATE TABLE DB_SETTINGS (id INTEGER PRIMARY KEY, app_key TEXT, app_value TEXT);"
                            "CREATE TABLE TILES (tile_id INTEGER PRIMARY KEY AUTOINCREMENT, map_id INTEGER, "
                            "style_id INTEGER, tile_x INTEGER, tile_y INTEGER, tile_z INTEGER, tile_format TEXT, "
@@ -266,10 +268,10 @@ void BM_DatabaseCacheInsert(benchmark::State &state)
     });
 }
 
-BENCHMARK(BM_FloorGet)->MinTime(0.5)->Repetitions(3)->UseRealTime();
-BENCHMARK(BM_DatabaseCacheGet)->MinTime(0.5)->Repetitions(3)->UseRealTime();
-BENCHMARK(BM_FloorInsert)->MinTime(0.5)->Repetitions(3)->UseRealTime();
-BENCHMARK(BM_DatabaseCacheInsert)->MinTime(0.5)->Repetitions(3)->UseRealTime();
+BENCHMARK(BM_FloorGet)->MinTime(0.5)->Repetitions(6)->UseRealTime();
+BENCHMARK(BM_DatabaseCacheGet)->MinTime(0.5)->Repetitions(6)->UseRealTime();
+BENCHMARK(BM_FloorInsert)->MinTime(0.5)->Repetitions(6)->UseRealTime();
+BENCHMARK(BM_DatabaseCacheInsert)->MinTime(0.5)->Repetitions(6)->UseRealTime();
 
 } // namespace
 
@@ -290,7 +292,13 @@ int main(int argc, char **argv)
     });
     GlobalSettings::getInstance()->set_cacheDatabasePath(workFolder().path());
 
-    benchmark::Initialize(&argc, argv);
+    // Disk syncs of other processes come and go: the floor and DatabaseCache
+    // take turns, so that both meet the same disk. Later options still win.
+    std::vector<char *> arguments(argv, argv + argc);
+    char interleaving[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleaving);
+    int argumentCount = int(arguments.size());
+    benchmark::Initialize(&argumentCount, arguments.data());
     databaseCache();
     rawCache();
     benchmark::RunSpecifiedBenchmarks();

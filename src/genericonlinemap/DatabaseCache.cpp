@@ -143,6 +143,9 @@ void DatabaseCache::openConnections(const QString &path)
 void DatabaseCache::createSchema()
 {
     qDebug().noquote() << "WAL mode (A):" << journalMode(*m_writeDatabase) << "false";
+    // With write-ahead logging a crash never corrupts the file; at worst the
+    // last tiles are lost and fetched again. So no disk sync per tile.
+    m_writeDatabase->execute(QStringLiteral("PRAGMA synchronous=NORMAL;"));
 
     if (existsTable(QStringLiteral("DB_SETTINGS"))) {
         sqlite::SqliteStatement version(*m_writeDatabase,

@@ -57,6 +57,19 @@ class TestDatabaseCache : public QObject
 
     GlobalSettings *m_settings = nullptr;
 
+    // Whether a disk cache on the file @p fileName stays closed through every operation.
+    bool storesNothing(const QString &fileName)
+    {
+        MapFileObject map(3, MapFileObject::MapType_Online);
+        map.set_cacheDatabaseFile(fileName);
+        map.set_cacheSize(100);
+        DatabaseCache cache(m_settings, &map, 0, 1);
+        cache.insert(tileSpec(1, 0, 0, 1), TestTiles::png(1, 0, 0, 16));
+        cache.resetStyle(2);
+        cache.resetMap(3);
+        return !cache.isOpen() && !cache.get(tileSpec(1, 0, 0, 3)) && cache.tileCount() == 0;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -258,14 +271,8 @@ private Q_SLOTS:
         const QStringList parentBefore = folderEntries(parent);
         const QStringList workingBefore = folderEntries(QDir::currentPath());
 
-        MapFileObject map(3, MapFileObject::MapType_Online);
-        map.set_cacheDatabaseFile(fileName);
-        map.set_cacheSize(100);
         WarningRecorder warnings;
-        DatabaseCache cache(m_settings, &map, 0, 1);
-        QVERIFY(!cache.isOpen());
-        cache.insert(tileSpec(1, 0, 0, 1), TestTiles::png(1, 0, 0, 16));
-        QVERIFY(!cache.get(tileSpec(1, 0, 0, 1)));
+        QVERIFY(storesNothing(fileName));
         QCOMPARE(warnings.count(QStringLiteral("No tile disk cache for the map")), 1);
 
         QCOMPARE(folderEntries(folder), folderBefore);
@@ -283,19 +290,10 @@ private Q_SLOTS:
         blocker.close();
         m_settings->set_cacheDatabasePath(blocker.fileName());
 
-        MapFileObject map(3, MapFileObject::MapType_Online);
-        map.set_cacheDatabaseFile(QStringLiteral("blocked.sqlite"));
-        map.set_cacheSize(100);
         WarningRecorder warnings;
-        {
-            DatabaseCache cache(m_settings, &map, 0, 1);
-            QVERIFY(!cache.isOpen());
-            cache.insert(tileSpec(1, 0, 0, 1), TestTiles::png(1, 0, 0, 16));
-            QVERIFY(!cache.get(tileSpec(1, 0, 0, 1)));
-            cache.resetMap(2);
-            cache.resetStyle(3);
-        }
+        const bool nothingStored = storesNothing(QStringLiteral("blocked.sqlite"));
         m_settings->set_cacheDatabasePath(folder);
+        QVERIFY(nothingStored);
         QCOMPARE(warnings.count(QStringLiteral("Cannot open the tile disk cache")), 1);
         QCOMPARE(warnings.warnings().size(), 1);
     }

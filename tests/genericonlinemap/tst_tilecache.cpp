@@ -32,15 +32,10 @@ class TestTileCache : public QObject
 {
     Q_OBJECT
 
-    GlobalSettings *m_settings = nullptr;
+    GlobalSettings *const m_settings = GlobalSettings::getInstance();
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(plantQtLocationSentinel());
-        m_settings = GlobalSettings::getInstance();
-    }
-
+    void initTestCase() { QVERIFY(plantQtLocationSentinel()); }
     void cleanupTestCase() { QVERIFY(qtLocationSentinelSurvived()); }
 
     void cleanup()

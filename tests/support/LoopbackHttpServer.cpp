@@ -141,6 +141,7 @@ private:
         Request request;
         if (!takeRequest(connection->buffer, request))
             return;
+        request.clientPort = socket->peerPort();
         m_owner->logRequest(request);
         const Handler handler = m_owner->handlerFor(request.path);
         const Response response = handler ? handler(request)

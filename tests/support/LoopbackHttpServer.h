@@ -67,6 +67,8 @@ public:
         QUrlQuery query;
         QList<Header> headers;
         QByteArray body;
+        /// The client's port: requests with the same port came over the same connection.
+        quint16 clientPort = 0;
 
         /// The value of the first header named @p name (case-insensitive), or a null array.
         QByteArray header(const QByteArray &name) const;

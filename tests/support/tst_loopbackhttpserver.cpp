@@ -172,7 +172,7 @@ private Q_SLOTS:
             QCOMPARE(request.value(QStringLiteral("method")).toString(), QStringLiteral("GET"));
             paths << request.value(QStringLiteral("path")).toString();
         }
-        // Under load the client may send a request again over a new connection.
+        // Under load Qt may send a request that gets redirected twice over its connection.
         paths.removeDuplicates();
         QCOMPARE(paths, (QStringList{"/gone", "/hello", "/tiles/1/0/1.png"}));
     }
