@@ -2,6 +2,10 @@
 #include "TerminationSignals.h"
 
 #include <QApplication>
+#include <QtPlugin>
+
+// The map layers draw through our own compiled-in geo-service plugin.
+Q_IMPORT_PLUGIN(QGeoServiceProviderFactoryGenericOnlineMap)
 
 int main(int argc, char *argv[])
 {

@@ -1,0 +1,306 @@
+// Tile requests over real HTTP on loopback: URL and WMS templates, the
+// headers sent, cancelling, and the addresses and answers that are refused.
+
+#include "DatabaseTestSupport.h"
+#include "LoopbackHttpServer.h"
+#include "MapRequestQueue.h"
+#include "PluginTestSupport.h"
+#include "QGeoTileFetcherGenericOnlineMap.h"
+#include "QGeoTiledMappingManagerEngineGenericOnlineMap.h"
+#include "TestTiles.h"
+#include "WarningRecorder.h"
+
+#include "GlobalSettings.h"
+#include "MapFileObject.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QtLocation/private/qgeotiledmapreply_p.h>
+#include <QtLocation/private/qgeotilespec_p.h>
+#include <QtTest>
+
+#include <memory>
+
+using namespace PluginTestSupport;
+
+namespace {
+
+bool waitFinished(QGeoTiledMapReply *reply, int timeoutMs = 5000)
+{
+    if (reply->isFinished())
+        return true;
+    QSignalSpy finished(reply, &QGeoTiledMapReply::finished);
+    return finished.wait(timeoutMs) || reply->isFinished();
+}
+
+} // namespace
+
+class TestTileFetcher : public QObject
+{
+    Q_OBJECT
+
+    GlobalSettings *m_settings = nullptr;
+    LoopbackHttpServer m_server;
+    std::unique_ptr<QGeoTiledMappingManagerEngineGenericOnlineMap> m_engine;
+    QGeoTileFetcherGenericOnlineMap *m_fetcher = nullptr;
+
+    /// Switches the engine to @p map and asks for @p tile; the reply has finished.
+    std::unique_ptr<QGeoTiledMapReply> fetch(MapFileObject *map, int z, int x, int y)
+    {
+        m_engine->switchMap(map, nullptr, {});
+        std::unique_ptr<QGeoTiledMapReply> reply(m_fetcher->getTileImage(tileSpec(z, x, y, m_engine->tileVersion())));
+        waitFinished(reply.get());
+        return reply;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(plantQtLocationSentinel());
+        m_settings = GlobalSettings::getInstance();
+        QVERIFY(m_server.start());
+        m_server.route(QStringLiteral("/tiles/"), TestTiles::handler(QStringLiteral("/tiles/"), 32));
+        m_server.route(QStringLiteral("/fixed"), LoopbackHttpServer::Response::withBody("image/png",
+                                                                                      TestTiles::png(0, 0, 0, 8)));
+        m_server.route(QStringLiteral("/moved/"), [](const LoopbackHttpServer::Request &request) {
+            return LoopbackHttpServer::Response::redirect(
+                request.path.mid(int(qstrlen("/moved"))).prepend(QStringLiteral("/tiles")).toUtf8());
+        });
+        m_engine.reset(new QGeoTiledMappingManagerEngineGenericOnlineMap({}, nullptr, nullptr));
+        m_fetcher = qobject_cast<QGeoTileFetcherGenericOnlineMap *>(m_engine->tileFetcher());
+        QVERIFY(m_fetcher);
+    }
+
+    void cleanupTestCase()
+    {
+        m_engine.reset();
+        QVERIFY(qtLocationSentinelSurvived());
+    }
+
+    void init() { m_server.clearRequests(); }
+
+    void fillsTheUrlTemplate_data()
+    {
+        QTest::addColumn<QString>("pathTemplate");
+        QTest::addColumn<QString>("expectedPath");
+        QTest::newRow("every placeholder") << "/tiles/{z}/{x}/{y}.png?size={ts}" << "/tiles/4/3/5.png";
+        QTest::newRow("twice") << "/tiles/{z}/{x}/{y}.png?a={x}&size={ts}" << "/tiles/4/3/5.png";
+        QTest::newRow("none") << "/fixed?size={ts}" << "/fixed";
+    }
+
+    void fillsTheUrlTemplate()
+    {
+        QFETCH(QString, pathTemplate);
+        QFETCH(QString, expectedPath);
+        const int tileSize = m_settings->tileSize();
+        m_settings->set_tileSize(512);
+        std::unique_ptr<MapFileObject> map(onlineMap(1, m_server.url().toString() + pathTemplate, QString()));
+        map->set_userAgent(QStringLiteral("Ombrelin test agent"));
+        const std::unique_ptr<QGeoTiledMapReply> reply = fetch(map.get(), 4, 3, 5);
+        m_settings->set_tileSize(tileSize);
+
+        QCOMPARE(reply->error(), QGeoTiledMapReply::NoError);
+        QVERIFY(QImage::fromData(reply->mapImageData()).width() > 0);
+        QCOMPARE(reply->mapImageFormat(), QString());
+        const QList<LoopbackHttpServer::Request> log = m_server.requests();
+        QCOMPARE(log.size(), 1);
+        QCOMPARE(log.at(0).method, QByteArray("GET"));
+        QCOMPARE(log.at(0).path, expectedPath);
+        QCOMPARE(log.at(0).query.queryItemValue(QStringLiteral("size")), QStringLiteral("512"));
+        if (pathTemplate.contains(QLatin1String("a={x}")))
+            QCOMPARE(log.at(0).query.queryItemValue(QStringLiteral("a")), QStringLiteral("3"));
+        QCOMPARE(log.at(0).header("User-Agent"), QByteArray("Ombrelin test agent"));
+    }
+
+    void fillsTheWmsBoundingBox_data()
+    {
+        QTest::addColumn<int>("projection");
+        QTest::addColumn<QString>("minlon");
+        QTest::addColumn<QString>("minlat");
+        QTest::addColumn<QString>("maxlon");
+        QTest::addColumn<QString>("maxlat");
+        QTest::newRow("EPSG:4326") << int(MapFileObject::EPSG_4326) << "-180.000000" << "0.000000" << "0.000000"
+                                   << "85.051129";
+        QTest::newRow("EPSG:900913") << int(MapFileObject::EPSG_900913) << "-20037508.340000" << "0.000000"
+                                     << "0.000000" << "20037508.340040";
+    }
+
+    void fillsTheWmsBoundingBox()
+    {
+        QFETCH(int, projection);
+        QFETCH(QString, minlon);
+        QFETCH(QString, minlat);
+        QFETCH(QString, maxlon);
+        QFETCH(QString, maxlat);
+        std::unique_ptr<MapFileObject> map(onlineMap(
+            1,
+            m_server.url().toString()
+                + QStringLiteral("/fixed?minlon={minlon}&minlat={minlat}&maxlon={maxlon}&maxlat={maxlat}&ts={ts}"),
+            QString()));
+        map->set_mapType(MapFileObject::MapType_WMS);
+        map->set_mapProjection(MapFileObject::MapProjection(projection));
+        const std::unique_ptr<QGeoTiledMapReply> reply = fetch(map.get(), 1, 0, 0);
+        QCOMPARE(reply->error(), QGeoTiledMapReply::NoError);
+
+        const QList<LoopbackHttpServer::Request> log = m_server.requests();
+        QCOMPARE(log.size(), 1);
+        const QUrlQuery &query = log.at(0).query;
+        QCOMPARE(query.queryItemValue(QStringLiteral("minlon")), minlon);
+        QCOMPARE(query.queryItemValue(QStringLiteral("minlat")), minlat);
+        QCOMPARE(query.queryItemValue(QStringLiteral("maxlon")), maxlon);
+        QCOMPARE(query.queryItemValue(QStringLiteral("maxlat")), maxlat);
+        QCOMPARE(query.queryItemValue(QStringLiteral("ts")), QString::number(m_settings->tileSize()));
+    }
+
+    void answersEmptyTilesWithoutAMap_data()
+    {
+        QTest::addColumn<int>("mapType");
+        QTest::addColumn<bool>("warns");
+        QTest::newRow("type 8") << 8 << true;
+        QTest::newRow("type -1") << -1 << true;
+        QTest::newRow("Mapsforge, no tile source yet") << int(MapFileObject::MapType_Mapsforge) << false;
+        QTest::newRow("hillshade, no tile source yet") << int(MapFileObject::MapType_Hillshader) << false;
+    }
+
+    void answersEmptyTilesWithoutAMap()
+    {
+        QFETCH(int, mapType);
+        QFETCH(bool, warns);
+        std::unique_ptr<MapFileObject> map(onlineMap(1, PluginTestSupport::tileTemplate(m_server.url()), QString()));
+        map->set_mapType(MapFileObject::MapType(mapType));
+        if (warns)
+            QTest::ignoreMessage(QtWarningMsg, "Unsupported map type in getTileImage(). This should never happen.");
+        std::unique_ptr<QGeoTiledMapReply> reply = fetch(map.get(), 2, 1, 1);
+        QVERIFY(reply->isFinished());
+        QCOMPARE(reply->error(), QGeoTiledMapReply::NoError);
+        QVERIFY(reply->mapImageData().isEmpty());
+
+        map->set_mapType(MapFileObject::MapType_Online);
+        m_engine->disableMap();
+        reply.reset(m_fetcher->getTileImage(tileSpec(2, 1, 1, m_engine->tileVersion())));
+        QVERIFY(reply->isFinished());
+        QVERIFY(reply->mapImageData().isEmpty());
+        QCOMPARE(m_server.requests().size(), 0);
+        QCOMPARE(m_fetcher->requestQueue()->count(), 0);
+    }
+
+    void cancellingFinishesPendingRequestsWithoutErrorOrData()
+    {
+        LoopbackHttpServer::Response slow = LoopbackHttpServer::Response::withBody("image/png", TestTiles::png(1, 1, 1));
+        slow.delayMs = 10000;
+        m_server.route(QStringLiteral("/slow/"), slow);
+        std::unique_ptr<MapFileObject> map(onlineMap(1, m_server.url().toString() + QStringLiteral("/slow/{z}/{x}/{y}"),
+                                                     QString()));
+        m_engine->switchMap(map.get(), nullptr, {});
+        std::vector<std::unique_ptr<QGeoTiledMapReply>> replies;
+        for (int x = 0; x < 4; ++x)
+            replies.emplace_back(m_fetcher->getTileImage(tileSpec(2, x, 0, m_engine->tileVersion())));
+        QCOMPARE(m_fetcher->requestQueue()->count(), 4);
+        QVERIFY(m_server.waitForRequests(4));
+
+        QElapsedTimer timer;
+        timer.start();
+        m_fetcher->cancelAllRequests();
+        for (const auto &reply : replies) {
+            QVERIFY(waitFinished(reply.get(), 2000));
+            QCOMPARE(reply->error(), QGeoTiledMapReply::NoError);
+            QVERIFY(reply->mapImageData().isEmpty());
+        }
+        QVERIFY(timer.elapsed() < 5000);
+        QTRY_COMPARE(m_fetcher->requestQueue()->count(), 0);
+    }
+
+    void requestsOnlyWebAddresses()
+    {
+        QTemporaryDir folder;
+        QFile local(folder.filePath(QStringLiteral("secret.png")));
+        QVERIFY(local.open(QIODevice::WriteOnly));
+        local.write(TestTiles::png(0, 0, 0, 8));
+        local.close();
+
+        std::unique_ptr<MapFileObject> map(
+            onlineMap(1, QUrl::fromLocalFile(folder.path()).toString() + QStringLiteral("/secret.png?{z}{x}{y}"),
+                      QString()));
+        WarningRecorder warnings;
+        for (int round = 0; round < 2; ++round) {
+            m_engine->switchMap(map.get(), nullptr, {});
+            for (int x = 0; x < 3; ++x) {
+                std::unique_ptr<QGeoTiledMapReply> reply(m_fetcher->getTileImage(tileSpec(1, x, 0, m_engine->tileVersion())));
+                QVERIFY(reply->isFinished());
+                QCOMPARE(reply->error(), QGeoTiledMapReply::NoError);
+                QVERIFY(reply->mapImageData().isEmpty());
+            }
+        }
+        QCOMPARE(warnings.count(QStringLiteral("Refusing a tile address that is not http or https:")), 2);
+        QCOMPARE(warnings.warnings().size(), 2);
+    }
+
+    void aUserAgentCannotAddHeaders()
+    {
+        std::unique_ptr<MapFileObject> map(onlineMap(1, PluginTestSupport::tileTemplate(m_server.url()), QString()));
+        map->set_userAgent(QStringLiteral("Agent\r\nX-Injected: yes\n\rX-Other: 1") + QChar(0) + QStringLiteral("end"));
+        const std::unique_ptr<QGeoTiledMapReply> reply = fetch(map.get(), 3, 1, 1);
+        QCOMPARE(reply->error(), QGeoTiledMapReply::NoError);
+        const QList<LoopbackHttpServer::Request> log = m_server.requests();
+        QCOMPARE(log.size(), 1);
+        QVERIFY(log.at(0).header("X-Injected").isNull());
+        QVERIFY(log.at(0).header("X-Other").isNull());
+        QCOMPARE(log.at(0).header("User-Agent"), QByteArray("AgentX-Injected: yesX-Other: 1end"));
+    }
+
+    void followsARedirectToTheTile()
+    {
+        std::unique_ptr<MapFileObject> map(
+            onlineMap(1, m_server.url().toString() + QStringLiteral("/moved/{z}/{x}/{y}.png"), QString()));
+        const std::unique_ptr<QGeoTiledMapReply> reply = fetch(map.get(), 5, 4, 3);
+        QCOMPARE(reply->error(), QGeoTiledMapReply::NoError);
+        QCOMPARE(QImage::fromData(reply->mapImageData()).pixelColor(0, 0), TestTiles::colour(5, 4, 3));
+        QStringList paths;
+        for (const LoopbackHttpServer::Request &request : m_server.requests())
+            paths << request.path;
+        // Under load Qt may send a request that gets redirected twice over its connection.
+        paths.removeDuplicates();
+        QCOMPARE(paths, (QStringList{"/moved/5/4/3.png", "/tiles/5/4/3.png"}));
+    }
+
+    void anErrorPageIsNoTileAndBlocksNoRow()
+    {
+        const QString file = QStringLiteral("fetcher-errorpage.sqlite");
+        removeCacheFile(file);
+        bool serveErrorPage = true;
+        QMutex mutex;
+        m_server.route(QStringLiteral("/flaky/"), [&](const LoopbackHttpServer::Request &request) {
+            QMutexLocker locker(&mutex);
+            if (serveErrorPage)
+                return LoopbackHttpServer::Response::withBody("text/html", "<html><body>Over quota</body></html>");
+            return TestTiles::handler(QStringLiteral("/flaky/"))(request);
+        });
+        std::unique_ptr<MapFileObject> map(
+            onlineMap(6, m_server.url().toString() + QStringLiteral("/flaky/{z}/{x}/{y}.png"), file));
+        m_engine->switchMap(map.get(), nullptr, {});
+        const QGeoTileSpec tile = tileSpec(2, 2, 1, m_engine->tileVersion());
+
+        QSignalSpy errors(m_fetcher, &QGeoTileFetcher::tileError);
+        QSignalSpy tiles(m_fetcher, &QGeoTileFetcher::tileFinished);
+        m_fetcher->updateTileRequests({tile}, {});
+        QVERIFY(errors.wait());
+        QCOMPARE(tiles.count(), 0);
+        QThreadPool::globalInstance()->waitForDone();
+        const QString path = cacheFilePath(file);
+        QCOMPARE(DatabaseTestSupport::rows(path, QStringLiteral("SELECT COUNT(*) FROM TILES")), QStringList{"0"});
+
+        {
+            QMutexLocker locker(&mutex);
+            serveErrorPage = false;
+        }
+        m_fetcher->updateTileRequests({tile}, {});
+        QVERIFY(tiles.wait());
+        QTRY_COMPARE(DatabaseTestSupport::rows(path, QStringLiteral("SELECT COUNT(*) FROM TILES")), QStringList{"1"});
+        QCOMPARE(m_server.requests(QStringLiteral("/flaky/")).size(), 2);
+        m_server.route(QStringLiteral("/flaky/"), LoopbackHttpServer::Response());
+    }
+};
+
+QTEST_MAIN(TestTileFetcher)
+#include "tst_tilefetcher.moc"

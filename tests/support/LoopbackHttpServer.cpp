@@ -1,0 +1,322 @@
+#include "LoopbackHttpServer.h"
+
+#include <QDeadlineTimer>
+#include <QHostAddress>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace {
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200: return QByteArrayLiteral("OK");
+    case 204: return QByteArrayLiteral("No Content");
+    case 301: return QByteArrayLiteral("Moved Permanently");
+    case 302: return QByteArrayLiteral("Found");
+    case 304: return QByteArrayLiteral("Not Modified");
+    case 400: return QByteArrayLiteral("Bad Request");
+    case 403: return QByteArrayLiteral("Forbidden");
+    case 404: return QByteArrayLiteral("Not Found");
+    case 500: return QByteArrayLiteral("Internal Server Error");
+    case 503: return QByteArrayLiteral("Service Unavailable");
+    default: return QByteArrayLiteral("Status");
+    }
+}
+
+QByteArray serialise(const LoopbackHttpServer::Response &response, bool close)
+{
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
+    for (const LoopbackHttpServer::Header &header : response.headers)
+        out += header.first + ": " + header.second + "\r\n";
+    out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    out += close ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
+    out += "\r\n" + response.body;
+    return out;
+}
+
+// Takes one complete request off the front of @p buffer; false while it is incomplete.
+bool takeRequest(QByteArray &buffer, LoopbackHttpServer::Request &request)
+{
+    const int headerEnd = buffer.indexOf("\r\n\r\n");
+    if (headerEnd < 0)
+        return false;
+    const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
+    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+    request = LoopbackHttpServer::Request();
+    request.method = requestLine.value(0);
+    const QUrl target = QUrl::fromEncoded(requestLine.value(1));
+    request.path = target.path();
+    request.query = QUrlQuery(target);
+    int contentLength = 0;
+    for (int i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines.at(i).endsWith('\r') ? lines.at(i).chopped(1) : lines.at(i);
+        const int colon = line.indexOf(':');
+        if (colon <= 0)
+            continue;
+        const LoopbackHttpServer::Header header(line.left(colon).trimmed(), line.mid(colon + 1).trimmed());
+        request.headers.append(header);
+        if (header.first.compare("Content-Length", Qt::CaseInsensitive) == 0)
+            contentLength = header.second.toInt();
+    }
+    const int bodyStart = headerEnd + 4;
+    if (buffer.size() - bodyStart < contentLength)
+        return false;
+    request.body = buffer.mid(bodyStart, contentLength);
+    buffer.remove(0, bodyStart + contentLength);
+    return true;
+}
+
+} // namespace
+
+// Lives on the server thread: the listening socket and the open connections.
+class LoopbackHttpServer::Worker : public QObject
+{
+public:
+    explicit Worker(LoopbackHttpServer *owner)
+        : m_owner(owner)
+    {
+    }
+
+    bool listen(quint16 port)
+    {
+        if (!m_server) {
+            m_server = new QTcpServer(this);
+            connect(m_server, &QTcpServer::newConnection, this, &Worker::acceptConnections);
+        }
+        return m_server->isListening() || m_server->listen(QHostAddress::LocalHost, port);
+    }
+
+    quint16 port() const { return m_server ? m_server->serverPort() : 0; }
+    bool isListening() const { return m_server && m_server->isListening(); }
+
+    void close()
+    {
+        if (m_server)
+            m_server->close();
+        const QList<QTcpSocket *> sockets = m_connections.keys();
+        m_connections.clear();
+        for (QTcpSocket *socket : sockets) {
+            socket->abort();
+            socket->deleteLater();
+        }
+    }
+
+private:
+    struct Connection
+    {
+        QByteArray buffer;
+        bool answering = false;
+    };
+
+    void acceptConnections()
+    {
+        while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+            m_connections.insert(socket, Connection());
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
+            connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+                m_connections.remove(socket);
+                socket->deleteLater();
+            });
+        }
+    }
+
+    void readFrom(QTcpSocket *socket)
+    {
+        auto connection = m_connections.find(socket);
+        if (connection == m_connections.end())
+            return;
+        connection->buffer += socket->readAll();
+        answerNext(socket);
+    }
+
+    // Answers the next complete request of the connection, unless an answer is still being held back.
+    void answerNext(QTcpSocket *socket)
+    {
+        auto connection = m_connections.find(socket);
+        if (connection == m_connections.end() || connection->answering)
+            return;
+        Request request;
+        if (!takeRequest(connection->buffer, request))
+            return;
+        request.clientPort = socket->peerPort();
+        m_owner->logRequest(request);
+        const Handler handler = m_owner->handlerFor(request.path);
+        const Response response = handler ? handler(request)
+                                          : Response::withBody("text/plain", "no route for " + request.path.toUtf8(), 404);
+        const bool close = request.header("Connection").compare("close", Qt::CaseInsensitive) == 0;
+        connection->answering = true;
+        QTimer::singleShot(qMax(0, response.delayMs), socket, [this, socket, response, close] {
+            socket->write(serialise(response, close));
+            if (close) {
+                socket->disconnectFromHost();
+                return;
+            }
+            auto connection = m_connections.find(socket);
+            if (connection == m_connections.end())
+                return;
+            connection->answering = false;
+            answerNext(socket);
+        });
+    }
+
+    LoopbackHttpServer *const m_owner;
+    QTcpServer *m_server = nullptr;
+    QHash<QTcpSocket *, Connection> m_connections;
+};
+
+LoopbackHttpServer::Response LoopbackHttpServer::Response::withBody(const QByteArray &contentType,
+                                                                    const QByteArray &body, int status)
+{
+    Response response;
+    response.status = status;
+    response.headers.append({QByteArrayLiteral("Content-Type"), contentType});
+    response.body = body;
+    return response;
+}
+
+LoopbackHttpServer::Response LoopbackHttpServer::Response::redirect(const QByteArray &location, int status)
+{
+    Response response;
+    response.status = status;
+    response.headers.append({QByteArrayLiteral("Location"), location});
+    return response;
+}
+
+QByteArray LoopbackHttpServer::Request::header(const QByteArray &name) const
+{
+    for (const Header &header : headers) {
+        if (header.first.compare(name, Qt::CaseInsensitive) == 0)
+            return header.second;
+    }
+    return QByteArray();
+}
+
+LoopbackHttpServer::LoopbackHttpServer()
+{
+    m_thread.setObjectName(QStringLiteral("LoopbackHttpServer"));
+    m_thread.start();
+    m_worker = new Worker(this);
+    m_worker->moveToThread(&m_thread);
+    QObject::connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+}
+
+LoopbackHttpServer::~LoopbackHttpServer()
+{
+    stop();
+    m_thread.quit();
+    m_thread.wait();
+}
+
+void LoopbackHttpServer::onServerThread(const std::function<void()> &call) const
+{
+    QMetaObject::invokeMethod(m_worker, call, Qt::BlockingQueuedConnection);
+}
+
+bool LoopbackHttpServer::start(quint16 port)
+{
+    bool listening = false;
+    onServerThread([&] { listening = m_worker->listen(port); });
+    if (listening)
+        onServerThread([&] { m_port = m_worker->port(); });
+    return listening;
+}
+
+void LoopbackHttpServer::stop()
+{
+    onServerThread([this] { m_worker->close(); });
+}
+
+bool LoopbackHttpServer::restart()
+{
+    return start(m_port);
+}
+
+bool LoopbackHttpServer::isListening() const
+{
+    bool listening = false;
+    onServerThread([&] { listening = m_worker->isListening(); });
+    return listening;
+}
+
+quint16 LoopbackHttpServer::port() const
+{
+    return m_port;
+}
+
+QUrl LoopbackHttpServer::url(const QString &path) const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path));
+}
+
+void LoopbackHttpServer::route(const QString &path, const Response &response)
+{
+    route(path, [response](const Request &) { return response; });
+}
+
+void LoopbackHttpServer::route(const QString &path, Handler handler)
+{
+    QMutexLocker locker(&m_mutex);
+    m_routes.insert(path, std::move(handler));
+}
+
+void LoopbackHttpServer::clearRoutes()
+{
+    QMutexLocker locker(&m_mutex);
+    m_routes.clear();
+}
+
+LoopbackHttpServer::Handler LoopbackHttpServer::handlerFor(const QString &path) const
+{
+    QMutexLocker locker(&m_mutex);
+    if (const auto exact = m_routes.constFind(path); exact != m_routes.constEnd())
+        return exact.value();
+    QString bestPrefix;
+    for (auto it = m_routes.constBegin(); it != m_routes.constEnd(); ++it) {
+        if (it.key().endsWith(QLatin1Char('/')) && path.startsWith(it.key()) && it.key().size() > bestPrefix.size())
+            bestPrefix = it.key();
+    }
+    return bestPrefix.isEmpty() ? Handler() : m_routes.value(bestPrefix);
+}
+
+void LoopbackHttpServer::logRequest(const Request &request)
+{
+    QMutexLocker locker(&m_mutex);
+    m_requests.append(request);
+    m_requestLogged.wakeAll();
+}
+
+QList<LoopbackHttpServer::Request> LoopbackHttpServer::requests() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_requests;
+}
+
+QList<LoopbackHttpServer::Request> LoopbackHttpServer::requests(const QString &pathPrefix) const
+{
+    QList<Request> matching;
+    for (const Request &request : requests()) {
+        if (request.path.startsWith(pathPrefix))
+            matching.append(request);
+    }
+    return matching;
+}
+
+void LoopbackHttpServer::clearRequests()
+{
+    QMutexLocker locker(&m_mutex);
+    m_requests.clear();
+}
+
+bool LoopbackHttpServer::waitForRequests(int count, int timeoutMs) const
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QMutexLocker locker(&m_mutex);
+    while (m_requests.size() < count) {
+        if (!m_requestLogged.wait(&m_mutex, deadline))
+            return m_requests.size() >= count;
+    }
+    return true;
+}

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QThread>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QWaitCondition>
+
+#include <functional>
+
+class QTcpServer;
+class QTcpSocket;
+
+/**
+ * A small HTTP/1.1 server on 127.0.0.1 for tests that talk real HTTP.
+ *
+ * Routes map a path to an answer: a fixed response (status, headers, body,
+ * optional delay), a redirect, or a handler function that builds the response
+ * from the request. A route whose path ends in "/" also serves every path
+ * below it, the longest such prefix winning. Unknown paths get 404. Every
+ * request is logged (method, path, query, headers, body) before it is
+ * answered.
+ *
+ * The server runs on a thread of its own, so a test that blocks its thread
+ * (a QSignalSpy::wait, a synchronous database call) never stalls it. Handler
+ * functions run on that thread: they must not touch the test's objects
+ * without care. Keep-alive connections are served one request at a time; a
+ * delay holds back that one answer without blocking other connections.
+ *
+ * stop() closes the listening socket and every connection; restart() listens
+ * again on the same port, so a client sees the server go away and come back.
+ * The standalone program test-http-server wraps this class for tests that
+ * start the real application.
+ */
+class LoopbackHttpServer
+{
+public:
+    /// One header line.
+    using Header = QPair<QByteArray, QByteArray>;
+
+    /// What the server sends back.
+    struct Response
+    {
+        int status = 200;
+        QList<Header> headers;
+        QByteArray body;
+        /// Milliseconds to wait before answering.
+        int delayMs = 0;
+
+        /// A response with @p contentType and @p body.
+        static Response withBody(const QByteArray &contentType, const QByteArray &body, int status = 200);
+        /// A redirect to @p location.
+        static Response redirect(const QByteArray &location, int status = 301);
+    };
+
+    /// One request as the server received it.
+    struct Request
+    {
+        QByteArray method;
+        QString path;
+        QUrlQuery query;
+        QList<Header> headers;
+        QByteArray body;
+        /// The client's port: requests with the same port came over the same connection.
+        quint16 clientPort = 0;
+
+        /// The value of the first header named @p name (case-insensitive), or a null array.
+        QByteArray header(const QByteArray &name) const;
+    };
+
+    using Handler = std::function<Response(const Request &)>;
+
+    LoopbackHttpServer();
+    ~LoopbackHttpServer();
+    LoopbackHttpServer(const LoopbackHttpServer &) = delete;
+    LoopbackHttpServer &operator=(const LoopbackHttpServer &) = delete;
+
+    /// Starts listening on @p port (0: a free port the system picks). False when the port is taken.
+    bool start(quint16 port = 0);
+    /// Closes the listening socket and every open connection; the routes and the log stay.
+    void stop();
+    /// Listens again on the port of the last start().
+    bool restart();
+    bool isListening() const;
+
+    /// The port; 0 before the first start().
+    quint16 port() const;
+    /// "http://127.0.0.1:PORT" followed by @p path.
+    QUrl url(const QString &path = QString()) const;
+
+    /// Answers @p path with @p response.
+    void route(const QString &path, const Response &response);
+    /// Answers @p path (a prefix when it ends in "/") by calling @p handler on the server thread.
+    void route(const QString &path, Handler handler);
+    /// Forgets every route.
+    void clearRoutes();
+
+    /// Every request received so far, oldest first.
+    QList<Request> requests() const;
+    /// The requests whose path starts with @p pathPrefix.
+    QList<Request> requests(const QString &pathPrefix) const;
+    /// Empties the request log.
+    void clearRequests();
+    /// Waits up to @p timeoutMs for the log to hold at least @p count requests; processes no events.
+    bool waitForRequests(int count, int timeoutMs = 5000) const;
+
+private:
+    class Worker;
+    friend class Worker;
+
+    /// Runs @p call on the server thread and waits for it.
+    void onServerThread(const std::function<void()> &call) const;
+    Handler handlerFor(const QString &path) const;
+    void logRequest(const Request &request);
+
+    QThread m_thread;
+    Worker *m_worker = nullptr;
+    quint16 m_port = 0;
+
+    mutable QMutex m_mutex;
+    mutable QWaitCondition m_requestLogged;
+    QHash<QString, Handler> m_routes;
+    QList<Request> m_requests;
+};

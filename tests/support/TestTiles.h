@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QString>
+
+#include "LoopbackHttpServer.h"
+
+/**
+ * Map tiles drawn by the tests: each tile is one plain colour that depends on
+ * its zoom, column and row, so a screenshot shows which tile lies where.
+ */
+namespace TestTiles {
+
+/// The colour of tile (@p x, @p y) at zoom @p z; opaque unless @p alpha is given.
+QColor colour(int z, int x, int y, int alpha = 255);
+
+/// The tile as PNG bytes, @p size pixels square.
+QByteArray png(int z, int x, int y, int size = 256, int alpha = 255);
+
+/**
+ * A route handler serving "PREFIX{z}/{x}/{y}.png" (any suffix) as PNG tiles
+ * of @p size pixels; other paths below the prefix get 404.
+ */
+LoopbackHttpServer::Handler handler(const QString &prefix, int size = 256);
+
+} // namespace TestTiles
