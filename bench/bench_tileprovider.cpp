@@ -3,7 +3,7 @@
 //  - Mapsforge: the synthetic city at zoom 14 to 16, 256-pixel tiles, built-in
 //    theme, through MapsforgeTileProviderThread with the replies answered on
 //    this (the GUI) thread, against MFDatabaseRenderer::executeJob plus PNG
-//    compression in a loop on one thread;
+//    compression in a loop on one thread (TileRendering of the renderer tests);
 //  - SQLite: 4096 tiles of an MBTiles file through SQLiteProviderThread
 //    against a loop of the same prepared SELECT on a raw connection.
 // Each iteration runs one pass of ours and one of the floor, alternately.
@@ -14,22 +14,14 @@
 #include "MapsforgeTileProviderThread.h"
 #include "MapRequestQueue.h"
 #include "TileFileFixtures.h"
+#include "TileRendering.h"
 #include "sqlite/SQLiteProviderThread.h"
 #include "sqlite/SqliteDatabase.h"
 #include "sqlite/SqliteStatement.h"
 
 #include <GlobalSettings.h>
 #include <MFBuiltInRenderTheme.h>
-#include <MFDatabaseRenderer.h>
-#include <MFDisplayModel.h>
-#include <MFExternalRenderTheme.h>
-#include <MFMapFile.h>
-#include <MFRenderThemeFuture.h>
-#include <MFRendererJob.h>
-#include <MFTile.h>
-#include <MFTileBitmap.h>
 #include <MapStyleObject.h>
-#include <QMFGraphicFactory.h>
 
 #include <benchmark/benchmark.h>
 
@@ -37,8 +29,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QFont>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -165,51 +155,27 @@ Seconds throughThread(AbstractTileProviderThread &thread, const std::vector<Tile
     return seconds;
 }
 
-/** The floor: the engine's renderer and PNG compression in a loop on one thread. */
-struct EngineFloor
+/**
+ * The floor: the engine's renderer and the tile bitmap's PNG compression (at
+ * quality 100, as MFTileBitmap::compress writes it) in a loop on one thread.
+ * The tiles are kept until the pass ends, as the thread's replies keep theirs.
+ */
+Seconds renderStraight(TileRendering &engine, const std::vector<TileNumber> &tiles)
 {
-    EngineFloor()
-        : factory(new QMFGraphicFactory)
-        , displayModel(new MFDisplayModel)
-        , mapFile(new MFMapFile(new QFile(cityPath()), QString()))
-    {
-        displayModel->setFixedTileSize(256);
-        if (!mapFile->openFile())
-            qFatal("cannot open the city map");
-        themeFuture.reset(new MFRenderThemeFuture(
-            factory,
-            QSharedPointer<MFXmlRenderTheme>(new MFExternalRenderTheme(new QFile(MFBuiltInRenderTheme::fileName()), nullptr)),
-            displayModel));
-        renderer.reset(new MFDatabaseRenderer(mapFile, factory, QSharedPointer<MFTileCache>(), true, true));
-    }
-
-    /// One pass; the tiles are kept until it ends, as the thread's replies keep theirs.
-    Seconds run(const std::vector<TileNumber> &tiles)
-    {
-        renderer->clearTileDependencyCache();
-        std::vector<QByteArray> made;
-        made.reserve(tiles.size());
-        return measured([&] {
-            for (const TileNumber &tile : tiles) {
-                const QSharedPointer<MFTileBitmap> bitmap = renderer->executeJob(QSharedPointer<MFRendererJob>(
-                    new MFRendererJob(MFTile(tile.x, tile.y, tile.zoom, 256), mapFile, themeFuture, displayModel, 1.0f,
-                                      false, false)));
-                QByteArray png;
-                QBuffer buffer(&png);
-                buffer.open(QIODevice::WriteOnly);
-                if (!bitmap || !bitmap->compress(&buffer))
-                    qFatal("floor tile failed");
-                made.push_back(png);
-            }
-        });
-    }
-
-    QSharedPointer<MFGraphicFactory> factory;
-    QSharedPointer<MFDisplayModel> displayModel;
-    QSharedPointer<MFMapFile> mapFile;
-    QSharedPointer<MFRenderThemeFuture> themeFuture;
-    QSharedPointer<MFDatabaseRenderer> renderer;
-};
+    engine.renderer->clearTileDependencyCache();
+    std::vector<QByteArray> made;
+    made.reserve(tiles.size());
+    return measured([&] {
+        for (const TileNumber &tile : tiles) {
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            if (!engine.render(tile.x, tile.y, tile.zoom).save(&buffer, "PNG", 100))
+                qFatal("floor tile failed");
+            made.push_back(png);
+        }
+    });
+}
 
 /// The floor of the SQLite thread: the same query on a raw read-only connection, the tiles kept like the replies'.
 Seconds rawSelects(const std::vector<TileNumber> &tiles)
@@ -270,20 +236,20 @@ void mapsforgeTiles(benchmark::State &state)
     std::unique_ptr<MapStyleObject> style(MapStyleObject::getDefaultMapsforgeStyle());
     GlobalSettings::getInstance()->set_mapsforgeTileSize(256);
     MapsforgeTileProviderThread thread(GlobalSettings::getInstance());
-    EngineFloor floor;
+    TileRendering floor(cityPath());
 
     // Untimed first passes: themes parsed and scaled, label outlines laid out, map blocks read.
     int version = 1;
     thread.switchMap(map.get(), style.get(), version, {});
     throughThread(thread, tiles, version);
-    floor.run(tiles);
+    renderStraight(floor, tiles);
 
     std::vector<Seconds> ours;
     std::vector<Seconds> floorSeconds;
     for (auto _ : state) {
         thread.updateTileVersion(++version);
         ours.push_back(throughThread(thread, tiles, version));
-        floorSeconds.push_back(floor.run(tiles));
+        floorSeconds.push_back(renderStraight(floor, tiles));
     }
     report(state, tiles.size(), ours, floorSeconds);
 }
@@ -325,9 +291,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
-    for (const char *file : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"})
-        QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/") + QLatin1String(file));
-    QGuiApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
+    TileRendering::pinFonts();
     MFBuiltInRenderTheme::initResources();
 
     benchmark::Initialize(&argc, argv);

@@ -101,6 +101,9 @@ private Q_SLOTS:
     void destructionOfAnIdleThread();
 
 private:
+    /// Switches @p thread to version 1 and starts a tile (1, 0, 5) that waits at the gate; null when it does not start.
+    GenericGeoTiledMapReply *startHeldTile(GatedTileThread &thread, ReplyFactory &replies);
+
     GlobalSettings *m_settings = nullptr;
     std::unique_ptr<MapStyleObject> m_style;
     std::unique_ptr<MapFileObject> m_map;
@@ -111,6 +114,15 @@ void TestTileProviderThread::initTestCase()
     m_settings = GlobalSettings::getInstance();
     m_style = std::make_unique<MapStyleObject>(1, QStringLiteral("theme.xml"));
     m_map = offlineMap(MapFileObject::MapType_Sqlite_MBTiles, QStringLiteral("world.mbtiles"));
+}
+
+GenericGeoTiledMapReply *TestTileProviderThread::startHeldTile(GatedTileThread &thread, ReplyFactory &replies)
+{
+    thread.gated = true;
+    thread.switchMap(m_map.get(), m_style.get(), 1, {});
+    GenericGeoTiledMapReply *reply = replies.make(1, 0, 5, 1);
+    thread.addJob(reply);
+    return thread.waitStarted(1) ? reply : nullptr;
 }
 
 void TestTileProviderThread::firstJobStartsTheThreadAndUnversionedJobsFinishWithoutData()
@@ -222,12 +234,9 @@ void TestTileProviderThread::styleIsHandedOverOnlyWhenItChanges()
 void TestTileProviderThread::jobsOfAnOldVersionFinishWithoutData()
 {
     GatedTileThread thread(m_settings);
-    thread.gated = true;
     ReplyFactory replies;
-    thread.switchMap(m_map.get(), m_style.get(), 1, {});
-    GenericGeoTiledMapReply *inProgress = replies.make(1, 0, 5, 1);
-    thread.addJob(inProgress);
-    QVERIFY(thread.waitStarted(1));
+    GenericGeoTiledMapReply *inProgress = startHeldTile(thread, replies);
+    QVERIFY(inProgress);
     GenericGeoTiledMapReply *queuedOld = replies.make(2, 0, 5, 1);
     thread.addJob(queuedOld);
     thread.updateTileVersion(2);
@@ -247,12 +256,9 @@ void TestTileProviderThread::jobsOfAnOldVersionFinishWithoutData()
 void TestTileProviderThread::cancelAbortsQueuedRepliesOnly()
 {
     GatedTileThread thread(m_settings);
-    thread.gated = true;
     ReplyFactory replies;
-    thread.switchMap(m_map.get(), m_style.get(), 1, {});
-    GenericGeoTiledMapReply *inProgress = replies.make(1, 0, 5, 1);
-    thread.addJob(inProgress);
-    QVERIFY(thread.waitStarted(1));
+    GenericGeoTiledMapReply *inProgress = startHeldTile(thread, replies);
+    QVERIFY(inProgress);
     GenericGeoTiledMapReply *queued = replies.make(2, 0, 5, 1);
     GenericGeoTiledMapReply *alreadyFinished = replies.make(3, 0, 5, 1);
     thread.addJob(queued);
@@ -275,11 +281,8 @@ void TestTileProviderThread::cancelAbortsQueuedRepliesOnly()
 void TestTileProviderThread::replyDeletedDuringItsTileGetsNoAnswer()
 {
     GatedTileThread thread(m_settings);
-    thread.gated = true;
     ReplyFactory replies;
-    thread.switchMap(m_map.get(), m_style.get(), 1, {});
-    thread.addJob(replies.make(1, 0, 5, 1));
-    QVERIFY(thread.waitStarted(1));
+    QVERIFY(startHeldTile(thread, replies));
     delete replies.replies.first().data();
     GenericGeoTiledMapReply *next = replies.make(2, 0, 5, 1);
     thread.addJob(next);
@@ -292,11 +295,8 @@ void TestTileProviderThread::destructionAnswersEveryJob()
 {
     ReplyFactory replies;
     auto thread = std::make_unique<GatedTileThread>(m_settings);
-    thread->gated = true;
-    thread->switchMap(m_map.get(), m_style.get(), 1, {});
-    GenericGeoTiledMapReply *inProgress = replies.make(1, 0, 5, 1);
-    thread->addJob(inProgress);
-    QVERIFY(thread->waitStarted(1));
+    GenericGeoTiledMapReply *inProgress = startHeldTile(*thread, replies);
+    QVERIFY(inProgress);
     GenericGeoTiledMapReply *queued = replies.make(2, 0, 5, 1);
     thread->addJob(queued);
 

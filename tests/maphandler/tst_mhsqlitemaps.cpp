@@ -37,6 +37,15 @@ QGeoRectangle tileBox(int x1, int y1, int x2, int y2, int zoom)
                          QGeoCoordinate(last.minLatitude, last.maxLongitude));
 }
 
+/// The record's box, its centre as the default position and the default zoom.
+void verifyPlace(const MapFileObject &map, const QGeoRectangle &box, int defaultZoom)
+{
+    QCOMPARE(map.boundingBox(), box);
+    QCOMPARE(map.defaultLatitude(), box.center().latitude());
+    QCOMPARE(map.defaultLongitude(), box.center().longitude());
+    QCOMPARE(map.defaultZoom(), defaultZoom);
+}
+
 /// Tiles at zoom 2, columns and MBTiles rows 1 to 2.
 QVector<StoredTile> zoomTwoBlock()
 {
@@ -103,12 +112,12 @@ void TestMHSQLiteMaps::gdalFile()
     }
     QCOMPARE(bounds.size(), 4);
     QCOMPARE(map->name(), name);
-    const QGeoRectangle box(QGeoCoordinate(bounds.at(3).toDouble(), bounds.at(0).toDouble()),
-                            QGeoCoordinate(bounds.at(1).toDouble(), bounds.at(2).toDouble()));
-    QCOMPARE(map->boundingBox(), box);
-    QCOMPARE(map->defaultLatitude(), box.center().latitude());
-    QCOMPARE(map->defaultLongitude(), box.center().longitude());
-    QCOMPARE(map->defaultZoom(), qMax(minZoom, 3));
+    verifyPlace(*map,
+                QGeoRectangle(QGeoCoordinate(bounds.at(3).toDouble(), bounds.at(0).toDouble()),
+                              QGeoCoordinate(bounds.at(1).toDouble(), bounds.at(2).toDouble())),
+                qMax(minZoom, 3));
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(map->mapFilePath(), m_gdal);
     QCOMPARE(map->filesize(), QFileInfo(m_gdal).size());
     const QFileInfo info(m_gdal);
@@ -185,10 +194,9 @@ void TestMHSQLiteMaps::mbtilesRecognition()
         std::unique_ptr<MapFileObject> map(MHSQLiteMaps::createMapFileObject(path, m_folders));
         QVERIFY(map);
         QCOMPARE(map->mapType(), MapFileObject::MapType_Sqlite_MBTiles);
-        QCOMPARE(map->boundingBox(), box);
-        QCOMPARE(map->defaultLatitude(), box.center().latitude());
-        QCOMPARE(map->defaultLongitude(), box.center().longitude());
-        QCOMPARE(map->defaultZoom(), defaultZoom);
+        verifyPlace(*map, box, defaultZoom);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(map->name(), name);
         QCOMPARE(warnings.count(QStringLiteral("MBTiles: map's bounding box is invalid.")), box == fallbackBox ? 1 : 0);
     }
@@ -232,10 +240,9 @@ void TestMHSQLiteMaps::locusRecognition()
     std::unique_ptr<MapFileObject> map(MHSQLiteMaps::createMapFileObject(path, m_folders));
     QVERIFY(map);
     QCOMPARE(map->mapType(), MapFileObject::MapType_Sqlite_Locus);
-    QCOMPARE(map->boundingBox(), box);
-    QCOMPARE(map->defaultLatitude(), box.center().latitude());
-    QCOMPARE(map->defaultLongitude(), box.center().longitude());
-    QCOMPARE(map->defaultZoom(), defaultZoom);
+    verifyPlace(*map, box, defaultZoom);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(map->name(), QStringLiteral("Locus Karte"));
     QVERIFY(map->comments().isEmpty());
     QVERIFY(!map->supportsCaching());
