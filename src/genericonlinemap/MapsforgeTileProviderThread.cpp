@@ -31,7 +31,7 @@ struct MapsforgeTileProviderThread::Worker
     QSharedPointer<StyleMenuCallback> menuCallback;
     QSharedPointer<MFRenderThemeFuture> theme;
     /// Why there is no data store: the error of every tile asked for meanwhile.
-    QString missingMap;
+    QString missingMap = MapsforgeTileProviderThread::tr("No map file is open.");
     int notedVersion = 0;
 };
 
@@ -99,7 +99,6 @@ MapsforgeTileProviderThread::RenderSettings MapsforgeTileProviderThread::renderS
 void MapsforgeTileProviderThread::run()
 {
     Worker worker;
-    worker.missingMap = tr("No map file is open.");
     while (!isStopRequested()) {
         const WorkerPass pass = takeWork();
         const RenderSettings settings = renderSettings();

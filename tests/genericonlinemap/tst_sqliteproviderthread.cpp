@@ -44,7 +44,7 @@ private Q_SLOTS:
     void rowsAndLevelsAsTheFormatsCountThem();
     void missingTilesAreErrors();
     void missingFileGivesOneOpenErrorAndErrorReplies();
-    void unsupportedTypeIsAnsweredWithAnError();
+    void unservableJobsAreAnsweredWithErrors();
     void damagedAndHostileFilesAreAnswered_data();
     void damagedAndHostileFilesAreAnswered();
 
@@ -228,16 +228,21 @@ void TestSQLiteProviderThread::missingFileGivesOneOpenErrorAndErrorReplies()
     QCOMPARE(openErrors.count(), 1);
 }
 
-void TestSQLiteProviderThread::unsupportedTypeIsAnsweredWithAnError()
+void TestSQLiteProviderThread::unservableJobsAreAnsweredWithErrors()
 {
     SQLiteProviderThread thread(m_settings);
     ReplyFactory replies;
     auto map = offlineMap(MapFileObject::MapType_Mapsforge, m_handMade);
     WarningRecorder warnings;
-    const QList<GenericGeoTiledMapReply *> answered = fetch(thread, replies, map.get(), {{QPoint(5, 2), 3}});
-    QCOMPARE(outcomeOf(answered.first()), Outcome::Error);
-    QCOMPARE(answered.first()->errorString(), QStringLiteral("Unsupported map type 1."));
+    const QList<GenericGeoTiledMapReply *> unsupported = fetch(thread, replies, map.get(), {{QPoint(5, 2), 3}});
+    QCOMPARE(outcomeOf(unsupported.first()), Outcome::Error);
+    QCOMPARE(unsupported.first()->errorString(), QStringLiteral("Unsupported map type 1."));
     QCOMPARE(warnings.count(QStringLiteral("SQLiteProviderThread: unsupported map type 1")), 1);
+
+    // A map record that was gone when the fetcher switched.
+    const QList<GenericGeoTiledMapReply *> none = fetch(thread, replies, nullptr, {{QPoint(5, 2), 3}}, 2);
+    QCOMPARE(outcomeOf(none.first()), Outcome::Error);
+    QCOMPARE(none.first()->errorString(), QStringLiteral("No map file is open."));
 }
 
 void TestSQLiteProviderThread::damagedAndHostileFilesAreAnswered_data()

@@ -28,7 +28,7 @@ struct SQLiteProviderThread::Worker
     std::unique_ptr<sqlite::SqliteStatement> tileQuery;
     MapFileObject::MapType mapType = MapFileObject::MapType_Online;
     /// Why there is no tile query: the error of every tile asked for meanwhile.
-    QString missingMap;
+    QString missingMap = SQLiteProviderThread::tr("No map file is open.");
 };
 
 SQLiteProviderThread::SQLiteProviderThread(GlobalSettings *settings, QObject *parent)
@@ -44,7 +44,6 @@ SQLiteProviderThread::~SQLiteProviderThread()
 void SQLiteProviderThread::run()
 {
     Worker worker;
-    worker.missingMap = tr("No map file is open.");
     while (!isStopRequested()) {
         const WorkerPass pass = takeWork();
         if (pass.map)
