@@ -28,6 +28,8 @@ private Q_SLOTS:
     void failuresCarryExtendedResultCode_data();
     void failuresCarryExtendedResultCode();
     void failedOpenLeavesConnectionClosed();
+    void untrustedOpenNeverCreatesNorWrites();
+    void untrustedSchemaCallsNoUnsafeFunction();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -224,6 +226,90 @@ void TestSqliteLayer::failedOpenLeavesConnectionClosed()
     }
     QVERIFY(!db.isOpen());
     QVERIFY_EXCEPTION_THROWN(db.execute(QStringLiteral("SELECT 1")), SqliteException);
+}
+
+void TestSqliteLayer::untrustedOpenNeverCreatesNorWrites()
+{
+    const QString missing = path(QStringLiteral("missing.mbtiles"));
+    SqliteDatabase db;
+    try {
+        db.openUntrusted(missing);
+        QFAIL("no exception");
+    } catch (const SqliteException &e) {
+        QCOMPARE(e.resultCode() & 0xff, SQLITE_CANTOPEN);
+    }
+    QVERIFY(!db.isOpen());
+    QVERIFY(!QFile::exists(missing));
+
+    const QString file = path(QStringLiteral("user.mbtiles"));
+    {
+        SqliteDatabase writer;
+        writer.open(file);
+        writer.execute(QStringLiteral("CREATE TABLE t (k INTEGER); INSERT INTO t VALUES (1);"));
+    }
+    db.openUntrusted(file);
+    QCOMPARE(count(db, QStringLiteral("t")), 1);
+    for (const QString &pragma : {QStringLiteral("query_only"), QStringLiteral("trusted_schema")}) {
+        SqliteStatement value(db, QStringLiteral("PRAGMA %1;").arg(pragma));
+        QVERIFY(value.fetchRow());
+        QCOMPARE(value.columnInt(0), pragma == QLatin1String("query_only") ? 1 : 0);
+    }
+    int defensive = -1;
+    sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_DEFENSIVE, -1, &defensive);
+    QCOMPARE(defensive, 1);
+    for (const QString &write : {QStringLiteral("INSERT INTO t VALUES (2)"), QStringLiteral("DROP TABLE t"),
+                                 QStringLiteral("CREATE TABLE u (k INTEGER)")}) {
+        QVERIFY_EXCEPTION_THROWN(db.execute(write), SqliteException);
+    }
+    db.close();
+    db.open(file);
+    QCOMPARE(count(db, QStringLiteral("t")), 1);
+}
+
+void TestSqliteLayer::untrustedSchemaCallsNoUnsafeFunction()
+{
+    // A view of the file calls an application function that has side effects
+    // (not marked innocuous): a trusted connection runs it, an untrusted one
+    // refuses; our own statements may still call it.
+    const QString file = path(QStringLiteral("hostile.mbtiles"));
+    {
+        SqliteDatabase writer;
+        writer.open(file);
+        writer.execute(QStringLiteral("CREATE TABLE t (k INTEGER); INSERT INTO t VALUES (1);"
+                                      "CREATE VIEW tiles AS SELECT note(k) AS k FROM t;"));
+    }
+    int calls = 0;
+    const auto registerNote = [&calls](SqliteDatabase &db) {
+        sqlite3_create_function_v2(
+            db.handle(), "note", 1, SQLITE_UTF8, &calls,
+            [](sqlite3_context *context, int, sqlite3_value **) {
+                ++*static_cast<int *>(sqlite3_user_data(context));
+                sqlite3_result_int(context, 1);
+            },
+            nullptr, nullptr, nullptr);
+    };
+
+    SqliteDatabase trusted;
+    trusted.open(file);
+    registerNote(trusted);
+    QCOMPARE(count(trusted, QStringLiteral("tiles")), 1);
+    SqliteStatement(trusted, QStringLiteral("SELECT k FROM tiles")).fetchRow();
+    QCOMPARE(calls, 1);
+
+    SqliteDatabase untrusted;
+    untrusted.openUntrusted(file);
+    registerNote(untrusted);
+    try {
+        SqliteStatement select(untrusted, QStringLiteral("SELECT k FROM tiles"));
+        select.fetchRow();
+        QFAIL("no exception");
+    } catch (const SqliteException &e) {
+        QVERIFY2(e.message().contains(QLatin1String("unsafe use of note")), qPrintable(e.message()));
+    }
+    QCOMPARE(calls, 1);
+    SqliteStatement ours(untrusted, QStringLiteral("SELECT note(1)"));
+    QVERIFY(ours.fetchRow());
+    QCOMPARE(calls, 2);
 }
 
 QTEST_GUILESS_MAIN(TestSqliteLayer)

@@ -26,6 +26,21 @@ void SqliteDatabase::open(const QString &path, int flags, const char *vfsName)
     m_handle = handle;
 }
 
+void SqliteDatabase::openUntrusted(const QString &path)
+{
+    // The default flags would create a missing file: read-only is given explicitly.
+    open(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX);
+    try {
+        if (sqlite3_db_config(m_handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr) != SQLITE_OK
+            || sqlite3_db_config(m_handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr) != SQLITE_OK)
+            throwLastError();
+        execute(QStringLiteral("PRAGMA query_only = ON;"));
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
 void SqliteDatabase::close()
 {
     if (m_handle) {

@@ -28,6 +28,15 @@ public:
     /// @p vfsName (SQLite's default one when null), closing any open file first.
     /// On failure the connection stays closed.
     void open(const QString &path, int flags = DefaultOpenFlags, const char *vfsName = nullptr);
+    /**
+     * Opens a file that comes from outside, such as a user's tile or overlay
+     * file, for reading only: a missing file is never created, and the file's
+     * own schema gets no say over what our statements do. Its views and
+     * triggers may call only SQL functions marked innocuous and its schema may
+     * not be written (SQLite's defensive mode, trusted_schema and query_only).
+     * Throws like open(); on failure the connection stays closed.
+     */
+    void openUntrusted(const QString &path);
     /// Closes the file; statements still alive keep it open until they are freed.
     void close();
     /// Whether a file is open.

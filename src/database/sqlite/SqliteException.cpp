@@ -1,5 +1,7 @@
 #include "sqlite/SqliteException.h"
 
+#include <QDebug>
+
 namespace sqlite {
 
 SqliteException::SqliteException(const QString &message, int resultCode)
@@ -16,6 +18,13 @@ QString SqliteException::message() const
 int SqliteException::resultCode() const
 {
     return m_resultCode;
+}
+
+void SqliteException::warn(const char *title, const char *file, int line) const
+{
+    qWarning().noquote() << title << message();
+    qWarning().noquote() << "SQLite result code:" << m_resultCode;
+    qWarning().noquote().nospace() << file << "," << line;
 }
 
 } // namespace sqlite

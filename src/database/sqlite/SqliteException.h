@@ -22,6 +22,14 @@ public:
     /// 2067 (SQLITE_CONSTRAINT_UNIQUE).
     int resultCode() const;
 
+    /**
+     * Logs the failure as three warnings: @p title followed by SQLite's
+     * message (for example "Exception Occured in MHSQLiteMaps:"), "SQLite
+     * result code:" with the code, and the source location @p file, @p line
+     * of the handler.
+     */
+    void warn(const char *title, const char *file, int line) const;
+
 private:
     int m_resultCode;
 };

@@ -44,6 +44,8 @@ public:
 
     int columnCount() const;
     bool isNull(int column) const;
+    /// Whether the column holds an integer, not text, a real, a blob or NULL.
+    bool isInteger(int column) const;
     /// The column as UTF-8 text; NULL reads as the empty text.
     QString columnText(int column) const;
     int columnInt(int column) const;
