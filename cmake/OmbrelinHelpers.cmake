@@ -6,6 +6,8 @@
 # subsystem. Tests run on the offscreen platform; XVFB runs them under xvfb-run
 # instead, for tests that need an OpenGL context. HOME and XDG_CONFIG_HOME point
 # into the build tree so no test touches the user's settings or documents.
+# In a sanitizer build leaks are reported, except the ones Qt's offscreen
+# platform plugin makes once per process (scripts/lsan-qt-offscreen.supp).
 function(ombrelin_add_test name)
   cmake_parse_arguments(ARG "XVFB" "LABEL" "SOURCES;LIBRARIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -24,7 +26,7 @@ function(ombrelin_add_test name)
   set_tests_properties(${name} PROPERTIES
     LABELS "${ARG_LABEL}"
     TIMEOUT 300
-    ENVIRONMENT "QT_QPA_PLATFORM=${platform};HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_DATA_HOME=${home}/.local/share;XDG_CACHE_HOME=${home}/.cache;XDG_DOCUMENTS_DIR=${home}/Documents;LC_ALL=C.UTF-8;ASAN_OPTIONS=detect_leaks=0")
+    ENVIRONMENT "QT_QPA_PLATFORM=${platform};HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_DATA_HOME=${home}/.local/share;XDG_CACHE_HOME=${home}/.cache;XDG_DOCUMENTS_DIR=${home}/Documents;LC_ALL=C.UTF-8;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan-qt-offscreen.supp:print_suppressions=0")
 endfunction()
 
 # ombrelin_add_benchmark(<name> SOURCES <files...> LIBRARIES <targets...>)
