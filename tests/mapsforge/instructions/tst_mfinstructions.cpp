@@ -70,7 +70,7 @@ private:
     QSharedPointer<FakeGraphicFactory> factory;
     QSharedPointer<MFDisplayModel> displayModel;
     RecordingRenderCallback callback;
-    const QString prefix = QStringLiteral(OMBRELIN_TEST_DATA_DIR);
+    const QString prefix = TEST_DATA_DIR;
 };
 
 void TestMFInstructions::init()

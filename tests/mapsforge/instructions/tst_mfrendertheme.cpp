@@ -122,7 +122,7 @@ void TestMFRenderTheme::init()
 QSharedPointer<MFRenderThemeFuture> TestMFRenderTheme::future(const QByteArray &document)
 {
     return QSharedPointer<MFRenderThemeFuture>(new MFRenderThemeFuture(
-            factory, QSharedPointer<MFXmlRenderTheme>(new BufferRenderTheme(document)), displayModel));
+            factory, QSharedPointer<MFXmlRenderTheme>(new InMemoryRenderTheme(document, nullptr, TEST_DATA_DIR)), displayModel));
 }
 
 QSharedPointer<MFRenderContext> TestMFRenderTheme::context(int zoomLevel, float textScale)

@@ -149,7 +149,7 @@ private slots:
 private:
     /** Parses @p document as if it lay in the folder @p relativePathPrefix. */
     QSharedPointer<MFRenderTheme> parse(const QByteArray &document, MFXmlRenderThemeMenuCallback *callback = nullptr,
-                                        const QString &relativePathPrefix = QStringLiteral(OMBRELIN_TEST_DATA_DIR));
+                                        const QString &relativePathPrefix = TEST_DATA_DIR);
     /** Parses the built-in theme's document with @p callback. */
     QSharedPointer<MFRenderTheme> parseBuiltIn(MFXmlRenderThemeMenuCallback *callback);
 
@@ -168,7 +168,7 @@ QSharedPointer<MFRenderTheme> TestMFThemeParser::parse(const QByteArray &documen
                                                        const QString &relativePathPrefix)
 {
     MFRenderThemeFuture future(
-            factory, QSharedPointer<MFXmlRenderTheme>(new BufferRenderTheme(document, callback, relativePathPrefix)),
+            factory, QSharedPointer<MFXmlRenderTheme>(new InMemoryRenderTheme(document, callback, relativePathPrefix)),
             displayModel);
     return future.get();
 }
@@ -485,13 +485,13 @@ void TestMFThemeParser::rootAttributesReachTheTheme()
 
 void TestMFThemeParser::futureKeepsItsThemeAndRetriesWithout()
 {
-    const QSharedPointer<MFXmlRenderTheme> good(new BufferRenderTheme("<rendertheme version='5'/>"));
+    const QSharedPointer<MFXmlRenderTheme> good(new InMemoryRenderTheme("<rendertheme version='5'/>"));
     MFRenderThemeFuture future(factory, good, displayModel);
     const QSharedPointer<MFRenderTheme> theme = future.get();
     QVERIFY(theme);
     QCOMPARE(future.get(), theme);
 
-    const QSharedPointer<MFXmlRenderTheme> bad(new BufferRenderTheme("<nothing/>"));
+    const QSharedPointer<MFXmlRenderTheme> bad(new InMemoryRenderTheme("<nothing/>"));
     MFRenderThemeFuture retrying(factory, bad, displayModel);
     WarningRecorder recorder;
     QVERIFY(!retrying.get());
@@ -535,7 +535,7 @@ void TestMFThemeParser::boundsRefuseTheWholeTheme()
     QFETCH(QByteArray, document);
     QFETCH(QString, refusal);
     WarningRecorder recorder;
-    MFRenderThemeFuture future(factory, QSharedPointer<MFXmlRenderTheme>(new BufferRenderTheme(document)),
+    MFRenderThemeFuture future(factory, QSharedPointer<MFXmlRenderTheme>(new InMemoryRenderTheme(document)),
                                displayModel);
     if (refusal.isEmpty()) {
         QVERIFY(future.get());
