@@ -3,9 +3,11 @@
 # ombrelin_add_test(<name> SOURCES <files...> LIBRARIES <targets...> LABEL <subsystem> [XVFB])
 #
 # Adds one Qt Test program and registers it with CTest under <name>, labelled by
-# subsystem. Tests run on the offscreen platform; XVFB runs them under xvfb-run
+# subsystem. Tests run on the offscreen platform; XVFB runs them on a private Xvfb display
 # instead, for tests that need an OpenGL context. HOME and XDG_CONFIG_HOME point
 # into the build tree so no test touches the user's settings or documents.
+# In a sanitizer build leaks are reported, except the ones Qt's offscreen
+# platform plugin makes once per process (scripts/lsan-qt-offscreen.supp).
 function(ombrelin_add_test name)
   cmake_parse_arguments(ARG "XVFB" "LABEL" "SOURCES;LIBRARIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -14,7 +16,7 @@ function(ombrelin_add_test name)
     OMBRELIN_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
     OMBRELIN_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output")
   if(ARG_XVFB)
-    add_test(NAME ${name} COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${name}>)
+    add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/cmake/run-with-xvfb.sh $<TARGET_FILE:${name}>)
     _ombrelin_test_properties(${name} "${ARG_LABEL}" xcb)
   else()
     add_test(NAME ${name} COMMAND ${name})
@@ -25,10 +27,10 @@ endfunction()
 # ombrelin_add_program_test(<name> SCRIPT <script> [ARGS <arguments...>] LABEL <subsystem>)
 #
 # Runs a shell script that drives a built program from outside, under
-# xvfb-run, with the same isolated folders as ombrelin_add_test.
+# a private Xvfb display, with the same isolated folders as ombrelin_add_test.
 function(ombrelin_add_program_test name)
   cmake_parse_arguments(ARG "" "SCRIPT;LABEL" "ARGS" ${ARGN})
-  add_test(NAME ${name} COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" ${ARG_SCRIPT} ${ARG_ARGS})
+  add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/cmake/run-with-xvfb.sh ${ARG_SCRIPT} ${ARG_ARGS})
   _ombrelin_test_properties(${name} "${ARG_LABEL}" xcb)
 endfunction()
 
@@ -39,7 +41,7 @@ function(_ombrelin_test_properties name label platform)
   set_tests_properties(${name} PROPERTIES
     LABELS "${label}"
     TIMEOUT 300
-    ENVIRONMENT "QT_QPA_PLATFORM=${platform};HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_DATA_HOME=${home}/.local/share;XDG_CACHE_HOME=${home}/.cache;XDG_DOCUMENTS_DIR=${home}/Documents;LC_ALL=C.UTF-8;ASAN_OPTIONS=detect_leaks=0")
+    ENVIRONMENT "QT_QPA_PLATFORM=${platform};HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_DATA_HOME=${home}/.local/share;XDG_CACHE_HOME=${home}/.cache;XDG_DOCUMENTS_DIR=${home}/Documents;LC_ALL=C.UTF-8;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan-qt-offscreen.supp:print_suppressions=0")
 endfunction()
 
 # ombrelin_add_benchmark(<name> SOURCES <files...> LIBRARIES <targets...>)

@@ -40,7 +40,7 @@ done
 
 for format in "${formats[@]}"; do
   echo "Fuzzing the $format reader for ${FUZZ_SECONDS:-600} s"
-  # fuzz_run replaces its shell: one subshell per format.
+  # One subshell per format, so each cleans up its own temporary folder.
   (fuzz_run "$build/tests/tracks/fuzz_${format}reader" "$corpus/$format" \
     "$build/fuzz-artifacts-$format" 65536 -dict="$here/tests/tracks/trackfiles.dict" "$@")
 done

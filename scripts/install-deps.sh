@@ -20,7 +20,7 @@ packages=(
   qml-module-qtmultimedia qml-module-qtsensors qml-module-qt-labs-folderlistmodel
   qml-module-qttest qml-module-qtgraphicaleffects
   # storage and archives
-  libsqlite3-dev sqlite3 libzip-dev zipcmp zipmerge ziptool
+  libsqlite3-dev sqlite3 libzip-dev zipcmp zipmerge ziptool zlib1g-dev
   # display for tests that need OpenGL, and a fixed font for text metrics
   xvfb xauth libgl1-mesa-dri fonts-dejavu-core
   # benchmarks

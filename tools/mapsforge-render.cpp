@@ -5,7 +5,8 @@
 // tile (as a map view requests them) and stitched into one PNG. THEME is a
 // theme file or "builtin" for the theme compiled into the engine. Rendering
 // runs on a worker thread that owns the map file, theme and renderer, as the
-// tile provider's thread does.
+// tile provider's thread does. The tool prints the time of each tile and, last,
+// the processor time and peak memory it used.
 
 #include "MFBuiltInRenderTheme.h"
 #include "MFDatabaseRenderer.h"
@@ -29,12 +30,14 @@
 #include <QTextStream>
 #include <QThread>
 
+#include <sys/resource.h>
+
 namespace {
 
 enum ExitCode { Success = 0, CannotOpen = 1, Usage = 2, RenderFailed = 3 };
 
-/** The most tiles a block may have along each side. */
-constexpr int MAX_BLOCK_SIDE = 32;
+/** The longest side of the image written, in pixels: 32 tiles at scale 1, 256 MB of pixels at most. */
+constexpr int MAX_IMAGE_SIDE = 8192;
 
 struct TileRange
 {
@@ -123,6 +126,24 @@ void render(RenderRequest &request)
     }
 }
 
+/** What this process used so far: processor time of all threads and its largest resident memory. */
+QString usageReport()
+{
+    struct rusage usage;
+    if (getrusage(RUSAGE_SELF, &usage) != 0)
+        return QString();
+    const double seconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+#ifdef Q_OS_MACOS
+    const double megabytes = double(usage.ru_maxrss) / (1024 * 1024); // bytes
+#else
+    const double megabytes = double(usage.ru_maxrss) / 1024; // kilobytes
+#endif
+    return QStringLiteral("processor time: %1 s\npeak memory: %2 MB\n")
+        .arg(seconds, 0, 'f', 3)
+        .arg(megabytes, 0, 'f', 1);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -168,29 +189,34 @@ int main(int argc, char *argv[])
     bool ok = false;
     request.zoom = arguments.at(2).toInt(&ok);
     if (!ok || request.zoom < 0 || request.zoom > 22) {
-        err << "the zoom level must lie in 0 … 22: " << arguments.at(2) << '\n';
+        err << QStringLiteral("the zoom level must lie in 0 … 22: ") << arguments.at(2) << '\n';
         return Usage;
     }
     request.scale = parser.value(scaleOption).toFloat(&ok);
     if (!ok || !(request.scale >= 0.25f && request.scale <= 8)) {
-        err << "the scale must lie in 0.25 … 8: " << parser.value(scaleOption) << '\n';
+        err << QStringLiteral("the scale must lie in 0.25 … 8: ") << parser.value(scaleOption) << '\n';
         return Usage;
     }
     const int maxTileNumber = MFTile::getMaxTileNumber(request.zoom);
     request.columns = parseRange(arguments.at(3), maxTileNumber);
     request.rows = parseRange(arguments.at(4), maxTileNumber);
     if (request.columns.first < 0 || request.rows.first < 0) {
-        err << "tile numbers at zoom level " << request.zoom << " lie in 0 … " << maxTileNumber
+        err << "tile numbers at zoom level " << request.zoom << QStringLiteral(" lie in 0 … ") << maxTileNumber
             << ", a range is FIRST:LAST\n";
         return Usage;
     }
-    if (request.columns.count() > MAX_BLOCK_SIDE || request.rows.count() > MAX_BLOCK_SIDE) {
-        err << "a block may have at most " << MAX_BLOCK_SIDE << " tiles along each side\n";
+    MFDisplayModel displayModel;
+    displayModel.setUserScaleFactor(request.scale);
+    const int tileSize = displayModel.getTileSize();
+    if (qint64(request.columns.count()) * tileSize > MAX_IMAGE_SIDE
+        || qint64(request.rows.count()) * tileSize > MAX_IMAGE_SIDE) {
+        err << "a block may have at most " << MAX_IMAGE_SIDE / tileSize << " tiles of " << tileSize
+            << " pixels along each side\n";
         return Usage;
     }
     for (const QString &path : {request.mapPath, request.themePath}) {
         if (!QFileInfo(path).isFile()) {
-            err << "no such file: " << path << '\n';
+            err << (QFileInfo::exists(path) ? "not a regular file: " : "no such file: ") << path << '\n';
             return CannotOpen;
         }
     }
@@ -206,6 +232,7 @@ int main(int argc, char *argv[])
 
     for (const QString &timing : qAsConst(request.timings))
         out << timing << '\n';
+    out << usageReport();
     if (!request.error.isEmpty()) {
         err << request.error << '\n';
         return request.image.isNull() ? CannotOpen : RenderFailed;

@@ -4,7 +4,7 @@
 # geometry in the settings store, a sound database with its default content,
 # and nothing written to stderr.
 #   program_check.sh PROGRAM SQLITE3
-# Runs with a display (xvfb-run) and HOME pointing at a folder of its own.
+# Runs with a display (Xvfb) and HOME pointing at a folder of its own.
 set -euo pipefail
 
 program=$1

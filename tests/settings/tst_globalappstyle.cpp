@@ -17,12 +17,55 @@ struct Colour
     QString dark;
 };
 
+/**
+ * The thirty colours in meta-object order, typed out by hand and kept apart
+ * from the program's table, so that a colour changed there shows up here.
+ */
 const QVector<Colour> &colourTable()
 {
-#define OMBRELIN_TEST_COLOUR(name, light, dark) Colour{#name, QStringLiteral(light), QStringLiteral(dark)},
-    static const QVector<Colour> colours{OMBRELIN_APP_STYLE_COLORS(OMBRELIN_TEST_COLOUR)};
-#undef OMBRELIN_TEST_COLOUR
+    static const QVector<Colour> colours{
+        {"backgroundColor", QStringLiteral("#ffffff"), QStringLiteral("#000000")},
+        {"defaultTextColor", QStringLiteral("#333333"), QStringLiteral("#FFFFFF")},
+        {"styleColor", QStringLiteral("#5caa15"), QStringLiteral("#5caa15")},
+        {"strokeColor", QStringLiteral("#328930"), QStringLiteral("#328930")},
+        {"hoveredColor", QStringLiteral("#7dbb44"), QStringLiteral("#7dbb44")},
+        {"focusedColor", QStringLiteral("#4da6d8"), QStringLiteral("#4da6d8")},
+        {"focusedTextColor", QStringLiteral("#1288cb"), QStringLiteral("#1288cb")},
+        {"focusedAndPressedColor", QStringLiteral("#4595c2"), QStringLiteral("#4595c2")},
+        {"focusedStrokeColor", QStringLiteral("#2f86bb"), QStringLiteral("#2f86bb")},
+        {"focusedAndPressedStrokeColor", QStringLiteral("#266b96"), QStringLiteral("#266b96")},
+        {"checkedFocusedAndPressedColor", QStringLiteral("#3a7ca2"), QStringLiteral("#3a7ca2")},
+        {"checkedAndPressedColor", QStringLiteral("#4a8811"), QStringLiteral("#4a8811")},
+        {"checkedAndPressedColorAlt", QStringLiteral("#3c6f0e"), QStringLiteral("#3c6f0e")},
+        {"pressedColor", QStringLiteral("#457f10"), QStringLiteral("#457f10")},
+        {"pressedColorAlt", QStringLiteral("#539913"), QStringLiteral("#539913")},
+        {"pressedStrokeColor", QStringLiteral("#286e26"), QStringLiteral("#286e26")},
+        {"invalidColor", QStringLiteral("#dd0000"), QStringLiteral("#dd0000")},
+        {"disabledColor", QStringLiteral("#000000"), QStringLiteral("#e5e5e5")},
+        {"disabledFillColor", QStringLiteral("#d9d9d9"), QStringLiteral("#d9d9d9")},
+        {"highlightColor", QStringLiteral("#4da6d8"), QStringLiteral("#4da6d8")},
+        {"selectedTextColor", QStringLiteral("#ffffff"), QStringLiteral("#ffffff")},
+        {"textSelectionColor", QStringLiteral("#ceeaff"), QStringLiteral("#ceeaff")},
+        {"textColor", QStringLiteral("#1a1a1a"), QStringLiteral("#FFFFFF")},
+        {"grooveColor", QStringLiteral("#14000000"), QStringLiteral("#14000000")},
+        {"lightFrameColor", QStringLiteral("#cccccc"), QStringLiteral("#2f2f2f")},
+        {"mediumFrameColor", QStringLiteral("#b3b3b3"), QStringLiteral("#b3b3b3")},
+        {"darkFrameColor", QStringLiteral("#999999"), QStringLiteral("#999999")},
+        {"alphaFrameColor", QStringLiteral("#33000000"), QStringLiteral("#33000000")},
+        {"selectionHandleColor", QStringLiteral("#0668ec"), QStringLiteral("#0668ec")},
+        {"flatFrameColor", QStringLiteral("#fdfdfd"), QStringLiteral("#191919")},
+    };
     return colours;
+}
+
+/** The program's own table, as "name light dark" lines. */
+QStringList generatedTable()
+{
+    QStringList lines;
+#define OMBRELIN_TEST_COLOUR(name, light, dark) lines << QStringLiteral(#name " " light " " dark);
+    OMBRELIN_APP_STYLE_COLORS(OMBRELIN_TEST_COLOUR)
+#undef OMBRELIN_TEST_COLOUR
+    return lines;
 }
 
 QStringList values(const GlobalAppStyle &style)
@@ -74,6 +117,7 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void metaObject();
+    void generatedTableMatches();
     void construction_data();
     void construction();
     void switchingEmitsTheSixDifferingColours_data();
@@ -112,6 +156,14 @@ void TestGlobalAppStyle::metaObject()
     const QMetaMethod slot = meta->method(meta->methodOffset() + 30);
     QCOMPARE(slot.methodSignature(), QByteArray("changeAppStyle(int)"));
     QCOMPARE(slot.methodType(), QMetaMethod::Slot);
+}
+
+void TestGlobalAppStyle::generatedTableMatches()
+{
+    QStringList expected;
+    for (const Colour &colour : colourTable())
+        expected << QLatin1String(colour.name) + QLatin1Char(' ') + colour.light + QLatin1Char(' ') + colour.dark;
+    QCOMPARE(generatedTable(), expected);
 }
 
 void TestGlobalAppStyle::construction_data()

@@ -4,6 +4,7 @@
 #include "GlobalSettings.h"
 #include "GlobalSettingsCodecs.h"
 #include "SettingsTestSupport.h"
+#include "StoredSettingsKeys.h"
 
 #include <QDir>
 #include <QFile>
@@ -120,6 +121,39 @@ QString applicationFolder()
     return GlobalSettings::documentsFolder() + QStringLiteral("/Ombrelin");
 }
 
+/** A default text of the key table with its folders filled in. */
+QString resolvedText(const char *defaultText)
+{
+    return QString::fromUtf8(defaultText)
+        .replace(QStringLiteral("{app}"), applicationFolder())
+        .replace(QStringLiteral("{documents}"), GlobalSettings::documentsFolder())
+        .replace(QStringLiteral("{pictures}"), GlobalSettings::picturesFolder());
+}
+
+/** Whether a property holds the default that @p row gives, read as its type. */
+bool holdsDefault(const QVariant &value, const StoredSettingsKey &row)
+{
+    const QByteArray type(row.type);
+    const QString text = resolvedText(row.defaultText);
+    if (type == "QDateTime")
+        return std::abs(value.toDateTime().msecsTo(QDateTime::currentDateTime())) < 60 * 1000;
+    if (type == "bool")
+        return value.toBool() == (text == QLatin1String("true"));
+    if (type == "double")
+        return value.toDouble() == text.toDouble();
+    if (type == "QString")
+        return value.toString() == text;
+    if (type == "QStringList")
+        return value.toStringList().isEmpty() && text == QLatin1String("@Invalid()");
+    if (type == "QPoint")
+        return QStringLiteral("@Point(%1 %2)").arg(value.toPoint().x()).arg(value.toPoint().y()) == text;
+    if (type == "QSize")
+        return QStringLiteral("@Size(%1 %2)").arg(value.toSize().width()).arg(value.toSize().height()) == text;
+    // Integers of every width, and the unit enumerations held as their numbers.
+    bool ok = false;
+    return value.toLongLong() == text.toLongLong(&ok) && ok;
+}
+
 } // namespace
 
 class TestGlobalSettingsStore : public QObject
@@ -132,6 +166,8 @@ private Q_SLOTS:
     void cleanup();
 
     void firstStartCreatesFoldersAndTakesDefaults();
+    void keyTableMatchesTheProgram();
+    void firstSaveWritesTheKeyTable();
     void saveWritesEveryKeyOnce();
     void reloadRepairsHandEditedValues_data();
     void reloadRepairsHandEditedValues();
@@ -211,6 +247,52 @@ void TestGlobalSettingsStore::firstStartCreatesFoldersAndTakesDefaults()
     QVERIFY(settings->loadedTrackIds.isEmpty());
     QVERIFY(settings->loadedOverlayHashes.isEmpty());
     QVERIFY(settings->tripComputerValues.isEmpty());
+}
+
+void TestGlobalSettingsStore::keyTableMatchesTheProgram()
+{
+    QStringList keys;
+    for (const StoredSettingsKey &row : storedSettingsKeys())
+        keys << QString::fromLatin1(row.key);
+    QCOMPARE(keys.size(), 129);
+    keys.sort();
+    QCOMPARE(storedKeys(), keys);
+
+    // Each key is held by the property of its name and type, which takes the key's default from an empty store.
+    GlobalSettings *settings = GlobalSettings::getInstance();
+    const QMetaObject *meta = settings->metaObject();
+    for (const StoredSettingsKey &row : storedSettingsKeys()) {
+        if (QByteArray(row.type) == "list")
+            continue;
+        const QMetaProperty property = meta->property(meta->indexOfProperty(row.key));
+        QVERIFY2(property.isValid(), row.key);
+        QVERIFY2(QByteArray(property.typeName()) == row.type, row.key);
+        QVERIFY2(holdsDefault(property.read(settings), row), row.key);
+    }
+}
+
+void TestGlobalSettingsStore::firstSaveWritesTheKeyTable()
+{
+    GlobalSettings::getInstance()->saveSettings();
+    bool ok = false;
+    const QJsonObject stored = readIniWithPython(settingsFile(), &ok);
+    QVERIFY2(ok, "python3 cannot read the store");
+
+    QStringList expectedKeys;
+    for (const StoredSettingsKey &row : storedSettingsKeys()) {
+        const QString key = QString::fromLatin1(row.key);
+        expectedKeys << key;
+        QVERIFY2(stored.contains(key), row.key);
+        const QString text = stored.value(key).toString();
+        if (QByteArray(row.defaultText) == "{now}")
+            QVERIFY2(text.contains(QLatin1String("@DateTime(")), row.key); // quoted when its bytes need it
+        else
+            QVERIFY2(text == resolvedText(row.defaultText), qPrintable(key + QStringLiteral(" holds ") + text));
+    }
+    QStringList keys = stored.keys();
+    keys.sort();
+    expectedKeys.sort();
+    QCOMPARE(keys, expectedKeys);
 }
 
 void TestGlobalSettingsStore::saveWritesEveryKeyOnce()

@@ -1,5 +1,6 @@
 #include "QMFCanvas.h"
 
+#include "MFPixelUtils.h"
 #include "QMFGraphicFactory.h"
 #include "QMFImageLoader.h"
 #include "QMFMatrix.h"
@@ -165,7 +166,8 @@ void QMFCanvas::drawCircle(int x, int y, int radius, const QSharedPointer<MFPain
     if (!qmfPaint || qmfPaint->isTransparent())
         return;
     usePaint(*qmfPaint);
-    painter.drawEllipse(QRectF(x - radius, y - radius, 2.0 * radius, 2.0 * radius));
+    // In double: the corner of a large circle lies beyond the int range.
+    painter.drawEllipse(QRectF(double(x) - radius, double(y) - radius, 2.0 * radius, 2.0 * radius));
 }
 
 void QMFCanvas::drawLine(int x1, int y1, int x2, int y2, const QSharedPointer<MFPaint> &paint)
@@ -215,10 +217,13 @@ void QMFCanvas::drawText(const QString &text, int x, int y, const QSharedPointer
         drawOutline(text, baseline, *qmfPaint);
         return;
     }
-    const QPoint pixel(int(std::floor(baseline.x())), y);
+    const QPoint pixel(MFPixelUtils::floor(baseline.x()), y);
     const QMFTextStampCache::Stamp &stamp
         = stamps.stamp(outlines, text, *qmfPaint->getPtrFont(), pen, brush, baseline.x() - pixel.x());
-    painter.drawImage(pixel + stamp.offset, stamp.image);
+    if (stamp.image.isNull())
+        drawOutline(text, baseline, *qmfPaint);
+    else
+        painter.drawImage(pixel + stamp.offset, stamp.image);
 }
 
 void QMFCanvas::drawTextRotated(const QString &text, int x1, int y1, int x2, int y2,
@@ -230,15 +235,18 @@ void QMFCanvas::drawTextRotated(const QString &text, int x1, int y1, int x2, int
     if (!qmfPaint || qmfPaint->isTransparent())
         return;
     painter.save();
+    // In double: the ends of a segment can lie further apart than the int range holds.
+    const double dx = double(x2) - x1;
+    const double dy = double(y2) - y1;
     QTransform rotation;
     rotation.translate(x1, y1);
-    rotation.rotateRadians(std::atan2(y2 - y1, x2 - x1));
+    rotation.rotateRadians(std::atan2(dy, dx));
     rotation.translate(-x1, -y1);
     painter.setTransform(rotation);
 
     const int width = qmfPaint->getTextWidth(text);
     const int height = qmfPaint->getTextHeight(text);
-    const int length = int(std::hypot(x2 - x1, y2 - y1) - width);
+    const int length = MFPixelUtils::truncate(std::hypot(dx, dy) - width);
     drawOutline(text, QPointF(x1 + length / 2, y1 + height / 3), *qmfPaint);
     painter.restore();
 }
@@ -262,7 +270,7 @@ void QMFCanvas::drawText(const QString &text, const QRectF &rectangle, const QSh
     usePaint(*qmfPaint);
     painter.save();
     painter.setTransform(QTransform::fromTranslate(1, 1));
-    painter.setPen(QPen(qmfPaint->getPtrBrush()->color(), int(qmfPaint->getPtrPen()->widthF())));
+    painter.setPen(QPen(qmfPaint->getPtrBrush()->color(), MFPixelUtils::truncate(qmfPaint->getPtrPen()->widthF())));
     painter.drawText(rectangle, flags, text);
     painter.restore();
     painter.setPen(*qmfPaint->getPtrPen());

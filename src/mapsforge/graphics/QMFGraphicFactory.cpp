@@ -1,5 +1,6 @@
 #include "QMFGraphicFactory.h"
 
+#include "MFRegularFile.h"
 #include "QMFBitmap.h"
 #include "QMFCanvas.h"
 #include "QMFMatrix.h"
@@ -117,7 +118,7 @@ QIODevice *QMFGraphicFactory::platformSpecificSources(const QString &relativePat
     if (!QFileInfo::exists(path))
         return nullptr;
     auto *file = new QFile(path);
-    if (!file->open(QIODevice::ReadOnly)) {
+    if (!MFRegularFile::open(*file)) {
         delete file;
         return nullptr;
     }

@@ -44,8 +44,8 @@ public:
     QSharedPointer<MFTileBitmap> createTileBitmap(int tileSize, bool hasAlpha) override;
     /**
      * The file @p src inside the folder @p relativePathPrefix, opened for
-     * reading. Null when it does not exist, cannot be opened, or when @p src
-     * is absolute or leads out of that folder.
+     * reading. Null when it does not exist, is no regular file, cannot be
+     * opened, or when @p src is absolute or leads out of that folder.
      */
     QIODevice *platformSpecificSources(const QString &relativePathPrefix, const QString &src) override;
     /** The SVG of @p input rendered by QMFSvgBitmap's size rules; null when it cannot be rendered. */

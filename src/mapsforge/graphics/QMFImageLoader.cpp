@@ -9,6 +9,11 @@
 QImage QMFImageLoader::read(QIODevice *device, const QSize &scaledSize)
 {
     QImageReader reader(device);
+    // Qt's SVG reader would render a document unchecked, loading whatever it names.
+    if (reader.format().startsWith("svg")) {
+        qWarning() << "Error loading QMFBitmap from inputStream" << "vector images are read as SVG symbols only";
+        return QImage();
+    }
     const QSize size = reader.size();
     if (!size.isValid() || size.width() > maxImageSide || size.height() > maxImageSide) {
         qWarning() << "Error loading QMFBitmap from inputStream"

@@ -24,7 +24,9 @@ public:
      * The image decoded from @p device (format detected from the data),
      * scaled while decoding to @p scaledSize when that is valid. Null, after
      * the warning "Error loading QMFBitmap from inputStream", when the data is
-     * not an image, its header gives no size or a side above maxImageSide.
+     * not an image, is an SVG document (those go through QMFSvgBitmap, which
+     * checks what they refer to), its header gives no size or a side above
+     * maxImageSide.
      */
     static QImage read(QIODevice *device, const QSize &scaledSize = QSize());
 

@@ -1,5 +1,6 @@
 #include "QMFPaint.h"
 
+#include "MFPixelUtils.h"
 #include "MFPoint.h"
 #include "QMFGraphicFactory.h"
 #include "QMFImageLoader.h"
@@ -72,7 +73,7 @@ void QMFPaint::setBitmapShader(const QSharedPointer<MFBitmap> &bitmap)
         return;
     }
     if (style == MFStyle::STROKE) {
-        const int side = int(pen.widthF());
+        const int side = qBound(0, MFPixelUtils::truncate(pen.widthF()), QMFImageLoader::maxImageSide);
         QBrush patternBrush(Qt::white);
         patternBrush.setTextureImage(image->scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         pen.setBrush(patternBrush);
@@ -172,6 +173,11 @@ void QMFPaint::setStrokeJoin(MFJoin::Join join)
 
 void QMFPaint::setStrokeWidth(float width)
 {
+    if (!std::isfinite(width)) {
+        qWarning() << "setStrokeWidth(): ignoring a width that is no finite number:" << width;
+        return;
+    }
+    width = qMin(width, MAX_STROKE_WIDTH);
     // Rescale an existing dash pattern so that its dashes keep their length
     // in pixels under the new width.
     const qreal oldUnit = dashUnit(pen);
@@ -207,7 +213,11 @@ void QMFPaint::setTextAlign(MFAlign::Align align)
 
 void QMFPaint::setTextSize(float textSize)
 {
-    font.setPixelSize(int(textSize));
+    if (!std::isfinite(textSize)) {
+        qWarning() << "setTextSize(): ignoring a size that is no finite number:" << textSize;
+        return;
+    }
+    font.setPixelSize(int(qBound(0.0f, textSize, float(MAX_TEXT_SIZE))));
     fontChanged();
 }
 

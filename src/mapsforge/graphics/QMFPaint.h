@@ -16,10 +16,19 @@
  * round cap and join, solid black brush, the application font); setStyle()
  * switches it to one of the two. Dash lengths are given in pixels and kept
  * in pixels when the stroke width changes.
+ *
+ * Sizes are limited to what Qt can draw: a text size to 0 … MAX_TEXT_SIZE,
+ * a stroke width to at most MAX_STROKE_WIDTH; a size that is no finite
+ * number is ignored with a warning.
  */
 class QMFPaint : public MFPaint
 {
 public:
+    /** The largest text size, in pixels. */
+    static constexpr int MAX_TEXT_SIZE = 1024;
+    /** The widest stroke, in pixels: beyond the width of any tile or label. */
+    static constexpr float MAX_STROKE_WIDTH = 65536;
+
     QMFPaint();
 
     /** The line height of the font, measured once per font. */

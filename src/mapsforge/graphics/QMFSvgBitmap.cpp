@@ -1,6 +1,8 @@
 #include "QMFSvgBitmap.h"
 
+#include "MFRegularFile.h"
 #include "QMFImageLoader.h"
+#include "QMFSvgSource.h"
 
 #include <QFile>
 #include <QPainter>
@@ -57,7 +59,13 @@ QImage QMFSvgBitmap::getImageFromStream(QIODevice *device, unsigned int hash, fl
                                         int percent)
 {
     Q_UNUSED(hash)
-    QSvgRenderer renderer(device->readAll());
+    QString refusal;
+    const QByteArray document = QMFSvgSource::selfContained(device->readAll(), &refusal);
+    if (document.isNull()) {
+        qWarning().noquote() << QStringLiteral("Svg is invalid: ") + refusal;
+        return QImage();
+    }
+    QSvgRenderer renderer(document);
     if (!renderer.isValid()) {
         qWarning().noquote() << QStringLiteral("Svg is invalid: ") + device->errorString();
         return QImage();
@@ -84,7 +92,7 @@ QImage QMFSvgBitmap::getImageFromFilename(const QString &path, unsigned int hash
                                           int percent)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!MFRegularFile::open(file))
         return QImage();
     return getImageFromStream(&file, hash, scale, width, height, percent);
 }

@@ -35,7 +35,12 @@ const QMFTextStampCache::Stamp &QMFTextStampCache::stamp(QMFTextOutlineCache &ou
     if (pen.style() != Qt::NoPen)
         extent |= outlines.halo(font, text, pen).boundingRect();
     // A pixel of margin for the antialiased edges.
-    const QRect area = extent.translated(fraction, 0).adjusted(-1, -1, 1, 1).toAlignedRect();
+    const QRectF bounds = extent.translated(fraction, 0).adjusted(-1, -1, 1, 1);
+    if (!(bounds.width() * bounds.height() * 4 <= MAX_STAMP_BYTES)) {
+        uncached = Stamp();
+        return uncached;
+    }
+    const QRect area = bounds.toAlignedRect();
     Stamp built {QImage(area.size(), QImage::Format_ARGB32_Premultiplied), area.topLeft()};
     built.image.fill(Qt::transparent);
     QPainter painter(&built.image);

@@ -23,8 +23,10 @@ class QMFTextOutlineCache;
  * the blend may differ by one step.
  *
  * Only plain colours can be stamped (see canStamp()). The cache is bounded
- * by the bytes of its images, the least recently used dropped first. It is
- * not synchronised; its owner uses it from one thread at a time.
+ * by the bytes of its images, the least recently used dropped first; a
+ * label whose image would be larger than MAX_STAMP_BYTES (a very long name,
+ * a huge font) gets no stamp at all and is drawn directly. It is not
+ * synchronised; its owner uses it from one thread at a time.
  */
 class QMFTextStampCache
 {
@@ -46,7 +48,8 @@ public:
      * The stamp of @p text in @p font, filled with @p brush and stroked with
      * @p pen as QMFTextOutlineCache::draw() does, the baseline starting
      * @p fraction of a pixel (0 to 1) right of a whole pixel. The shapes come
-     * from @p outlines. The reference stays valid until the next call.
+     * from @p outlines. The reference stays valid until the next call. Its
+     * image is null when it would be larger than MAX_STAMP_BYTES.
      */
     const Stamp &stamp(QMFTextOutlineCache &outlines, const QString &text, const QFont &font, const QPen &pen,
                        const QBrush &brush, qreal fraction);
@@ -56,6 +59,8 @@ public:
 
     /** Two megabytes of images. */
     static constexpr int DEFAULT_MAX_BYTES = 2 << 20;
+    /** The largest stamp made, in bytes of its image. */
+    static constexpr qint64 MAX_STAMP_BYTES = 1 << 20;
 
 private:
     struct Key

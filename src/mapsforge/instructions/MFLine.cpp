@@ -26,7 +26,7 @@ bool MFLine::extractAttribute(const QStringRef &name, const QString &value)
     if (name == SRC) {
         src = value;
     } else if (name == DY) {
-        dy = scaledLength(value);
+        dy = scaledLength(DY, value);
     } else if (name == STROKE) {
         stroke->setColor(color(value));
     } else if (name == SCALE) {
@@ -54,7 +54,7 @@ QVector<double> MFLine::parseFloatArray(const QString &name, const QString &valu
     QVector<double> intervals;
     intervals.reserve(parts.size());
     for (const QString &part : parts)
-        intervals.append(double(MFXmlUtils::parseNonNegativeFloat(name, part)));
+        intervals.append(double(MFXmlUtils::limitedFloat(name, MFXmlUtils::parseNonNegativeFloat(name, part), 0)));
     return intervals;
 }
 

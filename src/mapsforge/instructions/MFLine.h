@@ -28,7 +28,8 @@ public:
     /**
      * The dash list of a "stroke-dasharray" value: one entry per
      * comma-separated part, empty parts included, 0 for a part that is no
-     * number; a negative entry is reported and kept. Not display-scaled.
+     * number; a negative entry is reported and kept, one that is no finite
+     * number or beyond MFXmlUtils::MAX_LENGTH is limited. Not display-scaled.
      */
     static QVector<double> parseFloatArray(const QString &name, const QString &value);
 

@@ -25,7 +25,7 @@ bool MFLineSymbol::extractAttribute(const QStringRef &name, const QString &value
     else if (name == DISPLAY)
         display = MFDisplay::fromString(value);
     else if (name == DY)
-        dy = scaledLength(value);
+        dy = scaledLength(DY, value);
     else if (name == ALIGN_CENTER)
         alignCenter = MFXmlUtils::parseBoolean(value);
     else if (name == PRIORITY)
@@ -33,9 +33,9 @@ bool MFLineSymbol::extractAttribute(const QStringRef &name, const QString &value
     else if (name == REPEAT)
         repeat = MFXmlUtils::parseBoolean(value);
     else if (name == REPEAT_GAP)
-        repeatGap = scaledLength(value);
+        repeatGap = scaledLength(REPEAT_GAP, value, DEFAULT_REPEAT_GAP);
     else if (name == REPEAT_START)
-        repeatStart = scaledLength(value);
+        repeatStart = scaledLength(REPEAT_START, value, DEFAULT_REPEAT_START);
     else if (name == ROTATE)
         rotate = MFXmlUtils::parseBoolean(value);
     else if (name == SCALE)
@@ -49,19 +49,18 @@ void MFLineSymbol::limitRepeat(const QString &elementName)
 {
     // The icons are placed by walking the way in steps of the gap truncated to
     // whole pixels, starting at the truncated start: a step of 0 or less would
-    // never end, and a length beyond the int range cannot be truncated.
-    const auto limit = [&elementName](const QString &name, float &length, float minimum) {
-        const float limited = length >= minimum ? qMin(length, MAX_REPEAT_LENGTH) : minimum; // NaN gives minimum
-        if (limited == length)
+    // never end.
+    const auto raise = [&elementName](const QString &name, float &length, float minimum) {
+        if (length >= minimum)
             return;
         qWarning().noquote() << QStringLiteral("Attribute '%1' of element '%2' is out of range, using %3: %4")
                                         .arg(name, elementName)
-                                        .arg(double(limited))
+                                        .arg(double(minimum))
                                         .arg(double(length));
-        length = limited;
+        length = minimum;
     };
-    limit(REPEAT_GAP, repeatGap, 1.0f);
-    limit(REPEAT_START, repeatStart, 0.0f);
+    raise(REPEAT_GAP, repeatGap, 1.0f);
+    raise(REPEAT_START, repeatStart, 0.0f);
 }
 
 void MFLineSymbol::destroy()

@@ -18,14 +18,11 @@ public:
     static constexpr float DEFAULT_REPEAT_GAP = 200;
     /** The default distance from the way's start to the first icon, in pixels before display scaling. */
     static constexpr float DEFAULT_REPEAT_START = 30;
-    /** The longest repeat gap or start, in pixels. */
-    static constexpr float MAX_REPEAT_LENGTH = 1.0e9f;
 
     /**
      * Reads the element that @p reader stands on. A repeat gap below one
      * pixel or a negative repeat start is reported and raised to 1 or 0, so
-     * that walking the way always moves forward; lengths beyond
-     * MAX_REPEAT_LENGTH are reported and lowered to it.
+     * that walking the way always moves forward.
      *
      * @param relativePathPrefix the theme folder, against which "src" is resolved
      */
@@ -44,7 +41,7 @@ public:
 
 private:
     bool extractAttribute(const QStringRef &name, const QString &value);
-    /** Keeps the repeat gap within 1 … MAX_REPEAT_LENGTH and the start within 0 … MAX_REPEAT_LENGTH. */
+    /** Keeps the repeat gap at 1 or more and the start at 0 or more. */
     void limitRepeat(const QString &elementName);
 
     bool alignCenter = false;

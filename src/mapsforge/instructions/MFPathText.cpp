@@ -26,9 +26,9 @@ bool MFPathText::extractAttribute(const QStringRef &name, const QString &value)
     else if (name == REPEAT)
         repeat = MFXmlUtils::parseBoolean(value);
     else if (name == REPEAT_GAP)
-        repeatGap = scaledLength(value);
+        repeatGap = scaledLength(REPEAT_GAP, value, DEFAULT_REPEAT_GAP);
     else if (name == REPEAT_START)
-        repeatStart = scaledLength(value);
+        repeatStart = scaledLength(REPEAT_START, value, DEFAULT_REPEAT_START);
     else if (name == ROTATE)
         rotate = MFXmlUtils::parseBoolean(value);
     else

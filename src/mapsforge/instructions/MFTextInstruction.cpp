@@ -19,7 +19,7 @@ bool MFTextInstruction::extractTextAttribute(const QStringRef &name, const QStri
     else if (name == DISPLAY)
         display = MFDisplay::fromString(value);
     else if (name == DY)
-        dy = scaledLength(value);
+        dy = scaledLength(DY, value);
     else if (name == FONT_FAMILY)
         fontFamily = MFFontFamily::fromString(value);
     else if (name == FONT_STYLE)

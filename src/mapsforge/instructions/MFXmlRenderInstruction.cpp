@@ -3,6 +3,7 @@
 #include "MFDisplayModel.h"
 #include "MFGraphicFactory.h"
 #include "MFPaint.h"
+#include "MFPixelUtils.h"
 #include "MFRenderContext.h"
 #include "MFRendererJob.h"
 #include "MFXmlUtils.h"
@@ -81,12 +82,16 @@ bool MFXmlRenderInstruction::extractCategory(const QStringRef &name, const QStri
 
 bool MFXmlRenderInstruction::extractBitmapSize(const QStringRef &name, const QString &value)
 {
+    const auto size = [this](const QString &name, const QString &value) {
+        const float pixels = float(MFXmlUtils::parseNonNegativeInteger(name, value));
+        return MFXmlUtils::limitedFloat(name, pixels, 0) * displayScale();
+    };
     if (name == SYMBOL_HEIGHT)
-        height = float(MFXmlUtils::parseNonNegativeInteger(SYMBOL_HEIGHT, value)) * displayScale();
+        height = size(SYMBOL_HEIGHT, value);
     else if (name == SYMBOL_PERCENT)
         percent = MFXmlUtils::parseNonNegativeInteger(SYMBOL_PERCENT, value);
     else if (name == SYMBOL_WIDTH)
-        width = float(MFXmlUtils::parseNonNegativeInteger(SYMBOL_WIDTH, value)) * displayScale();
+        width = size(SYMBOL_WIDTH, value);
     else
         return name == SYMBOL_SCALING; // accepted for compatibility, without effect
     return true;
@@ -97,8 +102,9 @@ QSharedPointer<MFBitmap> MFXmlRenderInstruction::createBitmap(const QString &rel
 {
     if (src.isEmpty())
         return QSharedPointer<MFBitmap>();
-    return MFXmlUtils::createBitmap(graphicFactory, displayModel, relativePathPrefix, src, int(width), int(height),
-                                   percent);
+    return MFXmlUtils::createBitmap(graphicFactory, displayModel, relativePathPrefix, src,
+                                   MFPixelUtils::truncate(double(width)), MFPixelUtils::truncate(double(height)),
+                                   percent, bitmapCache.data());
 }
 
 float MFXmlRenderInstruction::displayScale() const
@@ -106,14 +112,16 @@ float MFXmlRenderInstruction::displayScale() const
     return displayModel->getScaleFactor();
 }
 
-float MFXmlRenderInstruction::scaledLength(const QString &value) const
+float MFXmlRenderInstruction::scaledLength(const QString &name, const QString &value, float defaultValue) const
 {
-    return value.toFloat() * displayScale();
+    return MFXmlUtils::limitedFloat(name, value.toFloat(), defaultValue) * displayScale();
 }
 
-float MFXmlRenderInstruction::scaledNonNegativeLength(const QString &name, const QString &value) const
+float MFXmlRenderInstruction::scaledNonNegativeLength(const QString &name, const QString &value,
+                                                      float defaultValue) const
 {
-    return MFXmlUtils::parseNonNegativeFloat(name, value) * displayScale();
+    return MFXmlUtils::limitedFloat(name, MFXmlUtils::parseNonNegativeFloat(name, value), defaultValue)
+        * displayScale();
 }
 
 int MFXmlRenderInstruction::color(const QString &value) const

@@ -12,6 +12,7 @@
 #include <functional>
 
 class MFBitmap;
+class MFBitmapCache;
 class MFDisplayModel;
 class MFGraphicFactory;
 class MFPaint;
@@ -68,6 +69,13 @@ public:
     /** The value of the element's "cat" attribute; null when it had none. */
     QString getCategory() const { return category; }
 
+    /**
+     * Makes the instruction take its bitmap from @p bitmapCache, the bitmaps
+     * of its theme, and keep it there; without one each instruction loads
+     * its own. Set before the first render.
+     */
+    void setBitmapCache(const QSharedPointer<MFBitmapCache> &bitmapCache) { this->bitmapCache = bitmapCache; }
+
     /** "all" and "none" (exactly, case-sensitively) name their modes; any other text is STROKE. */
     static MFScale::Scale scaleFromValue(const QString &value);
 
@@ -91,7 +99,11 @@ protected:
                               const AttributeReader &readAttribute);
     /** Takes "cat"; false for any other attribute. */
     bool extractCategory(const QStringRef &name, const QString &value);
-    /** Takes "symbol-height", "symbol-percent", "symbol-scaling" and "symbol-width"; false for others. */
+    /**
+     * Takes "symbol-height", "symbol-percent", "symbol-scaling" and
+     * "symbol-width"; false for others. Heights and widths are limited like
+     * lengths (see scaledLength()).
+     */
     bool extractBitmapSize(const QStringRef &name, const QString &value);
 
     /**
@@ -102,10 +114,15 @@ protected:
 
     /** The display scale factor that every length is multiplied by. */
     float displayScale() const;
-    /** A length attribute (any sign) times the display scale factor; 0 for text that is no number. */
-    float scaledLength(const QString &value) const;
-    /** A length attribute that must not be negative, times the display scale factor. */
-    float scaledNonNegativeLength(const QString &name, const QString &value) const;
+    /**
+     * A length attribute (any sign) times the display scale factor; 0 for
+     * text that is no number. NaN and infinities give @p defaultValue (before
+     * display scaling), and magnitudes beyond MFXmlUtils::MAX_LENGTH are
+     * limited to it, each with a warning.
+     */
+    float scaledLength(const QString &name, const QString &value, float defaultValue = 0) const;
+    /** As scaledLength(), for a length that must not be negative: a negative one is reported and kept. */
+    float scaledNonNegativeLength(const QString &name, const QString &value, float defaultValue = 0) const;
     /** The ARGB colour of a colour attribute. */
     int color(const QString &value) const;
     /** A new paint of @p color and @p style. */
@@ -130,6 +147,9 @@ protected:
     int percent = 100;
     /** Requested bitmap width in pixels, display-scaled; 0 when not given. */
     float width = 0;
+
+private:
+    QSharedPointer<MFBitmapCache> bitmapCache;
 };
 
 #endif // MFXMLRENDERINSTRUCTION_H

@@ -3,6 +3,7 @@
 #include "MFCanvas.h"
 #include "MFGraphicUtils.h"
 #include "MFPaint.h"
+#include "MFPixelUtils.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,8 +34,8 @@ void MFWayTextContainer::draw(const QSharedPointer<MFCanvas> &canvas, const MFPo
         const int color = paint->getColor();
         if (filter != MFFilter::NONE)
             paint->setColor(MFGraphicUtils::filterColor(color, filter));
-        canvas->drawTextRotated(text, int(std::floor(start.x)), int(std::floor(start.y)), int(std::floor(stop.x)),
-                                int(std::floor(stop.y)), paint);
+        canvas->drawTextRotated(text, MFPixelUtils::floor(start.x), MFPixelUtils::floor(start.y),
+                                MFPixelUtils::floor(stop.x), MFPixelUtils::floor(stop.y), paint);
         if (filter != MFFilter::NONE)
             paint->setColor(color);
     }

@@ -1,6 +1,7 @@
 #include "QMFPointTextContainer.h"
 
 #include "MFGraphicUtils.h"
+#include "MFPixelUtils.h"
 #include "QMFCanvas.h"
 #include "QMFPaint.h"
 
@@ -86,8 +87,8 @@ void QMFPointTextContainer::draw(const QSharedPointer<MFCanvas> &canvas, const M
     if (!visible)
         return;
     // Whole pixels rounded down, so that a caption across a tile border lines up on both tiles.
-    const int x = int(std::floor(xy.x - origin.x));
-    const int y = int(std::floor(float(xy.y - origin.y) + baselineOffset(position, textHeight)));
+    const int x = MFPixelUtils::floor(xy.x - origin.x);
+    const int y = MFPixelUtils::floor(double(float(xy.y - origin.y) + baselineOffset(position, textHeight)));
     const QRectF box(xy.x - origin.x + boundary.left, xy.y - origin.y + boundary.top, boundary.getWidth(),
                      boundary.getHeight());
     if (paintBack)

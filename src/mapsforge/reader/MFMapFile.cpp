@@ -8,6 +8,7 @@
 #include "MFPoiWayBundle.h"
 #include "MFQueryParameters.h"
 #include "MFReadBuffer.h"
+#include "MFRegularFile.h"
 #include "MFSubFileParameter.h"
 #include "MFTile.h"
 
@@ -69,8 +70,11 @@ bool MFMapFile::openFile()
 {
     if (!inputFile)
         return false;
-    if (!inputFile->open(QIODevice::ReadOnly)) {
-        qWarning().nospace().noquote() << "Error opening file for reading: " << inputFile->fileName();
+    QString error;
+    if (!MFRegularFile::open(*inputFile, &error)) {
+        const QFileInfo file(inputFile->fileName());
+        const QString reason = file.exists() && !file.isFile() ? QStringLiteral(": ") + error : QString();
+        qWarning().nospace().noquote() << "Error opening file for reading: " << inputFile->fileName() << reason;
         return false;
     }
 

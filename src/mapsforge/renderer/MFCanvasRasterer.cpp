@@ -7,6 +7,7 @@
 #include "MFMapElementContainer.h"
 #include "MFMatrix.h"
 #include "MFPath.h"
+#include "MFPixelUtils.h"
 #include "MFPolylineContainer.h"
 #include "MFRectangle.h"
 #include "MFRenderContext.h"
@@ -47,8 +48,9 @@ void MFCanvasRasterer::fillOutsideAreas(MFColor::Color color, const MFRectangle 
 
 void MFCanvasRasterer::fillOutside(const MFRectangle &insideArea, const std::function<void()> &fillColor)
 {
-    canvas->setClipDifference(int(insideArea.left), int(insideArea.top), int(insideArea.getWidth()),
-                              int(insideArea.getHeight()));
+    canvas->setClipDifference(MFPixelUtils::truncate(insideArea.left), MFPixelUtils::truncate(insideArea.top),
+                              MFPixelUtils::truncate(insideArea.getWidth()),
+                              MFPixelUtils::truncate(insideArea.getHeight()));
     fillColor();
     canvas->resetClip();
 }
@@ -85,8 +87,8 @@ void MFCanvasRasterer::drawShapePaintContainer(const QSharedPointer<MFShapePaint
 void MFCanvasRasterer::drawCircleContainer(const QSharedPointer<MFShapePaintContainer> &container)
 {
     const auto *circle = static_cast<const MFCircleContainer *>(container->shapeContainer.data());
-    canvas->drawCircle(int(std::floor(circle->point.x)), int(std::floor(circle->point.y)), int(circle->radius),
-                       container->paint);
+    canvas->drawCircle(MFPixelUtils::floor(circle->point.x), MFPixelUtils::floor(circle->point.y),
+                       MFPixelUtils::truncate(double(circle->radius)), container->paint);
 }
 
 void MFCanvasRasterer::drawPath(const QSharedPointer<MFShapePaintContainer> &container,

@@ -2,6 +2,7 @@
 
 #include "MFLineSegment.h"
 #include "MFPaint.h"
+#include "MFPixelUtils.h"
 #include "MFRectangle.h"
 #include "MFRendererUtils.h"
 #include "MFSymbolContainer.h"
@@ -26,7 +27,7 @@ void MFWayDecorator::renderSymbol(const QSharedPointer<MFBitmap> &symbolBitmap, 
     if (line.isEmpty())
         return;
 
-    int skip = int(repeatStart);
+    int skip = MFPixelUtils::truncate(double(repeatStart));
     float theta = 0;
     MFPoint previous = line.first();
     for (int index = 1; index < line.size(); ++index) {
@@ -47,12 +48,12 @@ void MFWayDecorator::renderSymbol(const QSharedPointer<MFBitmap> &symbolBitmap, 
             diffX = current.x - previous.x;
             diffY = current.y - previous.y;
             remaining -= float(skip);
-            skip = int(repeatGap);
+            skip = MFPixelUtils::truncate(double(repeatGap));
         }
 
-        skip = int(float(skip) - remaining);
+        skip = MFPixelUtils::truncate(double(float(skip) - remaining));
         if (skip < repeatStart)
-            skip = int(repeatStart);
+            skip = MFPixelUtils::truncate(double(repeatStart));
         previous = current;
     }
 }
@@ -72,14 +73,14 @@ void MFWayDecorator::renderText(const MFTile &upperLeft, const MFTile &lowerRigh
     const QSharedPointer<MFPaint> &measure = stroke ? stroke : fill;
     const int textWidth = measure->getTextWidth(text);
     const int textHeight = measure->getTextHeight(text);
-    const int wayNameWidth = textWidth + int(repeatStart);
+    const int wayNameWidth = textWidth + MFPixelUtils::truncate(double(repeatStart));
     const MFRectangle tileBoundary = MFTile::getBoundaryAbsolute(upperLeft, lowerRight);
 
     int skip = 0;
     for (int index = 1; index < line.size(); ++index) {
         const MFLineSegment segment(line.at(index - 1), line.at(index));
         const double length = segment.length();
-        skip = int(skip - length);
+        skip = MFPixelUtils::truncate(skip - length);
         if (skip > 0 || length < wayNameWidth)
             continue;
         const MFLineSegment drawable = segment.clipToRectangle(tileBoundary);
@@ -94,7 +95,7 @@ void MFWayDecorator::renderText(const MFTile &upperLeft, const MFTile &lowerRigh
         currentLabels.append(QSharedPointer<MFMapElementContainer>(
             new MFWayTextContainer(leftToRight ? used.start : used.end, leftToRight ? used.end : used.start, display,
                                    priority, text, fill, stroke, textHeight)));
-        skip = int(repeatGap);
+        skip = MFPixelUtils::truncate(double(repeatGap));
         if (!repeat)
             return;
     }

@@ -1,5 +1,7 @@
 #include "MFExternalRenderTheme.h"
 
+#include "MFRegularFile.h"
+
 #include <QDateTime>
 #include <QDebug>
 #include <QFile>
@@ -48,7 +50,7 @@ QIODevice *MFExternalRenderTheme::getRenderThemeAsStream()
         qWarning("Error opening MFExternalRenderTheme::getRenderThemeAsStream: no theme file");
         return nullptr;
     }
-    if (!themeFile->isOpen() && !themeFile->open(QIODevice::ReadOnly))
+    if (!themeFile->isOpen() && !MFRegularFile::open(*themeFile))
         qWarning("Error opening MFExternalRenderTheme::getRenderThemeAsStream");
     return themeFile;
 }

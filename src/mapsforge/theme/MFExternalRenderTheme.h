@@ -24,8 +24,9 @@ public:
     MFXmlRenderThemeMenuCallback *getMenuCallback() const override;
     QString getRelativePathPrefix() const override;
     /**
-     * The theme file, opened read-only first when needed. A file that cannot
-     * be opened is reported and returned all the same, so that the parse
+     * The theme file, opened read-only first when needed; only a regular file
+     * is opened (a FIFO or a device is refused at once, never waited on). A
+     * file that cannot be opened is reported and returned all the same, so that the parse
      * fails at its first read. Null when there is no file.
      */
     QIODevice *getRenderThemeAsStream() override;

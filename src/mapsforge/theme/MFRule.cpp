@@ -52,11 +52,16 @@ void MFRule::matchNode(MFRenderCallback *renderCallback, const QSharedPointer<MF
     if (!matchesNode(poi->tags, renderContext->rendererJob->getTile().zoomLevel))
         return;
     for (const auto &renderInstruction : renderInstructions) {
+        if (matchingList.size() >= MAX_MATCHED_INSTRUCTIONS)
+            return;
         renderInstruction->renderNode(renderCallback, renderContext, poi);
         matchingList.append(renderInstruction);
     }
-    for (const auto &subRule : subRules)
+    for (const auto &subRule : subRules) {
+        if (matchingList.size() >= MAX_MATCHED_INSTRUCTIONS)
+            return;
         subRule->matchNode(renderCallback, renderContext, matchingList, poi);
+    }
 }
 
 void MFRule::matchWay(MFRenderCallback *renderCallback, const QSharedPointer<MFPolylineContainer> &way,
@@ -67,11 +72,16 @@ void MFRule::matchWay(MFRenderCallback *renderCallback, const QSharedPointer<MFP
     if (!matchesWay(way->getTags(), tile.zoomLevel, closed))
         return;
     for (const auto &renderInstruction : renderInstructions) {
+        if (matchingList.size() >= MAX_MATCHED_INSTRUCTIONS)
+            return;
         renderInstruction->renderWay(renderCallback, renderContext, way);
         matchingList.append(renderInstruction);
     }
-    for (const auto &subRule : subRules)
+    for (const auto &subRule : subRules) {
+        if (matchingList.size() >= MAX_MATCHED_INSTRUCTIONS)
+            return;
         subRule->matchWay(renderCallback, way, tile, closed, matchingList, renderContext);
+    }
 }
 
 void MFRule::scaleStrokeWidth(float scaleFactor, int zoomLevel)

@@ -25,10 +25,18 @@ class MFTile;
  * The tests run cheapest first, and a failed test skips the whole subtree.
  * A rule without an element test (a missing or unknown "e") accepts nothing;
  * one without a closed test (an unknown "closed") accepts no way.
+ *
+ * At most MAX_MATCHED_INSTRUCTIONS instructions draw one map element: real
+ * themes draw an element with a handful, while a theme from outside could
+ * have thousands draw every element of a tile, without bound in time and
+ * memory. Instructions beyond that count are skipped, subtree and all.
  */
 class MFRule
 {
 public:
+    /** The most instructions that draw one map element. */
+    static constexpr int MAX_MATCHED_INSTRUCTIONS = 100;
+
     /** Takes the category, zoom range and element and closed matchers of @p ruleBuilder. */
     explicit MFRule(const MFRuleBuilder *ruleBuilder);
     virtual ~MFRule() = default;
@@ -44,7 +52,8 @@ public:
     /**
      * When the rule accepts @p poi at the zoom level of the render context's
      * job, has each of its instructions draw it and appends them to
-     * @p matchingList, then asks the sub-rules in order.
+     * @p matchingList, then asks the sub-rules in order; nothing more once
+     * the list holds MAX_MATCHED_INSTRUCTIONS.
      */
     void matchNode(MFRenderCallback *renderCallback, const QSharedPointer<MFRenderContext> &renderContext,
                    QList<QSharedPointer<MFRenderInstruction>> &matchingList,

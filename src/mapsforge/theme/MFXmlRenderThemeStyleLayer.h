@@ -45,6 +45,8 @@ public:
     QString getTitle(const QString &language) const;
 
 private:
+    friend class MFXmlRenderThemeStyleMenu; // breaks the overlay cycles when the menu ends
+
     QSet<QString> categories;
     QString defaultLanguage;
     QString id;

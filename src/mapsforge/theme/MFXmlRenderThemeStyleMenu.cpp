@@ -8,11 +8,18 @@ MFXmlRenderThemeStyleMenu::MFXmlRenderThemeStyleMenu(const QString &id, const QS
 {
 }
 
+MFXmlRenderThemeStyleMenu::~MFXmlRenderThemeStyleMenu()
+{
+    for (const QSharedPointer<MFXmlRenderThemeStyleLayer> &layer : qAsConst(made))
+        layer->overlays.clear();
+}
+
 QSharedPointer<MFXmlRenderThemeStyleLayer> MFXmlRenderThemeStyleMenu::createLayer(const QString &id, bool visible,
                                                                                   bool enabled)
 {
     QSharedPointer<MFXmlRenderThemeStyleLayer> layer(
         new MFXmlRenderThemeStyleLayer(id, visible, enabled, defaultLanguage));
+    made.append(layer);
     const auto existing = layerIndexById.constFind(id);
     if (existing != layerIndexById.constEnd()) {
         layers[existing.value()] = layer;

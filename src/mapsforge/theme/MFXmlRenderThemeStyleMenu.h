@@ -15,12 +15,19 @@
  * The theme parser fills the menu and hands it to the theme source's menu
  * callback, which decides the visible rule categories. Afterwards the menu is
  * only read.
+ *
+ * The menu owns its layers for good: a theme may make layers overlays of one
+ * another, even of themselves, a cycle that shared pointers alone would never
+ * free, so the menu empties every layer's overlays when it ends. Layers are
+ * read through the menu while it lives.
  */
 class MFXmlRenderThemeStyleMenu
 {
 public:
     MFXmlRenderThemeStyleMenu(const QString &id, const QString &defaultLanguage,
                               const QString &defaultValue);
+    ~MFXmlRenderThemeStyleMenu();
+    Q_DISABLE_COPY(MFXmlRenderThemeStyleMenu)
 
     /**
      * Makes a layer with the menu's default language and stores it under
@@ -46,6 +53,8 @@ public:
 
 private:
     QList<QSharedPointer<MFXmlRenderThemeStyleLayer>> layers;
+    /** Every layer made, those replaced under their id included. */
+    QList<QSharedPointer<MFXmlRenderThemeStyleLayer>> made;
     QHash<QString, int> layerIndexById;
     QString defaultLanguage;
     QString defaultValue;

@@ -1,16 +1,21 @@
 #include "MFXmlUtils.h"
 
 #include "MFBitmap.h"
+#include "MFBitmapCache.h"
 #include "MFDisplayModel.h"
 #include "MFGraphicFactory.h"
+#include "MFRegularFile.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopedPointer>
 #include <QXmlStreamAttributes>
+
+#include <cmath>
 
 namespace {
 
@@ -41,6 +46,22 @@ QString resolvedPath(const QString &path)
     if (isResourcePath(path))
         return QDir::cleanPath(path);
     return QFileInfo(path).canonicalFilePath();
+}
+
+/**
+ * What names the file behind @p device for the bitmap cache: its path, size
+ * and modification time, so that a file changed on disk is loaded anew.
+ */
+QString sourceIdentity(const QIODevice *device, const QString &fallback)
+{
+    const auto *file = qobject_cast<const QFile *>(device);
+    if (!file)
+        return fallback;
+    const QFileInfo info(file->fileName());
+    return QStringLiteral("%1|%2|%3")
+        .arg(info.absoluteFilePath())
+        .arg(info.size())
+        .arg(info.lastModified().toMSecsSinceEpoch());
 }
 
 bool isInside(const QString &path, const QString &root)
@@ -78,8 +99,9 @@ QIODevice *openThemeResource(const QString &relativePathPrefix, const QString &p
         return nullptr;
     }
     QScopedPointer<QFile> file(new QFile(resolved));
-    if (!file->open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << unreadableText + path;
+    QString error;
+    if (!MFRegularFile::open(*file, &error)) {
+        qWarning().noquote() << unreadableText + path + QStringLiteral(": ") + error;
         return nullptr;
     }
     return file.take();
@@ -128,10 +150,26 @@ float MFXmlUtils::parseNonNegativeFloat(const QString &name, const QString &valu
 
 bool MFXmlUtils::checkForNegativeValue(const QString &name, float value)
 {
-    if (value >= 0)
+    // NaN is no negative number; it is reported where it is used.
+    if (!(value < 0))
         return true;
     qWarning().noquote().nospace() << "Attribute '" << name << "' must not be negative: " << value;
     return false;
+}
+
+float MFXmlUtils::limitedFloat(const QString &name, float value, float defaultValue, float limit)
+{
+    if (!std::isfinite(value)) {
+        qWarning().noquote().nospace() << "Attribute '" << name << "' is not a finite number, using " << defaultValue
+                                       << ": " << value;
+        return defaultValue;
+    }
+    if (std::abs(value) <= limit)
+        return value;
+    const float limited = std::copysign(limit, value);
+    qWarning().noquote().nospace() << "Attribute '" << name << "' is out of range, using " << limited << ": "
+                                   << value;
+    return limited;
 }
 
 int MFXmlUtils::getColor(const QSharedPointer<MFGraphicFactory> &graphicFactory, const QString &text)
@@ -202,7 +240,7 @@ QIODevice *MFXmlUtils::createInputStream(const QString &relativePathPrefix, cons
 QSharedPointer<MFBitmap> MFXmlUtils::createBitmap(const QSharedPointer<MFGraphicFactory> &graphicFactory,
                                                   const QSharedPointer<MFDisplayModel> &displayModel,
                                                   const QString &relativePathPrefix, const QString &src, int width,
-                                                  int height, int percent)
+                                                  int height, int percent, MFBitmapCache *cache)
 {
     if (src.isEmpty())
         return {};
@@ -212,10 +250,16 @@ QSharedPointer<MFBitmap> MFXmlUtils::createBitmap(const QSharedPointer<MFGraphic
         return {};
     }
     const QString absoluteName = getAbsoluteName(relativePathPrefix, src);
-    if (src.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
-        const uint hash = qHash(absoluteName + QString::number(width) + QString::number(height)
-                                + QString::number(percent));
-        return graphicFactory->renderSvg(input.data(), displayModel->getScaleFactor(), width, height, percent, hash);
-    }
-    return graphicFactory->createResourceBitmap(input.data(), qHash(absoluteName));
+    const float scale = displayModel->getScaleFactor();
+    const auto make = [&]() {
+        if (src.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
+            const uint hash = qHash(absoluteName + QString::number(width) + QString::number(height)
+                                    + QString::number(percent));
+            return graphicFactory->renderSvg(input.data(), scale, width, height, percent, hash);
+        }
+        return graphicFactory->createResourceBitmap(input.data(), qHash(absoluteName));
+    };
+    if (!cache)
+        return make();
+    return cache->bitmap({sourceIdentity(input.data(), absoluteName), width, height, percent, scale}, make);
 }

@@ -5,6 +5,7 @@
 #include <QString>
 
 class MFBitmap;
+class MFBitmapCache;
 class MFDisplayModel;
 class MFGraphicFactory;
 class QIODevice;
@@ -46,6 +47,23 @@ public:
     static bool checkForNegativeValue(const QString &name, float value);
 
     /**
+     * The largest magnitude of a length in a theme, in pixels before any
+     * scaling: far above the sizes and offsets of real themes, and small
+     * enough that every size made from it by the display, zoom and base
+     * factors stays a finite number of pixels well inside the int range.
+     */
+    static constexpr float MAX_LENGTH = 10000;
+    /** The largest magnitude of the theme's base stroke width and base text size. */
+    static constexpr float MAX_BASE_SIZE = 100;
+
+    /**
+     * @p value of the attribute @p name made fit for sizes and offsets: NaN
+     * and infinities give @p defaultValue, values beyond ±@p limit are
+     * limited to it, each with one warning.
+     */
+    static float limitedFloat(const QString &name, float value, float defaultValue, float limit = MAX_LENGTH);
+
+    /**
      * The ARGB colour of @p text in any form Qt's named-colour parser reads
      * (#RGB, #RRGGBB, #AARRGGBB, SVG names, "transparent"); opaque black,
      * without a message, for text it cannot read.
@@ -72,8 +90,9 @@ public:
      * "file:<name>" (both taken inside the theme folder), a Qt resource path
      * ":/…", and a path relative to the theme folder.
      *
-     * Whatever the form, only a regular file of at most MAX_RESOURCE_SIZE
-     * bytes that lies inside the theme's folder (after resolving "..", links
+     * Whatever the form, only a regular file (never a FIFO or a device, which
+     * could block) of at most MAX_RESOURCE_SIZE bytes that lies inside the
+     * theme's folder (after resolving "..", links
      * and the like) is opened; anything else is a warning and a null result.
      *
      * @return a device open for reading that the caller owns, or null.
@@ -86,12 +105,14 @@ public:
      *
      * @param width, height requested size in pixels, 0 meaning not given
      * @param percent scale in per cent, 100 meaning unchanged
+     * @param cache the theme's bitmaps, from which the bitmap comes when it
+     *        was made before and which keeps it otherwise; may be null
      * @return the bitmap, or null when @p src is empty or cannot be read
      */
     static QSharedPointer<MFBitmap> createBitmap(const QSharedPointer<MFGraphicFactory> &graphicFactory,
                                                  const QSharedPointer<MFDisplayModel> &displayModel,
                                                  const QString &relativePathPrefix, const QString &src, int width,
-                                                 int height, int percent);
+                                                 int height, int percent, MFBitmapCache *cache = nullptr);
 };
 
 #endif // MFXMLUTILS_H

@@ -8,6 +8,8 @@
 #include "MFRendererJob.h"
 #include "MFRule.h"
 
+#include <QtDebug>
+
 MFRenderTheme::MFRenderTheme(const MFRenderThemeBuilder *builder)
     : baseStrokeWidth(builder->baseStrokeWidth)
     , baseTextSize(builder->baseTextSize)
@@ -41,6 +43,7 @@ void MFRenderTheme::matchNode(MFRenderCallback *renderCallback, const QSharedPoi
     auto *matching = new InstructionList;
     for (const QSharedPointer<MFRule> &rule : qAsConst(rules))
         rule->matchNode(renderCallback, renderContext, *matching, poi);
+    checkMatchCount(*matching);
     poiMatchingCache.insert(key, matching, 1);
 }
 
@@ -71,7 +74,18 @@ void MFRenderTheme::matchWay(MFRenderCallback *renderCallback, const QSharedPoin
     auto *matching = new InstructionList;
     for (const QSharedPointer<MFRule> &rule : qAsConst(rules))
         rule->matchWay(renderCallback, way, tile, closed, *matching, renderContext);
+    checkMatchCount(*matching);
     wayMatchingCache.insert(key, matching, 1);
+}
+
+void MFRenderTheme::checkMatchCount(const InstructionList &matching)
+{
+    if (matching.size() < MFRule::MAX_MATCHED_INSTRUCTIONS || tooManyMatchesReported)
+        return;
+    qWarning().noquote() << QStringLiteral("a map element matches more than %1 instructions of the render theme; "
+                                           "the others are not drawn")
+                                .arg(MFRule::MAX_MATCHED_INSTRUCTIONS);
+    tooManyMatchesReported = true;
 }
 
 void MFRenderTheme::scaleRules(QHash<qint16, float> &appliedByZoom, float baseSize, float scaleFactor,

@@ -81,6 +81,8 @@ private:
 
     void matchWay(MFRenderCallback *renderCallback, const QSharedPointer<MFRenderContext> &renderContext,
                   MFClosed::Closed closed, const QSharedPointer<MFPolylineContainer> &way);
+    /** Warns, once per theme, when @p matching reached the rules' bound (MFRule::MAX_MATCHED_INSTRUCTIONS). */
+    void checkMatchCount(const InstructionList &matching);
     /**
      * Unless @p appliedByZoom shows @p scaleFactor as the last factor of
      * @p zoomLevel, calls @p scale with the factor times @p baseSize on every
@@ -100,6 +102,7 @@ private:
     QList<QSharedPointer<MFRule>> rules;
     QHash<qint16, float> strokeScaleByZoom;
     QHash<qint16, float> textScaleByZoom;
+    bool tooManyMatchesReported = false;
 };
 
 #endif // MFRENDERTHEME_H

@@ -12,6 +12,13 @@ namespace {
 /** The newest theme version this parser knows. */
 constexpr int RENDER_THEME_VERSION = 5;
 
+/** A base size: a non-negative float, 1 when it is no finite number, limited to MFXmlUtils::MAX_BASE_SIZE. */
+float baseSize(const QString &name, const QString &value)
+{
+    return MFXmlUtils::limitedFloat(name, MFXmlUtils::parseNonNegativeFloat(name, value), 1.0f,
+                                    MFXmlUtils::MAX_BASE_SIZE);
+}
+
 } // namespace
 
 MFRenderThemeBuilder::MFRenderThemeBuilder(const QSharedPointer<MFGraphicFactory> &graphicFactory,
@@ -42,9 +49,9 @@ void MFRenderThemeBuilder::extractValues(const QString &elementName, const QXmlS
             mapBackgroundOutside = MFXmlUtils::getColor(graphicFactory, value);
             hasBackgroundOutside = true;
         } else if (name == QLatin1String("base-stroke-width")) {
-            baseStrokeWidth = MFXmlUtils::parseNonNegativeFloat(name.toString(), value);
+            baseStrokeWidth = baseSize(name.toString(), value);
         } else if (name == QLatin1String("base-text-size")) {
-            baseTextSize = MFXmlUtils::parseNonNegativeFloat(name.toString(), value);
+            baseTextSize = baseSize(name.toString(), value);
         } else {
             MFXmlUtils::createXmlPullParserException(elementName, name.toString(), value, index);
         }

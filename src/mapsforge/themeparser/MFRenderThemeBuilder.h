@@ -19,7 +19,9 @@ public:
     /**
      * Reads the root element that @p reader stands on and validates it.
      * Unknown attributes, a missing version and a version above 5 are
-     * reported; the theme is built in every case.
+     * reported; the theme is built in every case. A base size that is no
+     * finite number is reported and taken as 1, one beyond
+     * MFXmlUtils::MAX_BASE_SIZE is reported and limited to it.
      */
     MFRenderThemeBuilder(const QSharedPointer<MFGraphicFactory> &graphicFactory, const QString &elementName,
                          const QXmlStreamReader *reader);

@@ -14,7 +14,7 @@ MFRenderThemeFuture::MFRenderThemeFuture(const QSharedPointer<MFGraphicFactory> 
 
 QSharedPointer<MFRenderTheme> MFRenderThemeFuture::get()
 {
-    if (!renderTheme)
-        renderTheme = MFRenderThemeHandler::getRenderTheme(graphicFactory, displayModel, xmlRenderTheme);
+    if (!renderTheme && !refused)
+        renderTheme = MFRenderThemeHandler::getRenderTheme(graphicFactory, displayModel, xmlRenderTheme, &refused);
     return renderTheme;
 }

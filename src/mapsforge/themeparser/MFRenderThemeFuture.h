@@ -25,6 +25,8 @@ public:
     /**
      * The theme, parsed on the first call that yields one and kept from then
      * on. Null when the document holds no theme; the next call parses again.
+     * A theme refused for its size stays refused: each tile would otherwise
+     * parse it anew.
      */
     QSharedPointer<MFRenderTheme> get();
 
@@ -33,6 +35,7 @@ private:
     QSharedPointer<MFXmlRenderTheme> xmlRenderTheme;
     QSharedPointer<MFDisplayModel> displayModel;
     QSharedPointer<MFRenderTheme> renderTheme;
+    bool refused = false;
 };
 
 #endif // MFRENDERTHEMEFUTURE_H

@@ -1,6 +1,7 @@
 #include "MFRenderThemeHandler.h"
 
 #include "MFArea.h"
+#include "MFBitmapCache.h"
 #include "MFBuiltInRenderTheme.h"
 #include "MFCaption.h"
 #include "MFCircle.h"
@@ -47,7 +48,7 @@ void warnMisplaced(const QString &elementName)
 QSharedPointer<MFRenderTheme>
 MFRenderThemeHandler::getRenderTheme(const QSharedPointer<MFGraphicFactory> &graphicFactory,
                                      const QSharedPointer<MFDisplayModel> &displayModel,
-                                     const QSharedPointer<MFXmlRenderTheme> &xmlRenderTheme)
+                                     const QSharedPointer<MFXmlRenderTheme> &xmlRenderTheme, bool *refused)
 {
     MFBuiltInRenderTheme::initResources();
     QIODevice *device = xmlRenderTheme ? xmlRenderTheme->getRenderThemeAsStream() : nullptr;
@@ -63,6 +64,10 @@ MFRenderThemeHandler::getRenderTheme(const QSharedPointer<MFGraphicFactory> &gra
     reader.clear();
     // The device stays with the source, which reopens it for a later parse.
     device->close();
+    if (refused)
+        *refused = handler.refused;
+    if (handler.refused)
+        return QSharedPointer<MFRenderTheme>();
     return handler.renderTheme;
 }
 
@@ -76,12 +81,13 @@ MFRenderThemeHandler::MFRenderThemeHandler(const QSharedPointer<MFGraphicFactory
     , reader(reader)
     , relativePathPrefix(relativePathPrefix)
     , xmlRenderTheme(xmlRenderTheme)
+    , bitmapCache(new MFBitmapCache)
 {
 }
 
 void MFRenderThemeHandler::processRenderTheme()
 {
-    for (QXmlStreamReader::TokenType token = reader->tokenType(); token != QXmlStreamReader::EndDocument;
+    for (QXmlStreamReader::TokenType token = reader->tokenType(); token != QXmlStreamReader::EndDocument && !refused;
          token = reader->readNext()) {
         if (token == QXmlStreamReader::StartElement) {
             startElement();
@@ -96,10 +102,25 @@ void MFRenderThemeHandler::processRenderTheme()
         }
     }
 
+    if (refused)
+        return;
     if (renderTheme)
         renderTheme->setLevels(level);
     else
         qWarning() << "missing element: rules";
+}
+
+void MFRenderThemeHandler::refuse(const QString &reason)
+{
+    qWarning().noquote() << QStringLiteral("render theme refused: ") + reason;
+    refused = true;
+}
+
+void MFRenderThemeHandler::adopt(MFXmlRenderInstruction &instruction)
+{
+    if (++instructionCount > MAX_INSTRUCTIONS)
+        refuse(QStringLiteral("more than %1 drawing instructions").arg(MAX_INSTRUCTIONS));
+    instruction.setBitmapCache(bitmapCache);
 }
 
 void MFRenderThemeHandler::startElement()
@@ -140,6 +161,7 @@ void MFRenderThemeHandler::startElement()
         checkState(elementName, ELEMENT_INSTRUCTION);
         const QSharedPointer<MFSymbol> symbol(
                 new MFSymbol(graphicFactory, displayModel, elementName, reader, relativePathPrefix));
+        adopt(*symbol);
         // Kept whatever its category, so that captions can still use its icon.
         if (currentRule)
             currentRule->addRenderingInstruction(symbol);
@@ -201,6 +223,15 @@ bool MFRenderThemeHandler::startStyleElement()
 
 void MFRenderThemeHandler::startRule()
 {
+    // Checked before the rule is built: the optimizer looks at every open ancestor.
+    if (ruleStack.size() >= MAX_RULE_DEPTH) {
+        refuse(QStringLiteral("rules nest deeper than %1").arg(MAX_RULE_DEPTH));
+        return;
+    }
+    if (++ruleCount > MAX_RULES) {
+        refuse(QStringLiteral("more than %1 rules").arg(MAX_RULES));
+        return;
+    }
     const QSharedPointer<MFRule> rule = MFRuleBuilder(elementName, reader, &ruleStack, &matcherCache).build();
     if (!ruleStack.isEmpty() && isVisible(rule->getCategory()))
         currentRule->addSubRule(rule);
@@ -211,6 +242,7 @@ void MFRenderThemeHandler::startRule()
 
 void MFRenderThemeHandler::addInstruction(const QSharedPointer<MFXmlRenderInstruction> &instruction)
 {
+    adopt(*instruction);
     if (currentRule && isVisible(instruction->getCategory()))
         currentRule->addRenderingInstruction(instruction);
 }

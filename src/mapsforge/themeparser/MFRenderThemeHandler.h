@@ -9,6 +9,7 @@
 #include <QStack>
 #include <QString>
 
+class MFBitmapCache;
 class MFDisplayModel;
 class MFGraphicFactory;
 class MFRenderTheme;
@@ -29,6 +30,12 @@ class QXmlStreamReader;
  * parsed afterwards is left out of the tree. Nothing stops the parse but
  * broken XML: each problem is one warning, and the theme read so far is
  * returned.
+ *
+ * A theme is outside input, so its size is bounded: a theme whose rules nest
+ * deeper than MAX_RULE_DEPTH, or that has more than MAX_RULES rules or
+ * MAX_INSTRUCTIONS drawing instructions, is refused whole with a warning.
+ * Matching and scaling walk the rule tree recursively, and every rule and
+ * instruction costs time on every tile; within these bounds both stay small.
  */
 class MFRenderThemeHandler
 {
@@ -41,15 +48,24 @@ public:
         ELEMENT_STYLE = 3        ///< stylemenu, layer, cat, name, overlay
     };
 
+    /** The deepest nesting of rules accepted; real themes stay below 20. */
+    static constexpr int MAX_RULE_DEPTH = 256;
+    /** The most rules a theme may have; the built-in theme has 415. */
+    static constexpr int MAX_RULES = 50000;
+    /** The most drawing instructions a theme may have, visible or not. */
+    static constexpr int MAX_INSTRUCTIONS = 50000;
+
     /**
      * Parses the document of @p xmlRenderTheme on the calling thread.
      *
+     * @param refused set to whether the theme was refused for its size, when not null
      * @return the theme, or null (with a warning) when the document holds no
-     *         rendertheme element or cannot be read
+     *         rendertheme element, cannot be read or is beyond the bounds
      */
     static QSharedPointer<MFRenderTheme> getRenderTheme(const QSharedPointer<MFGraphicFactory> &graphicFactory,
                                                         const QSharedPointer<MFDisplayModel> &displayModel,
-                                                        const QSharedPointer<MFXmlRenderTheme> &xmlRenderTheme);
+                                                        const QSharedPointer<MFXmlRenderTheme> &xmlRenderTheme,
+                                                        bool *refused = nullptr);
 
 private:
     MFRenderThemeHandler(const QSharedPointer<MFGraphicFactory> &graphicFactory,
@@ -65,6 +81,10 @@ private:
     void startRule();
     /** Adds @p instruction to the current rule when its category is visible. */
     void addInstruction(const QSharedPointer<MFXmlRenderInstruction> &instruction);
+    /** Counts @p instruction against the bound and gives it the theme's bitmaps. */
+    void adopt(MFXmlRenderInstruction &instruction);
+    /** Stops the parse and drops the theme, with a warning giving @p reason. */
+    void refuse(const QString &reason);
 
     /** Warns when an element of kind @p element may not stand where @p elementName does. */
     void checkElement(const QString &elementName, Element element) const;
@@ -94,6 +114,11 @@ private:
     QSharedPointer<MFXmlRenderThemeStyleLayer> currentLayer;
     /** The key and value matchers of this parse, shared by its rules. */
     MFRuleMatcherCache matcherCache;
+    /** The symbol and pattern bitmaps of the theme, shared by its instructions. */
+    QSharedPointer<MFBitmapCache> bitmapCache;
+    int ruleCount = 0;
+    int instructionCount = 0;
+    bool refused = false;
 };
 
 #endif // MFRENDERTHEMEHANDLER_H

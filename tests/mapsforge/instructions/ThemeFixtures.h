@@ -10,38 +10,13 @@
 #include "MFRenderContext.h"
 #include "MFRendererJob.h"
 #include "MFTile.h"
-#include "MFXmlRenderTheme.h"
+#include "InMemoryRenderTheme.h"
 #include "MFXmlRenderThemeMenuCallback.h"
 
-#include <QBuffer>
 #include <QXmlStreamReader>
 
-/** A theme document held in memory, with an optional menu callback. */
-class BufferRenderTheme : public MFXmlRenderTheme
-{
-public:
-    explicit BufferRenderTheme(const QByteArray &document, MFXmlRenderThemeMenuCallback *menuCallback = nullptr,
-                               const QString &relativePathPrefix = QStringLiteral(OMBRELIN_TEST_DATA_DIR))
-        : menuCallback(menuCallback)
-        , relativePathPrefix(relativePathPrefix)
-    {
-        buffer.setData(document);
-    }
-
-    MFXmlRenderThemeMenuCallback *getMenuCallback() const override { return menuCallback; }
-    QString getRelativePathPrefix() const override { return relativePathPrefix; }
-    QIODevice *getRenderThemeAsStream() override
-    {
-        if (!buffer.isOpen())
-            buffer.open(QIODevice::ReadOnly);
-        return &buffer;
-    }
-
-private:
-    QBuffer buffer;
-    MFXmlRenderThemeMenuCallback *menuCallback;
-    QString relativePathPrefix;
-};
+/** The folder of the instruction tests' symbols, against which their themes resolve sources. */
+const QString TEST_DATA_DIR = QStringLiteral(OMBRELIN_TEST_DATA_DIR);
 
 /** A menu callback that returns a fixed category set and keeps the menu it was given. */
 class FixedMenuCallback : public MFXmlRenderThemeMenuCallback

@@ -54,6 +54,8 @@ private slots:
     void captionBesideSymbol();
     void captionFollowsTextFactor();
     void pathTextDefaultsAndScaling();
+    void numbersLimitedBeforeUse_data();
+    void numbersLimitedBeforeUse();
 
 private:
     /** Reads @p xml with the instruction type @p T built by @p make. */
@@ -68,7 +70,7 @@ private:
     QSharedPointer<FakeGraphicFactory> factory;
     QSharedPointer<MFDisplayModel> displayModel;
     RecordingRenderCallback callback;
-    const QString prefix = QStringLiteral(OMBRELIN_TEST_DATA_DIR);
+    const QString prefix = TEST_DATA_DIR;
 };
 
 void TestMFInstructions::init()
@@ -370,14 +372,15 @@ void TestMFInstructions::lineSymbolKeepsRepeatWalkFinite_data()
     QTest::newRow("gap truncating to zero") << "repeat-gap='0.5'" << "gap=1 start=30"
                                             << QStringList(gapWarning.arg(0.5));
     QTest::newRow("negative gap") << "repeat-gap='-5'" << "gap=1 start=30" << QStringList(gapWarning.arg(-5));
-    QTest::newRow("gap not a number") << "repeat-gap='nan'" << "gap=1 start=30" << QStringList(gapWarning.arg("nan"));
+    QTest::newRow("gap not a number")
+            << "repeat-gap='nan'" << "gap=200 start=30"
+            << QStringList(QStringLiteral("Attribute 'repeat-gap' is not a finite number, using 200: nan"));
     QTest::newRow("negative start")
             << "repeat-start='-3'" << "gap=200 start=0"
             << QStringList(QStringLiteral("Attribute 'repeat-start' of element 'lineSymbol' is out of range, using 0: -3"));
     QTest::newRow("huge gap")
-            << "repeat-gap='1e12'" << "gap=1e+09 start=30"
-            << QStringList(QStringLiteral(
-                       "Attribute 'repeat-gap' of element 'lineSymbol' is out of range, using 1e+09: 1e+12"));
+            << "repeat-gap='1e12'" << "gap=10000 start=30"
+            << QStringList(QStringLiteral("Attribute 'repeat-gap' is out of range, using 10000: 1e+12"));
 }
 
 void TestMFInstructions::lineSymbolKeepsRepeatWalkFinite()
@@ -529,6 +532,85 @@ void TestMFInstructions::pathTextDefaultsAndScaling()
                           QStringLiteral("wayText 'B 2' display=2 priority=0 dy=2 fill=#ff000000 w0 t15 "
                                          "stroke=#ff000000 w0 t15 repeat=0 gap=-40 start=20 rotate=0")}));
     QCOMPARE(int(defaults.getFillPaint(14).staticCast<FakePaint>()->align), int(MFAlign::CENTER));
+}
+
+void TestMFInstructions::numbersLimitedBeforeUse_data()
+{
+    QTest::addColumn<QString>("xml");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QStringList>("warnings");
+    const QString notFinite = QStringLiteral("Attribute '%1' is not a finite number, using %2: %3");
+    const QString outOfRange = QStringLiteral("Attribute '%1' is out of range, using %2: %3");
+
+    QTest::newRow("caption size and offset not finite")
+        << "<caption k='name' font-size='nan' dy='-inf'/>"
+        << "poiCaption 'X' display=2 priority=0 dx=0 dy=0 fill=#ff000000 w0 t0 stroke=#ff000000 w0 t0 position=1 "
+           "width=179"
+        << QStringList{notFinite.arg("font-size", "0", "nan"), notFinite.arg("dy", "0", "-inf")};
+    QTest::newRow("caption size and halo beyond range")
+        << "<caption k='name' font-size='2147483648' stroke-width='1e39' dy='1e5'/>"
+        << "poiCaption 'X' display=2 priority=0 dx=0 dy=10000 fill=#ff000000 w0 t10000 stroke=#ff000000 w0 t10000 "
+           "position=1 width=179"
+        << QStringList{outOfRange.arg("font-size", "10000", "2.14748e+09"),
+                       notFinite.arg("stroke-width", "0", "inf"), outOfRange.arg("dy", "10000", "100000")};
+    QTest::newRow("line width, offset and dashes")
+        << "<line stroke='#000000' stroke-width='1e30' dy='-1e9' stroke-dasharray='nan,3e9'/>"
+        << "way stroke=#ff000000 w10000 t0 d0,10000 dy=-10000 level=4"
+        << QStringList{outOfRange.arg("stroke-width", "10000", "1e+30"), outOfRange.arg("dy", "-10000", "-1e+09"),
+                       notFinite.arg("stroke-dasharray", "0", "nan"),
+                       outOfRange.arg("stroke-dasharray", "10000", "3e+09")};
+    QTest::newRow("circle radius")
+        << "<circle radius='3e9' stroke-width='nan' fill='#ff0000'/>"
+        << "circle r=10000 fill=#ffff0000 w0 t0 stroke=#00000000 w0 t0 level=0"
+        << QStringList{outOfRange.arg("radius", "10000", "3e+09"), notFinite.arg("stroke-width", "0", "nan")};
+    QTest::newRow("symbol size")
+        << "<symbol src='icon.svg' symbol-width='2147483647' symbol-height='-7'/>"
+        << "poiSymbol 10000x-7 display=2 priority=0"
+        << QStringList{outOfRange.arg("symbol-width", "10000", "2.14748e+09"),
+                       QStringLiteral("Attribute 'symbol-height' must not be negative: -7")};
+    QTest::newRow("path text repeat and offset")
+        << "<pathText k='name' dy='nan' repeat-start='nan' repeat-gap='-inf' font-size='12'/>"
+        << "wayText 'X' display=2 priority=0 dy=0 fill=#ff000000 w0 t12 stroke=#ff000000 w0 t12 repeat=1 gap=50 "
+           "start=10 rotate=1"
+        << QStringList{notFinite.arg("dy", "0", "nan"), notFinite.arg("repeat-start", "10", "nan"),
+                       notFinite.arg("repeat-gap", "50", "-inf")};
+    QTest::newRow("line symbol offset")
+        << "<lineSymbol src='icon.svg' dy='nan' repeat-start='inf'/>"
+        << "waySymbol 20x20 display=2 priority=0 dy=0 align=0 repeat=0 gap=200 start=30 rotate=1"
+        << QStringList{notFinite.arg("dy", "0", "nan"), notFinite.arg("repeat-start", "30", "inf")};
+}
+
+void TestMFInstructions::numbersLimitedBeforeUse()
+{
+    QFETCH(QString, xml);
+    QFETCH(QString, call);
+    QFETCH(QStringList, warnings);
+
+    WarningRecorder recorder;
+    ElementReader reader(xml);
+    const QString name = reader->name().toString();
+    QSharedPointer<MFRenderInstruction> instruction;
+    if (name == QLatin1String("caption"))
+        instruction.reset(new MFCaption(factory, displayModel, name, reader.get(), {}));
+    else if (name == QLatin1String("line"))
+        instruction.reset(new MFLine(factory, displayModel, name, reader.get(), 4, prefix));
+    else if (name == QLatin1String("circle"))
+        instruction.reset(new MFCircle(factory, displayModel, name, reader.get(), 0));
+    else if (name == QLatin1String("symbol"))
+        instruction.reset(new MFSymbol(factory, displayModel, name, reader.get(), prefix));
+    else if (name == QLatin1String("pathText"))
+        instruction.reset(new MFPathText(factory, displayModel, name, reader.get()));
+    else
+        instruction.reset(new MFLineSymbol(factory, displayModel, name, reader.get(), prefix));
+    QCOMPARE(recorder.warnings(), warnings);
+
+    instruction->scaleStrokeWidth(1.0f, 13);
+    instruction->scaleTextSize(1.0f, 13);
+    if (call.startsWith(QLatin1String("way")))
+        instruction->renderWay(&callback, contextAtZoom(13), wayAtZoom(13, tags(QStringLiteral("name=X"))));
+    else
+        instruction->renderNode(&callback, contextAtZoom(13), poi(tags(QStringLiteral("name=X"))));
+    QCOMPARE(callback.calls, QStringList(call));
 }
 
 QTEST_GUILESS_MAIN(TestMFInstructions)

@@ -94,6 +94,7 @@ private slots:
     void cacheForgetsLeastRecentlyUsedQuestions();
     void cacheKeys_data();
     void cacheKeys();
+    void oneElementDrawnByAtMostTheBound();
 
     void scalingReachesRulesOnlyWhenFactorChanges();
     void contextScalesThemeForItsTile();
@@ -121,7 +122,7 @@ void TestMFRenderTheme::init()
 QSharedPointer<MFRenderThemeFuture> TestMFRenderTheme::future(const QByteArray &document)
 {
     return QSharedPointer<MFRenderThemeFuture>(new MFRenderThemeFuture(
-            factory, QSharedPointer<MFXmlRenderTheme>(new BufferRenderTheme(document)), displayModel));
+            factory, QSharedPointer<MFXmlRenderTheme>(new InMemoryRenderTheme(document, nullptr, TEST_DATA_DIR)), displayModel));
 }
 
 QSharedPointer<MFRenderContext> TestMFRenderTheme::context(int zoomLevel, float textScale)
@@ -236,6 +237,32 @@ void TestMFRenderTheme::cacheForgetsLeastRecentlyUsedQuestions()
     ask(QStringLiteral("highway=residential;name=Elsewhere;id=first")); // matched afresh: nothing applies
     ask(QStringLiteral("highway=residential;name=Elsewhere;id=second")); // still cached: the Nowhere Lane line
     QCOMPARE(callback.calls, QStringList(QStringLiteral("way stroke=#ffff0000 w2.25 t0 dy=0 level=4")));
+}
+
+void TestMFRenderTheme::oneElementDrawnByAtMostTheBound()
+{
+    // Ninety lines in a rule, forty in its sub-rule, twenty in a later rule: a theme from outside could
+    // have every element of a tile drawn by thousands.
+    const QByteArray line("<line stroke=\"#000000\" stroke-width=\"1\"/>");
+    const QByteArray rule("<rule e=\"any\" k=\"*\" v=\"*\">");
+    themeFuture = future("<rendertheme version=\"5\">" + rule + line.repeated(90) + rule + line.repeated(40)
+                         + "</rule></rule>" + rule + line.repeated(20) + "</rule></rendertheme>");
+    const QSharedPointer<MFRenderContext> renderContext = context(14);
+    const QSharedPointer<MFRenderTheme> theme = renderContext->renderTheme;
+    WarningRecorder recorder;
+    for (int round = 0; round < 2; ++round) {
+        callback.calls.clear();
+        theme->matchLinearWay(&callback, renderContext, wayAtZoom(14, tags(QStringLiteral("highway=primary"))));
+        QCOMPARE(callback.calls.size(), MFRule::MAX_MATCHED_INSTRUCTIONS);
+        // The first ones in document order, the level of each telling which.
+        QCOMPARE(callback.calls.last(), QStringLiteral("way stroke=#ff000000 w2.25 t0 dy=0 level=99"));
+        callback.calls.clear();
+        theme->matchNode(&callback, renderContext, poi(tags(QStringLiteral("amenity=cafe"))));
+        QCOMPARE(callback.calls.size(), 0); // lines draw no points, but count as matched
+    }
+    QCOMPARE(recorder.warnings(),
+             QStringList(QStringLiteral("a map element matches more than 100 instructions of the render theme; "
+                                        "the others are not drawn")));
 }
 
 void TestMFRenderTheme::cacheKeys_data()

@@ -3,7 +3,9 @@
 #include "MFExternalRenderTheme.h"
 #include "MFRenderTheme.h"
 #include "MFRenderThemeFuture.h"
+#include "MFRenderThemeHandler.h"
 #include "MFRule.h"
+#include "MFSymbol.h"
 #include "MFXmlRenderThemeStyleLayer.h"
 #include "MFXmlRenderThemeStyleMenu.h"
 #include "MFXmlUtils.h"
@@ -79,6 +81,31 @@ public:
     QSharedPointer<MFXmlRenderThemeStyleMenu> menu;
 };
 
+/** A theme of @p rules rules, each nested in the one before when @p nested, each with @p instructions areas. */
+QByteArray ruleTheme(int rules, bool nested, int instructions = 0)
+{
+    QByteArray document("<rendertheme version=\"5\">");
+    const QByteArray rule("<rule e=\"any\" k=\"*\" v=\"*\">");
+    const QByteArray area("<area fill=\"#000000\"/>");
+    for (int index = 0; index < rules; ++index) {
+        document += rule + area.repeated(index == 0 ? instructions : 0);
+        if (!nested)
+            document += "</rule>";
+    }
+    if (nested)
+        document += QByteArray("</rule>").repeated(rules);
+    return document + "</rendertheme>";
+}
+
+/** Every instruction of @p rules and their sub-rules. */
+QList<QSharedPointer<MFRenderInstruction>> allInstructions(const QList<QSharedPointer<MFRule>> &rules)
+{
+    QList<QSharedPointer<MFRenderInstruction>> instructions;
+    for (const QSharedPointer<MFRule> &rule : rules)
+        instructions << rule->getRenderInstructions() << allInstructions(rule->getSubRules());
+    return instructions;
+}
+
 QByteArray builtInDocument()
 {
     MFBuiltInRenderTheme::initResources();
@@ -114,11 +141,15 @@ private slots:
     void layersInheritFromEarlierParents();
     void rootAttributesReachTheTheme();
     void futureKeepsItsThemeAndRetriesWithout();
+    void baseSizesLimited();
+    void boundsRefuseTheWholeTheme_data();
+    void boundsRefuseTheWholeTheme();
+    void symbolBitmapsMadeOncePerFileAndSize();
 
 private:
     /** Parses @p document as if it lay in the folder @p relativePathPrefix. */
     QSharedPointer<MFRenderTheme> parse(const QByteArray &document, MFXmlRenderThemeMenuCallback *callback = nullptr,
-                                        const QString &relativePathPrefix = QStringLiteral(OMBRELIN_TEST_DATA_DIR));
+                                        const QString &relativePathPrefix = TEST_DATA_DIR);
     /** Parses the built-in theme's document with @p callback. */
     QSharedPointer<MFRenderTheme> parseBuiltIn(MFXmlRenderThemeMenuCallback *callback);
 
@@ -137,7 +168,7 @@ QSharedPointer<MFRenderTheme> TestMFThemeParser::parse(const QByteArray &documen
                                                        const QString &relativePathPrefix)
 {
     MFRenderThemeFuture future(
-            factory, QSharedPointer<MFXmlRenderTheme>(new BufferRenderTheme(document, callback, relativePathPrefix)),
+            factory, QSharedPointer<MFXmlRenderTheme>(new InMemoryRenderTheme(document, callback, relativePathPrefix)),
             displayModel);
     return future.get();
 }
@@ -454,13 +485,13 @@ void TestMFThemeParser::rootAttributesReachTheTheme()
 
 void TestMFThemeParser::futureKeepsItsThemeAndRetriesWithout()
 {
-    const QSharedPointer<MFXmlRenderTheme> good(new BufferRenderTheme("<rendertheme version='5'/>"));
+    const QSharedPointer<MFXmlRenderTheme> good(new InMemoryRenderTheme("<rendertheme version='5'/>"));
     MFRenderThemeFuture future(factory, good, displayModel);
     const QSharedPointer<MFRenderTheme> theme = future.get();
     QVERIFY(theme);
     QCOMPARE(future.get(), theme);
 
-    const QSharedPointer<MFXmlRenderTheme> bad(new BufferRenderTheme("<nothing/>"));
+    const QSharedPointer<MFXmlRenderTheme> bad(new InMemoryRenderTheme("<nothing/>"));
     MFRenderThemeFuture retrying(factory, bad, displayModel);
     WarningRecorder recorder;
     QVERIFY(!retrying.get());
@@ -472,6 +503,72 @@ void TestMFThemeParser::futureKeepsItsThemeAndRetriesWithout()
             new MFExternalRenderTheme(new QFile(QStringLiteral(OMBRELIN_TEST_DATA_DIR "/missing.xml")), nullptr));
     QVERIFY(!MFRenderThemeFuture(factory, missing, displayModel).get());
     QVERIFY(!MFRenderThemeFuture(factory, QSharedPointer<MFXmlRenderTheme>(), displayModel).get());
+}
+
+void TestMFThemeParser::baseSizesLimited()
+{
+    WarningRecorder recorder;
+    QVERIFY(parse("<rendertheme version=\"5\" base-stroke-width=\"nan\" base-text-size=\"1e30\"/>"));
+    QCOMPARE(recorder.warnings(),
+             QStringList({QStringLiteral("Attribute 'base-stroke-width' is not a finite number, using 1: nan"),
+                          QStringLiteral("Attribute 'base-text-size' is out of range, using 100: 1e+30")}));
+}
+
+void TestMFThemeParser::boundsRefuseTheWholeTheme_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<QString>("refusal");
+    const int depth = MFRenderThemeHandler::MAX_RULE_DEPTH;
+    const int rules = MFRenderThemeHandler::MAX_RULES;
+    const int instructions = MFRenderThemeHandler::MAX_INSTRUCTIONS;
+    QTest::newRow("deepest nesting") << ruleTheme(depth, true) << QString();
+    QTest::newRow("nested one deeper") << ruleTheme(depth + 1, true) << QStringLiteral("rules nest deeper than 256");
+    QTest::newRow("most rules") << ruleTheme(rules, false) << QString();
+    QTest::newRow("one rule more") << ruleTheme(rules + 1, false) << QStringLiteral("more than 50000 rules");
+    QTest::newRow("most instructions") << ruleTheme(1, false, instructions) << QString();
+    QTest::newRow("one instruction more")
+        << ruleTheme(1, false, instructions + 1) << QStringLiteral("more than 50000 drawing instructions");
+}
+
+void TestMFThemeParser::boundsRefuseTheWholeTheme()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(QString, refusal);
+    WarningRecorder recorder;
+    MFRenderThemeFuture future(factory, QSharedPointer<MFXmlRenderTheme>(new InMemoryRenderTheme(document)),
+                               displayModel);
+    if (refusal.isEmpty()) {
+        QVERIFY(future.get());
+        QCOMPARE(recorder.count(QStringLiteral("render theme refused")), 0);
+    } else {
+        // Refused once: a tile after another does not parse it again.
+        QVERIFY(!future.get());
+        QVERIFY(!future.get());
+        QCOMPARE(recorder.warnings(), QStringList(QStringLiteral("render theme refused: ") + refusal));
+    }
+}
+
+void TestMFThemeParser::symbolBitmapsMadeOncePerFileAndSize()
+{
+    // Twenty symbols naming one file in three spellings, five more at another size.
+    QByteArray symbols;
+    for (const char *src : {"icon.svg", "./icon.svg", "file:icon.svg", "jar:icon.svg"})
+        symbols += QByteArray("<symbol src=\"") + src + "\"/>" + QByteArray("<symbol src=\"icon.svg\"/>").repeated(4);
+    symbols += QByteArray("<symbol src=\"icon.svg\" symbol-width=\"30\"/>").repeated(5);
+    symbols += QByteArray("<symbol src=\"missing.svg\"/>").repeated(3);
+    WarningRecorder recorder;
+    const QSharedPointer<MFRenderTheme> theme = parse("<rendertheme version=\"5\"><rule e=\"any\" k=\"*\" v=\"*\">"
+                                                      + symbols + "</rule></rendertheme>");
+    QVERIFY(theme);
+    int loaded = 0;
+    for (const QSharedPointer<MFRenderInstruction> &instruction : allInstructions(theme->getRules())) {
+        if (const auto symbol = instruction.dynamicCast<MFSymbol>())
+            loaded += symbol->getBitmap() ? 1 : 0;
+    }
+    QCOMPARE(loaded, 25);
+    QCOMPARE(static_cast<FakeGraphicFactory *>(factory.data())->svgLoads, 2);
+    // A missing file costs a look by each symbol, nothing more.
+    QCOMPARE(recorder.count(QStringLiteral("Error reading: ")), 3);
 }
 
 QTEST_GUILESS_MAIN(TestMFThemeParser)

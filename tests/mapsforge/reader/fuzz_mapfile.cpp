@@ -7,10 +7,12 @@
 #include "MFTile.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QString>
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 
 namespace {
@@ -52,7 +54,12 @@ void readTiles(MFMapFile &mapFile)
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     qInstallMessageHandler(discardMessages);
-    inputPath = QStringLiteral("/dev/shm/ombrelin-fuzz-mapfile-%1.map").arg(QCoreApplication::applicationPid());
+    // The script gives a private folder in memory and removes it afterwards.
+    inputPath = QStringLiteral("%1/ombrelin-fuzz-mapfile-%2.map")
+                    .arg(qEnvironmentVariable("OMBRELIN_FUZZ_TMP", QDir::tempPath()))
+                    .arg(QCoreApplication::applicationPid());
+    // libFuzzer ends by exit().
+    std::atexit([] { QFile::remove(inputPath); });
     return 0;
 }
 

@@ -1,8 +1,11 @@
 #include "MapFixtureWriter.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace MapFixture;
 
@@ -31,6 +34,7 @@ private:
 
     QTemporaryDir dir;
     QString mapPath;
+    QString fifoPath;
     QStringList tileNumbers;
 };
 
@@ -53,6 +57,8 @@ void TestMapsforgeDump::initTestCase()
     QVERIFY(writeFile(map, mapPath));
     tileNumbers = QStringList{QStringLiteral("14"), QString::number(longitudeToTileX(13.38, 14)),
                               QString::number(latitudeToTileY(52.52, 14))};
+    fifoPath = dir.filePath(QStringLiteral("fifo.map"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifoPath).constData(), 0600), 0);
 }
 
 void TestMapsforgeDump::header()
@@ -90,6 +96,9 @@ void TestMapsforgeDump::failures_data()
                                                     QStringLiteral("1")}
                                      << 2;
     QTest::newRow("missing file") << QStringList{QStringLiteral("/nonexistent/x.map")} << 1;
+    // Read the plain way, a FIFO nobody writes to would never end the tool.
+    QTest::newRow("FIFO") << QStringList{QStringLiteral("FIFO")} << 1;
+    QTest::newRow("directory") << QStringList{QStringLiteral("DIR")} << 1;
 }
 
 void TestMapsforgeDump::failures()
@@ -97,9 +106,14 @@ void TestMapsforgeDump::failures()
     QFETCH(QStringList, arguments);
     QFETCH(int, exitCode);
 
+    arguments.replaceInStrings(QStringLiteral("FIFO"), fifoPath);
+    arguments.replaceInStrings(QStringLiteral("DIR"), dir.path());
     int actual = -1;
+    QElapsedTimer timer;
+    timer.start();
     run(arguments, &actual);
     QCOMPARE(actual, exitCode);
+    QVERIFY(timer.elapsed() < 20000);
 }
 
 QTEST_GUILESS_MAIN(TestMapsforgeDump)

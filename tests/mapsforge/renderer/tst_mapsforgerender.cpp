@@ -100,6 +100,9 @@ void TestMapsforgeRender::refusesBadArguments_data()
     QTest::newRow("tile out of range") << QStringList{"MAP", "builtin", "2", "4", "0"} << 2;
     QTest::newRow("reversed range") << QStringList{"MAP", "builtin", "16", "33883:33882", "23519"} << 2;
     QTest::newRow("block too large") << QStringList{"MAP", "builtin", "16", "0:40", "0"} << 2;
+    // Five tiles of 2048 pixels make a side of 10240 pixels, beyond the side allowed.
+    QTest::newRow("block too large at scale 8") << QStringList{"--scale", "8", "MAP", "builtin", "16", "0:4", "0"} << 2;
+    QTest::newRow("scale out of range") << QStringList{"--scale", "1e9", "MAP", "builtin", "16", "0", "0"} << 2;
     QTest::newRow("missing map") << QStringList{"nowhere.map", "builtin", "16", "1", "1"} << 1;
     QTest::newRow("missing theme") << QStringList{"MAP", "nowhere.xml", "16", "1", "1"} << 1;
     QTest::newRow("not a map") << QStringList{"THEME", "builtin", "16", "1", "1"} << 1;

@@ -1,10 +1,10 @@
 // End to end: map files from the fixture writer and render themes give finished tiles.
 #include "CityMap.h"
+#include "InMemoryRenderTheme.h"
 #include "MFMercatorProjection.h"
 #include "MapFixtureWriter.h"
 #include "TileRendering.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -104,24 +104,6 @@ int darkPixels(const QImage &image, const QRect &area)
             count += qGray(image.pixel(x, y)) < 110 ? 1 : 0;
     return count;
 }
-
-/** A render theme document held in memory. */
-class BufferTheme : public MFXmlRenderTheme
-{
-public:
-    explicit BufferTheme(const QByteArray &document) { buffer.setData(document); }
-    MFXmlRenderThemeMenuCallback *getMenuCallback() const override { return nullptr; }
-    QString getRelativePathPrefix() const override { return QString(); }
-    QIODevice *getRenderThemeAsStream() override
-    {
-        if (!buffer.isOpen())
-            buffer.open(QIODevice::ReadOnly);
-        return &buffer;
-    }
-
-private:
-    QBuffer buffer;
-};
 
 } // namespace
 
@@ -354,7 +336,7 @@ void TestMFDatabaseRenderer::zoomLevelZeroShowsLabels()
     TileRendering rendering(path);
     rendering.themeFuture.reset(new MFRenderThemeFuture(
         rendering.factory,
-        QSharedPointer<MFXmlRenderTheme>(new BufferTheme(
+        QSharedPointer<MFXmlRenderTheme>(new InMemoryRenderTheme(
             "<rendertheme xmlns=\"http://mapsforge.org/renderTheme\" version=\"5\" map-background=\"#ffffff\">"
             "<rule e=\"node\" k=\"place\" v=\"*\"><caption k=\"name\" font-size=\"20\" fill=\"#000000\"/></rule>"
             "</rendertheme>")),

@@ -88,6 +88,7 @@ private slots:
     void namesAlongWays_data();
     void namesAlongWays();
     void collisionFreeSelection();
+    void equalPriorityTiesAreFixed();
     void tileDependencies();
     void tileDependenciesAreBoundedPerZoomLevel();
     void tileRanges();
@@ -181,6 +182,43 @@ void TestMFLabelPlacement::collisionFreeSelection()
     const Label second = box(204, 200, 4);
     QList<Label> equal{first, second};
     QCOMPARE(MFLayerUtil::collisionFreeOrdered(equal), QList<Label>{first});
+}
+
+void TestMFLabelPlacement::equalPriorityTiesAreFixed()
+{
+    // Forty labels of one priority over one another, among labels of others: the first made wins,
+    // whatever came before it. A few labels could not tell this from an order kept by chance (a plain
+    // sort keeps up to sixteen in place).
+    QList<Label> clashing;
+    for (int index = 0; index < 40; ++index)
+        clashing << box(100 + 0.2 * index, 100, 4) << box(300 + 20 * index, 300, index % 3 == 0 ? 9 : 1);
+    for (int rotation = 0; rotation < clashing.size(); rotation += 2) {
+        QList<Label> input = clashing.mid(rotation) + clashing.mid(0, rotation);
+        const Label first = input.first();
+        const QList<Label> kept = MFLayerUtil::collisionFreeOrdered(input);
+        QCOMPARE(std::count_if(kept.cbegin(), kept.cend(), [](const Label &label) { return label->getPriority() == 4; }), 1);
+        QVERIFY(kept.contains(first));
+    }
+    // Apart, all stay, in the order made.
+    QList<Label> apart{box(0, 0, 4), box(50, 0, 4), box(100, 0, 4), box(150, 0, 4), box(200, 0, 4)};
+    const QList<Label> made = apart;
+    QCOMPARE(MFLayerUtil::collisionFreeOrdered(apart), made);
+
+    // Drawn by anchor, x first, then y, however the set hands them out.
+    const QSharedPointer<RecordingFactory> factory(new RecordingFactory);
+    MFCanvasRasterer rasterer(factory);
+    const auto symbol = [](double x, double y, int side) {
+        return Label(new MFSymbolContainer(MFPoint(x, y), MFDisplay::ALWAYS, 2,
+                                           QSharedPointer<MFBitmap>(new SizedBitmap(side, side)), 0, true));
+    };
+    QList<Label> labels{symbol(5, 5, 1), symbol(1, 9, 2), symbol(5, 1, 3), symbol(3, 3, 4), symbol(1, 2, 5)};
+    for (int rotation = 0; rotation < labels.size(); ++rotation) {
+        factory->canvas->calls.clear();
+        const QList<Label> input = labels.mid(rotation) + labels.mid(0, rotation);
+        rasterer.drawMapElements(QSet<Label>(input.cbegin(), input.cend()), MFTile(0, 0, 1, 256));
+        QCOMPARE(factory->canvas->calls,
+                 QStringList({"bitmap 5x5", "bitmap 2x2", "bitmap 4x4", "bitmap 3x3", "bitmap 1x1"}));
+    }
 }
 
 void TestMFLabelPlacement::tileDependencies()

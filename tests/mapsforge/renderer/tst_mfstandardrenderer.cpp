@@ -11,10 +11,9 @@
 #include "MFShapePaintContainer.h"
 #include "MFStandardRenderer.h"
 #include "MFWay.h"
-#include "MFXmlRenderTheme.h"
+#include "InMemoryRenderTheme.h"
 #include "QMFGraphicFactory.h"
 
-#include <QBuffer>
 #include <QtTest>
 
 namespace {
@@ -28,21 +27,52 @@ const QByteArray THEME =
     "<caption k=\"name\" fill=\"#000000\" font-size=\"10\"/></rule>"
     "</rendertheme>";
 
-class BufferTheme : public MFXmlRenderTheme
+/** A theme that draws each point, each street and the sea, to see in which order they are matched. */
+const QByteArray ORDER_THEME =
+    "<rendertheme version=\"5\">"
+    "<rule e=\"node\" k=\"*\" v=\"*\"><circle r=\"2\" fill=\"#ff0000\"/></rule>"
+    "<rule e=\"way\" k=\"highway\" v=\"*\"><line stroke=\"#000000\" stroke-width=\"1\"/></rule>"
+    "<rule e=\"way\" k=\"natural\" v=\"water\"><area fill=\"#0000ff\"/></rule>"
+    "</rendertheme>";
+
+/** The standard renderer, writing down each drawing call before it makes it. */
+class RecordingRenderer : public MFStandardRenderer
 {
 public:
-    BufferTheme() { buffer.setData(THEME); }
-    MFXmlRenderThemeMenuCallback *getMenuCallback() const override { return nullptr; }
-    QString getRelativePathPrefix() const override { return QString(); }
-    QIODevice *getRenderThemeAsStream() override
+    using MFStandardRenderer::MFStandardRenderer;
+
+    void renderPointOfInterestCircle(const QSharedPointer<MFRenderContext> &renderContext, float radius,
+                                     const QSharedPointer<MFPaint> &fill, const QSharedPointer<MFPaint> &stroke,
+                                     int level, const QSharedPointer<MFPointOfInterest> &poi) override
     {
-        if (!buffer.isOpen())
-            buffer.open(QIODevice::ReadOnly);
-        return &buffer;
+        calls << QStringLiteral("circle ") + nameOf(poi->tags);
+        MFStandardRenderer::renderPointOfInterestCircle(renderContext, radius, fill, stroke, level, poi);
+    }
+    void renderWay(const QSharedPointer<MFRenderContext> &renderContext, const QSharedPointer<MFPaint> &stroke,
+                   float dy, int level, const QSharedPointer<MFPolylineContainer> &way) override
+    {
+        calls << QStringLiteral("line ") + nameOf(way->getTags());
+        MFStandardRenderer::renderWay(renderContext, stroke, dy, level, way);
+    }
+    void renderArea(const QSharedPointer<MFRenderContext> &renderContext, const QSharedPointer<MFPaint> &fill,
+                    const QSharedPointer<MFPaint> &stroke, int level,
+                    const QSharedPointer<MFPolylineContainer> &way) override
+    {
+        calls << QStringLiteral("area ") + nameOf(way->getTags());
+        MFStandardRenderer::renderArea(renderContext, fill, stroke, level, way);
     }
 
+    QStringList calls;
+
 private:
-    QBuffer buffer;
+    static QString nameOf(const QList<MFTag> &tags)
+    {
+        for (const MFTag &tag : tags) {
+            if (tag.key == QLatin1String("name"))
+                return tag.value;
+        }
+        return QStringLiteral("unnamed");
+    }
 };
 
 /** The number of drawing orders in each layer. */
@@ -69,6 +99,7 @@ private slots:
     void shapesAndLabels_data();
     void shapesAndLabels();
     void waterBackground();
+    void pointsThenWaysThenWater();
     void fixedAnswers();
 
 private:
@@ -83,7 +114,8 @@ void TestMFStandardRenderer::init()
 {
     factory.reset(new QMFGraphicFactory);
     displayModel.reset(new MFDisplayModel);
-    themeFuture.reset(new MFRenderThemeFuture(factory, QSharedPointer<MFXmlRenderTheme>(new BufferTheme), displayModel));
+    themeFuture.reset(new MFRenderThemeFuture(
+        factory, QSharedPointer<MFXmlRenderTheme>(new InMemoryRenderTheme(THEME)), displayModel));
 }
 
 QSharedPointer<MFRenderContext> TestMFStandardRenderer::context(const MFTile &tile)
@@ -153,6 +185,34 @@ void TestMFStandardRenderer::waterBackground()
     QCOMPARE(water->getCoordinatesAbsolute().first(),
              QVector<MFPoint>({MFPoint(768, 1280), MFPoint(1024, 1280), MFPoint(1024, 1536), MFPoint(768, 1536),
                                MFPoint(768, 1280)}));
+}
+
+void TestMFStandardRenderer::pointsThenWaysThenWater()
+{
+    themeFuture.reset(new MFRenderThemeFuture(
+        factory, QSharedPointer<MFXmlRenderTheme>(new InMemoryRenderTheme(ORDER_THEME)), displayModel));
+    QTest::ignoreMessage(QtWarningMsg, "mapFile must not be null");
+    const MFTile tile(8800, 5373, 14, 256);
+    const QSharedPointer<MFRenderContext> renderContext = context(tile);
+    RecordingRenderer renderer(QSharedPointer<MFMapDataStore>(), factory, true);
+
+    // The data lists the ways first; the points of interest are matched before them all the same.
+    const MFBoundingBox box = tile.getBoundingBox();
+    const auto at = [&box](double north, double east) {
+        return MFLatLong(box.minLatitude + north * (box.maxLatitude - box.minLatitude),
+                         box.minLongitude + east * (box.maxLongitude - box.minLongitude));
+    };
+    const QSharedPointer<MFMapReadResult> data(new MFMapReadResult);
+    for (const QString &name : {QStringLiteral("Elm Street"), QStringLiteral("Oak Street")})
+        data->ways << QSharedPointer<MFWay>(new MFWay(5, {MFTag("highway", "residential"), MFTag("name", name)},
+                                                      {{at(0.2, 0.2), at(0.8, 0.8)}}, MFLatLong()));
+    for (const QString &name : {QStringLiteral("Bakery"), QStringLiteral("Café"), QStringLiteral("Kiosk")})
+        data->pois << QSharedPointer<MFPointOfInterest>(
+            new MFPointOfInterest(5, {MFTag("amenity", "shop"), MFTag("name", name)}, at(0.5, 0.5)));
+    data->isWater = true;
+    renderer.processReadMapData(renderContext, data);
+    QCOMPARE(renderer.calls, QStringList({"circle Bakery", "circle Café", "circle Kiosk", "line Elm Street",
+                                          "line Oak Street", "area unnamed"}));
 }
 
 void TestMFStandardRenderer::fixedAnswers()

@@ -52,6 +52,7 @@ private slots:
     void parentChangedLaterDoesNotReachChild();
     void repeatedCategoryOnceRepeatedOverlayTwice();
     void overlaysAreSharedLayers();
+    void layersOverlayingThemselvesAreFreed();
     void elementsOutOfPlaceAreReportedAndIgnored();
     void otherElementsAreNotStyleElements();
 };
@@ -204,6 +205,20 @@ void TestMFStyleMenu::overlaysAreSharedLayers()
                                "<layer id='b'><overlay id='o'/></layer><layer id='later'/></stylemenu>");
     QCOMPARE(menu->getLayer("a")->getOverlays(), QList<QSharedPointer<MFXmlRenderThemeStyleLayer>>{menu->getLayer("o")});
     QCOMPARE(menu->getLayer("b")->getOverlays().first().data(), menu->getLayer("o").data());
+}
+
+void TestMFStyleMenu::layersOverlayingThemselvesAreFreed()
+{
+    QSharedPointer<MFXmlRenderThemeStyleMenu> menu = readMenu(
+        "<stylemenu><layer id='a'><overlay id='a'/></layer><layer id='b' parent='a'><overlay id='b'/></layer>"
+        "<layer id='a'><overlay id='b'/></layer></stylemenu>");
+    const QWeakPointer<MFXmlRenderThemeStyleLayer> first = menu->getLayer("b")->getOverlays().first();
+    const QWeakPointer<MFXmlRenderThemeStyleLayer> second = menu->getLayer("b");
+    QCOMPARE(ids(first.toStrongRef()->getOverlays()), QStringList{"a"});
+    QCOMPARE(ids(second.toStrongRef()->getOverlays()), (QStringList{"a", "b"}));
+    menu.reset();
+    QVERIFY(first.isNull());
+    QVERIFY(second.isNull());
 }
 
 void TestMFStyleMenu::elementsOutOfPlaceAreReportedAndIgnored()
