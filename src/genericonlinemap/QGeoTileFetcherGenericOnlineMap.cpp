@@ -1,7 +1,10 @@
 #include "QGeoTileFetcherGenericOnlineMap.h"
 
+#include "GenericGeoTiledMapReply.h"
 #include "MapRequestQueue.h"
+#include "MapsforgeTileProviderThread.h"
 #include "QGeoMapReplyGenericOnlineMap.h"
+#include "sqlite/SQLiteProviderThread.h"
 
 #include "GlobalSettings.h"
 #include "MFTile.h"
@@ -68,12 +71,25 @@ QGeoTileFetcherGenericOnlineMap::QGeoTileFetcherGenericOnlineMap(GlobalSettings 
 QGeoTileFetcherGenericOnlineMap::~QGeoTileFetcherGenericOnlineMap()
 {
     cancelAllRequests();
+    // Ended here rather than with the other children: the worker stops and its
+    // last answers are delivered while the fetcher is still whole.
+    QMutexLocker locker(&m_mutex);
+    delete m_providerThread;
+    m_providerThread = nullptr;
 }
 
 void QGeoTileFetcherGenericOnlineMap::cancelAllRequests()
 {
     QMutexLocker locker(&m_mutex);
-    m_requestQueue->cancelAll();
+    if (m_providerThread) {
+        // The thread aborts the replies of its queued jobs; the one it is
+        // making a tile for is answered, and refused by the caches if its
+        // version is old by then.
+        m_providerThread->cancelAllJobs();
+        m_requestQueue->removeAll();
+    } else {
+        m_requestQueue->cancelAll();
+    }
 }
 
 int QGeoTileFetcherGenericOnlineMap::tileVersion() const
@@ -99,8 +115,7 @@ QGeoTiledMapReply *QGeoTileFetcherGenericOnlineMap::getTileImage(const QGeoTileS
     case MapFileObject::MapType_Sqlite_MBTiles:
     case MapFileObject::MapType_Sqlite_Locus:
     case MapFileObject::MapType_Hillshader:
-        // Local sources are rendered or read on a tile provider thread; without one, an empty tile.
-        return emptyTile(spec);
+        return providerTile(spec);
     default:
         qWarning("Unsupported map type in getTileImage(). This should never happen.");
         return emptyTile(spec);
@@ -168,6 +183,49 @@ QGeoTiledMapReply *QGeoTileFetcherGenericOnlineMap::requestTile(const QGeoTileSp
     return new QGeoMapReplyGenericOnlineMap(m_requestQueue, m_networkManager->get(request), spec);
 }
 
+QGeoTiledMapReply *QGeoTileFetcherGenericOnlineMap::providerTile(const QGeoTileSpec &spec)
+{
+    // The thread's version is written on this thread only: read without its lock.
+    if (!m_providerThread || m_providerThread->getTileVersion() != m_tileVersion)
+        return emptyTile(spec);
+    auto *reply = new GenericGeoTiledMapReply(m_requestQueue, spec);
+    m_providerThread->addJob(reply);
+    return reply;
+}
+
+void QGeoTileFetcherGenericOnlineMap::chooseProviderThread(MapFileObject::MapType type)
+{
+    const QMetaObject *needed = nullptr;
+    switch (type) {
+    case MapFileObject::MapType_Mapsforge:
+    case MapFileObject::MapType_MapsforgeMultimap:
+        needed = &MapsforgeTileProviderThread::staticMetaObject;
+        break;
+    case MapFileObject::MapType_Sqlite_MBTiles:
+    case MapFileObject::MapType_Sqlite_Locus:
+        needed = &SQLiteProviderThread::staticMetaObject;
+        break;
+    default:
+        break;
+    }
+    if (m_providerThread && m_providerThread->metaObject() == needed)
+        return;
+
+    // The destructor stops the worker, delivers its answers and aborts the jobs it never took.
+    delete m_providerThread;
+    m_providerThread = nullptr;
+    if (needed == &MapsforgeTileProviderThread::staticMetaObject)
+        m_providerThread = new MapsforgeTileProviderThread(m_settings, this);
+    else if (needed == &SQLiteProviderThread::staticMetaObject)
+        m_providerThread = new SQLiteProviderThread(m_settings, this);
+    if (!m_providerThread)
+        return;
+    connect(m_providerThread, &AbstractTileProviderThread::mapfileOpenError, this,
+            &QGeoTileFetcherGenericOnlineMap::mapError);
+    connect(m_providerThread, &AbstractTileProviderThread::stylefileOpenError, this,
+            &QGeoTileFetcherGenericOnlineMap::mapError);
+}
+
 void QGeoTileFetcherGenericOnlineMap::raiseTileVersion(int version)
 {
     if (version > m_tileVersion)
@@ -177,12 +235,14 @@ void QGeoTileFetcherGenericOnlineMap::raiseTileVersion(int version)
 void QGeoTileFetcherGenericOnlineMap::switchMap(MapFileObject *map, MapStyleObject *style, int version,
                                                 const QList<MapFileObject *> &allMaps)
 {
-    Q_UNUSED(allMaps)
     QMutexLocker locker(&m_mutex);
     m_map = map;
     m_style = style;
     raiseTileVersion(version);
     m_refusedAddressReported = false;
+    chooseProviderThread(map ? map->mapType() : MapFileObject::MapType_LASTENTRY);
+    if (m_providerThread)
+        m_providerThread->switchMap(m_map.data(), m_style.data(), m_tileVersion, allMaps);
 }
 
 void QGeoTileFetcherGenericOnlineMap::switchStyle(MapStyleObject *style, int version)
@@ -191,6 +251,8 @@ void QGeoTileFetcherGenericOnlineMap::switchStyle(MapStyleObject *style, int ver
     m_style = style;
     raiseTileVersion(version);
     m_refusedAddressReported = false;
+    if (m_providerThread)
+        m_providerThread->switchStyle(m_style.data(), m_tileVersion);
 }
 
 void QGeoTileFetcherGenericOnlineMap::disableMap(int version)
@@ -199,16 +261,22 @@ void QGeoTileFetcherGenericOnlineMap::disableMap(int version)
     QMutexLocker locker(&m_mutex);
     m_map.clear();
     m_style.clear();
+    delete m_providerThread;
+    m_providerThread = nullptr;
 }
 
 void QGeoTileFetcherGenericOnlineMap::resetStyle(int version)
 {
     QMutexLocker locker(&m_mutex);
     raiseTileVersion(version);
+    if (m_providerThread)
+        m_providerThread->resetStyle(m_tileVersion);
 }
 
 void QGeoTileFetcherGenericOnlineMap::resetMap(int version)
 {
     QMutexLocker locker(&m_mutex);
     raiseTileVersion(version);
+    if (m_providerThread)
+        m_providerThread->updateTileVersion(m_tileVersion);
 }

@@ -6,7 +6,7 @@
 #include "LoopbackHttpServer.h"
 #include "MainThreadNetworkManager.h"
 #include "MapInitializedEvent.h"
-#include "PluginTestSupport.h"
+#include "MapViewTestSupport.h"
 #include "QGeoTiledMappingManagerEngineGenericOnlineMap.h"
 #include "TestTiles.h"
 
@@ -28,11 +28,10 @@
 
 Q_IMPORT_PLUGIN(QGeoServiceProviderFactoryGenericOnlineMap)
 
+using namespace MapViewTestSupport;
 using namespace PluginTestSupport;
 
 namespace {
-
-using Engine = QGeoTiledMappingManagerEngineGenericOnlineMap;
 
 // The centres of the four zoom-1 tiles in the 512-pixel view, with their tiles.
 struct Probe
@@ -66,43 +65,10 @@ class TestMapView : public QObject
     EngineCatcher m_catcher;
     GlobalSettings *m_settings = nullptr;
 
-    /// A new window with the map; its engine has announced itself.
-    std::unique_ptr<QQuickView> openWindow(Engine **engine)
-    {
-        const int known = m_catcher.engines.size();
-        auto view = std::make_unique<QQuickView>();
-        view->setSource(QUrl(QStringLiteral("qrc:/qml/MapView.qml")));
-        view->show();
-        if (!QTest::qWaitForWindowExposed(view.get()))
-            return nullptr;
-        QDeadlineTimer deadline(10000);
-        while (m_catcher.engines.size() == known && !deadline.hasExpired())
-            QTest::qWait(20);
-        if (m_catcher.engines.size() == known)
-            return nullptr;
-        *engine = m_catcher.engines.last();
-        return view;
-    }
-
-    /// The map item drawn into an image, kept as @p name in the test output folder.
-    QImage grab(QQuickView &view, const QString &name)
-    {
-        QQuickItem *map = view.rootObject()->findChild<QQuickItem *>(QStringLiteral("mapRoot"));
-        const QSharedPointer<QQuickItemGrabResult> result = map->grabToImage();
-        if (!result)
-            return QImage();
-        QSignalSpy ready(result.data(), &QQuickItemGrabResult::ready);
-        if (!ready.wait(5000))
-            return QImage();
-        QDir().mkpath(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR));
-        result->saveToFile(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/") + name + QStringLiteral(".png"));
-        return result->image();
-    }
-
     /// Whether the four tiles show in place, in their colours or inverted.
     bool showsTiles(QQuickView &view, const QString &name, bool invert = false)
     {
-        const QImage image = grab(view, name);
+        const QImage image = grabMap(view, name);
         if (image.isNull())
             return false;
         for (const Probe &probe : probes) {
@@ -138,7 +104,7 @@ private Q_SLOTS:
 
         {
             Engine *engine = nullptr;
-            std::unique_ptr<QQuickView> view = openWindow(&engine);
+            std::unique_ptr<QQuickView> view = openMapWindow(m_catcher, &engine);
             QVERIFY(view);
             engine->switchMap(map.get(), nullptr, {});
             QTRY_VERIFY_WITH_TIMEOUT(showsTiles(*view, QStringLiteral("mapview-online")), 15000);
@@ -167,7 +133,7 @@ private Q_SLOTS:
         const QMetaObject::Connection counting =
             connect(network, &QNetworkAccessManager::finished, this, [&networkReplies] { ++networkReplies; });
         Engine *engine = nullptr;
-        std::unique_ptr<QQuickView> view = openWindow(&engine);
+        std::unique_ptr<QQuickView> view = openMapWindow(m_catcher, &engine);
         QVERIFY(view);
         engine->switchMap(map.get(), nullptr, {});
         QTRY_VERIFY_WITH_TIMEOUT(showsTiles(*view, QStringLiteral("mapview-offline")), 15000);
@@ -194,9 +160,9 @@ private Q_SLOTS:
         std::unique_ptr<MapFileObject> mapB(onlineMap(12, tileTemplate(m_server.url()) + QStringLiteral("?b"), fileB));
 
         Engine *engine = nullptr;
-        std::unique_ptr<QQuickView> view = openWindow(&engine);
+        std::unique_ptr<QQuickView> view = openMapWindow(m_catcher, &engine);
         QVERIFY(view);
-        QQuickItem *map = view->rootObject()->findChild<QQuickItem *>(QStringLiteral("mapRoot"));
+        QQuickItem *map = mapItem(*view);
         QList<int> versions;
         connect(engine, &Engine::tileVersionChanged, this, [&] { versions.append(engine->tileVersion()); });
 

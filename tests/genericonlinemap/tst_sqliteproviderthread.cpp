@@ -17,21 +17,6 @@
 
 using namespace TileFileFixtures;
 
-namespace {
-
-/// The Locus form of MBTiles tiles: rows from the north, levels as 17 − zoom.
-QVector<StoredTile> asLocus(const QVector<StoredTile> &tiles)
-{
-    QVector<StoredTile> locus;
-    for (const StoredTile &tile : tiles) {
-        const qint64 zoom = tile.zoom.toLongLong();
-        locus.append({17 - zoom, tile.column, (qint64(1) << zoom) - 1 - tile.row.toLongLong(), tile.data});
-    }
-    return locus;
-}
-
-} // namespace
-
 class TestSQLiteProviderThread : public QObject
 {
     Q_OBJECT
@@ -76,7 +61,7 @@ void TestSQLiteProviderThread::initTestCase()
     m_view = m_dir.filePath(QStringLiteral("view form.mbtiles"));
     QVERIFY(writeViewFormMBTiles(m_view, m_gdalTiles, readMetadata(m_gdal)));
     m_locus = m_dir.filePath(QStringLiteral("gdal.sqlitedb"));
-    QVERIFY(writeLocus(m_locus, asLocus(m_gdalTiles)));
+    QVERIFY(writeLocus(m_locus, asLocusTiles(m_gdalTiles)));
 
     // A path beyond ASCII, as users name their files.
     m_handMade = m_dir.filePath(QStringLiteral("Kärtchen ö.mbtiles"));

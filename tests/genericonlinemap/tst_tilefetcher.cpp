@@ -1,17 +1,21 @@
 // Tile requests over real HTTP on loopback: URL and WMS templates, the
 // headers sent, cancelling, and the addresses and answers that are refused.
 
+#include "AbstractTileProviderThread.h"
 #include "DatabaseTestSupport.h"
+#include "GenericGeoTiledMapReply.h"
 #include "LoopbackHttpServer.h"
 #include "MapRequestQueue.h"
 #include "PluginTestSupport.h"
 #include "QGeoTileFetcherGenericOnlineMap.h"
 #include "QGeoTiledMappingManagerEngineGenericOnlineMap.h"
 #include "TestTiles.h"
+#include "TileFileFixtures.h"
 #include "WarningRecorder.h"
 
 #include "GlobalSettings.h"
 #include "MapFileObject.h"
+#include "MapStyleObject.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -34,6 +38,14 @@ bool waitFinished(QGeoTiledMapReply *reply, int timeoutMs = 5000)
     return finished.wait(timeoutMs) || reply->isFinished();
 }
 
+/// A record of the offline map at @p path (for a multi-map: its member ids).
+std::unique_ptr<MapFileObject> localMap(qlonglong id, MapFileObject::MapType type, const QString &path)
+{
+    auto map = std::make_unique<MapFileObject>(id, type);
+    map->set_mapFilePath(path);
+    return map;
+}
+
 } // namespace
 
 class TestTileFetcher : public QObject
@@ -44,6 +56,22 @@ class TestTileFetcher : public QObject
     LoopbackHttpServer m_server;
     std::unique_ptr<QGeoTiledMappingManagerEngineGenericOnlineMap> m_engine;
     QGeoTileFetcherGenericOnlineMap *m_fetcher = nullptr;
+    QTemporaryDir m_files;
+
+    /// The fetcher's provider thread; null when it has none (and then also when it has several).
+    AbstractTileProviderThread *providerThread() const
+    {
+        const QList<AbstractTileProviderThread *> threads = m_fetcher->findChildren<AbstractTileProviderThread *>();
+        return threads.size() == 1 ? threads.first() : nullptr;
+    }
+
+    /// The reply for tile (@p x, @p y, @p z) of the current version once it has finished.
+    std::unique_ptr<QGeoTiledMapReply> tileNow(int z, int x, int y)
+    {
+        std::unique_ptr<QGeoTiledMapReply> reply(m_fetcher->getTileImage(tileSpec(z, x, y, m_engine->tileVersion())));
+        waitFinished(reply.get(), 20000);
+        return reply;
+    }
 
     /// Switches the engine to @p map and asks for @p tile; the reply has finished.
     std::unique_ptr<QGeoTiledMapReply> fetch(MapFileObject *map, int z, int x, int y)
@@ -70,6 +98,14 @@ private Q_SLOTS:
         m_engine.reset(new QGeoTiledMappingManagerEngineGenericOnlineMap({}, nullptr, nullptr));
         m_fetcher = qobject_cast<QGeoTileFetcherGenericOnlineMap *>(m_engine->tileFetcher());
         QVERIFY(m_fetcher);
+
+        using namespace TileFileFixtures;
+        QVERIFY(m_files.isValid());
+        // Tile (1, 1) at zoom 2, red in the MBTiles file (rows from the south), green in the Locus file.
+        QVERIFY(writeMBTiles(m_files.filePath(QStringLiteral("tiles.mbtiles")), {{2, 1, 2, pngTile(Qt::red)}},
+                             {{QStringLiteral("name"), QStringLiteral("tiles")}}));
+        QVERIFY(writeLocus(m_files.filePath(QStringLiteral("tiles.sqlitedb")), {{15, 1, 1, pngTile(Qt::green)}}));
+        QVERIFY(writeCity(m_files.filePath(QStringLiteral("city.map"))));
     }
 
     void cleanupTestCase()
@@ -159,7 +195,6 @@ private Q_SLOTS:
         QTest::addColumn<bool>("warns");
         QTest::newRow("type 8") << 8 << true;
         QTest::newRow("type -1") << -1 << true;
-        QTest::newRow("Mapsforge, no tile source yet") << int(MapFileObject::MapType_Mapsforge) << false;
         QTest::newRow("hillshade, no tile source yet") << int(MapFileObject::MapType_Hillshader) << false;
     }
 
@@ -299,6 +334,149 @@ private Q_SLOTS:
         QTRY_COMPARE(DatabaseTestSupport::rows(path, QStringLiteral("SELECT COUNT(*) FROM TILES")), QStringList{"1"});
         QCOMPARE(m_server.requests(QStringLiteral("/flaky/")).size(), 2);
         m_server.route(QStringLiteral("/flaky/"), LoopbackHttpServer::Response());
+    }
+
+    void providerThreadFollowsTheMapType()
+    {
+        auto mbtiles = localMap(1, MapFileObject::MapType_Sqlite_MBTiles, m_files.filePath(QStringLiteral("tiles.mbtiles")));
+        auto locus = localMap(2, MapFileObject::MapType_Sqlite_Locus, m_files.filePath(QStringLiteral("tiles.sqlitedb")));
+        auto city = localMap(3, MapFileObject::MapType_Mapsforge, m_files.filePath(QStringLiteral("city.map")));
+        auto multiMap = localMap(4, MapFileObject::MapType_MapsforgeMultimap, QStringLiteral("3"));
+        auto hillshade = localMap(5, MapFileObject::MapType_Hillshader, QString());
+        std::unique_ptr<MapFileObject> online(onlineMap(6, PluginTestSupport::tileTemplate(m_server.url()), QString()));
+        std::unique_ptr<MapStyleObject> style(MapStyleObject::getDefaultMapsforgeStyle());
+        const QList<MapFileObject *> allMaps = {mbtiles.get(), locus.get(), city.get(), multiMap.get()};
+
+        struct Step
+        {
+            MapFileObject *map;
+            const char *threadClass; // null: no thread
+            bool sameThread;
+        };
+        const Step steps[] = {
+            {mbtiles.get(), "SQLiteProviderThread", false},
+            {locus.get(), "SQLiteProviderThread", true},
+            {city.get(), "MapsforgeTileProviderThread", false},
+            {multiMap.get(), "MapsforgeTileProviderThread", true},
+            {online.get(), nullptr, false},
+            {city.get(), "MapsforgeTileProviderThread", false},
+            {hillshade.get(), nullptr, false},
+        };
+        QPointer<AbstractTileProviderThread> previous;
+        for (const Step &step : steps) {
+            const bool styled = step.map->supportsStyling();
+            m_engine->switchMap(step.map, styled ? style.get() : nullptr, allMaps);
+            AbstractTileProviderThread *thread = providerThread();
+            QCOMPARE(m_fetcher->findChildren<AbstractTileProviderThread *>().size(), step.threadClass ? 1 : 0);
+            if (step.threadClass) {
+                QCOMPARE(thread->metaObject()->className(), step.threadClass);
+                QCOMPARE(thread == previous.data(), step.sameThread);
+                QCOMPARE(thread->getTileVersion(), m_engine->tileVersion());
+            }
+            // A replaced thread is gone, not left running beside the new one.
+            if (!step.sameThread)
+                QVERIFY(previous.isNull());
+            previous = thread;
+        }
+        const std::unique_ptr<QGeoTiledMapReply> empty = tileNow(2, 1, 1);
+        QVERIFY(empty->isFinished());
+        QVERIFY(empty->mapImageData().isEmpty());
+
+        m_engine->switchMap(city.get(), style.get(), allMaps);
+        QVERIFY(providerThread());
+        m_engine->disableMap();
+        QVERIFY(!providerThread());
+    }
+
+    void providerJobsAnswerTheTilesOfTheFile_data()
+    {
+        QTest::addColumn<int>("mapType");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("MBTiles") << int(MapFileObject::MapType_Sqlite_MBTiles) << "tiles.mbtiles" << QColor(Qt::red);
+        QTest::newRow("Locus") << int(MapFileObject::MapType_Sqlite_Locus) << "tiles.sqlitedb" << QColor(Qt::green);
+    }
+
+    void providerJobsAnswerTheTilesOfTheFile()
+    {
+        QFETCH(int, mapType);
+        QFETCH(QString, file);
+        QFETCH(QColor, colour);
+        auto map = localMap(7, MapFileObject::MapType(mapType), m_files.filePath(file));
+        m_engine->switchMap(map.get(), nullptr, {map.get()});
+
+        std::unique_ptr<QGeoTiledMapReply> reply = tileNow(2, 1, 1);
+        QVERIFY(qobject_cast<GenericGeoTiledMapReply *>(reply.get()));
+        QCOMPARE(reply->error(), QGeoTiledMapReply::NoError);
+        QCOMPARE(QImage::fromData(reply->mapImageData()).pixelColor(0, 0), colour);
+        QCOMPARE(m_fetcher->requestQueue()->count(), 0);
+
+        // A thread on another version gets no job: an empty tile at once.
+        AbstractTileProviderThread *thread = providerThread();
+        thread->updateTileVersion(m_engine->tileVersion() + 1000);
+        reply.reset(m_fetcher->getTileImage(tileSpec(2, 1, 1, m_engine->tileVersion())));
+        QVERIFY(!qobject_cast<GenericGeoTiledMapReply *>(reply.get()));
+        QVERIFY(reply->isFinished());
+        QVERIFY(reply->mapImageData().isEmpty());
+        m_engine->switchMap(map.get(), nullptr, {map.get()});
+        QCOMPARE(thread->getTileVersion(), m_engine->tileVersion());
+    }
+
+    void anOverTakenResetLeavesTheNewerVersion()
+    {
+        auto city = localMap(3, MapFileObject::MapType_Mapsforge, m_files.filePath(QStringLiteral("city.map")));
+        std::unique_ptr<MapStyleObject> style(MapStyleObject::getDefaultMapsforgeStyle());
+        m_engine->switchMap(city.get(), style.get(), {city.get()});
+        const int current = m_engine->tileVersion();
+        // The steps of resets whose versions were taken before the switch's.
+        m_fetcher->resetMap(current - 2);
+        m_fetcher->resetStyle(current - 1);
+        QCOMPARE(m_fetcher->tileVersion(), current);
+        QCOMPARE(providerThread()->getTileVersion(), current);
+
+        const QVector<QPair<int, int>> tiles = TileFileFixtures::cityTiles(16);
+        const std::unique_ptr<QGeoTiledMapReply> reply = tileNow(16, tiles.first().first, tiles.first().second);
+        QCOMPARE(reply->error(), QGeoTiledMapReply::NoError);
+        QVERIFY(!QImage::fromData(reply->mapImageData()).isNull());
+    }
+
+    void openErrorsOfTheThreadBecomeOneMapError()
+    {
+        const QString missing = m_files.filePath(QStringLiteral("missing.mbtiles"));
+        auto map = localMap(8, MapFileObject::MapType_Sqlite_MBTiles, missing);
+        QSignalSpy errors(m_engine.get(), &QGeoTiledMappingManagerEngineGenericOnlineMap::mapError);
+        m_engine->switchMap(map.get(), nullptr, {map.get()});
+        for (int x = 0; x < 3; ++x) {
+            const std::unique_ptr<QGeoTiledMapReply> reply = tileNow(2, x, 1);
+            QCOMPARE(reply->error(), QGeoTiledMapReply::UnknownError);
+            QVERIFY(!reply->errorString().isEmpty());
+        }
+        QTRY_COMPARE(errors.count(), 1);
+        QTest::qWait(50);
+        QCOMPARE(errors.count(), 1);
+        QVERIFY(errors.first().first().toString().contains(missing));
+    }
+
+    void cancellingFinishesEveryJobOfTheThread()
+    {
+        auto city = localMap(3, MapFileObject::MapType_Mapsforge, m_files.filePath(QStringLiteral("city.map")));
+        std::unique_ptr<MapStyleObject> style(MapStyleObject::getDefaultMapsforgeStyle());
+        m_engine->switchMap(city.get(), style.get(), {city.get()});
+        std::vector<std::unique_ptr<QGeoTiledMapReply>> replies;
+        for (const QPair<int, int> &tile : TileFileFixtures::cityTiles(16).mid(0, 12))
+            replies.emplace_back(m_fetcher->getTileImage(tileSpec(16, tile.first, tile.second, m_engine->tileVersion())));
+        QCOMPARE(m_fetcher->requestQueue()->count(), 12);
+
+        m_fetcher->cancelAllRequests();
+        QCOMPARE(m_fetcher->requestQueue()->count(), 0);
+        int aborted = 0;
+        for (const auto &reply : replies) {
+            QVERIFY(waitFinished(reply.get(), 20000));
+            QCOMPARE(reply->error(), QGeoTiledMapReply::NoError);
+            aborted += reply->mapImageData().isEmpty() ? 1 : 0;
+        }
+        // At most the tile being made when the cancel came is still answered with data.
+        QVERIFY(aborted >= 11);
     }
 };
 
