@@ -16,6 +16,8 @@ function(ombrelin_add_test name)
     OMBRELIN_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
     OMBRELIN_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output")
   if(ARG_XVFB)
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/PinGraphicsDriver.cpp)
+    target_link_libraries(${name} PRIVATE ${CMAKE_DL_LIBS})
     add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/cmake/run-with-xvfb.sh $<TARGET_FILE:${name}>)
     _ombrelin_test_properties(${name} "${ARG_LABEL}" xcb)
   else()

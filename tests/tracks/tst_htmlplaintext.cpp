@@ -3,6 +3,8 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
+#include <limits>
+
 // The plain text of geocache descriptions written in HTML.
 class TestHtmlPlainText : public QObject
 {
@@ -66,17 +68,30 @@ void TestHtmlPlainText::convert()
 void TestHtmlPlainText::largeInputsStayLinear()
 {
     // Unclosed constructs repeated many times must not make the pass quadratic.
-    const QString nested = QStringLiteral("<p><b>").repeated(200000);
-    const QString comments = QStringLiteral("<!--").repeated(200000);
-    const QString scripts = QStringLiteral("<script></scrip").repeated(100000);
-    const QString ampersands = QStringLiteral("&#&amp&x").repeated(100000);
-    QElapsedTimer timer;
-    timer.start();
-    HtmlPlainText::fromHtml(nested);
-    HtmlPlainText::fromHtml(comments);
-    HtmlPlainText::fromHtml(scripts);
-    HtmlPlainText::fromHtml(ampersands);
-    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+    // Eight times the input costs about eight times the time when the pass is
+    // linear and sixty-four times when it is quadratic; comparing the two in
+    // the same run holds on a slow or loaded machine too.
+    const auto cost = [](int repetitions) {
+        const QStringList inputs = {
+            QStringLiteral("<p><b>").repeated(2 * repetitions),
+            QStringLiteral("<!--").repeated(2 * repetitions),
+            QStringLiteral("<script></scrip").repeated(repetitions),
+            QStringLiteral("&#&amp&x").repeated(repetitions),
+        };
+        qint64 best = std::numeric_limits<qint64>::max();
+        for (int run = 0; run < 3; ++run) {
+            QElapsedTimer timer;
+            timer.start();
+            for (const QString &input : inputs)
+                HtmlPlainText::fromHtml(input);
+            best = qMin(best, timer.nsecsElapsed());
+        }
+        return qMax<qint64>(best, 1);
+    };
+    const qint64 small = cost(12500);
+    const qint64 large = cost(100000);
+    QVERIFY2(large < 24 * small,
+             qPrintable(QStringLiteral("%1 ns for 8x the input of %2 ns").arg(large).arg(small)));
 }
 
 QTEST_GUILESS_MAIN(TestHtmlPlainText)
