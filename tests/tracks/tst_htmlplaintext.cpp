@@ -1,9 +1,21 @@
 #include "HtmlPlainText.h"
 
-#include <QElapsedTimer>
 #include <QtTest>
 
 #include <limits>
+
+#include <time.h>
+
+namespace {
+
+qint64 threadCpuNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+} // namespace
 
 // The plain text of geocache descriptions written in HTML.
 class TestHtmlPlainText : public QObject
@@ -69,8 +81,9 @@ void TestHtmlPlainText::largeInputsStayLinear()
 {
     // Unclosed constructs repeated many times must not make the pass quadratic.
     // Eight times the input costs about eight times the time when the pass is
-    // linear and sixty-four times when it is quadratic; comparing the two in
-    // the same run holds on a slow or loaded machine too.
+    // linear and sixty-four times when it is quadratic. Comparing the two in
+    // the same run, in processor time of this thread, holds on a slow or
+    // loaded machine too.
     const auto cost = [](int repetitions) {
         const QStringList inputs = {
             QStringLiteral("<p><b>").repeated(2 * repetitions),
@@ -80,11 +93,10 @@ void TestHtmlPlainText::largeInputsStayLinear()
         };
         qint64 best = std::numeric_limits<qint64>::max();
         for (int run = 0; run < 3; ++run) {
-            QElapsedTimer timer;
-            timer.start();
+            const qint64 start = threadCpuNanoseconds();
             for (const QString &input : inputs)
                 HtmlPlainText::fromHtml(input);
-            best = qMin(best, timer.nsecsElapsed());
+            best = qMin(best, threadCpuNanoseconds() - start);
         }
         return qMax<qint64>(best, 1);
     };
