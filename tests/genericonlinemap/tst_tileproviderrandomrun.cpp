@@ -143,6 +143,8 @@ void TestTileProviderRandomRun::everyReplyFinishes()
             thread.cancelAllJobs();
         } else if (action < 93) {
             // Qt Location deletes replies whenever it likes.
+            if (replies.replies.isEmpty())
+                continue;
             const QPointer<GenericGeoTiledMapReply> reply = pick(replies.replies);
             deletedPending += reply && !reply->isFinished() ? 1 : 0;
             delete reply.data();
