@@ -401,7 +401,8 @@ private:
 
     GlobalSettings *m_settings;
     MapUnitsHandler *m_unitsHandler;
-    QQmlApplicationEngine *m_engine;
+    // Deleted before this handler at teardown; the key filter may run in between.
+    QPointer<QQmlApplicationEngine> m_engine;
 
     DatabaseManager *m_database = nullptr;
     /// The import count of the database when the lists were read.

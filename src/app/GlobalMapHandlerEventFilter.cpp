@@ -39,7 +39,7 @@ bool GlobalMapHandler::eventFilter(QObject *watched, QEvent *event)
         // A held key acts once.
         if (key->isAutoRepeat())
             return true;
-        const QList<QObject *> roots = m_engine->rootObjects();
+        const QList<QObject *> roots = m_engine ? m_engine->rootObjects() : QList<QObject *>();
         if (!roots.isEmpty() && roots.first()) {
             QVariant consumed;
             QMetaObject::invokeMethod(roots.first(), "invokableHandleBackButtonPress", Q_RETURN_ARG(QVariant, consumed));
