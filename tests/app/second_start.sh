@@ -3,11 +3,13 @@
 # while it runs: that one hands its arguments to the running program, shows
 # no window of its own and exits 0 within a second; the running program
 # carries the arguments of both starts out.
-#   second_start.sh PROGRAM
+#   second_start.sh PROGRAM [LIMIT_MS]
+# LIMIT_MS (default 1000) is the longest the second start may take.
 # Runs with a display (xvfb-run) and HOME pointing at a folder of its own.
 set -euo pipefail
 
 program=$1
+limit=${2:-1000}
 
 fail() {
   echo "FAIL: $*" >&2
@@ -40,7 +42,7 @@ status=0
 "$program" "mailto:handed-over" >"$HOME/second.out" 2>"$HOME/second.err" || status=$?
 elapsed=$((($(date +%s%N) - started) / 1000000))
 [ "$status" -eq 0 ] || { cat "$HOME/second.err" >&2; fail "the second start exited with $status"; }
-[ "$elapsed" -lt 1000 ] || fail "the second start took $elapsed ms"
+[ "$elapsed" -lt "$limit" ] || fail "the second start took $elapsed ms"
 [ ! -s "$HOME/second.err" ] || { cat "$HOME/second.err" >&2; fail "the second start wrote to stderr"; }
 
 # The running program follows the handed-over link.
