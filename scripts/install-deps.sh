@@ -35,6 +35,8 @@ packages=(
   libxml2-utils tzdata
   # drives the real program's window from outside
   xdotool
+  # checks the desktop entry and opens links through it as a desktop does
+  desktop-file-utils xdg-utils
 )
 
 missing=()

@@ -26,6 +26,8 @@ GlobalMapHandler::GlobalMapHandler(GlobalSettings *settings, MapUnitsHandler *un
     , m_engine(engine)
     , m_longOperations(this)
 {
+    connect(this, &GlobalMapHandler::signal_mapDeleted, this, &GlobalMapHandler::mapDeleted);
+
     m_database = new DatabaseManager(m_settings->mainDatabasePath(), this);
     publish("DatabaseManager", m_database);
 

@@ -17,6 +17,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 
 class DatabaseManager;
 class GenericDBCategory;
@@ -27,6 +28,7 @@ class MapOverlayManagerObject;
 class MapStyleManagerObject;
 class MapUnitsHandler;
 class QEvent;
+class QGeoTiledMappingManagerEngineGenericOnlineMap;
 class QQmlApplicationEngine;
 class TrackManagerObject;
 class TripComputerObject;
@@ -142,6 +144,104 @@ public:
     ///@}
 
     /**
+     * @name Events, deferred requests and requests from outside
+     * The handler is the application's event filter: it registers the map
+     * engines as layers, hands the Back and Escape keys to the window and
+     * carries out ExternalRequestEvent requests.
+     */
+    ///@{
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    /**
+     * Posts the import request that the local file at @p path needs by its
+     * suffix and size (see ExternalRequestRules::requestTypeForFile); nothing
+     * for other files. Uses no handler state: callable before any interface.
+     */
+    static void processFileBasedOnType(const QString &path);
+    /**
+     * Follows the link @p link: a local file is taken by its suffix 500 ms
+     * later; a map, style or overlay link is announced with
+     * externalDownloadAdded(); other schemes, and links without a safe file
+     * or web address, are refused with a warning.
+     */
+    void importFromUrl(const QString &link);
+    /**
+     * Keeps the URLs of the drag that entered the window; true when one of
+     * them is a file that can be dropped.
+     */
+    Q_INVOKABLE bool setDropUrls(const QList<QUrl> &urls);
+    /// Imports the first file of the drop that can be dropped, and forgets the drag.
+    Q_INVOKABLE void processDroppedUrls();
+    ///@}
+
+    /**
+     * @name Map layers
+     * Layer 0 is the main map, layer 1 the semi-transparent overlay map: the
+     * engines in the order they announced themselves. An operation on any
+     * other layer, or on a layer whose engine is gone, is refused with the
+     * warning "<operation>: invalid layer id <id>. Available layers: <n>".
+     */
+    ///@{
+    /**
+     * Shows @p map in @p layer, with its style for Mapsforge maps and
+     * multi-maps (the layer's remembered style, else the first Mapsforge
+     * style, else a new built-in one), remembers it and emits mapLoaded()
+     * with the view arguments. A null map is refused with a warning.
+     */
+    Q_INVOKABLE void loadMap(MapFileObject *map, int layer, const QGeoCoordinate &coordinate = QGeoCoordinate(),
+                             int zoom = -1, const QGeoRectangle &boundingBox = QGeoRectangle());
+    /// Empties @p layer; its remembered style stays.
+    Q_INVOKABLE void unloadMap(int layer);
+    /// Draws the map of @p layer with @p style and remembers it.
+    Q_INVOKABLE void openMapStyle(MapStyleObject *style, int layer);
+    /// Drops the cached tiles of the current style of @p layer, in a background job.
+    Q_INVOKABLE void resetStyle(int layer);
+    /// Drops every cached tile of the map of @p layer, in a background job.
+    Q_INVOKABLE void resetMap(int layer);
+    /// Stores @p pos and @p zoom as the last view of the maps shown in the layers.
+    Q_INVOKABLE void saveLastMapPositionForLoadedMap(const QGeoCoordinate &pos, float zoom);
+    /// Reads a Mapsforge map's header into its record again, in a background job; not stored.
+    Q_INVOKABLE void refreshMap(MapFileObject *map);
+    ///@}
+
+    /**
+     * @name Map library records
+     * The records of "mapsList": pickers of the map editor, new, cloned,
+     * stored and deleted records, tile caches and multi-map members.
+     */
+    ///@{
+    /// The type names of the map editor's picker: online or offline types.
+    Q_INVOKABLE QStringList getSupportedMapTypes(bool online = false) const;
+    /// The picker index of @p mapType; -1 when it is not a type of that kind.
+    Q_INVOKABLE int getIndexForMapType(int mapType, bool online = false) const;
+    /// "EPSG:4326", "EPSG:900913".
+    Q_INVOKABLE QStringList getSupportedMapProjections() const;
+    /// A new online map record with a cache file of its own; not stored, not listed, without parent.
+    Q_INVOKABLE MapFileObject *createNewEmptyOnlineMapFileObject(qlonglong dbRowId = -1);
+    /// A new multi-map record with a cache file of its own; not stored, not listed, without parent.
+    Q_INVOKABLE MapFileObject *createNewEmptyMapsforgeMultiFileObject(qlonglong dbRowId = -1);
+    /// Stores a copy of @p map named "… (Clone)" at the front of the library and selects it.
+    Q_INVOKABLE void cloneMap(MapFileObject *map);
+    /**
+     * Deletes @p map's row, then in the background its offline file (inside
+     * the offline maps folder) and cache files, and last its record. A map
+     * shown in a layer is refused with a warning.
+     */
+    Q_INVOKABLE void deleteMap(MapFileObject *map);
+    /**
+     * Deletes the cache files of @p map, or of every map when null, in the
+     * background; maps shown in a layer are left alone. With @p deleteMap
+     * also the maps' offline files, and the records leave the library.
+     */
+    Q_INVOKABLE void clearMapCache(MapFileObject *map = nullptr, bool deleteMap = false);
+    /// Stores @p map; a new record goes to the front of the library. Selects it.
+    Q_INVOKABLE void saveMapObject(MapFileObject *map);
+    /// Checks exactly the maps whose row ids the comma-separated @p maplistString names.
+    Q_INVOKABLE void updateCheckedStateForMultimapList(const QString &maplistString);
+    /// The row ids of the checked maps, in library order, joined by ",".
+    Q_INVOKABLE QString getMultimapListFromCheckedState() const;
+    ///@}
+
+    /**
      * Tells every overlay source to forget the image provider, which belongs
      * to the QML engine; called before the engine is deleted.
      */
@@ -217,6 +317,12 @@ public Q_SLOTS:
     /// Emits showGlobalMessageBox with @p message and @p title.
     void showMessagebox(const QString &message, const QString &title);
 
+private Q_SLOTS:
+    /// Shows an engine's error message with the error title.
+    void handleMapError(const QString &message);
+    /// Takes @p map, whose files are deleted, out of the library.
+    void mapDeleted(MapFileObject *map);
+
 Q_SIGNALS:
     void screenWidthChanged(int screenWidth);
     void screenHeightChanged(int screenHeight);
@@ -268,6 +374,15 @@ private:
     /// Releases the requests that waited for the interface; under the event mutex.
     static void releaseWaitingEvents();
 
+    /// Registers @p engine as the next layer and loads that layer's remembered map.
+    void registerMapEngine(QGeoTiledMappingManagerEngineGenericOnlineMap *engine);
+    /// The engine of @p layer, or null after the warning of @p operation.
+    QGeoTiledMappingManagerEngineGenericOnlineMap *layerEngine(const char *operation, int layer) const;
+    /// The style for a Mapsforge map in @p layer, stored and listed if it had to be created.
+    MapStyleObject *styleForLayer(int layer);
+    /// Whether the stored @p map is the map of a layer, by the row ids that the settings remember.
+    bool isShownInALayer(const MapFileObject *map) const;
+
     static QMutex s_mutex;
     static bool s_isInitialized;
     static QList<QEvent *> s_unprocessedEvents;
@@ -286,7 +401,8 @@ private:
 
     GlobalSettings *m_settings;
     MapUnitsHandler *m_unitsHandler;
-    QQmlApplicationEngine *m_engine;
+    // Deleted before this handler at teardown; the key filter may run in between.
+    QPointer<QQmlApplicationEngine> m_engine;
 
     DatabaseManager *m_database = nullptr;
     /// The import count of the database when the lists were read.
@@ -299,6 +415,11 @@ private:
     MapManagerObject *m_mapManager = nullptr;
     MapStyleManagerObject *m_styleManager = nullptr;
     MapOverlayManagerObject *m_overlayManager = nullptr;
+
+    /// The engines of the layers, in the order they announced themselves.
+    QList<QPointer<QGeoTiledMappingManagerEngineGenericOnlineMap>> m_mapEngines;
+    /// The URLs of the drag over the window.
+    QList<QUrl> m_dropUrls;
 
     // Destroyed before the children above, it waits for the jobs that use them.
     LongOperationRunner m_longOperations;

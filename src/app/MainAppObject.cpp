@@ -6,6 +6,7 @@
 #include <GlobalLanguageHandler.h>
 #include <GlobalSettings.h>
 #include <GroundSpeakCachePoint.h>
+#include <MapInitializedEvent.h>
 #include <MapUnitsHandler.h>
 #include <OmbrelinQmlResources.h>
 
@@ -70,6 +71,9 @@ void MainAppObject::cleanUp()
     }
     delete m_engine;
     m_engine = nullptr;
+    // The map engines went with the engine; announcements still queued would
+    // hand the next handler dangling engines.
+    QCoreApplication::removePostedEvents(QCoreApplication::instance(), MapInitializedEvent::type());
     if (m_mapHandler) {
         QCoreApplication::instance()->removeEventFilter(m_mapHandler);
         GlobalMapHandler::clearInitialized();

@@ -5,6 +5,15 @@
 
 #include <QDateTime>
 
+QString MHRecordDefaults::newCacheDatabaseFile(const DataFolders &folders)
+{
+    // Random, so that records made in the same second never share a cache file.
+    const QString path = GlobalUtils::getNextValidFilename(folders.folder(DataFolders::DatabaseCache),
+                                                           QStringLiteral("db_") + GlobalUtils::getRandomString(),
+                                                           QStringLiteral("sqlite"));
+    return folders.toStoredPath(DataFolders::DatabaseCache, path);
+}
+
 MapFileObject *MHRecordDefaults::createBlankRecord(qint64 dbRowId, MapFileObject::MapType mapType, int cacheSize,
                                                    bool supportsCaching, const DataFolders &folders)
 {
@@ -15,10 +24,6 @@ MapFileObject *MHRecordDefaults::createBlankRecord(qint64 dbRowId, MapFileObject
     record->set_supportsCaching(supportsCaching);
     record->set_timeModified(QDateTime::currentMSecsSinceEpoch());
     record->set_userAgent(QString());
-    // Random, so that records made in the same second never share a cache file.
-    const QString cacheFile = GlobalUtils::getNextValidFilename(folders.folder(DataFolders::DatabaseCache),
-                                                                QStringLiteral("db_") + GlobalUtils::getRandomString(),
-                                                                QStringLiteral("sqlite"));
-    record->set_cacheDatabaseFile(folders.toStoredPath(DataFolders::DatabaseCache, cacheFile));
+    record->set_cacheDatabaseFile(newCacheDatabaseFile(folders));
     return record;
 }

@@ -11,10 +11,15 @@ namespace MHRecordDefaults {
  * A new record without parent, with the values of an unfilled record, then
  * set in this order: @p mapType, maximum zoom 22, @p cacheSize,
  * @p supportsCaching, the current time as `timeModified`, an empty user agent
- * and the name of a new tile-cache database ("db_" and 40 random hex digits,
- * ".sqlite", the first free such name in the tile-cache folder of
- * @p folders). No file is created.
+ * and newCacheDatabaseFile().
  */
+/**
+ * The name of a new tile-cache database: "db_", 40 random hex digits and
+ * ".sqlite", the first free such name in the tile-cache folder of @p folders,
+ * as records keep it (the bare file name). No file is created.
+ */
+QString newCacheDatabaseFile(const DataFolders &folders);
+
 MapFileObject *createBlankRecord(qint64 dbRowId, MapFileObject::MapType mapType, int cacheSize, bool supportsCaching,
                                  const DataFolders &folders);
 

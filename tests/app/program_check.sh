@@ -15,10 +15,7 @@ fail() {
   exit 1
 }
 
-rm -rf "$HOME"
-mkdir -p "$HOME"
-export XDG_RUNTIME_DIR="$HOME/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+. "$(dirname "$0")/program_test_home.sh"
 settings="$XDG_CONFIG_HOME/eu.ombrelin.mac/Ombrelin.conf"
 database="$HOME/Documents/Ombrelin/maindb.sqlite"
 

@@ -21,8 +21,12 @@
 #include <QTest>
 #include <QThread>
 
+#include <QtPlugin>
+
 #include <memory>
 #include <thread>
+
+Q_IMPORT_PLUGIN(QGeoServiceProviderFactoryGenericOnlineMap)
 
 namespace {
 
@@ -165,6 +169,8 @@ private:
 void TestMainAppObject::initTestCase()
 {
     QVERIFY(isolateUserFolders(m_home));
+    // The layers stay empty: the default map is an online one, beyond this machine.
+    GlobalSettings::getInstance()->set_lastMapId(-1);
     QDir().mkpath(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR));
     qApp->installEventFilter(&m_probes);
     m_warnings = std::make_unique<WarningRecorder>(WarningRecorder::PassOn);

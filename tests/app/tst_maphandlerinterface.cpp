@@ -201,7 +201,12 @@ void TestMapHandlerInterface::slotsAndInvokables()
         "void showMessagebox(QString,QString)",
     };
     QCOMPARE(methodSignatures(meta, QMetaMethod::Slot, QMetaMethod::Public), publicSlots);
-    QCOMPARE(methodSignatures(meta, QMetaMethod::Slot, QMetaMethod::Private), QStringList());
+    const QStringList privateSlots = {
+        // Map layers
+        "void handleMapError(QString)",
+        "void mapDeleted(MapFileObject*)",
+    };
+    QCOMPARE(methodSignatures(meta, QMetaMethod::Slot, QMetaMethod::Private), privateSlots);
 
     const QStringList invokables = {
         // Part of the lifetime
@@ -222,6 +227,38 @@ void TestMapHandlerInterface::slotsAndInvokables()
         "QColor getColorFromInt(qlonglong)",
         "qlonglong getIntFromColor(QColor)",
         "qlonglong getIntFromColorString(QString)",
+        // Events and requests from outside
+        "bool setDropUrls(QList<QUrl>)",
+        "void processDroppedUrls()",
+        // Map layers
+        "void loadMap(MapFileObject*,int,QGeoCoordinate,int,QGeoRectangle)",
+        "void loadMap(MapFileObject*,int,QGeoCoordinate,int)",
+        "void loadMap(MapFileObject*,int,QGeoCoordinate)",
+        "void loadMap(MapFileObject*,int)",
+        "void unloadMap(int)",
+        "void openMapStyle(MapStyleObject*,int)",
+        "void resetStyle(int)",
+        "void resetMap(int)",
+        "void saveLastMapPositionForLoadedMap(QGeoCoordinate,float)",
+        "void refreshMap(MapFileObject*)",
+        // Map library records
+        "QStringList getSupportedMapTypes(bool)",
+        "QStringList getSupportedMapTypes()",
+        "int getIndexForMapType(int,bool)",
+        "int getIndexForMapType(int)",
+        "QStringList getSupportedMapProjections()",
+        "MapFileObject* createNewEmptyOnlineMapFileObject(qlonglong)",
+        "MapFileObject* createNewEmptyOnlineMapFileObject()",
+        "MapFileObject* createNewEmptyMapsforgeMultiFileObject(qlonglong)",
+        "MapFileObject* createNewEmptyMapsforgeMultiFileObject()",
+        "void cloneMap(MapFileObject*)",
+        "void deleteMap(MapFileObject*)",
+        "void clearMapCache(MapFileObject*,bool)",
+        "void clearMapCache(MapFileObject*)",
+        "void clearMapCache()",
+        "void saveMapObject(MapFileObject*)",
+        "void updateCheckedStateForMultimapList(QString)",
+        "QString getMultimapListFromCheckedState()",
     };
     QCOMPARE(sorted(methodSignatures(meta, QMetaMethod::Method, QMetaMethod::Public)), sorted(invokables));
 }
@@ -238,6 +275,27 @@ void TestMapHandlerInterface::argumentDefaults()
                                       Q_ARG(qlonglong, time), Q_ARG(bool, true)));
     QCOMPARE(shortForm, fullForm);
     QVERIFY(shortForm != handler.getDateStringFromTime(time, false));
+
+    // The short forms of the map operations: no layer engine, so each is refused
+    // with its warning, which shows that the call reached the full form.
+    MapFileObject map;
+    QTest::ignoreMessage(QtWarningMsg, "loadMap: invalid layer id 0. Available layers: 0");
+    QVERIFY(QMetaObject::invokeMethod(&handler, "loadMap", Q_ARG(MapFileObject *, &map), Q_ARG(int, 0)));
+    QStringList types;
+    QVERIFY(QMetaObject::invokeMethod(&handler, "getSupportedMapTypes", Q_RETURN_ARG(QStringList, types)));
+    QCOMPARE(types, handler.getSupportedMapTypes(false));
+    int index = 0;
+    QVERIFY(QMetaObject::invokeMethod(&handler, "getIndexForMapType", Q_RETURN_ARG(int, index),
+                                      Q_ARG(int, MapFileObject::MapType_Sqlite_MBTiles)));
+    QCOMPARE(index, 1);
+    MapFileObject *created = nullptr;
+    QVERIFY(QMetaObject::invokeMethod(&handler, "createNewEmptyOnlineMapFileObject",
+                                      Q_RETURN_ARG(MapFileObject *, created)));
+    QCOMPARE(created->dbRowId(), qlonglong(-1));
+    delete created;
+    QVERIFY(QMetaObject::invokeMethod(&handler, "clearMapCache"));
+    QVERIFY(handler.showProgressIndicator());
+    QTRY_VERIFY(!handler.showProgressIndicator());
 }
 
 void TestMapHandlerInterface::contextProperties()

@@ -53,26 +53,30 @@ inline QQuickItem *mapItem(QQuickView &view)
     return view.rootObject()->findChild<QQuickItem *>(QStringLiteral("mapRoot"));
 }
 
+/// The point (@p x, @p y), in tile numbers at @p zoom, as a coordinate: a tile's corner for whole numbers.
+inline QGeoCoordinate tileCorner(int zoom, double x, double y)
+{
+    const double tiles = std::ldexp(1.0, zoom);
+    return QGeoCoordinate(std::atan(std::sinh(M_PI * (1.0 - 2.0 * y / tiles))) * 180.0 / M_PI,
+                          x / tiles * 360.0 - 180.0);
+}
+
 /**
  * Moves the map so that the tiles from (@p left, @p top) at @p zoom fill the
  * window exactly, each on its own 256-pixel square.
  */
 inline void showTileBlock(QQuickView &view, int zoom, int left, int top)
 {
-    const double tiles = std::ldexp(1.0, zoom);
-    const double centreX = left + view.width() / (2.0 * tileSide);
-    const double centreY = top + view.height() / (2.0 * tileSide);
-    const double longitude = centreX / tiles * 360.0 - 180.0;
-    const double latitude = std::atan(std::sinh(M_PI * (1.0 - 2.0 * centreY / tiles))) * 180.0 / M_PI;
     QQuickItem *map = mapItem(view);
     map->setProperty("zoomLevel", zoom);
-    map->setProperty("center", QVariant::fromValue(QGeoCoordinate(latitude, longitude)));
+    map->setProperty("center", QVariant::fromValue(tileCorner(zoom, left + view.width() / (2.0 * tileSide),
+                                                              top + view.height() / (2.0 * tileSide))));
 }
 
-/// The map drawn into an image, kept as @p name in the test output folder; null when it failed.
-inline QImage grabMap(QQuickView &view, const QString &name)
+/// @p item drawn into an image, kept as @p name in the test output folder; null when it failed.
+inline QImage grabItem(QQuickItem *item, const QString &name)
 {
-    const QSharedPointer<QQuickItemGrabResult> result = mapItem(view)->grabToImage();
+    const QSharedPointer<QQuickItemGrabResult> result = item->grabToImage();
     if (!result)
         return QImage();
     QSignalSpy ready(result.data(), &QQuickItemGrabResult::ready);
@@ -81,6 +85,12 @@ inline QImage grabMap(QQuickView &view, const QString &name)
     QDir().mkpath(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR));
     result->saveToFile(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/") + name + QStringLiteral(".png"));
     return result->image().convertToFormat(QImage::Format_ARGB32);
+}
+
+/// The map of @p view drawn into an image, see grabItem().
+inline QImage grabMap(QQuickView &view, const QString &name)
+{
+    return grabItem(mapItem(view), name);
 }
 
 /**

@@ -1,0 +1,124 @@
+// The application's event filter: map engines becoming layers, the Back and
+// Escape keys, and requests from outside (files and links).
+
+#include "GlobalMapHandler.h"
+
+#include "ExternalRequestEvent.h"
+#include "ExternalRequestRules.h"
+
+#include <MapInitializedEvent.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QQmlApplicationEngine>
+#include <QTimer>
+#include <QtDebug>
+
+namespace {
+
+/// How long a file link waits before its file is taken, so that the window is up.
+constexpr int fileLinkDelayMs = 500;
+
+} // namespace
+
+bool GlobalMapHandler::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == MapInitializedEvent::type()) {
+        // No engine announces its removal: the layers hold their engines
+        // weakly, and one that goes is simply no layer any more.
+        registerMapEngine(static_cast<MapInitializedEvent *>(event)->getPtrMapEngine());
+        event->accept();
+        return true;
+    }
+
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() != Qt::Key_Back && key->key() != Qt::Key_Escape)
+            return false;
+        // A held key acts once.
+        if (key->isAutoRepeat())
+            return true;
+        const QList<QObject *> roots = m_engine ? m_engine->rootObjects() : QList<QObject *>();
+        if (!roots.isEmpty() && roots.first()) {
+            QVariant consumed;
+            QMetaObject::invokeMethod(roots.first(), "invokableHandleBackButtonPress", Q_RETURN_ARG(QVariant, consumed));
+            if (!consumed.toBool())
+                return false;
+        }
+        event->accept();
+        return true;
+    }
+
+    if (event->type() == ExternalRequestEvent::type()) {
+        auto *request = static_cast<ExternalRequestEvent *>(event);
+        // Each kind of request is carried out by the import it names; the
+        // imports of files join as they are built.
+        switch (request->getRequestType()) {
+        case ExternalRequestEvent::RequestType_Url:
+            importFromUrl(request->getText());
+            event->accept();
+            return false;
+        default:
+            return false;
+        }
+    }
+
+    return QObject::eventFilter(watched, event);
+}
+
+void GlobalMapHandler::processFileBasedOnType(const QString &path)
+{
+    const QFileInfo file(path);
+    // A missing file counts as empty; its import reports it.
+    const std::optional<ExternalRequestEvent::RequestType> type =
+        ExternalRequestRules::requestTypeForFile(file.suffix(), file.exists() ? file.size() : 0);
+    if (type)
+        addGlobalEvent(new ExternalRequestEvent(*type, path));
+}
+
+void GlobalMapHandler::importFromUrl(const QString &link)
+{
+    using ExternalRequestRules::LinkAction;
+    const LinkAction action = ExternalRequestRules::actionForLink(link);
+    switch (action.kind) {
+    case LinkAction::OpenFile: {
+        const QString path = action.localPath;
+        QTimer::singleShot(fileLinkDelayMs, this, [path] { processFileBasedOnType(path); });
+        return;
+    }
+    case LinkAction::Download:
+        Q_EMIT externalDownloadAdded(action.downloadType, action.address);
+        return;
+    case LinkAction::Refused:
+        qWarning().noquote() << "Refusing a link without a local file or a valid web address:" << link.trimmed();
+        return;
+    case LinkAction::UnknownScheme:
+        qWarning().noquote() << QStringLiteral("Unkown scheme: ") + link;
+        return;
+    }
+}
+
+bool GlobalMapHandler::setDropUrls(const QList<QUrl> &urls)
+{
+    m_dropUrls = urls;
+    for (const QUrl &url : urls) {
+        if (ExternalRequestRules::isDroppableFile(url.toLocalFile()))
+            return true;
+    }
+    m_dropUrls.clear();
+    return false;
+}
+
+void GlobalMapHandler::processDroppedUrls()
+{
+    // The drop may mix files: the first one that can be dropped is taken.
+    for (const QUrl &url : qAsConst(m_dropUrls)) {
+        const QString path = url.toLocalFile();
+        if (ExternalRequestRules::isDroppableFile(path)) {
+            processFileBasedOnType(path);
+            break;
+        }
+    }
+    m_dropUrls.clear();
+}

@@ -1,0 +1,154 @@
+#include "RunningInstance.h"
+
+#include <QDataStream>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
+#include <QtDebug>
+#include <QtEndian>
+
+namespace {
+
+/// A connection that has not sent its whole message by then is dropped.
+constexpr int connectionTimeoutMs = 5000;
+constexpr char acknowledgement = 1;
+constexpr QDataStream::Version streamVersion = QDataStream::Qt_5_15;
+constexpr int headerBytes = sizeof(quint32);
+
+QByteArray encode(const QStringList &requests)
+{
+    QByteArray payload;
+    QDataStream stream(&payload, QIODevice::WriteOnly);
+    stream.setVersion(streamVersion);
+    stream << requests;
+    QByteArray message(headerBytes, Qt::Uninitialized);
+    qToBigEndian<quint32>(quint32(payload.size()), message.data());
+    return message + payload;
+}
+
+/**
+ * The request list of @p payload; false for anything malformed. Read string
+ * by string: a list's own reader would reserve whatever count it is told.
+ */
+bool decode(const QByteArray &payload, QStringList *requests)
+{
+    QDataStream stream(payload);
+    stream.setVersion(streamVersion);
+    quint32 count = 0;
+    stream >> count;
+    // Every string takes at least its four-byte length.
+    if (stream.status() != QDataStream::Ok || count > quint32(payload.size() / 4))
+        return false;
+    for (quint32 index = 0; index < count; ++index) {
+        QString request;
+        stream >> request;
+        if (stream.status() != QDataStream::Ok)
+            return false;
+        requests->append(request);
+    }
+    return stream.atEnd();
+}
+
+} // namespace
+
+RunningInstance::RunningInstance(const QString &path, QObject *parent)
+    : QObject(parent)
+    , m_socketPath(path + QStringLiteral(".socket"))
+    , m_lock(path + QStringLiteral(".lock"))
+{
+}
+
+RunningInstance::~RunningInstance() = default;
+
+QString RunningInstance::defaultPath()
+{
+    // The runtime folder belongs to the user alone (Qt makes sure of its rights).
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + QStringLiteral("/ombrelin");
+}
+
+RunningInstance::HandOver RunningInstance::handOver(const QStringList &requests, int timeoutMs)
+{
+    // A lock left by a program that died is taken over.
+    if (m_lock.tryLock(0))
+        return NotRunning;
+
+    const QByteArray message = encode(requests);
+    if (message.size() - headerBytes > maxMessageBytes) {
+        qWarning("Too many files or links to hand to the running program.");
+        return NoAnswer;
+    }
+    QDeadlineTimer deadline(timeoutMs);
+    QLocalSocket socket;
+    // The running program may still be on its way to listening.
+    for (;;) {
+        socket.connectToServer(m_socketPath);
+        if (socket.waitForConnected(int(qMax<qint64>(0, deadline.remainingTime()))))
+            break;
+        if (deadline.hasExpired())
+            return NoAnswer;
+        QThread::msleep(20);
+    }
+    socket.write(message);
+    while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(int(deadline.remainingTime()))) {
+    }
+    if (!socket.waitForReadyRead(int(qMax<qint64>(0, deadline.remainingTime()))))
+        return NoAnswer;
+    return socket.read(1) == QByteArray(1, acknowledgement) ? HandedOver : NoAnswer;
+}
+
+bool RunningInstance::listen()
+{
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    // Whoever holds the lock owns the socket: one left behind by a crash goes.
+    QLocalServer::removeServer(m_socketPath);
+    if (!m_server->listen(m_socketPath)) {
+        qWarning().noquote() << "Cannot listen for later starts of the program:" << m_server->errorString();
+        return false;
+    }
+    connect(m_server, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket *socket = m_server->nextPendingConnection())
+            takeConnection(socket);
+    });
+    return true;
+}
+
+void RunningInstance::takeConnection(QLocalSocket *socket)
+{
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readMessage(socket); });
+    QTimer::singleShot(connectionTimeoutMs, socket, [socket] { socket->abort(); });
+    readMessage(socket);
+}
+
+void RunningInstance::readMessage(QLocalSocket *socket)
+{
+    if (socket->bytesAvailable() < headerBytes)
+        return;
+    const QByteArray header = socket->peek(headerBytes);
+    const quint32 length = qFromBigEndian<quint32>(header.constData());
+    if (length > quint32(maxMessageBytes)) {
+        qWarning("Refusing an oversized message from a later start of the program.");
+        socket->abort();
+        return;
+    }
+    if (socket->bytesAvailable() < headerBytes + qint64(length))
+        return;
+    socket->read(headerBytes);
+    const QByteArray payload = socket->read(length);
+
+    QStringList requests;
+    if (!decode(payload, &requests)) {
+        qWarning("Refusing a malformed message from a later start of the program.");
+        socket->abort();
+        return;
+    }
+    socket->write(QByteArray(1, acknowledgement));
+    socket->flush();
+    socket->disconnectFromServer();
+    Q_EMIT requestsReceived(requests);
+}

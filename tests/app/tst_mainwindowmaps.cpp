@@ -1,0 +1,414 @@
+// The main window's two map layers with the real start-up, under Xvfb: the
+// remembered Mapsforge map with a semi-transparent online overlay, the next
+// start at the panned position, every map kind in layer 0, a dropped file,
+// a held Escape key, and two reloads in quick succession.
+
+#include "AppTestSupport.h"
+#include "ExternalRequestEvent.h"
+#include "LoopbackHttpServer.h"
+#include "MainAppObject.h"
+#include "MapManagerObject.h"
+#include "MapViewTestSupport.h"
+#include "TestTiles.h"
+#include "TileFileFixtures.h"
+#include "WarningRecorder.h"
+
+#include <DatabaseManager.h>
+
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtPlugin>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+Q_IMPORT_PLUGIN(QGeoServiceProviderFactoryGenericOnlineMap)
+
+using MapViewTestSupport::tileCorner;
+using namespace TileFileFixtures;
+
+namespace {
+
+QQuickWindow *mainWindow()
+{
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        auto *quickWindow = qobject_cast<QQuickWindow *>(window);
+        if (quickWindow && quickWindow->title() == QLatin1String("Ombrelin") && quickWindow->isVisible())
+            return quickWindow;
+    }
+    return nullptr;
+}
+
+GlobalMapHandler *handlerOf(QQuickWindow *window)
+{
+    return qmlEngine(window)->rootContext()->contextProperty(QStringLiteral("GlobalMapHandler")).value<GlobalMapHandler *>();
+}
+
+/// The map root of @p window drawn into an image, kept as @p name in the test output folder.
+QImage grab(QQuickWindow *window, const QString &name)
+{
+    return MapViewTestSupport::grabItem(window->findChild<QQuickItem *>(QStringLiteral("mapRoot")), name);
+}
+
+bool near(QRgb actual, const QColor &expected, int tolerance)
+{
+    return std::abs(qRed(actual) - expected.red()) <= tolerance && std::abs(qGreen(actual) - expected.green()) <= tolerance
+        && std::abs(qBlue(actual) - expected.blue()) <= tolerance;
+}
+
+/// Whether the square of @p side pixels around @p centre has more than one colour.
+bool drawn(const QImage &image, const QPoint &centre, int side = 200)
+{
+    const QRgb first = image.pixel(centre);
+    for (int y = centre.y() - side / 2; y < centre.y() + side / 2; y += 3) {
+        for (int x = centre.x() - side / 2; x < centre.x() + side / 2; x += 3) {
+            if (image.pixel(x, y) != first)
+                return true;
+        }
+    }
+    return false;
+}
+
+/// Sees the requests before the handler does and lets them pass.
+class RequestObserver : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == ExternalRequestEvent::type()) {
+            auto *request = static_cast<ExternalRequestEvent *>(event);
+            requests.append({int(request->getRequestType()), request->getText()});
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    QList<QPair<int, QString>> requests;
+};
+
+} // namespace
+
+class TestMainWindowMaps : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    QTemporaryDir m_files;
+    LoopbackHttpServer m_server;
+    GlobalSettings *m_settings = nullptr;
+    std::unique_ptr<MainAppObject> m_app;
+    QPair<int, int> m_cityTile;
+
+    QQuickWindow *start()
+    {
+        m_app = std::make_unique<MainAppObject>();
+        m_app->requestAppReload();
+        QQuickWindow *window = nullptr;
+        QTest::qWaitFor([&] { return (window = mainWindow()) != nullptr; }, 10000);
+        if (window && !QTest::qWaitForWindowExposed(window))
+            return nullptr;
+        return window;
+    }
+
+    /// The item named @p name in the window's item tree (items that loaders make included).
+    static QQuickItem *mapItem(QQuickWindow *window, const char *name)
+    {
+        QList<QQuickItem *> pending = {window->contentItem()};
+        while (!pending.isEmpty()) {
+            QQuickItem *item = pending.takeFirst();
+            if (item->objectName() == QLatin1String(name))
+                return item;
+            pending += item->childItems();
+        }
+        return nullptr;
+    }
+
+    /// A stored map of @p type at @p path, named @p name; the record, owned by the caller.
+    MapFileObject *storedMap(DatabaseManager &database, MapFileObject::MapType type, const QString &path)
+    {
+        auto *map = new MapFileObject(-1, type);
+        map->set_name(QFileInfo(path).fileName());
+        map->set_mapFilePath(path);
+        map->set_supportsCaching(false);
+        map->set_userAgent(QStringLiteral("OmbrelinTest/1.0"));
+        database.addMap(map);
+        return map;
+    }
+
+    /// The window's view moved so that the corner of tile (@p x, @p y) at @p zoom lies in its middle.
+    void centreOnTileCorner(QQuickWindow *window, int zoom, int x, int y)
+    {
+        QQuickItem *map = mapItem(window, "mapNormal");
+        map->setProperty("zoomLevel", zoom);
+        map->setProperty("center", QVariant::fromValue(tileCorner(zoom, x, y)));
+    }
+
+    /// The window pixel in the middle of the tile that lies up and left of the window's centre.
+    QPoint upLeftTileCentre(QQuickWindow *window) const
+    {
+        auto *root = window->findChild<QQuickItem *>(QStringLiteral("mapRoot"));
+        return QPoint(int(root->width()) / 2 - 128, int(root->height()) / 2 - 128);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(isolateUserFolders(m_home));
+        qApp->setQuitOnLastWindowClosed(false);
+        m_settings = GlobalSettings::getInstance();
+        QVERIFY(m_server.start());
+        m_server.route(QStringLiteral("/tiles/"), TestTiles::handler(QStringLiteral("/tiles/")));
+        // One colour for every WMS box.
+        m_server.route(QStringLiteral("/wms"), LoopbackHttpServer::Response::withBody("image/png", TestTiles::png(3, 2, 1)));
+        QVERIFY(writeCity(m_files.filePath(QStringLiteral("city.map"))));
+        QVERIFY(writeCitySplit(m_files.filePath(QStringLiteral("west.map")), m_files.filePath(QStringLiteral("east.map"))));
+        const QVector<QPair<int, int>> tiles = cityTiles(15);
+        m_cityTile = tiles.at(tiles.size() / 2);
+
+        // The remembered layers of the last run: the city, under an online overlay.
+        DatabaseManager database(m_settings->mainDatabasePath());
+        std::unique_ptr<MapFileObject> city(
+            storedMap(database, MapFileObject::MapType_Mapsforge, m_files.filePath(QStringLiteral("city.map"))));
+        const QGeoCoordinate corner = tileCorner(15, m_cityTile.first + 1, m_cityTile.second + 1);
+        city->set_lastLatitude(corner.latitude());
+        city->set_lastLongitude(corner.longitude());
+        city->set_lastZoom(15);
+        database.addMap(city.get());
+        std::unique_ptr<MapFileObject> overlay(storedMap(database, MapFileObject::MapType_Online,
+                                                         m_server.url().toString() + QStringLiteral("/tiles/{z}/{x}/{y}.png")));
+        m_settings->set_lastMapId(city->dbRowId());
+        m_settings->set_lastOverlayMapId(overlay->dbRowId());
+        m_settings->saveSettings();
+    }
+
+    void cleanupTestCase() { m_app.reset(); }
+
+    void startShowsBothLayersAndTheNextStartOpensWhereItWasLeft()
+    {
+        QQuickWindow *window = start();
+        QVERIFY(window);
+        GlobalMapHandler *handler = handlerOf(window);
+        QTRY_VERIFY(mapItem(window, "mapOverlay"));
+        QVERIFY(mapItem(window, "mapOverlay")->isVisible());
+        QCOMPARE(mapItem(window, "mapOverlay")->opacity(), 0.5);
+
+        // Both layers: the overlay's tile colours blended half over the city.
+        const QPoint probe = upLeftTileCentre(window);
+        const QColor overlayColour = TestTiles::colour(15, m_cityTile.first, m_cityTile.second);
+        QImage both;
+        QVERIFY(QTest::qWaitFor([&] {
+            both = grab(window, QStringLiteral("window-both-layers"));
+            return drawn(both, probe) && !near(both.pixel(probe), overlayColour, 8);
+        }, 30000));
+        QTest::qWait(500);
+        both = grab(window, QStringLiteral("window-both-layers"));
+
+        handler->unloadMap(1);
+        QTRY_VERIFY(!mapItem(window, "mapOverlay")->isVisible());
+        QImage base;
+        QVERIFY(QTest::qWaitFor([&] { return drawn(base = grab(window, QStringLiteral("window-layer-0")), probe); }, 30000));
+        int blended = 0;
+        int probes = 0;
+        for (int dy = -100; dy <= 100; dy += 25) {
+            for (int dx = -100; dx <= 100; dx += 25) {
+                const QPoint point = probe + QPoint(dx, dy);
+                const QRgb under = base.pixel(point);
+                const QColor expected((qRed(under) + overlayColour.red()) / 2, (qGreen(under) + overlayColour.green()) / 2,
+                                      (qBlue(under) + overlayColour.blue()) / 2);
+                blended += near(both.pixel(point), expected, 6) ? 1 : 0;
+                ++probes;
+            }
+        }
+        QVERIFY2(blended >= probes * 9 / 10, qPrintable(QStringLiteral("%1 of %2").arg(blended).arg(probes)));
+
+        // Panned, closed: the next start opens there.
+        const QGeoCoordinate panned = tileCorner(15, m_cityTile.first + 0.5, m_cityTile.second + 1.25);
+        mapItem(window, "mapNormal")->setProperty("center", QVariant::fromValue(panned));
+        mapItem(window, "mapNormal")->setProperty("zoomLevel", 16);
+        window->close();
+        m_app.reset();
+
+        window = start();
+        QVERIFY(window);
+        // Stored with six significant digits: some metres off.
+        const auto centreDistance = [&] {
+            return mapItem(window, "mapNormal")->property("center").value<QGeoCoordinate>().distanceTo(panned);
+        };
+        QTRY_VERIFY2(centreDistance() < 20.0, qPrintable(QString::number(centreDistance())));
+        QCOMPARE(mapItem(window, "mapNormal")->property("zoomLevel").toInt(), 16);
+        QVERIFY(!mapItem(window, "mapOverlay")->isVisible());
+        QVERIFY(QTest::qWaitFor([&] { return drawn(grab(window, QStringLiteral("window-next-start")), probe); }, 30000));
+    }
+
+    void eachMapKindShowsInLayerZero_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("online") << "online";
+        QTest::newRow("WMS") << "wms";
+        QTest::newRow("Mapsforge") << "mapsforge";
+        QTest::newRow("multi-map") << "multimap";
+        QTest::newRow("MBTiles by GDAL") << "mbtiles";
+        QTest::newRow("Locus") << "locus";
+    }
+
+    void eachMapKindShowsInLayerZero()
+    {
+        QFETCH(QString, kind);
+        QQuickWindow *window = mainWindow();
+        if (!window)
+            window = start();
+        QVERIFY(window);
+        GlobalMapHandler *handler = handlerOf(window);
+        DatabaseManager &database = *handler->getDatabaseManager();
+        MapManagerObject *maps = handler->getMapManager();
+        const QPoint probe = upLeftTileCentre(window);
+        const auto add = [&](MapFileObject::MapType type, const QString &path) {
+            MapFileObject *map = storedMap(database, type, path);
+            maps->append(map);
+            return map;
+        };
+
+        MapFileObject *map = nullptr;
+        int zoom = 15;
+        QPair<int, int> tile = m_cityTile;
+        std::function<bool(const QImage &)> shows = [&](const QImage &image) { return drawn(image, probe); };
+        const QString server = m_server.url().toString();
+        if (kind == QLatin1String("online")) {
+            map = add(MapFileObject::MapType_Online, server + QStringLiteral("/tiles/{z}/{x}/{y}.png"));
+            shows = [&](const QImage &image) {
+                return near(image.pixel(probe), TestTiles::colour(zoom, tile.first, tile.second), 2);
+            };
+        } else if (kind == QLatin1String("wms")) {
+            map = add(MapFileObject::MapType_WMS,
+                      server + QStringLiteral("/wms?bbox={minlon},{minlat},{maxlon},{maxlat}&size={ts}"));
+            shows = [&](const QImage &image) { return near(image.pixel(probe), TestTiles::colour(3, 2, 1), 2); };
+        } else if (kind == QLatin1String("mapsforge")) {
+            map = add(MapFileObject::MapType_Mapsforge, m_files.filePath(QStringLiteral("city.map")));
+        } else if (kind == QLatin1String("multimap")) {
+            MapFileObject *west = add(MapFileObject::MapType_Mapsforge, m_files.filePath(QStringLiteral("west.map")));
+            MapFileObject *east = add(MapFileObject::MapType_Mapsforge, m_files.filePath(QStringLiteral("east.map")));
+            map = add(MapFileObject::MapType_MapsforgeMultimap,
+                      QStringLiteral("%1,%2").arg(west->dbRowId()).arg(east->dbRowId()));
+        } else {
+            QString error;
+            const QString gdal = writeGdalMBTiles(m_files.path(), QStringLiteral("grid"), &error);
+            QVERIFY2(!gdal.isEmpty(), qPrintable(error));
+            const QVector<StoredTile> stored = readMBTiles(gdal);
+            QString path = gdal;
+            if (kind == QLatin1String("locus")) {
+                path = m_files.filePath(QStringLiteral("grid.sqlitedb"));
+                QFile::remove(path);
+                QVERIFY(writeLocus(path, asLocusTiles(stored)));
+            }
+            // A tile whose middle the grid covers, as the sqlite3 program reads it (rows from the south).
+            QColor middle;
+            for (const StoredTile &candidate : stored) {
+                const QImage image = QImage::fromData(sqlite3Blob(
+                    gdal, QStringLiteral("SELECT hex(tile_data) FROM tiles WHERE zoom_level=%1 AND tile_column=%2 "
+                                         "AND tile_row=%3;")
+                              .arg(candidate.zoom.toInt()).arg(candidate.column.toInt()).arg(candidate.row.toInt())));
+                if (!image.isNull() && image.pixelColor(128, 128).alpha() == 255) {
+                    zoom = candidate.zoom.toInt();
+                    tile = {candidate.column.toInt(), (1 << zoom) - 1 - candidate.row.toInt()};
+                    middle = image.pixelColor(128, 128);
+                    break;
+                }
+            }
+            QVERIFY(middle.isValid());
+            map = add(kind == QLatin1String("locus") ? MapFileObject::MapType_Sqlite_Locus
+                                                     : MapFileObject::MapType_Sqlite_MBTiles,
+                      path);
+            shows = [&, middle](const QImage &image) { return near(image.pixel(probe), middle, 2); };
+        }
+
+        handler->loadMap(map, 0);
+        QCOMPARE(handler->mapNormal(), map);
+        centreOnTileCorner(window, zoom, tile.first + 1, tile.second + 1);
+        QVERIFY2(QTest::qWaitFor([&] { return shows(grab(window, QStringLiteral("window-kind-") + kind)); }, 30000),
+                 qPrintable(kind));
+    }
+
+    void aDroppedFileStartsItsRequest()
+    {
+        QQuickWindow *window = mainWindow();
+        QVERIFY(window);
+        RequestObserver observer;
+        qApp->installEventFilter(&observer);
+
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QStringLiteral("/data/notes.txt")),
+                      QUrl::fromLocalFile(QStringLiteral("/data/trip.gpx")),
+                      QUrl::fromLocalFile(QStringLiteral("/data/city.map"))});
+        const QPoint point(window->width() / 2, window->height() / 2);
+        QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &drop);
+        QTRY_COMPARE(observer.requests.size(), 1);
+        QCOMPARE(observer.requests.first(),
+                 qMakePair(int(ExternalRequestEvent::RequestType_Track), QStringLiteral("/data/trip.gpx")));
+        QTest::qWait(100);
+        QCOMPARE(observer.requests.size(), 1);
+        qApp->removeEventFilter(&observer);
+    }
+
+    void aHeldEscapeActsOnce()
+    {
+        QQuickWindow *window = mainWindow();
+        QVERIFY(window);
+        GlobalMapHandler *handler = handlerOf(window);
+        auto *dialog = window->findChild<QQuickItem *>(QStringLiteral("messageDialog"));
+        QVERIFY(dialog);
+
+        handler->showMessagebox(QStringLiteral("first"), QStringLiteral("Info"));
+        QTRY_VERIFY(dialog->isVisible());
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &press);
+        QTRY_VERIFY(!dialog->isVisible());
+
+        // The key is still held: its repetitions reach neither the window's Back function nor the window.
+        handler->showMessagebox(QStringLiteral("second"), QStringLiteral("Info"));
+        QTRY_VERIFY(dialog->isVisible());
+        for (int repeat = 0; repeat < 5; ++repeat) {
+            QKeyEvent held(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), true);
+            QCoreApplication::sendEvent(window, &held);
+        }
+        QTest::qWait(100);
+        QVERIFY(dialog->isVisible());
+        QKeyEvent again(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &again);
+        QTRY_VERIFY(!dialog->isVisible());
+    }
+
+    void twoQuickReloadsRegisterOnlyLiveEngines()
+    {
+        QVERIFY(mainWindow());
+        // The second reload comes before the first interface's engines were announced.
+        m_app->requestAppReload();
+        m_app->requestAppReload();
+        QQuickWindow *window = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (window = mainWindow()) != nullptr; }, 10000));
+        // The overlay map comes once the main map is ready.
+        QTRY_VERIFY(mapItem(window, "mapOverlay"));
+        QTest::qWait(300);
+        GlobalMapHandler *handler = handlerOf(window);
+        MapFileObject *map = handler->getMapManager()->at(0);
+        WarningRecorder warnings;
+        handler->loadMap(map, 2);
+        QCOMPARE(warnings.warnings(), QStringList{"loadMap: invalid layer id 2. Available layers: 2"});
+        handler->loadMap(map, 1);
+        QCOMPARE(handler->mapOverlay(), map);
+    }
+};
+
+QTEST_MAIN(TestMainWindowMaps)
+#include "tst_mainwindowmaps.moc"
