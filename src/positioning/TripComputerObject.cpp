@@ -1,6 +1,5 @@
 #include "TripComputerObject.h"
 
-#include <GlobalMapHandler.h>
 #include <GlobalSettings.h>
 #include <MapUnitsHandler.h>
 #include <TrackPoint.h>
@@ -23,10 +22,10 @@ QString oneDecimal(double value)
 
 } // namespace
 
-TripComputerObject::TripComputerObject(GlobalMapHandler *handler, GlobalSettings *settings,
+TripComputerObject::TripComputerObject(AbstractPositioningHost *host, GlobalSettings *settings,
                                        QObject *parent)
     : QQmlObjectListModel<TripComputerField>(parent)
-    , m_handler(handler)
+    , m_host(host)
     , m_settings(settings)
 {
     connect(m_settings, &GlobalSettings::mapUnitChanged, this,
@@ -76,7 +75,7 @@ void TripComputerObject::updateTripComputerValueFields()
 
 QString TripComputerObject::headerForType(int type) const
 {
-    const MapUnitsHandler *units = m_handler->getMapUnitsHandler();
+    const MapUnitsHandler *units = m_host->getMapUnitsHandler();
     switch (type) {
     case TripComputerField::ValueType_Distance:
         return tr("Distance") + QStringLiteral(" (") + units->getLongDistanceString() + QLatin1Char(')');
@@ -100,7 +99,7 @@ QString TripComputerObject::headerForType(int type) const
 
 QString TripComputerObject::valueForType(int type, const TrackPoint *lastPoint) const
 {
-    const MapUnitsHandler *units = m_handler->getMapUnitsHandler();
+    const MapUnitsHandler *units = m_host->getMapUnitsHandler();
     const QString zero = QStringLiteral("0");
     switch (type) {
     case TripComputerField::ValueType_Distance:

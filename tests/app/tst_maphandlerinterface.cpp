@@ -201,7 +201,10 @@ void TestMapHandlerInterface::slotsAndInvokables()
         "void showMessagebox(QString,QString)",
     };
     QCOMPARE(methodSignatures(meta, QMetaMethod::Slot, QMetaMethod::Public), publicSlots);
-    QCOMPARE(methodSignatures(meta, QMetaMethod::Slot, QMetaMethod::Private), QStringList());
+    const QStringList privateSlots = {
+        "void locationError(QString)",
+    };
+    QCOMPARE(methodSignatures(meta, QMetaMethod::Slot, QMetaMethod::Private), privateSlots);
 
     const QStringList invokables = {
         // Part of the lifetime

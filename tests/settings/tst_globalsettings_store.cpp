@@ -226,7 +226,7 @@ void TestGlobalSettingsStore::saveWritesEveryKeyOnce()
         QSKIP("python3 with configparser is not available");
     QStringList keys = stored.keys();
     keys.sort();
-    QCOMPARE(keys.size(), 129);
+    QCOMPARE(keys.size(), 130);
     QCOMPARE(keys, storedKeys());
 
     QCOMPARE(stored.value(QLatin1String("defaultTrackColor")).toString(), QStringLiteral("4278190335"));
@@ -234,6 +234,7 @@ void TestGlobalSettingsStore::saveWritesEveryKeyOnce()
     QCOMPARE(stored.value(QLatin1String("firstStart")).toString(), QStringLiteral("true"));
     QCOMPARE(stored.value(QLatin1String("trackSortAscending")).toString(), QStringLiteral("0"));
     QCOMPARE(stored.value(QLatin1String("gpsSource")).toString(), QStringLiteral("default"));
+    QCOMPARE(stored.value(QLatin1String("gpsWebserverAllowRemote")).toString(), QStringLiteral("false"));
     QCOMPARE(stored.value(QLatin1String("offlineMapsPath")).toString(), applicationFolder() + QStringLiteral("/Offline maps"));
 }
 
@@ -410,10 +411,12 @@ void TestGlobalSettingsStore::singletonLifecycle()
     QCOMPARE(settings->parent(), nullptr);
 
     settings->set_gpsSource(QStringLiteral("nmea"));
+    settings->set_gpsWebserverAllowRemote(true);
     settings->saveSettings();
     delete settings;
     settings = GlobalSettings::getInstance();
     QCOMPARE(settings->gpsSource(), QStringLiteral("nmea"));
+    QVERIFY(settings->gpsWebserverAllowRemote());
 }
 
 void TestGlobalSettingsStore::removeTrackFromLoadedTracksList()
