@@ -335,7 +335,25 @@ void TestWebserverPositionSource::randomBytesLeaveTheServerAnswering()
     fixture.server()->setIdleTimeout(200);
     const quint32 seed = QRandomGenerator::global()->generate();
     QRandomGenerator random(seed);
-    const int connections = 400;
+    // Pieces of requests, line ends, NULs, and now and then any byte.
+    static const char *const tokens[] = {"GET ", "POST ", "/?", "/pos", "lat=", "LON=", "lon=", "ts=", "alt=",
+                                         "hacc=", "dir=", "speed=", "&", "=", "1", "-", ".", "5", "90", "180",
+                                         "nan", "e9", "%2E", " HTTP/1.1", "\r\n", "\n", " "};
+    const auto chunkOf = [&random](int length) {
+        QByteArray chunk;
+        while (chunk.size() < length) {
+            const quint32 pick = random.bounded(100);
+            if (pick < 90)
+                chunk += tokens[random.bounded(int(std::size(tokens)))];
+            else if (pick < 93)
+                chunk += '\0';
+            else
+                chunk += char(random.bounded(256));
+        }
+        return chunk;
+    };
+
+    const int connections = 1000;
     qint64 bytesSent = 0;
     int chunks = 0;
     QElapsedTimer timer;
@@ -347,24 +365,23 @@ void TestWebserverPositionSource::randomBytesLeaveTheServerAnswering()
         if (!socket->waitForConnected(2000))
             continue;
         const int pieces = random.bounded(1, 8);
-        for (int p = 0; p < pieces; ++p) {
-            QByteArray chunk(random.bounded(1, 3000), Qt::Uninitialized);
-            for (char &byte : chunk) {
-                // Mostly request-like text, with line ends, NULs and any byte now and then.
-                const quint32 pick = random.bounded(100);
-                static const char text[] = "GET /?lat=lon=ts=&.-0123456789 HTTP/1.1";
-                byte = pick < 80 ? text[random.bounded(int(sizeof(text) - 1))]
-                     : pick < 90 ? '\n'
-                     : pick < 93 ? '\0'
-                                 : char(random.bounded(256));
-            }
+        for (int p = 0; p < pieces && socket->state() == QAbstractSocket::ConnectedState; ++p) {
+            // A quarter of the clients begin with a position, optional values maybe broken.
+            const QByteArray chunk = p == 0 && random.bounded(4) == 0
+                ? QStringLiteral("GET /?lat=%1&lon=%2&ts=%3&alt=%4 HTTP/1.1\r\n")
+                      .arg(random.bounded(180.0) - 90)
+                      .arg(random.bounded(360.0) - 180)
+                      .arg(qint64(random.bounded(253402300800.0)))
+                      .arg(QString::fromLatin1(chunkOf(3).toPercentEncoding()))
+                      .toLatin1()
+                : chunkOf(random.bounded(1, 3000));
             socket->write(chunk);
             socket->waitForBytesWritten(1000);
             bytesSent += chunk.size();
             ++chunks;
             QTest::qWait(0);
         }
-        // Some clients stay, some go at once, some half-way.
+        // Some clients stay a while, the others go at once.
         if (random.bounded(3) == 0)
             open.push_back(std::move(socket));
         if (open.size() > 20)
@@ -373,6 +390,11 @@ void TestWebserverPositionSource::randomBytesLeaveTheServerAnswering()
     open.clear();
     qInfo("seed %u: %d connections, %d chunks, %lld bytes, %lld ms, %d positions", seed, connections, chunks,
           bytesSent, timer.elapsed(), int(fixture.positions.count()));
+    for (const QList<QVariant> &arguments : qAsConst(fixture.positions)) {
+        const auto position = arguments.first().value<QGeoPositionInfo>();
+        QVERIFY(position.isValid());
+        QVERIFY(qAbs(position.coordinate().latitude()) <= 90 && qAbs(position.coordinate().longitude()) <= 180);
+    }
 
     Client client(fixture.port);
     client.send("GET /?lat=1&lon=2&ts=3 HTTP/1.1\r\n");
