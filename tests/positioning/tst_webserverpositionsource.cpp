@@ -9,6 +9,7 @@
 #include <WebserverPositionSource.h>
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -105,6 +106,7 @@ private Q_SLOTS:
     void connectionLimit();
     void sourceInterface();
     void listensOnLoopbackUnlessAllowed();
+    void takenPortIsReported_data();
     void takenPortIsReported();
     void managerUsesTheServer();
     void randomBytesLeaveTheServerAnswering();
@@ -283,12 +285,32 @@ void TestWebserverPositionSource::listensOnLoopbackUnlessAllowed()
     settings->set_gpsWebserverAllowRemote(false);
 }
 
+void TestWebserverPositionSource::takenPortIsReported_data()
+{
+    QTest::addColumn<bool>("otherProgram");
+    QTest::newRow("another program holds the port") << true;
+    QTest::newRow("this program holds the port") << false;
+}
+
 void TestWebserverPositionSource::takenPortIsReported()
 {
+    QFETCH(bool, otherProgram);
     QTcpServer holder;
-    QVERIFY(holder.listen(QHostAddress::LocalHost));
+    QProcess socat;
+    quint16 port = 0;
+    if (otherProgram) {
+        port = freePort();
+        socat.start(QStringLiteral("socat"), {QStringLiteral("TCP-LISTEN:%1,bind=127.0.0.1,fork").arg(port),
+                                              QStringLiteral("EXEC:true")});
+        QVERIFY(socat.waitForStarted(5000));
+        // Listening once a connection gets through.
+        QTRY_VERIFY_WITH_TIMEOUT(Client(port).isConnected(), 5000);
+    } else {
+        QVERIFY(holder.listen(QHostAddress::LocalHost));
+        port = holder.serverPort();
+    }
     RecordingFixture fixture;
-    GlobalSettings::getInstance()->set_gpsCOMPort(QString::number(holder.serverPort()));
+    GlobalSettings::getInstance()->set_gpsCOMPort(QString::number(port));
     LocationManager *manager = fixture.manager();
     QVERIFY(manager->setGeoSource(QStringLiteral("webserver_source")));
     auto *source = manager->findChild<WebserverPositionSource *>();
@@ -307,6 +329,10 @@ void TestWebserverPositionSource::takenPortIsReported()
     // Reported once the start had finished: nothing claims to run.
     QVERIFY(!manager->isRecording());
     QVERIFY(!manager->isTracking());
+    if (otherProgram) {
+        socat.kill();
+        socat.waitForFinished(5000);
+    }
 }
 
 void TestWebserverPositionSource::managerUsesTheServer()
