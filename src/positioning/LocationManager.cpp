@@ -1,6 +1,7 @@
 #include "LocationManager.h"
 
 #include "SerialPositionSource.h"
+#include "TruncatedToInt.h"
 #include "WebserverPositionSource.h"
 
 #include <DatabaseManager.h>
@@ -22,20 +23,6 @@ const QString webserverSourceName = QStringLiteral("webserver_source");
 
 /// Accuracy reported for a position that carries none, in metres.
 const int unknownAccuracy = 100;
-
-/**
- * @p value truncated toward zero, when it is a finite number whose truncation
- * an int can hold. Sources send whatever they like: converting anything else
- * would be undefined.
- */
-std::optional<int> truncatedToInt(double value)
-{
-    const double below = double(std::numeric_limits<int>::min()) - 1.0;
-    const double above = double(std::numeric_limits<int>::max()) + 1.0;
-    if (!(value > below && value < above))
-        return std::nullopt;
-    return static_cast<int>(value);
-}
 
 /// @p value as a float when it lies within [low, high] (so never NaN), else 0.
 float withinOrZero(double value, double low, double high)

@@ -1,5 +1,7 @@
 #include "TripComputerObject.h"
 
+#include "TruncatedToInt.h"
+
 #include <GlobalSettings.h>
 #include <MapUnitsHandler.h>
 #include <TrackPoint.h>
@@ -112,7 +114,8 @@ QString TripComputerObject::valueForType(int type, const TrackPoint *lastPoint) 
     case TripComputerField::ValueType_Duration:
         return units->getDurationAsString(m_currentTrack ? m_currentTrack->duration() : 0);
     case TripComputerField::ValueType_Bearing:
-        return lastPoint ? QString::number(static_cast<int>(lastPoint->course)) : zero;
+        // A track read from a file may hold any course.
+        return lastPoint ? QString::number(truncatedToInt(lastPoint->course).value_or(0)) : zero;
     case TripComputerField::ValueType_HeartRate:
         return lastPoint ? QString::number(lastPoint->bpm) : zero;
     case TripComputerField::ValueType_Cadence:
