@@ -95,6 +95,12 @@ QGeoPositionInfoSource::Error SerialPositionSource::error() const
 
 void SerialPositionSource::startUpdates()
 {
+    if (m_error) {
+        // The port closed after its error: a new start would hear nothing, so it hears why.
+        QMetaObject::invokeMethod(
+            this, [this] { Q_EMIT QGeoPositionInfoSource::error(ClosedError); }, Qt::QueuedConnection);
+        return;
+    }
     m_merger.reset();
     QNmeaPositionInfoSource::startUpdates();
 }

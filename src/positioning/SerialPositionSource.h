@@ -21,7 +21,8 @@
  * Without a configured port name the first port of a known receiver is
  * taken (choosePort()). The port's first real error (the receiver unplugged,
  * the line gone) closes it, and error(ClosedError) follows once from the
- * event loop; the source then stays silent until it is replaced.
+ * event loop. The source reads nothing more until it is replaced: each later
+ * startUpdates() reports error(ClosedError) again, from the event loop.
  */
 class SerialPositionSource : public QNmeaPositionInfoSource
 {
@@ -60,6 +61,7 @@ public:
 
 public Q_SLOTS:
     /// Starts reading; an epoch joined before the updates stopped is dropped.
+    /// After the port's error, reports error(ClosedError) instead.
     void startUpdates() override;
 
 protected:

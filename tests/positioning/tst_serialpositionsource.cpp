@@ -235,6 +235,14 @@ void TestSerialPositionSource::unpluggedReceiverStopsRecordingOnce()
     QCOMPARE(errors.count(), 1);
     QVERIFY2(processorTimeMs() - before < 150, "the process keeps working after the error");
 
+    // Starting again on the closed port says why nothing comes, and again stops.
+    manager->startTracking();
+    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 2, 5000);
+    QCOMPARE(errors.last().first(), errors.first().first());
+    QVERIFY(!manager->isTracking());
+    QTest::qWait(100);
+    QCOMPARE(errors.count(), 2);
+
     const QStringList stored = fixture.storedPoints();
     QCOMPARE(stored.size(), 3);
     const QVector<NmeaFixtures::Epoch> epochs = NmeaFixtures::readEpochs(nmea);
