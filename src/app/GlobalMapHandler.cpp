@@ -33,6 +33,8 @@ GlobalMapHandler::GlobalMapHandler(GlobalSettings *settings, MapUnitsHandler *un
 
     m_locationManager = new LocationManager(this, m_settings, m_database, this);
     publish("LocationManager", m_locationManager);
+    m_locationManager->setGeoSource(m_settings->gpsSource());
+    connect(m_locationManager, &AbstractLocationManager::locationError, this, &GlobalMapHandler::locationError);
 
     m_tripComputer = new TripComputerObject(this, m_settings, this);
     publish("TripComputerObject", m_tripComputer);

@@ -3,6 +3,7 @@
 #include "LongOperationRunner.h"
 
 #include <AbstractOverlayProvider.h>
+#include <AbstractPositioningHost.h>
 #include <GpsTrack.h>
 #include <MapFileObject.h>
 #include <MapStyleObject.h>
@@ -54,7 +55,7 @@ class QQmlObjectListModel;
  * a different value, then emits `nameChanged(newValue)` and returns true.
  * Everything runs on the GUI thread except the static addGlobalEvent().
  */
-class GlobalMapHandler : public QObject
+class GlobalMapHandler : public QObject, public AbstractPositioningHost
 {
     Q_OBJECT
     /// Logical width of the map container: window width / mapScaleFactor.
@@ -116,7 +117,7 @@ public:
     /// @name The objects of the lifetime, for the C++ side
     ///@{
     GlobalSettings *getSettings() const { return m_settings; }
-    MapUnitsHandler *getMapUnitsHandler() const { return m_unitsHandler; }
+    MapUnitsHandler *getMapUnitsHandler() const override { return m_unitsHandler; }
     DatabaseManager *getDatabaseManager() const { return m_database; }
     LocationManager *getLocationManager() const { return m_locationManager; }
     TripComputerObject *getTripComputer() const { return m_tripComputer; }
@@ -361,6 +362,10 @@ Q_SIGNALS:
     void recordingStateChanged(bool recording);
     void externalDownloadAdded(int downloadType, const QString &url);
     void screenshotFor3DMap(const QImage &image);
+
+private Q_SLOTS:
+    /// Shows a message of the position manager under the error title.
+    void locationError(const QString &message);
 
 private:
     /// Fills the lists from the database.

@@ -64,13 +64,16 @@ void TerminationSignals::closeWindows()
     (void)read;
 
     bool closing = false;
-    for (QWindow *window : QGuiApplication::topLevelWindows()) {
-        if (window->isVisible()) {
-            window->close();
-            closing = true;
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        for (QWindow *window : QGuiApplication::topLevelWindows()) {
+            if (window->isVisible()) {
+                window->close();
+                closing = true;
+            }
         }
     }
-    // Without a window (the interface failed to load) the loop ends directly.
+    // Without a window (the interface failed to load, or a program without
+    // one) the loop ends directly.
     if (!closing)
         QCoreApplication::quit();
 }

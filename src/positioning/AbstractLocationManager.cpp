@@ -1,5 +1,7 @@
 #include "AbstractLocationManager.h"
 
+#include <PropertyAssign.h>
+
 AbstractLocationManager::AbstractLocationManager(GlobalSettings *settings, DatabaseManager *database,
                                                  QObject *parent)
     : QObject(parent)
@@ -18,4 +20,15 @@ void AbstractLocationManager::announceRecording(bool isRecording)
 {
     m_isRecording = isRecording;
     Q_EMIT isRecordingChanged(isRecording);
+}
+
+bool AbstractLocationManager::update_heading(int heading)
+{
+    return PropertyAssign::assign(this, m_heading, heading, &AbstractLocationManager::headingChanged);
+}
+
+bool AbstractLocationManager::update_lastPosition(const QGeoCoordinate &lastPosition)
+{
+    return PropertyAssign::assign(this, m_lastPosition, lastPosition,
+                                  &AbstractLocationManager::lastPositionChanged);
 }

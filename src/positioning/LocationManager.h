@@ -2,30 +2,94 @@
 
 #include "AbstractLocationManager.h"
 
-class GlobalMapHandler;
+#include <QGeoPositionInfoSource>
+#include <QMutex>
+
+#include <atomic>
+
+class AbstractPositioningHost;
 
 /**
  * The one position manager, published as "LocationManager".
  *
- * This version has no position source yet: starting to follow the position
- * or to record a track tells the user that no source is set up and leaves
- * both flags off, and stopping has nothing to stop.
+ * Owns the current position source, chosen by name with setGeoSource():
+ * "default" (the platform's service), "serial_device" (an NMEA receiver on
+ * the serial port of the setting gpsCOMPort, at gpsCOMBaudRate),
+ * "webserver_source" (positions sent as HTTP requests to the TCP port in
+ * gpsCOMPort) or the name of a Qt position plugin. Updates run while the user
+ * follows the position or a track records; whichever of the two starts
+ * first starts them, whichever of the two ends last stops them.
+ *
+ * Every position is published (lastPosition, heading, locationUpdated()).
+ * While a track records, a position that is the first since
+ * startRecording() or lies at least minGpsDistance metres and minGpsInterval
+ * seconds after the last recorded one becomes a point of the track's last
+ * segment, written to the database at once, and the track announces it.
+ *
+ * Runs on the GUI thread, except heartRateUpdated() and cadenceUpdated(),
+ * which the Bluetooth sensor thread calls directly: they only store a 16-bit
+ * value atomically. positionUpdated() holds a non-recursive mutex from its
+ * first step to its last, including every signal it emits: no slot
+ * connected directly to those signals may hand it another position.
  */
 class LocationManager : public AbstractLocationManager
 {
     Q_OBJECT
 
 public:
-    /// @p handler is the map handler of the interface lifetime; nothing is owned.
-    LocationManager(GlobalMapHandler *handler, GlobalSettings *settings, DatabaseManager *database,
+    /**
+     * @p host is the application core's face for positioning; it outlives the
+     * manager and may be null where there is none (a headless recorder).
+     * Nothing is owned. Without a source until setGeoSource().
+     */
+    LocationManager(AbstractPositioningHost *host, GlobalSettings *settings, DatabaseManager *database,
                     QObject *parent = nullptr);
 
     Q_INVOKABLE void startTracking() override;
     Q_INVOKABLE void stopTracking() override;
+    /// @p track must have a segment: points go to its last one.
     Q_INVOKABLE void startRecording(GpsTrack *track) override;
     Q_INVOKABLE void stopRecording() override;
+    Q_INVOKABLE QGeoCoordinate getLastPosition() override;
+    /**
+     * Schedules the current source for deletion and creates the source
+     * called @p name, without starting it; returns whether a source exists
+     * now. A serial receiver that cannot be opened and a port that is not a
+     * TCP port are reported through locationError(); a name Qt has no plugin
+     * for is not.
+     */
+    Q_INVOKABLE bool setGeoSource(const QString &name) override;
+    /// "default", the Qt position plugins, "serial_device" and "webserver_source".
+    Q_INVOKABLE QStringList getGeoSources() const override;
+
+public Q_SLOTS:
+    void positionUpdated(const QGeoPositionInfo &update,
+                         const SensorInfo &sensorInfo = SensorInfo()) override;
+    void heartRateUpdated(short value) override;
+    void cadenceUpdated(short value) override;
 
 private Q_SLOTS:
+    /// Stops tracking and recording and tells the user about the source's error.
+    void positionError(QGeoPositionInfoSource::Error error);
+    /// The source's update interval follows the setting minGpsInterval (seconds).
+    void updateRequestInterval(int s);
     /// Both flags off, then the message that no source is set up.
     void sendNotInitializedError();
+
+private:
+    /// The source of @p name, or null with the reason reported when it cannot be made.
+    QGeoPositionInfoSource *createSource(const QString &name);
+    /// Whether steps from the last recorded point pass the distance and time filter.
+    bool passesRecordingFilter(double distanceStep, qint64 timeStep) const;
+    /// Builds the point of @p update, appends it to @p track and stores it.
+    void recordPosition(GpsTrack *track, const QGeoPositionInfo &update, const SensorInfo &sensorInfo,
+                        double distanceStep, qint64 timeStep);
+
+    QMutex m_mutex;
+    /// The position of the last point appended to the recording track.
+    QGeoPositionInfo m_lastRecordedPosition;
+    /// The current source, a child of the manager.
+    QGeoPositionInfoSource *m_source = nullptr;
+    std::atomic<qint16> m_lastHeartRate{0};
+    std::atomic<qint16> m_lastCadence{0};
 };

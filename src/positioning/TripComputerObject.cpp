@@ -1,6 +1,7 @@
 #include "TripComputerObject.h"
 
-#include <GlobalMapHandler.h>
+#include "TruncatedToInt.h"
+
 #include <GlobalSettings.h>
 #include <MapUnitsHandler.h>
 #include <TrackPoint.h>
@@ -23,10 +24,10 @@ QString oneDecimal(double value)
 
 } // namespace
 
-TripComputerObject::TripComputerObject(GlobalMapHandler *handler, GlobalSettings *settings,
+TripComputerObject::TripComputerObject(AbstractPositioningHost *host, GlobalSettings *settings,
                                        QObject *parent)
     : QQmlObjectListModel<TripComputerField>(parent)
-    , m_handler(handler)
+    , m_host(host)
     , m_settings(settings)
 {
     connect(m_settings, &GlobalSettings::mapUnitChanged, this,
@@ -76,7 +77,7 @@ void TripComputerObject::updateTripComputerValueFields()
 
 QString TripComputerObject::headerForType(int type) const
 {
-    const MapUnitsHandler *units = m_handler->getMapUnitsHandler();
+    const MapUnitsHandler *units = m_host->getMapUnitsHandler();
     switch (type) {
     case TripComputerField::ValueType_Distance:
         return tr("Distance") + QStringLiteral(" (") + units->getLongDistanceString() + QLatin1Char(')');
@@ -100,7 +101,7 @@ QString TripComputerObject::headerForType(int type) const
 
 QString TripComputerObject::valueForType(int type, const TrackPoint *lastPoint) const
 {
-    const MapUnitsHandler *units = m_handler->getMapUnitsHandler();
+    const MapUnitsHandler *units = m_host->getMapUnitsHandler();
     const QString zero = QStringLiteral("0");
     switch (type) {
     case TripComputerField::ValueType_Distance:
@@ -113,7 +114,8 @@ QString TripComputerObject::valueForType(int type, const TrackPoint *lastPoint) 
     case TripComputerField::ValueType_Duration:
         return units->getDurationAsString(m_currentTrack ? m_currentTrack->duration() : 0);
     case TripComputerField::ValueType_Bearing:
-        return lastPoint ? QString::number(static_cast<int>(lastPoint->course)) : zero;
+        // A track read from a file may hold any course.
+        return lastPoint ? QString::number(truncatedToInt(lastPoint->course).value_or(0)) : zero;
     case TripComputerField::ValueType_HeartRate:
         return lastPoint ? QString::number(lastPoint->bpm) : zero;
     case TripComputerField::ValueType_Cadence:

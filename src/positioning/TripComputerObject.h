@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AbstractPositioningHost.h"
 #include "TripComputerField.h"
 
 #include <GpsTrack.h>
@@ -8,7 +9,6 @@
 #include <QPointer>
 #include <QStringList>
 
-class GlobalMapHandler;
 class GlobalSettings;
 
 /**
@@ -18,8 +18,8 @@ class GlobalSettings;
  *
  * The headers follow the unit settings; the values are recomputed whenever
  * the current track gains, loses or moves a point, while the panel is shown
- * (setting tripComputerVisible). Units and number texts come from the map
- * handler's units handler. Everything runs on the GUI thread.
+ * (setting tripComputerVisible). Units and number texts come from the
+ * host's units handler. Everything runs on the GUI thread.
  */
 class TripComputerObject : public QQmlObjectListModel<TripComputerField>
 {
@@ -29,10 +29,10 @@ public:
     /**
      * One cell per entry of tripComputerValues; an empty setting first
      * becomes 3, 0, 2, 1, 4, 5 (duration, distance, altitude, speed,
-     * direction, heart rate), saved at once. @p handler and @p settings are
-     * not owned.
+     * direction, heart rate), saved at once. @p host (in the program the map
+     * handler) and @p settings are not owned.
      */
-    TripComputerObject(GlobalMapHandler *handler, GlobalSettings *settings, QObject *parent = nullptr);
+    TripComputerObject(AbstractPositioningHost *host, GlobalSettings *settings, QObject *parent = nullptr);
 
 public Q_SLOTS:
     /// Sets each cell's figure from the setting, its header from the units, then its value.
@@ -64,7 +64,7 @@ private:
     QString headerForType(int type) const;
     QString valueForType(int type, const TrackPoint *lastPoint) const;
 
-    GlobalMapHandler *m_handler;
+    AbstractPositioningHost *m_host;
     GlobalSettings *m_settings;
     QPointer<GpsTrack> m_currentTrack;
     QVector<QMetaObject::Connection> m_trackConnections;

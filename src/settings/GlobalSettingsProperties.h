@@ -156,6 +156,7 @@
     X(Writable, QString, gpsSource, QStringLiteral("default"), Plain()) \
     X(Writable, QString, gpsCOMPort, QString(), Plain()) \
     X(Writable, int, gpsCOMBaudRate, 115200, Plain()) \
+    X(Writable, bool, gpsWebserverAllowRemote, false, Plain()) \
     X(Writable, bool, copyFilesAlwaysToLocalDirectory, false, Plain()) \
     X(Writable, bool, recordAmbientSensorData, false, Plain()) \
     X(Writable, bool, topToolbarVisible, true, Plain()) \

@@ -2,7 +2,7 @@
 # Starts the real program as a user would, finds its window, ends it with a
 # termination signal and checks what it left behind: exit code 0, the window
 # geometry in the settings store, a sound database with its default content,
-# and nothing written to stderr.
+# and nothing of its own written to stderr.
 #   program_check.sh PROGRAM SQLITE3
 # Runs with a display (Xvfb) and HOME pointing at a folder of its own.
 set -euo pipefail
@@ -39,8 +39,13 @@ run_once() {
   local status=0
   wait "$pid" || status=$?
   [ "$status" -eq 0 ] || { cat "$err" >&2; fail "exit code $status after $signal"; }
-  if [ -s "$err" ]; then
-    cat "$err" >&2
+  # Choosing the default position source lets Qt's serial NMEA plugin probe
+  # for a receiver first; it says so on stderr when none is attached. That
+  # line is Qt's; nothing else may appear.
+  grep -v -x -F 'serialnmea: No known GPS device found. Specify the COM port via QT_NMEA_SERIAL_PORT.' \
+    "$err" >"$err.own" || true
+  if [ -s "$err.own" ]; then
+    cat "$err.own" >&2
     fail "the program wrote to stderr (after $signal)"
   fi
 }

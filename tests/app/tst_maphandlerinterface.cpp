@@ -13,6 +13,8 @@
 
 #include <DatabaseManager.h>
 #include <GenericDBCategory.h>
+#include <GlobalLanguageHandler.h>
+#include <LocationManager.h>
 
 #include <QMetaMethod>
 #include <QQmlComponent>
@@ -78,6 +80,7 @@ private Q_SLOTS:
     void categoryModelsStartWithUndefined();
     void emptyStyleTableGetsTheBuiltInStyle();
     void messagesAndReloadRequest();
+    void positionMessagesAreShown();
     void conversionsForQml();
 
 private:
@@ -205,6 +208,8 @@ void TestMapHandlerInterface::slotsAndInvokables()
         // Map layers
         "void handleMapError(QString)",
         "void mapDeleted(MapFileObject*)",
+        // Positioning
+        "void locationError(QString)",
     };
     QCOMPARE(methodSignatures(meta, QMetaMethod::Slot, QMetaMethod::Private), privateSlots);
 
@@ -488,6 +493,19 @@ void TestMapHandlerInterface::messagesAndReloadRequest()
     QCOMPARE(reloads.count(), 1);
     QCOMPARE(QSettings().value(QStringLiteral("trackFilterName")).toString(),
              QStringLiteral("stored by the reload request"));
+}
+
+void TestMapHandlerInterface::positionMessagesAreShown()
+{
+    GlobalMapHandler &handler = m_fixture->handler;
+    QSignalSpy messages(&handler, &GlobalMapHandler::showGlobalMessageBox);
+    // Tests have no default position source: following the position says so.
+    handler.getLocationManager()->startTracking();
+    QCOMPARE(messages.count(), 1);
+    QCOMPARE(messages.first(),
+             (QVariantList{QStringLiteral("No GPS source found or setup. Make sure that GPS is enabled and setup "
+                                          "correctly."),
+                           GlobalLanguageHandler::getInstance()->errorTitle()}));
 }
 
 void TestMapHandlerInterface::conversionsForQml()

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -50,6 +51,8 @@ private Q_SLOTS:
     void freshSettingsGiveTheDefaultCells();
     void headersFollowTheUnits();
     void valuesFollowTheCurrentTrack();
+    void courseIsTruncated_data();
+    void courseIsTruncated();
     void hiddenPanelIsNotUpdated();
     void newSegmentShowsNoPointFigures();
     void anotherCurrentTrackReleasesTheTrack();
@@ -121,6 +124,27 @@ void TestTripComputer::valuesFollowTheCurrentTrack()
     }
     m_computer->updateTripComputerValueFields();
     QCOMPARE(values(*m_computer), (QStringList{"00:00:00", "0", "0", "0", "0", "0"}));
+}
+
+void TestTripComputer::courseIsTruncated_data()
+{
+    QTest::addColumn<float>("course");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("toward zero") << 359.9f << "359";
+    QTest::newRow("negative, toward zero") << -0.9f << "0";
+    QTest::newRow("beyond an int, from a file") << 3e38f << "0";
+    QTest::newRow("not a number") << std::numeric_limits<float>::quiet_NaN() << "0";
+}
+
+void TestTripComputer::courseIsTruncated()
+{
+    QFETCH(float, course);
+    QFETCH(QString, shown);
+    GpsTrack track;
+    track.appendNewSegment();
+    m_computer->setCurrentTrack(&track);
+    record(track, 0, 0, course, 0);
+    QCOMPARE(values(*m_computer).at(4), shown);
 }
 
 void TestTripComputer::hiddenPanelIsNotUpdated()

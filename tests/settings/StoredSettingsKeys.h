@@ -122,6 +122,7 @@ inline const QVector<StoredSettingsKey> &storedSettingsKeys()
         {"gpsSource", "QString", "default"},
         {"gpsCOMPort", "QString", ""},
         {"gpsCOMBaudRate", "int", "115200"},
+        {"gpsWebserverAllowRemote", "bool", "false"},
         {"copyFilesAlwaysToLocalDirectory", "bool", "false"},
         {"recordAmbientSensorData", "bool", "false"},
         {"topToolbarVisible", "bool", "true"},

@@ -254,7 +254,7 @@ void TestGlobalSettingsStore::keyTableMatchesTheProgram()
     QStringList keys;
     for (const StoredSettingsKey &row : storedSettingsKeys())
         keys << QString::fromLatin1(row.key);
-    QCOMPARE(keys.size(), 129);
+    QCOMPARE(keys.size(), 130);
     keys.sort();
     QCOMPARE(storedKeys(), keys);
 
@@ -308,7 +308,7 @@ void TestGlobalSettingsStore::saveWritesEveryKeyOnce()
         QSKIP("python3 with configparser is not available");
     QStringList keys = stored.keys();
     keys.sort();
-    QCOMPARE(keys.size(), 129);
+    QCOMPARE(keys.size(), 130);
     QCOMPARE(keys, storedKeys());
 
     QCOMPARE(stored.value(QLatin1String("defaultTrackColor")).toString(), QStringLiteral("4278190335"));
@@ -316,6 +316,7 @@ void TestGlobalSettingsStore::saveWritesEveryKeyOnce()
     QCOMPARE(stored.value(QLatin1String("firstStart")).toString(), QStringLiteral("true"));
     QCOMPARE(stored.value(QLatin1String("trackSortAscending")).toString(), QStringLiteral("0"));
     QCOMPARE(stored.value(QLatin1String("gpsSource")).toString(), QStringLiteral("default"));
+    QCOMPARE(stored.value(QLatin1String("gpsWebserverAllowRemote")).toString(), QStringLiteral("false"));
     QCOMPARE(stored.value(QLatin1String("offlineMapsPath")).toString(), applicationFolder() + QStringLiteral("/Offline maps"));
 }
 
@@ -492,10 +493,12 @@ void TestGlobalSettingsStore::singletonLifecycle()
     QCOMPARE(settings->parent(), nullptr);
 
     settings->set_gpsSource(QStringLiteral("nmea"));
+    settings->set_gpsWebserverAllowRemote(true);
     settings->saveSettings();
     delete settings;
     settings = GlobalSettings::getInstance();
     QCOMPARE(settings->gpsSource(), QStringLiteral("nmea"));
+    QVERIFY(settings->gpsWebserverAllowRemote());
 }
 
 void TestGlobalSettingsStore::removeTrackFromLoadedTracksList()

@@ -1,0 +1,196 @@
+// Crash safety of recording: the headless recorder fed by an HTTP client or a
+// serial replay is killed with SIGKILL at a random moment; the database must
+// pass SQLite's integrity check and hold exactly the points acknowledged (or
+// one more, whose answer was on its way), or a gap-free prefix of the fixes.
+
+#include "NmeaFixtures.h"
+#include "PtyPair.h"
+
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+namespace {
+
+/// A port nobody listens on at the moment.
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
+}
+
+/// Runs the sqlite3 program on @p database with @p sql; its output without the last line end.
+QString sqlite3(const QString &database, const QString &sql)
+{
+    QProcess process;
+    process.start(QStringLiteral(SQLITE3_PROGRAM), {database, sql});
+    process.waitForFinished(10000);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+/// The recorder, started on @p folder with the filter off; null when it does not begin recording.
+std::unique_ptr<QProcess> startRecorder(const QString &folder, const QString &source, const QString &port)
+{
+    auto recorder = std::make_unique<QProcess>();
+    recorder->setProcessChannelMode(QProcess::SeparateChannels);
+    recorder->start(QStringLiteral(RECORD_POSITIONS_PROGRAM),
+                    {QStringLiteral("--min-distance"), QStringLiteral("0"), QStringLiteral("--min-interval"),
+                     QStringLiteral("0"), folder, source, port});
+    while (recorder->waitForReadyRead(10000)) {
+        if (recorder->readAllStandardOutput().contains("Recording into track"))
+            return recorder;
+    }
+    qWarning() << "The recorder did not start:" << recorder->readAllStandardError();
+    return nullptr;
+}
+
+/// Sends one position request on a new connection; whether the answer says "ok".
+bool sendPosition(quint16 port, int index)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(5000))
+        return false;
+    socket.write(QStringLiteral("GET /?lat=%1&lon=%2&ts=%3 HTTP/1.1\r\n\r\n")
+                     .arg(48.2 + index * 1e-4)
+                     .arg(16.3 + index * 1e-4)
+                     .arg(1622541600 + index)
+                     .toLatin1());
+    QByteArray reply;
+    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(5000))
+        reply += socket.readAll();
+    reply += socket.readAll();
+    return reply.endsWith("{\"result\":\"ok\"}");
+}
+
+} // namespace
+
+class TestRecordPositions : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void killedWhileFedOverHttp_data();
+    void killedWhileFedOverHttp();
+    void killedWhileFedBySerialReplay_data();
+    void killedWhileFedBySerialReplay();
+    void terminationStopsCleanly();
+};
+
+void TestRecordPositions::killedWhileFedOverHttp_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (int round = 0; round < 3; ++round) {
+        const quint32 seed = QRandomGenerator::global()->generate();
+        QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+    }
+}
+
+void TestRecordPositions::killedWhileFedOverHttp()
+{
+    QFETCH(quint32, seed);
+    QRandomGenerator random(seed);
+    QTemporaryDir folder;
+    const quint16 port = freePort();
+    std::unique_ptr<QProcess> recorder = startRecorder(folder.path(), QStringLiteral("webserver_source"),
+                                                       QString::number(port));
+    QVERIFY(recorder);
+
+    int acknowledged = 0;
+    // Each point is a transaction of its own on the disk: a few dozen milliseconds.
+    const int requests = random.bounded(3, 25);
+    for (int i = 0; i < requests; ++i)
+        acknowledged += sendPosition(port, i);
+    QCOMPARE(acknowledged, requests);
+
+    // One request in flight, the kill at a random moment of its way.
+    QTcpSocket inFlight;
+    inFlight.connectToHost(QHostAddress::LocalHost, port);
+    QVERIFY(inFlight.waitForConnected(5000));
+    inFlight.write(QStringLiteral("GET /?lat=1&lon=1&ts=%1 HTTP/1.1\r\n").arg(1622541600 + requests).toLatin1());
+    inFlight.waitForBytesWritten(1000);
+    QThread::usleep(random.bounded(3000));
+    recorder->kill();
+    QVERIFY(recorder->waitForFinished(5000));
+    if (inFlight.waitForReadyRead(200) && inFlight.readAll().endsWith("{\"result\":\"ok\"}"))
+        ++acknowledged;
+
+    const QString database = folder.filePath(QStringLiteral("maindb.sqlite"));
+    QCOMPARE(sqlite3(database, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    const int stored = sqlite3(database, QStringLiteral("SELECT count(*) FROM TRACK_POINT")).toInt();
+    QVERIFY2(stored == acknowledged || stored == acknowledged + 1,
+             qPrintable(QStringLiteral("%1 stored, %2 acknowledged").arg(stored).arg(acknowledged)));
+}
+
+void TestRecordPositions::killedWhileFedBySerialReplay_data()
+{
+    killedWhileFedOverHttp_data();
+}
+
+void TestRecordPositions::killedWhileFedBySerialReplay()
+{
+    QFETCH(quint32, seed);
+    QRandomGenerator random(seed);
+    QTemporaryDir folder;
+    const QString gpx = folder.filePath(QStringLiteral("walk.gpx"));
+    QVERIFY(NmeaFixtures::writeGpx(gpx, NmeaFixtures::walk(40, 1)));
+    const QByteArray nmea = NmeaFixtures::gpsbabelNmea(gpx, folder.filePath(QStringLiteral("walk.nmea")));
+    QVERIFY2(!nmea.isEmpty(), "gpsbabel failed");
+    const QVector<NmeaFixtures::Epoch> epochs = NmeaFixtures::readEpochs(nmea);
+    const QList<QByteArray> lines = NmeaFixtures::lines(nmea);
+
+    PtyPair pty;
+    QVERIFY(pty.isReady());
+    std::unique_ptr<QProcess> recorder = startRecorder(folder.filePath(QStringLiteral("db")),
+                                                       QStringLiteral("serial_device"), pty.sourcePath());
+    QVERIFY(recorder);
+
+    // Line by line, the kill after a random one of them.
+    const int killAfter = random.bounded(8, lines.size());
+    for (int i = 0; i < killAfter; ++i) {
+        QVERIFY(pty.feed(lines.at(i)));
+        QThread::usleep(random.bounded(2000));
+    }
+    recorder->kill();
+    QVERIFY(recorder->waitForFinished(5000));
+
+    const QString database = folder.filePath(QStringLiteral("db/maindb.sqlite"));
+    QCOMPARE(sqlite3(database, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    const QStringList times =
+        sqlite3(database, QStringLiteral("SELECT tp_time FROM TRACK_POINT ORDER BY tp_id")).split(QLatin1Char('\n'),
+                                                                                               Qt::SkipEmptyParts);
+    QVERIFY2(times.size() <= killAfter / 4 + 1, qPrintable(QStringLiteral("%1 points").arg(times.size())));
+    for (int i = 0; i < times.size(); ++i)
+        QCOMPARE(times.at(i).toLongLong(), epochs.at(i).time.toMSecsSinceEpoch());
+}
+
+void TestRecordPositions::terminationStopsCleanly()
+{
+    QTemporaryDir folder;
+    const quint16 port = freePort();
+    std::unique_ptr<QProcess> recorder = startRecorder(folder.path(), QStringLiteral("webserver_source"),
+                                                       QString::number(port));
+    QVERIFY(recorder);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(sendPosition(port, i * 100));
+    recorder->terminate();
+    QVERIFY(recorder->waitForFinished(5000));
+    QCOMPARE(recorder->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(recorder->exitCode(), 0);
+    QVERIFY(recorder->readAllStandardOutput().contains("Recorded 3 points"));
+
+    // The track's totals are stored with it.
+    const QString database = folder.filePath(QStringLiteral("maindb.sqlite"));
+    const QStringList totals = sqlite3(database, QStringLiteral("SELECT track_duration, track_distance FROM TRACKS")).split(QLatin1Char('|'));
+    QCOMPARE(totals.size(), 2);
+    QCOMPARE(totals.at(0).toLongLong(), 200000);
+    QVERIFY(totals.at(1).toDouble() > 2000);
+}
+
+QTEST_GUILESS_MAIN(TestRecordPositions)
+#include "tst_recordpositions.moc"
