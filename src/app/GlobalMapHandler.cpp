@@ -12,6 +12,7 @@
 #include <GlobalSettings.h>
 #include <LocationManager.h>
 #include <QQmlObjectListModel.h>
+#include <QtBackgroundDownloader.h>
 #include <TripComputerObject.h>
 
 #include <QQmlApplicationEngine>
@@ -31,6 +32,9 @@ GlobalMapHandler::GlobalMapHandler(GlobalSettings *settings, MapUnitsHandler *un
 
     m_locationManager = new LocationManager(this, m_settings, m_database, this);
     publish("LocationManager", m_locationManager);
+
+    // Continues the downloads of the last run at once.
+    m_backgroundDownloader = new QtBackgroundDownloader(m_database, this);
 
     m_tripComputer = new TripComputerObject(this, m_settings, this);
     publish("TripComputerObject", m_tripComputer);

@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QString>
 
+class AbstractBackgroundDownloader;
 class DatabaseManager;
 class GenericDBCategory;
 class GlobalSettings;
@@ -117,6 +118,8 @@ public:
     MapUnitsHandler *getMapUnitsHandler() const { return m_unitsHandler; }
     DatabaseManager *getDatabaseManager() const { return m_database; }
     LocationManager *getLocationManager() const { return m_locationManager; }
+    /// The persistent download queue; not published to QML.
+    AbstractBackgroundDownloader *getBackgroundDownloader() const { return m_backgroundDownloader; }
     TripComputerObject *getTripComputer() const { return m_tripComputer; }
     TrackManagerObject *getTrackManager() const { return m_trackManager; }
     MapManagerObject *getMapManager() const { return m_mapManager; }
@@ -292,6 +295,7 @@ private:
     /// The import count of the database when the lists were read.
     int m_loadedContentGeneration = 0;
     LocationManager *m_locationManager = nullptr;
+    AbstractBackgroundDownloader *m_backgroundDownloader = nullptr;
     TripComputerObject *m_tripComputer = nullptr;
     QQmlObjectListModel<GenericDBCategory> *m_trackCategories = nullptr;
     QQmlObjectListModel<GenericDBCategory> *m_waypointCategories = nullptr;

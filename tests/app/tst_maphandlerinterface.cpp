@@ -13,6 +13,7 @@
 
 #include <DatabaseManager.h>
 #include <GenericDBCategory.h>
+#include <QtBackgroundDownloader.h>
 
 #include <QMetaMethod>
 #include <QQmlComponent>
@@ -267,6 +268,12 @@ void TestMapHandlerInterface::contextProperties()
         QCOMPARE(object->parent(), &m_fixture->handler);
     }
     GlobalMapHandler &handler = m_fixture->handler;
+    // The download queue is the handler's child and no context property: QML reaches it through the
+    // objects the handler makes for the pages.
+    const QList<QtBackgroundDownloader *> queues =
+        handler.findChildren<QtBackgroundDownloader *>(QString(), Qt::FindDirectChildrenOnly);
+    QCOMPARE(queues.size(), 1);
+    QCOMPARE(handler.getBackgroundDownloader(), queues.first());
     QCOMPARE(context->contextProperty(QStringLiteral("gpsTracks")).value<QObject *>(), handler.getTrackManager());
     QCOMPARE(context->contextProperty(QStringLiteral("mapsList")).value<QObject *>(), handler.getMapManager());
 }
@@ -285,12 +292,18 @@ void TestMapHandlerInterface::registeredTypes_data()
     QTest::newRow("TrackWaypointItemListModel") << "TrackWaypointItemListModel" << "TrackWaypointItemListModel" << true;
     QTest::newRow("MapFileObject") << "MapFileObject" << "MapFileObject" << true;
     QTest::newRow("MapStyleObject") << "MapStyleObject" << "MapStyleObject" << true;
+    QTest::newRow("BackgroundDownloadItem") << "BackgroundDownloadItem" << "BackgroundDownloadItem" << true;
+    QTest::newRow("BackgroundDownloadItemModel") << "BackgroundDownloadItemModel" << "BackgroundDownloadItemModel"
+                                                 << true;
     QTest::newRow("TripComputerField") << "TripComputerField" << "TripComputerField" << true;
     QTest::newRow("TextHandle") << "TextHandle" << "QQuickTextHandle" << true;
     // Uncreatable, in registration order.
     QTest::newRow("MapsforgeStyleSettings") << "MapsforgeStyleSettings" << "MapsforgeStyleSettings" << false;
     QTest::newRow("MapsforgeStyleSettingsEntry") << "MapsforgeStyleSettingsEntry" << "MapsforgeStyleSettingsEntry" << false;
     QTest::newRow("MapsforgeStyleSettingsList") << "MapsforgeStyleSettingsList" << "MapsforgeStyleSettingsList" << false;
+    QTest::newRow("AbstractBackgroundDownloader") << "AbstractBackgroundDownloader" << "AbstractBackgroundDownloader"
+                                                  << false;
+    QTest::newRow("QmlFileDownloaderHelper") << "QmlFileDownloaderHelper" << "QmlFileDownloaderHelper" << false;
     QTest::newRow("AbstractOverlayProvider") << "AbstractOverlayProvider" << "AbstractOverlayProvider" << false;
     // Registered by the database.
     QTest::newRow("DatabaseManagerClass") << "DatabaseManagerClass" << "DatabaseManager" << true;
