@@ -27,13 +27,15 @@ public Q_SLOTS:
     {
         // The offscreen platform has no OpenGL; the software renderer suffices.
         QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
-        if (!isolateUserFolders(m_home) || !m_server.start())
+        // Made with the application, which the set-up object outlives.
+        m_server.reset(new LoopbackHttpServer);
+        if (!isolateUserFolders(m_home) || !m_server->start())
             qFatal("cannot set up the test");
         LoopbackHttpServer::FileRoute slow;
         slow.content = QByteArray(256 * 1024, 'm');
         slow.shape.chunkSize = 8 * 1024;
         slow.shape.chunkDelayMs = 30;
-        m_server.route(QStringLiteral("/slow.map"), LoopbackHttpServer::fileHandler(slow));
+        m_server->route(QStringLiteral("/slow.map"), LoopbackHttpServer::fileHandler(slow));
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)
@@ -42,7 +44,7 @@ public Q_SLOTS:
         m_queue.reset(new QtBackgroundDownloader(m_database.data()));
         m_downloads.reset(new QmlFileDownloaderHelper(GlobalSettings::getInstance(), m_queue.data()));
         engine->rootContext()->setContextProperty(QStringLiteral("fileDownloads"), m_downloads.data());
-        engine->rootContext()->setContextProperty(QStringLiteral("serverUrl"), m_server.url().toString());
+        engine->rootContext()->setContextProperty(QStringLiteral("serverUrl"), m_server->url().toString());
     }
 
     void cleanupTestCase()
@@ -50,12 +52,13 @@ public Q_SLOTS:
         m_downloads.reset();
         m_queue.reset();
         m_database.reset();
+        m_server.reset();
     }
 
 private:
     QTemporaryDir m_home;
     QTemporaryDir m_databaseFolder;
-    LoopbackHttpServer m_server;
+    QScopedPointer<LoopbackHttpServer> m_server;
     QScopedPointer<DatabaseManager> m_database;
     QScopedPointer<QtBackgroundDownloader> m_queue;
     QScopedPointer<QmlFileDownloaderHelper> m_downloads;
