@@ -27,7 +27,8 @@ class QNetworkRequest;
  * downloadFinished() (an empty message on success, else the error text) or,
  * for an abort when the downloader was made with reportCancelAsError false,
  * downloadCanceled(). The device is closed by then and the downloader is idle
- * again, so a receiver may start the next download at once. The receiver owns
+ * again, so a receiver may start the next download at once. A download whose
+ * device the caller deletes meanwhile is dropped without a signal. The receiver owns
  * the device it gets and hands it to deferred deletion, the buffer's device
  * included. A download succeeds only when every byte was written and the
  * device holds exactly as many bytes as the server's answers stated (the HEAD
