@@ -27,6 +27,7 @@ class MapManagerObject;
 class MapOverlayManagerObject;
 class MapStyleManagerObject;
 class MapUnitsHandler;
+class QmlFileDownloaderHelper;
 class QEvent;
 class QQmlApplicationEngine;
 class TrackManagerObject;
@@ -180,6 +181,24 @@ public:
      * back into the new one.
      */
     void importDatabaseFromFile(const QString &sourcePath);
+    ///@}
+
+    /// @name Downloads and the update check
+    ///@{
+    /**
+     * A new download manager on the download queue and the settings' folders,
+     * child of the handler, whose messages reach showGlobalMessageBox(); the
+     * download page keeps it while it is open, and links to files are queued
+     * through one.
+     */
+    Q_INVOKABLE QmlFileDownloaderHelper *createFileDownloaderHelper();
+    /**
+     * Asks the program's server for a newer release, under the progress
+     * overlay "Checking for updates...": the page of a newer release opens in
+     * the web browser; otherwise a message says that the latest version is
+     * installed, or that the check failed.
+     */
+    Q_INVOKABLE void checkForAppUpdates();
     ///@}
 
     /// @name Conversions for QML

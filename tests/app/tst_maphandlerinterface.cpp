@@ -223,6 +223,9 @@ void TestMapHandlerInterface::slotsAndInvokables()
         "QColor getColorFromInt(qlonglong)",
         "qlonglong getIntFromColor(QColor)",
         "qlonglong getIntFromColorString(QString)",
+        // Downloads and the update check
+        "QmlFileDownloaderHelper* createFileDownloaderHelper()",
+        "void checkForAppUpdates()",
     };
     QCOMPARE(sorted(methodSignatures(meta, QMetaMethod::Method, QMetaMethod::Public)), sorted(invokables));
 }
