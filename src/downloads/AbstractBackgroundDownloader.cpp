@@ -13,8 +13,11 @@ AbstractBackgroundDownloader::AbstractBackgroundDownloader(DatabaseManager *data
     , m_database(database)
     , m_downloads(new BackgroundDownloadItemModel(this))
 {
-    if (m_database)
+    if (m_database) {
         m_database->getDownloadItems(*m_downloads, -1);
+        for (const BackgroundDownloadItem *item : m_downloads->toList())
+            m_rowGeneration.insert(item, m_database->contentGeneration());
+    }
 
     QList<BackgroundDownloadItem *> handled;
     for (BackgroundDownloadItem *item : m_downloads->toList()) {
@@ -53,10 +56,24 @@ bool AbstractBackgroundDownloader::isTargetInDataFolders(const QString &target)
     return false;
 }
 
+bool AbstractBackgroundDownloader::rowIsCurrent(const BackgroundDownloadItem *item) const
+{
+    if (item->dbRowId() < 1)
+        return true;
+    if (m_rowGeneration.value(item, -1) == m_database->contentGeneration())
+        return true;
+    qWarning().noquote() << "Not writing a download of the database that an import replaced:" << item->url();
+    return false;
+}
+
 void AbstractBackgroundDownloader::persist(BackgroundDownloadItem *item)
 {
-    if (m_database)
-        m_database->addDownloadItem(item);
+    if (!m_database || !rowIsCurrent(item))
+        return;
+    // Read before the write: a row inserted now lies in the content of this moment.
+    const int generation = m_database->contentGeneration();
+    if (m_database->addDownloadItem(item))
+        m_rowGeneration.insert(item, generation);
 }
 
 void AbstractBackgroundDownloader::registerUrl(BackgroundDownloadItem *item)
@@ -66,8 +83,9 @@ void AbstractBackgroundDownloader::registerUrl(BackgroundDownloadItem *item)
 
 void AbstractBackgroundDownloader::removeItem(BackgroundDownloadItem *item)
 {
-    if (m_database)
+    if (m_database && rowIsCurrent(item))
         m_database->deleteDownloadItem(item);
+    m_rowGeneration.remove(item);
     if (m_urlIndex.value(item->url()) == item)
         m_urlIndex.remove(item->url());
     m_downloads->remove(item);

@@ -23,6 +23,9 @@ class DatabaseManager;
  * Targets come from the database, which can be imported from elsewhere: the
  * queue writes and deletes only files inside the maps, overlays and styles
  * folders (see isTargetInDataFolders()); an item with another target fails.
+ * Once an import has replaced the database, the rows of the items stored
+ * before belong to the old content: they are no longer written or deleted
+ * (items queued afterwards are stored in the new one).
  *
  * Implementations add, cancel, pause and resume items; for the last three a
  * null item means every item of the queue. downloadItemFinished() announces
@@ -67,11 +70,17 @@ Q_SIGNALS:
     void downloadItemFinished(BackgroundDownloadItem *item);
 
 protected:
-    /// Writes the row of @p item, inserting it when it is not stored yet.
+    /**
+     * Writes the row of @p item, inserting it when it is not stored yet;
+     * nothing for a row of a database that an import has replaced.
+     */
     void persist(BackgroundDownloadItem *item);
     /// Makes @p item the one getPtrDownloadItemForUrl() finds for its URL.
     void registerUrl(BackgroundDownloadItem *item);
-    /// Deletes the row of @p item and removes it from the queue, which deletes it later.
+    /**
+     * Deletes the row of @p item (unless an import has replaced its database)
+     * and removes it from the queue, which deletes it later.
+     */
     void removeItem(BackgroundDownloadItem *item);
     /**
      * Deletes the file @p target when it exists and the queue may touch it,
@@ -80,7 +89,12 @@ protected:
     static void removeTargetFile(const QString &target, const char *warning);
 
 private:
+    /// Whether the row of @p item, if it has one, lies in the database's current content.
+    bool rowIsCurrent(const BackgroundDownloadItem *item) const;
+
     QPointer<DatabaseManager> m_database;
+    /// The content generation of the database in which each stored item's row lies.
+    QHash<const BackgroundDownloadItem *, int> m_rowGeneration;
     BackgroundDownloadItemModel *m_downloads;
     QHash<QString, QPointer<BackgroundDownloadItem>> m_urlIndex;
 };

@@ -49,6 +49,7 @@ private Q_SLOTS:
     void completeMeansComplete_data();
     void completeMeansComplete();
     void targetsOutsideTheDataFoldersAreNeverTouched();
+    void rowsOfAReplacedDatabaseAreNeverWritten();
     void pauseResumeAndCancelOneItem();
     void pauseResumeAndCancelTheWholeQueue();
     void serverWithoutLength();
@@ -367,6 +368,50 @@ void TestDownloadQueue::targetsOutsideTheDataFoldersAreNeverTouched()
     QVERIFY(!QFile::exists(elsewhere.filePath(QStringLiteral("created-through-a-link"))));
     QVERIFY(!QFile::exists(QFileInfo(GlobalSettings::getInstance()->offlineMapsPath()).path() + "/escape.map"));
     QVERIFY(m_server.requests().isEmpty());
+}
+
+void TestDownloadQueue::rowsOfAReplacedDatabaseAreNeverWritten()
+{
+    // The database to import holds a queue of its own, with the same row ids.
+    QTemporaryDir otherFolder;
+    QVERIFY(otherFolder.isValid());
+    QString importedFile;
+    {
+        DatabaseManager other(otherFolder.path());
+        for (const char *name : {"imported-1.map", "imported-2.map"}) {
+            Item imported(QStringLiteral("https://imported.example/%1").arg(QLatin1String(name)),
+                          mapsFile(QLatin1String(name)), 1000, 0, Item::State_Paused, Item::Type_Map);
+            QVERIFY(other.addDownloadItem(&imported));
+        }
+        importedFile = other.databaseFilePath();
+    }
+    const QString importedRows = QStringLiteral("dl_id, dl_url, dl_target, dl_filesize, dl_state");
+
+    QtBackgroundDownloader &downloads = queue();
+    Item *running = add(QStringLiteral("/slow.map"), QStringLiteral("running.map"));
+    Item *waiting = add(QStringLiteral("/file.map"), QStringLiteral("waiting.map"));
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(running->targetFilename()).size() > 0; }, 10000));
+
+    QVERIFY(m_database->importDatabase(importedFile));
+    const QStringList imported = stored(importedRows);
+    QCOMPARE(imported.size(), 2);
+
+    // What the queue does with the items of the old database stays out of the new one.
+    WarningRecorder warnings;
+    downloads.pauseDownload(running);
+    QCOMPARE(running->itemState(), Item::State_Paused);
+    downloads.cancelDownload(waiting);
+    QCOMPARE(downloads.downloads()->count(), 1);
+    QCOMPARE(stored(importedRows), imported);
+    QVERIFY(!warnings.warnings().isEmpty());
+
+    // An item queued after the import belongs to the new database.
+    Item *added = add(QStringLiteral("/file.map"), QStringLiteral("added.map"));
+    QVERIFY(waitForState(added, Item::State_Downloaded));
+    const QStringList now = stored(QStringLiteral("dl_url, dl_state"));
+    QCOMPARE(now.size(), 3);
+    QCOMPARE(now.last(), added->url() + QStringLiteral("|3"));
+    QCOMPARE(stored(importedRows).mid(0, 2), imported);
 }
 
 void TestDownloadQueue::pauseResumeAndCancelOneItem()
