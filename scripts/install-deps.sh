@@ -25,8 +25,8 @@ packages=(
   xvfb xauth libgl1-mesa-dri fonts-dejavu-core
   # benchmarks
   libbenchmark-dev
-  # the peer that zip extraction is measured against
-  unzip
+  # the peers that zip extraction and file downloads are measured against
+  unzip curl
   # a German locale, under which number texts are tested
   locales
   # independent readers and writers used by tests

@@ -12,6 +12,7 @@
 #include <GlobalSettings.h>
 #include <LocationManager.h>
 #include <QQmlObjectListModel.h>
+#include <QtBackgroundDownloader.h>
 #include <TripComputerObject.h>
 
 #include <QQmlApplicationEngine>
@@ -35,6 +36,9 @@ GlobalMapHandler::GlobalMapHandler(GlobalSettings *settings, MapUnitsHandler *un
     publish("LocationManager", m_locationManager);
     m_locationManager->setGeoSource(m_settings->gpsSource());
     connect(m_locationManager, &AbstractLocationManager::locationError, this, &GlobalMapHandler::locationError);
+
+    // Continues the downloads of the last run at once.
+    m_backgroundDownloader = new QtBackgroundDownloader(m_database, this);
 
     m_tripComputer = new TripComputerObject(this, m_settings, this);
     publish("TripComputerObject", m_tripComputer);

@@ -20,6 +20,7 @@
 #include <QString>
 #include <QUrl>
 
+class AbstractBackgroundDownloader;
 class DatabaseManager;
 class GenericDBCategory;
 class GlobalSettings;
@@ -28,6 +29,7 @@ class MapManagerObject;
 class MapOverlayManagerObject;
 class MapStyleManagerObject;
 class MapUnitsHandler;
+class QmlFileDownloaderHelper;
 class QEvent;
 class QGeoTiledMappingManagerEngineGenericOnlineMap;
 class QQmlApplicationEngine;
@@ -120,6 +122,8 @@ public:
     MapUnitsHandler *getMapUnitsHandler() const override { return m_unitsHandler; }
     DatabaseManager *getDatabaseManager() const { return m_database; }
     LocationManager *getLocationManager() const { return m_locationManager; }
+    /// The persistent download queue; not published to QML.
+    AbstractBackgroundDownloader *getBackgroundDownloader() const { return m_backgroundDownloader; }
     TripComputerObject *getTripComputer() const { return m_tripComputer; }
     TrackManagerObject *getTrackManager() const { return m_trackManager; }
     MapManagerObject *getMapManager() const { return m_mapManager; }
@@ -280,6 +284,24 @@ public:
     void importDatabaseFromFile(const QString &sourcePath);
     ///@}
 
+    /// @name Downloads and the update check
+    ///@{
+    /**
+     * A new download manager on the download queue and the settings' folders,
+     * child of the handler, whose messages reach showGlobalMessageBox(); the
+     * download page keeps it while it is open, and links to files are queued
+     * through one.
+     */
+    Q_INVOKABLE QmlFileDownloaderHelper *createFileDownloaderHelper();
+    /**
+     * Asks the program's server for a newer release, under the progress
+     * overlay "Checking for updates...": the page of a newer release opens in
+     * the web browser; otherwise a message says that the latest version is
+     * installed, or that the check failed.
+     */
+    Q_INVOKABLE void checkForAppUpdates();
+    ///@}
+
     /// @name Conversions for QML
     ///@{
     /// @p size bytes as "12.34MB" below 1024 MiB, else as "1.23GB".
@@ -413,6 +435,7 @@ private:
     /// The import count of the database when the lists were read.
     int m_loadedContentGeneration = 0;
     LocationManager *m_locationManager = nullptr;
+    AbstractBackgroundDownloader *m_backgroundDownloader = nullptr;
     TripComputerObject *m_tripComputer = nullptr;
     QQmlObjectListModel<GenericDBCategory> *m_trackCategories = nullptr;
     QQmlObjectListModel<GenericDBCategory> *m_waypointCategories = nullptr;

@@ -7,6 +7,7 @@
 #include "ExternalRequestRules.h"
 
 #include <MapInitializedEvent.h>
+#include <QmlFileDownloaderHelper.h>
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -87,9 +88,13 @@ void GlobalMapHandler::importFromUrl(const QString &link)
         QTimer::singleShot(fileLinkDelayMs, this, [path] { processFileBasedOnType(path); });
         return;
     }
-    case LinkAction::Download:
+    case LinkAction::Download: {
+        QmlFileDownloaderHelper *helper = createFileDownloaderHelper();
+        helper->downloadFile(action.address, QString(), action.downloadType);
+        helper->deleteLater();
         Q_EMIT externalDownloadAdded(action.downloadType, action.address);
         return;
+    }
     case LinkAction::Refused:
         qWarning().noquote() << "Refusing a link without a local file or a valid web address:" << link.trimmed();
         return;

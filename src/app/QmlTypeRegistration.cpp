@@ -1,6 +1,9 @@
 #include "QmlTypeRegistration.h"
 
+#include <AbstractBackgroundDownloader.h>
 #include <AbstractOverlayProvider.h>
+#include <BackgroundDownloadItem.h>
+#include <BackgroundDownloadItemModel.h>
 #include <GenericDBCategory.h>
 #include <GpsTrack.h>
 #include <MapFileObject.h>
@@ -9,6 +12,7 @@
 #include <MapsforgeStyleSettingsEntry.h>
 #include <MapsforgeStyleSettingsList.h>
 #include <QQuickTextHandle.h>
+#include <QmlFileDownloaderHelper.h>
 #include <TrackWaypoint.h>
 #include <TrackWaypointItemListModel.h>
 #include <TripComputerField.h>
@@ -52,12 +56,17 @@ const QmlType qmlTypes[] = {
     {"TrackWaypointItemListModel", &creatable<TrackWaypointItemListModel>},
     {"MapFileObject", &creatable<MapFileObject>},
     {"MapStyleObject", &creatable<MapStyleObject>},
+    {"BackgroundDownloadItem", &creatable<BackgroundDownloadItem>},
+    {"BackgroundDownloadItemModel", &creatable<BackgroundDownloadItemModel>},
     {"TripComputerField", &creatable<TripComputerField>},
     {"TextHandle", &creatable<QQuickTextHandle>},
     // uncreatable
     {"MapsforgeStyleSettings", &uncreatable<MapsforgeStyleSettings>},
     {"MapsforgeStyleSettingsEntry", &uncreatable<MapsforgeStyleSettingsEntry>},
     {"MapsforgeStyleSettingsList", &uncreatable<MapsforgeStyleSettingsList>},
+    {"AbstractBackgroundDownloader", &uncreatable<AbstractBackgroundDownloader>},
+    // Made by the map handler on the application's download queue.
+    {"QmlFileDownloaderHelper", &uncreatable<QmlFileDownloaderHelper>},
     {"AbstractOverlayProvider", &uncreatable<AbstractOverlayProvider>},
 };
 

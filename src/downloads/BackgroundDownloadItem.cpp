@@ -79,3 +79,27 @@ bool BackgroundDownloadItem::update_dbRowId(qlonglong dbRowId)
     return PropertyAssign::assign(this, m_dbRowId, dbRowId,
                                   &BackgroundDownloadItem::dbRowIdChanged);
 }
+
+bool BackgroundDownloadItem::update_fileSize(qlonglong fileSize)
+{
+    return PropertyAssign::assign(this, m_fileSize, fileSize,
+                                  &BackgroundDownloadItem::fileSizeChanged);
+}
+
+bool BackgroundDownloadItem::update_bytesDownloaded(qlonglong bytesDownloaded)
+{
+    return PropertyAssign::assign(this, m_bytesDownloaded, bytesDownloaded,
+                                  &BackgroundDownloadItem::bytesDownloadedChanged);
+}
+
+bool BackgroundDownloadItem::update_itemState(ItemState itemState)
+{
+    return PropertyAssign::assign(this, m_itemState, itemState,
+                                  &BackgroundDownloadItem::itemStateChanged);
+}
+
+bool BackgroundDownloadItem::update_progress(float progress)
+{
+    return PropertyAssign::assign(this, m_progress, progress,
+                                  &BackgroundDownloadItem::progressChanged);
+}

@@ -97,10 +97,18 @@ Q_SIGNALS:
     void progressChanged(float progress);
 
 private:
-    // The database gives a newly inserted item its row id.
+    // The database gives a newly inserted item its row id; the queue and the
+    // download manager move items through their states.
     friend class DatabaseManager;
+    friend class AbstractBackgroundDownloader;
+    friend class QtBackgroundDownloader;
+    friend class QmlFileDownloaderHelper;
 
     bool update_dbRowId(qlonglong dbRowId);
+    bool update_fileSize(qlonglong fileSize);
+    bool update_bytesDownloaded(qlonglong bytesDownloaded);
+    bool update_itemState(BackgroundDownloadItem::ItemState itemState);
+    bool update_progress(float progress);
 
     qlonglong m_dbRowId;
     QString m_url;

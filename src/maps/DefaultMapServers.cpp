@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QtGlobal>
 #include <QtDebug>
 
 // Outside any namespace, as Q_INIT_RESOURCE requires. The file lives in the
@@ -41,4 +42,15 @@ QString DefaultMapServers::address(const QString &key)
     if (address.isEmpty())
         qWarning() << "DefaultMapServers: no address for" << key;
     return address;
+}
+
+QString DefaultMapServers::ownServer(OwnHost host)
+{
+    QString override = qEnvironmentVariable("OMBRELIN_OWN_SERVER");
+    while (override.endsWith(QLatin1Char('/')))
+        override.chop(1);
+    if (!override.isEmpty())
+        return override;
+    return address(host == CatalogueHost ? QStringLiteral("ombrelin-catalogue")
+                                         : QStringLiteral("ombrelin-download"));
 }

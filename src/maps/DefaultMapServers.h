@@ -3,20 +3,37 @@
 #include <QString>
 
 /**
- * The servers of the maps that a new map library starts with: the base
- * address (scheme and host) of each, by key, read from the compiled-in file
+ * The servers the program talks to by default: those of the maps that a new
+ * map library starts with and the program's own. The base address (scheme and
+ * host) of each, by key, is read from the compiled-in file
  * ":/maps/defaultmapservers.json". The paths of the tile and request
- * templates belong to the default maps themselves.
+ * templates belong to the default maps themselves, those of the own server to
+ * its users.
  *
  * Keys: "openstreetmap-tiles", "openstreetmap-website", "thunderforest-tiles",
- * "openseamap-tiles", "wmflabs-tiles", "osm-wms".
+ * "openseamap-tiles", "wmflabs-tiles", "osm-wms"; "ombrelin-catalogue" and
+ * "ombrelin-download" for the program's own server.
  */
 class DefaultMapServers
 {
 public:
+    /// The two hosts of the program's own server.
+    enum OwnHost {
+        CatalogueHost, ///< catalogue lists, flags, overlay archives and the update check
+        DownloadHost,  ///< map files
+    };
+
     /**
      * The base address stored under @p key, without a trailing "/"; an empty
      * string, with a warning, when the file has none.
      */
     static QString address(const QString &key);
+
+    /**
+     * The base address of @p host of the program's own server. When the
+     * environment variable OMBRELIN_OWN_SERVER is set, its value (less a
+     * trailing "/") stands for both hosts: tests point the program at a
+     * loopback server with it.
+     */
+    static QString ownServer(OwnHost host);
 };

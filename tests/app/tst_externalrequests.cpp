@@ -8,6 +8,9 @@
 #include "RunningInstance.h"
 #include "WarningRecorder.h"
 
+#include <AbstractBackgroundDownloader.h>
+#include <BackgroundDownloadItem.h>
+
 #include <QDataStream>
 #include <QElapsedTimer>
 #include <QFile>
@@ -113,6 +116,11 @@ private Q_SLOTS:
         QCOMPARE(downloads.count(), 1);
         QCOMPARE(downloads.first().at(0).toInt(), 2);
         QCOMPARE(downloads.first().at(1).toString(), QStringLiteral("http://127.0.0.1:8123/x.map"));
+        // The link is queued before it is announced, as a custom map.
+        const BackgroundDownloadItem *queued =
+            app.handler.getBackgroundDownloader()->getPtrDownloadItemForUrl(QStringLiteral("http://127.0.0.1:8123/x.map"));
+        QVERIFY(queued);
+        QCOMPARE(queued->downloadType(), BackgroundDownloadItem::Type_MapCustom);
         QCOMPARE(warnings.warnings(), QStringList{"Unkown scheme: mailto:x"});
 
         // The file link's file follows half a second later.
@@ -139,10 +147,11 @@ private Q_SLOTS:
         QCOMPARE(warnings.count(QStringLiteral("Refusing a link without a local file or a valid web address:")), 2);
 
         // A style link in capitals, with blanks around it.
-        app.handler.importFromUrl(QStringLiteral(" OMBRELIN-THEME://example.org/t.zip "));
+        app.handler.importFromUrl(QStringLiteral(" OMBRELIN-THEME://127.0.0.1:9/t.zip "));
         QCOMPARE(downloads.count(), 1);
         QCOMPARE(downloads.first().at(0).toInt(), 4);
-        QCOMPARE(downloads.first().at(1).toString(), QStringLiteral("http://example.org/t.zip"));
+        QCOMPARE(downloads.first().at(1).toString(), QStringLiteral("http://127.0.0.1:9/t.zip"));
+        QVERIFY(app.handler.getBackgroundDownloader()->getPtrDownloadItemForUrl(QStringLiteral("http://127.0.0.1:9/t.zip")));
     }
 
     void dropsTakeTheFirstFileThatCanBeDropped()

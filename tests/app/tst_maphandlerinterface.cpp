@@ -15,6 +15,7 @@
 #include <GenericDBCategory.h>
 #include <GlobalLanguageHandler.h>
 #include <LocationManager.h>
+#include <QtBackgroundDownloader.h>
 
 #include <QMetaMethod>
 #include <QQmlComponent>
@@ -264,6 +265,9 @@ void TestMapHandlerInterface::slotsAndInvokables()
         "void saveMapObject(MapFileObject*)",
         "void updateCheckedStateForMultimapList(QString)",
         "QString getMultimapListFromCheckedState()",
+        // Downloads and the update check
+        "QmlFileDownloaderHelper* createFileDownloaderHelper()",
+        "void checkForAppUpdates()",
     };
     QCOMPARE(sorted(methodSignatures(meta, QMetaMethod::Method, QMetaMethod::Public)), sorted(invokables));
 }
@@ -330,6 +334,12 @@ void TestMapHandlerInterface::contextProperties()
         QCOMPARE(object->parent(), &m_fixture->handler);
     }
     GlobalMapHandler &handler = m_fixture->handler;
+    // The download queue is the handler's child and no context property: QML reaches it through the
+    // objects the handler makes for the pages.
+    const QList<QtBackgroundDownloader *> queues =
+        handler.findChildren<QtBackgroundDownloader *>(QString(), Qt::FindDirectChildrenOnly);
+    QCOMPARE(queues.size(), 1);
+    QCOMPARE(handler.getBackgroundDownloader(), queues.first());
     QCOMPARE(context->contextProperty(QStringLiteral("gpsTracks")).value<QObject *>(), handler.getTrackManager());
     QCOMPARE(context->contextProperty(QStringLiteral("mapsList")).value<QObject *>(), handler.getMapManager());
 }
@@ -348,12 +358,18 @@ void TestMapHandlerInterface::registeredTypes_data()
     QTest::newRow("TrackWaypointItemListModel") << "TrackWaypointItemListModel" << "TrackWaypointItemListModel" << true;
     QTest::newRow("MapFileObject") << "MapFileObject" << "MapFileObject" << true;
     QTest::newRow("MapStyleObject") << "MapStyleObject" << "MapStyleObject" << true;
+    QTest::newRow("BackgroundDownloadItem") << "BackgroundDownloadItem" << "BackgroundDownloadItem" << true;
+    QTest::newRow("BackgroundDownloadItemModel") << "BackgroundDownloadItemModel" << "BackgroundDownloadItemModel"
+                                                 << true;
     QTest::newRow("TripComputerField") << "TripComputerField" << "TripComputerField" << true;
     QTest::newRow("TextHandle") << "TextHandle" << "QQuickTextHandle" << true;
     // Uncreatable, in registration order.
     QTest::newRow("MapsforgeStyleSettings") << "MapsforgeStyleSettings" << "MapsforgeStyleSettings" << false;
     QTest::newRow("MapsforgeStyleSettingsEntry") << "MapsforgeStyleSettingsEntry" << "MapsforgeStyleSettingsEntry" << false;
     QTest::newRow("MapsforgeStyleSettingsList") << "MapsforgeStyleSettingsList" << "MapsforgeStyleSettingsList" << false;
+    QTest::newRow("AbstractBackgroundDownloader") << "AbstractBackgroundDownloader" << "AbstractBackgroundDownloader"
+                                                  << false;
+    QTest::newRow("QmlFileDownloaderHelper") << "QmlFileDownloaderHelper" << "QmlFileDownloaderHelper" << false;
     QTest::newRow("AbstractOverlayProvider") << "AbstractOverlayProvider" << "AbstractOverlayProvider" << false;
     // Registered by the database.
     QTest::newRow("DatabaseManagerClass") << "DatabaseManagerClass" << "DatabaseManager" << true;

@@ -13,6 +13,7 @@ QByteArray reasonPhrase(int status)
 {
     switch (status) {
     case 200: return QByteArrayLiteral("OK");
+    case 206: return QByteArrayLiteral("Partial Content");
     case 204: return QByteArrayLiteral("No Content");
     case 301: return QByteArrayLiteral("Moved Permanently");
     case 302: return QByteArrayLiteral("Found");
@@ -20,22 +21,28 @@ QByteArray reasonPhrase(int status)
     case 400: return QByteArrayLiteral("Bad Request");
     case 403: return QByteArrayLiteral("Forbidden");
     case 404: return QByteArrayLiteral("Not Found");
+    case 416: return QByteArrayLiteral("Range Not Satisfiable");
     case 500: return QByteArrayLiteral("Internal Server Error");
     case 503: return QByteArrayLiteral("Service Unavailable");
     default: return QByteArrayLiteral("Status");
     }
 }
 
-QByteArray serialise(const LoopbackHttpServer::Response &response, bool close)
+// The status line and headers of @p response, whose body is @p bodySize bytes long.
+QByteArray head(const LoopbackHttpServer::Response &response, qint64 bodySize, bool close)
 {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     for (const LoopbackHttpServer::Header &header : response.headers)
         out += header.first + ": " + header.second + "\r\n";
-    out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    if (response.sendContentLength)
+        out += "Content-Length: " + QByteArray::number(bodySize) + "\r\n";
     out += close ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
-    out += "\r\n" + response.body;
-    return out;
+    return out + "\r\n";
 }
+
+// Bytes handed to a socket at once, and how many may wait in its buffer before it is fed again.
+constexpr qint64 WriteSlice = 1024 * 1024;
+constexpr qint64 WriteHighWater = 4 * 1024 * 1024;
 
 // Takes one complete request off the front of @p buffer; false while it is incomplete.
 bool takeRequest(QByteArray &buffer, LoopbackHttpServer::Request &request)
@@ -105,10 +112,21 @@ public:
     }
 
 private:
+    // The answer a connection is sending.
+    struct Answer
+    {
+        Response response;
+        qint64 sent = 0;
+        qint64 end = 0;
+        bool close = false;
+        bool pausing = false;
+    };
+
     struct Connection
     {
         QByteArray buffer;
         bool answering = false;
+        Answer answer;
     };
 
     void acceptConnections()
@@ -116,6 +134,7 @@ private:
         while (QTcpSocket *socket = m_server->nextPendingConnection()) {
             m_connections.insert(socket, Connection());
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
+            connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { sendBody(socket); });
             connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
                 m_connections.remove(socket);
                 socket->deleteLater();
@@ -132,7 +151,7 @@ private:
         answerNext(socket);
     }
 
-    // Answers the next complete request of the connection, unless an answer is still being held back.
+    // Answers the next complete request of the connection, unless an answer is still being sent.
     void answerNext(QTcpSocket *socket)
     {
         auto connection = m_connections.find(socket);
@@ -144,22 +163,61 @@ private:
         request.clientPort = socket->peerPort();
         m_owner->logRequest(request);
         const Handler handler = m_owner->handlerFor(request.path);
-        const Response response = handler ? handler(request)
-                                          : Response::withBody("text/plain", "no route for " + request.path.toUtf8(), 404);
-        const bool close = request.header("Connection").compare("close", Qt::CaseInsensitive) == 0;
+        Answer answer;
+        answer.response = handler ? handler(request)
+                                  : Response::withBody("text/plain", "no route for " + request.path.toUtf8(), 404);
+        const Response &response = answer.response;
+        const qint64 bodySize = response.body.size();
+        answer.end = request.method == "HEAD" ? 0 : response.cutAfter < 0 ? bodySize : qMin(response.cutAfter, bodySize);
+        answer.close = request.header("Connection").compare("close", Qt::CaseInsensitive) == 0
+            || !response.sendContentLength || answer.end < bodySize;
         connection->answering = true;
-        QTimer::singleShot(qMax(0, response.delayMs), socket, [this, socket, response, close] {
-            socket->write(serialise(response, close));
-            if (close) {
-                socket->disconnectFromHost();
-                return;
-            }
+        connection->answer = answer;
+        QTimer::singleShot(qMax(0, response.delayMs), socket, [this, socket] {
             auto connection = m_connections.find(socket);
             if (connection == m_connections.end())
                 return;
-            connection->answering = false;
-            answerNext(socket);
+            const Answer &answer = connection->answer;
+            // A cut-off answer still announces the whole body.
+            socket->write(head(answer.response, answer.response.body.size(), answer.close));
+            sendBody(socket);
         });
+    }
+
+    // Feeds the body of the connection's answer to its socket, throttled when asked; ends the answer after it.
+    void sendBody(QTcpSocket *socket)
+    {
+        auto connection = m_connections.find(socket);
+        if (connection == m_connections.end() || !connection->answering || connection->answer.pausing)
+            return;
+        Answer &answer = connection->answer;
+        const Response &response = answer.response;
+        const bool throttled = response.chunkSize > 0;
+        while (answer.sent < answer.end && socket->bytesToWrite() < WriteHighWater) {
+            const qint64 size = qMin(throttled ? qint64(response.chunkSize) : WriteSlice, answer.end - answer.sent);
+            socket->write(response.body.constData() + answer.sent, size);
+            answer.sent += size;
+            if (throttled && answer.sent < answer.end) {
+                answer.pausing = true;
+                QTimer::singleShot(response.chunkDelayMs, socket, [this, socket] {
+                    auto connection = m_connections.find(socket);
+                    if (connection == m_connections.end())
+                        return;
+                    connection->answer.pausing = false;
+                    sendBody(socket);
+                });
+                return;
+            }
+        }
+        if (answer.sent < answer.end)
+            return; // bytesWritten brings the rest
+        if (answer.close) {
+            socket->disconnectFromHost();
+            return;
+        }
+        connection->answering = false;
+        connection->answer = Answer();
+        answerNext(socket);
     }
 
     LoopbackHttpServer *const m_owner;
@@ -183,6 +241,66 @@ LoopbackHttpServer::Response LoopbackHttpServer::Response::redirect(const QByteA
     response.status = status;
     response.headers.append({QByteArrayLiteral("Location"), location});
     return response;
+}
+
+namespace {
+
+// The first and last byte of a "bytes=FIRST-[LAST]" or "bytes=-SUFFIX" range
+// of a @p size byte file; false for any other form (several ranges included).
+bool parseRange(const QByteArray &value, qint64 size, qint64 &first, qint64 &last)
+{
+    if (!value.startsWith("bytes=") || value.contains(','))
+        return false;
+    const QByteArray spec = value.mid(6).trimmed();
+    const int dash = spec.indexOf('-');
+    if (dash < 0)
+        return false;
+    bool ok = true;
+    const QByteArray from = spec.left(dash).trimmed();
+    const QByteArray to = spec.mid(dash + 1).trimmed();
+    if (from.isEmpty()) {
+        const qint64 suffix = to.toLongLong(&ok);
+        first = qMax<qint64>(0, size - suffix);
+        last = size - 1;
+        return ok && suffix > 0;
+    }
+    first = from.toLongLong(&ok);
+    if (!ok)
+        return false;
+    last = to.isEmpty() ? size - 1 : qMin(to.toLongLong(&ok), size - 1);
+    return ok && first >= 0 && (to.isEmpty() || to.toLongLong() >= first);
+}
+
+} // namespace
+
+LoopbackHttpServer::Handler LoopbackHttpServer::fileHandler(const FileRoute &file)
+{
+    return [file](const Request &request) {
+        Response response = file.shape;
+        if (!file.acceptRanges.isEmpty())
+            response.headers.append({QByteArrayLiteral("Accept-Ranges"), file.acceptRanges});
+        const qint64 size = file.content.size();
+        const QByteArray range = request.header("Range");
+        qint64 first = 0;
+        qint64 last = 0;
+        if (file.answerRanges && !range.isNull() && parseRange(range, size, first, last)) {
+            if (first >= size) {
+                response.status = 416;
+                response.headers.append({QByteArrayLiteral("Content-Range"), "bytes */" + QByteArray::number(size)});
+                response.body.clear();
+                return response;
+            }
+            response.status = 206;
+            response.headers.append({QByteArrayLiteral("Content-Range"),
+                                     "bytes " + QByteArray::number(first) + '-' + QByteArray::number(last) + '/'
+                                         + QByteArray::number(size)});
+            response.body = file.content.mid(int(first), int(last - first + 1));
+            return response;
+        }
+        response.status = 200;
+        response.body = file.content;
+        return response;
+    };
 }
 
 QByteArray LoopbackHttpServer::Request::header(const QByteArray &name) const

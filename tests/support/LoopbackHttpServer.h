@@ -22,10 +22,17 @@ class QTcpSocket;
  *
  * Routes map a path to an answer: a fixed response (status, headers, body,
  * optional delay), a redirect, or a handler function that builds the response
- * from the request. A route whose path ends in "/" also serves every path
- * below it, the longest such prefix winning. Unknown paths get 404. Every
- * request is logged (method, path, query, headers, body) before it is
- * answered.
+ * from the request; fileHandler() serves a file the way download servers do
+ * (HEAD, byte ranges or none, 206 with Content-Range). A route whose path
+ * ends in "/" also serves every path below it, the longest such prefix
+ * winning. Unknown paths get 404. Every request is logged (method, path,
+ * query, headers, body) before it is answered. A HEAD request gets the
+ * headers of the answer, its Content-Length included, without the body.
+ *
+ * An answer can be throttled (the body in chunks with a pause after each),
+ * cut off (the connection closes after some body bytes) or sent without
+ * Content-Length (the connection closes after the body). Bodies are written
+ * as the connection drains, so large files do not pile up in memory.
  *
  * The server runs on a thread of its own, so a test that blocks its thread
  * (a QSignalSpy::wait, a synchronous database call) never stalls it. Handler
@@ -52,6 +59,14 @@ public:
         QByteArray body;
         /// Milliseconds to wait before answering.
         int delayMs = 0;
+        /// Body bytes per write when throttled (with chunkDelayMs); 0: as fast as the connection takes them.
+        int chunkSize = 0;
+        /// Milliseconds of pause after each chunk of chunkSize bytes.
+        int chunkDelayMs = 0;
+        /// The connection closes after this many body bytes; -1: the whole body is sent.
+        qint64 cutAfter = -1;
+        /// Without Content-Length the body ends where the server closes the connection.
+        bool sendContentLength = true;
 
         /// A response with @p contentType and @p body.
         static Response withBody(const QByteArray &contentType, const QByteArray &body, int status = 200);
@@ -75,6 +90,25 @@ public:
     };
 
     using Handler = std::function<Response(const Request &)>;
+
+    /// A file served like a download server serves it.
+    struct FileRoute
+    {
+        QByteArray content;
+        /// The value of the Accept-Ranges header; empty: no such header.
+        QByteArray acceptRanges = "bytes";
+        /**
+         * Whether a GET with a "Range: bytes=FIRST-[LAST]" header gets 206 with
+         * that part and a Content-Range (a LAST past the end means the last
+         * byte; a FIRST past the end gets 416); else it gets 200 and the whole
+         * file.
+         */
+        bool answerRanges = true;
+        /// Headers, delay, throttling, cut-off and Content-Length of every answer.
+        Response shape;
+    };
+    /// Answers GET and HEAD requests with @p file.
+    static Handler fileHandler(const FileRoute &file);
 
     LoopbackHttpServer();
     ~LoopbackHttpServer();

@@ -6,7 +6,10 @@
 // It prints its base address ("http://127.0.0.1:PORT") as the first line of
 // standard output and serves until it is terminated. FILE.json maps paths to
 // answers: {"/path": {"status": 200, "headers": {"Content-Type": "text/plain"},
-// "body": "text", "redirect": "/other", "delayMs": 0}}. --tiles serves the
+// "body": "text", "redirect": "/other", "delayMs": 0, "chunkSize": 0,
+// "chunkDelayMs": 0, "cutAfter": -1, "contentLength": true}}; an answer with
+// "file": "/local/path" serves that file with byte ranges ("acceptRanges":
+// "bytes", "answerRanges": true; see LoopbackHttpServer::FileRoute). --tiles serves the
 // tests' coloured tiles under PREFIX ("/tiles/" gives /tiles/{z}/{x}/{y}.png).
 // --log appends every request as one JSON object per line (method, path,
 // query, headers).
@@ -36,7 +39,31 @@ LoopbackHttpServer::Response responseFrom(const QJsonObject &object)
         response.headers.append({it.key().toUtf8(), it.value().toString().toUtf8()});
     response.body = object.value(QLatin1String("body")).toString().toUtf8();
     response.delayMs = object.value(QLatin1String("delayMs")).toInt();
+    response.chunkSize = object.value(QLatin1String("chunkSize")).toInt();
+    response.chunkDelayMs = object.value(QLatin1String("chunkDelayMs")).toInt();
+    response.cutAfter = qint64(object.value(QLatin1String("cutAfter")).toDouble(-1));
+    response.sendContentLength = object.value(QLatin1String("contentLength")).toBool(true);
     return response;
+}
+
+// The handler of one route of the routes file; false when its file cannot be read.
+bool handlerFrom(const QJsonObject &object, LoopbackHttpServer::Handler &handler)
+{
+    const LoopbackHttpServer::Response response = responseFrom(object);
+    if (!object.contains(QLatin1String("file"))) {
+        handler = [response](const LoopbackHttpServer::Request &) { return response; };
+        return true;
+    }
+    QFile file(object.value(QLatin1String("file")).toString());
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    LoopbackHttpServer::FileRoute route;
+    route.content = file.readAll();
+    route.acceptRanges = object.value(QLatin1String("acceptRanges")).toString(QStringLiteral("bytes")).toUtf8();
+    route.answerRanges = object.value(QLatin1String("answerRanges")).toBool(true);
+    route.shape = response;
+    handler = LoopbackHttpServer::fileHandler(route);
+    return true;
 }
 
 QByteArray logLine(const LoopbackHttpServer::Request &request)
@@ -98,8 +125,12 @@ int main(int argc, char *argv[])
         }
         const QJsonObject routes = QJsonDocument::fromJson(file.readAll()).object();
         for (auto it = routes.constBegin(); it != routes.constEnd(); ++it) {
-            const LoopbackHttpServer::Response response = responseFrom(it.value().toObject());
-            server.route(it.key(), logged(logPath, [response](const LoopbackHttpServer::Request &) { return response; }));
+            LoopbackHttpServer::Handler handler;
+            if (!handlerFrom(it.value().toObject(), handler)) {
+                std::fprintf(stderr, "Cannot read the file of route %s\n", qPrintable(it.key()));
+                return 2;
+            }
+            server.route(it.key(), logged(logPath, handler));
         }
     }
 

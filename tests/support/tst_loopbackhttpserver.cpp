@@ -1,4 +1,5 @@
 // The shared loopback HTTP server: routes, redirects, delays, the request log,
+// files with and without byte ranges, throttled, cut and length-less answers,
 // stopping and restarting, and the standalone program.
 
 #include "LoopbackHttpServer.h"
@@ -35,6 +36,28 @@ Fetched fetch(QNetworkAccessManager &manager, QNetworkRequest request, int timeo
                    reply->url()};
     reply->deleteLater();
     return result;
+}
+
+/// The raw answer to @p request, read until the server closes the connection.
+QByteArray rawExchange(quint16 port, const QByteArray &request)
+{
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, port);
+    if (!client.waitForConnected(5000))
+        return QByteArray();
+    client.write(request);
+    QByteArray answer;
+    while (client.state() == QAbstractSocket::ConnectedState && client.waitForReadyRead(5000))
+        answer += client.readAll();
+    return answer + client.readAll();
+}
+
+QByteArray numbered(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char(i * 7 + i / 256);
+    return bytes;
 }
 
 } // namespace
@@ -118,6 +141,119 @@ private Q_SLOTS:
         QCOMPARE(server.requests().constFirst().query.queryItemValue(QStringLiteral("x")), QStringLiteral("1"));
     }
 
+    void servesFilesWithAndWithoutRanges_data()
+    {
+        QTest::addColumn<QByteArray>("acceptRanges");
+        QTest::addColumn<bool>("answerRanges");
+        QTest::addColumn<QByteArray>("range");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("contentRange");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("length");
+
+        QTest::newRow("whole file") << QByteArray("bytes") << true << QByteArray() << 200 << QByteArray() << 0 << 1000;
+        QTest::newRow("part") << QByteArray("bytes") << true << QByteArray("bytes=100-199") << 206
+                              << QByteArray("bytes 100-199/1000") << 100 << 100;
+        QTest::newRow("end past the last byte") << QByteArray("bytes") << true << QByteArray("bytes=400-1000") << 206
+                                                << QByteArray("bytes 400-999/1000") << 400 << 600;
+        QTest::newRow("open end") << QByteArray("bytes") << true << QByteArray("bytes=990-") << 206
+                                  << QByteArray("bytes 990-999/1000") << 990 << 10;
+        QTest::newRow("start past the end") << QByteArray("bytes") << true << QByteArray("bytes=1000-1000") << 416
+                                            << QByteArray("bytes */1000") << 0 << 0;
+        QTest::newRow("announced but ignored") << QByteArray("bytes") << false << QByteArray("bytes=100-199") << 200
+                                               << QByteArray() << 0 << 1000;
+        QTest::newRow("ranges none") << QByteArray("none") << false << QByteArray("bytes=100-199") << 200
+                                     << QByteArray() << 0 << 1000;
+        QTest::newRow("no header") << QByteArray() << false << QByteArray("bytes=100-199") << 200 << QByteArray() << 0
+                                   << 1000;
+    }
+
+    void servesFilesWithAndWithoutRanges()
+    {
+        QFETCH(QByteArray, acceptRanges);
+        QFETCH(bool, answerRanges);
+        QFETCH(QByteArray, range);
+        QFETCH(int, status);
+        QFETCH(QByteArray, contentRange);
+        QFETCH(int, first);
+        QFETCH(int, length);
+
+        const QByteArray content = numbered(1000);
+        LoopbackHttpServer server;
+        QVERIFY(server.start());
+        LoopbackHttpServer::FileRoute file;
+        file.content = content;
+        file.acceptRanges = acceptRanges;
+        file.answerRanges = answerRanges;
+        server.route(QStringLiteral("/file.bin"), LoopbackHttpServer::fileHandler(file));
+
+        QNetworkAccessManager manager;
+        QNetworkRequest request(server.url(QStringLiteral("/file.bin")));
+        QNetworkReply *head = manager.head(request);
+        QSignalSpy headDone(head, &QNetworkReply::finished);
+        QVERIFY(head->isFinished() || headDone.wait(5000));
+        QCOMPARE(head->header(QNetworkRequest::ContentLengthHeader).toLongLong(), qint64(1000));
+        QCOMPARE(head->rawHeader("Accept-Ranges"), acceptRanges);
+        QVERIFY(head->readAll().isEmpty());
+        head->deleteLater();
+
+        if (!range.isEmpty())
+            request.setRawHeader("Range", range);
+        QNetworkReply *get = manager.get(request);
+        QSignalSpy getDone(get, &QNetworkReply::finished);
+        QVERIFY(get->isFinished() || getDone.wait(5000));
+        QCOMPARE(get->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
+        QCOMPARE(get->rawHeader("Content-Range"), contentRange);
+        QCOMPARE(get->readAll(), content.mid(first, length));
+        get->deleteLater();
+
+        const QList<LoopbackHttpServer::Request> log = server.requests();
+        QCOMPARE(log.size(), 2);
+        QCOMPARE(log.at(0).method, QByteArray("HEAD"));
+        QCOMPARE(log.at(1).header("Range"), range.isEmpty() ? QByteArray() : range);
+    }
+
+    void throttlesCutsAndOmitsTheLength()
+    {
+        const QByteArray content = numbered(64 * 1024);
+        LoopbackHttpServer server;
+        QVERIFY(server.start());
+        LoopbackHttpServer::Response throttled = LoopbackHttpServer::Response::withBody("application/octet-stream", content);
+        throttled.chunkSize = 16 * 1024;
+        throttled.chunkDelayMs = 100;
+        server.route(QStringLiteral("/throttled"), throttled);
+        LoopbackHttpServer::Response cut = throttled;
+        cut.chunkSize = 0;
+        cut.cutAfter = 1000;
+        server.route(QStringLiteral("/cut"), cut);
+        LoopbackHttpServer::Response lengthless = cut;
+        lengthless.cutAfter = -1;
+        lengthless.sendContentLength = false;
+        server.route(QStringLiteral("/lengthless"), lengthless);
+
+        QNetworkAccessManager manager;
+        QElapsedTimer timer;
+        timer.start();
+        const Fetched slow = fetch(manager, QNetworkRequest(server.url(QStringLiteral("/throttled"))));
+        QCOMPARE(slow.body, content);
+        QVERIFY2(timer.elapsed() >= 280, "three pauses between four chunks");
+
+        // The answer announces the whole body and ends after its first 1000 bytes.
+        const QByteArray cutAnswer = rawExchange(server.port(), "GET /cut HTTP/1.1\r\nHost: x\r\n\r\n");
+        QVERIFY(cutAnswer.contains("Content-Length: 65536\r\n"));
+        QVERIFY(cutAnswer.endsWith("\r\n\r\n" + content.left(1000)));
+        QVERIFY(fetch(manager, QNetworkRequest(server.url(QStringLiteral("/cut")))).error != QNetworkReply::NoError);
+
+        // Without Content-Length the closed connection ends the body, so a client takes it whole.
+        const QByteArray lengthlessAnswer = rawExchange(server.port(), "GET /lengthless HTTP/1.1\r\nHost: x\r\n\r\n");
+        QVERIFY(!lengthlessAnswer.contains("Content-Length"));
+        QVERIFY(lengthlessAnswer.contains("Connection: close\r\n"));
+        QVERIFY(lengthlessAnswer.endsWith("\r\n\r\n" + content));
+        const Fetched whole = fetch(manager, QNetworkRequest(server.url(QStringLiteral("/lengthless"))));
+        QCOMPARE(whole.error, QNetworkReply::NoError);
+        QCOMPARE(whole.body, content);
+    }
+
     void stopsAndRestartsOnTheSamePort()
     {
         LoopbackHttpServer server;
@@ -143,8 +279,14 @@ private Q_SLOTS:
         QVERIFY(folder.isValid());
         QFile routes(folder.filePath(QStringLiteral("routes.json")));
         QVERIFY(routes.open(QIODevice::WriteOnly));
+        QFile served(folder.filePath(QStringLiteral("served.bin")));
+        QVERIFY(served.open(QIODevice::WriteOnly));
+        served.write(numbered(5000));
+        served.close();
         routes.write(R"({"/hello": {"body": "world", "headers": {"Content-Type": "text/plain"}},
-                         "/gone": {"redirect": "/hello", "status": 302}})");
+                         "/gone": {"redirect": "/hello", "status": 302},
+                         "/served.bin": {"file": ")" + QFile::encodeName(served.fileName()) + R"(", "chunkSize": 1000,
+                                         "chunkDelayMs": 1}})");
         routes.close();
         const QString logPath = folder.filePath(QStringLiteral("requests.log"));
 
@@ -161,6 +303,9 @@ private Q_SLOTS:
         QImage tile;
         QVERIFY(tile.loadFromData(fetch(manager, QNetworkRequest(base.resolved(QUrl(QStringLiteral("/tiles/1/0/1.png"))))).body));
         QCOMPARE(tile.pixelColor(0, 0), TestTiles::colour(1, 0, 1));
+        QNetworkRequest ranged(base.resolved(QUrl(QStringLiteral("/served.bin"))));
+        ranged.setRawHeader("Range", "bytes=4000-5000");
+        QCOMPARE(fetch(manager, ranged).body, numbered(5000).mid(4000));
         program.terminate();
         QVERIFY(program.waitForFinished(10000));
 
@@ -174,7 +319,7 @@ private Q_SLOTS:
         }
         // Under load Qt may send a request that gets redirected twice over its connection.
         paths.removeDuplicates();
-        QCOMPARE(paths, (QStringList{"/gone", "/hello", "/tiles/1/0/1.png"}));
+        QCOMPARE(paths, (QStringList{"/gone", "/hello", "/tiles/1/0/1.png", "/served.bin"}));
     }
 };
 

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "BackgroundDownloadItem.h"
+#include "BackgroundDownloadItemModel.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class DatabaseManager;
+
+/**
+ * The persistent download queue: every file download the user asked for, one
+ * DOWNLOAD_QUEUE row each, downloaded one at a time in queue order and
+ * continued from the bytes on disk after a pause or a restart.
+ *
+ * The constructor loads the queue and repairs what the last run left: an item
+ * that was downloading waits again; a custom item (a map or overlay from a
+ * URL the user gave) that is neither waiting nor paused has already been
+ * dealt with and leaves the queue with its row.
+ *
+ * Targets come from the database, which can be imported from elsewhere: the
+ * queue writes and deletes only files inside the maps, overlays and styles
+ * folders (see isTargetInDataFolders()); an item with another target fails.
+ * Once an import has replaced the database, the rows of the items stored
+ * before belong to the old content: they are no longer written or deleted
+ * (items queued afterwards are stored in the new one).
+ *
+ * Implementations add, cancel, pause and resume items; for the last three a
+ * null item means every item of the queue. downloadItemFinished() announces
+ * each completed file, after its row says so, for the application to import
+ * it. Everything runs on the GUI thread.
+ */
+class AbstractBackgroundDownloader : public QObject
+{
+    Q_OBJECT
+    /// The queue in queue order; a child of the downloader.
+    Q_PROPERTY(BackgroundDownloadItemModel *downloads READ downloads NOTIFY downloadsChanged)
+
+public:
+    /// Loads and repairs the queue stored in @p database (not owned).
+    explicit AbstractBackgroundDownloader(DatabaseManager *database, QObject *parent = nullptr);
+
+    BackgroundDownloadItemModel *downloads() const { return m_downloads; }
+
+    /// The live item queued for @p url (the latest one queued), or null.
+    BackgroundDownloadItem *getPtrDownloadItemForUrl(const QString &url) const;
+
+    /// Queues @p item (which the queue takes) and stores it; it waits for its turn.
+    virtual void addDownload(BackgroundDownloadItem *item) = 0;
+    /// Cancels @p item, or every waiting, paused and running item when null, and deletes their files.
+    virtual void cancelDownload(BackgroundDownloadItem *item) = 0;
+    /// Pauses @p item, or the running and every waiting item when null; the files stay.
+    virtual void pauseDownload(BackgroundDownloadItem *item) = 0;
+    /// Lets @p item, or every item not yet downloaded when null, wait for its turn again.
+    virtual void resumeDownload(BackgroundDownloadItem *item) = 0;
+
+    /**
+     * Whether the queue may write and delete @p target: an absolute path that
+     * is no folder and no symbolic link (a dangling one included), in the
+     * maps, overlays or styles folder of the settings or below it.
+     */
+    static bool isTargetInDataFolders(const QString &target);
+
+Q_SIGNALS:
+    /// Never emitted: the queue keeps its model.
+    void downloadsChanged(BackgroundDownloadItemModel *downloads);
+    /// @p item has been downloaded completely, and its row says so.
+    void downloadItemFinished(BackgroundDownloadItem *item);
+
+protected:
+    /**
+     * Writes the row of @p item, inserting it when it is not stored yet;
+     * nothing for a row of a database that an import has replaced.
+     */
+    void persist(BackgroundDownloadItem *item);
+    /// Makes @p item the one getPtrDownloadItemForUrl() finds for its URL.
+    void registerUrl(BackgroundDownloadItem *item);
+    /**
+     * Deletes the row of @p item (unless an import has replaced its database)
+     * and removes it from the queue, which deletes it later.
+     */
+    void removeItem(BackgroundDownloadItem *item);
+    /**
+     * Deletes the file @p target when it exists and the queue may touch it,
+     * else leaves it; a failure is logged as @p warning followed by the path.
+     */
+    static void removeTargetFile(const QString &target, const char *warning);
+
+private:
+    /// Whether the row of @p item, if it has one, lies in the database's current content.
+    bool rowIsCurrent(const BackgroundDownloadItem *item) const;
+
+    QPointer<DatabaseManager> m_database;
+    /// The content generation of the database in which each stored item's row lies.
+    QHash<const BackgroundDownloadItem *, int> m_rowGeneration;
+    BackgroundDownloadItemModel *m_downloads;
+    QHash<QString, QPointer<BackgroundDownloadItem>> m_urlIndex;
+};

@@ -1,0 +1,190 @@
+#pragma once
+
+#include <QByteArray>
+#include <QNetworkReply>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+class QIODevice;
+class QNetworkAccessManager;
+class QNetworkRequest;
+
+/**
+ * One HTTP download at a time, into a device the caller gives or into an
+ * internal buffer, on the GUI thread's shared network access manager.
+ *
+ * startDownload() writes the whole body from the device's first byte (a file
+ * is truncated first). resumeDownload() continues what the device holds: a
+ * HEAD request asks for the file's length and whether the server takes byte
+ * ranges; a device that already holds the whole file is complete without a
+ * GET, a longer one is rewritten, a shorter one is continued with
+ * "Range: bytes=SIZE-LENGTH" when ranges are taken and rewritten otherwise.
+ * Only a 206 answer whose Content-Range starts at the device's size is
+ * appended; a 200 answer rewrites the device from its first byte.
+ *
+ * Each start that is not refused ends with exactly one signal:
+ * downloadFinished() (an empty message on success, else the error text) or,
+ * for an abort when the downloader was made with reportCancelAsError false,
+ * downloadCanceled(). The device is closed by then and the downloader is idle
+ * again, so a receiver may start the next download at once. A download whose
+ * device the caller deletes meanwhile is dropped without a signal. The receiver owns
+ * the device it gets and hands it to deferred deletion, the buffer's device
+ * included. A download succeeds only when every byte was written and the
+ * device holds exactly as many bytes as the server's answers stated (the HEAD
+ * length, Content-Length, the total of Content-Range).
+ *
+ * Only http and https addresses are fetched, and redirects only ever go from
+ * https to https. Bodies are fetched without content coding, so that the
+ * bytes on disk are the file's own. The status of an answer that Qt does not
+ * count as an error is not examined further; nothing is retried.
+ */
+class HttpFileDownloader : public QObject
+{
+    Q_OBJECT
+
+public:
+    /**
+     * A downloader on the shared manager of MainThreadNetworkManager. With
+     * @p reportCancelAsError an abort ends in downloadFinished() with the
+     * abort's error text instead of downloadCanceled().
+     */
+    explicit HttpFileDownloader(bool reportCancelAsError, QObject *parent = nullptr);
+    /// A download in flight is dropped without any signal.
+    ~HttpFileDownloader() override;
+
+    /**
+     * Downloads @p url into the internal buffer (emptied first), read through
+     * getPtrBuffer() once downloadFinished() has arrived. False, with nothing
+     * emitted, while another download is in flight.
+     */
+    bool startDownload(const QUrl &url);
+    /**
+     * Downloads @p url into @p device, which is opened for reading and writing
+     * and emptied first. False, with nothing emitted, while another download
+     * is in flight or when @p device is null.
+     */
+    bool startDownload(const QUrl &url, QIODevice *device);
+    /**
+     * Continues the download of @p url into @p device, which keeps what it
+     * holds (see the class description). False, with nothing emitted, while
+     * another download is in flight or when @p device is null.
+     */
+    bool resumeDownload(const QUrl &url, QIODevice *device);
+
+    /// The internal buffer; valid as long as the downloader lives.
+    QByteArray *getPtrBuffer() { return &m_buffer; }
+    /// Whether a download is in flight: from a start until its end signal.
+    bool isBusy() const { return m_busy; }
+
+    /**
+     * The size of the whole file as the answers of the current or last
+     * download stated it (the total of a Content-Range, else the
+     * Content-Length of a whole-body answer, else the length the HEAD request
+     * gave); -1 while none stated it.
+     */
+    qint64 totalSize() const { return m_totalSize; }
+    /**
+     * How many of the device's earlier bytes the current or last download
+     * kept and continues: the device's size for an appended 206 answer, 0 for
+     * a fresh or rewritten body.
+     */
+    qint64 keptBytes() const { return m_keptBytes; }
+
+public Q_SLOTS:
+    /// Aborts the download in flight; nothing while idle.
+    void cancelDownload();
+    /// Empties the internal buffer.
+    void clearBuffer();
+
+Q_SIGNALS:
+    /// The download ended; @p message is empty on success, else the error text.
+    void downloadFinished(QIODevice *device, const QString &message);
+    /**
+     * Progress of the body of the GET request, as its reply reports it: a
+     * continued download counts from 0, without the bytes kept. @p totalBytes
+     * is -1 when the server sends no length.
+     */
+    void downloadProgress(qint64 bytesRead, qint64 totalBytes);
+    /// The download was aborted (only when not reporting aborts as errors).
+    void downloadCanceled(QIODevice *device);
+    /// Internal: issues the GET of a start.
+    void signal_startDownloadInternal();
+    /// Internal: issues the HEAD of a resume.
+    void signal_resumeDownloadInternal();
+
+private Q_SLOTS:
+    void networkReplyFinishedHead();
+    void networkReplyFinished();
+    void networkReplyError(QNetworkReply::NetworkError error);
+    void downloadProgressHandler(qint64 bytesReceived, qint64 bytesTotal);
+    void readyRead();
+    void startDownloadInternal();
+    void resumeDownloadInternal();
+
+private:
+    /// Whether a download is in flight, with a warning when it is.
+    bool refusedWhileBusy() const;
+    /// Takes the device and the url of a new download; false when it is refused.
+    bool prepare(const QUrl &url, QIODevice *device);
+    /**
+     * Opens the device for reading and writing, keeping what it holds; false
+     * when the download has been ended instead (no device, an address that is
+     * not http or https, a device that does not open).
+     */
+    bool openDevice();
+    /// A request for the url with the attributes every request of the downloader carries.
+    QNetworkRequest request() const;
+    /// Issues the GET, asking for the bytes from @p firstByte to @p lastByte when it is above -1.
+    void get(qint64 firstByte, qint64 lastByte);
+    /// Keeps and wires the reply of the GET.
+    void handleNetworkReply(QNetworkReply *reply);
+    /**
+     * Checks the status of the GET answer and places the device for its body;
+     * runs once, before the first byte is written. False when the download
+     * has been ended.
+     */
+    bool beginBody(QNetworkReply *reply);
+    /// Empties the device and writes from its first byte; false when it cannot.
+    bool rewriteDevice();
+    /// Writes @p bytes into the device; false (with the download ended) when not all were written.
+    bool write(const QByteArray &bytes);
+    /**
+     * The error text for a device whose size differs from a size an answer
+     * stated (or from @p statedByBody, the size the GET's Content-Length
+     * makes, -1 when it sent none); empty when they all agree.
+     */
+    QString sizeMismatch(qint64 statedByBody) const;
+    /// Drops the reply in flight without letting it emit again.
+    void dropReply();
+    /**
+     * Drops the reply, goes idle and closes the device; returns the error
+     * text of a file that fails to close, else an empty one.
+     */
+    QString endDownload();
+    /// Ends the download with downloadFinished(), carrying @p message or the error of the closing.
+    void finish(const QString &message);
+    /// When the caller has deleted the device: drops the download without a signal and returns true.
+    bool abandonedWithoutDevice();
+    /// The text "Error while downloading file: '%1'" with @p reason.
+    static QString downloadError(const QString &reason);
+    /// The text of a device that cannot be written.
+    static QString openError();
+
+    QNetworkAccessManager *m_networkManager;
+    QPointer<QNetworkReply> m_reply;
+    QPointer<QIODevice> m_device;
+    QByteArray m_buffer;
+    /// The Content-Length of the last HEAD answer; 0 when it gave none.
+    qint64 m_contentLength = 0;
+    QUrl m_url;
+    const bool m_reportCancelAsError;
+
+    bool m_busy = false;
+    /// The first byte asked of the GET of a resume; -1 for a whole body.
+    qint64 m_requestedFrom = -1;
+    /// Whether the body of the GET answer has been placed in the device.
+    bool m_bodyStarted = false;
+    qint64 m_totalSize = -1;
+    qint64 m_keptBytes = 0;
+};

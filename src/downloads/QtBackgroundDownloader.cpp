@@ -1,0 +1,276 @@
+#include "QtBackgroundDownloader.h"
+
+#include "HttpFileDownloader.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+#include <QUrl>
+#include <QtDebug>
+
+namespace {
+
+/// Milliseconds between the end of one download and the start of the next, or an abort for many items.
+constexpr int NextStepDelayMs = 10;
+/// Progress moves in steps of at least 1/ProgressSteps of the file.
+constexpr int ProgressSteps = 500;
+
+qint64 sizeOnDisk(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() ? info.size() : 0;
+}
+
+} // namespace
+
+QtBackgroundDownloader::QtBackgroundDownloader(DatabaseManager *database, QObject *parent)
+    : AbstractBackgroundDownloader(database, parent)
+    , m_downloader(new HttpFileDownloader(false, this))
+{
+    connect(m_downloader, &HttpFileDownloader::downloadCanceled, this,
+            &QtBackgroundDownloader::downloadCanceled);
+    connect(m_downloader, &HttpFileDownloader::downloadFinished, this,
+            &QtBackgroundDownloader::downloadFinished);
+    connect(m_downloader, &HttpFileDownloader::downloadProgress, this,
+            &QtBackgroundDownloader::downloadProgress);
+    downloadNextFile();
+}
+
+bool QtBackgroundDownloader::isCurrent(const BackgroundDownloadItem *item) const
+{
+    return item && item == m_currentItem;
+}
+
+void QtBackgroundDownloader::addDownload(BackgroundDownloadItem *item)
+{
+    if (!item)
+        return;
+    downloads()->append(item);
+    registerUrl(item);
+    item->update_itemState(BackgroundDownloadItem::State_WaitingForDownload);
+    persist(item);
+    downloadNextFile();
+}
+
+void QtBackgroundDownloader::cancelDownload(BackgroundDownloadItem *item)
+{
+    if (isCurrent(item)) {
+        // The abort arrives at once in downloadCanceled(), which completes the cancellation.
+        item->update_itemState(BackgroundDownloadItem::State_Canceled);
+        m_downloader->cancelDownload();
+        return;
+    }
+    QList<BackgroundDownloadItem *> custom;
+    const auto cancelQueued = [&](BackgroundDownloadItem *queued) {
+        queued->update_itemState(BackgroundDownloadItem::State_Canceled);
+        if (queued->isCustomItem())
+            custom.append(queued);
+        else
+            persist(queued);
+        removeTargetFile(queued->targetFilename(), "Error removing canceled file: ");
+    };
+    if (item) {
+        cancelQueued(item);
+    } else {
+        for (BackgroundDownloadItem *queued : downloads()->toList()) {
+            const BackgroundDownloadItem::ItemState state = queued->itemState();
+            if (isCurrent(queued)) {
+                queued->update_itemState(BackgroundDownloadItem::State_Canceled);
+                abortLater(queued);
+            } else if (state == BackgroundDownloadItem::State_WaitingForDownload
+                       || state == BackgroundDownloadItem::State_Paused) {
+                cancelQueued(queued);
+            }
+        }
+    }
+    for (BackgroundDownloadItem *removed : qAsConst(custom))
+        removeItem(removed);
+}
+
+void QtBackgroundDownloader::pauseDownload(BackgroundDownloadItem *item)
+{
+    if (isCurrent(item)) {
+        // The abort arrives at once in downloadCanceled(), which makes the item paused.
+        item->update_itemState(BackgroundDownloadItem::State_Pausing);
+        m_downloader->cancelDownload();
+        return;
+    }
+    if (item) {
+        item->update_itemState(BackgroundDownloadItem::State_Paused);
+        persist(item);
+        return;
+    }
+    for (BackgroundDownloadItem *queued : downloads()->toList()) {
+        if (isCurrent(queued)) {
+            queued->update_itemState(BackgroundDownloadItem::State_Pausing);
+            abortLater(queued);
+        } else if (queued->itemState() == BackgroundDownloadItem::State_WaitingForDownload) {
+            queued->update_itemState(BackgroundDownloadItem::State_Paused);
+            persist(queued);
+        }
+    }
+}
+
+void QtBackgroundDownloader::resumeDownload(BackgroundDownloadItem *item)
+{
+    if (isCurrent(item)) {
+        // Still running: it goes on, whatever pause or cancellation was on its way.
+        item->update_itemState(BackgroundDownloadItem::State_Downloading);
+    } else if (item) {
+        item->update_itemState(BackgroundDownloadItem::State_WaitingForDownload);
+        persist(item);
+    } else {
+        for (BackgroundDownloadItem *queued : downloads()->toList()) {
+            if (isCurrent(queued) || queued->itemState() == BackgroundDownloadItem::State_Downloaded)
+                continue;
+            queued->update_itemState(BackgroundDownloadItem::State_WaitingForDownload);
+            persist(queued);
+        }
+    }
+    downloadNextFile();
+}
+
+void QtBackgroundDownloader::abortLater(BackgroundDownloadItem *item)
+{
+    QTimer::singleShot(NextStepDelayMs, this, [this, item = QPointer<BackgroundDownloadItem>(item)] {
+        // Only when the item still runs and is still meant to stop: a resume in between keeps it going.
+        if (isCurrent(item)
+            && (item->itemState() == BackgroundDownloadItem::State_Pausing
+                || item->itemState() == BackgroundDownloadItem::State_Canceled)) {
+            m_downloader->cancelDownload();
+        }
+    });
+}
+
+void QtBackgroundDownloader::downloadNextFile()
+{
+    if (m_currentItem)
+        return;
+    BackgroundDownloadItem *item = nullptr;
+    for (BackgroundDownloadItem *queued : downloads()->toList()) {
+        if (queued->itemState() == BackgroundDownloadItem::State_WaitingForDownload) {
+            item = queued;
+            break;
+        }
+    }
+    if (!item)
+        return;
+    m_currentItem = item;
+    item->update_itemState(BackgroundDownloadItem::State_Downloading);
+
+    const QString target = item->targetFilename();
+    if (!isTargetInDataFolders(target)) {
+        qWarning().noquote() << "Refusing a download target outside the maps, overlays and styles folders:"
+                             << target;
+        item->update_itemState(BackgroundDownloadItem::State_Failed);
+        persist(item);
+        endCurrent(nullptr);
+        return;
+    }
+
+    auto *file = new QFile(target, this);
+    const qint64 size = sizeOnDisk(target);
+    const QUrl url(item->url(), QUrl::TolerantMode);
+    bool started = false;
+    if (size > 0) {
+        item->update_bytesDownloaded(size);
+        if (item->fileSize() > 0)
+            item->update_progress(qMin(1.0f, float(size) / float(item->fileSize())));
+        started = m_downloader->resumeDownload(url, file);
+    } else {
+        item->update_progress(0.0f);
+        started = m_downloader->startDownload(url, file);
+    }
+    if (!started && isCurrent(item)) {
+        item->update_itemState(BackgroundDownloadItem::State_Failed);
+        persist(item);
+        endCurrent(file);
+    }
+}
+
+qint64 QtBackgroundDownloader::expectedSize() const
+{
+    const qint64 queued = m_currentItem->fileSize();
+    return queued >= 0 ? queued : m_downloader->totalSize();
+}
+
+void QtBackgroundDownloader::downloadProgress(qint64 bytesRead, qint64 totalBytes)
+{
+    Q_UNUSED(totalBytes) // the part's length; the downloader knows the whole file's
+    BackgroundDownloadItem *item = m_currentItem;
+    if (!item)
+        return;
+    if (item->fileSize() < 0 && m_downloader->totalSize() >= 0) {
+        item->update_fileSize(m_downloader->totalSize());
+        persist(item);
+    }
+    const qint64 size = expectedSize();
+    if (size <= 0)
+        return;
+    const float fraction = qMin(1.0f, float(bytesRead + m_downloader->keptBytes()) / float(size));
+    if (int(fraction * ProgressSteps) > ProgressSteps * item->progress())
+        item->update_progress(fraction);
+}
+
+void QtBackgroundDownloader::downloadFinished(QIODevice *device, const QString &message)
+{
+    BackgroundDownloadItem *item = m_currentItem;
+    if (!item) {
+        endCurrent(device);
+        return;
+    }
+    const qint64 onDisk = sizeOnDisk(item->targetFilename());
+    item->update_bytesDownloaded(onDisk);
+    QString failure = message;
+    if (failure.isEmpty()) {
+        // Complete means every stated size: the server's answers (checked by
+        // the downloader) and the size the item was queued with.
+        const qint64 expected = expectedSize();
+        item->update_fileSize(expected >= 0 ? expected : onDisk);
+        if (item->fileSize() != onDisk)
+            failure = QStringLiteral("%1 bytes on disk instead of %2").arg(onDisk).arg(item->fileSize());
+    }
+    if (!failure.isEmpty()) {
+        qDebug().noquote().nospace() << "Background download failed: " << failure;
+        item->update_itemState(BackgroundDownloadItem::State_Failed);
+    } else {
+        item->update_progress(1.0f);
+        item->update_itemState(BackgroundDownloadItem::State_Downloaded);
+    }
+    // Stored before the announcement: its receiver may delete the row of an imported item.
+    persist(item);
+    endCurrent(device);
+    if (failure.isEmpty())
+        Q_EMIT downloadItemFinished(item);
+}
+
+void QtBackgroundDownloader::downloadCanceled(QIODevice *device)
+{
+    BackgroundDownloadItem *item = m_currentItem;
+    if (!item) {
+        qWarning() << "QtBackgroundDownloader: CurrentItem is NULL.";
+        endCurrent(device);
+        return;
+    }
+    item->update_bytesDownloaded(sizeOnDisk(item->targetFilename()));
+    if (item->itemState() == BackgroundDownloadItem::State_Pausing) {
+        item->update_itemState(BackgroundDownloadItem::State_Paused);
+        persist(item);
+    } else {
+        item->update_itemState(BackgroundDownloadItem::State_Canceled);
+        removeTargetFile(item->targetFilename(), "Error deleting canceled file: ");
+        if (item->isCustomItem())
+            removeItem(item);
+        else
+            persist(item);
+    }
+    endCurrent(device);
+}
+
+void QtBackgroundDownloader::endCurrent(QIODevice *device)
+{
+    m_currentItem = nullptr;
+    if (device)
+        device->deleteLater();
+    QTimer::singleShot(NextStepDelayMs, this, &QtBackgroundDownloader::downloadNextFile);
+}

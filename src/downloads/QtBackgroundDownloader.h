@@ -1,0 +1,61 @@
+#pragma once
+
+#include "AbstractBackgroundDownloader.h"
+
+#include <QPointer>
+
+class HttpFileDownloader;
+class QFile;
+class QIODevice;
+
+/**
+ * The download queue on an HttpFileDownloader: one item at a time, the first
+ * waiting one in queue order, into its target file.
+ *
+ * A target that holds bytes is continued (the downloader asks the server for
+ * the rest); an empty or missing one is downloaded whole. An item becomes
+ * Downloaded only when the file on disk has exactly the size that every
+ * source states: the server's answers and the size the item was queued with;
+ * anything else, an error included, leaves it Failed with its partial file,
+ * which a resume continues. Nothing is retried by itself.
+ *
+ * States are written to the database as they settle (waiting, paused,
+ * downloaded, failed, canceled), and the running item's row once the size of
+ * its file becomes known; a row left downloading by a killed program waits
+ * again at the next start, which continues the file. The progress moves in
+ * steps of at least 1/500 of the file.
+ *
+ * The next item starts from the event loop, 10 ms after the last one ended.
+ */
+class QtBackgroundDownloader : public AbstractBackgroundDownloader
+{
+    Q_OBJECT
+
+public:
+    /// Loads the queue from @p database and starts its first waiting item.
+    explicit QtBackgroundDownloader(DatabaseManager *database, QObject *parent = nullptr);
+
+    void addDownload(BackgroundDownloadItem *item) override;
+    void cancelDownload(BackgroundDownloadItem *item) override;
+    void pauseDownload(BackgroundDownloadItem *item) override;
+    void resumeDownload(BackgroundDownloadItem *item) override;
+
+private Q_SLOTS:
+    void downloadFinished(QIODevice *device, const QString &message);
+    void downloadProgress(qint64 bytesRead, qint64 totalBytes);
+    void downloadCanceled(QIODevice *device);
+    void downloadNextFile();
+
+private:
+    /// Whether @p item is the one being downloaded (also while it is pausing).
+    bool isCurrent(const BackgroundDownloadItem *item) const;
+    /// Aborts the current download 10 ms from now, if @p item is still current then.
+    void abortLater(BackgroundDownloadItem *item);
+    /// Ends the current download: no current item, @p device deleted later, the next item started later.
+    void endCurrent(QIODevice *device);
+    /// The size the file of the current item must have; -1 while unknown.
+    qint64 expectedSize() const;
+
+    HttpFileDownloader *m_downloader;
+    QPointer<BackgroundDownloadItem> m_currentItem;
+};

@@ -1,0 +1,69 @@
+// download-queue-runner: the real download queue as a program of its own, for
+// the test that kills it in the middle of a download and starts it again.
+//
+//   download-queue-runner DATABASE_FOLDER [URL TARGET]
+//
+// It opens the application database in DATABASE_FOLDER and builds the queue
+// on it, which continues what the database holds; with URL and TARGET it
+// first queues that download as a map. It prints "started" once the queue
+// runs and ends when no item waits or downloads anymore, printing one line
+// "STATE BYTES_ON_DISK" per item in queue order. The data folders are those
+// of the settings of the user it runs for (HOME, XDG_*).
+
+#include <BackgroundDownloadItem.h>
+#include <DatabaseManager.h>
+#include <QtBackgroundDownloader.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+bool isActive(const BackgroundDownloadItem *item)
+{
+    return item->itemState() == BackgroundDownloadItem::State_WaitingForDownload
+        || item->itemState() == BackgroundDownloadItem::State_Downloading;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("eu.ombrelin.mac"));
+    QCoreApplication::setApplicationName(QStringLiteral("Ombrelin"));
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    if (arguments.size() != 2 && arguments.size() != 4) {
+        std::fprintf(stderr, "usage: download-queue-runner DATABASE_FOLDER [URL TARGET]\n");
+        return 2;
+    }
+
+    DatabaseManager database(arguments.at(1));
+    QtBackgroundDownloader queue(&database);
+    if (arguments.size() == 4) {
+        queue.addDownload(new BackgroundDownloadItem(arguments.at(2), arguments.at(3), -1, 0,
+                                                     BackgroundDownloadItem::State_Idle,
+                                                     BackgroundDownloadItem::Type_Map));
+    }
+    std::printf("started\n");
+    std::fflush(stdout);
+
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &app, [&] {
+        const QList<BackgroundDownloadItem *> items = queue.downloads()->toList();
+        if (std::any_of(items.cbegin(), items.cend(), isActive))
+            return;
+        for (const BackgroundDownloadItem *item : items) {
+            std::printf("%d %lld\n", int(item->itemState()),
+                        static_cast<long long>(QFileInfo(item->targetFilename()).size()));
+        }
+        std::fflush(stdout);
+        app.quit();
+    });
+    poll.start(20);
+    return app.exec();
+}

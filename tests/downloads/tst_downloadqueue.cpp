@@ -1,0 +1,623 @@
+// The persistent download queue on a real database and the loopback server:
+// repair at load, downloads in queue order, resumes from the bytes on disk,
+// "complete means complete", targets outside the data folders, the state
+// table of pause, resume and cancel, and the download manager's file names.
+
+#include "DatabaseTestSupport.h"
+#include "DownloadTestSupport.h"
+#include "LoopbackHttpServer.h"
+#include "SettingsTestSupport.h"
+#include "WarningRecorder.h"
+
+#include <AbstractBackgroundDownloader.h>
+#include <BackgroundDownloadItem.h>
+#include <DatabaseManager.h>
+#include <GlobalSettings.h>
+#include <QmlFileDownloaderHelper.h>
+#include <QtBackgroundDownloader.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QScopedPointer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace DownloadTestSupport;
+using Item = BackgroundDownloadItem;
+
+namespace {
+
+constexpr int FileSize = 256 * 1024;
+
+} // namespace
+
+class TestDownloadQueue : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void repairsTheStoredQueue();
+    void downloadsInQueueOrderAndStoresBeforeAnnouncing();
+    void resumesByteExact_data();
+    void resumesByteExact();
+    void completeMeansComplete_data();
+    void completeMeansComplete();
+    void targetsOutsideTheDataFoldersAreNeverTouched();
+    void rowsOfAReplacedDatabaseAreNeverWritten();
+    void pauseResumeAndCancelOneItem();
+    void pauseResumeAndCancelTheWholeQueue();
+    void serverWithoutLength();
+    void fileNamesOfTheDownloadManager_data();
+    void fileNamesOfTheDownloadManager();
+    void downloadManagerRestartsDownloadedItems();
+
+private:
+    QtBackgroundDownloader &queue();
+    /// A new item for @p route, into @p name in the maps folder, queued at once.
+    Item *add(const QString &route, const QString &name, qlonglong fileSize = -1,
+              Item::DownloadType type = Item::Type_MapCustom);
+    QString mapsFile(const QString &name) const;
+    QStringList stored(const QString &columns) const;
+    bool waitForState(Item *item, Item::ItemState state, int timeoutMs = 15000) const;
+
+    QTemporaryDir m_home;
+    LoopbackHttpServer m_server;
+    QByteArray m_content;
+    QScopedPointer<QTemporaryDir> m_databaseFolder;
+    QScopedPointer<DatabaseManager> m_database;
+    QScopedPointer<QtBackgroundDownloader> m_queue;
+};
+
+void TestDownloadQueue::initTestCase()
+{
+    QVERIFY(isolateUserFolders(m_home));
+    m_content = fileContent(FileSize);
+    QVERIFY(m_server.start());
+
+    LoopbackHttpServer::FileRoute file;
+    file.content = m_content;
+    m_server.route(QStringLiteral("/file.map"), LoopbackHttpServer::fileHandler(file));
+    LoopbackHttpServer::FileRoute ignored = file;
+    ignored.answerRanges = false;
+    m_server.route(QStringLiteral("/ranges-ignored.map"), LoopbackHttpServer::fileHandler(ignored));
+    LoopbackHttpServer::FileRoute none = ignored;
+    none.acceptRanges.clear();
+    m_server.route(QStringLiteral("/no-ranges.map"), LoopbackHttpServer::fileHandler(none));
+    LoopbackHttpServer::FileRoute slow = file;
+    slow.shape.chunkSize = 16 * 1024;
+    slow.shape.chunkDelayMs = 40;
+    m_server.route(QStringLiteral("/slow.map"), LoopbackHttpServer::fileHandler(slow));
+    LoopbackHttpServer::FileRoute held = file;
+    held.shape.delayMs = 10000;
+    m_server.route(QStringLiteral("/held.map"), LoopbackHttpServer::fileHandler(held));
+    LoopbackHttpServer::FileRoute lengthless = none;
+    lengthless.shape.sendContentLength = false;
+    lengthless.shape.chunkSize = 64 * 1024;
+    lengthless.shape.chunkDelayMs = 20;
+    m_server.route(QStringLiteral("/lengthless.map"), LoopbackHttpServer::fileHandler(lengthless));
+    LoopbackHttpServer::FileRoute lengthlessCut = lengthless;
+    lengthlessCut.shape.cutAfter = 1000;
+    m_server.route(QStringLiteral("/lengthless-cut.map"), LoopbackHttpServer::fileHandler(lengthlessCut));
+    m_server.route(QStringLiteral("/head-length-cut.map"), cutWithLengthFromTheHeadOnly(m_content));
+}
+
+void TestDownloadQueue::init()
+{
+    GlobalSettings *settings = GlobalSettings::getInstance();
+    for (const QString &folder :
+         {settings->offlineMapsPath(), settings->offlineOverlaysPath(), settings->defaultMapStylesPath()}) {
+        QDir dir(folder);
+        QVERIFY(dir.removeRecursively());
+        QVERIFY(QDir().mkpath(folder));
+    }
+    m_databaseFolder.reset(new QTemporaryDir);
+    QVERIFY(m_databaseFolder->isValid());
+    m_database.reset(new DatabaseManager(m_databaseFolder->path()));
+    m_server.clearRequests();
+}
+
+void TestDownloadQueue::cleanup()
+{
+    m_queue.reset();
+    m_database.reset();
+    m_databaseFolder.reset();
+}
+
+QtBackgroundDownloader &TestDownloadQueue::queue()
+{
+    if (!m_queue)
+        m_queue.reset(new QtBackgroundDownloader(m_database.data()));
+    return *m_queue;
+}
+
+QString TestDownloadQueue::mapsFile(const QString &name) const
+{
+    return GlobalSettings::getInstance()->offlineMapsPath() + QLatin1Char('/') + name;
+}
+
+Item *TestDownloadQueue::add(const QString &route, const QString &name, qlonglong fileSize,
+                             Item::DownloadType type)
+{
+    auto *item = new Item(m_server.url(route).toString(), mapsFile(name), fileSize, 0, Item::State_Idle, type);
+    queue().addDownload(item);
+    return item;
+}
+
+QStringList TestDownloadQueue::stored(const QString &columns) const
+{
+    return DatabaseTestSupport::rows(m_database->databaseFilePath(),
+                                     QStringLiteral("SELECT %1 FROM DOWNLOAD_QUEUE ORDER BY dl_id").arg(columns));
+}
+
+bool TestDownloadQueue::waitForState(Item *item, Item::ItemState state, int timeoutMs) const
+{
+    const QPointer<Item> guard(item);
+    return QTest::qWaitFor([&] { return guard && guard->itemState() == state; }, timeoutMs);
+}
+
+void TestDownloadQueue::repairsTheStoredQueue()
+{
+    // Every state of every type, in row order.
+    const QString url = m_server.url(QStringLiteral("/held.map")).toString();
+    for (int type = Item::Type_Map; type <= Item::Type_StyleExternal; ++type) {
+        for (int state = Item::State_Idle; state <= Item::State_Paused; ++state) {
+            Item item(QStringLiteral("%1?t=%2&s=%3").arg(url).arg(type).arg(state),
+                      mapsFile(QStringLiteral("%1-%2.map").arg(type).arg(state)), -1, 0, Item::ItemState(state),
+                      Item::DownloadType(type));
+            QVERIFY(m_database->addDownloadItem(&item));
+        }
+    }
+    const QStringList before = stored(QStringLiteral("dl_type, dl_state"));
+
+    QtBackgroundDownloader &downloads = queue();
+    QStringList loaded;
+    QStringList kept;
+    for (const QString &row : before) {
+        const int type = row.section(QLatin1Char('|'), 0, 0).toInt();
+        const int state = row.section(QLatin1Char('|'), 1, 1).toInt();
+        const bool custom = type == Item::Type_MapCustom || type == Item::Type_OverlayCustom;
+        // A custom item that is neither waiting nor paused has been dealt with; one that was
+        // downloading waits again.
+        if (custom && state != Item::State_WaitingForDownload && state != Item::State_Downloading
+            && state != Item::State_Paused) {
+            QVERIFY(!downloads.getPtrDownloadItemForUrl(QStringLiteral("%1?t=%2&s=%3").arg(url).arg(type).arg(state)));
+            continue;
+        }
+        kept << row;
+        loaded << QStringLiteral("%1|%2").arg(type).arg(state == Item::State_Downloading ? Item::State_WaitingForDownload
+                                                                                           : state);
+    }
+    // The first waiting item runs at once.
+    loaded[loaded.indexOf(QStringLiteral("0|1"))] = QStringLiteral("0|2");
+
+    QStringList inModel;
+    for (const Item *item : downloads.downloads()->toList()) {
+        inModel << QStringLiteral("%1|%2").arg(item->downloadType()).arg(item->itemState());
+        QCOMPARE(downloads.getPtrDownloadItemForUrl(item->url()), item);
+        QCOMPARE(item->parent(), downloads.downloads());
+    }
+    QCOMPARE(inModel, loaded);
+    // Rows of removed items are gone; the others still say what they said.
+    QCOMPARE(stored(QStringLiteral("dl_type, dl_state")), kept);
+    QVERIFY(m_server.waitForRequests(1));
+}
+
+void TestDownloadQueue::downloadsInQueueOrderAndStoresBeforeAnnouncing()
+{
+    QStringList announced;
+    QStringList storedAtTheAnnouncement;
+    connect(&queue(), &AbstractBackgroundDownloader::downloadItemFinished, this, [&](Item *item) {
+        announced << QFileInfo(item->targetFilename()).fileName();
+        storedAtTheAnnouncement << stored(QStringLiteral("dl_state")).value(announced.size() - 1);
+    });
+    Item *first = add(QStringLiteral("/file.map"), QStringLiteral("first.map"));
+    Item *second = add(QStringLiteral("/file.map"), QStringLiteral("second.map"), FileSize, Item::Type_Map);
+    QCOMPARE(first->itemState(), Item::State_Downloading);
+    QCOMPARE(second->itemState(), Item::State_WaitingForDownload);
+    QCOMPARE(stored(QStringLiteral("dl_id, dl_state")), (QStringList{"1|1", "2|1"}));
+    QCOMPARE(queue().getPtrDownloadItemForUrl(first->url()), second); // the later item of the URL
+
+    QVERIFY(waitForState(second, Item::State_Downloaded));
+    QCOMPARE(announced, (QStringList{"first.map", "second.map"}));
+    QCOMPARE(storedAtTheAnnouncement, (QStringList{"3", "3"}));
+    for (Item *item : {first, second}) {
+        QCOMPARE(sha256(readFile(item->targetFilename())), sha256(m_content));
+        QCOMPARE(item->fileSize(), qlonglong(FileSize));
+        QCOMPARE(item->bytesDownloaded(), qlonglong(FileSize));
+        QCOMPARE(item->progress(), 1.0f);
+    }
+    const QString whole = QString::number(FileSize);
+    QCOMPARE(stored(QStringLiteral("dl_filesize, dl_bytesdownloaded, dl_state")),
+             (QStringList{whole + '|' + whole + "|3", whole + '|' + whole + "|3"}));
+}
+
+void TestDownloadQueue::resumesByteExact_data()
+{
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<bool>("ranged");
+
+    const QByteArray part = m_content.left(100000);
+    QTest::newRow("206 continues") << "/file.map" << part << true;
+    // The old bytes are wrong on purpose: only a rewrite from byte 0 gives the file.
+    QTest::newRow("200 to a range rewrites") << "/ranges-ignored.map" << fileContent(100000, 99) << false;
+    QTest::newRow("server without ranges rewrites") << "/no-ranges.map" << fileContent(100000, 99) << false;
+    QTest::newRow("longer file rewritten") << "/file.map" << fileContent(FileSize + 4096, 99) << false;
+}
+
+void TestDownloadQueue::resumesByteExact()
+{
+    QFETCH(QString, route);
+    QFETCH(QByteArray, before);
+    QFETCH(bool, ranged);
+
+    QVERIFY(writeFile(mapsFile(QStringLiteral("resumed.map")), before));
+    QList<float> progress;
+    Item *item = add(route, QStringLiteral("resumed.map"));
+    connect(item, &Item::progressChanged, this, [&](float value) { progress << value; });
+    QCOMPARE(item->bytesDownloaded(), qlonglong(before.size()));
+    QVERIFY(waitForState(item, Item::State_Downloaded));
+
+    QCOMPARE(sha256(readFile(item->targetFilename())), sha256(m_content));
+    // The stored size is the whole file's, not the part's.
+    QCOMPARE(stored(QStringLiteral("dl_filesize, dl_bytesdownloaded, dl_state")),
+             QStringList(QStringLiteral("%1|%1|3").arg(FileSize)));
+    QByteArray range;
+    for (const LoopbackHttpServer::Request &request : m_server.requests(route)) {
+        if (request.method == "GET")
+            range = request.header("Range");
+    }
+    if (ranged) {
+        QCOMPARE(range, "bytes=" + QByteArray::number(before.size()) + '-' + QByteArray::number(FileSize));
+        QVERIFY2(progress.first() >= float(before.size()) / FileSize - 0.01f, "progress counts the bytes on disk");
+    }
+    QVERIFY(std::is_sorted(progress.cbegin(), progress.cend()));
+    QVERIFY(progress.size() <= 501);
+    QCOMPARE(progress.last(), 1.0f);
+}
+
+void TestDownloadQueue::completeMeansComplete_data()
+{
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QString>("target"); // in the maps folder, or absolute
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<qlonglong>("queuedSize");
+
+    QTest::newRow("full disk") << "/file.map" << "/dev/full" << QByteArray() << qlonglong(-1);
+    QTest::newRow("cut short, length from the HEAD only") << "/head-length-cut.map" << "cut.map"
+                                                          << m_content.left(5000) << qlonglong(-1);
+    QTest::newRow("cut short, length from the catalogue only") << "/lengthless-cut.map" << "cut.map" << QByteArray()
+                                                               << qlonglong(FileSize);
+    QTest::newRow("wrong size from the catalogue") << "/file.map" << "wrong.map" << QByteArray()
+                                                   << qlonglong(FileSize + 1);
+    QTest::newRow("wrong size, file already at the server's length") << "/file.map" << "wrong.map" << m_content
+                                                                     << qlonglong(FileSize - 1);
+    QTest::newRow("404") << "/missing.map" << "missing.map" << m_content.left(5000) << qlonglong(-1);
+}
+
+void TestDownloadQueue::completeMeansComplete()
+{
+    QFETCH(QString, route);
+    QFETCH(QString, target);
+    QFETCH(QByteArray, before);
+    QFETCH(qlonglong, queuedSize);
+
+    GlobalSettings *settings = GlobalSettings::getInstance();
+    const QString mapsFolder = settings->offlineMapsPath();
+    if (target.startsWith(QLatin1Char('/')))
+        settings->set_offlineMapsPath(QFileInfo(target).path()); // "/dev" holds the full disk
+    const QString path = target.startsWith(QLatin1Char('/')) ? target : mapsFile(target);
+    if (!target.startsWith(QLatin1Char('/')) && !before.isEmpty())
+        QVERIFY(writeFile(path, before));
+
+    QSignalSpy finished(&queue(), &AbstractBackgroundDownloader::downloadItemFinished);
+    auto *item = new Item(m_server.url(route).toString(), path, queuedSize, 0, Item::State_Idle, Item::Type_Map);
+    queue().addDownload(item);
+    const bool failed = waitForState(item, Item::State_Failed);
+    settings->set_offlineMapsPath(mapsFolder);
+    QVERIFY(failed);
+    QTest::qWait(50);
+    QCOMPARE(item->itemState(), Item::State_Failed);
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(stored(QStringLiteral("dl_state")), QStringList(QStringLiteral("4")));
+    if (!target.startsWith(QLatin1Char('/'))) {
+        // The partial file stays for a later resume.
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(item->bytesDownloaded(), QFileInfo(path).size());
+    }
+    if (queuedSize >= 0)
+        QCOMPARE(item->fileSize(), queuedSize);
+}
+
+void TestDownloadQueue::targetsOutsideTheDataFoldersAreNeverTouched()
+{
+    QTemporaryDir elsewhere;
+    const QString outside = elsewhere.filePath(QStringLiteral("precious.txt"));
+    QVERIFY(writeFile(outside, "keep me"));
+    const QString link = mapsFile(QStringLiteral("link.map"));
+    QVERIFY(QFile::link(outside, link));
+    const QString dangling = mapsFile(QStringLiteral("dangling.map"));
+    QVERIFY(QFile::link(elsewhere.filePath(QStringLiteral("created-through-a-link")), dangling));
+    const QStringList targets = {outside, link, dangling, mapsFile(QStringLiteral("../escape.map")),
+                                 QStringLiteral("relative.map"), QString(),
+                                 GlobalSettings::getInstance()->offlineMapsPath()};
+    // As an imported database could hold them.
+    for (const QString &target : targets) {
+        Item item(m_server.url(QStringLiteral("/file.map")).toString(), target, -1, 0,
+                  Item::State_WaitingForDownload, Item::Type_Map);
+        QVERIFY(m_database->addDownloadItem(&item));
+    }
+    WarningRecorder warnings;
+    QtBackgroundDownloader &downloads = queue();
+    for (Item *item : downloads.downloads()->toList())
+        QVERIFY2(waitForState(item, Item::State_Failed), qPrintable(item->targetFilename()));
+    QCOMPARE(warnings.count(QStringLiteral("Refusing a download target outside")), targets.size());
+
+    // Canceling deletes the file of a canceled item, but not these.
+    downloads.cancelDownload(downloads.downloads()->at(0));
+    downloads.cancelDownload(downloads.downloads()->at(1));
+    QCOMPARE(warnings.count(QStringLiteral("Not deleting a file outside")), 2);
+    QCOMPARE(readFile(outside), QByteArray("keep me"));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QVERIFY(!QFile::exists(elsewhere.filePath(QStringLiteral("created-through-a-link"))));
+    QVERIFY(!QFile::exists(QFileInfo(GlobalSettings::getInstance()->offlineMapsPath()).path() + "/escape.map"));
+    QVERIFY(m_server.requests().isEmpty());
+}
+
+void TestDownloadQueue::rowsOfAReplacedDatabaseAreNeverWritten()
+{
+    // The database to import holds a queue of its own, with the same row ids.
+    QTemporaryDir otherFolder;
+    QVERIFY(otherFolder.isValid());
+    QString importedFile;
+    {
+        DatabaseManager other(otherFolder.path());
+        for (const char *name : {"imported-1.map", "imported-2.map"}) {
+            Item imported(QStringLiteral("https://imported.example/%1").arg(QLatin1String(name)),
+                          mapsFile(QLatin1String(name)), 1000, 0, Item::State_Paused, Item::Type_Map);
+            QVERIFY(other.addDownloadItem(&imported));
+        }
+        importedFile = other.databaseFilePath();
+    }
+    const QString importedRows = QStringLiteral("dl_id, dl_url, dl_target, dl_filesize, dl_state");
+
+    QtBackgroundDownloader &downloads = queue();
+    Item *running = add(QStringLiteral("/slow.map"), QStringLiteral("running.map"));
+    Item *waiting = add(QStringLiteral("/file.map"), QStringLiteral("waiting.map"));
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(running->targetFilename()).size() > 0; }, 10000));
+
+    QVERIFY(m_database->importDatabase(importedFile));
+    const QStringList imported = stored(importedRows);
+    QCOMPARE(imported.size(), 2);
+
+    // What the queue does with the items of the old database stays out of the new one.
+    WarningRecorder warnings;
+    downloads.pauseDownload(running);
+    QCOMPARE(running->itemState(), Item::State_Paused);
+    downloads.cancelDownload(waiting);
+    QCOMPARE(downloads.downloads()->count(), 1);
+    QCOMPARE(stored(importedRows), imported);
+    QVERIFY(!warnings.warnings().isEmpty());
+
+    // An item queued after the import belongs to the new database.
+    Item *added = add(QStringLiteral("/file.map"), QStringLiteral("added.map"));
+    QVERIFY(waitForState(added, Item::State_Downloaded));
+    const QStringList now = stored(QStringLiteral("dl_url, dl_state"));
+    QCOMPARE(now.size(), 3);
+    QCOMPARE(now.last(), added->url() + QStringLiteral("|3"));
+    QCOMPARE(stored(importedRows).mid(0, 2), imported);
+}
+
+void TestDownloadQueue::pauseResumeAndCancelOneItem()
+{
+    QtBackgroundDownloader &downloads = queue();
+    Item *item = add(QStringLiteral("/slow.map"), QStringLiteral("paused.map"));
+    QList<int> states;
+    connect(item, &Item::itemStateChanged, this, [&](Item::ItemState state) { states << state; });
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(item->targetFilename()).size() > 20000; }, 10000));
+
+    // Pausing the running item: at once, the file stays.
+    downloads.pauseDownload(item);
+    QCOMPARE(states, (QList<int>{Item::State_Pausing, Item::State_Paused}));
+    QCOMPARE(stored(QStringLiteral("dl_state")), QStringList(QStringLiteral("7")));
+    const qint64 partial = QFileInfo(item->targetFilename()).size();
+    QVERIFY(partial > 0 && partial < FileSize);
+    QCOMPARE(item->bytesDownloaded(), partial);
+
+    // Resuming continues from the bytes on disk.
+    m_server.clearRequests();
+    downloads.resumeDownload(item);
+    QVERIFY(waitForState(item, Item::State_Downloaded));
+    QCOMPARE(sha256(readFile(item->targetFilename())), sha256(m_content));
+    bool ranged = false;
+    for (const LoopbackHttpServer::Request &request : m_server.requests())
+        ranged = ranged || request.header("Range").startsWith("bytes=" + QByteArray::number(partial) + '-');
+    QVERIFY(ranged);
+
+    // Canceling a running custom item deletes its file and its row.
+    Item *canceled = add(QStringLiteral("/slow.map"), QStringLiteral("canceled.map"));
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(canceled->targetFilename()).size() > 0; }, 10000));
+    const QString canceledFile = canceled->targetFilename();
+    const QString canceledUrl = canceled->url();
+    downloads.cancelDownload(canceled);
+    QCOMPARE(canceled->itemState(), Item::State_Canceled);
+    QVERIFY(!QFile::exists(canceledFile));
+    QCOMPARE(downloads.downloads()->count(), 1);
+    QCOMPARE(stored(QStringLiteral("dl_state")), QStringList(QStringLiteral("3")));
+    QVERIFY(!downloads.getPtrDownloadItemForUrl(canceledUrl) || downloads.getPtrDownloadItemForUrl(canceledUrl) == item);
+
+    // A catalogue item canceled after its download loses its file and keeps its row.
+    Item *map = add(QStringLiteral("/file.map"), QStringLiteral("catalogue.map"), FileSize, Item::Type_Map);
+    QVERIFY(waitForState(map, Item::State_Downloaded));
+    downloads.cancelDownload(map);
+    QCOMPARE(map->itemState(), Item::State_Canceled);
+    QVERIFY(!QFile::exists(map->targetFilename()));
+    QCOMPARE(stored(QStringLiteral("dl_state")), (QStringList{"3", "5"}));
+
+    // Pausing an item that does not run stores it paused, whatever its state.
+    downloads.pauseDownload(map);
+    QCOMPARE(stored(QStringLiteral("dl_state")), (QStringList{"3", "7"}));
+}
+
+void TestDownloadQueue::pauseResumeAndCancelTheWholeQueue()
+{
+    QtBackgroundDownloader &downloads = queue();
+    Item *running = add(QStringLiteral("/slow.map"), QStringLiteral("a.map"), -1, Item::Type_Map);
+    Item *waiting = add(QStringLiteral("/slow.map"), QStringLiteral("b.map"), -1, Item::Type_Map);
+    Item *custom = add(QStringLiteral("/slow.map"), QStringLiteral("c.map"), -1, Item::Type_OverlayCustom);
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(running->targetFilename()).size() > 0; }, 10000));
+
+    // The running item stops from the event loop, the waiting ones at once.
+    downloads.pauseDownload(nullptr);
+    QCOMPARE(running->itemState(), Item::State_Pausing);
+    QCOMPARE(waiting->itemState(), Item::State_Paused);
+    QVERIFY(waitForState(running, Item::State_Paused));
+    QTest::qWait(100);
+    QCOMPARE(stored(QStringLiteral("dl_state")), (QStringList{"7", "7", "7"}));
+
+    // A resume between the pause and its abort keeps the item running.
+    downloads.resumeDownload(nullptr);
+    QVERIFY(waitForState(running, Item::State_Downloading));
+    downloads.pauseDownload(nullptr);
+    downloads.resumeDownload(running);
+    QTest::qWait(100);
+    QCOMPARE(running->itemState(), Item::State_Downloading);
+    QCOMPARE(waiting->itemState(), Item::State_Paused);
+
+    // Canceling everything: the custom item leaves, the others stay canceled without files.
+    const QPointer<Item> customGuard(custom);
+    downloads.resumeDownload(nullptr);
+    downloads.cancelDownload(nullptr);
+    QCOMPARE(running->itemState(), Item::State_Canceled);
+    QVERIFY(QTest::qWaitFor([&] { return !customGuard; }, 5000));
+    QVERIFY(waitForState(running, Item::State_Canceled));
+    QTest::qWait(100);
+    QCOMPARE(downloads.downloads()->count(), 2);
+    QCOMPARE(stored(QStringLiteral("dl_state")), (QStringList{"5", "5"}));
+    for (const QString &name : QStringList{"a.map", "b.map", "c.map"})
+        QVERIFY2(!QFile::exists(mapsFile(name)), qPrintable(name));
+
+    // Resuming everything downloads both again, from scratch.
+    downloads.resumeDownload(nullptr);
+    QVERIFY(waitForState(waiting, Item::State_Downloaded, 30000));
+    QCOMPARE(running->itemState(), Item::State_Downloaded);
+    QCOMPARE(readFile(mapsFile(QStringLiteral("b.map"))), m_content);
+}
+
+void TestDownloadQueue::serverWithoutLength()
+{
+    QList<float> progress;
+    Item *item = add(QStringLiteral("/lengthless.map"), QStringLiteral("lengthless.map"));
+    connect(item, &Item::progressChanged, this, [&](float value) { progress << value; });
+    QList<qlonglong> sizes;
+    connect(item, &Item::fileSizeChanged, this, [&](qlonglong size) { sizes << size; });
+    QVERIFY(waitForState(item, Item::State_Downloaded));
+    // Unknown until the end, when the bytes on disk give it.
+    QCOMPARE(sizes, QList<qlonglong>{FileSize});
+    QCOMPARE(progress, QList<float>{1.0f});
+    QCOMPARE(readFile(item->targetFilename()), m_content);
+}
+
+void TestDownloadQueue::fileNamesOfTheDownloadManager_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("filename");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("expected"); // a pattern of the name in the type's folder
+
+    QTest::newRow("URL name, first dot to last") << "/dl/alps.latest.map" << "" << int(Item::Type_MapCustom) << "^alps\\.map$";
+    QTest::newRow("suffix kept") << "/dl/tiles.zip" << "" << int(Item::Type_MapCustom) << "^tiles\\.zip$";
+    QTest::newRow("no name: random") << "/dl/" << "" << int(Item::Type_MapCustom) << "^[0-9a-f]{40}\\.map$";
+    QTest::newRow("overlay suffix") << "/dl/poi" << "" << int(Item::Type_OverlayCustom) << "^poi\\.db$";
+    QTest::newRow("style suffix") << "/dl/theme" << "" << int(Item::Type_StyleExternal) << "^theme\\.zip$";
+    QTest::newRow("given name") << "/dl/x.map" << "Chosen Name" << int(Item::Type_MapCustom) << "^Chosen Name\\.map$";
+    QTest::newRow("given name climbing") << "/dl/x.map" << "../../x" << int(Item::Type_MapCustom) << "^\\.x$";
+    QTest::newRow("given name with folders") << "/dl/x.map" << "a/b.c/d" << int(Item::Type_MapCustom) << "^a b\\.c d$";
+    QTest::newRow("encoded slashes in the URL") << "/dl/..%2F..%2Fevil.map" << "" << int(Item::Type_MapCustom)
+                                                << "^[^/]+\\.map$";
+}
+
+void TestDownloadQueue::fileNamesOfTheDownloadManager()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, filename);
+    QFETCH(int, type);
+    QFETCH(QString, expected);
+
+    GlobalSettings *settings = GlobalSettings::getInstance();
+    const QString folder = type == Item::Type_MapCustom        ? settings->offlineMapsPath()
+        : type == Item::Type_OverlayCustom                     ? settings->offlineOverlaysPath()
+                                                               : settings->defaultMapStylesPath();
+    m_server.route(QStringLiteral("/dl/"), LoopbackHttpServer::Response::withBody("text/plain", "payload"));
+    QmlFileDownloaderHelper helper(settings, &queue());
+    QCOMPARE(helper.ptrDownloadQueue(), queue().downloads());
+    helper.downloadFile(m_server.url().toString() + url, filename, type);
+    helper.downloadFile(m_server.url().toString() + url, filename, type);
+    QCOMPARE(queue().downloads()->count(), 2);
+    const Item *first = queue().downloads()->at(0);
+    const Item *second = queue().downloads()->at(1);
+    QCOMPARE(int(first->downloadType()), type);
+    QCOMPARE(first->fileSize(), qlonglong(-1));
+    for (const Item *item : {first, second}) {
+        const QFileInfo target(item->targetFilename());
+        QCOMPARE(target.absolutePath(), QFileInfo(folder).absoluteFilePath());
+    }
+    QVERIFY2(QRegularExpression(expected).match(QFileInfo(first->targetFilename()).fileName()).hasMatch(),
+             qPrintable(first->targetFilename()));
+    // The first file exists once its download starts: the second gets the next free name.
+    QVERIFY(first->targetFilename() != second->targetFilename());
+    if (!expected.contains(QLatin1String("{40}"))) {
+        const QString name = QFileInfo(first->targetFilename()).fileName();
+        const int dot = name.lastIndexOf(QLatin1Char('.'));
+        QCOMPARE(QFileInfo(second->targetFilename()).fileName(), name.left(dot) + "_0" + name.mid(dot));
+    }
+    // Both end, whatever the server makes of the names.
+    const Item *last = queue().downloads()->at(1);
+    QVERIFY(QTest::qWaitFor([last] { return last->itemState() == Item::State_Downloaded
+                                                || last->itemState() == Item::State_Failed; }, 10000));
+}
+
+void TestDownloadQueue::downloadManagerRestartsDownloadedItems()
+{
+    QmlFileDownloaderHelper helper(GlobalSettings::getInstance(), &queue());
+    helper.downloadFile(m_server.url(QStringLiteral("/file.map")).toString(), QStringLiteral("again.map"),
+                        Item::Type_MapCustom);
+    Item *item = queue().downloads()->at(0);
+    QVERIFY(waitForState(item, Item::State_Downloaded));
+
+    // The file is deleted and downloaded whole again.
+    m_server.clearRequests();
+    QVERIFY(writeFile(item->targetFilename(), m_content.left(1000) + "changed"));
+    helper.downloadItem(item);
+    QVERIFY(waitForState(item, Item::State_Downloaded));
+    QCOMPARE(readFile(item->targetFilename()), m_content);
+    for (const LoopbackHttpServer::Request &request : m_server.requests())
+        QVERIFY(request.header("Range").isNull());
+
+    // A missing file is simply downloaded again.
+    QVERIFY(QFile::remove(item->targetFilename()));
+    helper.downloadItem(item);
+    QCOMPARE(item->bytesDownloaded(), qlonglong(0));
+    QVERIFY(waitForState(item, Item::State_Downloaded));
+    QCOMPARE(readFile(item->targetFilename()), m_content);
+
+    // Without an item, cancel and pause act on the whole queue.
+    helper.downloadFile(m_server.url(QStringLiteral("/slow.map")).toString(), QStringLiteral("slow.map"),
+                        Item::Type_OverlayCustom);
+    Item *slow = queue().downloads()->at(1);
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(slow->targetFilename()).size() > 0; }, 10000));
+    helper.pauseDownloadItem();
+    QVERIFY(waitForState(slow, Item::State_Paused));
+    helper.cancelDownloadItem();
+    QCOMPARE(queue().downloads()->count(), 1);
+    QCOMPARE(item->itemState(), Item::State_Downloaded);
+}
+
+QTEST_MAIN(TestDownloadQueue)
+#include "tst_downloadqueue.moc"

@@ -1,0 +1,547 @@
+// The HTTP file downloader against the loopback server: whole bodies into
+// files and the buffer, the resume rules, failures that end once with their
+// text and touch nothing, cancellation and one download at a time.
+
+#include "DownloadTestSupport.h"
+#include "HttpFileDownloader.h"
+#include "LoopbackHttpServer.h"
+#include "WarningRecorder.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QRegularExpression>
+#include <QScopedPointer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace DownloadTestSupport;
+
+namespace {
+
+constexpr int FileSize = 300 * 1024;
+
+/// What a downloader emits during one download.
+struct Ends
+{
+    explicit Ends(HttpFileDownloader &downloader)
+        : finished(&downloader, &HttpFileDownloader::downloadFinished)
+        , canceled(&downloader, &HttpFileDownloader::downloadCanceled)
+        , progress(&downloader, &HttpFileDownloader::downloadProgress)
+    {
+    }
+
+    /// Waits for an end signal, then a little longer for a second one that must not come.
+    bool wait(int timeoutMs = 15000)
+    {
+        const bool ended = QTest::qWaitFor([this] { return count() > 0; }, timeoutMs);
+        QTest::qWait(50);
+        return ended;
+    }
+    int count() const { return finished.count() + canceled.count(); }
+    QString message() const { return finished.isEmpty() ? QString() : finished.first().at(1).toString(); }
+    QIODevice *device() const
+    {
+        const QSignalSpy &spy = finished.isEmpty() ? canceled : finished;
+        return spy.isEmpty() ? nullptr : spy.first().at(0).value<QIODevice *>();
+    }
+
+    QSignalSpy finished;
+    QSignalSpy canceled;
+    QSignalSpy progress;
+};
+
+/// One download into a file that holds given bytes at its start.
+struct FileRun
+{
+    FileRun(const QString &path, const QByteArray &before)
+        : file(path)
+    {
+        written = writeFile(path, before);
+    }
+
+    /// Starts or resumes the download of @p url and waits for its end.
+    bool run(const QUrl &url, bool resume)
+    {
+        return written && (resume ? downloader.resumeDownload(url, &file) : downloader.startDownload(url, &file))
+            && ends.wait();
+    }
+
+    QFile file;
+    bool written = false;
+    HttpFileDownloader downloader{false};
+    Ends ends{downloader};
+};
+
+/// A device that takes @p limit bytes and then refuses to write more.
+class ShortDevice : public QBuffer
+{
+public:
+    explicit ShortDevice(qint64 limit)
+        : m_limit(limit)
+    {
+    }
+
+protected:
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        const qint64 room = qMax<qint64>(0, m_limit - pos());
+        if (room == 0)
+            return -1;
+        return QBuffer::writeData(data, qMin(size, room));
+    }
+
+private:
+    const qint64 m_limit;
+};
+
+QByteArray rangeOf(const LoopbackHttpServer::Request &request)
+{
+    return request.header("Range");
+}
+
+} // namespace
+
+class TestHttpFileDownloader : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void downloadsWholeBodies_data();
+    void downloadsWholeBodies();
+    void resumes_data();
+    void resumes();
+    void failuresEndOnceAndKeepTheFile_data();
+    void failuresEndOnceAndKeepTheFile();
+    void uncheckedWritesFail();
+    void cancels();
+    void refusesASecondStartAndIsIdleAtItsEnd();
+    void dropsItsDownloadWhenDestroyed();
+
+private:
+    QString path(const QString &name) const { return m_folder->filePath(name); }
+    QList<LoopbackHttpServer::Request> gets() const;
+
+    LoopbackHttpServer m_server;
+    QByteArray m_content;
+    QScopedPointer<QTemporaryDir> m_folder;
+};
+
+void TestHttpFileDownloader::initTestCase()
+{
+    m_content = fileContent(FileSize);
+    QVERIFY(m_server.start());
+
+    LoopbackHttpServer::FileRoute file;
+    file.content = m_content;
+    m_server.route(QStringLiteral("/file.bin"), LoopbackHttpServer::fileHandler(file));
+    m_server.route(QStringLiteral("/moved.bin"), LoopbackHttpServer::Response::redirect("/file.bin", 302));
+
+    LoopbackHttpServer::FileRoute anyCase = file;
+    anyCase.acceptRanges = "Bytes";
+    m_server.route(QStringLiteral("/file-Bytes.bin"), LoopbackHttpServer::fileHandler(anyCase));
+    LoopbackHttpServer::FileRoute none = file;
+    none.acceptRanges = "none";
+    none.answerRanges = false;
+    m_server.route(QStringLiteral("/file-none.bin"), LoopbackHttpServer::fileHandler(none));
+    LoopbackHttpServer::FileRoute unannounced = none;
+    unannounced.acceptRanges.clear();
+    m_server.route(QStringLiteral("/file-noheader.bin"), LoopbackHttpServer::fileHandler(unannounced));
+    LoopbackHttpServer::FileRoute ignored = file;
+    ignored.answerRanges = false;
+    m_server.route(QStringLiteral("/file-ignored.bin"), LoopbackHttpServer::fileHandler(ignored));
+    LoopbackHttpServer::FileRoute lengthless = file;
+    lengthless.shape.sendContentLength = false;
+    m_server.route(QStringLiteral("/file-lengthless.bin"), LoopbackHttpServer::fileHandler(lengthless));
+
+    LoopbackHttpServer::FileRoute slow = file;
+    slow.shape.chunkSize = 16 * 1024;
+    slow.shape.chunkDelayMs = 50;
+    m_server.route(QStringLiteral("/slow.bin"), LoopbackHttpServer::fileHandler(slow));
+    const LoopbackHttpServer::Handler served = LoopbackHttpServer::fileHandler(file);
+    m_server.route(QStringLiteral("/slow-head.bin"), [served](const LoopbackHttpServer::Request &request) {
+        LoopbackHttpServer::Response response = served(request);
+        if (request.method == "HEAD")
+            response.delayMs = 3000;
+        return response;
+    });
+
+    LoopbackHttpServer::Response cut = LoopbackHttpServer::Response::withBody("application/octet-stream", m_content);
+    cut.cutAfter = 1000;
+    m_server.route(QStringLiteral("/cut.bin"), cut);
+    m_server.route(QStringLiteral("/head-length-cut.bin"), cutWithLengthFromTheHeadOnly(m_content));
+    // Answers every range with the file's first bytes.
+    const QByteArray content = m_content;
+    m_server.route(QStringLiteral("/wrong-range.bin"), [served, content](const LoopbackHttpServer::Request &request) {
+        LoopbackHttpServer::Response response = served(request);
+        if (request.method == "GET" && response.status == 206) {
+            response.headers.removeLast();
+            response.headers.append({"Content-Range", "bytes 0-999/" + QByteArray::number(content.size())});
+            response.body = content.left(1000);
+        }
+        return response;
+    });
+    m_server.route(QStringLiteral("/error-page.bin"),
+                   LoopbackHttpServer::Response::withBody("text/html", "<html>oops</html>", 500));
+    m_server.route(QStringLiteral("/to-file"), LoopbackHttpServer::Response::redirect("file:///etc/hostname"));
+}
+
+void TestHttpFileDownloader::init()
+{
+    m_folder.reset(new QTemporaryDir);
+    QVERIFY(m_folder->isValid());
+    m_server.clearRequests();
+}
+
+void TestHttpFileDownloader::cleanup()
+{
+    m_folder.reset();
+}
+
+QList<LoopbackHttpServer::Request> TestHttpFileDownloader::gets() const
+{
+    QList<LoopbackHttpServer::Request> result;
+    for (const LoopbackHttpServer::Request &request : m_server.requests()) {
+        if (request.method == "GET")
+            result.append(request);
+    }
+    return result;
+}
+
+void TestHttpFileDownloader::downloadsWholeBodies_data()
+{
+    QTest::addColumn<bool>("intoBuffer");
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QByteArray>("before");
+
+    QTest::newRow("file") << false << "/file.bin" << QByteArray();
+    QTest::newRow("longer file emptied first") << false << "/file.bin" << fileContent(FileSize + 777, 7);
+    QTest::newRow("buffer") << true << "/file.bin" << QByteArray();
+    QTest::newRow("redirected") << false << "/moved.bin" << QByteArray();
+    QTest::newRow("without Content-Length") << false << "/file-lengthless.bin" << QByteArray();
+}
+
+void TestHttpFileDownloader::downloadsWholeBodies()
+{
+    QFETCH(bool, intoBuffer);
+    QFETCH(QString, route);
+    QFETCH(QByteArray, before);
+
+    HttpFileDownloader downloader(false);
+    Ends ends(downloader);
+    QFile file(path(QStringLiteral("target.bin")));
+    if (!before.isEmpty())
+        QVERIFY(writeFile(file.fileName(), before));
+    const QUrl url = m_server.url(route);
+    QVERIFY(intoBuffer ? downloader.startDownload(url) : downloader.startDownload(url, &file));
+    QVERIFY(downloader.isBusy());
+    QVERIFY(ends.wait());
+
+    QCOMPARE(ends.finished.count(), 1);
+    QCOMPARE(ends.canceled.count(), 0);
+    QCOMPARE(ends.message(), QString());
+    QVERIFY(!downloader.isBusy());
+    QVERIFY(!ends.device()->isOpen());
+    if (intoBuffer) {
+        QCOMPARE(*downloader.getPtrBuffer(), m_content);
+        delete ends.device();
+    } else {
+        QCOMPARE(ends.device(), &file);
+        QCOMPARE(sha256(readFile(file.fileName())), sha256(m_content));
+    }
+    QCOMPARE(downloader.totalSize(), route.contains(QLatin1String("lengthless")) ? qint64(-1) : qint64(FileSize));
+    QCOMPARE(downloader.keptBytes(), qint64(0));
+    QCOMPARE(ends.progress.last().at(0).toLongLong(), qint64(FileSize));
+
+    const QList<LoopbackHttpServer::Request> requests = gets();
+    QVERIFY(!requests.isEmpty());
+    QCOMPARE(requests.last().path, route == QLatin1String("/moved.bin") ? QStringLiteral("/file.bin") : route);
+    QCOMPARE(rangeOf(requests.last()), QByteArray());
+    QCOMPARE(requests.last().header("Accept-Encoding"), QByteArray("identity"));
+
+    // The next start empties the buffer.
+    if (intoBuffer) {
+        Ends next(downloader);
+        QVERIFY(downloader.startDownload(m_server.url(QStringLiteral("/missing.bin"))));
+        QVERIFY(downloader.getPtrBuffer()->isEmpty());
+        QVERIFY(next.wait());
+        QVERIFY(!next.message().isEmpty());
+        delete next.device();
+    }
+}
+
+void TestHttpFileDownloader::resumes_data()
+{
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("range");
+    QTest::addColumn<int>("getCount"); // 0 or more
+    QTest::addColumn<qint64>("kept");
+
+    const QByteArray part = m_content.left(100000);
+    const QByteArray end = "-" + QByteArray::number(FileSize);
+    QTest::newRow("continued") << "/file.bin" << part << "bytes=100000" + end << 1 << qint64(100000);
+    QTest::newRow("Accept-Ranges in any case") << "/file-Bytes.bin" << m_content.left(5000) << "bytes=5000" + end << 1
+                                               << qint64(5000);
+    QTest::newRow("empty file") << "/file.bin" << QByteArray() << "bytes=0" + end << 1 << qint64(0);
+    QTest::newRow("ranges none") << "/file-none.bin" << part << QByteArray() << 1 << qint64(0);
+    QTest::newRow("no Accept-Ranges") << "/file-noheader.bin" << part << QByteArray() << 1 << qint64(0);
+    QTest::newRow("200 to a range rewrites") << "/file-ignored.bin" << part << "bytes=100000" + end << 1 << qint64(0);
+    QTest::newRow("complete without a GET") << "/file.bin" << m_content << QByteArray() << 0 << qint64(FileSize);
+    QTest::newRow("longer file rewritten") << "/file.bin" << m_content + "old tail" << QByteArray() << 1 << qint64(0);
+    QTest::newRow("HEAD without length") << "/file-lengthless.bin" << part << QByteArray("bytes=100000-") << 1
+                                         << qint64(100000);
+    QTest::newRow("redirected HEAD and GET") << "/moved.bin" << part << "bytes=100000" + end << 1 << qint64(100000);
+}
+
+void TestHttpFileDownloader::resumes()
+{
+    QFETCH(QString, route);
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, range);
+    QFETCH(int, getCount);
+    QFETCH(qint64, kept);
+
+    const QString target = path(QStringLiteral("partial.bin"));
+    FileRun download(target, before);
+    QVERIFY(download.run(m_server.url(route), true));
+    const Ends &ends = download.ends;
+    const HttpFileDownloader &downloader = download.downloader;
+
+    QCOMPARE(ends.finished.count(), 1);
+    QCOMPARE(ends.canceled.count(), 0);
+    QCOMPARE(ends.message(), QString());
+    QVERIFY(!download.file.isOpen());
+    QCOMPARE(sha256(readFile(target)), sha256(m_content));
+    QCOMPARE(downloader.keptBytes(), kept);
+    if (!route.contains(QLatin1String("lengthless")))
+        QCOMPARE(downloader.totalSize(), qint64(FileSize));
+
+    const QList<LoopbackHttpServer::Request> requests = m_server.requests();
+    QCOMPARE(requests.first().method, QByteArray("HEAD"));
+    // Qt may send a GET again on a new connection when the server closed the
+    // last one; all of them ask for the same bytes.
+    const QList<LoopbackHttpServer::Request> fetched = gets();
+    QCOMPARE(fetched.isEmpty(), getCount == 0);
+    if (getCount > 0) {
+        QCOMPARE(fetched.last().path, route == QLatin1String("/moved.bin") ? QStringLiteral("/file.bin") : route);
+        for (const LoopbackHttpServer::Request &request : fetched)
+            QCOMPARE(rangeOf(request), range);
+        // The progress counts the bytes of this request only.
+        const QList<QVariant> last = ends.progress.last();
+        QCOMPARE(last.at(0).toLongLong(), qint64(FileSize) - kept);
+    }
+    if (route == QLatin1String("/moved.bin"))
+        QCOMPARE(m_server.requests(QStringLiteral("/file.bin")).first().method, QByteArray("HEAD"));
+}
+
+void TestHttpFileDownloader::failuresEndOnceAndKeepTheFile_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("resume");
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("message");
+
+    const QByteArray part = m_content.left(100000);
+    const QString base = m_server.url().toString();
+    QTest::newRow("404") << base + "/missing.bin" << false << QByteArray()
+                         << "^Error while downloading file: '.*Not Found'$";
+    QTest::newRow("404 of a resume") << base + "/missing.bin" << true << part
+                                     << "^Error while downloading file: '.*Not Found'$";
+    QTest::newRow("error page of a rewrite") << base + "/error-page.bin" << false << part
+                                             << "^Error while downloading file: '.*Internal Server Error'$";
+    QTest::newRow("cut short") << base + "/cut.bin" << false << QByteArray() << "^Error while downloading file: '.+'$";
+    QTest::newRow("cut short, length from the HEAD only")
+        << base + "/head-length-cut.bin" << true << part
+        << "^Error while downloading file: '1000 bytes arrived of the 307200 the server announced'$";
+    QTest::newRow("part that does not continue the file")
+        << base + "/wrong-range.bin" << true << part
+        << "^Error while downloading file: 'the server's partial answer does not continue the file'$";
+    QTest::newRow("file address") << "file:///etc/hostname" << false << QByteArray()
+                                  << "^Error while downloading file: 'only http and https addresses are downloaded'$";
+    QTest::newRow("qrc address") << "qrc:/maps/defaultmapservers.json" << true << part
+                                 << "^Error while downloading file: 'only http and https addresses are downloaded'$";
+    QTest::newRow("redirect to a file address") << base + "/to-file" << false << QByteArray()
+                                                << "^Error while downloading file: '.+'$";
+}
+
+void TestHttpFileDownloader::failuresEndOnceAndKeepTheFile()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, resume);
+    QFETCH(QByteArray, before);
+    QFETCH(QString, message);
+
+    const QString target = path(QStringLiteral("kept.bin"));
+    FileRun download(target, before);
+    QVERIFY(download.run(QUrl(address), resume));
+    const Ends &ends = download.ends;
+
+    QCOMPARE(ends.finished.count(), 1);
+    QCOMPARE(ends.canceled.count(), 0);
+    QVERIFY2(QRegularExpression(message).match(ends.message()).hasMatch(), qPrintable(ends.message()));
+    QVERIFY(!ends.message().contains(QLatin1Char('?')));
+    QVERIFY(!download.file.isOpen());
+    QVERIFY(!download.downloader.isBusy());
+    // What was on disk stays as it was; nothing of an error page or a wrong part is written.
+    if (!address.contains(QLatin1String("cut")))
+        QCOMPARE(readFile(target), before);
+    if (!address.startsWith(QLatin1String("http")))
+        QVERIFY(m_server.requests().isEmpty());
+}
+
+void TestHttpFileDownloader::uncheckedWritesFail()
+{
+    const QUrl url = m_server.url(QStringLiteral("/file.bin"));
+    {
+        // A full disk: the kernel refuses the bytes, on a write or at the final flush.
+        QFile full(QStringLiteral("/dev/full"));
+        HttpFileDownloader downloader(false);
+        Ends ends(downloader);
+        QVERIFY(downloader.startDownload(url, &full));
+        QVERIFY(ends.wait());
+        QCOMPARE(ends.finished.count(), 1);
+        QCOMPARE(ends.message(), QStringLiteral("Error while downloading file: 'No space left on device'"));
+        QVERIFY(!full.isOpen());
+    }
+    {
+        ShortDevice shortDevice(1000);
+        HttpFileDownloader downloader(false);
+        Ends ends(downloader);
+        QVERIFY(downloader.startDownload(url, &shortDevice));
+        QVERIFY(ends.wait());
+        QCOMPARE(ends.finished.count(), 1);
+        QVERIFY2(ends.message().startsWith(QLatin1String("Error while downloading file: '")), qPrintable(ends.message()));
+        QVERIFY(!downloader.isBusy());
+    }
+    {
+        // A folder cannot be opened for writing: nothing is asked of the server.
+        m_server.clearRequests();
+        QFile folder(m_folder->path());
+        HttpFileDownloader downloader(false);
+        Ends ends(downloader);
+        QVERIFY(downloader.startDownload(url, &folder));
+        QCOMPARE(ends.finished.count(), 1); // at once, inside the call
+        QCOMPARE(ends.message(), QStringLiteral("Error while opening device for writing."));
+        QTest::qWait(50);
+        QVERIFY(m_server.requests().isEmpty());
+    }
+    {
+        HttpFileDownloader downloader(false);
+        Ends ends(downloader);
+        QVERIFY(!downloader.startDownload(url, nullptr));
+        QVERIFY(!downloader.resumeDownload(url, nullptr));
+        QVERIFY(!downloader.isBusy());
+        QTest::qWait(50);
+        QCOMPARE(ends.count(), 0);
+    }
+}
+
+void TestHttpFileDownloader::cancels()
+{
+    const QByteArray part = m_content.left(100000);
+    {
+        // During the GET: at once, inside the call.
+        QFile file(path(QStringLiteral("canceled.bin")));
+        HttpFileDownloader downloader(false);
+        Ends ends(downloader);
+        QVERIFY(downloader.startDownload(m_server.url(QStringLiteral("/slow.bin")), &file));
+        QVERIFY(QTest::qWaitFor([&] { return !ends.progress.isEmpty(); }, 10000));
+        downloader.cancelDownload();
+        QCOMPARE(ends.canceled.count(), 1);
+        QCOMPARE(ends.device(), &file);
+        QVERIFY(!file.isOpen());
+        QVERIFY(!downloader.isBusy());
+        QVERIFY(ends.wait());
+        QCOMPARE(ends.count(), 1);
+        // Idle: nothing at all.
+        downloader.cancelDownload();
+        QTest::qWait(50);
+        QCOMPARE(ends.count(), 1);
+    }
+    {
+        // During the HEAD of a resume: no GET follows and the file stays.
+        m_server.clearRequests();
+        const QString target = path(QStringLiteral("paused.bin"));
+        QVERIFY(writeFile(target, part));
+        QFile file(target);
+        HttpFileDownloader downloader(false);
+        Ends ends(downloader);
+        QVERIFY(downloader.resumeDownload(m_server.url(QStringLiteral("/slow-head.bin")), &file));
+        QVERIFY(m_server.waitForRequests(1));
+        downloader.cancelDownload();
+        QCOMPARE(ends.canceled.count(), 1);
+        QTest::qWait(200);
+        QCOMPARE(ends.count(), 1);
+        QVERIFY(gets().isEmpty());
+        QCOMPARE(readFile(target), part);
+    }
+    {
+        // Reported as an error when asked to.
+        QFile file(path(QStringLiteral("srtm.bin")));
+        HttpFileDownloader downloader(true);
+        Ends ends(downloader);
+        QVERIFY(downloader.startDownload(m_server.url(QStringLiteral("/slow.bin")), &file));
+        QVERIFY(QTest::qWaitFor([&] { return !ends.progress.isEmpty(); }, 10000));
+        downloader.cancelDownload();
+        QCOMPARE(ends.finished.count(), 1);
+        QCOMPARE(ends.canceled.count(), 0);
+        QCOMPARE(ends.message(), QStringLiteral("Error while downloading file: 'Operation canceled'"));
+    }
+}
+
+void TestHttpFileDownloader::refusesASecondStartAndIsIdleAtItsEnd()
+{
+    HttpFileDownloader downloader(false);
+    Ends ends(downloader);
+    QFile first(path(QStringLiteral("first.bin")));
+    QFile second(path(QStringLiteral("second.bin")));
+    const QUrl slow = m_server.url(QStringLiteral("/slow.bin"));
+    QVERIFY(downloader.startDownload(slow, &first));
+    {
+        WarningRecorder warnings;
+        QVERIFY(!downloader.startDownload(slow, &second));
+        QVERIFY(!downloader.resumeDownload(slow, &second));
+        QVERIFY(!downloader.startDownload(slow));
+        QCOMPARE(warnings.count(QStringLiteral("HttpFileDownloader: a download is in flight")), 3);
+    }
+    QVERIFY(!second.isOpen());
+
+    // The receiver of the end signal may start the next download at once.
+    bool busyAtTheEnd = true;
+    bool nextStarted = false;
+    connect(&downloader, &HttpFileDownloader::downloadFinished, this, [&](QIODevice *device) {
+        if (device != &first)
+            return;
+        busyAtTheEnd = downloader.isBusy();
+        nextStarted = downloader.startDownload(m_server.url(QStringLiteral("/file.bin")), &second);
+    });
+    QVERIFY(QTest::qWaitFor([&] { return ends.finished.count() == 2; }, 15000));
+    QVERIFY(!busyAtTheEnd);
+    QVERIFY(nextStarted);
+    QCOMPARE(ends.finished.at(0).at(1).toString(), QString());
+    QCOMPARE(ends.finished.at(1).at(1).toString(), QString());
+    QCOMPARE(readFile(first.fileName()), m_content);
+    QCOMPARE(readFile(second.fileName()), m_content);
+}
+
+void TestHttpFileDownloader::dropsItsDownloadWhenDestroyed()
+{
+    QFile file(path(QStringLiteral("dropped.bin")));
+    auto *downloader = new HttpFileDownloader(false);
+    QSignalSpy finished(downloader, &HttpFileDownloader::downloadFinished);
+    QSignalSpy canceled(downloader, &HttpFileDownloader::downloadCanceled);
+    QSignalSpy progress(downloader, &HttpFileDownloader::downloadProgress);
+    QVERIFY(downloader->startDownload(m_server.url(QStringLiteral("/slow.bin")), &file));
+    QVERIFY(QTest::qWaitFor([&] { return !progress.isEmpty(); }, 10000));
+    delete downloader;
+    QTest::qWait(200);
+    QCOMPARE(finished.count() + canceled.count(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestHttpFileDownloader)
+#include "tst_httpfiledownloader.moc"
