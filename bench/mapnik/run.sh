@@ -3,7 +3,7 @@
 # levels 12 to 17: writes the decoded city as GeoJSON, renders and times it with
 # Mapnik (mapnik_tiles.py, one thread and all cores), then times ours on the same
 # tiles and prints both side by side (bench_mapnik). Mapnik is a dependency of
-# this benchmark alone; it is installed here when missing.
+# this benchmark alone; the set-up installs it when missing.
 #   BUILD_DIR=...   the build folder (default build/)
 #   OUT_DIR=...     where data, figures and the side-by-side PNGs go (default BUILD_DIR/bench-mapnik)
 # Extra arguments go to bench_mapnik (Google Benchmark options).
@@ -15,12 +15,7 @@ out=${OUT_DIR:-$build/bench-mapnik}
 # Debian's Mapnik binding is for Debian's own Python.
 python=/usr/bin/python3
 
-if ! "$python" -c 'import mapnik' 2>/dev/null; then
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends python3-mapnik fonts-dejavu-core
-fi
+"$python" -c 'import mapnik' 2>/dev/null || "$here/scripts/install-deps.sh"
 
 cmake -S "$here" -B "$build" -G Ninja >/dev/null
 cmake --build "$build" --target city-geojson bench_mapnik
