@@ -29,13 +29,13 @@ namespace {
  * Every tile of one zoom level, rendered in order by one renderer, then drawn
  * as the two floors: the geometry alone, and the geometry with the label
  * drawings our renderer made for the tile (texts with their halos, names
- * along their segments, symbols) done straight with QPainter, without any
- * cache. All run once untimed first, so that the figures are those of a tile
- * provider in use (theme scaled to the zoom level, label outlines laid out,
- * map blocks read); the first tile of that warm-up, a fresh session's first
- * use of the zoom level, is reported on its own as first_use_ms, and the
- * median of the other warm-up tiles, each label met for the first time unless
- * an earlier tile drew it, as first_pass_median_ms.
+ * along their segments, symbols) done straight with QPainter, with no cache
+ * but Qt's own glyph cache. All run once untimed first, so that the figures
+ * are those of a tile provider in use (theme scaled to the zoom level, label
+ * outlines laid out, map blocks read); the first tile of that warm-up, a
+ * fresh session's first use of the zoom level, is reported on its own as
+ * first_use_ms, and the median of the other warm-up tiles, each label met for
+ * the first time unless an earlier tile drew it, as first_pass_median_ms.
  */
 void renderZoomLevel(benchmark::State &state)
 {
