@@ -23,8 +23,8 @@ packages=(
   libsqlite3-dev sqlite3 libzip-dev zipcmp zipmerge ziptool zlib1g-dev
   # display for tests that need OpenGL, and a fixed font for text metrics
   xvfb xauth libgl1-mesa-dri fonts-dejavu-core
-  # benchmarks
-  libbenchmark-dev
+  # benchmarks; Mapnik is the peer renderer of bench/mapnik alone, no test uses it
+  libbenchmark-dev python3-mapnik
   # the peers that zip extraction and file downloads are measured against
   unzip curl
   # a German locale, under which number texts are tested

@@ -18,11 +18,16 @@ class QPainter;
  * Laying a text out as outlines loads and hints every glyph through the font
  * engine, and stroking the outline for a halo costs more still; a map draws
  * the same names and house numbers again and again, each with a halo and a
- * fill, so both shapes are built once and moved into place.
+ * fill, so both shapes are built once and moved into place. For drawing,
+ * each shape is also kept with its curves flattened into straight segments,
+ * as finely as Qt's raster engine flattens them itself: a name drawn along a
+ * way at a new angle on every tile would otherwise flatten its glyphs anew
+ * each time, and turning keeps lengths, so one flattening suits every angle.
  *
  * The cache is bounded: the least recently used shapes are dropped once
- * their path elements exceed the budget. It is not synchronised; its owner
- * uses it from one thread at a time.
+ * their path elements exceed the budget (the flattened copy of a shape
+ * comes on top of it). It is not synchronised; its owner uses it from one
+ * thread at a time.
  */
 class QMFTextOutlineCache
 {
@@ -50,7 +55,8 @@ public:
      * Draws @p text in @p font with its baseline starting at the origin of
      * @p painter, as QPainter::drawPath() would draw its outline: filled with
      * @p brush, then stroked with @p pen, whose halo is filled from the cache
-     * when it is solid and wider than one pixel.
+     * when it is solid and wider than one pixel. The fills use the flattened
+     * shapes.
      */
     void draw(QPainter &painter, const QString &text, const QFont &font, const QPen &pen, const QBrush &brush);
 
@@ -84,12 +90,22 @@ private:
         return qHash(key.text, seed) ^ qHash(key.font, seed) ^ qHash(key.width, seed);
     }
 
-    /** Keeps @p shape under @p key, or holds it until the next call when it is over the budget. */
-    const QPainterPath &keep(const Key &key, QPainterPath &&shape);
+    /** A shape, and for drawing the same with its curves flattened, made on first need. */
+    struct Shape
+    {
+        QPainterPath exact;
+        QPainterPath flat;
+        const QPainterPath &flattened();
+    };
 
-    QCache<Key, QPainterPath> shapes;
+    Shape &outlineShape(const QFont &font, const QString &text);
+    Shape &haloShape(const QFont &font, const QString &text, const QPen &pen);
+    /** Keeps @p shape under @p key, or holds it until the next call when it is over the budget. */
+    Shape &keep(const Key &key, QPainterPath &&shape);
+
+    QCache<Key, Shape> shapes;
     /** Holds a shape too large for the budget until the next call. */
-    QPainterPath uncached;
+    Shape uncached;
 };
 
 #endif // QMFTEXTOUTLINECACHE_H

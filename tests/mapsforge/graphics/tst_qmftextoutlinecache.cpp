@@ -69,6 +69,8 @@ private slots:
     void haloDrawsLikeTheStroke_data();
     void haloDrawsLikeTheStroke();
     void haloFollowsThePenGeometry();
+    void drawingLooksLikeTheCurvesAtAnyAngle_data();
+    void drawingLooksLikeTheCurvesAtAnyAngle();
     void leastRecentlyUsedDroppedOverBudget();
     void shapeOverBudgetStillReturned();
     void stampDrawsLikeTheOutline_data();
@@ -160,6 +162,43 @@ void TestQMFTextOutlineCache::haloFollowsThePenGeometry()
     pen.setJoinStyle(Qt::MiterJoin);
     QVERIFY(cache.halo(font, text, pen) != cache.halo(font, text, QPen(Qt::white, 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin)));
     QCOMPARE(cache.count(), 4);
+}
+
+void TestQMFTextOutlineCache::drawingLooksLikeTheCurvesAtAnyAngle_data()
+{
+    QTest::addColumn<qreal>("degrees");
+    QTest::newRow("level") << qreal(0);
+    QTest::newRow("rising") << qreal(-33);
+    QTest::newRow("steep") << qreal(71);
+    QTest::newRow("upside down") << qreal(180);
+}
+
+void TestQMFTextOutlineCache::drawingLooksLikeTheCurvesAtAnyAngle()
+{
+    // A name along a way with its halo: drawn from the flattened shapes, as QPainter draws the curves.
+    QFETCH(qreal, degrees);
+    const QFont font = labelFont(13);
+    const QString text = QStringLiteral("Gänseblümchenweg 3");
+    const QPen halo(QColor(255, 255, 255), 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    const QBrush letters(QColor(40, 40, 40));
+    QMFTextOutlineCache cache;
+    const auto turned = [degrees](const std::function<void(QPainter &)> &draw) {
+        return drawn([&](QPainter &painter) {
+            painter.translate(80, -20);
+            painter.rotate(degrees);
+            painter.translate(-80, 0);
+            draw(painter);
+        });
+    };
+    const QImage direct = turned([&](QPainter &painter) {
+        painter.fillPath(directOutline(font, text), letters);
+        painter.strokePath(directOutline(font, text), halo);
+    });
+    for (int round = 0; round < 2; ++round) {
+        const QImage cached = turned([&](QPainter &painter) { cache.draw(painter, text, font, halo, letters); });
+        QCOMPARE(differingPixels(direct, cached, 16), 0);
+        QVERIFY(differingPixels(direct, cached, 4) < 12);
+    }
 }
 
 void TestQMFTextOutlineCache::leastRecentlyUsedDroppedOverBudget()

@@ -1,8 +1,11 @@
 #include "MapFixtureWriter.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QMap>
+#include <QTextStream>
 
 #include <algorithm>
 #include <cmath>
@@ -472,6 +475,21 @@ QByteArray write(const MapDescription &description, Layout *layout)
     appendBigEndian(fileSize, quint64(file.size()), 8);
     file.replace(MAGIC.size() + 4 + fileSizeOffset, 8, fileSize);
     return file;
+}
+
+int writeToFolder(int argc, char *argv[], const std::function<bool(const QDir &)> &write)
+{
+    QCoreApplication application(argc, argv);
+    if (argc != 2) {
+        QTextStream(stderr) << "usage: " << argv[0] << " DIRECTORY\n";
+        return 2;
+    }
+    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    if (!folder.mkpath(QStringLiteral("."))) {
+        QTextStream(stderr) << "cannot make the folder " << folder.path() << '\n';
+        return 1;
+    }
+    return write(folder) ? 0 : 1;
 }
 
 bool writeFile(const MapDescription &description, const QString &path)

@@ -2,11 +2,14 @@
 #define MAPFIXTUREWRITER_H
 
 #include <QByteArray>
+#include <QDir>
 #include <QPair>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
+#include <functional>
 
 /**
  * Writes small map files in the Mapsforge binary format (version 3 or 4) from a
@@ -106,6 +109,14 @@ struct Layout
 QByteArray write(const MapDescription &description, Layout *layout = nullptr);
 /** Writes the map file of @p description to @p path. */
 bool writeFile(const MapDescription &description, const QString &path);
+
+/**
+ * Runs a tool that writes fixtures into the folder it is given as its one
+ * argument: makes the application and the folder, then calls @p write with
+ * the folder. Returns the tool's exit code: 0 when written, 1 when @p write
+ * failed or the folder cannot be made, 2 after a usage line.
+ */
+int writeToFolder(int argc, char *argv[], const std::function<bool(const QDir &)> &write);
 
 /** A sub-file of base zoom level @p baseZoomLevel for the zoom levels @p zoomLevelMin to @p zoomLevelMax. */
 SubFile subFile(int baseZoomLevel, int zoomLevelMin, int zoomLevelMax);

@@ -3,9 +3,7 @@
 
 #include "MapFixtureWriter.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QTextStream>
 
 using namespace MapFixture;
 
@@ -55,19 +53,9 @@ MapDescription smallMap()
     return map;
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+/** Writes each variant of the small map to @p directory. */
+bool writeVariants(const QDir &directory)
 {
-    QCoreApplication application(argc, argv);
-    if (argc != 2) {
-        QTextStream(stderr) << "usage: " << argv[0] << " DIRECTORY\n";
-        return 2;
-    }
-    const QDir directory(QString::fromLocal8Bit(argv[1]));
-    if (!directory.mkpath(QStringLiteral(".")))
-        return 1;
-
     QVector<QPair<QString, MapDescription>> variants;
     MapDescription map = smallMap();
     variants.append({QStringLiteral("plain-v4"), map});
@@ -90,7 +78,14 @@ int main(int argc, char *argv[])
 
     for (const auto &variant : variants) {
         if (!writeFile(variant.second, directory.filePath(variant.first + QStringLiteral(".map"))))
-            return 1;
+            return false;
     }
-    return 0;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    return writeToFolder(argc, argv, writeVariants);
 }

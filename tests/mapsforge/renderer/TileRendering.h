@@ -23,9 +23,13 @@
 class TileRendering
 {
 public:
-    /** Tiles of 256 pixels times @p scaleFactor, the theme scaled alike. */
-    explicit TileRendering(const QString &mapPath, float scaleFactor = 1)
-        : factory(new QMFGraphicFactory)
+    /**
+     * Tiles of 256 pixels times @p scaleFactor, the theme scaled alike, drawn
+     * through @p graphicFactory (the Qt back end when none is given).
+     */
+    explicit TileRendering(const QString &mapPath, float scaleFactor = 1,
+                           const QSharedPointer<MFGraphicFactory> &graphicFactory = {})
+        : factory(graphicFactory ? graphicFactory : QSharedPointer<MFGraphicFactory>(new QMFGraphicFactory))
         , displayModel(new MFDisplayModel)
     {
         displayModel->setUserScaleFactor(scaleFactor);
@@ -43,12 +47,17 @@ public:
     bool isValid() const { return mapFile; }
     int tileSize() const { return displayModel->getTileSize(); }
 
+    /** The tile as the tile provider renders it. */
+    QSharedPointer<MFTileBitmap> renderBitmap(const MFTile &tile)
+    {
+        return renderer->executeJob(QSharedPointer<MFRendererJob>(
+            new MFRendererJob(tile, mapFile, themeFuture, displayModel, 1.0f, false, false)));
+    }
+
     /** The rendered tile, or a null image when the renderer gave none. */
     QImage render(int tileX, int tileY, int zoomLevel)
     {
-        const QSharedPointer<MFRendererJob> job(new MFRendererJob(MFTile(tileX, tileY, zoomLevel, tileSize()), mapFile,
-                                                                  themeFuture, displayModel, 1.0f, false, false));
-        const QSharedPointer<MFTileBitmap> bitmap = renderer->executeJob(job);
+        const QSharedPointer<MFTileBitmap> bitmap = renderBitmap(MFTile(tileX, tileY, zoomLevel, tileSize()));
         const auto *qtBitmap = dynamic_cast<const QMFTileBitmap *>(bitmap.data());
         return qtBitmap ? *qtBitmap->getPtrBufferImage() : QImage();
     }
