@@ -111,7 +111,12 @@ void BM_ReadAndStore(benchmark::State &state)
     reportPoints(state);
 }
 
-void BM_Open(benchmark::State &state)
+/**
+ * Times @p step (which returns whether it did its work) on a track imported
+ * once, unloading the track after each run.
+ */
+template <class Step>
+void onImportedTrack(benchmark::State &state, Step step)
 {
     Interface interface;
     GpsTrack *track = interface.import();
@@ -119,36 +124,35 @@ void BM_Open(benchmark::State &state)
         state.SkipWithError("the import failed");
         return;
     }
-    int length = 0;
-    QObject::connect(interface.tracks(), &TrackManagerObject::trackLoaded,
-                     [&length](GpsTrack *, const QJSValue &path) { length = pathLength(path); });
     for (auto _ : state) {
-        interface.tracks()->openGpsTrackInMap(track);
+        const bool done = step(interface, track);
         state.PauseTiming();
-        if (length != PointCount)
-            state.SkipWithError("the path does not hold every point");
+        if (!done)
+            state.SkipWithError("the track was not read whole");
         track->unload();
         state.ResumeTiming();
     }
     reportPoints(state);
 }
 
+void BM_Open(benchmark::State &state)
+{
+    onImportedTrack(state, [](Interface &interface, GpsTrack *track) {
+        int length = 0;
+        const QMetaObject::Connection connection = QObject::connect(
+            interface.tracks(), &TrackManagerObject::trackLoaded,
+            [&length](GpsTrack *, const QJSValue &path) { length = pathLength(path); });
+        interface.tracks()->openGpsTrackInMap(track);
+        QObject::disconnect(connection);
+        return length == PointCount;
+    });
+}
+
 void BM_Fill(benchmark::State &state)
 {
-    Interface interface;
-    GpsTrack *track = interface.import();
-    if (!track) {
-        state.SkipWithError("the import failed");
-        return;
-    }
-    for (auto _ : state) {
-        if (!interface.handler->getDatabaseManager()->fillTrack(track, true))
-            state.SkipWithError("fillTrack failed");
-        state.PauseTiming();
-        track->unload();
-        state.ResumeTiming();
-    }
-    reportPoints(state);
+    onImportedTrack(state, [](Interface &interface, GpsTrack *track) {
+        return interface.handler->getDatabaseManager()->fillTrack(track, true);
+    });
 }
 
 BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();

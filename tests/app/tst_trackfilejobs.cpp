@@ -70,6 +70,7 @@ private Q_SLOTS:
     void failedStoreLeavesNothing();
     void unopenableFileNamesTheFormats();
     void requestsWaitTheirTurn();
+    void importAsksForFilesWhenGivenNone();
 
     void exportNeverOverwrites();
     void exportNamedAfterDates();
@@ -80,6 +81,7 @@ private Q_SLOTS:
     void exportCreatesTheFolder();
     void failedReadRemovesNothingAndNamesThePath();
     void unopenableExportFileIsReported();
+    void exportFolderIsChosenAndRemembered();
 
     void combinesSegments_data();
     void combinesSegments();
@@ -277,6 +279,24 @@ void TestTrackFileJobs::requestsWaitTheirTurn()
     QVERIFY(!m_fixture->handler.showProgressIndicator());
 }
 
+void TestTrackFileJobs::importAsksForFilesWhenGivenNone()
+{
+    const QString file = gpxFile(QStringLiteral("chosen.gpx"), QStringLiteral("Chosen"), {2});
+    QSignalSpy finished(tracks(), &TrackManagerObject::trackImportFinished);
+    answerFileDialog(file);
+    tracks()->importTracks();
+    QVERIFY(finished.wait());
+    QCOMPARE(tracks()->getTrackNamesAsList(), QStringList{"Chosen"});
+
+    // A cancelled dialog starts nothing and says nothing.
+    QSignalSpy overlay(&m_fixture->handler, &GlobalMapHandler::showProgressIndicatorChanged);
+    answerFileDialog(QString());
+    tracks()->importTracks();
+    QCoreApplication::processEvents();
+    QCOMPARE(overlay.count(), 0);
+    QCOMPARE(finished.count(), 1);
+}
+
 // --- Export ------------------------------------------------------------------
 
 void TestTrackFileJobs::exportNeverOverwrites()
@@ -416,6 +436,19 @@ void TestTrackFileJobs::unopenableExportFileIsReported()
     QCOMPARE(finished.first().at(0).toBool(), true);
     QVERIFY(finished.first().at(1).toString().startsWith(
         QStringLiteral("Error opening file '%1/Blocked.gpx' for writing.").arg(blocker)));
+}
+
+void TestTrackFileJobs::exportFolderIsChosenAndRemembered()
+{
+    GlobalSettings *settings = GlobalSettings::getInstance();
+    QTemporaryDir folder;
+    answerFileDialog(folder.path());
+    QCOMPARE(tracks()->selectTrackExportPath(), folder.path());
+    QCOMPARE(settings->lastTrackExportPath(), folder.path());
+    QCOMPARE(tracks()->getDefaultMultiTrackExportPath(), folder.path());
+    answerFileDialog(QString());
+    QCOMPARE(tracks()->selectTrackExportPath(), QString());
+    QCOMPARE(settings->lastTrackExportPath(), folder.path());
 }
 
 // --- Combination -------------------------------------------------------------
