@@ -179,7 +179,9 @@ QString writeTrackFile(DatabaseManager *database, AbstractTrackReader *writer, G
     const bool written = writer->saveTrack(&file, track);
     const QString reason = written ? file.errorString() : writer->errorString();
     if (!written || !file.flush()) {
-        file.remove();
+        // QFile::remove() of the open file would give up on the flush that fails again.
+        file.close();
+        QFile::remove(path);
         *error = unwritableFileMessage(path, reason);
         return QString();
     }

@@ -15,7 +15,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <memory>
+
+#include <sys/resource.h>
 
 using namespace TrackManagerTestSupport;
 
@@ -81,6 +84,7 @@ private Q_SLOTS:
     void exportCreatesTheFolder();
     void failedReadRemovesNothingAndNamesThePath();
     void unopenableExportFileIsReported();
+    void failedWriteLeavesNoFile();
     void exportFolderIsChosenAndRemembered();
 
     void combinesSegments_data();
@@ -436,6 +440,29 @@ void TestTrackFileJobs::unopenableExportFileIsReported()
     QCOMPARE(finished.first().at(0).toBool(), true);
     QVERIFY(finished.first().at(1).toString().startsWith(
         QStringLiteral("Error opening file '%1/Blocked.gpx' for writing.").arg(blocker)));
+}
+
+void TestTrackFileJobs::failedWriteLeavesNoFile()
+{
+    GpsTrack *track = storeAndList(*m_fixture, makeTrack(QStringLiteral("Long"), 1000, {3000}));
+    QTemporaryDir folder;
+    QSignalSpy finished(tracks(), &TrackManagerObject::trackExportFinished);
+    // A disk that fills up: no file may grow beyond 4 KiB while the export runs.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit unlimited{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    rlimit small = unlimited;
+    small.rlim_cur = 4096;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    tracks()->exportTracks(track, folder.filePath(QStringLiteral("Long.gpx")), QStringLiteral("gpx"));
+    const bool ended = finished.wait();
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    QVERIFY(ended);
+    QCOMPARE(finished.first().at(0).toBool(), true);
+    QVERIFY2(finished.first().at(1).toString().startsWith(
+                 QStringLiteral("Error while writing file '%1': ").arg(folder.filePath(QStringLiteral("Long.gpx")))),
+             qPrintable(finished.first().at(1).toString()));
+    QCOMPARE(filesIn(folder.path()), QStringList());
 }
 
 void TestTrackFileJobs::exportFolderIsChosenAndRemembered()
