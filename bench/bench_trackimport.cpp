@@ -7,7 +7,8 @@
 // the progress overlay, its result taken in by the event loop. The opening
 // reads the track and builds the path handed to the map. The report ends
 // with both times, their ratios to the parts, and what one import and one
-// opening add to the peak memory of the process.
+// opening add to the peak memory of the process. On a busy machine, run it
+// with --benchmark_repetitions=N: the report then compares the medians.
 
 #include "TrackBenchSupport.h"
 
@@ -99,14 +100,19 @@ void BM_ReadAndStore(benchmark::State &state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        QTemporaryDir folder;
-        DatabaseManager database(folder.path());
+        auto folder = std::make_unique<QTemporaryDir>();
+        auto database = std::make_unique<DatabaseManager>(folder->path());
         state.ResumeTiming();
         QFile file(gpxPath());
         GpxTrackReader reader;
-        const std::unique_ptr<GpsTrack> track(file.open(QIODevice::ReadOnly) ? reader.loadTrack(&file, true) : nullptr);
-        if (!track || !database.fullAddTrack(track.get()))
+        std::unique_ptr<GpsTrack> track(file.open(QIODevice::ReadOnly) ? reader.loadTrack(&file, true) : nullptr);
+        if (!track || !database->fullAddTrack(track.get()))
             state.SkipWithError("reading or storing failed");
+        state.PauseTiming();
+        track.reset();
+        database.reset();
+        folder.reset();
+        state.ResumeTiming();
     }
     reportPoints(state);
 }
@@ -200,10 +206,15 @@ int main(int argc, char **argv)
     const QPair<double, double> growth = peakGrowth();
     TimingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double import = reporter.time("BM_Import");
-    const double parts = reporter.time("BM_ReadAndStore");
-    const double open = reporter.time("BM_Open");
-    const double fill = reporter.time("BM_Fill");
+    // The median when the runs were repeated.
+    const auto timeOf = [&reporter](const char *name) {
+        const double median = reporter.time(name, "_median");
+        return median > 0 ? median : reporter.time(name);
+    };
+    const double import = timeOf("BM_Import");
+    const double parts = timeOf("BM_ReadAndStore");
+    const double open = timeOf("BM_Open");
+    const double fill = timeOf("BM_Fill");
     std::printf("\nimport of %d points:        %.2f s\n", PointCount, import);
     std::printf("its parts (read + store):    %.2f s\n", parts);
     if (parts > 0)
