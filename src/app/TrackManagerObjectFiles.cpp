@@ -177,8 +177,9 @@ QString writeTrackFile(DatabaseManager *database, AbstractTrackReader *writer, G
         file.setFileName(path);
     }
     const bool written = writer->saveTrack(&file, track);
-    const QString reason = written ? file.errorString() : writer->errorString();
     if (!written || !file.flush()) {
+        // Read before close(), which resets the device's error.
+        const QString reason = written ? file.errorString() : writer->errorString();
         // QFile::remove() of the open file would give up on the flush that fails again.
         file.close();
         QFile::remove(path);

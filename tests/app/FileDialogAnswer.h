@@ -16,6 +16,10 @@ inline void answerFileDialog(const QString &file)
         if (file.isEmpty()) {
             dialog->reject();
         } else {
+            // selectFile() leaves the name field alone while it has the focus,
+            // which it gets as soon as the dialog's window is active.
+            if (QWidget *focused = dialog->focusWidget())
+                focused->clearFocus();
             dialog->selectFile(file);
             QMetaObject::invokeMethod(dialog, "accept");
         }
