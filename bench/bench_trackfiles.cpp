@@ -6,24 +6,25 @@
 // ratio to gpsbabel's (gpsbabel's median time over ours: above 1 is faster
 // than gpsbabel), and the peak memory of one GPX read.
 
+#include "TrackBenchSupport.h"
+
 #include <GpsTrack.h>
 #include <GpxTrackReader.h>
 #include <KMLTrackReader.h>
 #include <TrackSegment.h>
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QFile>
-#include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <memory>
+
+using namespace TrackBenchSupport;
 
 namespace {
 
@@ -41,43 +42,6 @@ Files &files()
 {
     static Files instance;
     return instance;
-}
-
-long peakResidentKilobytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-// A sports watch's file: one track, one segment, a point a second.
-void writeDeviceGpx(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        std::abort();
-    file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-               "<gpx version=\"1.1\" creator=\"watch\" xmlns=\"http://www.topografix.com/GPX/1/1\" "
-               "xmlns:gpxtpx=\"http://www.garmin.com/xmlschemas/TrackPointExtension/v1\">\n"
-               " <metadata><time>2024-05-01T08:00:00Z</time></metadata>\n"
-               " <trk>\n  <name>Morning run</name>\n  <trkseg>\n");
-    const QDateTime start = QDateTime::fromMSecsSinceEpoch(1714550400000, Qt::UTC);
-    QByteArray chunk;
-    for (int i = 0; i < PointCount; ++i) {
-        chunk += "   <trkpt lat=\"" + QByteArray::number(47.0 + i * 1.234567e-5, 'f', 7)
-            + "\" lon=\"" + QByteArray::number(8.0 + i * 2.345678e-5, 'f', 7) + "\">\n    <ele>"
-            + QByteArray::number(400.0 + (i % 700) * 0.2, 'f', 1) + "</ele>\n    <time>"
-            + start.addSecs(i).toString(Qt::ISODate).toLatin1()
-            + "</time>\n    <extensions>\n     <gpxtpx:TrackPointExtension>\n      <gpxtpx:hr>"
-            + QByteArray::number(120 + i % 40)
-            + "</gpxtpx:hr>\n     </gpxtpx:TrackPointExtension>\n    </extensions>\n   </trkpt>\n";
-        if (chunk.size() > (1 << 20)) {
-            file.write(chunk);
-            chunk.clear();
-        }
-    }
-    chunk += "  </trkseg>\n </trk>\n</gpx>\n";
-    file.write(chunk);
 }
 
 std::unique_ptr<GpsTrack> load(AbstractTrackReader &reader, const QString &path)
@@ -182,34 +146,6 @@ BENCHMARK(BM_GpsbabelGpx)
     ->ReportAggregatesOnly(true)
     ->UseRealTime();
 
-// Keeps the console report and remembers each run's real time in seconds.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            seconds[QString::fromStdString(run.benchmark_name())] =
-                run.GetAdjustedRealTime() / 1000.0;
-        }
-    }
-
-    /// The time of the first run whose name starts with @p prefix and ends
-    /// with @p suffix; 0 when none ran.
-    double time(const char *prefix, const char *suffix = "") const
-    {
-        for (auto it = seconds.cbegin(); it != seconds.cend(); ++it) {
-            if (it.key().startsWith(QLatin1String(prefix))
-                && it.key().endsWith(QLatin1String(suffix)))
-                return it.value();
-        }
-        return 0;
-    }
-
-    QMap<QString, double> seconds;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -217,7 +153,7 @@ int main(int argc, char **argv)
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
 
-    writeDeviceGpx(files().gpx);
+    writeDeviceGpx(files().gpx, PointCount);
     const double megabytes = double(QFile(files().gpx).size()) / 1e6;
     // One read measured alone: the peak it adds to the process.
     const long before = peakResidentKilobytes();
@@ -235,7 +171,7 @@ int main(int argc, char **argv)
             return 1;
     }
 
-    RatioReporter reporter;
+    TimingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double ours = reporter.time("BM_ReadGpx");
     const double theirs = reporter.time("BM_GpsbabelGpx", "_median");

@@ -2,6 +2,7 @@
 
 #include "GlobalMapHandler.h"
 
+#include "DrawingTrackPoint.h"
 #include "MapManagerObject.h"
 #include "MapOverlayManagerObject.h"
 #include "MapStyleManagerObject.h"
@@ -46,9 +47,19 @@ GlobalMapHandler::GlobalMapHandler(GlobalSettings *settings, MapUnitsHandler *un
     m_trackCategories = createCategoryModel("trackCategoryModel", QString());
     m_waypointCategories =
         createCategoryModel("waypointCategoryModel", m_settings->defaultWaypointIcon());
+    connect(m_trackCategories, &QQmlObjectListModelBase::countChanged, this,
+            &GlobalMapHandler::repopulateTrackCategoryLookupTable);
+    connect(m_waypointCategories, &QQmlObjectListModelBase::countChanged, this,
+            &GlobalMapHandler::repopulateWaypointCategoryLookupTable);
+    // Filled now, so that a lookup finds "Undefined" even while no category is stored.
+    repopulateTrackCategoryLookupTable();
+    repopulateWaypointCategoryLookupTable();
 
     m_trackManager = new TrackManagerObject(this, this);
     publish("gpsTracks", m_trackManager);
+
+    m_drawingTrackPoints = new QQmlObjectListModel<DrawingTrackPoint>(this);
+    publish("drawingTrackPoints", m_drawingTrackPoints);
 
     m_mapManager = new MapManagerObject(this);
     publish("mapsList", m_mapManager);
@@ -64,6 +75,7 @@ GlobalMapHandler::GlobalMapHandler(GlobalSettings *settings, MapUnitsHandler *un
 
 GlobalMapHandler::~GlobalMapHandler()
 {
+    m_trackManager->waitForThreadsToFinish();
     m_longOperations.waitForJobs();
 
     // A track read before the database was replaced by an import belongs to
@@ -120,6 +132,8 @@ void GlobalMapHandler::initializeData()
 
 void GlobalMapHandler::uiIsInitialized()
 {
+    reopenTracksOfLastSession();
+
     QMutexLocker locker(&s_mutex);
     s_isInitialized = true;
     releaseWaitingEvents();

@@ -12,16 +12,20 @@
 #include <QColor>
 #include <QGeoCoordinate>
 #include <QGeoRectangle>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QMutex>
 #include <QObject>
 #include <QPointer>
+#include <QQmlApplicationEngine>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 class AbstractBackgroundDownloader;
 class DatabaseManager;
+class DrawingTrackPoint;
 class GenericDBCategory;
 class GlobalSettings;
 class LocationManager;
@@ -32,7 +36,6 @@ class MapUnitsHandler;
 class QmlFileDownloaderHelper;
 class QEvent;
 class QGeoTiledMappingManagerEngineGenericOnlineMap;
-class QQmlApplicationEngine;
 class TrackManagerObject;
 class TripComputerObject;
 template <class T>
@@ -128,6 +131,11 @@ public:
     TrackManagerObject *getTrackManager() const { return m_trackManager; }
     MapManagerObject *getMapManager() const { return m_mapManager; }
     MapStyleManagerObject *getStyleManager() const { return m_styleManager; }
+    /// The engine of the interface lifetime, which makes the script values handed to QML.
+    QQmlApplicationEngine *getQmlEngine() const { return m_engine; }
+    QQmlObjectListModel<GenericDBCategory> *getTrackCategories() const { return m_trackCategories; }
+    QQmlObjectListModel<GenericDBCategory> *getWaypointCategories() const { return m_waypointCategories; }
+    QQmlObjectListModel<DrawingTrackPoint> *getDrawingTrackPoints() const { return m_drawingTrackPoints; }
     /// The runner through which every long operation and job of the handler starts.
     LongOperationRunner &longOperations() { return m_longOperations; }
     ///@}
@@ -328,6 +336,77 @@ public:
     Q_INVOKABLE qlonglong getIntFromColorString(const QString &color) const;
     ///@}
 
+    /**
+     * @name Categories
+     * The lists "trackCategoryModel" and "waypointCategoryModel" begin with
+     * the pseudo-category "Undefined" (row id -1, never stored), followed by
+     * the stored categories. Categories are shown as saved or deleted only
+     * once the database has done it; otherwise a message tells so.
+     */
+    ///@{
+    /// The track category with row id @p catId, else "Undefined"; never null.
+    Q_INVOKABLE GenericDBCategory *getTrackCategoryForId(qlonglong catId) const;
+    /// The waypoint category with row id @p catId, else "Undefined"; never null.
+    Q_INVOKABLE GenericDBCategory *getWaypointCategoryForId(qlonglong catId) const;
+    /**
+     * Renames and re-icons @p cat, or with null stores a new category of
+     * @p categoryType (0 waypoint, 1 track, 2 unspecified, which goes with
+     * the waypoint categories) inserted before the first category whose
+     * name does not sort before @p name. @p icon is kept in its stored form.
+     * "Undefined" is never stored: its waypoint icon becomes the setting
+     * defaultWaypointIcon. Waypoint categories make the markers read their
+     * icons again. Returns the category; null when a new one could not be
+     * stored.
+     */
+    Q_INVOKABLE GenericDBCategory *saveGenericDBCategory(const QString &name, const QString &icon,
+                                                         int categoryType, GenericDBCategory *cat = nullptr);
+    /// Deletes @p cat; "Undefined" stays. Tracks and waypoints keep its id
+    /// and show as "Undefined".
+    Q_INVOKABLE void deleteGenericDBCategory(GenericDBCategory *cat);
+    /// The names of the waypoint (0) or track (1) categories in list order;
+    /// empty for any other type.
+    Q_INVOKABLE QStringList getStringListForGenericCategoryList(int categoryType) const;
+    ///@}
+
+    /**
+     * @name Track drawing
+     * One track is drawn at a time: prepareForTrackDrawing() fills the list
+     * "drawingTrackPoints" with its points, the other operations edit its
+     * segments in memory (the map follows through the track's point
+     * signals), and finishTrackDrawing() stores the result. Each operation
+     * takes the track being drawn; a null or another track is refused with a
+     * warning. The drawing ends without storing when its track is unloaded
+     * or destroyed.
+     */
+    ///@{
+    /// Starts drawing @p track; the last point is selected.
+    Q_INVOKABLE void prepareForTrackDrawing(GpsTrack *track);
+    /**
+     * Adds a point at @p coordinate at @p index, or right after the selected
+     * point when @p index is negative, into the segment of the point it
+     * precedes (timed between its neighbours), else at the end of the last
+     * segment (timed now); the new point is selected.
+     */
+    Q_INVOKABLE void addDrawingPointAtIndex(const QGeoCoordinate &coordinate, GpsTrack *track, int index);
+    /// Moves the point at @p index (the selected one when negative) to @p coordinate.
+    Q_INVOKABLE void updateDrawingTrackPoint(const QGeoCoordinate &coordinate, GpsTrack *track,
+                                             int index = -1);
+    /// Selects the point at @p index; an index outside the list is ignored.
+    Q_INVOKABLE void changeDrawingSelectedTrackPoint(GpsTrack *track, int index);
+    /// Removes the point at @p index: the selected one when negative, the
+    /// last one when there is no such point.
+    Q_INVOKABLE void deleteDrawingPointAtIndex(GpsTrack *track, int index);
+    /// Removes every checked point; one point always stays.
+    Q_INVOKABLE void deleteSelectedDrawingPoints(GpsTrack *track);
+    /**
+     * Stores the drawn track: deletes the rows of the removed points, then
+     * writes the track whole, and ends the drawing. When the database fails,
+     * the drawing goes on unchanged, with a message, and can be finished
+     * again.
+     */
+    Q_INVOKABLE void finishTrackDrawing(GpsTrack *track);
+    ///@}
+
 public Q_SLOTS:
     bool set_screenWidth(int screenWidth);
     bool set_screenHeight(int screenHeight);
@@ -388,6 +467,8 @@ Q_SIGNALS:
 private Q_SLOTS:
     /// Shows a message of the position manager under the error title.
     void locationError(const QString &message);
+    void repopulateTrackCategoryLookupTable();
+    void repopulateWaypointCategoryLookupTable();
 
 private:
     /// Fills the lists from the database.
@@ -397,6 +478,17 @@ private:
                                                                 const QString &undefinedIcon);
     /// Publishes @p object as the context property @p name of the engine's root context.
     void publish(const char *name, QObject *object);
+    /// Opens the tracks and the route that were open at the last exit.
+    void reopenTracksOfLastSession();
+    /// Shows @p message with the error title.
+    void showError(const QString &message);
+
+    /// Whether @p track may be edited by the drawing operation @p operation.
+    bool isDrawingTrack(const GpsTrack *track, const char *operation) const;
+    /// Removes @p points from the drawn @p track and the list.
+    void deleteDrawingTrackPointsInternal(const QList<DrawingTrackPoint *> &points, GpsTrack *track);
+    /// Ends the drawing: empties the list and forgets the track.
+    void endTrackDrawing();
 
     /// Releases the requests that waited for the interface; under the event mutex.
     static void releaseWaitingEvents();
@@ -439,7 +531,15 @@ private:
     TripComputerObject *m_tripComputer = nullptr;
     QQmlObjectListModel<GenericDBCategory> *m_trackCategories = nullptr;
     QQmlObjectListModel<GenericDBCategory> *m_waypointCategories = nullptr;
+    QHash<qlonglong, GenericDBCategory *> m_trackCategoryLookup;
+    QHash<qlonglong, GenericDBCategory *> m_waypointCategoryLookup;
     TrackManagerObject *m_trackManager = nullptr;
+    QQmlObjectListModel<DrawingTrackPoint> *m_drawingTrackPoints = nullptr;
+    /// The track being drawn; its point list holds the points of the list's entries.
+    QPointer<GpsTrack> m_drawingTrack;
+    /// The drawing ends when the drawn track is unloaded or destroyed.
+    QMetaObject::Connection m_drawingTrackUnloaded;
+    QMetaObject::Connection m_drawingTrackDestroyed;
     MapManagerObject *m_mapManager = nullptr;
     MapStyleManagerObject *m_styleManager = nullptr;
     MapOverlayManagerObject *m_overlayManager = nullptr;

@@ -1,9 +1,26 @@
+// The track list: selection, sorting, filtering, the current track, deletion
+// and the media files of copied waypoints.
+
 #include "TrackManagerObject.h"
 
 #include "GlobalMapHandler.h"
 
+#include <AbstractTrackReader.h>
+#include <DatabaseManager.h>
+#include <GlobalLanguageHandler.h>
 #include <GlobalSettings.h>
+#include <GlobalUtils.h>
+#include <LocationManager.h>
+#include <MapUnitsHandler.h>
 #include <PropertyAssign.h>
+#include <TrackWaypoint.h>
+#include <TripComputerObject.h>
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QtDebug>
 
 #include <algorithm>
 
@@ -25,18 +42,70 @@ Comparator trackComparator(int criteria, bool ascending)
     }
 }
 
+constexpr qlonglong MillisecondsPerHour = 3600000;
+
+/**
+ * Copies the file @p stored of @p kind to a free name beside it; returns the
+ * new full path, or an empty string (after the warning "Error copying
+ * <field> to <path>") when the copy failed.
+ */
+QString copyToFreeName(const DataFolders &folders, DataFolders::Kind kind, const QString &source,
+                       const QString &stored, const char *field)
+{
+    const QFileInfo info(stored);
+    const QString target =
+        GlobalUtils::getNextValidFilename(folders.folder(kind), info.baseName(), info.suffix());
+    // QFile::copy() never replaces a file, so a name taken meanwhile fails the copy.
+    if (!source.isEmpty() && QFile::copy(source, target))
+        return target;
+    qWarning().noquote() << QStringLiteral("Error copying %1 to %2").arg(QLatin1String(field), target);
+    return QString();
+}
+
 } // namespace
 
 TrackManagerObject::TrackManagerObject(GlobalMapHandler *handler, QObject *parent)
     : QQmlObjectListModel<GpsTrack>(parent)
+    , m_handler(handler)
     , m_settings(handler->getSettings())
+    , m_database(handler->getDatabaseManager())
 {
+    connect(&m_importWatcher, &QFutureWatcherBase::finished, this,
+            &TrackManagerObject::trackImportFutureWatcherFinished);
+    connect(&m_combineWatcher, &QFutureWatcherBase::finished, this,
+            &TrackManagerObject::trackCombineFutureWatcherFinished);
+    connect(&m_exportWatcher, &QFutureWatcherBase::finished, this,
+            &TrackManagerObject::trackExportFutureWatcherFinished);
+}
+
+TrackManagerObject::~TrackManagerObject()
+{
+    // The jobs use the database and copies they own, never the manager, and
+    // their results are plain values: a result not taken in costs nothing.
+    waitForThreadsToFinish();
+}
+
+void TrackManagerObject::waitForThreadsToFinish()
+{
+    m_importWatcher.waitForFinished();
+    m_combineWatcher.waitForFinished();
+    m_exportWatcher.waitForFinished();
 }
 
 bool TrackManagerObject::set_selectedIndex(int selectedIndex)
 {
     return PropertyAssign::assign(this, m_selectedIndex, selectedIndex,
                                   &TrackManagerObject::selectedIndexChanged);
+}
+
+QStringList TrackManagerObject::getSupportedTrackFileTypes(bool qmlList) const
+{
+    return AbstractTrackReader::getSupportedTrackFileTypes(qmlList);
+}
+
+QStringList TrackManagerObject::getSupportedTrackSortCriteria() const
+{
+    return {tr("Date/time"), tr("Name"), tr("Duration"), tr("Distance")};
 }
 
 int TrackManagerObject::getIndexForTrack(GpsTrack *track, bool ignoreVisibility) const
@@ -51,6 +120,15 @@ int TrackManagerObject::getIndexForTrack(GpsTrack *track, bool ignoreVisibility)
     return -1;
 }
 
+QStringList TrackManagerObject::getTrackNamesAsList() const
+{
+    QStringList names;
+    names.reserve(count());
+    for (const GpsTrack *track : toList())
+        names << track->name();
+    return names;
+}
+
 GpsTrack *TrackManagerObject::selectedTrack() const
 {
     return at(m_selectedIndex);
@@ -60,6 +138,11 @@ void TrackManagerObject::reselect(GpsTrack *track)
 {
     if (track)
         set_selectedIndex(getIndexForTrack(track, true));
+}
+
+void TrackManagerObject::showError(const QString &message) const
+{
+    m_handler->showMessagebox(message, GlobalLanguageHandler::getInstance()->errorTitle());
 }
 
 void TrackManagerObject::sortTracks()
@@ -72,4 +155,187 @@ void TrackManagerObject::sortTracks()
     for (int i = 0; i < sorted.size(); ++i)
         move(toList().indexOf(sorted.at(i)), i);
     reselect(selected);
+}
+
+bool TrackManagerObject::passesTrackFilter(const GpsTrack *track) const
+{
+    const GlobalSettings &settings = *m_settings;
+    if (settings.trackFilterNameChecked()
+        && !track->name().contains(settings.trackFilterName(), Qt::CaseInsensitive))
+        return false;
+    if (settings.trackFilterCategoryIdChecked()
+        && track->cat_activity_id() != settings.trackFilterCategoryId())
+        return false;
+    if (settings.trackFilterDateChecked()) {
+        // Compared as points in time, so the bounds' own zones do not matter.
+        const QDateTime time = QDateTime::fromMSecsSinceEpoch(track->time());
+        if (time < settings.trackFilterFromDate() || time > settings.trackFilterToDate())
+            return false;
+    }
+    if (settings.trackFilterDistanceChecked()) {
+        const MapUnitsHandler *units = m_handler->getMapUnitsHandler();
+        const double from = units->convertToKilometers(settings.trackFilterFromDistance()) * 1000.0;
+        const double to = units->convertToKilometers(settings.trackFilterToDistance()) * 1000.0;
+        const double distance = track->distance();
+        if (distance < from || distance > to)
+            return false;
+    }
+    if (settings.trackFilterDurationChecked()) {
+        const qlonglong hours = track->duration() / MillisecondsPerHour;
+        if (hours < settings.trackFilterFromDuration() || hours > settings.trackFilterToDuration())
+            return false;
+    }
+    return true;
+}
+
+void TrackManagerObject::applyTrackFilter()
+{
+    GpsTrack *selected = selectedTrack();
+    for (GpsTrack *track : toList())
+        track->set_visible(passesTrackFilter(track));
+    reselect(selected);
+}
+
+void TrackManagerObject::removeTrackFilter()
+{
+    GpsTrack *selected = selectedTrack();
+    for (GpsTrack *track : toList())
+        track->set_visible(true);
+    reselect(selected);
+}
+
+GpsTrack *TrackManagerObject::getCurrentTrack() const
+{
+    const qlonglong currentId = m_settings->currentTrackId();
+    for (GpsTrack *track : toList()) {
+        if (track->dbRowId() == currentId && track->loaded())
+            return track;
+    }
+    return nullptr;
+}
+
+void TrackManagerObject::setTrackAsCurrentTrack(GpsTrack *track)
+{
+    if (!track) {
+        qWarning("TrackManagerObject::setTrackAsCurrentTrack: no track given");
+        return;
+    }
+    const qlonglong previousId = m_settings->currentTrackId();
+    if (previousId != track->dbRowId()) {
+        if (previousId > 0) {
+            // The previous current track's changed header reaches the database.
+            for (GpsTrack *previous : toList()) {
+                if (previous->dbRowId() == previousId && previous->unsafedChanges()
+                    && !m_database->addTrack(previous))
+                    showError(tr("The changes of track '%1' could not be stored.").arg(previous->name()));
+            }
+        }
+        m_settings->set_currentTrackId(track->dbRowId());
+        Q_EMIT currentTrackChanged(track);
+    }
+    m_handler->getTripComputer()->setCurrentTrack(track);
+}
+
+void TrackManagerObject::deleteTracks(GpsTrack *track)
+{
+    GpsTrack *selected = selectedTrack();
+    QList<GpsTrack *> doomed;
+    if (track) {
+        doomed << track;
+    } else {
+        const GpsTrack *recording =
+            m_handler->getLocationManager()->isRecording() ? getCurrentTrack() : nullptr;
+        for (GpsTrack *entry : toList()) {
+            if (entry->checked() && entry != recording)
+                doomed << entry;
+        }
+    }
+
+    bool selectedDeleted = false;
+    QStringList kept;
+    for (GpsTrack *entry : qAsConst(doomed)) {
+        const bool wasSelected = entry == selected;
+        const QString name = entry->name();
+        if (deleteTrack(entry))
+            selectedDeleted = selectedDeleted || wasSelected;
+        else
+            kept << name;
+    }
+
+    if (m_handler->showProgressIndicator())
+        m_handler->set_showProgressIndicator(false);
+    if (selected && !selectedDeleted)
+        reselect(selected);
+    else
+        set_selectedIndex(-1);
+    if (!kept.isEmpty())
+        showError(tr("Error while deleting the track(s) %1: they stay as they are.")
+                      .arg(kept.join(QStringLiteral(", "))));
+}
+
+bool TrackManagerObject::deleteTrack(GpsTrack *track)
+{
+    // The waypoints whose media files go with the track. Those of an unloaded
+    // track are read for it; a track that was never stored has none (its row
+    // id -1 would name the waypoints of no track).
+    QList<TrackWaypoint *> read;
+    const auto freeRead = qScopeGuard([&read] { qDeleteAll(read); });
+    QList<TrackWaypoint *> waypoints;
+    if (track->loaded()) {
+        waypoints = track->getWaypoints(false)->toList() + track->waypoints;
+    } else if (track->dbRowId() > 0) {
+        if (!m_database->getTrackWaypoints(track->dbRowId(), read))
+            return false;
+        waypoints = read;
+    }
+
+    // Files go only with the rows that name them.
+    if (!m_database->fullDeleteTrack(track))
+        return false;
+
+    if (track->isRoute())
+        m_settings->set_loadedRouteId(-1);
+    if (m_settings->currentTrackId() == track->dbRowId() && track->dbRowId() != -1)
+        m_settings->set_currentTrackId(-1);
+    for (const TrackWaypoint *waypoint : qAsConst(waypoints)) {
+        if (!waypoint)
+            continue;
+        if (!waypoint->attachment2().isEmpty())
+            m_handler->deleteFile(m_settings->convertIconPathToFullPath(waypoint->attachment2(), false));
+        // A file elsewhere on disk is the user's own, not a copy of ours.
+        if (!waypoint->attachment().isEmpty() && m_settings->isFileInMediaCache(waypoint->attachment()))
+            m_handler->deleteFile(waypoint->attachment());
+    }
+    track->unload();
+    remove(indexOf(track));
+    return true;
+}
+
+QStringList TrackManagerObject::createMediaCopyForWaypoint(TrackWaypoint *waypoint) const
+{
+    return createMediaCopyForWaypoint(waypoint, m_settings->dataFolders());
+}
+
+QStringList TrackManagerObject::createMediaCopyForWaypoint(TrackWaypoint *waypoint,
+                                                         const DataFolders &folders)
+{
+    QStringList created;
+    if (!waypoint->attachment2().isEmpty()) {
+        const QString copy = copyToFreeName(
+            folders, DataFolders::Icons,
+            folders.toFullPath(DataFolders::Icons, waypoint->attachment2(), false),
+            waypoint->attachment2(), "attachment2");
+        if (!copy.isEmpty())
+            created << copy;
+        waypoint->set_attachment2(folders.toStoredPath(DataFolders::Icons, copy));
+    }
+    if (!waypoint->attachment().isEmpty()
+        && folders.contains(DataFolders::MediaCache, waypoint->attachment())) {
+        const QString copy = copyToFreeName(folders, DataFolders::MediaCache, waypoint->attachment(),
+                                            waypoint->attachment(), "attachment");
+        if (!copy.isEmpty())
+            created << copy;
+        waypoint->set_attachment(copy);
+    }
+    return created;
 }

@@ -1,5 +1,6 @@
 #include "AppTestSupport.h"
 #include "DatabaseTestSupport.h"
+#include "FileDialogAnswer.h"
 #include "TrackManagerObject.h"
 #include "WarningRecorder.h"
 
@@ -41,25 +42,6 @@ void logOverlay(GlobalMapHandler &handler, QStringList &log)
 QStringList trackNames(const QString &path)
 {
     return DatabaseTestSupport::rows(path, QStringLiteral("SELECT track_name FROM TRACKS ORDER BY track_id"));
-}
-
-/// Answers the next modal file dialog: with @p file, or cancels it when empty.
-void answerFileDialog(const QString &file)
-{
-    auto *timer = new QTimer();
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, file] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        if (file.isEmpty()) {
-            dialog->reject();
-        } else {
-            dialog->selectFile(file);
-            QMetaObject::invokeMethod(dialog, "accept");
-        }
-        timer->deleteLater();
-    });
-    timer->start(20);
 }
 
 } // namespace

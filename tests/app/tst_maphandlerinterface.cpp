@@ -73,6 +73,7 @@ private Q_SLOTS:
     void signalsInDeclarationOrder();
     void slotsAndInvokables();
     void argumentDefaults();
+    void trackManagerInterface();
     void contextProperties();
     void registeredTypes_data();
     void registeredTypes();
@@ -211,6 +212,9 @@ void TestMapHandlerInterface::slotsAndInvokables()
         "void mapDeleted(MapFileObject*)",
         // Positioning
         "void locationError(QString)",
+        // Categories
+        "void repopulateTrackCategoryLookupTable()",
+        "void repopulateWaypointCategoryLookupTable()",
     };
     QCOMPARE(methodSignatures(meta, QMetaMethod::Slot, QMetaMethod::Private), privateSlots);
 
@@ -268,6 +272,22 @@ void TestMapHandlerInterface::slotsAndInvokables()
         // Downloads and the update check
         "QmlFileDownloaderHelper* createFileDownloaderHelper()",
         "void checkForAppUpdates()",
+        // Categories
+        "GenericDBCategory* getTrackCategoryForId(qlonglong)",
+        "GenericDBCategory* getWaypointCategoryForId(qlonglong)",
+        "GenericDBCategory* saveGenericDBCategory(QString,QString,int,GenericDBCategory*)",
+        "GenericDBCategory* saveGenericDBCategory(QString,QString,int)",
+        "void deleteGenericDBCategory(GenericDBCategory*)",
+        "QStringList getStringListForGenericCategoryList(int)",
+        // Track drawing
+        "void prepareForTrackDrawing(GpsTrack*)",
+        "void addDrawingPointAtIndex(QGeoCoordinate,GpsTrack*,int)",
+        "void updateDrawingTrackPoint(QGeoCoordinate,GpsTrack*,int)",
+        "void updateDrawingTrackPoint(QGeoCoordinate,GpsTrack*)",
+        "void changeDrawingSelectedTrackPoint(GpsTrack*,int)",
+        "void deleteDrawingPointAtIndex(GpsTrack*,int)",
+        "void deleteSelectedDrawingPoints(GpsTrack*)",
+        "void finishTrackDrawing(GpsTrack*)",
     };
     QCOMPARE(sorted(methodSignatures(meta, QMetaMethod::Method, QMetaMethod::Public)), sorted(invokables));
 }
@@ -307,6 +327,81 @@ void TestMapHandlerInterface::argumentDefaults()
     QTRY_VERIFY(!handler.showProgressIndicator());
 }
 
+void TestMapHandlerInterface::trackManagerInterface()
+{
+    const QMetaObject *meta = &TrackManagerObject::staticMetaObject;
+    QCOMPARE(meta->propertyCount() - meta->propertyOffset(), 2);
+    const QMetaProperty selected = meta->property(meta->propertyOffset());
+    QCOMPARE(selected.name(), "selectedIndex");
+    QCOMPARE(selected.typeName(), "int");
+    QVERIFY(selected.isWritable());
+    QCOMPARE(selected.notifySignal().methodSignature(), QByteArray("selectedIndexChanged(int)"));
+    const QMetaProperty current = meta->property(meta->propertyOffset() + 1);
+    QCOMPARE(current.name(), "currentTrack");
+    QCOMPARE(current.typeName(), "GpsTrack*");
+    QVERIFY(!current.isWritable());
+    QCOMPARE(current.notifySignal().methodSignature(), QByteArray("currentTrackChanged(GpsTrack*)"));
+
+    const QStringList signalList = {
+        "void selectedIndexChanged(int)",
+        "void trackImportFinished(bool,QString)",
+        "void trackImportFinished(bool)",
+        "void trackCombined()",
+        "void trackExportFinished(bool,QString)",
+        "void trackExportFinished(bool)",
+        "void trackLoaded(GpsTrack*,QJSValue,bool,bool)",
+        "void currentTrackChanged(GpsTrack*)",
+    };
+    QCOMPARE(methodSignatures(meta, QMetaMethod::Signal, QMetaMethod::Public), signalList);
+    const QStringList publicSlots = {
+        "bool set_selectedIndex(int)",
+        "void sortTracks()",
+        "void applyTrackFilter()",
+        "void removeTrackFilter()",
+    };
+    QCOMPARE(methodSignatures(meta, QMetaMethod::Slot, QMetaMethod::Public), publicSlots);
+    const QStringList privateSlots = {
+        "void trackImportFutureWatcherFinished()",
+        "void trackCombineFutureWatcherFinished()",
+        "void trackExportFutureWatcherFinished()",
+    };
+    QCOMPARE(methodSignatures(meta, QMetaMethod::Slot, QMetaMethod::Private), privateSlots);
+    const QStringList invokables = {
+        "QStringList getSupportedTrackFileTypes(bool)",
+        "QStringList getSupportedTrackFileTypes()",
+        "QStringList getSupportedTrackSortCriteria()",
+        "int getIndexForTrack(GpsTrack*,bool)",
+        "int getIndexForTrack(GpsTrack*)",
+        "QStringList getTrackNamesAsList()",
+        "void setTrackAsCurrentTrack(GpsTrack*)",
+        "GpsTrack* getCurrentTrack()",
+        "void deleteTracks(GpsTrack*)",
+        "void deleteTracks()",
+        "void importTrack(QString)",
+        "void importTracks(QStringList)",
+        "void importTracks()",
+        "void combineTracks(qlonglong,bool,QString)",
+        "void exportTracks(GpsTrack*,QString,QString)",
+        "void exportTracks(GpsTrack*,QString)",
+        "void exportTracks(GpsTrack*)",
+        "void exportTracks()",
+        "void cloneTrack(GpsTrack*)",
+        "QString selectTrackExportPath()",
+        "QString getDefaultMultiTrackExportPath()",
+        "void openGpsTrackInMap(GpsTrack*,bool,bool)",
+        "void openGpsTrackInMap(GpsTrack*,bool)",
+        "void openGpsTrackInMap(GpsTrack*)",
+        "void openGpsTracksInMap(QList<GpsTrack*>,qlonglong,bool)",
+        "void openGpsTracksInMap(QList<GpsTrack*>,qlonglong)",
+        "void openGpsTracksInMap(QList<GpsTrack*>)",
+        "GpsTrack* createNewEmptyTrack(qlonglong)",
+        "GpsTrack* createNewEmptyTrack()",
+        "GpsTrack* createTrackForDrawing()",
+        "GpsTrack* createTransientTrack()",
+    };
+    QCOMPARE(sorted(methodSignatures(meta, QMetaMethod::Method, QMetaMethod::Public)), sorted(invokables));
+}
+
 void TestMapHandlerInterface::contextProperties()
 {
     struct Row
@@ -322,6 +417,7 @@ void TestMapHandlerInterface::contextProperties()
         {"trackCategoryModel", "QQmlObjectListModelBase"},
         {"waypointCategoryModel", "QQmlObjectListModelBase"},
         {"gpsTracks", "TrackManagerObject"},
+        {"drawingTrackPoints", "QQmlObjectListModelBase"},
         {"mapsList", "MapManagerObject"},
         {"mapStyles", "MapStyleManagerObject"},
         {"overlayProviders", "MapOverlayManagerObject"},

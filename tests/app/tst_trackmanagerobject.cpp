@@ -1,20 +1,63 @@
-#include "AppTestSupport.h"
-#include "TrackManagerObject.h"
+// The track list: sorting, filtering (also under a time zone of an odd
+// offset, see CMakeLists.txt), the current track and deletion with media
+// files, on a real database file.
 
+#include "TrackManagerTestSupport.h"
+#include "WarningRecorder.h"
+
+#include <AbstractLocationManager.h>
+#include <GlobalLanguageHandler.h>
+#include <LocationManager.h>
+#include <MapUnitsHandler.h>
+#include <TripComputerObject.h>
+
+#include <QDateTime>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 
+using namespace TrackManagerTestSupport;
+
 namespace {
 
 QStringList namesOf(const TrackManagerObject &tracks)
 {
+    return tracks.getTrackNamesAsList();
+}
+
+QStringList visibleNames(const TrackManagerObject &tracks)
+{
     QStringList names;
-    for (const GpsTrack *track : tracks.toList())
-        names << track->name();
+    for (const GpsTrack *track : tracks.toList()) {
+        if (track->visible())
+            names << track->name();
+    }
     return names;
+}
+
+// The position manager tells whether a track records; only it may say so.
+struct RecordingSwitch : AbstractLocationManager
+{
+    using AbstractLocationManager::announceRecording;
+};
+
+void setRecording(AbstractLocationManager *manager, bool recording)
+{
+    (manager->*(&RecordingSwitch::announceRecording))(recording);
+}
+
+qint64 localTime(int year, int month, int day, int hour = 0, int minute = 0, int msec = 0)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, minute).addMSecs(msec)).toMSecsSinceEpoch();
+}
+
+/// Creates a file of a few bytes at @p path.
+bool touch(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("media") == 5;
 }
 
 } // namespace
@@ -33,8 +76,28 @@ private Q_SLOTS:
     void sortingKeepsTheSelectedTrack();
     void sortingWithoutSelection();
     void indexCountsVisibleTracks();
+    void namesAndChoices();
+
+    void filters_data();
+    void filters();
+    void filterKeepsTheHighlight();
+    void unchangedFilterCostsNoSignal();
+    void removingTheFilterShowsEverything();
+    void emptyList();
+
+    void currentTrack();
+    void currentTrackFollowedByTheTripComputer();
+    void nullCurrentTrackIsRefused();
+
+    void deletesCheckedTracksHiddenOrNot();
+    void deletingKeepsTheRecordingTrack();
+    void deletionResetsRouteAndCurrentTrack();
+    void deletionRemovesOnlyMediaCacheFiles();
+    void failedDeletionKeepsTrackAndFiles();
 
 private:
+    TrackManagerObject *handlerTracks() { return m_fixture->handler.getTrackManager(); }
+
     QTemporaryDir m_home;
     std::unique_ptr<MapHandlerFixture> m_fixture;
     std::unique_ptr<TrackManagerObject> m_tracks;
@@ -47,7 +110,16 @@ void TestTrackManagerObject::initTestCase()
 
 void TestTrackManagerObject::init()
 {
-    m_fixture = std::make_unique<MapHandlerFixture>();
+    GlobalSettings *settings = GlobalSettings::getInstance();
+    settings->set_trackFilterNameChecked(false);
+    settings->set_trackFilterCategoryIdChecked(false);
+    settings->set_trackFilterDateChecked(false);
+    settings->set_trackFilterDistanceChecked(false);
+    settings->set_trackFilterDurationChecked(false);
+    settings->set_currentTrackId(-1);
+    settings->set_loadedRouteId(-1);
+    settings->set_mapUnit(MapUnitTypes::Metric);
+    m_fixture = freshFixture();
     m_tracks = std::make_unique<TrackManagerObject>(&m_fixture->handler);
     // time, name, duration, distance
     m_tracks->append(new GpsTrack(3000, QStringLiteral("beta"), QString(), 10, 300));
@@ -129,6 +201,348 @@ void TestTrackManagerObject::indexCountsVisibleTracks()
     GpsTrack stranger;
     QCOMPARE(m_tracks->getIndexForTrack(&stranger, true), -1);
     QCOMPARE(m_tracks->getIndexForTrack(nullptr, false), -1);
+}
+
+void TestTrackManagerObject::namesAndChoices()
+{
+    m_tracks->at(1)->set_visible(false);
+    QCOMPARE(m_tracks->getTrackNamesAsList(), (QStringList{"beta", "Alpha", "gamma"}));
+    QCOMPARE(m_tracks->getSupportedTrackSortCriteria(),
+             (QStringList{"Date/time", "Name", "Duration", "Distance"}));
+    QCOMPARE(m_tracks->getSupportedTrackFileTypes(), (QStringList{"gpx", "kml"}));
+    QCOMPARE(m_tracks->getSupportedTrackFileTypes(true), (QStringList{"*.gpx", "*.kml"}));
+}
+
+void TestTrackManagerObject::filters_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QVariantList>("bounds");
+    QTest::addColumn<QStringList>("shown");
+
+    // Each row lists the tracks (name: time, distance, duration, category) below.
+    QTest::newRow("nothing enabled") << "" << QVariantList() << QStringList{"WALK", "run", "Ride", "swim"};
+    QTest::newRow("name in lower case finds upper case") << "name" << QVariantList{"al"}
+                                                         << QStringList{"WALK"};
+    QTest::newRow("empty name matches all") << "name" << QVariantList{""}
+                                            << QStringList{"WALK", "run", "Ride", "swim"};
+    QTest::newRow("category") << "category" << QVariantList{7} << QStringList{"run", "swim"};
+    QTest::newRow("distance 1 to 5 km, bounds included") << "distance" << QVariantList{1.0, 5.0}
+                                                         << QStringList{"WALK", "run"};
+    QTest::newRow("duration 1 to 2 whole hours") << "duration" << QVariantList{1, 2}
+                                                 << QStringList{"run", "Ride"};
+    // Midnight at the start of 2 March to midnight at the start of 3 March.
+    QTest::newRow("date, bounds included") << "date"
+                                           << QVariantList{localTime(2024, 3, 2), localTime(2024, 3, 3)}
+                                           << QStringList{"WALK", "run"};
+    QTest::newRow("name and distance") << "name+distance" << QVariantList{"R", 1.0, 5.0}
+                                       << QStringList{"run"};
+}
+
+void TestTrackManagerObject::filters()
+{
+    QFETCH(QString, filter);
+    QFETCH(QVariantList, bounds);
+    QFETCH(QStringList, shown);
+    m_tracks->clear();
+    const qlonglong hour = 3600000;
+    // WALK: at the lower date bound, exactly 1000 m, 59 minutes.
+    m_tracks->append(new GpsTrack(localTime(2024, 3, 2), QStringLiteral("WALK"), QString(), 59 * 60000, 1000, 3));
+    // run: at the upper date bound, exactly 5000 m, 2 h 59 min (2 whole hours), category 7.
+    m_tracks->append(new GpsTrack(localTime(2024, 3, 3), QStringLiteral("run"), QString(), 2 * hour + 59 * 60000,
+                                  5000, 7));
+    // Ride: a millisecond after the upper bound, 5000.5 m, 1 h.
+    m_tracks->append(new GpsTrack(localTime(2024, 3, 3, 0, 0, 1), QStringLiteral("Ride"), QString(), hour,
+                                  5000.5f, 3));
+    // swim: a millisecond before the lower bound, 999 m, 3 h, category 7.
+    m_tracks->append(new GpsTrack(localTime(2024, 3, 2) - 1, QStringLiteral("swim"), QString(), 3 * hour, 999, 7));
+
+    GlobalSettings *settings = GlobalSettings::getInstance();
+    if (filter.contains(QLatin1String("name"))) {
+        settings->set_trackFilterNameChecked(true);
+        settings->set_trackFilterName(bounds.takeFirst().toString());
+    }
+    if (filter == QLatin1String("category")) {
+        settings->set_trackFilterCategoryIdChecked(true);
+        settings->set_trackFilterCategoryId(bounds.at(0).toLongLong());
+    }
+    if (filter.contains(QLatin1String("distance"))) {
+        settings->set_trackFilterDistanceChecked(true);
+        settings->set_trackFilterFromDistance(bounds.at(0).toDouble());
+        settings->set_trackFilterToDistance(bounds.at(1).toDouble());
+    }
+    if (filter == QLatin1String("duration")) {
+        settings->set_trackFilterDurationChecked(true);
+        settings->set_trackFilterFromDuration(bounds.at(0).toInt());
+        settings->set_trackFilterToDuration(bounds.at(1).toInt());
+    }
+    if (filter == QLatin1String("date")) {
+        settings->set_trackFilterDateChecked(true);
+        settings->set_trackFilterFromDate(QDateTime::fromMSecsSinceEpoch(bounds.at(0).toLongLong()));
+        settings->set_trackFilterToDate(QDateTime::fromMSecsSinceEpoch(bounds.at(1).toLongLong()));
+    }
+    m_tracks->applyTrackFilter();
+    QCOMPARE(visibleNames(*m_tracks), shown);
+}
+
+void TestTrackManagerObject::filterKeepsTheHighlight()
+{
+    GlobalSettings *settings = GlobalSettings::getInstance();
+    settings->set_trackFilterNameChecked(true);
+    settings->set_trackFilterName(QStringLiteral("GAMMA"));
+    GpsTrack *gamma = m_tracks->at(2);
+    m_tracks->set_selectedIndex(2);
+    m_tracks->applyTrackFilter();
+    QCOMPARE(visibleNames(*m_tracks), QStringList{"gamma"});
+    // The row of the full list, hidden tracks before it included.
+    QCOMPARE(m_tracks->selectedIndex(), 2);
+    QCOMPARE(m_tracks->at(m_tracks->selectedIndex()), gamma);
+}
+
+void TestTrackManagerObject::unchangedFilterCostsNoSignal()
+{
+    GlobalSettings *settings = GlobalSettings::getInstance();
+    settings->set_trackFilterNameChecked(true);
+    settings->set_trackFilterName(QStringLiteral("a"));
+    QSignalSpy betaVisible(m_tracks->at(0), &GpsTrack::visibleChanged);
+    QSignalSpy alphaVisible(m_tracks->at(1), &GpsTrack::visibleChanged);
+    m_tracks->applyTrackFilter(); // all three hold an "a"
+    m_tracks->applyTrackFilter();
+    QCOMPARE(betaVisible.count(), 0);
+    settings->set_trackFilterName(QStringLiteral("ph"));
+    m_tracks->applyTrackFilter();
+    m_tracks->applyTrackFilter();
+    QCOMPARE(betaVisible.count(), 1);
+    QCOMPARE(alphaVisible.count(), 0);
+}
+
+void TestTrackManagerObject::removingTheFilterShowsEverything()
+{
+    GlobalSettings *settings = GlobalSettings::getInstance();
+    settings->set_trackFilterNameChecked(true);
+    settings->set_trackFilterName(QStringLiteral("beta"));
+    m_tracks->set_selectedIndex(0);
+    m_tracks->applyTrackFilter();
+    QCOMPARE(visibleNames(*m_tracks), QStringList{"beta"});
+    m_tracks->removeTrackFilter();
+    QCOMPARE(visibleNames(*m_tracks), namesOf(*m_tracks));
+    QVERIFY(settings->trackFilterNameChecked());
+    QCOMPARE(settings->trackFilterName(), QStringLiteral("beta"));
+    QCOMPARE(m_tracks->selectedIndex(), 0);
+}
+
+void TestTrackManagerObject::emptyList()
+{
+    m_tracks->clear();
+    m_tracks->set_selectedIndex(3);
+    GlobalSettings::getInstance()->set_trackFilterNameChecked(true);
+    m_tracks->sortTracks();
+    m_tracks->applyTrackFilter();
+    m_tracks->removeTrackFilter();
+    QCOMPARE(m_tracks->selectedIndex(), 3);
+    m_tracks->deleteTracks();
+    QCOMPARE(m_tracks->selectedIndex(), -1);
+}
+
+void TestTrackManagerObject::currentTrack()
+{
+    GlobalSettings *settings = GlobalSettings::getInstance();
+    TrackManagerObject *tracks = handlerTracks();
+    GpsTrack *first = storeAndList(*m_fixture, makeTrack(QStringLiteral("First"), 1000, {2}));
+    GpsTrack *second = storeAndList(*m_fixture, makeTrack(QStringLiteral("Second"), 2000, {2}));
+    QSignalSpy changes(tracks, &TrackManagerObject::currentTrackChanged);
+
+    tracks->setTrackAsCurrentTrack(first);
+    QCOMPARE(settings->currentTrackId(), first->dbRowId());
+    QCOMPARE(changes.count(), 1);
+    // The current track is a loaded one.
+    QCOMPARE(tracks->getCurrentTrack(), nullptr);
+    first->set_loaded(true);
+    QCOMPARE(tracks->getCurrentTrack(), first);
+    QCOMPARE(tracks->property("currentTrack").value<GpsTrack *>(), first);
+
+    // The previous current track's changed header is stored on the change.
+    first->set_name(QStringLiteral("First, renamed"));
+    first->set_unsafedChanges(true);
+    tracks->setTrackAsCurrentTrack(second);
+    QCOMPARE(changes.count(), 2);
+    QCOMPARE(changes.last().first().value<GpsTrack *>(), second);
+    QCOMPARE(DatabaseTestSupport::rows(databasePath(*m_fixture),
+                                       QStringLiteral("SELECT track_name FROM TRACKS WHERE track_id = %1")
+                                           .arg(first->dbRowId())),
+             QStringList{"First, renamed"});
+
+    tracks->setTrackAsCurrentTrack(second);
+    QCOMPARE(changes.count(), 2);
+}
+
+void TestTrackManagerObject::currentTrackFollowedByTheTripComputer()
+{
+    GlobalSettings::getInstance()->set_tripComputerVisible(true);
+    TrackManagerObject *tracks = handlerTracks();
+    TripComputerObject *tripComputer = m_fixture->handler.getTripComputer();
+    TripComputerField *distance = nullptr;
+    for (TripComputerField *field : tripComputer->toList()) {
+        if (field->type() == TripComputerField::ValueType_Distance)
+            distance = field;
+    }
+    QVERIFY(distance);
+    GpsTrack *track = storeAndList(*m_fixture, makeTrack(QStringLiteral("Walk"), 1000, {2}));
+    track->set_distance(12345);
+    tracks->setTrackAsCurrentTrack(track);
+    QCOMPARE(distance->value(), QStringLiteral("12.3"));
+
+    // Already current: no change signal, but the trip computer takes it again.
+    QSignalSpy changes(tracks, &TrackManagerObject::currentTrackChanged);
+    track->set_distance(23456);
+    tracks->setTrackAsCurrentTrack(track);
+    QCOMPARE(changes.count(), 0);
+    QCOMPARE(distance->value(), QStringLiteral("23.5"));
+}
+
+void TestTrackManagerObject::nullCurrentTrackIsRefused()
+{
+    GlobalSettings::getInstance()->set_currentTrackId(5);
+    QSignalSpy changes(m_tracks.get(), &TrackManagerObject::currentTrackChanged);
+    QTest::ignoreMessage(QtWarningMsg, "TrackManagerObject::setTrackAsCurrentTrack: no track given");
+    m_tracks->setTrackAsCurrentTrack(nullptr);
+    QCOMPARE(changes.count(), 0);
+    QCOMPARE(GlobalSettings::getInstance()->currentTrackId(), 5);
+}
+
+void TestTrackManagerObject::deletesCheckedTracksHiddenOrNot()
+{
+    TrackManagerObject *tracks = handlerTracks();
+    const QString path = databasePath(*m_fixture);
+    GpsTrack *keep = storeAndList(*m_fixture, makeTrack(QStringLiteral("Keep"), 3000, {3}));
+    GpsTrack *hidden = storeAndList(*m_fixture, makeTrack(QStringLiteral("Hidden"), 2000, {2, 2}));
+    GpsTrack *shown = storeAndList(*m_fixture, makeTrack(QStringLiteral("Shown"), 1000, {4}));
+    hidden->set_checked(true);
+    hidden->set_visible(false);
+    shown->set_checked(true);
+    tracks->set_selectedIndex(tracks->getIndexForTrack(keep, true));
+    m_fixture->handler.set_showProgressIndicator(true);
+
+    tracks->deleteTracks();
+    QCOMPARE(namesOf(*tracks), QStringList{"Keep"});
+    QCOMPARE(tracks->selectedIndex(), 0);
+    QVERIFY(!m_fixture->handler.showProgressIndicator());
+    QCOMPARE(rowCount(path, QStringLiteral("TRACKS")), 1);
+    QCOMPARE(rowCount(path, QStringLiteral("TRACK_SEGMENT")), 1);
+    QCOMPARE(rowCount(path, QStringLiteral("TRACK_POINT")), 3);
+
+    // Deleting the selected track leaves no selection.
+    QSignalSpy selection(tracks, &TrackManagerObject::selectedIndexChanged);
+    tracks->deleteTracks(keep);
+    QCOMPARE(tracks->count(), 0);
+    QCOMPARE(tracks->selectedIndex(), -1);
+    QCOMPARE(selection.count(), 1);
+    QCOMPARE(rowCount(path, QStringLiteral("TRACK_POINT")), 0);
+}
+
+void TestTrackManagerObject::deletingKeepsTheRecordingTrack()
+{
+    TrackManagerObject *tracks = handlerTracks();
+    GpsTrack *recording = storeAndList(*m_fixture, makeTrack(QStringLiteral("Recording"), 2000, {2}));
+    GpsTrack *other = storeAndList(*m_fixture, makeTrack(QStringLiteral("Other"), 1000, {2}));
+    recording->set_loaded(true);
+    tracks->setTrackAsCurrentTrack(recording);
+    recording->set_checked(true);
+    other->set_checked(true);
+    setRecording(m_fixture->handler.getLocationManager(), true);
+
+    tracks->deleteTracks();
+    QCOMPARE(namesOf(*tracks), QStringList{"Recording"});
+    QCOMPARE(GlobalSettings::getInstance()->currentTrackId(), recording->dbRowId());
+
+    setRecording(m_fixture->handler.getLocationManager(), false);
+    tracks->deleteTracks();
+    QCOMPARE(tracks->count(), 0);
+    QCOMPARE(GlobalSettings::getInstance()->currentTrackId(), qlonglong(-1));
+}
+
+void TestTrackManagerObject::deletionResetsRouteAndCurrentTrack()
+{
+    GlobalSettings *settings = GlobalSettings::getInstance();
+    TrackManagerObject *tracks = handlerTracks();
+    GpsTrack *route = storeAndList(*m_fixture, makeTrack(QStringLiteral("Route"), 2000, {2}));
+    GpsTrack *current = storeAndList(*m_fixture, makeTrack(QStringLiteral("Current"), 1000, {2}));
+    tracks->openGpsTrackInMap(route, true);
+    QCOMPARE(settings->loadedRouteId(), route->dbRowId());
+    settings->set_currentTrackId(current->dbRowId());
+    QSignalSpy routeChanges(settings, &GlobalSettings::loadedRouteIdChanged);
+
+    tracks->deleteTracks(route);
+    QCOMPARE(settings->loadedRouteId(), qlonglong(-1));
+    QCOMPARE(routeChanges.count(), 1);
+    QCOMPARE(settings->currentTrackId(), current->dbRowId());
+    tracks->deleteTracks(current);
+    QCOMPARE(settings->currentTrackId(), qlonglong(-1));
+}
+
+void TestTrackManagerObject::deletionRemovesOnlyMediaCacheFiles()
+{
+    GlobalSettings *settings = GlobalSettings::getInstance();
+    TrackManagerObject *tracks = handlerTracks();
+    const QString cached = settings->mediaCachePath() + QStringLiteral("/photo.jpg");
+    const QString iconCopy = settings->defaultIconPath() + QStringLiteral("/photo_small.jpg");
+    const QString elsewhere = m_home.filePath(QStringLiteral("elsewhere.jpg"));
+    const QString otherIcon = settings->defaultIconPath() + QStringLiteral("/other_small.jpg");
+    for (const QString &file : {cached, iconCopy, elsewhere, otherIcon})
+        QVERIFY(touch(file));
+
+    GpsTrack *track = makeTrack(QStringLiteral("With media"), 1000, {2});
+    track->waypoints << new TrackWaypoint(47, 8, -1, QStringLiteral("Inside"), QString(), QString(), 0, 0, -1,
+                                          QString(), true, cached, QStringLiteral("photo_small.jpg"),
+                                          TrackWaypoint::AttachmentImage);
+    track->waypoints << new TrackWaypoint(47, 8, -1, QStringLiteral("Outside"), QString(), QString(), 0, 0, -1,
+                                          QString(), true, elsewhere, QString(), TrackWaypoint::AttachmentImage);
+    storeAndList(*m_fixture, track);
+    QVERIFY(!track->loaded());
+
+    tracks->deleteTracks(track);
+    QVERIFY(!QFile::exists(cached));
+    QVERIFY(!QFile::exists(iconCopy));
+    QVERIFY(QFile::exists(elsewhere));
+    QVERIFY(QFile::exists(otherIcon));
+    QCOMPARE(rowCount(databasePath(*m_fixture), QStringLiteral("POI")), 0);
+}
+
+void TestTrackManagerObject::failedDeletionKeepsTrackAndFiles()
+{
+    GlobalSettings *settings = GlobalSettings::getInstance();
+    TrackManagerObject *tracks = handlerTracks();
+    const QString path = databasePath(*m_fixture);
+    const QString cached = settings->mediaCachePath() + QStringLiteral("/kept.jpg");
+    QVERIFY(touch(cached));
+    GpsTrack *track = makeTrack(QStringLiteral("Kept"), 1000, {3});
+    track->waypoints << new TrackWaypoint(47, 8, -1, QStringLiteral("Photo"), QString(), QString(), 0, 0, -1,
+                                          QString(), true, cached, QString(), TrackWaypoint::AttachmentImage);
+    storeAndList(*m_fixture, track);
+    tracks->openGpsTrackInMap(track, true);
+    tracks->set_selectedIndex(0);
+    QVERIFY(runSqlite3(path, failingTrigger(QStringLiteral("no_delete"), QStringLiteral("DELETE ON TRACKS"))));
+
+    QSignalSpy messages(&m_fixture->handler, &GlobalMapHandler::showGlobalMessageBox);
+    {
+        WarningRecorder warnings;
+        tracks->deleteTracks(track);
+    }
+    QCOMPARE(messages.count(), 1);
+    QVERIFY(messages.first().first().toString().contains(QLatin1String("Kept")));
+    QCOMPARE(messages.first().last().toString(), GlobalLanguageHandler::getInstance()->errorTitle());
+    QCOMPARE(namesOf(*tracks), QStringList{"Kept"});
+    QCOMPARE(tracks->selectedIndex(), 0);
+    QVERIFY(track->loaded());
+    QCOMPARE(settings->loadedRouteId(), track->dbRowId());
+    QVERIFY(QFile::exists(cached));
+    QCOMPARE(rowCount(path, QStringLiteral("TRACK_POINT")), 3);
+    QCOMPARE(rowCount(path, QStringLiteral("POI")), 1);
+
+    QVERIFY(runSqlite3(path, QStringLiteral("DROP TRIGGER no_delete;")));
+    tracks->deleteTracks(track);
+    QCOMPARE(tracks->count(), 0);
+    QVERIFY(!QFile::exists(cached));
+    QCOMPARE(rowCount(path, QStringLiteral("TRACK_POINT")), 0);
 }
 
 QTEST_MAIN(TestTrackManagerObject)

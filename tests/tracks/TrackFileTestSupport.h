@@ -83,6 +83,20 @@ inline QByteArray kml(const QByteArray &body)
         + body + "\n</Document></kml>\n";
 }
 
+/// A DTD for the root element @p root whose entity "lol9" would expand to a
+/// thousand million texts (the "billion laughs").
+inline QByteArray billionLaughs(const QByteArray &root)
+{
+    QByteArray dtd = "<!DOCTYPE " + root + " [\n<!ENTITY lol0 \"lol\">\n";
+    for (int i = 1; i <= 9; ++i) {
+        dtd += "<!ENTITY lol" + QByteArray::number(i) + " \"";
+        for (int j = 0; j < 10; ++j)
+            dtd += "&lol" + QByteArray::number(i - 1) + ";";
+        dtd += "\">\n";
+    }
+    return dtd + "]>\n";
+}
+
 /// Writes @p track with @p reader; empty when saveTrack() fails.
 inline QByteArray save(AbstractTrackReader &reader, GpsTrack *track)
 {

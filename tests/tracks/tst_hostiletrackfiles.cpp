@@ -26,18 +26,6 @@ namespace {
 
 const QByteArray marker = "MARKER-c0ffee-secret";
 
-QByteArray laughs(const QByteArray &root)
-{
-    QByteArray dtd = "<!DOCTYPE " + root + " [\n<!ENTITY lol0 \"lol\">\n";
-    for (int i = 1; i <= 9; ++i) {
-        dtd += "<!ENTITY lol" + QByteArray::number(i) + " \"";
-        for (int j = 0; j < 10; ++j)
-            dtd += "&lol" + QByteArray::number(i - 1) + ";";
-        dtd += "\">\n";
-    }
-    return dtd + "]>\n";
-}
-
 QByteArray gpxPoint(const QByteArray &attributes, const QByteArray &children = QByteArray())
 {
     return gpx("<trk><trkseg>\n<trkpt " + attributes + ">" + children + "</trkpt>\n</trkseg></trk>");
@@ -73,7 +61,7 @@ void TestHostileTrackFiles::refused_data()
 
     // GPX: the DTD comes first, so its line is that of the declaration's end.
     QTest::newRow("gpx billion laughs")
-        << "gpx" << laughs("gpx") + "<gpx><wpt lat=\"1\" lon=\"2\"><name>&lol9;</name></wpt></gpx>"
+        << "gpx" << billionLaughs("gpx") + "<gpx><wpt lat=\"1\" lon=\"2\"><name>&lol9;</name></wpt></gpx>"
         << 12 << entities;
     QTest::newRow("gpx external entity")
         << "gpx"
@@ -120,7 +108,7 @@ void TestHostileTrackFiles::refused_data()
         << "Elevation \"-inf\" is out of range.";
 
     QTest::newRow("kml billion laughs")
-        << "kml" << laughs("kml") + "<kml><Document><name>&lol9;</name></Document></kml>" << 12
+        << "kml" << billionLaughs("kml") + "<kml><Document><name>&lol9;</name></Document></kml>" << 12
         << entities;
     QTest::newRow("kml external entity")
         << "kml"

@@ -1,0 +1,509 @@
+// Importing, exporting, combining and cloning tracks.
+//
+// The three background jobs never touch the list or its tracks: they get the
+// database, plain values and track copies that they own, and hand back row
+// ids and messages. The finishing slots read the stored tracks anew and list
+// them, so a result that is never taken in (the interface went first) leaves
+// nothing behind but what is stored.
+
+#include "TrackManagerObject.h"
+
+#include "GlobalMapHandler.h"
+
+#include <AbstractTrackReader.h>
+#include <DatabaseManager.h>
+#include <GlobalSettings.h>
+#include <GlobalUtils.h>
+#include <TrackPoint.h>
+#include <TrackSegment.h>
+#include <TrackWaypoint.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QThread>
+#include <QtDebug>
+
+#include <memory>
+
+namespace {
+
+const QString dateFileNameMarker = QStringLiteral("%%date%%");
+const QString fileNameTimeFormat = QStringLiteral("yyyy-MM-dd hhmmss");
+// Free names taken by another writer between our choice and our creating the file.
+constexpr int MaxNameRaces = 100;
+
+/// A new track with the header values of @p track and nothing else.
+GpsTrack *headerCopy(const GpsTrack *track)
+{
+    return new GpsTrack(track->time(), track->name(), track->description(), track->duration(),
+                        track->distance(), track->cat_activity_id(), track->color(),
+                        track->line_width(), track->opacity(), track->texture(), track->dbRowId());
+}
+
+/// Gives @p track, with its children and its raw waypoints, to @p thread.
+void moveTrack(GpsTrack *track, QThread *thread)
+{
+    track->moveToThread(thread);
+    for (TrackWaypoint *waypoint : qAsConst(track->waypoints))
+        waypoint->moveToThread(thread);
+}
+
+/// Lets the job that gets @p sources take them over on its own thread: until
+/// then they belong to no thread.
+void handOver(const QList<TrackManagerObject::JobSource> &sources)
+{
+    for (const TrackManagerObject::JobSource &source : sources)
+        moveTrack(source.copy, nullptr);
+}
+
+/// Takes @p sources over on the calling thread; they are deleted when the
+/// returned guard goes.
+auto adopt(const QList<TrackManagerObject::JobSource> &sources)
+{
+    for (const TrackManagerObject::JobSource &source : sources)
+        moveTrack(source.copy, QThread::currentThread());
+    return qScopeGuard([sources] {
+        for (const TrackManagerObject::JobSource &source : sources)
+            delete source.copy;
+    });
+}
+
+/// The waypoints of @p track, in its waypoint model or still in its raw list.
+QList<TrackWaypoint *> waypointsOf(GpsTrack *track)
+{
+    QList<TrackWaypoint *> waypoints;
+    for (TrackWaypoint *waypoint : track->getWaypoints(false)->toList() + track->waypoints) {
+        if (waypoint)
+            waypoints << waypoint;
+    }
+    return waypoints;
+}
+
+void removeFiles(const QStringList &paths)
+{
+    for (const QString &path : paths)
+        QFile::remove(path);
+}
+
+QString unreadableFileMessage(const QString &path, const QString &reason)
+{
+    return TrackManagerObject::tr("Error while opening file '%1' for reading. Make sure that the file "
+                                  "format is supported (supported formats: %2)")
+               .arg(path, AbstractTrackReader::getSupportedTrackFileTypes(false).join(QLatin1Char(',')))
+        + QLatin1Char('\n') + reason;
+}
+
+QString unreadableTrackMessage(const QString &name)
+{
+    return TrackManagerObject::tr("Error while reading track '%1' from the database.").arg(name);
+}
+
+/// Reads the track of the file at @p path and stores it whole; its row id,
+/// or -1 with @p error set, in which case nothing of it is stored.
+qlonglong storeTrackFile(DatabaseManager *database, const QString &path, qlonglong categoryId,
+                         QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = unreadableFileMessage(path, file.errorString());
+        return -1;
+    }
+    const std::unique_ptr<AbstractTrackReader> reader(AbstractTrackReader::getReaderForFormat(path, true, true));
+    // Made and dropped on this thread, so deleted here directly.
+    const std::unique_ptr<GpsTrack> track(reader->loadTrack(&file, true));
+    if (!track) {
+        *error = unreadableFileMessage(path, reader->errorString());
+        return -1;
+    }
+    track->set_cat_activity_id(categoryId);
+    if (!database->fullAddTrack(track.get())) {
+        *error = TrackManagerObject::tr("Error while storing the track of file '%1' in the database.").arg(path);
+        return -1;
+    }
+    return track->dbRowId();
+}
+
+/// "gpx" or "kml": anything but "kml" (in any case) is written as GPX.
+QString exportFormat(const QString &format)
+{
+    return format.compare(QLatin1String("kml"), Qt::CaseInsensitive) == 0 ? QStringLiteral("kml")
+                                                                          : QStringLiteral("gpx");
+}
+
+/// The base name of the file of @p track among @p trackCount written for @p target.
+QString exportBaseName(const QFileInfo &target, const GpsTrack *track, int trackCount)
+{
+    const QString time = QDateTime::fromMSecsSinceEpoch(track->time()).toString(fileNameTimeFormat);
+    if (target.baseName() == dateFileNameMarker)
+        return time;
+    if (trackCount == 1 && !target.fileName().isEmpty())
+        return target.completeBaseName();
+    return track->name().isEmpty() ? time : track->name();
+}
+
+QString unwritableFileMessage(const QString &path, const QString &reason)
+{
+    return TrackManagerObject::tr("Error while writing file '%1': %2").arg(path, reason);
+}
+
+/**
+ * Writes @p track as stored in the database to a new file @p baseName.@p suffix
+ * (or the next free name) in @p folder; returns its path, or an empty string
+ * with @p error set, in which case no file of it is left.
+ */
+QString writeTrackFile(DatabaseManager *database, AbstractTrackReader *writer, GpsTrack *track,
+                       const QString &folder, const QString &baseName, const QString &suffix,
+                       QString *error)
+{
+    QString path = GlobalUtils::getNextValidFilename(folder, baseName, suffix);
+    if (!database->fillTrack(track, true)) {
+        *error = unwritableFileMessage(path, unreadableTrackMessage(track->name()));
+        return QString();
+    }
+    track->finializeTrack();
+
+    QFile file(path);
+    for (int race = 0; !file.open(QIODevice::WriteOnly | QIODevice::NewOnly); ++race) {
+        if (!QFileInfo::exists(path) || race == MaxNameRaces) {
+            *error = TrackManagerObject::tr("Error opening file '%1' for writing.").arg(path)
+                + QLatin1Char('\n') + file.errorString();
+            return QString();
+        }
+        path = GlobalUtils::getNextValidFilename(folder, baseName, suffix);
+        file.setFileName(path);
+    }
+    const bool written = writer->saveTrack(&file, track);
+    if (!written || !file.flush()) {
+        // Read before close(), which resets the device's error.
+        const QString reason = written ? file.errorString() : writer->errorString();
+        // QFile::remove() of the open file would give up on the flush that fails again.
+        file.close();
+        QFile::remove(path);
+        *error = unwritableFileMessage(path, reason);
+        return QString();
+    }
+    file.close();
+    return path;
+}
+
+} // namespace
+
+// --- Import ------------------------------------------------------------------
+
+void TrackManagerObject::importTrack(const QString &filepath)
+{
+    importTracks({filepath});
+}
+
+void TrackManagerObject::importTracks(const QStringList &paths)
+{
+    QStringList files = paths;
+    if (files.isEmpty()) {
+        files = QFileDialog::getOpenFileNames(nullptr, tr("Import tracks"), m_settings->lastTrackImportPath(),
+                                              AbstractTrackReader::getValidImportFormats());
+    }
+    if (files.isEmpty())
+        return;
+    m_settings->set_lastTrackImportPath(QFileInfo(files.first()).absolutePath());
+    m_imports.request([this, files] { startImport(files); });
+}
+
+void TrackManagerObject::startImport(const QStringList &paths)
+{
+    LongOperationRunner &runner = m_handler->longOperations();
+    runner.showOverlay(tr("Importing tracks..."));
+    DatabaseManager *database = m_database;
+    const qlonglong categoryId = m_settings->defaultTrackCategoryId();
+    m_importWatcher.setFuture(runner.startJob(
+        [database, paths, categoryId] { return importTrackInternal(database, paths, categoryId); }));
+}
+
+TrackManagerObject::ImportResult TrackManagerObject::importTrackInternal(DatabaseManager *database,
+                                                                         const QStringList &paths,
+                                                                         qlonglong categoryId)
+{
+    ImportResult result;
+    for (const QString &path : paths) {
+        const qlonglong trackId = storeTrackFile(database, path, categoryId, &result.error);
+        if (trackId < 1)
+            break;
+        result.trackIds << trackId;
+    }
+    return result;
+}
+
+void TrackManagerObject::trackImportFutureWatcherFinished()
+{
+    const ImportResult result = m_importWatcher.result();
+    removeTrackFilter();
+    const QList<GpsTrack *> imported = appendStoredTracks(result.trackIds);
+    QString error = result.error;
+    if (imported.size() != result.trackIds.size() && error.isEmpty())
+        error = tr("The imported tracks are stored but could not be read back; they show after a restart.");
+    sortTracks();
+    m_handler->longOperations().hideOverlay();
+    if (imported.size() == 1) {
+        reselect(imported.first());
+        if (m_settings->openTrackAfterLoading())
+            openGpsTrackInMap(imported.first(), false, false);
+    }
+    Q_EMIT trackImportFinished(!error.isEmpty(), error.isEmpty() ? QStringLiteral("ok") : error);
+    m_imports.finished();
+}
+
+QList<GpsTrack *> TrackManagerObject::appendStoredTracks(const QVector<qlonglong> &ids)
+{
+    // No ids would read every track.
+    if (ids.isEmpty())
+        return {};
+    QList<GpsTrack *> tracks;
+    if (!m_database->getTracks(tracks, ids, false)) {
+        qDeleteAll(tracks);
+        return {};
+    }
+    append(tracks);
+    return tracks;
+}
+
+// --- Combination -------------------------------------------------------------
+
+void TrackManagerObject::combineTracks(qlonglong newCategoryId, bool createSegments, const QString &trackName)
+{
+    m_combinations.request([this, newCategoryId, createSegments, trackName] {
+        startCombination(newCategoryId, createSegments, trackName);
+    });
+}
+
+void TrackManagerObject::startCombination(qlonglong newCategoryId, bool createSegments,
+                                          const QString &trackName)
+{
+    // A loaded track counts as it is in memory, with changes not stored yet;
+    // the others are read by the job.
+    QList<JobSource> sources;
+    for (const GpsTrack *track : toList()) {
+        if (track->checked() && track->visible())
+            sources << (track->loaded() ? JobSource{track->clone(true), false} : JobSource{headerCopy(track), true});
+    }
+    handOver(sources);
+
+    LongOperationRunner &runner = m_handler->longOperations();
+    runner.showOverlay(tr("Merging tracks..."));
+    DatabaseManager *database = m_database;
+    const DataFolders folders = m_settings->dataFolders();
+    m_combineWatcher.setFuture(runner.startJob([=] {
+        return combineTracksInternal(database, sources, newCategoryId, createSegments, trackName, folders);
+    }));
+}
+
+TrackManagerObject::CombineResult
+TrackManagerObject::combineTracksInternal(DatabaseManager *database, const QList<JobSource> &sources,
+                                          qlonglong newCategoryId, bool createSegments,
+                                          const QString &trackName, const DataFolders &folders)
+{
+    const auto ownSources = adopt(sources);
+    const auto combined = std::make_unique<GpsTrack>(0, trackName, QString(), 0, 0, 0, -1, -1, 1.0f,
+                                                     QString(), -1);
+    combined->set_cat_activity_id(newCategoryId);
+    combined->set_time(QDateTime::currentMSecsSinceEpoch());
+
+    CombineResult result;
+    QStringList mediaCopies;
+    for (const JobSource &source : sources) {
+        GpsTrack *track = source.copy;
+        if (source.fromDatabase && !database->fillTrack(track, true)) {
+            result.error = unreadableTrackMessage(track->name());
+            break;
+        }
+        for (const TrackWaypoint *waypoint : waypointsOf(track)) {
+            TrackWaypoint *copy = waypoint->clone(false);
+            mediaCopies << createMediaCopyForWaypoint(copy, folders);
+            combined->waypoints.append(copy);
+        }
+        if (createSegments) {
+            for (const TrackSegment *segment : qAsConst(track->segments))
+                combined->segments.append(segment->clone(false));
+            continue;
+        }
+        if (combined->segments.isEmpty())
+            combined->appendNewSegment();
+        QList<TrackPoint *> &points = combined->segments.first()->points;
+        for (const TrackSegment *segment : qAsConst(track->segments)) {
+            for (const TrackPoint *point : segment->points)
+                points.append(point->clone(false));
+        }
+    }
+
+    if (result.error.isEmpty()) {
+        // The waypoints stay in the raw list, which is stored as well: no
+        // model item is made on this thread.
+        combined->updateTrackStats(true);
+        if (database->fullAddTrack(combined.get()))
+            result.trackId = combined->dbRowId();
+        else
+            result.error = tr("Error while storing the combined track '%1' in the database.").arg(trackName);
+    }
+    if (result.trackId < 1)
+        removeFiles(mediaCopies);
+    return result;
+}
+
+void TrackManagerObject::trackCombineFutureWatcherFinished()
+{
+    const CombineResult result = m_combineWatcher.result();
+    const QList<GpsTrack *> combined =
+        result.trackId > 0 ? appendStoredTracks({result.trackId}) : QList<GpsTrack *>();
+    if (!combined.isEmpty())
+        sortTracks();
+    m_handler->longOperations().hideOverlay();
+    if (!combined.isEmpty()) {
+        reselect(combined.first());
+        Q_EMIT trackCombined();
+    } else {
+        showError(result.error.isEmpty() ? unreadableTrackMessage(QString()) : result.error);
+    }
+    m_combinations.finished();
+}
+
+// --- Export ------------------------------------------------------------------
+
+void TrackManagerObject::exportTracks(GpsTrack *track, const QString &filename, const QString &format)
+{
+    QList<QPointer<GpsTrack>> tracks;
+    QString target = filename;
+    QString targetFormat = format;
+    if (!track) {
+        for (GpsTrack *entry : toList()) {
+            if (entry->checked() && entry->visible())
+                tracks << entry;
+        }
+    } else {
+        tracks << track;
+        if (target.isEmpty()) {
+            target = QFileDialog::getSaveFileName(
+                nullptr, tr("Export track"),
+                m_settings->lastTrackExportPath() + QLatin1Char('/') + GlobalUtils::makeFilenameValid(track->name()),
+                AbstractTrackReader::getValidExportFormats(), nullptr, QFileDialog::DontConfirmOverwrite);
+            if (target.isEmpty())
+                return;
+            targetFormat = target.endsWith(QLatin1String("kml"), Qt::CaseInsensitive) ? QStringLiteral("kml")
+                                                                                      : QStringLiteral("gpx");
+        }
+    }
+    if (tracks.isEmpty())
+        return;
+    m_settings->set_lastTrackExportPath(QFileInfo(target).absolutePath());
+    m_exports.request([this, tracks, target, targetFormat] { startExport(tracks, target, targetFormat); });
+}
+
+void TrackManagerObject::startExport(const QList<QPointer<GpsTrack>> &tracks, const QString &filename,
+                                     const QString &format)
+{
+    // The job writes what the database holds, so it needs the headers only.
+    QList<JobSource> sources;
+    for (const GpsTrack *track : tracks) {
+        if (track)
+            sources << JobSource{headerCopy(track), true};
+    }
+    if (sources.isEmpty()) {
+        m_exports.finished();
+        return;
+    }
+    handOver(sources);
+
+    LongOperationRunner &runner = m_handler->longOperations();
+    runner.showOverlay(tr("Exporting tracks..."));
+    DatabaseManager *database = m_database;
+    m_exportWatcher.setFuture(runner.startJob(
+        [=] { return exportTracksInternal(database, sources, filename, format); }));
+}
+
+TrackManagerObject::ExportResult TrackManagerObject::exportTracksInternal(DatabaseManager *database,
+                                                                         const QList<JobSource> &sources,
+                                                                         const QString &filename,
+                                                                         const QString &format)
+{
+    const auto ownSources = adopt(sources);
+    const QString suffix = exportFormat(format);
+    const std::unique_ptr<AbstractTrackReader> writer(AbstractTrackReader::getReaderForFormat(suffix, false, true));
+    const QFileInfo target(filename);
+    const QString folder = target.path();
+    if (!QDir().mkpath(folder))
+        qWarning().noquote() << QStringLiteral("Error creating path: ") + folder;
+
+    ExportResult result;
+    for (const JobSource &source : sources) {
+        const QString path = writeTrackFile(database, writer.get(), source.copy, folder,
+                                            exportBaseName(target, source.copy, sources.size()), suffix,
+                                            &result.error);
+        if (path.isEmpty())
+            break;
+        result.files << path;
+    }
+    return result;
+}
+
+void TrackManagerObject::trackExportFutureWatcherFinished()
+{
+    const ExportResult result = m_exportWatcher.result();
+    m_handler->longOperations().hideOverlay();
+    if (result.error.isEmpty())
+        Q_EMIT trackExportFinished(false, QStringLiteral("ok"));
+    else
+        Q_EMIT trackExportFinished(true, result.error);
+    m_exports.finished();
+}
+
+QString TrackManagerObject::getDefaultMultiTrackExportPath() const
+{
+    return m_settings->lastTrackExportPath();
+}
+
+QString TrackManagerObject::selectTrackExportPath()
+{
+    const QString folder = QFileDialog::getExistingDirectory(nullptr, tr("Please choose a target folder"),
+                                                             m_settings->lastTrackExportPath(),
+                                                             QFileDialog::ShowDirsOnly);
+    if (!folder.isEmpty())
+        m_settings->set_lastTrackExportPath(folder);
+    return folder;
+}
+
+// --- Cloning -----------------------------------------------------------------
+
+void TrackManagerObject::cloneTrack(GpsTrack *track)
+{
+    if (!track) {
+        qWarning("TrackManagerObject::cloneTrack: no track given");
+        return;
+    }
+    const bool readForCopy = !track->loaded();
+    const auto leaveAsFound = qScopeGuard([track, readForCopy] {
+        if (readForCopy)
+            track->unload();
+    });
+    if (readForCopy && !m_database->fillTrack(track, true)) {
+        showError(unreadableTrackMessage(track->name()));
+        return;
+    }
+
+    std::unique_ptr<GpsTrack> copy(track->clone(false));
+    copy->finializeTrack();
+    copy->set_name(track->name() + QLatin1Char(' ') + tr("(Clone)"));
+    QStringList mediaCopies;
+    for (TrackWaypoint *waypoint : copy->getWaypoints(true)->toList())
+        mediaCopies << createMediaCopyForWaypoint(waypoint);
+    if (!m_database->fullAddTrack(copy.get())) {
+        removeFiles(mediaCopies);
+        showError(tr("Error while storing the clone of track '%1' in the database.").arg(track->name()));
+        return;
+    }
+    copy->unload();
+    GpsTrack *clone = copy.release();
+    append(clone);
+    sortTracks();
+    reselect(clone);
+}

@@ -1,0 +1,145 @@
+// Opening tracks in the map and making new tracks.
+
+#include "TrackManagerObject.h"
+
+#include "GlobalMapHandler.h"
+
+#include <DatabaseManager.h>
+#include <GlobalSettings.h>
+#include <TrackPoint.h>
+#include <TrackSegment.h>
+
+#include <QDateTime>
+#include <QQmlApplicationEngine>
+#include <QtDebug>
+
+#include <memory>
+
+void TrackManagerObject::openGpsTrackInMap(GpsTrack *track, bool route, bool fitToViewport)
+{
+    if (!track) {
+        qWarning("TrackManagerObject::openGpsTrackInMap: no track given");
+        return;
+    }
+    openGpsTracksInMap({track}, route ? track->dbRowId() : -1, fitToViewport);
+}
+
+void TrackManagerObject::openGpsTracksInMap(const QList<GpsTrack *> &tracks, qlonglong routeId,
+                                            bool fitToViewport)
+{
+    LongOperationRunner &runner = m_handler->longOperations();
+    runner.showOverlay(tr("Loading track(s)..."));
+    loadTracksInternal(tracks, routeId, fitToViewport);
+    runner.hideOverlay();
+}
+
+void TrackManagerObject::loadTracksInternal(const QList<GpsTrack *> &tracks, qlonglong routeId,
+                                            bool fitToViewport)
+{
+    QStringList unreadable;
+    for (GpsTrack *track : tracks) {
+        if (!track)
+            continue;
+        // An unstored track (row id -1) opened without a route id is the route.
+        const bool isRoute = routeId == track->dbRowId();
+        if (isRoute) {
+            // Only one route is open at a time.
+            for (GpsTrack *entry : toList()) {
+                if (entry->isRoute()) {
+                    entry->unload();
+                    m_settings->set_loadedRouteId(-1);
+                    break;
+                }
+            }
+        }
+        if (!track->isTransient()) {
+            if (!m_database->fillTrack(track, true)) {
+                track->unload();
+                unreadable << track->name();
+                continue;
+            }
+            track->set_isRoute(isRoute);
+        }
+        track->finializeTrack();
+        track->set_loaded(true);
+        if (!track->isTransient()) {
+            if (isRoute)
+                m_settings->set_loadedRouteId(track->dbRowId());
+            else
+                m_settings->loadedTrackIds.insert(track->dbRowId());
+        }
+        if (track->duration() == 0) {
+            track->fixTrackDistance();
+            track->updateTrackStats(true);
+        }
+        Q_EMIT trackLoaded(track, createJavascriptPathFromTrack(track), isRoute, fitToViewport);
+        if (track->dbRowId() == m_settings->currentTrackId())
+            setTrackAsCurrentTrack(track);
+    }
+    if (!unreadable.isEmpty())
+        showError(tr("Error while loading the track(s) %1 from the database.")
+                      .arg(unreadable.join(QStringLiteral(", "))));
+}
+
+QJSValue TrackManagerObject::createJavascriptPathFromTrack(GpsTrack *track) const
+{
+    QJSEngine *engine = m_handler->getQmlEngine();
+    int pointCount = 0;
+    for (const TrackSegment *segment : qAsConst(track->segments))
+        pointCount += segment->points.size();
+
+    QJSValue path = engine->newArray(uint(pointCount));
+    const QString latitude = QStringLiteral("latitude");
+    const QString longitude = QStringLiteral("longitude");
+    quint32 index = 0;
+    for (const TrackSegment *segment : qAsConst(track->segments)) {
+        for (const TrackPoint *point : segment->points) {
+            QJSValue coordinate = engine->newObject();
+            coordinate.setProperty(latitude, point->latitude);
+            coordinate.setProperty(longitude, point->longitude);
+            path.setProperty(index++, coordinate);
+        }
+    }
+    return path;
+}
+
+GpsTrack *TrackManagerObject::createNewEmptyTrack(qlonglong dbRowId)
+{
+    auto *track = new GpsTrack(0, QString(), QString(), 0, 0, 0, -1, -1, 1.0f, QString(), -1);
+    track->set_dbRowId(dbRowId);
+    track->set_cat_activity_id(m_settings->defaultTrackCategoryId());
+    track->set_time(QDateTime::currentMSecsSinceEpoch());
+    track->set_name(m_handler->getDateStringFromTime(track->time(), true));
+    return track;
+}
+
+GpsTrack *TrackManagerObject::createTrackForDrawing()
+{
+    std::unique_ptr<GpsTrack> track(createNewEmptyTrack(-1));
+    track->set_name(tr("Drawing track") + QLatin1Char(' ') + track->name());
+    track->appendNewSegment();
+    // An unstored track (row id -1) would open as the route and unload the user's.
+    if (!m_database->addTrack(track.get())) {
+        showError(tr("Error while storing the new track '%1' in the database.").arg(track->name()));
+        return nullptr;
+    }
+    track->set_loaded(true);
+    GpsTrack *drawing = track.release();
+    append(drawing);
+    setTrackAsCurrentTrack(drawing);
+    reselect(drawing);
+    openGpsTrackInMap(drawing, false, false);
+    // One that could not be read back is unloaded and told of already.
+    return drawing->loaded() ? drawing : nullptr;
+}
+
+GpsTrack *TrackManagerObject::createTransientTrack()
+{
+    GpsTrack *track = createNewEmptyTrack(-1);
+    track->set_isRoute(true);
+    track->appendNewSegment();
+    track->set_loaded(true);
+    track->set_isTransient(true);
+    openGpsTrackInMap(track, true, false);
+    return track;
+}
