@@ -10,10 +10,12 @@
 //     the benchmark map's colours (saturated magenta, which no control uses).
 //
 // Prints the milliseconds from just before the exec and, after a space, the
-// processor time the program had used by then (all its threads, user and
-// system), then ends the program with SIGTERM (SIGKILL after five seconds). Exits 1 when nothing showed
-// within 60 seconds or the program ended first. With STARTUP_PROBE_KEEP set
-// to a file name, the frame that ended the wait is kept there as a PPM picture.
+// processor milliseconds the program had used by then (all its threads, user
+// and system; not its child processes), then ends the program with SIGTERM
+// (SIGKILL after five seconds). The program's own output goes to standard
+// error. Exits 1 when nothing showed within 60 seconds or the program ended
+// first. With STARTUP_PROBE_KEEP set to a file name, the frame that ended the
+// wait is kept there as a PPM picture.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -54,6 +56,7 @@ bool isTileColour(unsigned long pixel)
     return red > 180 && green < 60 && blue > 90;
 }
 
+/// Writes @p image to @p fileName as a binary PPM picture.
 void keep(XImage *image, const char *fileName)
 {
     FILE *file = std::fopen(fileName, "wb");
