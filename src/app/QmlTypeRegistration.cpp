@@ -1,5 +1,7 @@
 #include "QmlTypeRegistration.h"
 
+#include "AbstractTrackSharingProvider.h"
+
 #include <AbstractBackgroundDownloader.h>
 #include <AbstractOverlayProvider.h>
 #include <BackgroundDownloadItem.h>
@@ -61,6 +63,7 @@ const QmlType qmlTypes[] = {
     {"TripComputerField", &creatable<TripComputerField>},
     {"TextHandle", &creatable<QQuickTextHandle>},
     // uncreatable
+    {"AbstractTrackSharingProvider", &uncreatable<AbstractTrackSharingProvider>},
     {"MapsforgeStyleSettings", &uncreatable<MapsforgeStyleSettings>},
     {"MapsforgeStyleSettingsEntry", &uncreatable<MapsforgeStyleSettingsEntry>},
     {"MapsforgeStyleSettingsList", &uncreatable<MapsforgeStyleSettingsList>},

@@ -290,6 +290,21 @@ public:
     ///@}
 
     /**
+     * @name Sandbox bookmarks
+     * One SANDBOXING row per path: the bookmark bytes that give a sandboxed
+     * process access to the file or folder again, under the path exactly as
+     * given.
+     */
+    ///@{
+    /// The bytes stored for @p key; empty when there are none or the read fails.
+    QByteArray getSandboxDataForKey(const QString &key);
+    /// Stores @p data for @p key, replacing the bytes stored for it before.
+    bool addSandboxDataForKey(const QString &key, const QByteArray &data);
+    /// Deletes the row of @p key, if there is one.
+    bool deleteSandboxDataForKey(const QString &key);
+    ///@}
+
+    /**
      * The escaped text form of some text columns, kept for compatibility with
      * existing files: every "'" becomes "\''", then every "%" becomes "\%\".
      * Values are bound as parameters either way; this is not an SQL escape.

@@ -2,8 +2,11 @@
 // window's side of the map handler, reloads, the requests that wait for the
 // interface, and the end of the process.
 
+#include "AbstractTrackSharingProvider.h"
 #include "AppTestSupport.h"
+#include "BasicGallerySaver.h"
 #include "DatabaseTestSupport.h"
+#include "MacSandboxHelper.h"
 #include "MainAppObject.h"
 #include "TrackManagerObject.h"
 #include "WarningRecorder.h"
@@ -214,6 +217,13 @@ void TestMainAppObject::startsIntoTheMainWindow()
     QCOMPARE(handler->screenHeight(), int(window->height() / GlobalSettings::getInstance()->mapScaleFactor()));
     QVERIFY(QFile::exists(databasePath()));
     QVERIFY(window->grabWindow().save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/main-window.png")));
+
+    // The platform classes of sandboxed and mobile builds stay unmade.
+    for (QObject *root : QList<QObject *>{qApp, m_app, qmlEngine(window), window, handler}) {
+        QVERIFY(root->findChildren<MacSandboxHelper *>().isEmpty());
+        QVERIFY(root->findChildren<BasicGallerySaver *>().isEmpty());
+        QVERIFY(root->findChildren<AbstractTrackSharingProvider *>().isEmpty());
+    }
 }
 
 void TestMainAppObject::messageDialogShowsGlobalMessages()

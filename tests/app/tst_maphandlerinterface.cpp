@@ -460,6 +460,8 @@ void TestMapHandlerInterface::registeredTypes_data()
     QTest::newRow("TripComputerField") << "TripComputerField" << "TripComputerField" << true;
     QTest::newRow("TextHandle") << "TextHandle" << "QQuickTextHandle" << true;
     // Uncreatable, in registration order.
+    QTest::newRow("AbstractTrackSharingProvider") << "AbstractTrackSharingProvider" << "AbstractTrackSharingProvider"
+                                                  << false;
     QTest::newRow("MapsforgeStyleSettings") << "MapsforgeStyleSettings" << "MapsforgeStyleSettings" << false;
     QTest::newRow("MapsforgeStyleSettingsEntry") << "MapsforgeStyleSettingsEntry" << "MapsforgeStyleSettingsEntry" << false;
     QTest::newRow("MapsforgeStyleSettingsList") << "MapsforgeStyleSettingsList" << "MapsforgeStyleSettingsList" << false;

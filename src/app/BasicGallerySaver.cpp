@@ -1,0 +1,6 @@
+#include "BasicGallerySaver.h"
+
+BasicGallerySaver::BasicGallerySaver(QObject *parent)
+    : QObject(parent)
+{
+}
