@@ -1,4 +1,5 @@
-// Compiled into every test that runs under Xvfb.
+// Compiled into every test that runs under Xvfb, and into the program in
+// sanitizer builds.
 //
 // Mesa's software OpenGL driver keeps some of its compiler's state to the end
 // of the process, and the xcb platform unloads the driver when it closes its
