@@ -247,9 +247,11 @@ Window {
                 gesture.enabled: mainWindow.currentMenu === -1 && !mainWindow.pageShown
                 focus: !mainWindow.pageShown
 
+                onMapReadyChanged: mainWindow.updateScaleBar()
                 onCenterChanged: mainWindow.updateScaleBar()
                 onZoomLevelChanged: mainWindow.updateScaleBar()
                 onWidthChanged: mainWindow.updateScaleBar()
+                onHeightChanged: mainWindow.updateScaleBar()
 
                 // Presses, moves and releases wake the faded controls; the
                 // right button, or a press held in place, opens the pop-up menu.
@@ -371,12 +373,15 @@ Window {
                 objectName: "scaleBar"
                 anchors.right: parent.right
                 visible: GlobalSettings.scaleBarVisible
-                width: MapUnitsHandler.scaleBarWidth
+                width: Math.max(MapUnitsHandler.scaleBarWidth, scaleText.implicitWidth)
                 height: 24
 
                 Text {
-                    anchors.horizontalCenter: parent.horizontalCenter
+                    id: scaleText
+                    anchors.right: parent.right
                     anchors.top: parent.top
+                    width: Math.max(MapUnitsHandler.scaleBarWidth, implicitWidth)
+                    horizontalAlignment: Text.AlignHCenter
                     text: MapUnitsHandler.scaleBarText
                     font.pixelSize: 12
                     color: "black"
@@ -384,8 +389,9 @@ Window {
                     styleColor: "white"
                 }
                 Rectangle {
+                    anchors.right: parent.right
                     anchors.bottom: parent.bottom
-                    width: parent.width
+                    width: MapUnitsHandler.scaleBarWidth
                     height: 4
                     color: "black"
                     border.color: "white"

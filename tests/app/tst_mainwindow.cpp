@@ -57,9 +57,11 @@ class TestMainWindow : public QObject
     MapFileObject *m_overlay = nullptr;
 
     QQuickItem *item(const char *name) const { return itemNamed(m_window, name); }
-    QObject *root() const { return qmlEngine(m_window)->rootObjects().constFirst(); }
+    QObject *root() const { return m_window; }
     int currentMenu() const { return root()->property("currentMenu").toInt(); }
     int pageDepth() const { return item("pageStack")->property("depth").toInt(); }
+    /// Whether the page stack has come to rest at @p depth.
+    bool pagesAt(int depth) const { return pageDepth() == depth && !item("pageStack")->property("busy").toBool(); }
 
     /// The Back key as the event filter hands it to the window: whether the window used it.
     bool back()
@@ -106,6 +108,13 @@ class TestMainWindow : public QObject
         click(item("leftMenuButton"));
         QTRY_COMPARE(currentMenu(), 0);
         QTRY_COMPARE(item("leftMenu")->x(), 0.0);
+    }
+
+    /// Ends the interface lifetime; the settings come back from their store.
+    void restart()
+    {
+        m_app.reset();
+        m_settings = GlobalSettings::getInstance();
     }
 
     MapFileObject *onlineMap(const QString &path)
@@ -174,7 +183,7 @@ private Q_SLOTS:
 
         // A click on the map beside the menu closes it.
         QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier,
-                          QPoint(m_window->width() - 20, m_window->height() / 2));
+                          QPoint(m_window->width() * 3 / 4, m_window->height() / 4));
         QTRY_COMPARE(currentMenu(), -1);
     }
 
@@ -202,7 +211,7 @@ private Q_SLOTS:
         openLeftMenu();
         click(leftMenuRow(QStringLiteral("Maps")));
         QTRY_COMPARE(currentMenu(), -1);
-        QTRY_COMPARE(pageDepth(), 2);
+        QTRY_VERIFY(pagesAt(2));
         QTRY_VERIFY(!m_handler->showProgressIndicator());
         QQuickItem *page = item("pageStack")->property("currentItem").value<QQuickItem *>();
         QTRY_COMPARE(page->property("title").toString(), QStringLiteral("Maps"));
@@ -222,7 +231,7 @@ private Q_SLOTS:
         }());
         m_server.clearRequests();
         click(button);
-        QTRY_COMPARE(pageDepth(), 1);
+        QTRY_VERIFY(pagesAt(1));
         QCOMPARE(m_handler->mapNormal(), m_other);
         QCOMPARE(m_settings->lastMapId(), m_other->dbRowId());
         QTRY_VERIFY(!m_server.requests(QStringLiteral("/other/")).isEmpty());
@@ -232,13 +241,13 @@ private Q_SLOTS:
     {
         openLeftMenu();
         click(leftMenuRow(QStringLiteral("Help")));
-        QTRY_COMPARE(pageDepth(), 2);
+        QTRY_VERIFY(pagesAt(2));
         root()->setProperty("currentMenu", 0);
         QVERIFY(back());
         QCOMPARE(currentMenu(), -1);
         QCOMPARE(pageDepth(), 2);
         QVERIFY(back());
-        QTRY_COMPARE(pageDepth(), 1);
+        QTRY_VERIFY(pagesAt(1));
 
         // Nothing open: the second press within a second passes on.
         QTest::qWait(1100);
@@ -273,12 +282,12 @@ private Q_SLOTS:
         const bool shown = item(control.constData())->isVisible();
         for (bool expected : {!shown, shown}) {
             openPage(QStringLiteral("qrc:/qml/SettingsPage.qml"));
-            QTRY_COMPARE(pageDepth(), 2);
+            QTRY_VERIFY(pagesAt(2));
             QQuickItem *toggle = nullptr;
             QTRY_VERIFY((toggle = item(switchName.constData())) && toggle->isVisible());
             click(toggle);
             QVERIFY(back());
-            QTRY_COMPARE(pageDepth(), 1);
+            QTRY_VERIFY(pagesAt(1));
             QTRY_COMPARE(item(control.constData())->isVisible(), expected);
         }
     }
@@ -313,7 +322,7 @@ private Q_SLOTS:
         m_window->setGeometry(placed);
         QTRY_COMPARE(m_window->geometry(), placed);
         m_window->close();
-        m_app.reset();
+        restart();
         QCOMPARE(m_settings->mainWindowSize(), placed.size());
 
         m_window = start(m_app);
@@ -322,7 +331,7 @@ private Q_SLOTS:
 
         // A place that no screen shows any more: the window opens in the middle of the screen.
         m_window->close();
-        m_app.reset();
+        restart();
         m_settings->set_mainWindowPosition(QPoint(available.right() + 2000, available.bottom() + 2000));
         m_window = start(m_app);
         QVERIFY(m_window);
@@ -333,7 +342,7 @@ private Q_SLOTS:
         m_window->showMaximized();
         QTRY_COMPARE(m_window->visibility(), QWindow::Maximized);
         m_window->close();
-        m_app.reset();
+        restart();
         QVERIFY(m_settings->mainWindowMaximized());
         m_window = start(m_app);
         QVERIFY(m_window);

@@ -18,7 +18,7 @@ PageBase {
     // Shows @p component (with @p properties) as the content, titled @p title.
     function showView(component, title, properties) {
         page.title = title
-        contentStack.replace(null, component, properties || {})
+        contentStack.replace(null, component, properties || {}, StackView.Immediate)
     }
 
     // Selects the entry in @p row and triggers it, as a click would.
@@ -49,8 +49,6 @@ PageBase {
         id: contentStack
         anchors.fill: parent
         anchors.leftMargin: page.wide ? panel.width : 0
-        replaceEnter: null
-        replaceExit: null
     }
 
     // Closes the panel when the content is clicked while it covers it.

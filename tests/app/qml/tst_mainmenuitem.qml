@@ -106,7 +106,7 @@ Item {
 
             second.visible = true
             compare(row.height, height)
-            compare(rowOf(kept).y, keptY)
+            tryCompare(rowOf(kept), "y", keptY)
             compare(menuModel.get(1), second)
             mouseClick(row)
             compare(secondTriggered.count, 1)
