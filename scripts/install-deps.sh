@@ -35,6 +35,10 @@ packages=(
   libxml2-utils tzdata
   # drives the real program's window from outside
   xdotool
+  # the icon font of the window's buttons, compiled in with its CSS-named codepoints
+  fonts-font-awesome
+  # compares the window's screenshots with their goldens
+  imagemagick
   # checks the desktop entry and opens links through it as a desktop does
   desktop-file-utils xdg-utils
 )

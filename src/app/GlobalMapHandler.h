@@ -310,6 +310,16 @@ public:
     Q_INVOKABLE void checkForAppUpdates();
     ///@}
 
+    /// @name Web pages in the browser
+    ///@{
+    /// Opens @p url in the web browser; only http and https addresses, anything else gets a warning.
+    Q_INVOKABLE void openUrlExternal(const QString &url) const;
+    /// The address of the product's contact page.
+    Q_INVOKABLE QString contactPageUrl() const;
+    /// The OpenStreetMap web map's address for @p coordinate at @p zoom.
+    Q_INVOKABLE QString permalinkUrl(const QGeoCoordinate &coordinate, double zoom) const;
+    ///@}
+
     /// @name Conversions for QML
     ///@{
     /// @p size bytes as "12.34MB" below 1024 MiB, else as "1.23GB".

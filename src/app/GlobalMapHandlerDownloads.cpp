@@ -2,12 +2,11 @@
 
 #include "GlobalMapHandler.h"
 
+#include "ExternalLinks.h"
+
 #include <AppUpdateChecker.h>
 #include <GlobalLanguageHandler.h>
 #include <QmlFileDownloaderHelper.h>
-
-#include <QDesktopServices>
-#include <QUrl>
 
 QmlFileDownloaderHelper *GlobalMapHandler::createFileDownloaderHelper()
 {
@@ -27,8 +26,7 @@ void GlobalMapHandler::checkForAppUpdates()
                 if (error) {
                     showMessagebox(tr("Error while checking for updates."), language->errorTitle());
                 } else if (!newVersionUrl.isEmpty()) {
-                    // The checker passes only http and https pages.
-                    QDesktopServices::openUrl(QUrl(newVersionUrl, QUrl::StrictMode));
+                    ExternalLinks::openInBrowser(newVersionUrl);
                 } else {
                     showMessagebox(tr("The latest version of Ombrelin is already installed."),
                                    language->successTitle());

@@ -4,6 +4,8 @@
 
 #include <AbstractBackgroundDownloader.h>
 #include <AbstractOverlayProvider.h>
+#include <BaseMenuItem.h>
+#include <BaseMenuItemListModel.h>
 #include <BackgroundDownloadItem.h>
 #include <BackgroundDownloadItemModel.h>
 #include <GenericDBCategory.h>
@@ -50,11 +52,14 @@ struct QmlType
 // registered by the database itself.
 const QmlType qmlTypes[] = {
     // creatable
+    {"BaseMenuItem", &creatable<BaseMenuItem>},
+    {"MainMenuIds", &creatable<MainMenuIds>},
     {"MapUnitTypes", &creatable<MapUnitTypes>},
     {"TemperatureUnitTypes", &creatable<TemperatureUnitTypes>},
     {"GenericDBCategory", &creatable<GenericDBCategory>},
     {"GpsTrack", &creatable<GpsTrack>},
     {"TrackWaypoint", &creatable<TrackWaypoint>},
+    {"BaseMenuItemListModel", &creatable<BaseMenuItemListModel>},
     {"TrackWaypointItemListModel", &creatable<TrackWaypointItemListModel>},
     {"MapFileObject", &creatable<MapFileObject>},
     {"MapStyleObject", &creatable<MapStyleObject>},

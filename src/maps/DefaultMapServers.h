@@ -12,7 +12,8 @@
  *
  * Keys: "openstreetmap-tiles", "openstreetmap-website", "thunderforest-tiles",
  * "openseamap-tiles", "wmflabs-tiles", "osm-wms"; "ombrelin-catalogue" and
- * "ombrelin-download" for the program's own server.
+ * "ombrelin-download" for the program's own server; "ombrelin-contact", the
+ * one whole page address, for the product's contact page.
  */
 class DefaultMapServers
 {

@@ -5,4 +5,5 @@
 void initOmbrelinQmlResources()
 {
     Q_INIT_RESOURCE(qml);
+    Q_INIT_RESOURCE(fontawesome);
 }

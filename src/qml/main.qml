@@ -1,22 +1,69 @@
 import QtQuick 2.12
 import QtQuick.Window 2.12
+import QtQuick.Controls 2.12
 import QtLocation 5.12
 import QtPositioning 5.12
+import QtSensors 5.12
+import eu.ombrelin 1.0
 import "components"
+import "fontawesome/Glyphs.js" as Glyphs
 
-// The main window. It tells the map handler when it is complete, keeps its
-// geometry in the settings, holds the two map layers ("mapRoot"), takes
-// dropped files, and covers itself with the progress overlay while a long
-// operation runs.
+// The main window: the two map layers ("mapRoot") with the controls drawn
+// over them, the two side menus, the map's pop-up menu, the page stack for
+// the manager and settings pages, the progress overlay and the dialogs.
 Window {
     id: mainWindow
+
+    // Open side menu: -1 none, 0 left, 1 right.
+    property int currentMenu: -1
+    // Handed to the next opened page, then cleared.
+    property string initialPushPage: ""
+    property bool requestCloseOnSaveOrCancel: false
+    // Whether the view has been moved to the first loaded map's position.
+    property bool initialViewTaken: false
+    // Back presses counted while the exit window runs.
+    property int backPressCount: 0
+    // Opacity of the controls that fade out when the map is left alone.
+    property real controlsOpacity: 1
+    readonly property bool pageShown: pageStack.depth > 1
+    readonly property bool toolbarShown: GlobalSettings.topToolbarVisible && controlsOpacity > 0
+    readonly property real menuWidth: Math.max(0.4 * Math.min(width, height), Math.min(300, Math.max(width, height) / 2))
+    // The map of layer 0, for the pages that move the view.
+    readonly property var mapItem: map
+    readonly property bool overlayShown: GlobalSettings.lastOverlayMapId > 0 && GlobalMapHandler.mapOverlay !== null
 
     title: "Ombrelin"
     color: GlobalAppStyle.backgroundColor
     visible: false
 
-    // Whether the view has been moved to the first loaded map's position.
-    property bool initialViewTaken: false
+    // The progress overlay with @p text; a click cancels when @p cancelable.
+    function showProgress(text, cancelable) {
+        GlobalMapHandler.progressIndicatorText = text || ""
+        GlobalMapHandler.progressIndicatorCancelable = cancelable || false
+        GlobalMapHandler.showProgressIndicator = true
+    }
+
+    // Opens the page at @p url on the page stack, under the progress overlay
+    // unless @p withoutProgress.
+    function openPage(url, withoutProgress) {
+        currentMenu = -1
+        if (!withoutProgress)
+            showProgress("")
+        var page = pageShown ? pageStack.replace(url) : pageStack.push(url)
+        if (!page)
+            GlobalMapHandler.showProgressIndicator = false
+        return page
+    }
+
+    // Stores the view in the shown maps, to come back there.
+    function saveMapPosition() {
+        GlobalMapHandler.saveLastMapPositionForLoadedMap(map.center, map.zoomLevel)
+    }
+
+    // Opens the message dialog; @p handler.acceptedHandlerFnc() runs when it is accepted.
+    function showMessage(title, text, acceptText, rejectText, handler) {
+        messageDialog.open(title, text, acceptText, rejectText, handler)
+    }
 
     // The Back and Escape keys: true when the interface consumed the key.
     function invokableHandleBackButtonPress() {
@@ -24,19 +71,70 @@ Window {
             GlobalMapHandler.requestToCancelCurrentOperation()
             return true
         }
-        if (messageDialog.visible) {
-            messageDialog.close()
+        if (coordinateDialog.visible) {
+            coordinateDialog.reject()
             return true
+        }
+        if (messageDialog.visible) {
+            messageDialog.reject()
+            return true
+        }
+        if (pageShown && pageStack.currentItem.handleBackKey && pageStack.currentItem.handleBackKey())
+            return true
+        if (currentMenu !== -1) {
+            currentMenu = -1
+            return true
+        }
+        if (mapPopupMenu.visible) {
+            mapPopupMenu.close()
+            return true
+        }
+        if (pageShown) {
+            pageStack.pop()
+            return true
+        }
+        if (exitWindow.running || backPressCount > 0) {
+            exitWindow.stop()
+            return false
+        }
+        if (!LocationManager.isRecording) {
+            backPressCount++
+            exitWindow.start()
+        }
+        return true
+    }
+
+    // Whether the rectangle lies at least partly on one of the screens, with
+    // enough of it there to take hold of the window.
+    function onSomeScreen(x, y, width, height) {
+        var grip = 50
+        var screens = Qt.application.screens
+        for (var i = 0; i < screens.length; ++i) {
+            var screen = screens[i]
+            var left = Math.max(x, screen.virtualX)
+            var top = Math.max(y, screen.virtualY)
+            var right = Math.min(x + width, screen.virtualX + screen.width)
+            var bottom = Math.min(y + height, screen.virtualY + screen.height)
+            if (right - left >= grip && bottom - top >= grip)
+                return true
         }
         return false
     }
 
     function restoreGeometry() {
         var size = GlobalSettings.mainWindowSize
-        width = size.width > 0 && size.height > 0 ? size.width : 800
-        height = size.width > 0 && size.height > 0 ? size.height : 600
-        x = GlobalSettings.mainWindowPosition.x
-        y = GlobalSettings.mainWindowPosition.y
+        var sized = size.width > 0 && size.height > 0
+        width = sized ? size.width : 800
+        height = sized ? size.height : 600
+        var position = GlobalSettings.mainWindowPosition
+        if (onSomeScreen(position.x, position.y, width, height)) {
+            x = position.x
+            y = position.y
+        } else {
+            // A place that no screen shows any more: the middle of the primary screen.
+            x = Screen.virtualX + Math.max(0, (Screen.width - width) / 2)
+            y = Screen.virtualY + Math.max(0, (Screen.height - height) / 2)
+        }
         if (GlobalSettings.mainWindowMaximized)
             showMaximized()
         else
@@ -50,6 +148,70 @@ Window {
             GlobalSettings.mainWindowPosition = Qt.point(x, y)
             GlobalSettings.mainWindowSize = Qt.size(width, height)
         }
+    }
+
+    // The map was touched: the faded controls come back, and fade again after a pause.
+    function wakeControls() {
+        fadeAnimation.stop()
+        controlsOpacity = 1
+        if (GlobalSettings.fadeOutMainMenus)
+            fadeTimer.restart()
+        else
+            fadeTimer.stop()
+    }
+
+    function updateScaleBar() {
+        var target = MapUnitsHandler.scaleBarTargetWidth / GlobalSettings.mapScaleFactor
+        var y = map.height / 2
+        var from = map.toCoordinate(Qt.point(map.width / 2 - target / 2, y), false)
+        var to = map.toCoordinate(Qt.point(map.width / 2 + target / 2, y), false)
+        MapUnitsHandler.updateScaleBar(from.isValid && to.isValid ? from.distanceTo(to) : 0)
+    }
+
+    function openMapMenu(point) {
+        if (GlobalMapHandler.showProgressIndicator || GlobalSettings.disableMapPopupMenu)
+            return
+        mapPopupMenu.coordinate = map.toCoordinate(point, false)
+        while (mapPopupMenu.count > 0)
+            mapPopupMenu.takeItem(0).destroy()
+        mapPopupMenu.addItem(centerHereEntry.createObject(mapPopupMenu))
+        mapPopupMenu.addItem(permalinkEntry.createObject(mapPopupMenu))
+        var inWindow = map.mapToItem(mainWindow.contentItem, point.x, point.y)
+        mapPopupMenu.popup(inWindow.x, inWindow.y)
+    }
+
+    FontLoader {
+        source: "qrc:///fonts/fontawesome-webfont.ttf"
+    }
+
+    Compass {
+        id: compass
+        active: compassButton.checked && GlobalMapHandler.appIsInForeground
+        onReadingChanged: {
+            compassButton.compassRotation = 360 - reading.azimuth
+            map.bearing = reading.azimuth
+        }
+    }
+
+    Timer {
+        id: exitWindow
+        interval: 1000
+        onTriggered: mainWindow.backPressCount = 0
+    }
+
+    Timer {
+        id: fadeTimer
+        interval: 5000
+        onTriggered: fadeAnimation.start()
+    }
+
+    NumberAnimation {
+        id: fadeAnimation
+        target: mainWindow
+        property: "controlsOpacity"
+        from: 1
+        to: 0
+        duration: 2000
     }
 
     Item {
@@ -82,6 +244,31 @@ Window {
                 plugin: Plugin { name: "genericonlinemap" }
                 copyrightsVisible: false
                 color: GlobalAppStyle.backgroundColor
+                gesture.enabled: mainWindow.currentMenu === -1 && !mainWindow.pageShown
+                focus: !mainWindow.pageShown
+
+                onMapReadyChanged: mainWindow.updateScaleBar()
+                onCenterChanged: mainWindow.updateScaleBar()
+                onZoomLevelChanged: mainWindow.updateScaleBar()
+                onWidthChanged: mainWindow.updateScaleBar()
+                onHeightChanged: mainWindow.updateScaleBar()
+
+                // Presses, moves and releases wake the faded controls; the
+                // right button, or a press held in place, opens the pop-up menu.
+                MouseArea {
+                    objectName: "mapMouseArea"
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    acceptedButtons: Qt.LeftButton | Qt.RightButton
+                    onPressed: {
+                        mainWindow.wakeControls()
+                        if (mouse.button === Qt.RightButton)
+                            mainWindow.openMapMenu(Qt.point(mouse.x, mouse.y))
+                    }
+                    onPressAndHold: mainWindow.openMapMenu(Qt.point(mouse.x, mouse.y))
+                    onPositionChanged: mainWindow.wakeControls()
+                    onReleased: mainWindow.wakeControls()
+                }
             }
 
             // Layer 1: drawn over the main map, half transparent, moved with it.
@@ -121,12 +308,400 @@ Window {
         }
     }
 
+    // The controls over the map, below the toolbar while it shows.
+    Item {
+        id: mapControls
+        anchors.fill: parent
+        anchors.topMargin: toolbar.visible ? toolbar.height : 0
+
+        Item {
+            id: centerCross
+            objectName: "centerCross"
+            visible: GlobalSettings.showCenterCross
+            width: 40
+            height: 40
+            // The middle of the map, which lies half a toolbar above the middle of this area.
+            x: (mainWindow.width - width) / 2
+            y: (mainWindow.height - height) / 2 - mapControls.anchors.topMargin
+
+            Rectangle {
+                anchors.fill: parent
+                radius: width / 2
+                color: "transparent"
+                border.width: 2
+                border.color: "black"
+            }
+            Rectangle { anchors.centerIn: parent; width: 2; height: parent.height * 0.5; color: "black" }
+            Rectangle { anchors.centerIn: parent; width: parent.width * 0.5; height: 2; color: "black" }
+        }
+
+        Row {
+            objectName: "statusSymbols"
+            anchors.left: parent.left
+            anchors.bottom: parent.bottom
+            anchors.margins: 5
+            spacing: 2
+            Text {
+                objectName: "bluetoothSymbol"
+                visible: GlobalSettings.supportsBluetooth && GlobalSettings.enableBluetooth
+                text: Glyphs.bluetooth
+                font.family: "FontAwesome"
+                font.pixelSize: 15
+                color: "blue"
+            }
+        }
+
+        Column {
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: 5
+            spacing: 4
+
+            Text {
+                objectName: "positionText"
+                anchors.right: parent.right
+                visible: GlobalSettings.showCurrentGeoPosition
+                text: map.center.latitude.toFixed(3) + "," + map.center.longitude.toFixed(3)
+                      + " (" + Math.round(map.zoomLevel) + ")"
+                font.pixelSize: 14
+                color: "black"
+                style: Text.Outline
+                styleColor: "white"
+            }
+
+            Item {
+                objectName: "scaleBar"
+                anchors.right: parent.right
+                visible: GlobalSettings.scaleBarVisible
+                width: Math.max(MapUnitsHandler.scaleBarWidth, scaleText.implicitWidth)
+                height: 24
+
+                Text {
+                    id: scaleText
+                    anchors.right: parent.right
+                    anchors.top: parent.top
+                    width: Math.max(MapUnitsHandler.scaleBarWidth, implicitWidth)
+                    horizontalAlignment: Text.AlignHCenter
+                    text: MapUnitsHandler.scaleBarText
+                    font.pixelSize: 12
+                    color: "black"
+                    style: Text.Outline
+                    styleColor: "white"
+                }
+                Rectangle {
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    width: MapUnitsHandler.scaleBarWidth
+                    height: 4
+                    color: "black"
+                    border.color: "white"
+                }
+            }
+        }
+
+        // While checked, the map turns with the compass: north stays where the device's north is.
+        GlyphButton {
+            id: compassButton
+            objectName: "compassButton"
+            visible: GlobalSettings.compassVisible && compass.connectedToBackend
+            size: 50
+            anchors.left: parent.left
+            anchors.leftMargin: 5
+            anchors.bottom: controlRow.top
+            anchors.bottomMargin: 10
+            checkable: true
+            glyph: Glyphs.compass
+            contentItem.rotation: compassRotation
+            property real compassRotation: 0
+            onCheckedChanged: {
+                if (!checked) {
+                    compassRotation = 0
+                    map.bearing = 0
+                }
+            }
+        }
+
+        Row {
+            id: controlRow
+            objectName: "controlRow"
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 20
+            spacing: 10
+
+            GlyphButton {
+                objectName: "zoomInButton"
+                visible: GlobalSettings.zoomButtonsVisible
+                glyph: Glyphs.plusCircle
+                onClicked: map.zoomLevel = Math.floor(map.zoomLevel) + 1
+            }
+            GlyphButton {
+                objectName: "zoomOutButton"
+                visible: GlobalSettings.zoomButtonsVisible
+                glyph: Glyphs.minusCircle
+                onClicked: map.zoomLevel = Math.floor(map.zoomLevel) - 1
+            }
+        }
+    }
+
+    Rectangle {
+        id: toolbar
+        objectName: "topToolbar"
+        visible: mainWindow.toolbarShown
+        opacity: mainWindow.controlsOpacity
+        width: parent.width
+        height: 40
+        color: GlobalAppStyle.backgroundColor
+
+        Flickable {
+            anchors.fill: parent
+            contentWidth: toolbarRow.width
+            flickableDirection: Flickable.HorizontalFlick
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+
+            Row {
+                id: toolbarRow
+                height: parent.height
+                spacing: 2
+                GlyphButton {
+                    objectName: "toolbarMaps"
+                    glyph: Glyphs.globe
+                    onClicked: mainWindow.openPage("qrc:/qml/MapsManagerPage.qml")
+                }
+                GlyphButton {
+                    objectName: "toolbarResetMap"
+                    glyph: Glyphs.refresh
+                    onClicked: GlobalMapHandler.resetMap(0)
+                }
+                GlyphButton {
+                    objectName: "toolbarStyles"
+                    glyph: Glyphs.eye
+                    onClicked: mainWindow.openPage("qrc:/qml/StylesManagerPage.qml")
+                }
+                GlyphButton {
+                    objectName: "toolbarSettings"
+                    glyph: Glyphs.cogs
+                    onClicked: mainWindow.openPage("qrc:/qml/SettingsPage.qml")
+                }
+                GlyphButton {
+                    objectName: "toolbarHelp"
+                    glyph: Glyphs.question
+                    onClicked: mainWindow.openPage("qrc:/qml/HelpPage.qml", true)
+                }
+            }
+        }
+    }
+
+    // The pages over the map; the placeholder at the bottom stands for the map itself.
+    StackView {
+        id: pageStack
+        objectName: "pageStack"
+        anchors.fill: parent
+        visible: mainWindow.pageShown || busy
+        initialItem: Item { objectName: "mapPlaceholderPage" }
+
+        onCurrentItemChanged: {
+            if (mainWindow.pageShown && currentItem) {
+                GlobalMapHandler.showProgressIndicator = false
+                currentItem.mainWindow = mainWindow
+                currentItem.stackView = pageStack
+                currentItem.mapRoot = mapRoot
+                currentItem.initialPushPage = mainWindow.initialPushPage
+                currentItem.requestCloseOnSaveOrCancel = mainWindow.requestCloseOnSaveOrCancel
+                mainWindow.initialPushPage = ""
+                mainWindow.requestCloseOnSaveOrCancel = false
+                currentItem.forceActiveFocus()
+                currentItem.handleItemLoaded()
+            } else {
+                map.forceActiveFocus()
+            }
+            GlobalSettings.saveSettings()
+        }
+    }
+
+    // A click on the content while a side menu covers it closes the menu.
+    MouseArea {
+        objectName: "menuDimmer"
+        anchors.fill: parent
+        visible: mainWindow.currentMenu !== -1
+        onClicked: mainWindow.currentMenu = -1
+        Rectangle { anchors.fill: parent; color: "black"; opacity: 0.2 }
+    }
+
+    MainMenuItem {
+        id: leftMenu
+        objectName: "leftMenu"
+        orientation: "left"
+        width: mainWindow.menuWidth
+        height: parent.height
+        x: mainWindow.currentMenu === 0 ? 0 : -width - 8
+        visible: x > -width - 8
+        model: mainLeftMenuModel
+        onCloseRequested: mainWindow.currentMenu = -1
+        Behavior on x { NumberAnimation { duration: 500; easing.type: Easing.OutExpo } }
+    }
+
+    MainMenuItem {
+        id: rightMenu
+        objectName: "rightMenu"
+        orientation: "right"
+        width: mainWindow.menuWidth
+        height: parent.height
+        x: mainWindow.currentMenu === 1 ? mainWindow.width - width : mainWindow.width + 8
+        visible: x < mainWindow.width + 8
+        model: mainRightMenuModel
+        onCloseRequested: mainWindow.currentMenu = -1
+        Behavior on x { NumberAnimation { duration: 500; easing.type: Easing.OutExpo } }
+    }
+
+    // The side-menu buttons at the middle of the window's edges, on the menus' edges while they are open.
+    GlyphButton {
+        objectName: "leftMenuButton"
+        visible: !mainWindow.pageShown
+        opacity: mainWindow.currentMenu === -1 ? mainWindow.controlsOpacity : 1
+        x: leftMenu.x + leftMenu.width + 8
+        anchors.verticalCenter: parent.verticalCenter
+        glyph: Glyphs.bars
+        onClicked: mainWindow.currentMenu = mainWindow.currentMenu === 0 ? -1 : 0
+    }
+
+    GlyphButton {
+        objectName: "rightMenuButton"
+        visible: !mainWindow.pageShown
+        opacity: mainWindow.currentMenu === -1 ? mainWindow.controlsOpacity : 1
+        x: rightMenu.x - width - 8
+        anchors.verticalCenter: parent.verticalCenter
+        glyph: Glyphs.bars
+        onClicked: mainWindow.currentMenu = mainWindow.currentMenu === 1 ? -1 : 1
+    }
+
+    BaseMenuItemListModel { id: mainLeftMenuModel }
+    // Its entries come with the operations they start.
+    BaseMenuItemListModel { id: mainRightMenuModel }
+
+    // The left menu, in declaration order: each entry prepends itself when
+    // complete, and QML completes the last-declared object first.
+    BaseMenuItem {
+        id: mapsEntry
+        label: qsTr("Maps") + GlobalSettings.emptyString
+        section: qsTr("Maps and Styles") + GlobalSettings.emptyString
+        onMenuTriggered: mainWindow.openPage("qrc:/qml/MapsManagerPage.qml")
+        Component.onCompleted: mainLeftMenuModel.prepend(mapsEntry)
+    }
+    BaseMenuItem {
+        id: stylesEntry
+        label: qsTr("Map styles") + GlobalSettings.emptyString
+        section: qsTr("Maps and Styles") + GlobalSettings.emptyString
+        onMenuTriggered: mainWindow.openPage("qrc:/qml/StylesManagerPage.qml")
+        Component.onCompleted: mainLeftMenuModel.prepend(stylesEntry)
+    }
+    BaseMenuItem {
+        id: removeOverlayEntry
+        label: qsTr("Remove overlay map") + GlobalSettings.emptyString
+        section: qsTr("Maps and Styles") + GlobalSettings.emptyString
+        visible: mainWindow.overlayShown
+        onMenuTriggered: GlobalMapHandler.unloadMap(1)
+        Component.onCompleted: mainLeftMenuModel.prepend(removeOverlayEntry)
+    }
+    BaseMenuItem {
+        id: resetStyleEntry
+        label: qsTr("Reset map style") + GlobalSettings.emptyString
+        section: qsTr("Maps and Styles") + GlobalSettings.emptyString
+        visible: GlobalMapHandler.mapNormal !== null && GlobalMapHandler.mapNormal.supportsStyling
+        onMenuTriggered: GlobalMapHandler.resetStyle(0)
+        Component.onCompleted: mainLeftMenuModel.prepend(resetStyleEntry)
+    }
+    BaseMenuItem {
+        id: resetOverlayStyleEntry
+        label: qsTr("Reset overlay style") + GlobalSettings.emptyString
+        section: qsTr("Maps and Styles") + GlobalSettings.emptyString
+        visible: mainWindow.overlayShown && GlobalMapHandler.mapOverlay.supportsStyling
+        onMenuTriggered: GlobalMapHandler.resetStyle(1)
+        Component.onCompleted: mainLeftMenuModel.prepend(resetOverlayStyleEntry)
+    }
+    BaseMenuItem {
+        id: resetMapEntry
+        label: qsTr("Reset map") + GlobalSettings.emptyString
+        section: qsTr("Maps and Styles") + GlobalSettings.emptyString
+        visible: GlobalMapHandler.mapNormal !== null
+        onMenuTriggered: GlobalMapHandler.resetMap(0)
+        Component.onCompleted: mainLeftMenuModel.prepend(resetMapEntry)
+    }
+    BaseMenuItem {
+        id: resetOverlayEntry
+        label: qsTr("Reset overlay") + GlobalSettings.emptyString
+        section: qsTr("Maps and Styles") + GlobalSettings.emptyString
+        visible: mainWindow.overlayShown
+        onMenuTriggered: GlobalMapHandler.resetMap(1)
+        Component.onCompleted: mainLeftMenuModel.prepend(resetOverlayEntry)
+    }
+    BaseMenuItem {
+        id: gotoCoordinateEntry
+        label: qsTr("Goto coordinate") + GlobalSettings.emptyString
+        section: qsTr("Search and Routing") + GlobalSettings.emptyString
+        onMenuTriggered: coordinateDialog.open(map.center)
+        Component.onCompleted: mainLeftMenuModel.prepend(gotoCoordinateEntry)
+    }
+    BaseMenuItem {
+        id: settingsEntry
+        label: qsTr("Settings") + GlobalSettings.emptyString
+        section: qsTr("Settings and Help") + GlobalSettings.emptyString
+        onMenuTriggered: mainWindow.openPage("qrc:/qml/SettingsPage.qml")
+        Component.onCompleted: mainLeftMenuModel.prepend(settingsEntry)
+    }
+    BaseMenuItem {
+        id: helpEntry
+        label: qsTr("Help") + GlobalSettings.emptyString
+        section: qsTr("Settings and Help") + GlobalSettings.emptyString
+        onMenuTriggered: mainWindow.openPage("qrc:/qml/HelpPage.qml", true)
+        Component.onCompleted: mainLeftMenuModel.prepend(helpEntry)
+    }
+    BaseMenuItem {
+        id: contactEntry
+        label: qsTr("Contact") + GlobalSettings.emptyString
+        section: qsTr("Settings and Help") + GlobalSettings.emptyString
+        onMenuTriggered: GlobalMapHandler.openUrlExternal(GlobalMapHandler.contactPageUrl())
+        Component.onCompleted: mainLeftMenuModel.prepend(contactEntry)
+    }
+
+    Menu {
+        id: mapPopupMenu
+        objectName: "mapPopupMenu"
+        property var coordinate: QtPositioning.coordinate()
+    }
+    Component {
+        id: centerHereEntry
+        MenuItem {
+            text: qsTr("Center here") + GlobalSettings.emptyString
+            onTriggered: {
+                LocationManager.stopTracking()
+                map.center = mapPopupMenu.coordinate
+            }
+        }
+    }
+    Component {
+        id: permalinkEntry
+        MenuItem {
+            text: qsTr("Open permalink") + GlobalSettings.emptyString
+            onTriggered: GlobalMapHandler.openUrlExternal(
+                             GlobalMapHandler.permalinkUrl(mapPopupMenu.coordinate, map.zoomLevel))
+        }
+    }
+
     ProgressOverlay {
         objectName: "progressOverlay"
         anchors.fill: parent
     }
 
-    GlobalMessageDialog {
+    CoordinateDialog {
+        id: coordinateDialog
+        objectName: "coordinateDialog"
+        anchors.fill: parent
+        onAccepted: map.center = coordinate
+    }
+
+    MessageDialog {
         id: messageDialog
         objectName: "messageDialog"
         anchors.fill: parent
@@ -148,13 +723,23 @@ Window {
         }
     }
 
+    Connections {
+        target: GlobalSettings
+        function onFadeOutMainMenusChanged() {
+            mainWindow.wakeControls()
+        }
+    }
+
     onClosing: {
         storeGeometry()
-        GlobalMapHandler.saveLastMapPositionForLoadedMap(map.center, map.zoomLevel)
+        saveMapPosition()
     }
 
     Component.onCompleted: {
         GlobalMapHandler.uiIsInitialized()
+        MapUnitsHandler.scaleBarTargetWidth = 100
+        updateScaleBar()
         restoreGeometry()
+        wakeControls()
     }
 }

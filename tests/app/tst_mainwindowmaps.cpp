@@ -7,6 +7,7 @@
 #include "ExternalRequestEvent.h"
 #include "LoopbackHttpServer.h"
 #include "MainAppObject.h"
+#include "MainWindowTestSupport.h"
 #include "MapManagerObject.h"
 #include "MapViewTestSupport.h"
 #include "TestTiles.h"
@@ -15,10 +16,12 @@
 
 #include <DatabaseManager.h>
 
+#include <QDir>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QProcess>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -35,24 +38,10 @@
 Q_IMPORT_PLUGIN(QGeoServiceProviderFactoryGenericOnlineMap)
 
 using MapViewTestSupport::tileCorner;
+using namespace MainWindowTestSupport;
 using namespace TileFileFixtures;
 
 namespace {
-
-QQuickWindow *mainWindow()
-{
-    for (QWindow *window : QGuiApplication::topLevelWindows()) {
-        auto *quickWindow = qobject_cast<QQuickWindow *>(window);
-        if (quickWindow && quickWindow->title() == QLatin1String("Ombrelin") && quickWindow->isVisible())
-            return quickWindow;
-    }
-    return nullptr;
-}
-
-GlobalMapHandler *handlerOf(QQuickWindow *window)
-{
-    return qmlEngine(window)->rootContext()->contextProperty(QStringLiteral("GlobalMapHandler")).value<GlobalMapHandler *>();
-}
 
 /// The map root of @p window drawn into an image, kept as @p name in the test output folder.
 QImage grab(QQuickWindow *window, const QString &name)
@@ -77,6 +66,54 @@ bool drawn(const QImage &image, const QPoint &centre, int side = 200)
         }
     }
     return false;
+}
+
+/**
+ * The whole window, once two grabs in a row agree, kept as @p name in the
+ * test output folder and compared with the golden of that name: at most 1 %
+ * of the pixels may differ by more than 8 % (ImageMagick's compare). With
+ * OMBRELIN_UPDATE_GOLDENS set the screenshot becomes the golden instead.
+ */
+bool matchesGolden(QQuickWindow *window, const QString &name, QString *message)
+{
+    QImage shot = window->grabWindow();
+    QTest::qWaitFor([&] {
+        QTest::qWait(300);
+        const QImage again = window->grabWindow();
+        const bool settled = again == shot;
+        shot = again;
+        return settled;
+    }, 10000);
+    QDir().mkpath(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR));
+    const QString actual = QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/%1.png").arg(name);
+    const QString golden = QStringLiteral(OMBRELIN_TEST_DATA_DIR "/goldens/%1.png").arg(name);
+    if (!shot.save(actual)) {
+        *message = QStringLiteral("cannot write ") + actual;
+        return false;
+    }
+    if (qEnvironmentVariableIsSet("OMBRELIN_UPDATE_GOLDENS")) {
+        QFile::remove(golden);
+        return QFile::copy(actual, golden);
+    }
+    if (!QFile::exists(golden)) {
+        *message = QStringLiteral("no golden %1; run with OMBRELIN_UPDATE_GOLDENS=1 to take %2 as it").arg(golden, actual);
+        return false;
+    }
+    QProcess compare;
+    compare.start(QStringLiteral(IMAGEMAGICK_COMPARE),
+                  {QStringLiteral("-metric"), QStringLiteral("AE"), QStringLiteral("-fuzz"), QStringLiteral("8%"), golden,
+                   actual, QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/%1-diff.png").arg(name)});
+    if (!compare.waitForFinished(30000)) {
+        *message = QStringLiteral("compare did not run");
+        return false;
+    }
+    // The count of differing pixels goes to stderr; exit code 2 is an error.
+    bool counted = false;
+    const qint64 differing = QString::fromLatin1(compare.readAllStandardError()).trimmed().toLongLong(&counted);
+    const qint64 allowed = qint64(shot.width()) * shot.height() / 100;
+    *message = QStringLiteral("%1: %2 pixels differ from the golden, %3 allowed")
+                   .arg(name).arg(counted ? QString::number(differing) : QStringLiteral("?")).arg(allowed);
+    return compare.exitCode() != 2 && counted && differing <= allowed;
 }
 
 /// Sees the requests before the handler does and lets them pass.
@@ -107,29 +144,9 @@ class TestMainWindowMaps : public QObject
     std::unique_ptr<MainAppObject> m_app;
     QPair<int, int> m_cityTile;
 
-    QQuickWindow *start()
-    {
-        m_app = std::make_unique<MainAppObject>();
-        m_app->requestAppReload();
-        QQuickWindow *window = nullptr;
-        QTest::qWaitFor([&] { return (window = mainWindow()) != nullptr; }, 10000);
-        if (window && !QTest::qWaitForWindowExposed(window))
-            return nullptr;
-        return window;
-    }
+    QQuickWindow *start() { return MainWindowTestSupport::start(m_app); }
 
-    /// The item named @p name in the window's item tree (items that loaders make included).
-    static QQuickItem *mapItem(QQuickWindow *window, const char *name)
-    {
-        QList<QQuickItem *> pending = {window->contentItem()};
-        while (!pending.isEmpty()) {
-            QQuickItem *item = pending.takeFirst();
-            if (item->objectName() == QLatin1String(name))
-                return item;
-            pending += item->childItems();
-        }
-        return nullptr;
-    }
+    static QQuickItem *mapItem(QQuickWindow *window, const char *name) { return itemNamed(window, name); }
 
     /// A stored map of @p type at @p path, named @p name; the record, owned by the caller.
     MapFileObject *storedMap(DatabaseManager &database, MapFileObject::MapType type, const QString &path)
@@ -164,6 +181,9 @@ private Q_SLOTS:
         QVERIFY(isolateUserFolders(m_home));
         qApp->setQuitOnLastWindowClosed(false);
         m_settings = GlobalSettings::getInstance();
+        // Every control that the screenshots show.
+        m_settings->set_showCenterCross(true);
+        m_settings->set_showCurrentGeoPosition(true);
         QVERIFY(m_server.start());
         m_server.route(QStringLiteral("/tiles/"), TestTiles::handler(QStringLiteral("/tiles/")));
         // One colour for every WMS box.
@@ -210,6 +230,8 @@ private Q_SLOTS:
         }, 30000));
         QTest::qWait(500);
         both = grab(window, QStringLiteral("window-both-layers"));
+        QString message;
+        QVERIFY2(matchesGolden(window, QStringLiteral("window-overlay"), &message), qPrintable(message));
 
         handler->unloadMap(1);
         QTRY_VERIFY(!mapItem(window, "mapOverlay")->isVisible());
@@ -334,6 +356,8 @@ private Q_SLOTS:
         centreOnTileCorner(window, zoom, tile.first + 1, tile.second + 1);
         QVERIFY2(QTest::qWaitFor([&] { return shows(grab(window, QStringLiteral("window-kind-") + kind)); }, 30000),
                  qPrintable(kind));
+        QString message;
+        QVERIFY2(matchesGolden(window, QStringLiteral("window-") + kind, &message), qPrintable(message));
     }
 
     void aDroppedFileStartsItsRequest()

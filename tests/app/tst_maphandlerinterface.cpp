@@ -446,11 +446,14 @@ void TestMapHandlerInterface::registeredTypes_data()
     QTest::addColumn<QString>("className");
     QTest::addColumn<bool>("creatable");
     // Creatable, in registration order.
+    QTest::newRow("BaseMenuItem") << "BaseMenuItem" << "BaseMenuItem" << true;
+    QTest::newRow("MainMenuIds") << "MainMenuIds" << "MainMenuIds" << true;
     QTest::newRow("MapUnitTypes") << "MapUnitTypes" << "MapUnitTypes" << true;
     QTest::newRow("TemperatureUnitTypes") << "TemperatureUnitTypes" << "TemperatureUnitTypes" << true;
     QTest::newRow("GenericDBCategory") << "GenericDBCategory" << "GenericDBCategory" << true;
     QTest::newRow("GpsTrack") << "GpsTrack" << "GpsTrack" << true;
     QTest::newRow("TrackWaypoint") << "TrackWaypoint" << "TrackWaypoint" << true;
+    QTest::newRow("BaseMenuItemListModel") << "BaseMenuItemListModel" << "BaseMenuItemListModel" << true;
     QTest::newRow("TrackWaypointItemListModel") << "TrackWaypointItemListModel" << "TrackWaypointItemListModel" << true;
     QTest::newRow("MapFileObject") << "MapFileObject" << "MapFileObject" << true;
     QTest::newRow("MapStyleObject") << "MapStyleObject" << "MapStyleObject" << true;

@@ -1,0 +1,6 @@
+#include "BaseMenuItemListModel.h"
+
+BaseMenuItemListModel::BaseMenuItemListModel(QObject *parent)
+    : QQmlObjectListModel<BaseMenuItem>(parent)
+{
+}

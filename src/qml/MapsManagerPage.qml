@@ -1,0 +1,377 @@
+import QtQuick 2.12
+import QtQuick.Controls 2.12
+import eu.ombrelin 1.0
+import "components"
+
+// The map library: the installed maps, to show as the map ("1") or as the
+// overlay ("2"), to edit, clone and delete; new online maps and multi-maps.
+ManagerPage {
+    id: page
+
+    // Shows @p map in @p layer; the base map opens where it was last seen.
+    function loadMap(map, layer) {
+        page.mainWindow.saveMapPosition()
+        if (layer === 0)
+            GlobalMapHandler.loadMap(map, 0, map.getLastPositionAsGeoCoordinate(), Math.round(map.lastZoom))
+        else
+            GlobalMapHandler.loadMap(map, layer)
+    }
+
+    function editMap(map, title) {
+        if (map.mapType === MapFileObject.MapType_MapsforgeMultimap)
+            page.showView(multimapEditor, title, {map: map})
+        else
+            page.showView(onlineMapEditor, title, {map: map})
+    }
+
+    function showList() {
+        page.selectEntry(0)
+    }
+
+    BaseMenuItem {
+        id: mapsEntry
+        label: qsTr("Maps") + GlobalSettings.emptyString
+        section: qsTr("Maps") + GlobalSettings.emptyString
+        onMenuTriggered: page.showView(mapList, label)
+        Component.onCompleted: page.menuModel.prepend(mapsEntry)
+    }
+    BaseMenuItem {
+        id: addOnlineEntry
+        label: qsTr("Add online map") + GlobalSettings.emptyString
+        section: qsTr("Maps") + GlobalSettings.emptyString
+        onMenuTriggered: page.editMap(GlobalMapHandler.createNewEmptyOnlineMapFileObject(), label)
+        Component.onCompleted: page.menuModel.prepend(addOnlineEntry)
+    }
+    BaseMenuItem {
+        id: addMultimapEntry
+        label: qsTr("Add mapsforge multi-map") + GlobalSettings.emptyString
+        section: qsTr("Maps") + GlobalSettings.emptyString
+        onMenuTriggered: page.editMap(GlobalMapHandler.createNewEmptyMapsforgeMultiFileObject(), label)
+        Component.onCompleted: page.menuModel.prepend(addMultimapEntry)
+    }
+
+    // A loaded map moves the view to its place and closes the page.
+    Connections {
+        target: GlobalMapHandler
+        function onMapLoaded(loadedMap, coordinate, zoom, boundingBox) {
+            var map = page.mainWindow ? page.mainWindow.mapItem : null
+            if (map) {
+                if (boundingBox.isValid) {
+                    map.visibleRegion = boundingBox
+                } else if (coordinate.isValid) {
+                    map.center = coordinate
+                    if (zoom >= 0)
+                        map.zoomLevel = zoom
+                }
+            }
+            page.close()
+        }
+    }
+
+    Component {
+        id: mapList
+
+        Item {
+            ListView {
+                id: list
+                objectName: "mapList"
+                anchors.fill: parent
+                anchors.bottomMargin: clearAllButton.height + 10
+                clip: true
+                enabled: !GlobalMapHandler.showProgressIndicator
+                model: mapsList
+                ScrollBar.vertical: ScrollBar {}
+
+                delegate: Rectangle {
+                    id: row
+                    objectName: "mapRow"
+                    readonly property var map: model.qtObject
+                    readonly property bool inLayer0: model.dbRowId === GlobalSettings.lastMapId
+                    readonly property bool inLayer1: model.dbRowId === GlobalSettings.lastOverlayMapId
+
+                    width: list.width
+                    height: 64
+                    color: index % 2 ? GlobalAppStyle.flatFrameColor : GlobalAppStyle.backgroundColor
+
+                    Text {
+                        id: marks
+                        objectName: "layerMarks"
+                        anchors.left: parent.left
+                        anchors.leftMargin: 10
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 30
+                        text: (row.inLayer0 ? "1" : "") + (row.inLayer1 ? "2" : "")
+                        font.bold: true
+                        color: GlobalAppStyle.styleColor
+                    }
+                    Column {
+                        anchors.left: marks.right
+                        anchors.right: buttons.left
+                        anchors.verticalCenter: parent.verticalCenter
+                        Text {
+                            width: parent.width
+                            text: model.name
+                            elide: Text.ElideRight
+                            font.pixelSize: 16
+                            color: GlobalAppStyle.textColor
+                        }
+                        Text {
+                            width: parent.width
+                            text: row.map.getMapTypeString()
+                            elide: Text.ElideRight
+                            color: GlobalAppStyle.darkFrameColor
+                        }
+                    }
+                    Row {
+                        id: buttons
+                        anchors.right: parent.right
+                        anchors.rightMargin: 10
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 5
+                        Button {
+                            objectName: "loadAsMapButton"
+                            text: qsTr("Map") + GlobalSettings.emptyString
+                            onClicked: page.loadMap(row.map, 0)
+                        }
+                        Button {
+                            objectName: "loadAsOverlayButton"
+                            text: qsTr("Overlay") + GlobalSettings.emptyString
+                            onClicked: page.loadMap(row.map, 1)
+                        }
+                        Button {
+                            text: "…"
+                            onClicked: actions.popup()
+                        }
+                    }
+
+                    Menu {
+                        id: actions
+                        MenuItem {
+                            text: qsTr("Edit") + GlobalSettings.emptyString
+                            enabled: row.map.isOnlineMap() || model.mapType === MapFileObject.MapType_MapsforgeMultimap
+                            visible: enabled
+                            height: enabled ? implicitHeight : 0
+                            onTriggered: page.editMap(row.map, text)
+                        }
+                        MenuItem {
+                            text: qsTr("Clone") + GlobalSettings.emptyString
+                            enabled: row.map.isOnlineMap()
+                            visible: enabled
+                            height: enabled ? implicitHeight : 0
+                            onTriggered: GlobalMapHandler.cloneMap(row.map)
+                        }
+                        MenuItem {
+                            text: qsTr("Clear cache") + GlobalSettings.emptyString
+                            enabled: model.supportsCaching
+                            visible: enabled
+                            height: enabled ? implicitHeight : 0
+                            onTriggered: GlobalMapHandler.clearMapCache(row.map)
+                        }
+                        MenuItem {
+                            text: qsTr("Delete") + GlobalSettings.emptyString
+                            enabled: !row.inLayer0 && !row.inLayer1
+                            visible: enabled
+                            height: enabled ? implicitHeight : 0
+                            onTriggered: page.mainWindow.showMessage(
+                                             qsTr("Delete map") + GlobalSettings.emptyString,
+                                             qsTr("Delete the map \"%1\" with its files?").arg(model.name)
+                                             + GlobalSettings.emptyString,
+                                             qsTr("Delete") + GlobalSettings.emptyString,
+                                             qsTr("Cancel") + GlobalSettings.emptyString,
+                                             deleteHandler)
+                        }
+                    }
+
+                    QtObject {
+                        id: deleteHandler
+                        function acceptedHandlerFnc() {
+                            GlobalMapHandler.deleteMap(row.map)
+                        }
+                    }
+                }
+            }
+
+            Button {
+                id: clearAllButton
+                anchors.bottom: parent.bottom
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.bottomMargin: 5
+                text: qsTr("Clear cache of all unloaded maps") + GlobalSettings.emptyString
+                enabled: !GlobalMapHandler.showProgressIndicator
+                onClicked: GlobalMapHandler.clearMapCache()
+            }
+        }
+    }
+
+    // Online, overlay and WMS maps: written into the record only on "Save".
+    Component {
+        id: onlineMapEditor
+
+        SettingsView {
+            id: editor
+            objectName: "onlineMapEditor"
+            property var map
+            readonly property bool valid: nameField.text.trim() !== "" && urlField.text.trim() !== ""
+
+            Label { text: qsTr("Name") + GlobalSettings.emptyString }
+            TextField { id: nameField; objectName: "mapNameField"; width: parent.width; text: editor.map.name }
+            Label { text: qsTr("Map type") + GlobalSettings.emptyString }
+            ComboBox {
+                id: typeBox
+                objectName: "mapTypeBox"
+                width: parent.width
+                model: GlobalMapHandler.getSupportedMapTypes(true)
+                currentIndex: Math.max(0, GlobalMapHandler.getIndexForMapType(editor.map.mapType, true))
+            }
+            Label { text: qsTr("Tile address, with {x}, {y} and {z}, or the WMS request") + GlobalSettings.emptyString }
+            TextField { id: urlField; objectName: "mapUrlField"; width: parent.width; text: editor.map.mapFilePath }
+            Label { text: qsTr("Projection") + GlobalSettings.emptyString }
+            ComboBox {
+                id: projectionBox
+                objectName: "mapProjectionBox"
+                width: parent.width
+                model: GlobalMapHandler.getSupportedMapProjections()
+                currentIndex: editor.map.mapProjection
+            }
+            Label { text: qsTr("Attribution") + GlobalSettings.emptyString }
+            TextField { id: attributionField; width: parent.width; text: editor.map.attribution }
+            Label { text: qsTr("User agent") + GlobalSettings.emptyString }
+            TextField { id: userAgentField; width: parent.width; text: editor.map.userAgent }
+            Label { text: qsTr("Zoom levels") + GlobalSettings.emptyString }
+            Row {
+                spacing: 10
+                SpinBox { id: minZoomBox; from: 0; to: 22; value: editor.map.minZoom }
+                SpinBox { id: maxZoomBox; from: 0; to: 22; value: editor.map.maxZoom }
+            }
+            Switch {
+                id: cachingSwitch
+                text: qsTr("Keep tiles in a cache") + GlobalSettings.emptyString
+                checked: editor.map.supportsCaching
+            }
+            Row {
+                spacing: 10
+                Button {
+                    text: qsTr("Cancel") + GlobalSettings.emptyString
+                    onClicked: page.showList()
+                }
+                Button {
+                    objectName: "mapSaveButton"
+                    text: qsTr("Save") + GlobalSettings.emptyString
+                    enabled: editor.valid
+                    onClicked: {
+                        var map = editor.map
+                        map.name = nameField.text.trim()
+                        map.mapType = map.getMapTypeForIndex(typeBox.currentIndex, true)
+                        map.mapFilePath = urlField.text.trim()
+                        map.mapProjection = projectionBox.currentIndex
+                        map.attribution = attributionField.text
+                        map.userAgent = userAgentField.text
+                        map.minZoom = Math.min(minZoomBox.value, maxZoomBox.value)
+                        map.maxZoom = Math.max(minZoomBox.value, maxZoomBox.value)
+                        map.supportsCaching = cachingSwitch.checked
+                        GlobalMapHandler.saveMapObject(map)
+                        page.showList()
+                    }
+                }
+            }
+        }
+    }
+
+    // A multi-map: its name and the Mapsforge maps it draws together.
+    Component {
+        id: multimapEditor
+
+        Item {
+            id: editor
+            objectName: "multimapEditor"
+            property var map
+            property string members: map.mapFilePath
+            property bool picking: false
+
+            SettingsView {
+                anchors.fill: parent
+                visible: !editor.picking
+
+                Label { text: qsTr("Name") + GlobalSettings.emptyString }
+                TextField { id: nameField; width: parent.width; text: editor.map.name }
+                Label {
+                    text: qsTr("%n map(s)", "", editor.members === "" ? 0 : editor.members.split(",").length)
+                          + GlobalSettings.emptyString
+                }
+                Button {
+                    objectName: "pickMembersButton"
+                    text: qsTr("Select mapsforge maps") + GlobalSettings.emptyString
+                    onClicked: {
+                        GlobalMapHandler.updateCheckedStateForMultimapList(editor.members)
+                        editor.picking = true
+                    }
+                }
+                Row {
+                    spacing: 10
+                    Button {
+                        text: qsTr("Cancel") + GlobalSettings.emptyString
+                        onClicked: page.showList()
+                    }
+                    Button {
+                        text: qsTr("Save") + GlobalSettings.emptyString
+                        enabled: nameField.text.trim() !== "" && editor.members !== ""
+                        onClicked: {
+                            editor.map.name = nameField.text.trim()
+                            editor.map.mapFilePath = editor.members
+                            GlobalMapHandler.saveMapObject(editor.map)
+                            page.showList()
+                        }
+                    }
+                }
+            }
+
+            Item {
+                anchors.fill: parent
+                visible: editor.picking
+
+                Label {
+                    id: pickerTitle
+                    x: 15
+                    height: 40
+                    verticalAlignment: Text.AlignVCenter
+                    text: qsTr("Select mapsforge maps") + GlobalSettings.emptyString
+                    font.bold: true
+                }
+                ListView {
+                    id: memberList
+                    anchors.top: pickerTitle.bottom
+                    anchors.bottom: pickerButtons.top
+                    width: parent.width
+                    clip: true
+                    model: mapsList
+                    delegate: CheckBox {
+                        readonly property bool mapsforge: model.mapType === MapFileObject.MapType_Mapsforge
+                        visible: mapsforge
+                        height: mapsforge ? implicitHeight : 0
+                        width: memberList.width
+                        text: model.name
+                        checked: model.checked
+                        onToggled: model.qtObject.checked = checked
+                    }
+                }
+                Row {
+                    id: pickerButtons
+                    anchors.bottom: parent.bottom
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    spacing: 10
+                    Button {
+                        text: qsTr("Cancel") + GlobalSettings.emptyString
+                        onClicked: editor.picking = false
+                    }
+                    Button {
+                        text: qsTr("Save") + GlobalSettings.emptyString
+                        onClicked: {
+                            editor.members = GlobalMapHandler.getMultimapListFromCheckedState()
+                            editor.picking = false
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,133 @@
+import QtQuick 2.12
+
+// A menu panel: the entries of a BaseMenuItemListModel grouped by their
+// section, under an optional title. A click on an entry makes it the current
+// row, asks to close the menu when both the panel and the entry close on a
+// click, and then writes the row into the entry's `triggerMenu`, which
+// triggers its action.
+Rectangle {
+    id: panel
+
+    property var model: null
+    property string title: ""
+    // "left" or "right": the side of the window the panel sits on.
+    property string orientation: "left"
+    property bool closeMenuOnSelect: true
+    property bool listViewItemsSelectable: false
+    property alias currentIndex: list.currentIndex
+
+    // The panel should close (an entry was clicked that closes it).
+    signal closeRequested()
+
+    color: GlobalAppStyle.backgroundColor
+
+    Rectangle {
+        id: titleBar
+        visible: panel.title !== ""
+        width: parent.width
+        height: visible ? 70 : 0
+        color: GlobalAppStyle.styleColor
+
+        Text {
+            anchors.fill: parent
+            anchors.margins: 10
+            verticalAlignment: Text.AlignVCenter
+            text: panel.title
+            font.pixelSize: 20
+            font.bold: true
+            color: GlobalAppStyle.selectedTextColor
+            elide: Text.ElideRight
+        }
+    }
+
+    ListView {
+        id: list
+        objectName: "menuList"
+        anchors.top: titleBar.bottom
+        anchors.bottom: parent.bottom
+        width: parent.width
+        clip: true
+        currentIndex: -1
+        highlightFollowsCurrentItem: false
+        boundsBehavior: Flickable.StopAtBounds
+        model: panel.model
+
+        section.property: "section"
+        section.delegate: Item {
+            width: list.width
+            height: 70
+            Text {
+                anchors.fill: parent
+                anchors.leftMargin: 15
+                verticalAlignment: Text.AlignBottom
+                bottomPadding: 10
+                text: section
+                font.bold: true
+                color: GlobalAppStyle.styleColor
+            }
+        }
+
+        delegate: Rectangle {
+            id: row
+            objectName: "menuEntry"
+            // The entry's label, for those who look the rows up.
+            readonly property string label: model.label
+
+            width: list.width
+            height: model.visible ? 64 : 0
+            visible: model.visible
+            color: panel.listViewItemsSelectable && ListView.isCurrentItem ? GlobalAppStyle.styleColor
+                 : mouseArea.containsMouse ? GlobalAppStyle.hoveredColor : "transparent"
+
+            Text {
+                anchors.fill: parent
+                anchors.leftMargin: 25
+                anchors.rightMargin: 25
+                verticalAlignment: Text.AlignVCenter
+                text: model.label
+                font.pixelSize: 16
+                elide: Text.ElideRight
+                color: panel.listViewItemsSelectable && row.ListView.isCurrentItem ? GlobalAppStyle.selectedTextColor
+                                                                                    : GlobalAppStyle.textColor
+            }
+
+            Rectangle {
+                objectName: "checkMarker"
+                visible: model.checked
+                anchors.top: parent.top
+                anchors.right: parent.right
+                width: 20
+                height: 20
+                color: GlobalAppStyle.styleColor
+            }
+
+            MouseArea {
+                id: mouseArea
+                anchors.fill: parent
+                enabled: model.visible
+                acceptedButtons: Qt.LeftButton | Qt.RightButton
+                hoverEnabled: GlobalSettings.enableHoverEffect && !panel.listViewItemsSelectable
+                onClicked: {
+                    list.currentIndex = index
+                    if (panel.closeMenuOnSelect && model.closeOnTrigger)
+                        panel.closeRequested()
+                    model.triggerMenu = index
+                }
+            }
+        }
+    }
+
+    // The shadow along the edge that faces the window's content.
+    Rectangle {
+        width: 8
+        height: parent.height
+        anchors.left: panel.orientation === "left" ? parent.right : undefined
+        anchors.right: panel.orientation === "left" ? undefined : parent.left
+        gradient: Gradient {
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0.0; color: Qt.rgba(0, 0, 0, panel.orientation === "left" ? 0.15 : 0) }
+            GradientStop { position: 0.5; color: Qt.rgba(0, 0, 0, 0.05) }
+            GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, panel.orientation === "left" ? 0 : 0.15) }
+        }
+    }
+}

@@ -1,0 +1,44 @@
+import QtQuick 2.12
+
+// The frame of a dialog inside the window: a dimmed cover that keeps input
+// from the window below and a box in its middle holding the dialog's column.
+Rectangle {
+    id: frame
+
+    default property alias content: column.data
+    property alias title: titleText.text
+
+    visible: false
+    color: "#80000000"
+
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        onWheel: wheel.accepted = true
+    }
+
+    Rectangle {
+        anchors.centerIn: parent
+        width: Math.min(parent.width * 0.9, 500)
+        height: column.height + 40
+        radius: 4
+        color: GlobalAppStyle.backgroundColor
+        border.color: GlobalAppStyle.mediumFrameColor
+
+        Column {
+            id: column
+            anchors.centerIn: parent
+            width: parent.width - 40
+            spacing: 15
+
+            Text {
+                id: titleText
+                width: parent.width
+                font.bold: true
+                font.pixelSize: 18
+                wrapMode: Text.Wrap
+                color: GlobalAppStyle.textColor
+            }
+        }
+    }
+}

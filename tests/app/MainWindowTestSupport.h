@@ -1,0 +1,66 @@
+#pragma once
+
+#include <GlobalMapHandler.h>
+#include <MainAppObject.h>
+
+#include <QGuiApplication>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <memory>
+
+/// The real main window as the program builds it, for tests under Xvfb.
+namespace MainWindowTestSupport {
+
+/// The visible main window, or null.
+inline QQuickWindow *mainWindow()
+{
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        auto *quickWindow = qobject_cast<QQuickWindow *>(window);
+        if (quickWindow && quickWindow->title() == QLatin1String("Ombrelin") && quickWindow->isVisible())
+            return quickWindow;
+    }
+    return nullptr;
+}
+
+/// Builds the interface with @p app, as the program starts; the exposed window, or null.
+inline QQuickWindow *start(std::unique_ptr<MainAppObject> &app)
+{
+    app = std::make_unique<MainAppObject>();
+    app->requestAppReload();
+    QQuickWindow *window = nullptr;
+    QTest::qWaitFor([&] { return (window = mainWindow()) != nullptr; }, 10000);
+    if (window && !QTest::qWaitForWindowExposed(window))
+        return nullptr;
+    return window;
+}
+
+inline GlobalMapHandler *handlerOf(QQuickWindow *window)
+{
+    return qmlEngine(window)->rootContext()->contextProperty(QStringLiteral("GlobalMapHandler")).value<GlobalMapHandler *>();
+}
+
+/// The first item named @p name in the window's item tree (items that loaders and views make included).
+inline QQuickItem *itemNamed(QQuickWindow *window, const char *name, QQuickItem *from = nullptr)
+{
+    QList<QQuickItem *> pending = {from ? from : window->contentItem()};
+    while (!pending.isEmpty()) {
+        QQuickItem *item = pending.takeFirst();
+        if (item->objectName() == QLatin1String(name))
+            return item;
+        pending += item->childItems();
+    }
+    return nullptr;
+}
+
+/// A left click in the middle of @p item.
+inline void click(QQuickItem *item)
+{
+    const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, centre);
+}
+
+} // namespace MainWindowTestSupport

@@ -1,0 +1,354 @@
+// The main window of the real start-up under Xvfb, driven with the mouse:
+// the left menu with its entries and sections, the maps page and a chosen
+// map, the overlay entries, the Back key, the settings switches, the fading
+// controls and the window geometry of the next start.
+
+#include "AppTestSupport.h"
+#include "LoopbackHttpServer.h"
+#include "MainWindowTestSupport.h"
+#include "MapManagerObject.h"
+#include "TestTiles.h"
+
+#include <BaseMenuItem.h>
+#include <BaseMenuItemListModel.h>
+#include <DatabaseManager.h>
+
+#include <QElapsedTimer>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QtPlugin>
+
+Q_IMPORT_PLUGIN(QGeoServiceProviderFactoryGenericOnlineMap)
+
+using namespace MainWindowTestSupport;
+
+namespace {
+
+struct Entry
+{
+    QString label;
+    QString section;
+};
+
+bool operator==(const Entry &a, const Entry &b)
+{
+    return a.label == b.label && a.section == b.section;
+}
+
+char *toString(const Entry &entry)
+{
+    return qstrdup(qPrintable(entry.section + QStringLiteral(": ") + entry.label));
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    LoopbackHttpServer m_server;
+    GlobalSettings *m_settings = nullptr;
+    std::unique_ptr<MainAppObject> m_app;
+    QQuickWindow *m_window = nullptr;
+    GlobalMapHandler *m_handler = nullptr;
+    MapFileObject *m_base = nullptr;
+    MapFileObject *m_other = nullptr;
+    MapFileObject *m_overlay = nullptr;
+
+    QQuickItem *item(const char *name) const { return itemNamed(m_window, name); }
+    QObject *root() const { return m_window; }
+    int currentMenu() const { return root()->property("currentMenu").toInt(); }
+    int pageDepth() const { return item("pageStack")->property("depth").toInt(); }
+    /// Whether the page stack has come to rest at @p depth.
+    bool pagesAt(int depth) const { return pageDepth() == depth && !item("pageStack")->property("busy").toBool(); }
+
+    /// The Back key as the event filter hands it to the window: whether the window used it.
+    bool back()
+    {
+        QVariant used;
+        QMetaObject::invokeMethod(root(), "invokableHandleBackButtonPress", Q_RETURN_ARG(QVariant, used));
+        return used.toBool();
+    }
+
+    void openPage(const QString &url)
+    {
+        QVariant page;
+        QMetaObject::invokeMethod(root(), "openPage", Q_RETURN_ARG(QVariant, page), Q_ARG(QVariant, url),
+                                  Q_ARG(QVariant, false));
+    }
+
+    /// The visible entries of the left menu, in order.
+    QList<Entry> leftMenuEntries() const
+    {
+        auto *model = item("leftMenu")->property("model").value<BaseMenuItemListModel *>();
+        QList<Entry> entries;
+        for (BaseMenuItem *entry : model->toList()) {
+            if (entry->visible())
+                entries.append({entry->label(), entry->section()});
+        }
+        return entries;
+    }
+
+    /// The row of the open left menu labelled @p label.
+    QQuickItem *leftMenuRow(const QString &label) const
+    {
+        QList<QQuickItem *> pending = {item("leftMenu")};
+        while (!pending.isEmpty()) {
+            QQuickItem *candidate = pending.takeFirst();
+            if (candidate->objectName() == QLatin1String("menuEntry") && candidate->property("label") == label)
+                return candidate;
+            pending += candidate->childItems();
+        }
+        return nullptr;
+    }
+
+    void openLeftMenu()
+    {
+        click(item("leftMenuButton"));
+        QTRY_COMPARE(currentMenu(), 0);
+        QTRY_COMPARE(item("leftMenu")->x(), 0.0);
+    }
+
+    /// Ends the interface lifetime; the settings come back from their store.
+    void restart()
+    {
+        m_app.reset();
+        m_settings = GlobalSettings::getInstance();
+    }
+
+    MapFileObject *onlineMap(const QString &path)
+    {
+        auto *map = new MapFileObject(-1, MapFileObject::MapType_Online);
+        map->set_name(path);
+        map->set_mapFilePath(m_server.url().toString() + path + QStringLiteral("{z}/{x}/{y}.png"));
+        map->set_supportsCaching(true);
+        map->set_userAgent(QStringLiteral("OmbrelinTest/1.0"));
+        m_handler->saveMapObject(map);
+        return map;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(isolateUserFolders(m_home));
+        qApp->setQuitOnLastWindowClosed(false);
+        m_settings = GlobalSettings::getInstance();
+        // No map until the test's own.
+        m_settings->set_lastMapId(-1);
+        QVERIFY(m_server.start());
+        for (const char *path : {"/base/", "/other/", "/overlay/"})
+            m_server.route(QLatin1String(path), TestTiles::handler(QLatin1String(path)));
+        m_window = start(m_app);
+        QVERIFY(m_window);
+        m_handler = handlerOf(m_window);
+        m_base = onlineMap(QStringLiteral("/base/"));
+        m_other = onlineMap(QStringLiteral("/other/"));
+        m_overlay = onlineMap(QStringLiteral("/overlay/"));
+        // Both engines have announced themselves once the overlay map exists.
+        QTRY_VERIFY(item("mapOverlay"));
+        QTest::qWait(300);
+        m_handler->loadMap(m_base, 0);
+        QCOMPARE(m_handler->mapNormal(), m_base);
+        item("mapNormal")->setProperty("zoomLevel", 5);
+    }
+
+    void cleanupTestCase() { m_app.reset(); }
+
+    void theLeftMenuListsItsEntriesInOrder()
+    {
+        m_handler->unloadMap(1);
+        openLeftMenu();
+        const QString maps = QStringLiteral("Maps and Styles");
+        const QString search = QStringLiteral("Search and Routing");
+        const QString help = QStringLiteral("Settings and Help");
+        QList<Entry> expected = {{QStringLiteral("Maps"), maps},
+                                 {QStringLiteral("Map styles"), maps},
+                                 {QStringLiteral("Reset map"), maps},
+                                 {QStringLiteral("Goto coordinate"), search},
+                                 {QStringLiteral("Settings"), help},
+                                 {QStringLiteral("Help"), help},
+                                 {QStringLiteral("Contact"), help}};
+        QCOMPARE(leftMenuEntries(), expected);
+        // Shown rows only; a hidden entry has no height.
+        QVERIFY(leftMenuRow(QStringLiteral("Maps"))->height() > 0);
+        QCOMPARE(leftMenuRow(QStringLiteral("Reset overlay"))->height(), 0.0);
+
+        // The overlay entries come with an overlay map.
+        m_handler->loadMap(m_overlay, 1);
+        expected.insert(2, {QStringLiteral("Remove overlay map"), maps});
+        expected.insert(4, {QStringLiteral("Reset overlay"), maps});
+        QCOMPARE(leftMenuEntries(), expected);
+        QTRY_VERIFY(leftMenuRow(QStringLiteral("Reset overlay"))->height() > 0);
+
+        // A click on the map beside the menu closes it.
+        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier,
+                          QPoint(m_window->width() * 3 / 4, m_window->height() / 4));
+        QTRY_COMPARE(currentMenu(), -1);
+    }
+
+    void resetOverlayFetchesTheOverlayAgain()
+    {
+        QCOMPARE(m_handler->mapOverlay(), m_overlay);
+        QTRY_VERIFY(!m_server.requests(QStringLiteral("/overlay/")).isEmpty());
+        QTest::qWait(500);
+        m_server.clearRequests();
+        openLeftMenu();
+        click(leftMenuRow(QStringLiteral("Reset overlay")));
+        QTRY_COMPARE(currentMenu(), -1);
+        QTRY_VERIFY(!m_server.requests(QStringLiteral("/overlay/")).isEmpty());
+        QVERIFY(m_server.requests(QStringLiteral("/base/")).isEmpty());
+
+        // "Remove overlay map" takes it away, and its entries with it.
+        openLeftMenu();
+        click(leftMenuRow(QStringLiteral("Remove overlay map")));
+        QTRY_COMPARE(m_handler->mapOverlay(), nullptr);
+        QTRY_COMPARE(leftMenuRow(QStringLiteral("Reset overlay"))->height(), 0.0);
+    }
+
+    void mapsOpensThePageAndAChosenMapShows()
+    {
+        openLeftMenu();
+        click(leftMenuRow(QStringLiteral("Maps")));
+        QTRY_COMPARE(currentMenu(), -1);
+        QTRY_VERIFY(pagesAt(2));
+        QTRY_VERIFY(!m_handler->showProgressIndicator());
+        QQuickItem *page = item("pageStack")->property("currentItem").value<QQuickItem *>();
+        QTRY_COMPARE(page->property("title").toString(), QStringLiteral("Maps"));
+
+        // The row of the other map: load it as the map.
+        QQuickItem *button = nullptr;
+        QTRY_VERIFY([&] {
+            QList<QQuickItem *> pending = {page};
+            while (!pending.isEmpty() && !button) {
+                QQuickItem *candidate = pending.takeFirst();
+                if (candidate->objectName() == QLatin1String("mapRow")
+                    && candidate->property("map").value<MapFileObject *>() == m_other)
+                    button = itemNamed(m_window, "loadAsMapButton", candidate);
+                pending += candidate->childItems();
+            }
+            return button && button->isVisible();
+        }());
+        m_server.clearRequests();
+        click(button);
+        QTRY_VERIFY(pagesAt(1));
+        QCOMPARE(m_handler->mapNormal(), m_other);
+        QCOMPARE(m_settings->lastMapId(), m_other->dbRowId());
+        QTRY_VERIFY(!m_server.requests(QStringLiteral("/other/")).isEmpty());
+    }
+
+    void backClosesTheMenuThenThePageThenPassesTheSecondPress()
+    {
+        openLeftMenu();
+        click(leftMenuRow(QStringLiteral("Help")));
+        QTRY_VERIFY(pagesAt(2));
+        root()->setProperty("currentMenu", 0);
+        QVERIFY(back());
+        QCOMPARE(currentMenu(), -1);
+        QCOMPARE(pageDepth(), 2);
+        QVERIFY(back());
+        QTRY_VERIFY(pagesAt(1));
+
+        // Nothing open: the second press within a second passes on.
+        QTest::qWait(1100);
+        QVERIFY(back());
+        QVERIFY(!back());
+
+        // While the progress overlay shows, Back asks to cancel and closes nothing.
+        openLeftMenu();
+        m_handler->set_showProgressIndicator(true);
+        QVERIFY(back());
+        QCOMPARE(currentMenu(), 0);
+        m_handler->set_showProgressIndicator(false);
+        QVERIFY(back());
+        QCOMPARE(currentMenu(), -1);
+    }
+
+    void settingsSwitchesShowAndHideTheirControls_data()
+    {
+        QTest::addColumn<QByteArray>("switchName");
+        QTest::addColumn<QByteArray>("control");
+        QTest::newRow("toolbar") << QByteArray("topToolbarVisibleSwitch") << QByteArray("topToolbar");
+        QTest::newRow("zoom buttons") << QByteArray("zoomButtonsVisibleSwitch") << QByteArray("zoomInButton");
+        QTest::newRow("scale bar") << QByteArray("scaleBarVisibleSwitch") << QByteArray("scaleBar");
+        QTest::newRow("position") << QByteArray("showCurrentGeoPositionSwitch") << QByteArray("positionText");
+        QTest::newRow("centre cross") << QByteArray("showCenterCrossSwitch") << QByteArray("centerCross");
+    }
+
+    void settingsSwitchesShowAndHideTheirControls()
+    {
+        QFETCH(QByteArray, switchName);
+        QFETCH(QByteArray, control);
+        const bool shown = item(control.constData())->isVisible();
+        for (bool expected : {!shown, shown}) {
+            openPage(QStringLiteral("qrc:/qml/SettingsPage.qml"));
+            QTRY_VERIFY(pagesAt(2));
+            QQuickItem *toggle = nullptr;
+            QTRY_VERIFY((toggle = item(switchName.constData())) && toggle->isVisible());
+            click(toggle);
+            QVERIFY(back());
+            QTRY_VERIFY(pagesAt(1));
+            QTRY_COMPARE(item(control.constData())->isVisible(), expected);
+        }
+    }
+
+    void controlsFadeAfterFiveSecondsAndAMouseMoveBringsThemBack()
+    {
+        QQuickItem *toolbar = item("topToolbar");
+        QQuickItem *menuButton = item("leftMenuButton");
+        QElapsedTimer clock;
+        clock.start();
+        m_settings->set_fadeOutMainMenus(true);
+        QTest::qWait(4500);
+        QCOMPARE(menuButton->opacity(), 1.0);
+        QTRY_VERIFY_WITH_TIMEOUT(menuButton->opacity() < 1.0, 2000);
+        QVERIFY(clock.elapsed() >= 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!toolbar->isVisible(), 3000);
+        QCOMPARE(menuButton->opacity(), 0.0);
+
+        QTest::mouseMove(m_window, QPoint(m_window->width() / 2, m_window->height() / 2));
+        QTest::mouseMove(m_window, QPoint(m_window->width() / 2 + 10, m_window->height() / 2 + 5));
+        QTRY_COMPARE(menuButton->opacity(), 1.0);
+        QVERIFY(toolbar->isVisible());
+        m_settings->set_fadeOutMainMenus(false);
+        QTest::qWait(5500);
+        QCOMPARE(menuButton->opacity(), 1.0);
+    }
+
+    void theGeometryComesBackAtTheNextStart()
+    {
+        const QRect available = m_window->screen()->geometry();
+        const QRect placed(available.x() + 40, available.y() + 30, 640, 480);
+        m_window->setGeometry(placed);
+        QTRY_COMPARE(m_window->geometry(), placed);
+        m_window->close();
+        restart();
+        QCOMPARE(m_settings->mainWindowSize(), placed.size());
+
+        m_window = start(m_app);
+        QVERIFY(m_window);
+        QTRY_COMPARE(m_window->geometry(), placed);
+
+        // A place that no screen shows any more: the window opens in the middle of the screen.
+        m_window->close();
+        restart();
+        m_settings->set_mainWindowPosition(QPoint(available.right() + 2000, available.bottom() + 2000));
+        m_window = start(m_app);
+        QVERIFY(m_window);
+        QTRY_VERIFY(available.contains(m_window->geometry().center()));
+        QCOMPARE(m_window->size(), placed.size());
+
+        // The maximised state.
+        m_window->showMaximized();
+        QTRY_COMPARE(m_window->visibility(), QWindow::Maximized);
+        m_window->close();
+        restart();
+        QVERIFY(m_settings->mainWindowMaximized());
+        m_window = start(m_app);
+        QVERIFY(m_window);
+        QTRY_COMPARE(m_window->visibility(), QWindow::Maximized);
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
