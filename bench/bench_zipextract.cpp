@@ -12,6 +12,8 @@
 
 #include <ZipExtractor.h>
 
+#include "BenchTiming.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -94,25 +96,6 @@ const QTemporaryDir &workFolder()
     }();
     Q_UNUSED(written)
     return folder;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
-
-/// Seconds that @p run takes with a new, empty folder @p into, which is removed afterwards.
-template <typename Run>
-double timedIntoFreshFolder(const QString &into, Run run)
-{
-    QDir().mkpath(into);
-    QElapsedTimer timer;
-    timer.start();
-    run();
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    QDir(into).removeRecursively();
-    return seconds;
 }
 
 void BM_ExtractMapZip(benchmark::State &state)
