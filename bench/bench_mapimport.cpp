@@ -15,7 +15,7 @@
 #include <MapFileObject.h>
 #include <MapFixtureWriter.h>
 
-#include "BenchTiming.h"
+#include "ZipBenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -66,14 +66,7 @@ const QTemporaryDir &workFolder()
             file.write(chunk.constData(), qMin<qint64>(chunk.size(), MapSize - done));
         }
         file.close();
-        const int exitCode = QProcess::execute(
-            QStringLiteral("python3"),
-            {QStringLiteral("-c"),
-             QStringLiteral("import sys, zipfile\n"
-                            "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
-                            "    z.write(sys.argv[2], 'alps.map')\n"),
-             folder.filePath(QStringLiteral("alps.zip")), file.fileName()});
-        if (exitCode != 0)
+        if (!zipAsMapWithPython(folder.filePath(QStringLiteral("alps.zip")), file.fileName()))
             qFatal("cannot write the archive");
         return true;
     }();

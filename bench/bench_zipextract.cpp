@@ -12,7 +12,7 @@
 
 #include <ZipExtractor.h>
 
-#include "BenchTiming.h"
+#include "ZipBenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -82,14 +82,7 @@ const QTemporaryDir &workFolder()
         for (qint64 done = 0; done < MapSize; done += 1024 * 1024)
             file.write(bytes.next(1024 * 1024));
         file.close();
-        const int exitCode = QProcess::execute(
-            QStringLiteral("python3"),
-            {QStringLiteral("-c"),
-             QStringLiteral("import sys, zipfile\n"
-                            "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
-                            "    z.write(sys.argv[2], 'alps.map')\n"),
-             folder.filePath(QStringLiteral("alps.zip")), map});
-        if (exitCode != 0)
+        if (!zipAsMapWithPython(folder.filePath(QStringLiteral("alps.zip")), map))
             qFatal("cannot write the archive");
         QFile::remove(map);
         return true;

@@ -2,12 +2,14 @@
 // MBTiles made by GDAL, Locus files and zip archives, good and hostile.
 
 #include "AppTestSupport.h"
+#include "FileDialogAnswer.h"
 #include "LibraryTestSupport.h"
 #include "MapManagerObject.h"
 #include "MapStyleManagerObject.h"
 #include "TileFileFixtures.h"
 
 #include <DataFolders.h>
+#include <DatabaseManager.h>
 #include <GlobalSettings.h>
 
 #include <QProcess>
@@ -224,6 +226,33 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(file)); // a zip outside the maps folder stays too
     }
 
+    void importsThroughTheFileDialogs()
+    {
+        const QString zip = archive(QStringLiteral("map.zip"));
+        QSignalSpy finished(&handler(), &GlobalMapHandler::offlineMapImportFinished);
+        answerFileDialog(zip);
+        handler().openOfflineMapImport();
+        waitForImports();
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(m_settings->lastOfflineMapsImportPath(), m_archives);
+
+        QSignalSpy imported(&handler(), &GlobalMapHandler::mapStylesImported);
+        answerFileDialog(archive(QStringLiteral("style.zip")));
+        handler().importMapStyle();
+        waitForImports();
+        QCOMPARE(imported.count(), 1);
+        QCOMPARE(m_settings->lastMapStyleImportPath(), m_archives);
+
+        // Cancelled: nothing happens.
+        answerFileDialog(QString());
+        handler().openOfflineMapImport();
+        answerFileDialog(QString());
+        handler().importMapStyle();
+        QVERIFY(!handler().showProgressIndicator());
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(imported.count(), 1);
+    }
+
     void clashingNamesTakeTheNextFreeOne()
     {
         m_settings->set_copyFilesAlwaysToLocalDirectory(true);
@@ -391,6 +420,19 @@ private Q_SLOTS:
             expected << folder + "/style/out/" << folder + "/style/out/evil.png";
         expected.sort();
         QCOMPARE(listing(m_styles), expected);
+    }
+
+    /// The database refuses the record: the user is told, and the extracted map goes.
+    void failedStoreRemovesThePlacedFile()
+    {
+        const QString database = handler().getDatabaseManager()->databaseFilePath();
+        QCOMPARE(QProcess::execute(QStringLiteral(SQLITE3_PROGRAM), {database, QStringLiteral("DROP TABLE MAPS;")}), 0);
+        const int before = handler().getMapManager()->count();
+        QString error;
+        QVERIFY(!importMap(archive(QStringLiteral("map.zip")), &error));
+        QCOMPARE(error, QStringLiteral("The map could not be stored in the database."));
+        QCOMPARE(listing(m_maps), QStringList());
+        QCOMPARE(handler().getMapManager()->count(), before);
     }
 
     /// The map-side 1 GiB entry is unpacked (maps may be that large) and refused by the map handler.

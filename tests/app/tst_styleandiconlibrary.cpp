@@ -2,6 +2,7 @@
 // its listing, import, scaling and deletion, and its picker dialog.
 
 #include "AppTestSupport.h"
+#include "FileDialogAnswer.h"
 #include "IconModelEntry.h"
 #include "LibraryTestSupport.h"
 #include "MapStyleManagerObject.h"
@@ -291,6 +292,20 @@ private Q_SLOTS:
         // All survive a restart.
         restart();
         QCOMPARE(pickerIcons(), stored + builtInIcons);
+    }
+
+    void importsThroughTheFileDialog()
+    {
+        const QString png = m_work.filePath(QStringLiteral("dialog.png"));
+        QVERIFY(picture(16, 16).save(png));
+        pickerIcons();
+        answerFileDialog(png);
+        handler().importNewIcons();
+        QCOMPARE(listing(m_icons), QStringList({"icons.png"}));
+        QCOMPARE(iconsModel()->at(iconsModel()->count() - 1)->path(), QStringLiteral("icons.png"));
+        answerFileDialog(QString());
+        handler().importNewIcons();
+        QCOMPARE(listing(m_icons), QStringList({"icons.png"}));
     }
 
     void deletesCheckedIcons()
