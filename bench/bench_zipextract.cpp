@@ -12,6 +12,8 @@
 
 #include <ZipExtractor.h>
 
+#include "ZipBenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -80,39 +82,13 @@ const QTemporaryDir &workFolder()
         for (qint64 done = 0; done < MapSize; done += 1024 * 1024)
             file.write(bytes.next(1024 * 1024));
         file.close();
-        const int exitCode = QProcess::execute(
-            QStringLiteral("python3"),
-            {QStringLiteral("-c"),
-             QStringLiteral("import sys, zipfile\n"
-                            "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
-                            "    z.write(sys.argv[2], 'alps.map')\n"),
-             folder.filePath(QStringLiteral("alps.zip")), map});
-        if (exitCode != 0)
+        if (!zipAsMapWithPython(folder.filePath(QStringLiteral("alps.zip")), map))
             qFatal("cannot write the archive");
         QFile::remove(map);
         return true;
     }();
     Q_UNUSED(written)
     return folder;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
-
-/// Seconds that @p run takes with a new, empty folder @p into, which is removed afterwards.
-template <typename Run>
-double timedIntoFreshFolder(const QString &into, Run run)
-{
-    QDir().mkpath(into);
-    QElapsedTimer timer;
-    timer.start();
-    run();
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    QDir(into).removeRecursively();
-    return seconds;
 }
 
 void BM_ExtractMapZip(benchmark::State &state)

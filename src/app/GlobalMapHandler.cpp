@@ -3,6 +3,7 @@
 #include "GlobalMapHandler.h"
 
 #include "DrawingTrackPoint.h"
+#include "IconModelEntry.h"
 #include "MapManagerObject.h"
 #include "MapOverlayManagerObject.h"
 #include "MapStyleManagerObject.h"
@@ -71,6 +72,12 @@ GlobalMapHandler::GlobalMapHandler(GlobalSettings *settings, MapUnitsHandler *un
     publish("overlayProviders", m_overlayManager);
 
     initializeData();
+
+    m_iconsModel = new QQmlObjectListModel<IconModelEntry>(this);
+    publish("iconsModel", m_iconsModel);
+    m_iconListing = m_longOperations.startJob(
+        [iconFolder = m_settings->defaultIconPath()] { return fillIconList(iconFolder); });
+    m_iconListingPending = true;
 }
 
 GlobalMapHandler::~GlobalMapHandler()

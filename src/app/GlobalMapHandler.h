@@ -10,6 +10,7 @@
 #include <TrackWaypoint.h>
 
 #include <QColor>
+#include <QFuture>
 #include <QGeoCoordinate>
 #include <QGeoRectangle>
 #include <QHash>
@@ -28,6 +29,7 @@ class DatabaseManager;
 class DrawingTrackPoint;
 class GenericDBCategory;
 class GlobalSettings;
+class IconModelEntry;
 class LocationManager;
 class MapManagerObject;
 class MapOverlayManagerObject;
@@ -252,6 +254,100 @@ public:
     Q_INVOKABLE void updateCheckedStateForMultimapList(const QString &maplistString);
     /// The row ids of the checked maps, in library order, joined by ",".
     Q_INVOKABLE QString getMultimapListFromCheckedState() const;
+    ///@}
+
+    /**
+     * @name Offline map import
+     * A map file (Mapsforge, MBTiles, Locus) or a zip archive holding one
+     * enters the library in a background job under the progress overlay:
+     * offlineMapImportFinished() follows with the new record, stored, first
+     * in "mapsList" and selected, or offlineMapImportFailed() with a message.
+     * Imports may overlap; each result reaches the library.
+     */
+    ///@{
+    /// Asks for a map file (openOfflineMapImportFileOpenDialog) and imports it.
+    Q_INVOKABLE void openOfflineMapImport();
+    /**
+     * Imports the user's file @p filename: a zip is unpacked into the offline
+     * maps folder, a map elsewhere is used in place or, with the setting
+     * copyFilesAlwaysToLocalDirectory, copied there. A failed import removes
+     * only what it placed (and a zip in the offline maps folder).
+     */
+    Q_INVOKABLE void openOfflineMapImport(const QString &filename);
+    /// The dialog behind openOfflineMapImport(); a cancelled dialog does nothing.
+    void openOfflineMapImportFileOpenDialog();
+    /**
+     * Imports @p filename, a finished download in the offline maps folder
+     * that the import owns from now on: a failed import removes it.
+     */
+    void importDownloadedOfflineMap(const QString &filename);
+    /// "map", "mbtiles", "db", "sqlitedb" (and "zip"), each with "*." in front for QML's file dialog.
+    Q_INVOKABLE QStringList getSupportedMapExtensions(bool includeCompressed = false, bool qmlList = false) const;
+    ///@}
+
+    /**
+     * @name Style library
+     * The render styles of "mapStyles": imported from a theme file or a zip
+     * archive of themes and symbols, cloned, edited and deleted with their files.
+     */
+    ///@{
+    /// Asks for a theme or archive and imports it.
+    Q_INVOKABLE void importMapStyle();
+    /**
+     * Imports @p filename in a background job: a theme is used where it
+     * lies; an archive is unpacked into a new folder of the map-styles
+     * folder. mapStylesImported() follows, the last new style first in the
+     * list and selected, or mapStyleImportFailed() with a message. Imports
+     * may overlap; each result reaches the library.
+     */
+    Q_INVOKABLE void importMapStyle(const QString &filename);
+    /**
+     * Deletes @p style's row and record and, when its theme lies in the
+     * map-styles folder, the theme file unless another style names it, and
+     * the theme's folder (in the background) when no other style's file lies
+     * in it. Nothing outside the map-styles folder, and never the folder
+     * itself, is removed.
+     */
+    Q_INVOKABLE void deleteStyle(MapStyleObject *style);
+    /// Deletes the rows and records of the styles whose theme file is gone; no file is touched.
+    Q_INVOKABLE void removeEmptyStyles();
+    /**
+     * Puts an unstored copy of @p style named "… (Clone)" first in the list
+     * and selects it; a theme in the map-styles folder is copied beside the
+     * original. When that copy fails, no clone is made and a message says so.
+     */
+    Q_INVOKABLE void cloneStyle(MapStyleObject *style);
+    /// Reads the style menu of a Mapsforge @p style's theme, once per record.
+    Q_INVOKABLE void initStyleSettings(MapStyleObject *style);
+    /// Stores @p style, a Mapsforge style with its style-menu choice as flags.
+    Q_INVOKABLE void saveStyle(MapStyleObject *style);
+    ///@}
+
+    /**
+     * @name Icon library
+     * The icons of "iconsModel": the user's icons in the icon folder (bare
+     * names beginning with "icons") and the built-in ones ("qrc:/caticons/…").
+     * The list is read once, in the background, at start.
+     */
+    ///@{
+    /// Rebuilds "iconsModel" from the icon list; called by the icon picker.
+    Q_INVOKABLE void populateIconModelList();
+    /// Removes the checked icons from the list, and the files of user icons.
+    Q_INVOKABLE void deleteSelectedIcons();
+    /// Asks for image files and imports them (importNewIconsInternal).
+    Q_INVOKABLE void importNewIcons();
+    /// Stores a scaled copy of each image of @p files as a user icon and lists it.
+    void importNewIconsInternal(const QStringList &files);
+    /**
+     * Stores the image @p imagePath, scaled down to fit @p maxSize × @p maxSize
+     * (never enlarged), in @p folder under the first free name of
+     * @p baseName. A ".png" or ".jpg" source keeps its suffix, ".jpeg"
+     * becomes ".jpg", anything else is stored as PNG with ".png". Returns the
+     * new file's full path, or an empty string when the image cannot be read
+     * or saved (nothing is stored then).
+     */
+    static QString scaleAndSaveIconForImage(const QString &folder, const QString &imagePath, int maxSize,
+                                            const QString &baseName);
     ///@}
 
     /**
@@ -493,6 +589,13 @@ private:
     /// Shows @p message with the error title.
     void showError(const QString &message);
 
+    /// Starts the import of @p filename; @p handedOver: the import owns the file.
+    void startOfflineMapImport(const QString &filename, bool handedOver);
+    /// The icon names: the user's icons of @p iconFolder and the built-in ones, sorted.
+    static QStringList fillIconList(const QString &iconFolder);
+    /// The icon names, taken over from the listing job at the first use.
+    QStringList &iconNames();
+
     /// Whether @p track may be edited by the drawing operation @p operation.
     bool isDrawingTrack(const GpsTrack *track, const char *operation) const;
     /// Removes @p points from the drawn @p track and the list.
@@ -553,6 +656,11 @@ private:
     MapManagerObject *m_mapManager = nullptr;
     MapStyleManagerObject *m_styleManager = nullptr;
     MapOverlayManagerObject *m_overlayManager = nullptr;
+    QQmlObjectListModel<IconModelEntry> *m_iconsModel = nullptr;
+    /// The icon list being built at start; taken over by iconNames().
+    QFuture<QStringList> m_iconListing;
+    bool m_iconListingPending = false;
+    QStringList m_iconNames;
 
     /// The engines of the layers, in the order they announced themselves.
     QList<QPointer<QGeoTiledMappingManagerEngineGenericOnlineMap>> m_mapEngines;

@@ -56,6 +56,18 @@ bool GlobalMapHandler::eventFilter(QObject *watched, QEvent *event)
         // Each kind of request is carried out by the import it names; the
         // imports of files join as they are built.
         switch (request->getRequestType()) {
+        case ExternalRequestEvent::RequestType_OfflineMap:
+            openOfflineMapImport(request->getText());
+            event->accept();
+            return false;
+        case ExternalRequestEvent::RequestType_MapStyle:
+            importMapStyle(request->getText());
+            event->accept();
+            return false;
+        case ExternalRequestEvent::RequestType_Icon:
+            importNewIconsInternal({request->getText()});
+            event->accept();
+            return false;
         case ExternalRequestEvent::RequestType_Url:
             importFromUrl(request->getText());
             event->accept();

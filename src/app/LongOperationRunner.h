@@ -68,20 +68,22 @@ public:
     void run(const QString &text, Job job, Finish finish)
     {
         showOverlay(text);
-        startJob([this, job = std::move(job), finish = std::move(finish)]() mutable {
-            if constexpr (std::is_void_v<std::invoke_result_t<Job &>>) {
-                job();
-                closeOnGuiThread([this, finish]() mutable {
-                    hideOverlay();
-                    finish();
-                });
-            } else {
-                auto result = job();
-                closeOnGuiThread([this, finish, result]() mutable {
-                    hideOverlay();
-                    finish(std::move(result));
-                });
-            }
+        runThenClose(std::move(job), std::move(finish), [this] { hideOverlay(); });
+    }
+
+    /**
+     * As run(), for operations of which several may run at once (imports
+     * that arrive while another one runs): each result is handed to its own
+     * @p finish, and the overlay stays on until the last of them has finished.
+     */
+    template <class Job, class Finish>
+    void runOverlapping(const QString &text, Job job, Finish finish)
+    {
+        ++m_overlapping;
+        showOverlay(text);
+        runThenClose(std::move(job), std::move(finish), [this] {
+            if (--m_overlapping == 0)
+                hideOverlay();
         });
     }
 
@@ -110,6 +112,26 @@ public:
 
 private:
     void track(const QFuture<void> &job);
+    /// Runs @p job on the pool; then, on the GUI thread, @p close and @p finish with its result.
+    template <class Job, class Finish, class Close>
+    void runThenClose(Job job, Finish finish, Close close)
+    {
+        startJob([this, job = std::move(job), finish = std::move(finish), close]() mutable {
+            if constexpr (std::is_void_v<std::invoke_result_t<Job &>>) {
+                job();
+                closeOnGuiThread([finish, close]() mutable {
+                    close();
+                    finish();
+                });
+            } else {
+                auto result = job();
+                closeOnGuiThread([finish, close, result]() mutable {
+                    close();
+                    finish(std::move(result));
+                });
+            }
+        });
+    }
     /// Queues @p steps to the GUI thread, in the context of the handler.
     template <class Steps>
     void closeOnGuiThread(Steps steps)
@@ -122,4 +144,6 @@ private:
     QList<QFuture<void>> m_jobs;
     QPointer<QObject> m_processObject;
     CancelableProcess *m_process = nullptr;
+    /// The operations of runOverlapping() that have not finished.
+    int m_overlapping = 0;
 };

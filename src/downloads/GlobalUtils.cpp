@@ -8,6 +8,9 @@
 #include <QtDebug>
 
 #include <array>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 
 namespace {
 
@@ -17,6 +20,8 @@ constexpr qint64 CopyBufferSize = 100000;
 // chunks; a value of more than seven is no polyline, and refusing it keeps the
 // 64-bit sums from overflowing.
 constexpr int MaxPolylineValueShift = 35;
+// Attempts at a free name when other writers keep taking the chosen one.
+constexpr int MaxNameAttempts = 100;
 
 // Whether something, a dangling symbolic link included, has the path @p path.
 bool isTaken(const QString &path)
@@ -58,6 +63,43 @@ QString GlobalUtils::getNextValidFilename(const QString &folder, const QString &
         if (!isTaken(candidate))
             return candidate;
     }
+}
+
+GlobalUtils::RenameResult GlobalUtils::renameWithoutReplacing(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return RenameResult::Renamed;
+    if (errno == EEXIST)
+        return RenameResult::Taken;
+    if (errno != EINVAL && errno != ENOSYS)
+        return RenameResult::Failed;
+#endif
+    // A file system without exclusive renames: only a small race remains.
+    if (isTaken(to))
+        return RenameResult::Taken;
+    return std::rename(source.constData(), target.constData()) == 0 ? RenameResult::Renamed
+                                                                    : RenameResult::Failed;
+}
+
+QString GlobalUtils::moveToNextValidFilename(const QString &temporary, const QString &folder,
+                                             const QString &baseName, const QString &suffix)
+{
+    for (int attempt = 0; attempt < MaxNameAttempts; ++attempt) {
+        const QString path = getNextValidFilename(folder, baseName, suffix);
+        switch (renameWithoutReplacing(temporary, path)) {
+        case RenameResult::Renamed:
+            return path;
+        case RenameResult::Failed:
+            return QString();
+        case RenameResult::Taken:
+            break;
+        }
+    }
+    errno = EEXIST;
+    return QString();
 }
 
 QString GlobalUtils::getRandomString()

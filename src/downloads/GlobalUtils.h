@@ -35,6 +35,27 @@ public:
     static QString getNextValidFilename(const QString &folder, const QString &baseName,
                                         const QString &suffix);
 
+    /// What renameWithoutReplacing() did.
+    enum class RenameResult { Renamed, Taken, Failed };
+
+    /**
+     * Renames @p from to @p to unless something, a dangling symbolic link
+     * included, has that name: atomically where the file system can, else
+     * with a small race. Never writes through a link at @p to. On Failed,
+     * errno tells why.
+     */
+    static RenameResult renameWithoutReplacing(const QString &from, const QString &to);
+
+    /**
+     * Moves the finished file @p temporary into @p folder under the name
+     * getNextValidFilename() gives, taking the next free name while other
+     * writers keep taking the chosen one; never replaces a file. Returns the
+     * new path, or an empty string when the move failed (the temporary file
+     * then stays, for the caller to remove).
+     */
+    static QString moveToNextValidFilename(const QString &temporary, const QString &folder,
+                                           const QString &baseName, const QString &suffix);
+
     /// 160 random bits from the system's generator as 40 lower-case hex digits.
     static QString getRandomString();
 

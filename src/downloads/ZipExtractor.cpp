@@ -84,14 +84,16 @@ bool isMacEntry(const QString &name, const QStringList &components)
     });
 }
 
-bool isSymbolicLink(zip_t *zip, zip_uint64_t index)
+/// The Unix file type of the entry (S_IFLNK, S_IFIFO …); 0 when the archive stores none.
+mode_t unixFileType(zip_t *zip, zip_uint64_t index)
 {
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
     if (zip_file_get_external_attributes(zip, index, 0, &system, &attributes) != 0)
-        return false;
-    return (system == ZIP_OPSYS_UNIX || system == ZIP_OPSYS_OS_X)
-        && S_ISLNK(mode_t(attributes >> 16));
+        return 0;
+    if (system != ZIP_OPSYS_UNIX && system != ZIP_OPSYS_OS_X)
+        return 0;
+    return mode_t(attributes >> 16) & S_IFMT;
 }
 
 bool isFolderEntry(zip_t *zip, zip_uint64_t index, const QString &name)
@@ -194,33 +196,6 @@ QString writeEntry(zip_t *zip, const Entry &entry, QFile &out, ReadBuffer &buffe
     return QString();
 }
 
-enum class MoveResult { Moved, Taken, Failed };
-
-/// Renames @p from to @p to, replacing a file there only when @p replace is
-/// set; never writes through a link at @p to.
-MoveResult moveIntoPlace(const QString &from, const QString &to, bool replace)
-{
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
-    if (!replace) {
-#ifdef RENAME_NOREPLACE
-        if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(),
-                        RENAME_NOREPLACE)
-            == 0)
-            return MoveResult::Moved;
-        if (errno == EEXIST)
-            return MoveResult::Taken;
-        if (errno != EINVAL && errno != ENOSYS)
-            return MoveResult::Failed;
-#endif
-        // A file system without exclusive renames: only a small race remains.
-        if (isTaken(to))
-            return MoveResult::Taken;
-    }
-    return std::rename(source.constData(), target.constData()) == 0 ? MoveResult::Moved
-                                                                    : MoveResult::Failed;
-}
-
 /// The temporary file in @p folder that an entry is streamed into, opened for writing.
 bool openPartFile(const QString &folder, QFile &part)
 {
@@ -288,8 +263,21 @@ public:
             return false;
         if (entry.isFolder)
             return m_keepSubfolders;
-        if (isSymbolicLink(m_zip, entry.index)) {
+        const mode_t type = unixFileType(m_zip, entry.index);
+        if (S_ISLNK(type)) {
             qWarning().noquote() << "ZipExtractor: skipping symbolic link:" << entry.name;
+            return false;
+        }
+        // Pipes, devices and sockets: nothing a map or style consists of.
+        if (type != 0 && !S_ISREG(type) && !S_ISDIR(type)) {
+            qWarning().noquote() << "ZipExtractor: skipping special entry:" << entry.name;
+            return false;
+        }
+        // Kept folder names are used as they are (libzip refuses an archive
+        // whose UTF-8 names hold control characters and reads code page 437's
+        // as symbols); flat names are cleaned (flatName()).
+        if (!m_keepSubfolders && flatName(entry).isEmpty()) {
+            qWarning().noquote() << "ZipExtractor: refusing entry without a usable name:" << entry.name;
             return false;
         }
         return m_suffixes.isEmpty()
@@ -311,7 +299,8 @@ public:
                              QStringLiteral("no folder to write into"));
             return QString();
         }
-        QString path = folder + QLatin1Char('/') + entry.components.last();
+        const QString name = m_keepSubfolders ? entry.components.last() : flatName(entry);
+        QString path = folder + QLatin1Char('/') + name;
 
         QFile part;
         if (!openPartFile(folder, part)) {
@@ -325,29 +314,36 @@ public:
             return QString();
         }
 
-        const bool replace = m_keepSubfolders || m_overwrite;
-        for (int attempt = 0; attempt < MaxNameAttempts; ++attempt) {
-            if (!replace && isTaken(path)) {
-                const QFileInfo bare(entry.components.last());
-                path = GlobalUtils::getNextValidFilename(folder, bare.completeBaseName(),
-                                                         bare.suffix());
-            }
-            const MoveResult moved = moveIntoPlace(part.fileName(), path, replace);
-            if (moved == MoveResult::Moved)
+        if (m_keepSubfolders || m_overwrite) {
+            // A rename replaces a link at the target; it never writes through it.
+            if (std::rename(QFile::encodeName(part.fileName()).constData(),
+                            QFile::encodeName(path).constData())
+                == 0)
                 return path;
-            if (moved == MoveResult::Failed) {
-                const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-                part.remove();
-                extractionFailed(entry, path, reason);
-                return QString();
-            }
+        } else {
+            const GlobalUtils::RenameResult renamed = GlobalUtils::renameWithoutReplacing(part.fileName(), path);
+            if (renamed == GlobalUtils::RenameResult::Renamed)
+                return path;
+            const QFileInfo bare(name);
+            const QString placed = GlobalUtils::moveToNextValidFilename(
+                part.fileName(), folder, bare.completeBaseName(), bare.suffix());
+            if (!placed.isEmpty())
+                return placed;
         }
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
         part.remove();
-        extractionFailed(entry, path, QStringLiteral("no free name"));
+        extractionFailed(entry, path, reason);
         return QString();
     }
 
 private:
+    /// The bare name a file lands under in the target when folders are not
+    /// kept: cleaned of what file names may not hold; empty when nothing is left.
+    static QString flatName(const Entry &entry)
+    {
+        return GlobalUtils::makeFilenameValid(entry.components.last()).trimmed();
+    }
+
     static void extractionFailed(const Entry &entry, const QString &path, const QString &reason)
     {
         qWarning().noquote().nospace()
@@ -381,7 +377,8 @@ bool fitsFreeSpace(const QString &folder, zip_uint64_t bytes)
 
 QStringList ZipExtractor::extract(const QString &zipFile, const QString &targetFolder,
                                   QSet<QString> suffixes, bool keepSubfolders,
-                                  bool skipMacEntries, int maxFiles, bool overwrite)
+                                  bool skipMacEntries, int maxFiles, bool overwrite,
+                                  qint64 maxBytes)
 {
     if (!QFileInfo::exists(zipFile)) {
         qWarning().noquote() << "ZipExtractor: file does not exist:" << zipFile;
@@ -417,6 +414,12 @@ QStringList ZipExtractor::extract(const QString &zipFile, const QString &targetF
         if (!entry.isFolder && ++files <= limit)
             bytes = entry.size > ~bytes ? ~zip_uint64_t(0) : bytes + entry.size;
         plan.push_back(std::move(entry));
+    }
+    if (maxBytes > 0 && (files > limit || bytes > zip_uint64_t(maxBytes))) {
+        qWarning().noquote() << "ZipExtractor: refusing" << zipFile << "with" << files
+                             << "files of" << bytes << "bytes; at most" << limit << "files of"
+                             << maxBytes << "bytes are taken";
+        return {};
     }
     if (!fitsFreeSpace(target, bytes))
         return {};

@@ -11,8 +11,11 @@
  *
  * - Nothing is written outside the target folder: names that are absolute,
  *   start with a drive letter or hold a ".." component (backslashes read as
- *   slashes) are refused, symbolic-link entries are skipped, and no folder
- *   below the target is entered through a symbolic link.
+ *   slashes) are refused, symbolic links and other entries that are neither
+ *   file nor folder are skipped, and no folder below the target is entered
+ *   through a symbolic link. Flat names are cleaned by
+ *   GlobalUtils::makeFilenameValid(); an archive whose names hold control
+ *   characters is refused by libzip as inconsistent.
  * - No broken file appears: each entry is streamed into a temporary file
  *   beside its target and renamed into place only when its size and CRC
  *   match the archive's directory.
@@ -52,6 +55,9 @@ public:
      * @param overwrite without subfolders: replace a file of the same name
      *        (true) or write to the next free name of
      *        GlobalUtils::getNextValidFilename() (false).
+     * @param maxBytes when above 0, the archive must arrive whole: when its
+     *        wanted files number more than the maximum of files or declare
+     *        more than this many bytes in total, nothing is written.
      * @return the full paths of the written files in archive order; empty
      *         when the archive is missing or unreadable, the target cannot be
      *         created or the files would not fit. Files written before a
@@ -59,5 +65,5 @@ public:
      */
     static QStringList extract(const QString &zipFile, const QString &targetFolder,
                                QSet<QString> suffixes, bool keepSubfolders, bool skipMacEntries,
-                               int maxFiles, bool overwrite);
+                               int maxFiles, bool overwrite, qint64 maxBytes = 0);
 };

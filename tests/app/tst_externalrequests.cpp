@@ -121,7 +121,9 @@ private Q_SLOTS:
             app.handler.getBackgroundDownloader()->getPtrDownloadItemForUrl(QStringLiteral("http://127.0.0.1:8123/x.map"));
         QVERIFY(queued);
         QCOMPARE(queued->downloadType(), BackgroundDownloadItem::Type_MapCustom);
-        QCOMPARE(warnings.warnings(), QStringList{"Unkown scheme: mailto:x"});
+        // The map file's import now runs too and may warn about its file.
+        QCOMPARE(warnings.count(QStringLiteral("Unkown scheme: ")), 1);
+        QVERIFY(warnings.warnings().contains(QStringLiteral("Unkown scheme: mailto:x")));
 
         // The file link's file follows half a second later.
         QTRY_COMPARE_WITH_TIMEOUT(observer.seen.size(), 6, 3000);

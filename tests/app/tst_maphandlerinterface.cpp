@@ -222,6 +222,22 @@ void TestMapHandlerInterface::slotsAndInvokables()
         // Part of the lifetime
         "void uiIsInitialized()",
         "void requestAppReload()",
+        // Libraries: offline maps, styles, icons
+        "void openOfflineMapImport()",
+        "void openOfflineMapImport(QString)",
+        "QStringList getSupportedMapExtensions(bool,bool)",
+        "QStringList getSupportedMapExtensions(bool)",
+        "QStringList getSupportedMapExtensions()",
+        "void importMapStyle()",
+        "void importMapStyle(QString)",
+        "void deleteStyle(MapStyleObject*)",
+        "void removeEmptyStyles()",
+        "void cloneStyle(MapStyleObject*)",
+        "void initStyleSettings(MapStyleObject*)",
+        "void saveStyle(MapStyleObject*)",
+        "void populateIconModelList()",
+        "void deleteSelectedIcons()",
+        "void importNewIcons()",
         // Long operations and database tools
         "void requestToCancelCurrentOperation()",
         "void vacuumDatabase()",

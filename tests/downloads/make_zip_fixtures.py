@@ -147,6 +147,22 @@ def main(folder):
         ("fine.map", map_bytes("fine")),
     ], corrupt)
 
+    # An entry that is neither file nor folder, and a flat name with
+    # characters that file names may not hold.
+    def make_fifo(entries):
+        entries[0].external_attr = (stat.S_IFIFO | 0o644) << 16
+    write(folder, "special.zip", [
+        ("pipe.map", b"pipe"),
+        ("maps/bad:name?.map", map_bytes("bad")),
+        ("style/theme.xml", b"<rendertheme/>"),
+    ], make_fifo)
+    # A control character in a folder name, flagged as UTF-8 (through the
+    # non-ASCII letter): in code page 437 it would read as a symbol.
+    write(folder, "control.zip", [
+        ("sym\x01böls/peak.png", b"png"),
+        ("style/theme.xml", b"<rendertheme/>"),
+    ])
+
     # More files than the extractor writes without a caller's maximum.
     count = int(os.environ.get("OMBRELIN_ZIP_MANY", "10001"))
     write(folder, "many.zip", [("tiles/%05d.hgt" % i, b"") for i in range(count)])

@@ -61,6 +61,8 @@ private Q_SLOTS:
     void lyingEntriesAreNotWritten();
     void failedEntryKeepsTheOldFile();
     void fileCountIsCapped();
+    void specialEntriesAndUnusableNames();
+    void archiveMustArriveWhole();
     void unreadableInputWritesNothing();
     void nonAsciiPaths();
 
@@ -68,6 +70,14 @@ private:
     QString fixture(const char *name) const { return m_fixtures.filePath(QLatin1String(name)); }
     QString target() const { return m_sandbox->filePath(QStringLiteral("a/b/target")); }
     QString inTarget(const QString &relative) const { return target() + QLatin1Char('/') + relative; }
+    /// Whether no file lies below the target, which is removed afterwards.
+    bool targetHeldNoFile() const
+    {
+        QDirIterator it(target(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        const bool none = !it.hasNext();
+        QDir(target()).removeRecursively();
+        return none;
+    }
     /// Everything in the sandbox but the outside folder and its file, folders ending in "/".
     QStringList sandboxListing() const;
     QStringList extract(const char *archive, const QStringList &suffixes, bool keepSubfolders,
@@ -307,6 +317,32 @@ void TestZipExtractor::fileCountIsCapped()
     QCOMPARE(paths.size(), ZipExtractor::DefaultMaxFiles);
     QCOMPARE(paths.last(), inTarget(QStringLiteral("%1.hgt").arg(ZipExtractor::DefaultMaxFiles - 1, 5, 10, QLatin1Char('0'))));
     QCOMPARE(warnings.count(QStringLiteral("ZipExtractor: stopped after 10000 files")), 1);
+}
+
+void TestZipExtractor::specialEntriesAndUnusableNames()
+{
+    WarningRecorder warnings;
+    // Flat: the pipe is skipped, the name is cleaned of what file names may not hold.
+    QCOMPARE(extract("special.zip", {"map"}, false), QStringList{inTarget("bad name .map")});
+    QCOMPARE(warnings.count(QStringLiteral("ZipExtractor: skipping special entry: pipe.map")), 1);
+    // A folder name with a control character: the whole archive is refused.
+    QVERIFY(extract("control.zip", {}, true).isEmpty());
+    QCOMPARE(warnings.count(QStringLiteral("Error reading ZIP file: ") + fixture("control.zip")), 1);
+}
+
+void TestZipExtractor::archiveMustArriveWhole()
+{
+    // Within both limits: everything.
+    // The four files of style.zip declare 28 bytes.
+    QCOMPARE(ZipExtractor::extract(fixture("style.zip"), target(), {}, true, true, 4, true, 28).size(), 4);
+    QVERIFY(!targetHeldNoFile());
+    WarningRecorder warnings;
+    // One file or one byte too many: nothing at all.
+    QVERIFY(ZipExtractor::extract(fixture("style.zip"), target(), {}, true, true, 3, true, 28).isEmpty());
+    QVERIFY(ZipExtractor::extract(fixture("style.zip"), target(), {}, true, true, 4, true, 27).isEmpty());
+    QVERIFY(ZipExtractor::extract(fixture("many.zip"), target(), {}, true, true, 10000, true, 1 << 20).isEmpty());
+    QCOMPARE(warnings.count(QStringLiteral("ZipExtractor: refusing")), 3);
+    QVERIFY(targetHeldNoFile());
 }
 
 void TestZipExtractor::unreadableInputWritesNothing()

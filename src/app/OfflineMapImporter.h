@@ -1,0 +1,68 @@
+#pragma once
+
+#include <DataFolders.h>
+
+#include <QCoreApplication>
+#include <QString>
+#include <QStringList>
+
+class MapFileObject;
+class QThread;
+
+/**
+ * The file work of one offline map import, which runs on a pool thread and
+ * uses no state of the map handler: it unpacks a zip archive or copies a map
+ * into the offline maps folder where needed and lets the map handler of the
+ * file's type build the record.
+ *
+ * Every file it places appears whole or not at all: it is written under a
+ * hidden temporary name in the offline maps folder and renamed to a free
+ * name when complete, never over an existing file. When the import fails it
+ * removes what it placed and the file it was handed to own, and nothing
+ * else: a file the user chose, or another map's file, stays.
+ */
+class OfflineMapImporter
+{
+    Q_DECLARE_TR_FUNCTIONS(GlobalMapHandler)
+
+public:
+    /// Who owns the file an import starts from.
+    enum class Source {
+        /// The user's own file: never removed (a zip in the offline maps folder excepted).
+        UserFile,
+        /// A finished download of the download queue: the import owns it.
+        HandedOver,
+    };
+
+    /// The outcome of one import.
+    struct Result
+    {
+        /// The new record, moved to the importing thread; null on failure.
+        MapFileObject *map = nullptr;
+        /// The file the import placed or owns and the record uses; empty when
+        /// the record uses the user's own file.
+        QString ownedFile;
+        /// The message for the user when the import failed.
+        QString error;
+    };
+
+    /// What the import needs of the settings, copied when it starts.
+    struct Options
+    {
+        DataFolders folders;
+        bool copyFilesAlwaysToLocalDirectory = false;
+    };
+
+    /**
+     * The map suffixes ("map", "mbtiles", "db", "sqlitedb"), with "zip"
+     * when @p includeCompressed, each prefixed with "*." when @p qmlList.
+     */
+    static QStringList supportedMapExtensions(bool includeCompressed, bool qmlList);
+
+    /**
+     * Imports the map file or zip archive @p filename and moves the new
+     * record to @p importingThread.
+     */
+    static Result import(const QString &filename, Source source, const Options &options,
+                         QThread *importingThread);
+};

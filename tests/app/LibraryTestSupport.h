@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+/// Creates @p path, with its folders, holding @p data.
+inline bool writeFile(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+inline QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+/// Everything below @p folder, hidden entries and links included, relative and sorted; folders end in "/".
+inline QStringList listing(const QString &folder)
+{
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    const QDir root(folder);
+    while (it.hasNext()) {
+        it.next();
+        const bool isFolder = it.fileInfo().isDir() && !it.fileInfo().isSymLink();
+        entries << root.relativeFilePath(it.filePath()) + (isFolder ? QStringLiteral("/") : QString());
+    }
+    entries.sort();
+    return entries;
+}
+
+/// Empties @p folder, creating it when missing.
+inline bool emptyFolder(const QString &folder)
+{
+    return QDir(folder).removeRecursively() && QDir().mkpath(folder);
+}

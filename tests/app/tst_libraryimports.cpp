@@ -1,0 +1,450 @@
+// Offline maps and render styles imported into the data folders: map files,
+// MBTiles made by GDAL, Locus files and zip archives, good and hostile.
+
+#include "AppTestSupport.h"
+#include "FileDialogAnswer.h"
+#include "LibraryTestSupport.h"
+#include "MapManagerObject.h"
+#include "MapStyleManagerObject.h"
+#include "TileFileFixtures.h"
+
+#include <DataFolders.h>
+#include <DatabaseManager.h>
+#include <GlobalSettings.h>
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString extractionFailed = QStringLiteral("Error extracting zip file '%1'.");
+const QString formatFailed = QStringLiteral(
+    "The format of the offline map could not be detected, there is insufficient free disk space, or the map "
+    "file is corrupt. Please check the website for supported formats and eventually try to re-download the "
+    "map file.");
+const QRegularExpression randomFolder(QStringLiteral("^[0-9a-f]{40}$"));
+
+} // namespace
+
+class TestLibraryImports : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    QTemporaryDir m_work;
+    GlobalSettings *m_settings = nullptr;
+    QString m_maps;
+    QString m_styles;
+    QString m_archives;
+    QString m_outside;
+    QString m_city;
+    QString m_mbtiles;
+    std::unique_ptr<MapHandlerFixture> m_app;
+
+    GlobalMapHandler &handler() { return m_app->handler; }
+    QString archive(const QString &name) const { return m_archives + QLatin1Char('/') + name; }
+    QString work(const QString &name) const { return m_work.filePath(name); }
+
+    /// The user's file @p spec names, made: "archive:…" from the archive
+    /// helper, "file:…" in the work folder, "maps:…" in the offline maps
+    /// folder; the content follows the suffix (".map" the city, ".mbtiles"
+    /// and ".db" GDAL's MBTiles, ".sqlitedb" a Locus file), "broken" names
+    /// hold garbage.
+    QString prepare(const QString &spec)
+    {
+        const QString kind = spec.section(QLatin1Char(':'), 0, 0);
+        const QString name = spec.section(QLatin1Char(':'), 1);
+        if (kind == QLatin1String("archive"))
+            return archive(name);
+        const QString path = (kind == QLatin1String("maps") ? m_maps : m_work.path()) + QLatin1Char('/') + name;
+        const QString suffix = QFileInfo(name).suffix().toLower();
+        QByteArray data = "not a map at all";
+        if (!name.startsWith(QLatin1String("broken"))) {
+            if (suffix == QLatin1String("map"))
+                data = readFile(m_city);
+            else if (suffix == QLatin1String("mbtiles") || suffix == QLatin1String("db"))
+                data = readFile(m_mbtiles);
+            else if (suffix == QLatin1String("sqlitedb")) {
+                const QString locus = work(QStringLiteral("made.sqlitedb"));
+                QFile::remove(locus);
+                TileFileFixtures::writeLocus(locus, {{13, 10, 20, TileFileFixtures::pngTile(Qt::red)}});
+                data = readFile(locus);
+            }
+        }
+        return writeFile(path, data) ? path : QString();
+    }
+
+    /// Waits until every running import has finished.
+    void waitForImports()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!handler().showProgressIndicator(), 60000);
+    }
+
+    /// Imports @p file as the map library page does; the new map, or null with @p error set.
+    MapFileObject *importMap(const QString &file, QString *error)
+    {
+        QSignalSpy finished(&handler(), &GlobalMapHandler::offlineMapImportFinished);
+        QSignalSpy failed(&handler(), &GlobalMapHandler::offlineMapImportFailed);
+        handler().openOfflineMapImport(file);
+        waitForImports();
+        if (finished.count() + failed.count() != 1)
+            return nullptr;
+        *error = failed.isEmpty() ? QString() : failed.first().first().toString();
+        return finished.isEmpty() ? nullptr : finished.first().first().value<MapFileObject *>();
+    }
+
+    /// Imports @p file as the style library page does; the new styles, first in the list first.
+    QList<MapStyleObject *> importStyle(const QString &file, QString *error)
+    {
+        QSignalSpy imported(&handler(), &GlobalMapHandler::mapStylesImported);
+        QSignalSpy failed(&handler(), &GlobalMapHandler::mapStyleImportFailed);
+        const int before = handler().getStyleManager()->count();
+        handler().importMapStyle(file);
+        waitForImports();
+        *error = failed.isEmpty() ? QString() : failed.first().first().toString();
+        return handler().getStyleManager()->toList().mid(0, handler().getStyleManager()->count() - before);
+    }
+
+    /// The styles folder's random folders.
+    QStringList styleFolders() const
+    {
+        return QDir(m_styles).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(isolateUserFolders(m_home));
+        m_settings = GlobalSettings::getInstance();
+        const DataFolders folders = m_settings->dataFolders();
+        m_maps = folders.folder(DataFolders::OfflineMaps);
+        m_styles = folders.folder(DataFolders::MapStyles);
+        m_archives = work(QStringLiteral("archives"));
+        m_outside = work(QStringLiteral("outside"));
+        m_city = work(QStringLiteral("source-city.map"));
+        QVERIFY(QDir().mkpath(m_outside));
+        QVERIFY(TileFileFixtures::writeCity(m_city));
+        QString error;
+        m_mbtiles = TileFileFixtures::writeGdalMBTiles(m_work.path(), QStringLiteral("source-gdal"), &error);
+        QVERIFY2(!m_mbtiles.isEmpty(), qPrintable(error));
+
+        QProcess script;
+        script.setProcessChannelMode(QProcess::ForwardedChannels);
+        script.start(QStringLiteral(PYTHON3_PROGRAM),
+                     {QStringLiteral(LIBRARY_ARCHIVES_SCRIPT), m_archives, m_outside, m_city});
+        QVERIFY(script.waitForFinished(300000));
+        QCOMPARE(script.exitCode(), 0);
+    }
+
+    void init()
+    {
+        QVERIFY(emptyFolder(m_maps));
+        QVERIFY(emptyFolder(m_styles));
+        QVERIFY(emptyFolder(m_outside));
+        QVERIFY(writeFile(m_outside + QStringLiteral("/sentinel"), "keep"));
+        m_settings->set_copyFilesAlwaysToLocalDirectory(false);
+        m_app.reset(new MapHandlerFixture);
+    }
+
+    void cleanup()
+    {
+        m_app.reset();
+        // Nothing reaches outside, and no import leaves a temporary behind.
+        QCOMPARE(listing(m_outside), QStringList({"sentinel"}));
+        QCOMPARE(readFile(m_outside + QStringLiteral("/sentinel")), QByteArray("keep"));
+        for (const QString &folder : {m_maps, m_styles}) {
+            for (const QString &entry : listing(folder))
+                QVERIFY2(!entry.contains(QLatin1String("/.")) && !entry.startsWith(QLatin1Char('.')),
+                         qPrintable(entry));
+        }
+    }
+
+    void importsMaps_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("copy");
+        QTest::addColumn<QStringList>("mapsFolder"); // afterwards
+        QTest::addColumn<QString>("error");
+
+        const QString noError;
+        QTest::newRow("zip") << "archive:map.zip" << false << QStringList{"city.map"} << noError;
+        QTest::newRow("two maps: the first, flat") << "archive:two-maps.zip" << false
+                                                   << QStringList{"first.map"} << noError;
+        QTest::newRow("upper-case entry") << "archive:upper.zip" << false << QStringList() << extractionFailed;
+        QTest::newRow("text only") << "archive:text.zip" << false << QStringList() << extractionFailed;
+        QTest::newRow("unreadable entry is removed") << "archive:not-a-map.zip" << false << QStringList()
+                                                     << formatFailed;
+        QTest::newRow("map in place") << "file:alps.map" << false << QStringList() << noError;
+        QTest::newRow("upper-case file in place") << "file:ALPS.MAP" << false << QStringList() << noError;
+        QTest::newRow("copied as region.map") << "file:region.2016.map" << true << QStringList{"region.map"}
+                                               << noError;
+        QTest::newRow("GDAL MBTiles copied") << "file:gdal.mbtiles" << true << QStringList{"gdal.mbtiles"}
+                                              << noError;
+        QTest::newRow("Locus copied") << "file:tiles.sqlitedb" << true << QStringList{"tiles.sqlitedb"}
+                                       << noError;
+        QTest::newRow("user's broken file is kept") << "file:broken.map" << false << QStringList() << formatFailed;
+        QTest::newRow("a copied broken file goes") << "file:broken.map" << true << QStringList() << formatFailed;
+        QTest::newRow(".db in the maps folder is kept") << "maps:tiles.db" << false << QStringList{"tiles.db"}
+                                                         << formatFailed;
+        QTest::newRow("v-less map in the maps folder is kept") << "maps:broken.map" << false
+                                                                << QStringList{"broken.map"} << formatFailed;
+    }
+
+    void importsMaps()
+    {
+        QFETCH(QString, source);
+        QFETCH(bool, copy);
+        QFETCH(QStringList, mapsFolder);
+        QFETCH(QString, error);
+        const QString file = prepare(source);
+        QVERIFY(!file.isEmpty());
+        m_settings->set_copyFilesAlwaysToLocalDirectory(copy);
+        const int before = handler().getMapManager()->count();
+
+        QString message;
+        MapFileObject *map = importMap(file, &message);
+        QCOMPARE(message, error.contains(QLatin1String("%1")) ? error.arg(file) : error);
+        QCOMPARE(listing(m_maps), mapsFolder);
+        if (!error.isEmpty()) {
+            QVERIFY(!map);
+            QCOMPARE(handler().getMapManager()->count(), before);
+            // The user's own file stays; only what the import placed goes.
+            if (!source.startsWith(QLatin1String("archive:")))
+                QVERIFY(QFile::exists(file));
+            return;
+        }
+        QVERIFY(map);
+        QVERIFY(map->dbRowId() > 0);
+        QCOMPARE(handler().getMapManager()->get(0), map);
+        QCOMPARE(handler().getMapManager()->selectedIndex(), 0);
+        QCOMPARE(map->mapFilePath(), mapsFolder.isEmpty() ? file : mapsFolder.first());
+        QVERIFY(QFile::exists(file)); // a zip outside the maps folder stays too
+    }
+
+    void importsThroughTheFileDialogs()
+    {
+        const QString zip = archive(QStringLiteral("map.zip"));
+        QSignalSpy finished(&handler(), &GlobalMapHandler::offlineMapImportFinished);
+        answerFileDialog(zip);
+        handler().openOfflineMapImport();
+        waitForImports();
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(m_settings->lastOfflineMapsImportPath(), m_archives);
+
+        QSignalSpy imported(&handler(), &GlobalMapHandler::mapStylesImported);
+        answerFileDialog(archive(QStringLiteral("style.zip")));
+        handler().importMapStyle();
+        waitForImports();
+        QCOMPARE(imported.count(), 1);
+        QCOMPARE(m_settings->lastMapStyleImportPath(), m_archives);
+
+        // Cancelled: nothing happens.
+        answerFileDialog(QString());
+        handler().openOfflineMapImport();
+        answerFileDialog(QString());
+        handler().importMapStyle();
+        QVERIFY(!handler().showProgressIndicator());
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(imported.count(), 1);
+    }
+
+    void clashingNamesTakeTheNextFreeOne()
+    {
+        m_settings->set_copyFilesAlwaysToLocalDirectory(true);
+        const QString file = prepare(QStringLiteral("file:region.2016.map"));
+        QString error;
+        QVERIFY(importMap(file, &error));
+        QVERIFY(importMap(file, &error));
+        QVERIFY(importMap(archive(QStringLiteral("map.zip")), &error));
+        QVERIFY(importMap(archive(QStringLiteral("map.zip")), &error));
+        QCOMPARE(listing(m_maps), QStringList({"city.map", "city_0.map", "region.map", "region_0.map"}));
+        QCOMPARE(handler().getMapManager()->at(0)->mapFilePath(), QStringLiteral("city_0.map"));
+    }
+
+    void zipInTheMapsFolderIsRemoved_data()
+    {
+        QTest::addColumn<QString>("archiveName");
+        QTest::addColumn<QStringList>("mapsFolder");
+        QTest::newRow("imported") << "map.zip" << QStringList{"city.map"};
+        QTest::newRow("failed") << "text.zip" << QStringList();
+    }
+
+    void zipInTheMapsFolderIsRemoved()
+    {
+        QFETCH(QString, archiveName);
+        QFETCH(QStringList, mapsFolder);
+        const QString zip = m_maps + QStringLiteral("/download.zip");
+        QVERIFY(QFile::copy(archive(archiveName), zip));
+        QString error;
+        importMap(zip, &error);
+        QCOMPARE(listing(m_maps), mapsFolder);
+    }
+
+    void downloadedFileGoesWhenItFails()
+    {
+        const QString file = prepare(QStringLiteral("maps:broken-download.map"));
+        QSignalSpy failed(&handler(), &GlobalMapHandler::offlineMapImportFailed);
+        handler().importDownloadedOfflineMap(file);
+        waitForImports();
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(listing(m_maps), QStringList());
+    }
+
+    void overlappingImportsAreAllListed()
+    {
+        m_settings->set_copyFilesAlwaysToLocalDirectory(true);
+        QSignalSpy finished(&handler(), &GlobalMapHandler::offlineMapImportFinished);
+        QSignalSpy indicator(&handler(), &GlobalMapHandler::showProgressIndicatorChanged);
+        const int before = handler().getMapManager()->count();
+        handler().openOfflineMapImport(archive(QStringLiteral("map.zip")));
+        handler().openOfflineMapImport(prepare(QStringLiteral("file:gdal.mbtiles")));
+        handler().openOfflineMapImport(archive(QStringLiteral("two-maps.zip")));
+        waitForImports();
+        QCOMPARE(finished.count(), 3);
+        QCOMPARE(handler().getMapManager()->count(), before + 3);
+        // On once, off once: the indicator stays until the last import ends.
+        QCOMPARE(indicator.count(), 2);
+        QCOMPARE(listing(m_maps), QStringList({"city.map", "first.map", "gdal.mbtiles"}));
+        QStringList stored;
+        for (int row = 0; row < 3; ++row)
+            stored << handler().getMapManager()->at(row)->mapFilePath();
+        stored.sort();
+        QCOMPARE(stored, listing(m_maps));
+    }
+
+    void importsStyles()
+    {
+        QString error;
+        QList<MapStyleObject *> styles = importStyle(archive(QStringLiteral("style.zip")), &error);
+        QCOMPARE(error, QString());
+        QCOMPARE(styles.size(), 1);
+        const QStringList folders = styleFolders();
+        QCOMPARE(folders.size(), 1);
+        QVERIFY2(randomFolder.match(folders.first()).hasMatch(), qPrintable(folders.first()));
+        QCOMPARE(styles.first()->filename(), folders.first() + QStringLiteral("/style/theme.xml"));
+        QCOMPARE(styles.first()->name(), QStringLiteral("theme"));
+        QVERIFY(styles.first()->dbRowId() > 0);
+        QVERIFY(QFile::exists(m_styles + QLatin1Char('/') + folders.first() + QStringLiteral("/style/symbols/peak.png")));
+
+        // Two themes: both below one new folder, the second of the walk first and selected.
+        styles = importStyle(archive(QStringLiteral("two-themes.zip")), &error);
+        QCOMPARE(styles.size(), 2);
+        QCOMPARE(handler().getStyleManager()->selectedIndex(), 0);
+        QCOMPARE(styles.at(0)->filename().section(QLatin1Char('/'), 0, 0),
+                 styles.at(1)->filename().section(QLatin1Char('/'), 0, 0));
+        QStringList names{styles.at(0)->name(), styles.at(1)->name()};
+        names.sort();
+        QCOMPARE(names, QStringList({"first", "second"}));
+
+        // A theme on its own is used where it lies.
+        const QString theme = work(QStringLiteral("alone.xml"));
+        QVERIFY(writeFile(theme, "<rendertheme/>"));
+        styles = importStyle(theme, &error);
+        QCOMPARE(styles.size(), 1);
+        QCOMPARE(styles.first()->filename(), theme);
+        QCOMPARE(styleFolders().size(), 2);
+    }
+
+    void symbolsWithoutThemeLeaveNothing()
+    {
+        QString error;
+        const QString zip = archive(QStringLiteral("symbols-only.zip"));
+        QVERIFY(importStyle(zip, &error).isEmpty());
+        QCOMPARE(error, extractionFailed.arg(zip));
+        QCOMPARE(listing(m_styles), QStringList());
+    }
+
+    void sameArchiveTwiceGetsTwoFolders()
+    {
+        const int before = handler().getStyleManager()->count();
+        handler().importMapStyle(archive(QStringLiteral("style.zip")));
+        handler().importMapStyle(archive(QStringLiteral("style.zip")));
+        waitForImports();
+        QCOMPARE(handler().getStyleManager()->count(), before + 2);
+        QCOMPARE(styleFolders().size(), 2);
+        QVERIFY(handler().getStyleManager()->at(0)->filename() != handler().getStyleManager()->at(1)->filename());
+    }
+
+    void hostileArchives_data()
+    {
+        QTest::addColumn<QString>("archiveName");
+        QTest::addColumn<bool>("refused"); // else only the bad entry is lost
+
+        QTest::newRow("map: ../ name") << "hostile-dotdot-map.zip" << false;
+        QTest::newRow("style: ../ name") << "hostile-dotdot-style.zip" << false;
+        QTest::newRow("map: absolute name") << "hostile-absolute-map.zip" << false;
+        QTest::newRow("style: absolute name") << "hostile-absolute-style.zip" << false;
+        QTest::newRow("map: backslash name") << "hostile-backslash-map.zip" << false;
+        QTest::newRow("style: backslash name") << "hostile-backslash-style.zip" << false;
+        QTest::newRow("map: link to a file outside") << "hostile-link-map.zip" << false;
+        QTest::newRow("style: link to a file outside") << "hostile-link-style.zip" << false;
+        QTest::newRow("style: link to a folder outside") << "hostile-linkfolder-style.zip" << false;
+        QTest::newRow("map: declares 2^40 bytes") << "hostile-declared-terabyte-map.zip" << true;
+        QTest::newRow("style: declares 2^40 bytes") << "hostile-declared-terabyte-style.zip" << true;
+        QTest::newRow("map: inflates past its size") << "hostile-overrun-map.zip" << false;
+        QTest::newRow("style: inflates past its size") << "hostile-overrun-style.zip" << false;
+        QTest::newRow("style: 1 GiB of zeros") << "hostile-zeros-style.zip" << true;
+        QTest::newRow("map: 20,000 files") << "hostile-many-map.zip" << false;
+        QTest::newRow("style: 20,000 files") << "hostile-many-style.zip" << true;
+    }
+
+    void hostileArchives()
+    {
+        QFETCH(QString, archiveName);
+        QFETCH(bool, refused);
+        const QString zip = archive(archiveName);
+        QString error;
+        if (archiveName.endsWith(QLatin1String("-map.zip"))) {
+            MapFileObject *map = importMap(zip, &error);
+            QCOMPARE(error, refused ? extractionFailed.arg(zip) : QString());
+            QCOMPARE(listing(m_maps), refused ? QStringList() : QStringList{"good.map"});
+            QCOMPARE(map != nullptr, !refused);
+            return;
+        }
+        const QList<MapStyleObject *> styles = importStyle(zip, &error);
+        QCOMPARE(error, refused ? extractionFailed.arg(zip) : QString());
+        QCOMPARE(styles.size(), refused ? 0 : 1);
+        if (refused) {
+            QCOMPARE(listing(m_styles), QStringList());
+            return;
+        }
+        const QString folder = styleFolders().value(0);
+        QStringList expected{folder + "/", folder + "/style/", folder + "/style/symbols/",
+                             folder + "/style/symbols/peak.png", folder + "/style/theme.xml"};
+        if (archiveName.contains(QLatin1String("linkfolder")))
+            expected << folder + "/style/out/" << folder + "/style/out/evil.png";
+        expected.sort();
+        QCOMPARE(listing(m_styles), expected);
+    }
+
+    /// The database refuses the record: the user is told, and the extracted map goes.
+    void failedStoreRemovesThePlacedFile()
+    {
+        const QString database = handler().getDatabaseManager()->databaseFilePath();
+        QCOMPARE(QProcess::execute(QStringLiteral(SQLITE3_PROGRAM), {database, QStringLiteral("DROP TABLE MAPS;")}), 0);
+        const int before = handler().getMapManager()->count();
+        QString error;
+        QVERIFY(!importMap(archive(QStringLiteral("map.zip")), &error));
+        QCOMPARE(error, QStringLiteral("The map could not be stored in the database."));
+        QCOMPARE(listing(m_maps), QStringList());
+        QCOMPARE(handler().getMapManager()->count(), before);
+    }
+
+    /// The map-side 1 GiB entry is unpacked (maps may be that large) and refused by the map handler.
+    void zerosMapIsRemoved()
+    {
+        const QString zip = archive(QStringLiteral("hostile-zeros-map.zip"));
+        QString error;
+        QVERIFY(!importMap(zip, &error));
+        QCOMPARE(error, formatFailed);
+        QCOMPARE(listing(m_maps), QStringList());
+    }
+};
+
+QTEST_MAIN(TestLibraryImports)
+#include "tst_libraryimports.moc"
