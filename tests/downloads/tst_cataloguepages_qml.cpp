@@ -105,11 +105,8 @@ public Q_SLOTS:
         m_database.reset(new DatabaseManager(m_databaseFolder.path()));
         m_queue.reset(new QtBackgroundDownloader(m_database.data()));
         m_fixture.reset(new CatalogueFixture(m_server.data(), m_queue.data()));
-        GlobalSettings *settings = GlobalSettings::getInstance();
         QQmlContext *context = engine->rootContext();
         context->setContextProperty(QStringLiteral("fixture"), m_fixture.data());
-        context->setContextProperty(QStringLiteral("GlobalSettings"), settings);
-        context->setContextProperty(QStringLiteral("GlobalAppStyle"), settings->getPtrGlobalAppStyle());
         context->setContextProperty(QStringLiteral("serverUrl"), m_server->url().toString());
     }
 

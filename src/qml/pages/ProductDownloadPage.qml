@@ -51,7 +51,7 @@ Item {
         var product = selectedProduct
         switch (entry) {
         case "download": catalogue.downloadProduct(product); break
-        case "details": detailsDialog.open(qsTr("Information"), product.details); break
+        case "details": detailsDialog.show(qsTr("Information"), product.details); break
         case "cancel": catalogue.cancelDownloadProduct(product); break
         case "pause": catalogue.pauseDownloadProduct(product); break
         case "cancelAll": catalogue.cancelDownloadProduct(); break
@@ -196,10 +196,27 @@ Item {
         }
     }
 
-    GlobalMessageDialog {
+    Dialog {
         id: detailsDialog
         objectName: "detailsDialog"
-        anchors.fill: parent
+        property alias text: detailsText.text
+
+        function show(heading, message) {
+            title = heading
+            text = message
+            open()
+        }
+
+        anchors.centerIn: parent
+        width: Math.min(parent.width * 0.9, 500)
+        modal: true
+        standardButtons: Dialog.Ok
+
+        Label {
+            id: detailsText
+            width: parent.width
+            wrapMode: Text.Wrap
+        }
     }
 
     CatalogueProgress {

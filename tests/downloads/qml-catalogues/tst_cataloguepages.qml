@@ -141,7 +141,7 @@ Item {
             root.page.selectedProduct = productOf(catalogue, "Germany")
             root.page.choose("details")
             var details = findChild(root.page, "detailsDialog")
-            verify(details.visible)
+            tryCompare(details, "opened", true)
             compare(details.title, "Information")
             compare(details.text, "Vector map of: Bavaria.")
             details.close()
