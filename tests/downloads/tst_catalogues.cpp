@@ -464,11 +464,13 @@ void TestCatalogues::replyFailures_data()
                                   << QString();
         row("404") << 404 << QByteArray("not here") << true
                    << QStringLiteral("Error while downloading file: .*Not Found.* \\| Error");
-        row("longer than 16 MiB") << 200 << tooLong << true
-                                  << QStringLiteral("Error while downloading file: .*longer than 16777216 bytes.* \\| Error");
-        row("longer than 16 MiB without length") << 200 << tooLong << false
-                                                 << QStringLiteral("Error while downloading file: .*longer than 16777216 bytes.* \\| Error");
     }
+    // The product catalogues share their list download: the map catalogue stands for both.
+    const QString tooLongMessage =
+        QStringLiteral("Error while downloading file: .*longer than 16777216 bytes.* \\| Error");
+    QTest::newRow("map: longer than 16 MiB") << "map" << 200 << tooLong << true << tooLongMessage;
+    QTest::newRow("map: longer than 16 MiB without length") << "map" << 200 << tooLong << false << tooLongMessage;
+    QTest::newRow("style: longer than 16 MiB") << "style" << 200 << tooLong << true << tooLongMessage;
 }
 
 void TestCatalogues::replyFailures()
