@@ -10,11 +10,19 @@
 #include <BackgroundDownloadItemModel.h>
 #include <GenericDBCategory.h>
 #include <GpsTrack.h>
+#include <MapInfoDownloader.h>
 #include <MapFileObject.h>
+#include <MapStyleDownloadItem.h>
+#include <MapStyleDownloadItemModel.h>
+#include <MapStyleDownloader.h>
 #include <MapStyleObject.h>
 #include <MapsforgeStyleSettings.h>
 #include <MapsforgeStyleSettingsEntry.h>
 #include <MapsforgeStyleSettingsList.h>
+#include <OverlayInfoDownloader.h>
+#include <ProductInfoDownloadItem.h>
+#include <ProductInfoDownloadItemModel.h>
+#include <ProductInfoDownloader.h>
 #include <QQuickTextHandle.h>
 #include <QmlFileDownloaderHelper.h>
 #include <TrackWaypoint.h>
@@ -67,6 +75,10 @@ const QmlType qmlTypes[] = {
     {"BackgroundDownloadItemModel", &creatable<BackgroundDownloadItemModel>},
     {"TripComputerField", &creatable<TripComputerField>},
     {"TextHandle", &creatable<QQuickTextHandle>},
+    {"MapStyleDownloadItem", &creatable<MapStyleDownloadItem>},
+    {"MapStyleDownloadItemModel", &creatable<MapStyleDownloadItemModel>},
+    {"ProductInfoDownloadItem", &creatable<ProductInfoDownloadItem>},
+    {"ProductInfoDownloadItemModel", &creatable<ProductInfoDownloadItemModel>},
     // uncreatable
     {"AbstractTrackSharingProvider", &uncreatable<AbstractTrackSharingProvider>},
     {"MapsforgeStyleSettings", &uncreatable<MapsforgeStyleSettings>},
@@ -76,6 +88,11 @@ const QmlType qmlTypes[] = {
     // Made by the map handler on the application's download queue.
     {"QmlFileDownloaderHelper", &uncreatable<QmlFileDownloaderHelper>},
     {"AbstractOverlayProvider", &uncreatable<AbstractOverlayProvider>},
+    // The catalogues need the settings and the download queue: the map handler makes them.
+    {"ProductInfoDownloader", &uncreatable<ProductInfoDownloader>},
+    {"MapInfoDownloader", &uncreatable<MapInfoDownloader>},
+    {"OverlayInfoDownloader", &uncreatable<OverlayInfoDownloader>},
+    {"MapStyleDownloader", &uncreatable<MapStyleDownloader>},
 };
 
 } // namespace

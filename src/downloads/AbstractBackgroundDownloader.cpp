@@ -56,6 +56,18 @@ bool AbstractBackgroundDownloader::isTargetInDataFolders(const QString &target)
     return false;
 }
 
+bool AbstractBackgroundDownloader::restartDownloaded(BackgroundDownloadItem *item)
+{
+    if (item->itemState() != BackgroundDownloadItem::State_Downloaded)
+        return true;
+    const QString target = item->targetFilename();
+    // A target outside the data folders is left alone; the queue fails the item.
+    if (QFileInfo::exists(target) && isTargetInDataFolders(target) && !QFile::remove(target))
+        return false;
+    item->update_bytesDownloaded(0);
+    return true;
+}
+
 bool AbstractBackgroundDownloader::rowIsCurrent(const BackgroundDownloadItem *item) const
 {
     if (item->dbRowId() < 1)

@@ -63,6 +63,15 @@ public:
      */
     static bool isTargetInDataFolders(const QString &target);
 
+    /**
+     * Readies a downloaded @p item for a fresh download: deletes its file
+     * (when it exists and the queue may touch it) and sets its bytes
+     * downloaded to 0. False, with nothing changed, when the file cannot be
+     * deleted (it is open elsewhere). An item in any other state is left as
+     * it is, to continue from its bytes on disk.
+     */
+    static bool restartDownloaded(BackgroundDownloadItem *item);
+
 Q_SIGNALS:
     /// Never emitted: the queue keeps its model.
     void downloadsChanged(BackgroundDownloadItemModel *downloads);

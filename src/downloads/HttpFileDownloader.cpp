@@ -245,7 +245,7 @@ bool HttpFileDownloader::beginBody(QNetworkReply *reply)
         if (length.isValid())
             m_totalSize = length.toLongLong();
         m_keptBytes = 0;
-        return rewriteDevice();
+        return refuseBeyondLimit() && rewriteDevice();
     }
     qint64 first = 0;
     qint64 total = -1;
@@ -261,6 +261,8 @@ bool HttpFileDownloader::beginBody(QNetworkReply *reply)
         m_totalSize = total;
     else if (length.isValid())
         m_totalSize = first + length.toLongLong();
+    if (!refuseBeyondLimit())
+        return false;
     if (first == 0) {
         m_keptBytes = 0;
         return rewriteDevice();
@@ -271,6 +273,16 @@ bool HttpFileDownloader::beginBody(QNetworkReply *reply)
         return false;
     }
     return true;
+}
+
+bool HttpFileDownloader::refuseBeyondLimit()
+{
+    // A stated length beyond the limit ends the download before its first byte.
+    const QString tooLong = beyondLimit(m_totalSize);
+    if (tooLong.isEmpty())
+        return true;
+    finish(tooLong);
+    return false;
 }
 
 bool HttpFileDownloader::rewriteDevice()
@@ -290,8 +302,20 @@ bool HttpFileDownloader::rewriteDevice()
     return true;
 }
 
+QString HttpFileDownloader::beyondLimit(qint64 size) const
+{
+    if (m_sizeLimit <= 0 || size <= m_sizeLimit)
+        return QString();
+    return downloadError(tr("the answer is longer than %1 bytes").arg(m_sizeLimit));
+}
+
 bool HttpFileDownloader::write(const QByteArray &bytes)
 {
+    const QString tooLong = beyondLimit(m_device->size() + bytes.size());
+    if (!tooLong.isEmpty()) {
+        finish(tooLong);
+        return false;
+    }
     if (bytes.isEmpty() || m_device->write(bytes) == bytes.size())
         return true;
     finish(downloadError(m_device->errorString()));

@@ -91,6 +91,14 @@ public:
      */
     qint64 keptBytes() const { return m_keptBytes; }
 
+    /**
+     * The most bytes the device may hold: a download whose answer states a
+     * longer file or whose body grows beyond it fails with an error text.
+     * 0, the default, sets no limit. Taken at each start.
+     */
+    void setSizeLimit(qint64 bytes) { m_sizeLimit = bytes; }
+    qint64 sizeLimit() const { return m_sizeLimit; }
+
 public Q_SLOTS:
     /// Aborts the download in flight; nothing while idle.
     void cancelDownload();
@@ -145,9 +153,14 @@ private:
      * has been ended.
      */
     bool beginBody(QNetworkReply *reply);
+    /// False, with the download ended, when the file's stated size is beyond the size limit.
+    bool refuseBeyondLimit();
     /// Empties the device and writes from its first byte; false when it cannot.
     bool rewriteDevice();
-    /// Writes @p bytes into the device; false (with the download ended) when not all were written.
+    /// The error text of a file longer than the size limit; empty within it.
+    QString beyondLimit(qint64 size) const;
+    /// Writes @p bytes into the device; false (with the download ended) when not all were written
+    /// or the device would grow beyond the size limit.
     bool write(const QByteArray &bytes);
     /**
      * The error text for a device whose size differs from a size an answer
@@ -187,4 +200,5 @@ private:
     bool m_bodyStarted = false;
     qint64 m_totalSize = -1;
     qint64 m_keptBytes = 0;
+    qint64 m_sizeLimit = 0;
 };

@@ -7,8 +7,6 @@
 #include <GlobalLanguageHandler.h>
 #include <GlobalSettings.h>
 
-#include <QFile>
-#include <QFileInfo>
 #include <QUrl>
 
 QmlFileDownloaderHelper::QmlFileDownloaderHelper(GlobalSettings *settings,
@@ -79,16 +77,13 @@ void QmlFileDownloaderHelper::downloadItem(BackgroundDownloadItem *item)
 {
     if (!item || !m_downloader)
         return;
-    if (item->itemState() == BackgroundDownloadItem::State_Downloaded) {
-        const QString target = item->targetFilename();
-        // A target outside the data folders is left alone; the queue fails the item.
-        if (QFileInfo::exists(target) && AbstractBackgroundDownloader::isTargetInDataFolders(target)
-            && !QFile::remove(target)) {
-            Q_EMIT showMessage(tr("Cannot re-download custom file because it is opened."),
-                               GlobalLanguageHandler::getInstance()->errorTitle());
-            return;
-        }
-        item->update_bytesDownloaded(0);
+    const bool downloaded = item->itemState() == BackgroundDownloadItem::State_Downloaded;
+    if (!AbstractBackgroundDownloader::restartDownloaded(item)) {
+        Q_EMIT showMessage(tr("Cannot re-download custom file because it is opened."),
+                           GlobalLanguageHandler::getInstance()->errorTitle());
+        return;
+    }
+    if (downloaded) {
         // Only a catalogue states a size before the download; any other size
         // came from the last download and may be out of date.
         if (item->downloadType() != BackgroundDownloadItem::Type_Map

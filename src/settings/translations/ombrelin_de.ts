@@ -870,6 +870,65 @@
     </message>
 </context>
 <context>
+    <name>MapInfoDownloader</name>
+    <message>
+        <location filename="../../downloads/MapInfoDownloader.cpp"/>
+        <source>Grouped Regions</source>
+        <translation>Zusammengefasste Regionen</translation>
+    </message>
+    <message>
+        <location filename="../../downloads/MapInfoDownloader.cpp"/>
+        <source>Europe</source>
+        <translation>Europa</translation>
+    </message>
+    <message>
+        <location filename="../../downloads/MapInfoDownloader.cpp"/>
+        <source>South America</source>
+        <translation>Südamerika</translation>
+    </message>
+    <message>
+        <location filename="../../downloads/MapInfoDownloader.cpp"/>
+        <source>Asia</source>
+        <translation>Asien</translation>
+    </message>
+    <message>
+        <location filename="../../downloads/MapInfoDownloader.cpp"/>
+        <source>Canada</source>
+        <translation>Kanada</translation>
+    </message>
+    <message>
+        <location filename="../../downloads/MapInfoDownloader.cpp"/>
+        <source>USA</source>
+        <translation>USA</translation>
+    </message>
+    <message>
+        <location filename="../../downloads/MapInfoDownloader.cpp"/>
+        <source>Vector map of: %1.</source>
+        <translation>Vektorkarte von: %1.</translation>
+    </message>
+</context>
+<context>
+    <name>MapStyleDownloader</name>
+    <message>
+        <location filename="../../downloads/MapStyleDownloader.cpp"/>
+        <source>Error parsing result from webserver. Please try again in a few minutes and contact us if the problem persists.</source>
+        <translation>Fehler beim Lesen der Antwort des Servers. Bitte versuchen Sie es in einigen Minuten erneut und kontaktieren Sie uns, wenn das Problem bestehen bleibt.</translation>
+    </message>
+</context>
+<context>
+    <name>ProductInfoDownloader</name>
+    <message>
+        <location filename="../../downloads/ProductInfoDownloader.cpp"/>
+        <source>Error parsing result from webserver. Please try again in a few minutes and contact us if the problem persists.</source>
+        <translation>Fehler beim Lesen der Antwort des Servers. Bitte versuchen Sie es in einigen Minuten erneut und kontaktieren Sie uns, wenn das Problem bestehen bleibt.</translation>
+    </message>
+    <message>
+        <location filename="../../downloads/ProductInfoDownloader.cpp"/>
+        <source>Cannot re-download file because it is opened.</source>
+        <translation>Die Datei kann nicht erneut heruntergeladen werden, weil sie geöffnet ist.</translation>
+    </message>
+</context>
+<context>
     <name>GlobalSettings</name>
     <message>
         <location filename="../GlobalSettings.cpp"/>

@@ -1,0 +1,6 @@
+#include "MapStyleDownloadItemModel.h"
+
+MapStyleDownloadItemModel::MapStyleDownloadItemModel(QObject *parent)
+    : QQmlObjectListModel<MapStyleDownloadItem>(parent)
+{
+}

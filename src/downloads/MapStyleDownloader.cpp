@@ -1,0 +1,128 @@
+#include "MapStyleDownloader.h"
+
+#include "CatalogueReply.h"
+#include "GlobalUtils.h"
+#include "HttpFileDownloader.h"
+
+#include <DefaultMapServers.h>
+#include <GlobalLanguageHandler.h>
+
+#include <QFile>
+#include <QIODevice>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QtDebug>
+
+MapStyleDownloader::MapStyleDownloader(const QString &folder, QObject *parent)
+    : QObject(parent)
+    , m_folder(folder)
+    , m_remoteStylesList(new MapStyleDownloadItemModel(this))
+    , m_downloader(new HttpFileDownloader(false, this))
+{
+    connect(m_downloader, &HttpFileDownloader::downloadCanceled, this, &MapStyleDownloader::downloadCanceled);
+    connect(m_downloader, &HttpFileDownloader::downloadFinished, this, &MapStyleDownloader::downloadFinished);
+}
+
+bool MapStyleDownloader::set_remoteStylesList(MapStyleDownloadItemModel *remoteStylesList)
+{
+    if (m_remoteStylesList == remoteStylesList)
+        return false;
+    m_remoteStylesList = remoteStylesList;
+    Q_EMIT remoteStylesListChanged(m_remoteStylesList);
+    return true;
+}
+
+void MapStyleDownloader::cancelRequest()
+{
+    m_downloader->cancelDownload();
+}
+
+void MapStyleDownloader::downloadStylesList()
+{
+    if (m_downloader->isBusy())
+        return;
+    if (m_remoteStylesList)
+        m_remoteStylesList->clear();
+    m_styleMode = false;
+    QUrl url(DefaultMapServers::ownServer(DefaultMapServers::CatalogueHost) + QStringLiteral("/iap/getProducts"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("product"), QStringLiteral("styles"));
+    query.addQueryItem(QStringLiteral("s"), QStringLiteral("ombrelin2"));
+    url.setQuery(query);
+    m_downloader->setSizeLimit(CatalogueReply::MaxListBytes);
+    m_downloader->startDownload(url);
+}
+
+void MapStyleDownloader::downloadStyle(const QString &url)
+{
+    // The request in flight keeps its mode and its file.
+    if (m_downloader->isBusy())
+        return;
+    m_styleMode = true;
+    m_target = GlobalUtils::getNextValidFilename(m_folder, GlobalUtils::getRandomString(), QStringLiteral("zip"));
+    // Archives have no natural bound; only the list is limited.
+    m_downloader->setSizeLimit(0);
+    m_downloader->startDownload(QUrl(url, QUrl::TolerantMode), new QFile(m_target, this));
+}
+
+void MapStyleDownloader::downloadStyle(MapStyleDownloadItem *style)
+{
+    downloadStyle(style ? style->url() : QString());
+}
+
+void MapStyleDownloader::removeTarget() const
+{
+    if (QFile::exists(m_target) && !QFile::remove(m_target))
+        qWarning().noquote() << "Error deleting downloaded and canceled file " + m_target;
+}
+
+void MapStyleDownloader::downloadFinished(QIODevice *device, const QString &message)
+{
+    if (m_styleMode && message.isEmpty()) {
+        Q_EMIT styleDownloaded(m_target);
+    } else if (!message.isEmpty()) {
+        if (m_styleMode)
+            removeTarget();
+        Q_EMIT closeProgressInfo();
+        Q_EMIT showMessage(message, GlobalLanguageHandler::getInstance()->errorTitle());
+    } else {
+        processDownloadedListInternal(*m_downloader->getPtrBuffer());
+        m_downloader->clearBuffer();
+    }
+    if (device)
+        device->deleteLater();
+}
+
+void MapStyleDownloader::downloadCanceled(QIODevice *device)
+{
+    if (m_styleMode)
+        removeTarget();
+    if (device)
+        device->deleteLater();
+    Q_EMIT closeProgressInfo();
+}
+
+void MapStyleDownloader::processDownloadedListInternal(const QByteArray &data)
+{
+    using namespace CatalogueReply;
+    QList<QJsonObject> styles;
+    if (!readProducts(data, &styles)) {
+        Q_EMIT showMessage(tr("Error parsing result from webserver. Please try again in a few minutes "
+                              "and contact us if the problem persists."),
+                           GlobalLanguageHandler::getInstance()->errorTitle());
+    }
+    for (const QJsonObject &style : qAsConst(styles)) {
+        auto *item = new MapStyleDownloadItem;
+        item->update_section(text(style, QLatin1String("cat")));
+        item->update_name(text(style, QLatin1String("pid")));
+        item->update_url(webAddress(text(style, QLatin1String("zip_fn"))));
+        item->update_website(webAddress(text(style, QLatin1String("co"))));
+        item->update_version(text(style, QLatin1String("v")));
+        item->update_time(localMidnight(text(style, QLatin1String("d"))));
+        if (m_remoteStylesList)
+            m_remoteStylesList->append(item);
+        else
+            delete item;
+    }
+    Q_EMIT closeProgressInfo();
+}

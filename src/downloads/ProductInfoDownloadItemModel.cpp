@@ -1,0 +1,6 @@
+#include "ProductInfoDownloadItemModel.h"
+
+ProductInfoDownloadItemModel::ProductInfoDownloadItemModel(QObject *parent)
+    : QQmlObjectListModel<ProductInfoDownloadItem>(parent)
+{
+}

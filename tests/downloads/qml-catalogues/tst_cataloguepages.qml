@@ -1,0 +1,223 @@
+import QtQuick 2.12
+import QtTest 1.12
+
+// The product and style download pages over real catalogues: rows under
+// their sections, hidden by a search; the row menu by the state of the
+// product's queue entry; the progress indicator closed by the catalogue.
+Item {
+    id: root
+    width: 600
+    height: 800
+
+    property var page: null
+
+    function mapsReply() {
+        return [
+            {"cat": "usa", "pid": "Texas", "fn": "texas.map", "fs": "1024"},
+            {"cat": "europe", "pid": "Germany", "k": "Bavaria", "fn": "germany.map", "fs": "1024"},
+            {"cat": "europe", "pid": "France", "fn": "france.map"},
+            {"cat": "arctic", "pid": "Svalbard", "fn": "held.map"}
+        ]
+    }
+
+    TestCase {
+        name: "CataloguePages"
+        when: windowShown
+
+        function findAll(item, name, found) {
+            found = found || []
+            if (item.objectName === name)
+                found.push(item)
+            for (var i = 0; i < item.children.length; ++i)
+                findAll(item.children[i], name, found)
+            return found
+        }
+
+        function shownTexts(list, name) {
+            var top = function(item) { return item.mapToItem(list.contentItem, 0, 0).y }
+            return findAll(list.contentItem, name).filter(function(item) { return item.visible && item.height > 0 })
+                                                  .sort(function(a, b) { return top(a) - top(b) })
+        }
+
+        function openPage(file, properties) {
+            var component = Qt.createComponent("qrc:/qml/pages/" + file)
+            verify(component.status === Component.Ready, component.errorString())
+            page = component.createObject(root, properties)
+            page.anchors.fill = root
+            var progress = findChild(page, "progress")
+            // The list is asked for after half a second, under the progress indicator.
+            var shown = false
+            progress.visibleChanged.connect(function() { shown = shown || progress.visible })
+            tryVerify(function() { return shown && !progress.visible }, 10000)
+            return page
+        }
+
+        function productOf(catalogue, name) {
+            var list = catalogue.remoteProductsList
+            for (var i = 0; i < list.count; ++i) {
+                if (list.get(i).name === name)
+                    return list.get(i)
+            }
+            return null
+        }
+
+        function cleanup() {
+            if (root.page)
+                root.page.destroy()
+            root.page = null
+            wait(0)
+        }
+
+        function test_rowsUnderSectionsHiddenBySearch() {
+            fixture.serveList(root.mapsReply())
+            var catalogue = fixture.createProductCatalogue(false)
+            openPage("ProductDownloadPage.qml", {"catalogue": catalogue})
+            var list = findChild(root.page, "productList")
+            tryCompare(list, "count", 4)
+            wait(50)
+
+            var headings = shownTexts(list, "sectionHeading").map(function(h) { return h.text })
+            compare(headings, ["Europe", "USA", "Arctic"])
+            var names = shownTexts(list, "productName").map(function(n) { return n.text })
+            compare(names, ["France", "Germany", "Texas", "Svalbard"])
+
+            var field = findChild(root.page, "searchField")
+            field.text = "bavaria"
+            field.accepted()
+            wait(50)
+            compare(shownTexts(list, "productName").map(function(n) { return n.text }), ["Germany"])
+            compare(shownTexts(list, "sectionHeading").length, 0)
+
+            field.text = "TEX"
+            mouseClick(findChild(root.page, "searchButton"))
+            wait(50)
+            compare(shownTexts(list, "productName").map(function(n) { return n.text }), ["Texas"])
+
+            mouseClick(findChild(root.page, "clearButton"))
+            wait(50)
+            compare(field.text, "")
+            compare(shownTexts(list, "productName").length, 4)
+            compare(shownTexts(list, "sectionHeading").map(function(h) { return h.text }),
+                    ["Europe", "USA", "Arctic"])
+        }
+
+        function test_rowMenuFollowsTheQueue() {
+            var paused = fixture.queuePausedMap("/maps/mapsforge/france.map", "france.map")
+            fixture.serveList(root.mapsReply())
+            var catalogue = fixture.createProductCatalogue(false)
+            openPage("ProductDownloadPage.qml", {"catalogue": catalogue})
+            tryCompare(findChild(root.page, "productList"), "count", 4)
+
+            // Without an entry; with details.
+            compare(root.page.menuEntries(productOf(catalogue, "Germany")),
+                    ["download", "details", "cancelAll", "pauseAll"])
+            // A paused entry: download it again or cancel it.
+            compare(productOf(catalogue, "France").ptrDownloadItem, paused)
+            compare(root.page.menuEntries(productOf(catalogue, "France")),
+                    ["download", "cancel", "cancelAll", "pauseAll"])
+
+            // Running (the server holds the answer): cancel or pause, no download.
+            var svalbard = productOf(catalogue, "Svalbard")
+            catalogue.downloadProduct(svalbard)
+            verify(svalbard.ptrDownloadItem !== null)
+            compare(root.page.menuEntries(svalbard), ["cancel", "pause", "cancelAll", "pauseAll"])
+
+            // The menu a click opens offers the same, worded.
+            var rows = findAll(findChild(root.page, "productList").contentItem, "productRow")
+            var svalbardRow = rows.filter(function(row) { return row.entry === svalbard.ptrDownloadItem })[0]
+            mouseClick(svalbardRow)
+            var menu = findChild(root.page, "rowMenu")
+            tryCompare(menu, "opened", true)
+            var texts = []
+            for (var i = 0; i < menu.count; ++i)
+                texts.push(menu.itemAt(i).text)
+            compare(texts, ["Cancel", "Pause", "Cancel all", "Pause all"])
+            menu.itemAt(1).triggered()
+            menu.close()
+            tryCompare(svalbard.ptrDownloadItem, "itemState", 7 /* Paused */, 5000)
+            compare(root.page.menuEntries(svalbard), ["download", "cancel", "cancelAll", "pauseAll"])
+
+            // Details open in a message titled "Information".
+            root.page.selectedProduct = productOf(catalogue, "Germany")
+            root.page.choose("details")
+            var details = findChild(root.page, "detailsDialog")
+            tryCompare(details, "opened", true)
+            compare(details.title, "Information")
+            compare(details.text, "Vector map of: Bavaria.")
+            details.close()
+        }
+
+        function test_deletedEntryIsNeverRead() {
+            // An entry the user added for the same address, which leaves the queue after its import.
+            var entry = fixture.queuePausedMap("/maps/mapsforge/germany.map", "germany.map", true)
+            fixture.serveList(root.mapsReply())
+            var catalogue = fixture.createProductCatalogue(false)
+            openPage("ProductDownloadPage.qml", {"catalogue": catalogue})
+            tryCompare(findChild(root.page, "productList"), "count", 4)
+            var germany = productOf(catalogue, "Germany")
+            compare(germany.ptrDownloadItem, entry)
+            var rows = findAll(findChild(root.page, "productList").contentItem, "productRow")
+            compare(rows.filter(function(row) { return row.entry === entry }).length, 1)
+
+            fixture.cancelEntry(entry)
+            tryCompare(germany, "ptrDownloadItem", null, 5000)
+            wait(50)
+            rows = findAll(findChild(root.page, "productList").contentItem, "productRow")
+            compare(rows.filter(function(row) { return row.entry !== null }).length, 0)
+            compare(root.page.menuEntries(germany), ["download", "details", "cancelAll", "pauseAll"])
+            catalogue.cancelDownloadProduct(germany)
+            catalogue.pauseDownloadProduct(germany)
+        }
+
+        function test_overlayPageHidesIcons() {
+            fixture.serveList([{"cat": "water", "pid": "Drinking water", "fn": "w.db", "zip_fn": "w.zip"}])
+            var catalogue = fixture.createProductCatalogue(true)
+            openPage("ProductDownloadPage.qml", {"catalogue": catalogue, "showIcons": false})
+            var list = findChild(root.page, "productList")
+            tryCompare(list, "count", 1)
+            compare(shownTexts(list, "sectionHeading").map(function(h) { return h.text }), ["Water"])
+        }
+
+        function test_stylePage() {
+            fixture.serveList([
+                {"cat": "Hiking", "pid": "Alpine", "zip_fn": "https://styles.example/alpine.zip",
+                 "co": "https://example.org"},
+                {"cat": "Hiking", "pid": "Hostile", "zip_fn": "file:///etc/passwd", "co": "javascript:alert(1)"},
+                {"cat": "Cycling", "pid": "Road", "zip_fn": serverUrl + "/held/road.zip"}
+            ])
+            var downloader = fixture.createStyleDownloader()
+            openPage("StyleDownloadPage.qml", {"downloader": downloader})
+            var list = findChild(root.page, "styleList")
+            tryCompare(list, "count", 3)
+            wait(50)
+            compare(shownTexts(list, "sectionHeading").map(function(h) { return h.text }), ["Hiking", "Cycling"])
+            var rows = shownTexts(list, "styleRow")
+            compare(rows.map(function(row) { return row.enabled }), [true, false, true])
+            compare(shownTexts(list, "websiteButton").length, 1)
+
+            // Downloading a style shows the progress until it is cancelled.
+            var progress = findChild(root.page, "progress")
+            mouseClick(rows[2])
+            verify(progress.visible)
+            compare(progress.text, "Downloading style from server...")
+            wait(200)
+            mouseClick(findChild(progress, "cancelButton"))
+            tryCompare(progress, "visible", false, 5000)
+        }
+
+        function test_cancelledListClosesTheIndicator() {
+            fixture.serveList([], 20000)
+            var downloader = fixture.createStyleDownloader()
+            var component = Qt.createComponent("qrc:/qml/pages/StyleDownloadPage.qml")
+            root.page = component.createObject(root, {"downloader": downloader})
+            root.page.anchors.fill = root
+            var progress = findChild(root.page, "progress")
+            tryCompare(progress, "visible", true, 3000)
+            compare(progress.text, "Downloading styles list...")
+            wait(200)
+            mouseClick(findChild(progress, "cancelButton"))
+            tryCompare(progress, "visible", false, 5000)
+            compare(findChild(root.page, "styleList").count, 0)
+        }
+    }
+}
