@@ -2,6 +2,8 @@
 
 #include <AbstractBackgroundDownloader.h>
 #include <AbstractOverlayProvider.h>
+#include <AbstractRoutingProvider.h>
+#include <AbstractSearchProvider.h>
 #include <BackgroundDownloadItem.h>
 #include <BackgroundDownloadItemModel.h>
 #include <GenericDBCategory.h>
@@ -13,6 +15,7 @@
 #include <MapsforgeStyleSettingsList.h>
 #include <QQuickTextHandle.h>
 #include <QmlFileDownloaderHelper.h>
+#include <SearchResult.h>
 #include <TrackWaypoint.h>
 #include <TrackWaypointItemListModel.h>
 #include <TripComputerField.h>
@@ -60,6 +63,7 @@ const QmlType qmlTypes[] = {
     {"BackgroundDownloadItemModel", &creatable<BackgroundDownloadItemModel>},
     {"TripComputerField", &creatable<TripComputerField>},
     {"TextHandle", &creatable<QQuickTextHandle>},
+    {"SearchResult", &creatable<SearchResult>},
     // uncreatable
     {"MapsforgeStyleSettings", &uncreatable<MapsforgeStyleSettings>},
     {"MapsforgeStyleSettingsEntry", &uncreatable<MapsforgeStyleSettingsEntry>},
@@ -68,6 +72,8 @@ const QmlType qmlTypes[] = {
     // Made by the map handler on the application's download queue.
     {"QmlFileDownloaderHelper", &uncreatable<QmlFileDownloaderHelper>},
     {"AbstractOverlayProvider", &uncreatable<AbstractOverlayProvider>},
+    {"AbstractSearchProvider", &uncreatable<AbstractSearchProvider>},
+    {"AbstractRoutingProvider", &uncreatable<AbstractRoutingProvider>},
 };
 
 } // namespace

@@ -54,6 +54,8 @@ Rectangle {
             Text {
                 id: messageText
                 width: parent.width
+                // Messages carry texts of servers (place names, service errors): never markup.
+                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: GlobalAppStyle.textColor
             }
