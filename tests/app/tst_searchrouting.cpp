@@ -3,6 +3,7 @@
 // tracks that are reused and stored, and the silent cancel.
 
 #include "LoopbackHttpServer.h"
+#include "PolylineWriter.h"
 #include "TrackManagerTestSupport.h"
 
 #include <InteractiveRequests.h>
@@ -17,7 +18,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cmath>
 #include <memory>
 
 using namespace TrackManagerTestSupport;
@@ -25,26 +25,6 @@ using namespace TrackManagerTestSupport;
 Q_DECLARE_METATYPE(LoopbackHttpServer::Response)
 
 namespace {
-
-/// A line with six decimals, as OSRM sends the route.
-QByteArray encodePolyline(const QList<QGeoCoordinate> &points)
-{
-    QByteArray out;
-    qint64 last[2] = {0, 0};
-    for (const QGeoCoordinate &point : points) {
-        const qint64 values[2] = {qint64(std::llround(point.latitude() * 1e6)),
-                                  qint64(std::llround(point.longitude() * 1e6))};
-        for (int i = 0; i < 2; ++i) {
-            const qint64 delta = values[i] - last[i];
-            last[i] = values[i];
-            quint64 bits = delta < 0 ? ~(quint64(delta) << 1) : quint64(delta) << 1;
-            for (; bits >= 0x20; bits >>= 5)
-                out += char((0x20 | (bits & 0x1f)) + 63);
-            out += char(bits + 63);
-        }
-    }
-    return out;
-}
 
 /// The number the sqlite3 program prints for @p sql on the file at @p path.
 int countWithSqlite3(const QString &path, const QString &sql)
@@ -252,7 +232,7 @@ void TestSearchRouting::routeIsShownReusedAndSaved()
     const QList<QGeoCoordinate> line{QGeoCoordinate(48.1, 11.5), QGeoCoordinate(48.105, 11.505),
                                      QGeoCoordinate(48.11, 11.5)};
     m_server.route(QStringLiteral("/viaroute"), LoopbackHttpServer::Response::withBody(
-                                                    "application/json", R"({"route_geometry":")" + encodePolyline(line) + "\"}"));
+                                                    "application/json", R"({"route_geometry":")" + writePolyline(line) + "\"}"));
     QSignalSpy finished(&handler(), &GlobalMapHandler::routeSearchFinished);
     QSignalSpy loaded(handler().getTrackManager(), &TrackManagerObject::trackLoaded);
     auto anchor = anchors(2);

@@ -3,6 +3,7 @@
 // answer for every failure without showing the key.
 
 #include "OnlineServiceTestSupport.h"
+#include "PolylineWriter.h"
 #include "SettingsTestSupport.h"
 #include "WarningRecorder.h"
 
@@ -14,34 +15,11 @@
 #include <QDateTime>
 #include <QTemporaryDir>
 
-#include <cmath>
 #include <memory>
 
 namespace {
 
 const QString Key = QStringLiteral("s3cret+Key/=");
-
-/// The route line as OSRM writes it: an encoded polyline with six decimals.
-QByteArray encodePolyline(const QList<QGeoCoordinate> &points)
-{
-    QByteArray out;
-    qint64 last[2] = {0, 0};
-    for (const QGeoCoordinate &point : points) {
-        const qint64 values[2] = {qint64(std::llround(point.latitude() * 1e6)),
-                                  qint64(std::llround(point.longitude() * 1e6))};
-        for (int i = 0; i < 2; ++i) {
-            qint64 delta = values[i] - last[i];
-            last[i] = values[i];
-            quint64 bits = delta < 0 ? ~(quint64(delta) << 1) : quint64(delta) << 1;
-            while (bits >= 0x20) {
-                out += char((0x20 | (bits & 0x1f)) + 63);
-                bits >>= 5;
-            }
-            out += char(bits + 63);
-        }
-    }
-    return out;
-}
 
 /// A track as the map handler prepares it: one empty segment.
 std::unique_ptr<GpsTrack> targetTrack()
@@ -151,7 +129,7 @@ void TestRoutingProviders::osrmReply_data()
     QList<QGeoCoordinate> line;
     for (int i = 0; i < 120; ++i)
         line.append(QGeoCoordinate(48.1 + i * 0.001, 11.5 - i * 0.0015));
-    QTest::newRow("120 points") << QByteArray(R"({"status":0,"route_geometry":")" + encodePolyline(line) + "\"}") << 120
+    QTest::newRow("120 points") << QByteArray(R"({"status":0,"route_geometry":")" + writePolyline(line) + "\"}") << 120
                                 << QString();
     QTest::newRow("empty geometry") << QByteArray(R"({"route_geometry":""})") << 0 << QStringLiteral("No route found.");
     QTest::newRow("no geometry") << QByteArray(R"({"status":207})") << 0 << QStringLiteral("No route found.");
