@@ -9,12 +9,17 @@
 #include "MapStyleManagerObject.h"
 #include "TrackManagerObject.h"
 
+#include <BackgroundNetworkThread.h>
 #include <DatabaseManager.h>
 #include <GenericDBCategory.h>
 #include <GlobalSettings.h>
 #include <LocationManager.h>
+#include <MapQuestRoutingProvider.h>
+#include <NominatimSearchProvider.h>
+#include <OSRMRoutingProvider.h>
 #include <QQmlObjectListModel.h>
 #include <QtBackgroundDownloader.h>
+#include <SearchResult.h>
 #include <TripComputerObject.h>
 
 #include <QQmlApplicationEngine>
@@ -68,6 +73,13 @@ GlobalMapHandler::GlobalMapHandler(GlobalSettings *settings, MapUnitsHandler *un
     m_styleManager = new MapStyleManagerObject(this);
     publish("mapStyles", m_styleManager);
 
+    m_searchProviders = new QQmlObjectListModel<AbstractSearchProvider>(this);
+    publish("searchProviders", m_searchProviders);
+    m_addressSearchResults = new QQmlObjectListModel<SearchResult>(this);
+    publish("addressSearchResults", m_addressSearchResults);
+    m_routingProviders = new QQmlObjectListModel<AbstractRoutingProvider>(this);
+    publish("routingProviders", m_routingProviders);
+
     m_overlayManager = new MapOverlayManagerObject(this);
     publish("overlayProviders", m_overlayManager);
 
@@ -78,6 +90,8 @@ GlobalMapHandler::GlobalMapHandler(GlobalSettings *settings, MapUnitsHandler *un
     m_iconListing = m_longOperations.startJob(
         [iconFolder = m_settings->defaultIconPath()] { return fillIconList(iconFolder); });
     m_iconListingPending = true;
+
+    m_backgroundNetworkThread = new BackgroundNetworkThread(m_settings, this);
 }
 
 GlobalMapHandler::~GlobalMapHandler()
@@ -135,6 +149,11 @@ void GlobalMapHandler::initializeData()
     }
 
     m_database->getMaps(*m_mapManager, -1);
+
+    // The order of the lists is the order of the fallback to the first provider.
+    initializeSearchProvider(new NominatimSearchProvider());
+    initializeRoutingProvider(new OSRMRoutingProvider());
+    initializeRoutingProvider(new MapQuestRoutingProvider());
 }
 
 void GlobalMapHandler::uiIsInitialized()

@@ -4,6 +4,8 @@
 
 #include <AbstractOverlayProvider.h>
 #include <AbstractPositioningHost.h>
+#include <AbstractRoutingProvider.h>
+#include <AbstractSearchProvider.h>
 #include <GpsTrack.h>
 #include <MapFileObject.h>
 #include <MapStyleObject.h>
@@ -13,6 +15,7 @@
 #include <QFuture>
 #include <QGeoCoordinate>
 #include <QGeoRectangle>
+#include <QGeoShape>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -25,6 +28,7 @@
 #include <QUrl>
 
 class AbstractBackgroundDownloader;
+class BackgroundNetworkThread;
 class DatabaseManager;
 class DrawingTrackPoint;
 class GenericDBCategory;
@@ -36,6 +40,8 @@ class MapOverlayManagerObject;
 class MapStyleManagerObject;
 class MapUnitsHandler;
 class QmlFileDownloaderHelper;
+class SearchResult;
+class WhatIsHereResult;
 class QEvent;
 class QGeoTiledMappingManagerEngineGenericOnlineMap;
 class TrackManagerObject;
@@ -138,6 +144,11 @@ public:
     QQmlObjectListModel<GenericDBCategory> *getTrackCategories() const { return m_trackCategories; }
     QQmlObjectListModel<GenericDBCategory> *getWaypointCategories() const { return m_waypointCategories; }
     QQmlObjectListModel<DrawingTrackPoint> *getDrawingTrackPoints() const { return m_drawingTrackPoints; }
+    QQmlObjectListModel<AbstractSearchProvider> *getSearchProviders() const { return m_searchProviders; }
+    QQmlObjectListModel<SearchResult> *getAddressSearchResults() const { return m_addressSearchResults; }
+    QQmlObjectListModel<AbstractRoutingProvider> *getRoutingProviders() const { return m_routingProviders; }
+    /// The queue of the live-tracking uploads; not published to QML.
+    BackgroundNetworkThread *getBackgroundNetworkThread() const { return m_backgroundNetworkThread; }
     /// The runner through which every long operation and job of the handler starts.
     LongOperationRunner &longOperations() { return m_longOperations; }
     ///@}
@@ -513,6 +524,47 @@ public:
     Q_INVOKABLE void finishTrackDrawing(GpsTrack *track);
     ///@}
 
+    /**
+     * @name Search and routing
+     * Searches and "What is here?" go to the current search provider, routes
+     * to the current routing provider: the first of its list whose hash()
+     * the settings remember, else the first. While a request runs its
+     * provider is the current cancelable process; a cancel ends it silently.
+     */
+    ///@{
+    Q_INVOKABLE AbstractSearchProvider *getCurrentSearchProvider() const;
+    /// Remembers @p provider as the current search provider.
+    Q_INVOKABLE void setCurrentSearchProvider(AbstractSearchProvider *provider);
+    /**
+     * Empties "addressSearchResults", puts @p query at the front of the ten
+     * last search terms and starts the search, inside @p boundingBox when it
+     * is a rectangle (kept to it when @p boundToBoundingBox). The results
+     * fill "addressSearchResults" (addressSearchFinished()); failures and
+     * "Nothing found." are shown as messages.
+     */
+    Q_INVOKABLE void searchAddress(const QString &query, const QGeoCoordinate &currentPosition,
+                                   const QGeoShape &boundingBox, bool boundToBoundingBox);
+    /// The newest search term; empty when there is none.
+    Q_INVOKABLE QString getLastSearchQuery() const;
+    /// Looks up the name of the place at @p coordinate, seen at @p zoom; shown as a message.
+    Q_INVOKABLE void whatIsHere(const QGeoCoordinate &coordinate, int zoom);
+    Q_INVOKABLE AbstractRoutingProvider *getCurrentRoutingProvider() const;
+    /// Remembers @p provider as the current routing provider.
+    Q_INVOKABLE void setCurrentRoutingProvider(AbstractRoutingProvider *provider);
+    /**
+     * Calculates the route through the points of @p anchorPoints into the
+     * route track, a transient track made for the first calculation and
+     * refilled by the next ones. On success the route is opened in the map
+     * and routeSearchFinished(true) follows; a failure shows its message
+     * after routeSearchFinished(false).
+     */
+    Q_INVOKABLE void startRouteCalculation(GpsTrack *anchorPoints);
+    /// Stores the calculated route as a route of the track list; nothing without one.
+    Q_INVOKABLE void saveCalculatedRoute();
+    /// Unloads the calculated route (it is refilled by the next calculation) and shows @p anchorTrack again.
+    Q_INVOKABLE void unloadCalculatedRouteAndShowRouteAnchorPoints(GpsTrack *anchorTrack);
+    ///@}
+
 public Q_SLOTS:
     bool set_screenWidth(int screenWidth);
     bool set_screenHeight(int screenHeight);
@@ -571,6 +623,16 @@ Q_SIGNALS:
     void screenshotFor3DMap(const QImage &image);
 
 private Q_SLOTS:
+    /// Takes the answer of a search: results into "addressSearchResults", or a message.
+    void searchFinished(const QList<SearchResult *> &results, const QString &message);
+    /// Shows the name of the place, or a message, and deletes @p result.
+    void whatIsHereFinished(WhatIsHereResult *result, const QString &message);
+    /// Shows a calculated route, or the failure.
+    void routeCalculationFinished(GpsTrack *track, const QString &message);
+    /// A provider's request was cancelled: the progress indicator goes.
+    void processingCanceled();
+    /// A provider's status text goes into the progress indicator.
+    void progressMessage(const QString &message);
     /// Shows a message of the position manager under the error title.
     void locationError(const QString &message);
     void repopulateTrackCategoryLookupTable();
@@ -584,6 +646,12 @@ private:
                                                                 const QString &undefinedIcon);
     /// Publishes @p object as the context property @p name of the engine's root context.
     void publish(const char *name, QObject *object);
+    /// Lists @p provider as a search provider, connects it and gives it its stored options.
+    void initializeSearchProvider(AbstractSearchProvider *provider);
+    /// Lists @p provider as a routing provider, connects it and gives it its stored options.
+    void initializeRoutingProvider(AbstractRoutingProvider *provider);
+    /// The route track of the next calculation: the last one emptied, else a new one.
+    GpsTrack *prepareRouteTrack();
     /// Opens the tracks and the route that were open at the last exit.
     void reopenTracksOfLastSession();
     /// Shows @p message with the error title.
@@ -661,6 +729,12 @@ private:
     QFuture<QStringList> m_iconListing;
     bool m_iconListingPending = false;
     QStringList m_iconNames;
+    QQmlObjectListModel<AbstractSearchProvider> *m_searchProviders = nullptr;
+    QQmlObjectListModel<SearchResult> *m_addressSearchResults = nullptr;
+    QQmlObjectListModel<AbstractRoutingProvider> *m_routingProviders = nullptr;
+    /// The track of the last calculated route while it is not saved; a child of the handler.
+    QPointer<GpsTrack> m_calculatedRoute;
+    BackgroundNetworkThread *m_backgroundNetworkThread = nullptr;
 
     /// The engines of the layers, in the order they announced themselves.
     QList<QPointer<QGeoTiledMappingManagerEngineGenericOnlineMap>> m_mapEngines;

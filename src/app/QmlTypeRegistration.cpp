@@ -6,6 +6,8 @@
 #include <AbstractOverlayProvider.h>
 #include <BaseMenuItem.h>
 #include <BaseMenuItemListModel.h>
+#include <AbstractRoutingProvider.h>
+#include <AbstractSearchProvider.h>
 #include <BackgroundDownloadItem.h>
 #include <BackgroundDownloadItemModel.h>
 #include <GenericDBCategory.h>
@@ -25,6 +27,7 @@
 #include <ProductInfoDownloader.h>
 #include <QQuickTextHandle.h>
 #include <QmlFileDownloaderHelper.h>
+#include <SearchResult.h>
 #include <TrackWaypoint.h>
 #include <TrackWaypointItemListModel.h>
 #include <TripComputerField.h>
@@ -79,6 +82,7 @@ const QmlType qmlTypes[] = {
     {"MapStyleDownloadItemModel", &creatable<MapStyleDownloadItemModel>},
     {"ProductInfoDownloadItem", &creatable<ProductInfoDownloadItem>},
     {"ProductInfoDownloadItemModel", &creatable<ProductInfoDownloadItemModel>},
+    {"SearchResult", &creatable<SearchResult>},
     // uncreatable
     {"AbstractTrackSharingProvider", &uncreatable<AbstractTrackSharingProvider>},
     {"MapsforgeStyleSettings", &uncreatable<MapsforgeStyleSettings>},
@@ -93,6 +97,8 @@ const QmlType qmlTypes[] = {
     {"MapInfoDownloader", &uncreatable<MapInfoDownloader>},
     {"OverlayInfoDownloader", &uncreatable<OverlayInfoDownloader>},
     {"MapStyleDownloader", &uncreatable<MapStyleDownloader>},
+    {"AbstractSearchProvider", &uncreatable<AbstractSearchProvider>},
+    {"AbstractRoutingProvider", &uncreatable<AbstractRoutingProvider>},
 };
 
 } // namespace

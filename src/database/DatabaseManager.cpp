@@ -159,6 +159,16 @@ bool DatabaseManager::deleteDatabaseParameterItem(DatabaseParameterInterface *it
     });
 }
 
+bool DatabaseManager::addSearchProviderParameters(QObject *provider)
+{
+    return addDatabaseParameterItem(qobject_cast<DatabaseParameterInterface *>(provider));
+}
+
+bool DatabaseManager::addRoutingProviderParameters(QObject *provider)
+{
+    return addDatabaseParameterItem(qobject_cast<DatabaseParameterInterface *>(provider));
+}
+
 QString DatabaseManager::quoteQuotes(const QString &text)
 {
     QString quoted = text;

@@ -127,6 +127,17 @@ public:
     bool fillDatabaseParameterItem(DatabaseParameterInterface *item);
     /// Deletes every option stored under the key of @p item.
     bool deleteDatabaseParameterItem(DatabaseParameterInterface *item);
+    /**
+     * @name Storing a provider's options from QML
+     * Each stores the options of an object that declares the interface
+     * DatabaseParameterInterface (Q_INTERFACES); false for null and for any
+     * other object. They take a QObject, since the providers live in a
+     * library above this one.
+     */
+    ///@{
+    Q_INVOKABLE bool addSearchProviderParameters(QObject *provider);
+    Q_INVOKABLE bool addRoutingProviderParameters(QObject *provider);
+    ///@}
 
     /**
      * Stores @p map in MAPS: updates its row when its dbRowId is above 0, else

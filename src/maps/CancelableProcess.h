@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QObject>
+
 /// A long operation that the user can stop from the progress indicator.
 ///
 /// Implementers derive from QObject first and from this interface after it,
@@ -13,3 +15,6 @@ public:
     /// nothing runs.
     virtual void cancelRequest() = 0;
 };
+
+// Lets qobject_cast find the cancel interface of a QObject that declares it (Q_INTERFACES).
+Q_DECLARE_INTERFACE(CancelableProcess, "eu.ombrelin.CancelableProcess")

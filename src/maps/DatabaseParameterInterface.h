@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QObject>
 #include <QString>
 
 /// The user-editable options of a provider, service or overlay source.
@@ -34,3 +35,6 @@ public:
     /// "true" or "false".
     static QString convertToString(bool value);
 };
+
+// Lets qobject_cast find the options of a QObject that declares them (Q_INTERFACES).
+Q_DECLARE_INTERFACE(DatabaseParameterInterface, "eu.ombrelin.DatabaseParameterInterface")

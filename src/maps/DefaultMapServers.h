@@ -11,7 +11,8 @@
  * its users.
  *
  * Keys: "openstreetmap-tiles", "openstreetmap-website", "thunderforest-tiles",
- * "openseamap-tiles", "wmflabs-tiles", "osm-wms"; "ombrelin-catalogue" and
+ * "openseamap-tiles", "wmflabs-tiles", "osm-wms"; the search and routing
+ * services "nominatim", "osrm" and "mapquest"; "ombrelin-catalogue" and
  * "ombrelin-download" for the program's own server; "ombrelin-contact", the
  * one whole page address, for the product's contact page.
  */

@@ -17,3 +17,11 @@ QString WebAddress::withoutQueries(const QString &text)
     QString result = text;
     return result.replace(query, QStringLiteral("\\1"));
 }
+
+QString WebAddress::withoutSecrets(const QString &text)
+{
+    static const QRegularExpression userInfo(QStringLiteral("(https?://)[^\\s/?#'\"@]*@"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    QString result = withoutQueries(text);
+    return result.replace(userInfo, QStringLiteral("\\1"));
+}

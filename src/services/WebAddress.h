@@ -24,4 +24,11 @@ bool isWeb(const QUrl &url);
  */
 QString withoutQueries(const QString &text);
 
+/**
+ * @p text with the user name, password and query of every http or https
+ * address in it left out: the form in which messages and log lines name an
+ * address, since each of these parts can carry a key or a password.
+ */
+QString withoutSecrets(const QString &text);
+
 } // namespace WebAddress

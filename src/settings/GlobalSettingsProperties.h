@@ -174,4 +174,8 @@
     X(Writable, double, map3dLookSpeedFactor, 4.0, Factor()) \
     X(Writable, double, map3dMoveSpeedFactor, 4.0, Factor()) \
     X(Writable, bool, notPower2TextureFix, false, Plain()) \
-    X(Writable, bool, disableMapPopupMenu, false, Plain())
+    X(Writable, bool, disableMapPopupMenu, false, Plain()) \
+    X(Writable, QString, nominatimServerAddress, QString(), Plain()) \
+    X(Writable, QString, osrmServerAddress, QString(), Plain()) \
+    X(Writable, QString, mapQuestServerAddress, QString(), Plain()) \
+    X(Writable, QString, mapQuestApiKey, QString(), Plain())

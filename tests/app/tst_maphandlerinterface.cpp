@@ -210,6 +210,12 @@ void TestMapHandlerInterface::slotsAndInvokables()
         // Map layers
         "void handleMapError(QString)",
         "void mapDeleted(MapFileObject*)",
+        // Search and routing
+        "void searchFinished(QList<SearchResult*>,QString)",
+        "void whatIsHereFinished(WhatIsHereResult*,QString)",
+        "void routeCalculationFinished(GpsTrack*,QString)",
+        "void processingCanceled()",
+        "void progressMessage(QString)",
         // Positioning
         "void locationError(QString)",
         // Categories
@@ -304,6 +310,17 @@ void TestMapHandlerInterface::slotsAndInvokables()
         "void deleteDrawingPointAtIndex(GpsTrack*,int)",
         "void deleteSelectedDrawingPoints(GpsTrack*)",
         "void finishTrackDrawing(GpsTrack*)",
+        // Search and routing
+        "AbstractSearchProvider* getCurrentSearchProvider()",
+        "void setCurrentSearchProvider(AbstractSearchProvider*)",
+        "void searchAddress(QString,QGeoCoordinate,QGeoShape,bool)",
+        "QString getLastSearchQuery()",
+        "void whatIsHere(QGeoCoordinate,int)",
+        "AbstractRoutingProvider* getCurrentRoutingProvider()",
+        "void setCurrentRoutingProvider(AbstractRoutingProvider*)",
+        "void startRouteCalculation(GpsTrack*)",
+        "void saveCalculatedRoute()",
+        "void unloadCalculatedRouteAndShowRouteAnchorPoints(GpsTrack*)",
     };
     QCOMPARE(sorted(methodSignatures(meta, QMetaMethod::Method, QMetaMethod::Public)), sorted(invokables));
 }
@@ -436,6 +453,9 @@ void TestMapHandlerInterface::contextProperties()
         {"drawingTrackPoints", "QQmlObjectListModelBase"},
         {"mapsList", "MapManagerObject"},
         {"mapStyles", "MapStyleManagerObject"},
+        {"searchProviders", "QQmlObjectListModelBase"},
+        {"addressSearchResults", "QQmlObjectListModelBase"},
+        {"routingProviders", "QQmlObjectListModelBase"},
         {"overlayProviders", "MapOverlayManagerObject"},
     };
     QQmlContext *context = m_fixture->engine.rootContext();
@@ -478,6 +498,7 @@ void TestMapHandlerInterface::registeredTypes_data()
                                                  << true;
     QTest::newRow("TripComputerField") << "TripComputerField" << "TripComputerField" << true;
     QTest::newRow("TextHandle") << "TextHandle" << "QQuickTextHandle" << true;
+    QTest::newRow("SearchResult") << "SearchResult" << "SearchResult" << true;
     // Uncreatable, in registration order.
     QTest::newRow("AbstractTrackSharingProvider") << "AbstractTrackSharingProvider" << "AbstractTrackSharingProvider"
                                                   << false;
@@ -488,6 +509,8 @@ void TestMapHandlerInterface::registeredTypes_data()
                                                   << false;
     QTest::newRow("QmlFileDownloaderHelper") << "QmlFileDownloaderHelper" << "QmlFileDownloaderHelper" << false;
     QTest::newRow("AbstractOverlayProvider") << "AbstractOverlayProvider" << "AbstractOverlayProvider" << false;
+    QTest::newRow("AbstractSearchProvider") << "AbstractSearchProvider" << "AbstractSearchProvider" << false;
+    QTest::newRow("AbstractRoutingProvider") << "AbstractRoutingProvider" << "AbstractRoutingProvider" << false;
     // Registered by the database.
     QTest::newRow("DatabaseManagerClass") << "DatabaseManagerClass" << "DatabaseManager" << true;
 }

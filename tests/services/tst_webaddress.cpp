@@ -57,6 +57,26 @@ private Q_SLOTS:
         QFETCH(QString, logged);
         QCOMPARE(WebAddress::withoutQueries(text), logged);
     }
+
+    void userInfoAndQueriesAreLeftOut_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+
+        QTest::newRow("no address") << "Host h not found" << "Host h not found";
+        QTest::newRow("user and password") << "Error transferring https://me:pw@h:8080/p?key=k - x"
+                                           << "Error transferring https://h:8080/p - x";
+        QTest::newRow("user only") << "at http://me@h/p" << "at http://h/p";
+        QTest::newRow("at sign in the path stays") << "at http://h/p/@x" << "at http://h/p/@x";
+        QTest::newRow("two addresses") << "'http://a:b@h/?k=1' 'https://c@i/j?x'" << "'http://h/' 'https://i/j'";
+    }
+
+    void userInfoAndQueriesAreLeftOut()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(WebAddress::withoutSecrets(text), shown);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestWebAddress)

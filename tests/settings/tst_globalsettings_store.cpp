@@ -254,7 +254,8 @@ void TestGlobalSettingsStore::keyTableMatchesTheProgram()
     QStringList keys;
     for (const StoredSettingsKey &row : storedSettingsKeys())
         keys << QString::fromLatin1(row.key);
-    QCOMPARE(keys.size(), 130);
+    // 130 of the program, and the addresses and the default key of the search and routing services.
+    QCOMPARE(keys.size(), 134);
     keys.sort();
     QCOMPARE(storedKeys(), keys);
 
@@ -308,7 +309,7 @@ void TestGlobalSettingsStore::saveWritesEveryKeyOnce()
         QSKIP("python3 with configparser is not available");
     QStringList keys = stored.keys();
     keys.sort();
-    QCOMPARE(keys.size(), 130);
+    QCOMPARE(keys.size(), 134);
     QCOMPARE(keys, storedKeys());
 
     QCOMPARE(stored.value(QLatin1String("defaultTrackColor")).toString(), QStringLiteral("4278190335"));

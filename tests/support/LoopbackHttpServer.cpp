@@ -54,6 +54,7 @@ bool takeRequest(QByteArray &buffer, LoopbackHttpServer::Request &request)
     const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
     request = LoopbackHttpServer::Request();
     request.method = requestLine.value(0);
+    request.target = requestLine.value(1);
     const QUrl target = QUrl::fromEncoded(requestLine.value(1));
     request.path = target.path();
     request.query = QUrlQuery(target);

@@ -78,6 +78,8 @@ public:
     struct Request
     {
         QByteArray method;
+        /// The request target exactly as it came over the wire (path and query, still encoded).
+        QByteArray target;
         QString path;
         QUrlQuery query;
         QList<Header> headers;

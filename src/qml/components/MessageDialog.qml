@@ -38,6 +38,8 @@ ModalFrame {
 
     Text {
         id: messageText
+        // Messages carry texts of servers (place names, service errors): never markup.
+        textFormat: Text.PlainText
         width: parent.width
         wrapMode: Text.Wrap
         color: GlobalAppStyle.textColor

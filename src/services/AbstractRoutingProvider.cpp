@@ -1,0 +1,42 @@
+#include "AbstractRoutingProvider.h"
+
+#include <TrackPoint.h>
+#include <TrackSegment.h>
+
+#include <QDateTime>
+
+AbstractRoutingProvider::AbstractRoutingProvider(const QString &name, const QString &identifier,
+                                                 bool requiresOnlineAccess, QObject *parent)
+    : QObject(parent)
+    , m_name(name)
+    , m_identifier(identifier)
+    , m_requiresOnlineAccess(requiresOnlineAccess)
+{
+}
+
+unsigned int AbstractRoutingProvider::hash() const
+{
+    return identifierHash(m_identifier);
+}
+
+bool AbstractRoutingProvider::compare_name_asc(const AbstractRoutingProvider *a, const AbstractRoutingProvider *b)
+{
+    return a->m_name < b->m_name;
+}
+
+void AbstractRoutingProvider::finishWithRoute(const QList<QGeoCoordinate> &route)
+{
+    GpsTrack *track = m_targetTrack;
+    if (!track || track->segments.isEmpty()) {
+        Q_EMIT routeCalculationFinished(nullptr, QString());
+        return;
+    }
+    QList<TrackPoint *> &points = track->segments.first()->points;
+    qint64 time = QDateTime::currentMSecsSinceEpoch();
+    for (const QGeoCoordinate &coordinate : route) {
+        points.append(new TrackPoint(coordinate.latitude(), coordinate.longitude(), 0, time, 0, 0, 0, 0, 0, 0, 0,
+                                     0, 0, 0, 0, 0, 0, -1));
+        time += 1000;
+    }
+    Q_EMIT routeCalculationFinished(track, QString());
+}

@@ -1,0 +1,20 @@
+#include "AbstractSearchProvider.h"
+
+AbstractSearchProvider::AbstractSearchProvider(const QString &name, const QString &identifier,
+                                               bool requiresOnlineAccess, QObject *parent)
+    : QObject(parent)
+    , m_name(name)
+    , m_identifier(identifier)
+    , m_requiresOnlineAccess(requiresOnlineAccess)
+{
+}
+
+unsigned int AbstractSearchProvider::hash() const
+{
+    return identifierHash(m_identifier);
+}
+
+bool AbstractSearchProvider::compare_name_asc(const AbstractSearchProvider *a, const AbstractSearchProvider *b)
+{
+    return a->m_name < b->m_name;
+}

@@ -1,0 +1,10 @@
+#include "BackgroundNetworkRequest.h"
+
+#include <QDateTime>
+
+BackgroundNetworkRequest::BackgroundNetworkRequest(const QNetworkRequest &request, int maxFailCount)
+    : dueTime(QDateTime::currentMSecsSinceEpoch())
+    , request(request)
+    , maxFailCount(maxFailCount)
+{
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QNetworkReply>
+#include <QPointer>
+#include <QString>
+
+class QNetworkRequest;
+class QUrl;
+
+/**
+ * The rules shared by the requests a user waits for (search, reverse lookup,
+ * routing) and by the background queue's sends.
+ *
+ * Every request follows redirects that do not lower its security and ends
+ * after a transfer timeout, so that a server that accepts and never answers
+ * cannot hold the progress indicator or the queue for good. Qt ends a
+ * timed-out reply with the same OperationCanceledError as an abort, so an
+ * abort of ours marks the reply first: isAbortedByUs() tells the two apart.
+ */
+namespace InteractiveRequests {
+
+/// The transfer timeout, 30 s unless setTransferTimeout() changed it.
+int transferTimeout();
+/// Sets the transfer timeout of requests prepared from now on (tests shorten it).
+void setTransferTimeout(int milliseconds);
+
+/// A GET or POST request for @p url with the redirect policy and the timeout.
+QNetworkRequest newRequest(const QUrl &url);
+/// Gives @p request the redirect policy and the timeout where it has none of its own.
+void prepare(QNetworkRequest &request);
+
+/// Aborts @p reply, marked as our own abort; nothing happens for null.
+void abort(QNetworkReply *reply);
+/// Whether @p error of @p reply is the result of abort() rather than of the timeout.
+bool isAbortedByUs(const QNetworkReply *reply, QNetworkReply::NetworkError error);
+
+/**
+ * The error of @p reply for a message or a log line: Qt's error text, or a
+ * text of its own for the timeout, with every address in it given without
+ * user name, password and query.
+ */
+QString errorText(const QNetworkReply *reply);
+
+/**
+ * @p value with six decimals and the trailing zeros dropped ("48.137154",
+ * "11.6", "-0.000001"): a coordinate to within about 0.1 m anywhere.
+ */
+QString coordinateText(double value);
+/// @p value like the C format %g: six significant digits, trailing zeros dropped.
+QString generalNumber(double value);
+
+} // namespace InteractiveRequests
+
+/**
+ * The one reply a provider waits for. A new one abandons the older (its
+ * signals no longer reach the provider and it is aborted), so that the
+ * provider's slots act only on the reply that signalled while it is the
+ * running one. Use on the GUI thread.
+ */
+class RunningReply
+{
+public:
+    RunningReply() = default;
+    /// Hands a running reply to deferred deletion without aborting it.
+    ~RunningReply();
+    RunningReply(const RunningReply &) = delete;
+    RunningReply &operator=(const RunningReply &) = delete;
+
+    /// Makes @p reply the running one, its finished() and errorOccurred() going to @p receiver's slots.
+    template <class Receiver>
+    void start(QNetworkReply *reply, Receiver *receiver, void (Receiver::*finished)(),
+               void (Receiver::*error)(QNetworkReply::NetworkError))
+    {
+        abandon();
+        m_reply = reply;
+        QObject::connect(reply, &QNetworkReply::finished, receiver, finished);
+        QObject::connect(reply, &QNetworkReply::errorOccurred, receiver, error);
+    }
+    /// Aborts the running reply as ours (InteractiveRequests::abort); nothing when idle.
+    void cancel();
+    /**
+     * @p sender when it is the running reply, which then is no longer running
+     * and goes on a later turn of the event loop; else null.
+     */
+    QNetworkReply *take(QObject *sender);
+
+private:
+    void abandon();
+
+    QPointer<QNetworkReply> m_reply;
+};
