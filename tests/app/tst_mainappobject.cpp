@@ -239,9 +239,11 @@ void TestMainAppObject::messageDialogShowsGlobalMessages()
     QCOMPARE(dialog->property("text").toString(), QStringLiteral("The database was compacted."));
     QVERIFY(window->grabWindow().save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/message-dialog.png")));
 
-    // Back closes the dialog; with nothing open it passes the key on.
+    // Back closes the dialog; with nothing open a second press within a
+    // second passes the key on (the first may already have been made).
     QVERIFY(pressBack(window));
     QVERIFY(!dialog->isVisible());
+    pressBack(window);
     QVERIFY(!pressBack(window));
 }
 

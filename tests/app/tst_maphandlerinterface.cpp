@@ -321,6 +321,10 @@ void TestMapHandlerInterface::slotsAndInvokables()
         "void startRouteCalculation(GpsTrack*)",
         "void saveCalculatedRoute()",
         "void unloadCalculatedRouteAndShowRouteAnchorPoints(GpsTrack*)",
+        // Web pages
+        "void openUrlExternal(QString)",
+        "QString contactPageUrl()",
+        "QString permalinkUrl(QGeoCoordinate,double)",
     };
     QCOMPARE(sorted(methodSignatures(meta, QMetaMethod::Method, QMetaMethod::Public)), sorted(invokables));
 }
