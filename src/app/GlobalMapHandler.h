@@ -23,6 +23,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlApplicationEngine>
+#include <QQuickItemGrabResult>
+#include <QSharedPointer>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -43,6 +45,7 @@ class QmlFileDownloaderHelper;
 class SearchResult;
 class WhatIsHereResult;
 class QEvent;
+class QQuickItem;
 class QGeoTiledMappingManagerEngineGenericOnlineMap;
 class TrackManagerObject;
 class TripComputerObject;
@@ -417,6 +420,42 @@ public:
     Q_INVOKABLE void checkForAppUpdates();
     ///@}
 
+    /// @name Recording
+    ///@{
+    /**
+     * Records into @p track: gives a track without segments an empty one,
+     * stores it whole, lists, selects and opens a new track, makes it the
+     * current track and starts the position manager's recording. A track
+     * that cannot be stored is not listed and does not record; the error is
+     * shown. recordingStateChanged() tells the record button the outcome:
+     * true, then false again when the position manager has no source.
+     */
+    Q_INVOKABLE void startRecording(GpsTrack *track);
+    /// Stops the recording and stores the current track, if any.
+    Q_INVOKABLE void stopRecording();
+    ///@}
+
+    /// @name Screenshots and sharing
+    ///@{
+    /**
+     * Grabs the map area (the item "mapRoot") at its own size and, once the
+     * picture is ready, asks for a file to save it in: PNG or JPEG by the
+     * name's suffix, PNG for a name without a known one. A failed write keeps
+     * any file that was there and is shown to the user.
+     */
+    Q_INVOKABLE void takeScreenshot();
+    /// Puts "latitude,longitude" of @p coordinate on the clipboard, six significant digits each.
+    Q_INVOKABLE void copyToClipboard(const QGeoCoordinate &coordinate) const;
+    /// Opening a file in another program exists only on mobile systems: does nothing here.
+    Q_INVOKABLE void openFileIn(const QString &filepath) const;
+    /**
+     * Sending a file by e-mail exists only on mobile systems: here only the
+     * size test runs, and a file over the limit gets the message that it is
+     * too big.
+     */
+    Q_INVOKABLE void emailFile(const QString &filepath);
+    ///@}
+
     /// @name Web pages in the browser
     ///@{
     /// Opens @p url in the web browser; only http and https addresses, anything else gets a warning.
@@ -451,6 +490,10 @@ public:
     Q_INVOKABLE qlonglong getIntFromColor(const QColor &color) const;
     /// The ARGB value of a colour name or hexadecimal colour text, never negative.
     Q_INVOKABLE qlonglong getIntFromColorString(const QString &color) const;
+    /// The last path segment of @p url, read tolerantly and fully decoded; empty after a final slash.
+    Q_INVOKABLE QString getFilenameFromUrl(const QString &url) const;
+    /// @p filename as a valid file name (see GlobalUtils::makeFilenameValid()).
+    Q_INVOKABLE QString validateFilename(const QString &filename) const;
     ///@}
 
     /**
@@ -635,6 +678,8 @@ private Q_SLOTS:
     void progressMessage(const QString &message);
     /// Shows a message of the position manager under the error title.
     void locationError(const QString &message);
+    /// The screenshot's picture is ready: asks for the file and writes it.
+    void screenshotCaptureReady();
     void repopulateTrackCategoryLookupTable();
     void repopulateWaypointCategoryLookupTable();
 
@@ -656,6 +701,8 @@ private:
     void reopenTracksOfLastSession();
     /// Shows @p message with the error title.
     void showError(const QString &message);
+    /// The main window's map area (the item "mapRoot"), or null.
+    QQuickItem *mapRootItem() const;
 
     /// Starts the import of @p filename; @p handedOver: the import owns the file.
     void startOfflineMapImport(const QString &filename, bool handedOver);
@@ -740,6 +787,8 @@ private:
     QList<QPointer<QGeoTiledMappingManagerEngineGenericOnlineMap>> m_mapEngines;
     /// The URLs of the drag over the window.
     QList<QUrl> m_dropUrls;
+    /// The grab of the map area in progress, if any; a new grab replaces it.
+    QSharedPointer<QQuickItemGrabResult> m_pendingGrab;
 
     // Destroyed before the children above, it waits for the jobs that use them.
     LongOperationRunner m_longOperations;

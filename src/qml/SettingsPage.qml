@@ -123,17 +123,25 @@ ManagerPage {
                 onActivated: GlobalSettings.appStyle = index
             }
 
-            Label { text: qsTr("Database") + GlobalSettings.emptyString }
+            // Replacing or compacting the database under a recording would lose its points.
+            Label {
+                visible: !LocationManager.isRecording
+                text: qsTr("Database") + GlobalSettings.emptyString
+            }
             Button {
+                objectName: "vacuumDatabaseButton"
                 text: qsTr("Vacuum database") + GlobalSettings.emptyString
+                visible: !LocationManager.isRecording
                 onClicked: GlobalMapHandler.vacuumDatabase()
             }
             Button {
                 text: qsTr("Export database") + GlobalSettings.emptyString
+                visible: !LocationManager.isRecording
                 onClicked: GlobalMapHandler.exportDatabase()
             }
             Button {
                 text: qsTr("Import database") + GlobalSettings.emptyString
+                visible: !LocationManager.isRecording
                 onClicked: GlobalMapHandler.importDatabase()
             }
         }

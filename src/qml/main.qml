@@ -65,6 +65,19 @@ Window {
         messageDialog.open(title, text, acceptText, rejectText, handler)
     }
 
+    // The record button was pressed while nothing records.
+    function startRecordingFlow() {
+        if (gpsTracks.currentTrack)
+            recordingOptionsDialog.open()
+        else
+            recordIntoTrack(gpsTracks.createNewEmptyTrack(-2))
+    }
+
+    function recordIntoTrack(track) {
+        track.startRecording = false
+        GlobalMapHandler.startRecording(track)
+    }
+
     // The Back and Escape keys: true when the interface consumed the key.
     function invokableHandleBackButtonPress() {
         if (GlobalMapHandler.showProgressIndicator) {
@@ -73,6 +86,10 @@ Window {
         }
         if (coordinateDialog.visible) {
             coordinateDialog.reject()
+            return true
+        }
+        if (recordingOptionsDialog.visible) {
+            recordingOptionsDialog.reject()
             return true
         }
         if (messageDialog.visible) {
@@ -175,6 +192,7 @@ Window {
         while (mapPopupMenu.count > 0)
             mapPopupMenu.takeItem(0).destroy()
         mapPopupMenu.addItem(centerHereEntry.createObject(mapPopupMenu))
+        mapPopupMenu.addItem(copyPositionEntry.createObject(mapPopupMenu))
         mapPopupMenu.addItem(permalinkEntry.createObject(mapPopupMenu))
         var inWindow = map.mapToItem(mainWindow.contentItem, point.x, point.y)
         mapPopupMenu.popup(inWindow.x, inWindow.y)
@@ -430,6 +448,17 @@ Window {
             spacing: 10
 
             GlyphButton {
+                objectName: "recordButton"
+                checked: LocationManager.isRecording || recordingOptionsDialog.visible
+                glyph: checked ? Glyphs.square : Glyphs.circle
+                onClicked: {
+                    if (LocationManager.isRecording)
+                        GlobalMapHandler.stopRecording()
+                    else if (!recordingOptionsDialog.visible)
+                        mainWindow.startRecordingFlow()
+                }
+            }
+            GlyphButton {
                 objectName: "zoomInButton"
                 visible: GlobalSettings.zoomButtonsVisible
                 glyph: Glyphs.plusCircle
@@ -478,6 +507,11 @@ Window {
                     objectName: "toolbarStyles"
                     glyph: Glyphs.eye
                     onClicked: mainWindow.openPage("qrc:/qml/StylesManagerPage.qml")
+                }
+                GlyphButton {
+                    objectName: "toolbarScreenshot"
+                    glyph: Glyphs.pictureO
+                    onClicked: GlobalMapHandler.takeScreenshot()
                 }
                 GlyphButton {
                     objectName: "toolbarSettings"
@@ -637,6 +671,13 @@ Window {
         Component.onCompleted: mainLeftMenuModel.prepend(resetOverlayEntry)
     }
     BaseMenuItem {
+        id: screenshotEntry
+        label: qsTr("Save screenshot") + GlobalSettings.emptyString
+        section: qsTr("Maps and Styles") + GlobalSettings.emptyString
+        onMenuTriggered: GlobalMapHandler.takeScreenshot()
+        Component.onCompleted: mainLeftMenuModel.prepend(screenshotEntry)
+    }
+    BaseMenuItem {
         id: gotoCoordinateEntry
         label: qsTr("Goto coordinate") + GlobalSettings.emptyString
         section: qsTr("Search and Routing") + GlobalSettings.emptyString
@@ -681,6 +722,13 @@ Window {
         }
     }
     Component {
+        id: copyPositionEntry
+        MenuItem {
+            text: qsTr("Copy position to clipboard") + GlobalSettings.emptyString
+            onTriggered: GlobalMapHandler.copyToClipboard(mapPopupMenu.coordinate)
+        }
+    }
+    Component {
         id: permalinkEntry
         MenuItem {
             text: qsTr("Open permalink") + GlobalSettings.emptyString
@@ -701,6 +749,20 @@ Window {
         onAccepted: map.center = coordinate
     }
 
+    RecordingOptionsDialog {
+        id: recordingOptionsDialog
+        objectName: "recordingOptionsDialog"
+        anchors.fill: parent
+        onContinueTrack: mainWindow.recordIntoTrack(gpsTracks.currentTrack)
+        onNewSegment: {
+            var track = gpsTracks.currentTrack
+            track.appendNewSegment()
+            mainWindow.recordIntoTrack(track)
+        }
+        onNewTrack: mainWindow.recordIntoTrack(gpsTracks.createNewEmptyTrack(-2))
+        onCanceled: GlobalMapHandler.stopRecording()
+    }
+
     MessageDialog {
         id: messageDialog
         objectName: "messageDialog"
@@ -711,6 +773,11 @@ Window {
         target: GlobalMapHandler
         function onShowGlobalMessageBox(message, title) {
             messageDialog.open(title, message)
+        }
+        // Recording follows the position, so the map does too.
+        function onRecordingStateChanged(recording) {
+            if (recording && !LocationManager.isTracking)
+                LocationManager.startTracking()
         }
         // The view starts where the first loaded map was last seen.
         function onMapLoaded(loadedMap, coordinate, zoom, boundingBox) {

@@ -90,17 +90,35 @@ class TestMainWindow : public QObject
         return entries;
     }
 
-    /// The row of the open left menu labelled @p label.
+    /// The row of the open left menu labelled @p label, scrolled into view.
     QQuickItem *leftMenuRow(const QString &label) const
     {
         QList<QQuickItem *> pending = {item("leftMenu")};
         while (!pending.isEmpty()) {
             QQuickItem *candidate = pending.takeFirst();
-            if (candidate->objectName() == QLatin1String("menuEntry") && candidate->property("label") == label)
+            if (candidate->objectName() == QLatin1String("menuEntry") && candidate->property("label") == label) {
+                scrollIntoView(candidate);
                 return candidate;
+            }
             pending += candidate->childItems();
         }
         return nullptr;
+    }
+
+    /// Moves the list that holds @p row so that the row shows, as a user would scroll it.
+    static void scrollIntoView(QQuickItem *row)
+    {
+        QQuickItem *list = row->parentItem();
+        while (list && !list->inherits("QQuickFlickable"))
+            list = list->parentItem();
+        if (!list || row->height() <= 0)
+            return;
+        const qreal top = list->property("contentY").toReal();
+        const qreal bottom = top + list->height();
+        if (row->y() >= top && row->y() + row->height() <= bottom)
+            return;
+        const qreal highest = qMax<qreal>(0, list->property("contentHeight").toReal() - list->height());
+        list->setProperty("contentY", qBound<qreal>(0, row->y() + row->height() - list->height(), highest));
     }
 
     void openLeftMenu()
@@ -165,6 +183,7 @@ private Q_SLOTS:
         QList<Entry> expected = {{QStringLiteral("Maps"), maps},
                                  {QStringLiteral("Map styles"), maps},
                                  {QStringLiteral("Reset map"), maps},
+                                 {QStringLiteral("Save screenshot"), maps},
                                  {QStringLiteral("Goto coordinate"), search},
                                  {QStringLiteral("Settings"), help},
                                  {QStringLiteral("Help"), help},

@@ -220,6 +220,8 @@ void TestMapHandlerInterface::slotsAndInvokables()
         "void progressMessage(QString)",
         // Positioning
         "void locationError(QString)",
+        // Screenshots
+        "void screenshotCaptureReady()",
         // Categories
         "void repopulateTrackCategoryLookupTable()",
         "void repopulateWaypointCategoryLookupTable()",
@@ -261,6 +263,8 @@ void TestMapHandlerInterface::slotsAndInvokables()
         "QColor getColorFromInt(qlonglong)",
         "qlonglong getIntFromColor(QColor)",
         "qlonglong getIntFromColorString(QString)",
+        "QString getFilenameFromUrl(QString)",
+        "QString validateFilename(QString)",
         // Events and requests from outside
         "bool setDropUrls(QList<QUrl>)",
         "void processDroppedUrls()",
@@ -296,6 +300,14 @@ void TestMapHandlerInterface::slotsAndInvokables()
         // Downloads and the update check
         "QmlFileDownloaderHelper* createFileDownloaderHelper()",
         "void checkForAppUpdates()",
+        // Recording
+        "void startRecording(GpsTrack*)",
+        "void stopRecording()",
+        // Screenshots and sharing
+        "void takeScreenshot()",
+        "void copyToClipboard(QGeoCoordinate)",
+        "void openFileIn(QString)",
+        "void emailFile(QString)",
         // Categories
         "GenericDBCategory* getTrackCategoryForId(qlonglong)",
         "GenericDBCategory* getWaypointCategoryForId(qlonglong)",

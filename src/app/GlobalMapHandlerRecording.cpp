@@ -1,0 +1,49 @@
+// Recording of tracks: the record button's requests to the position manager.
+
+#include "GlobalMapHandler.h"
+
+#include "TrackManagerObject.h"
+
+#include <DatabaseManager.h>
+#include <LocationManager.h>
+
+void GlobalMapHandler::startRecording(GpsTrack *track)
+{
+    if (!track) {
+        qWarning("GlobalMapHandler::startRecording: no track given");
+        Q_EMIT recordingStateChanged(false);
+        return;
+    }
+    const bool isNew = track->dbRowId() < 0;
+    if (track->segments.isEmpty())
+        track->appendNewSegment();
+    // Points stored under a segment without a row would be lost to every reader.
+    if (!m_database->fullAddTrack(track)) {
+        showError(tr("Error while storing the track '%1' in the database. Recording was not started.")
+                      .arg(track->name()));
+        Q_EMIT recordingStateChanged(false);
+        return;
+    }
+    if (isNew) {
+        m_trackManager->append(track);
+        m_trackManager->sortTracks();
+        m_trackManager->set_selectedIndex(m_trackManager->getIndexForTrack(track, true));
+        m_trackManager->openGpsTrackInMap(track, false, false);
+    }
+    m_trackManager->setTrackAsCurrentTrack(track);
+    Q_EMIT recordingStateChanged(true);
+    m_locationManager->startRecording(track);
+    // Without a source the manager has told why; the record button goes off again.
+    if (!m_locationManager->isRecording())
+        Q_EMIT recordingStateChanged(false);
+}
+
+void GlobalMapHandler::stopRecording()
+{
+    m_locationManager->stopRecording();
+    if (GpsTrack *track = m_trackManager->getCurrentTrack()) {
+        if (!m_database->fullAddTrack(track))
+            showError(tr("Error while storing the track '%1' in the database.").arg(track->name()));
+    }
+    Q_EMIT recordingStateChanged(false);
+}

@@ -1,0 +1,87 @@
+// Pictures of the map and positions handed to other programs.
+
+#include "GlobalMapHandler.h"
+
+#include "ImageFileWriter.h"
+
+#include <GlobalLanguageHandler.h>
+#include <GlobalSettings.h>
+#include <GlobalUtils.h>
+
+#include <QClipboard>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QQuickItem>
+
+namespace {
+
+/// One limit for the test and the message, in mebibytes.
+constexpr qint64 emailSizeLimitMiB = 20;
+
+} // namespace
+
+QQuickItem *GlobalMapHandler::mapRootItem() const
+{
+    if (!m_engine || m_engine->rootObjects().isEmpty())
+        return nullptr;
+    return m_engine->rootObjects().constFirst()->findChild<QQuickItem *>(QStringLiteral("mapRoot"));
+}
+
+void GlobalMapHandler::takeScreenshot()
+{
+    QQuickItem *mapRoot = mapRootItem();
+    if (!mapRoot)
+        return;
+    if (m_pendingGrab)
+        disconnect(m_pendingGrab.data(), nullptr, this, nullptr);
+    m_pendingGrab = mapRoot->grabToImage();
+    if (m_pendingGrab)
+        connect(m_pendingGrab.data(), &QQuickItemGrabResult::ready, this, &GlobalMapHandler::screenshotCaptureReady);
+}
+
+void GlobalMapHandler::screenshotCaptureReady()
+{
+    if (!m_pendingGrab)
+        return;
+    const QSharedPointer<QQuickItemGrabResult> grab = std::exchange(m_pendingGrab, nullptr);
+    disconnect(grab.data(), &QQuickItemGrabResult::ready, this, &GlobalMapHandler::screenshotCaptureReady);
+    const QString filename = QFileDialog::getSaveFileName(nullptr, tr("Save screenshot"),
+                                                          m_settings->lastImageImportPath(),
+                                                          tr("PNG (*.png);;JPEG (*.jpg);;All files (*.*)"));
+    if (filename.isEmpty())
+        return;
+    QString error;
+    if (!ImageFileWriter::write(grab->image(), filename, &error)) {
+        qWarning().noquote() << "Error saving screenshot to" << filename << ':' << error;
+        showError(tr("Error saving screenshot to %1: %2").arg(filename, error));
+    }
+}
+
+void GlobalMapHandler::copyToClipboard(const QGeoCoordinate &coordinate) const
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("%1,%2").arg(QString::number(coordinate.latitude(), 'g', 6),
+                                                                      QString::number(coordinate.longitude(), 'g', 6)));
+}
+
+void GlobalMapHandler::openFileIn(const QString &filepath) const
+{
+    Q_UNUSED(filepath)
+}
+
+void GlobalMapHandler::emailFile(const QString &filepath)
+{
+    if (QFileInfo(filepath).size() > emailSizeLimitMiB * 1024 * 1024)
+        showError(tr("The file is too big for sending by email. The maximum file size is %1MB.")
+                      .arg(emailSizeLimitMiB));
+}
+
+QString GlobalMapHandler::getFilenameFromUrl(const QString &url) const
+{
+    return QUrl(url, QUrl::TolerantMode).fileName(QUrl::FullyDecoded);
+}
+
+QString GlobalMapHandler::validateFilename(const QString &filename) const
+{
+    return GlobalUtils::makeFilenameValid(filename);
+}

@@ -1,0 +1,347 @@
+// The main window's pictures and positions for other programs, and its record
+// button, under Xvfb: screenshots of an MBTiles map saved through the file
+// dialog by suffix, cancelled or refused; a position on the clipboard; the
+// record button without a source and with a current track; the database
+// tools hidden while a track records.
+
+#include "AppTestSupport.h"
+#include "FileDialogAnswer.h"
+#include "MainAppObject.h"
+#include "MainWindowTestSupport.h"
+#include "MapViewTestSupport.h"
+#include "MapManagerObject.h"
+#include "TileFileFixtures.h"
+#include "TrackManagerObject.h"
+
+#include <DatabaseManager.h>
+#include <GlobalLanguageHandler.h>
+#include <LocationManager.h>
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QProcess>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtPlugin>
+
+#include <cmath>
+#include <memory>
+
+Q_IMPORT_PLUGIN(QGeoServiceProviderFactoryGenericOnlineMap)
+Q_IMPORT_PLUGIN(ScriptedPositionSourceFactory)
+
+using namespace MainWindowTestSupport;
+using namespace TileFileFixtures;
+
+namespace {
+
+constexpr int mapZoom = 3;
+
+/// Each tile in a colour of its own; only the blue part is the same everywhere.
+QColor tileColour(int x, int y)
+{
+    return QColor(30 * x, 30 * y, 200);
+}
+
+/// Whether @p colour is one of the map's.
+bool isMapColour(const QColor &colour)
+{
+    return std::abs(colour.blue() - 200) <= 2;
+}
+
+bool near(const QColor &actual, const QColor &expected, int tolerance)
+{
+    return std::abs(actual.red() - expected.red()) <= tolerance
+        && std::abs(actual.green() - expected.green()) <= tolerance
+        && std::abs(actual.blue() - expected.blue()) <= tolerance;
+}
+
+/// Every tile of zoom 3, so that the whole view shows the map.
+bool writeTiledMap(const QString &path)
+{
+    QVector<StoredTile> tiles;
+    for (int x = 0; x < (1 << mapZoom); ++x) {
+        for (int y = 0; y < (1 << mapZoom); ++y)
+            tiles.append({mapZoom, x, y, pngTile(tileColour(x, y))});
+    }
+    return writeMBTiles(path, tiles,
+                        {{QStringLiteral("name"), QStringLiteral("blue")},
+                         {QStringLiteral("format"), QStringLiteral("png")},
+                         {QStringLiteral("minzoom"), mapZoom},
+                         {QStringLiteral("maxzoom"), mapZoom},
+                         {QStringLiteral("bounds"), QStringLiteral("-180,-85,180,85")}});
+}
+
+/// What ImageMagick's identify says of @p path: format, width and height.
+QString identify(const QString &path)
+{
+    QProcess process;
+    process.start(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%m %w %h"), path});
+    process.waitForFinished(30000);
+    return QString::fromLatin1(process.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
+class TestMainWindowSharing : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    QTemporaryDir m_files;
+    std::unique_ptr<MainAppObject> m_app;
+    QQuickWindow *m_window = nullptr;
+
+    GlobalMapHandler *handler() const { return handlerOf(m_window); }
+    QQuickItem *item(const char *name) const { return itemNamed(m_window, name); }
+    QQuickItem *mapRoot() const { return m_window->findChild<QQuickItem *>(QStringLiteral("mapRoot")); }
+
+    /// The toolbar's picture button, answered with @p file (cancelled when empty).
+    void screenshotVia(const QString &file)
+    {
+        answerFileDialog(file);
+        click(item("toolbarScreenshot"));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(isolateUserFolders(m_home));
+        qApp->setQuitOnLastWindowClosed(false);
+        GlobalSettings *settings = GlobalSettings::getInstance();
+        settings->set_topToolbarVisible(true);
+        settings->set_fadeOutMainMenus(false);
+        settings->set_showMetadataPageOnCreateNewTrack(false);
+        settings->set_gpsSource(QStringLiteral("default"));
+        m_window = start(m_app);
+        QVERIFY(m_window);
+
+        const QString path = m_files.filePath(QStringLiteral("blue.mbtiles"));
+        QVERIFY(writeTiledMap(path));
+        auto *map = new MapFileObject(-1, MapFileObject::MapType_Sqlite_MBTiles);
+        map->set_name(QStringLiteral("blue.mbtiles"));
+        map->set_mapFilePath(path);
+        map->set_supportsCaching(false);
+        QVERIFY(handler()->getDatabaseManager()->addMap(map));
+        handler()->getMapManager()->append(map);
+        handler()->loadMap(map, 0);
+        QQuickItem *view = item("mapNormal");
+        view->setProperty("zoomLevel", mapZoom);
+        view->setProperty("center", QVariant::fromValue(QGeoCoordinate(20, 10)));
+        QVERIFY(QTest::qWaitFor([&] {
+            const QImage shot = MapViewTestSupport::grabItem(mapRoot(), QStringLiteral("sharing-map"));
+            // Every tile in view has come: the middle and the corners.
+            return !shot.isNull() && isMapColour(shot.pixelColor(shot.width() / 2, shot.height() / 2))
+                && isMapColour(shot.pixelColor(5, 5)) && isMapColour(shot.pixelColor(shot.width() - 5, shot.height() - 5));
+        }, 30000));
+    }
+
+    void screenshotIsWrittenInTheFormatOfItsName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("tolerance");
+        QTest::newRow("png") << "shot.png" << "PNG" << 0;
+        QTest::newRow("jpg") << "shot.jpg" << "JPEG" << 8;
+        QTest::newRow("no suffix") << "shot" << "PNG" << 0;
+    }
+
+    void screenshotIsWrittenInTheFormatOfItsName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, format);
+        QFETCH(int, tolerance);
+        const QString path = m_files.filePath(name);
+        screenshotVia(path);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), 10000);
+
+        const QString expected = QStringLiteral("%1 %2 %3").arg(format).arg(int(mapRoot()->width())).arg(int(mapRoot()->height()));
+        QTRY_COMPARE(identify(path), expected);
+        const QImage image(path);
+        QCOMPARE(image.size(), QSize(int(mapRoot()->width()), int(mapRoot()->height())));
+        // The picture is the map as the window shows it, tile by tile.
+        const QImage shown = MapViewTestSupport::grabItem(mapRoot(), QStringLiteral("sharing-map"));
+        for (int i = 1; i < 8; ++i) {
+            const QPoint probe(image.width() * i / 8 + 3, image.height() * (8 - i) / 8 + 3);
+            QVERIFY(isMapColour(shown.pixelColor(probe)));
+            QVERIFY2(near(image.pixelColor(probe), shown.pixelColor(probe), tolerance),
+                     qPrintable(QStringLiteral("%1,%2").arg(probe.x()).arg(probe.y())));
+        }
+        QDir().mkpath(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR));
+        QFile::remove(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/screenshot-") + name);
+        QFile::copy(path, QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/screenshot-") + name);
+    }
+
+    void cancelledScreenshotWritesNothing()
+    {
+        const QStringList before = QDir(m_files.path()).entryList(QDir::Files);
+        screenshotVia(QString());
+        QTest::qWait(1000);
+        QCOMPARE(QDir(m_files.path()).entryList(QDir::Files), before);
+        // The dialog came and went: the next one is answered.
+        const QString after = m_files.filePath(QStringLiteral("after-cancel.png"));
+        screenshotVia(after);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(after), 10000);
+        QCOMPARE(QDir(m_files.path()).entryList(QDir::Files).size(), before.size() + 1);
+    }
+
+    void failedScreenshotIsShown()
+    {
+        auto *dialog = m_window->findChild<QQuickItem *>(QStringLiteral("messageDialog"));
+        QVERIFY(!dialog->isVisible());
+        const QString path = m_files.filePath(QStringLiteral("missing-folder/shot.png"));
+        screenshotVia(path);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 10000);
+        // The dialog reads a name in a missing folder against its own folder.
+        const QString text = dialog->property("text").toString();
+        QVERIFY2(text.startsWith(QStringLiteral("Error saving screenshot to ")) && text.contains(QStringLiteral("missing-folder/shot.png")),
+                 qPrintable(text));
+        QCOMPARE(dialog->property("title").toString(), GlobalLanguageHandler::getInstance()->errorTitle());
+        QVERIFY(!QFile::exists(path));
+        QMetaObject::invokeMethod(dialog, "accept");
+    }
+
+    void positionGoesToTheClipboard()
+    {
+        QGuiApplication::clipboard()->clear();
+        handler()->copyToClipboard(QGeoCoordinate(48.137154, 11.576124));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("48.1372,11.5761"));
+
+        // The map's pop-up menu offers it for the point under the mouse.
+        QQuickItem *view = item("mapNormal");
+        QMetaObject::invokeMethod(m_window, "openMapMenu",
+                                  Q_ARG(QVariant, QVariant::fromValue(QPointF(view->width() / 2, view->height() / 2))));
+        auto *menu = m_window->findChild<QObject *>(QStringLiteral("mapPopupMenu"));
+        QTRY_VERIFY(menu->property("visible").toBool());
+        QQuickItem *entry = nullptr;
+        for (int i = 0; i < menu->property("count").toInt() && !entry; ++i) {
+            QQuickItem *candidate = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, candidate), Q_ARG(int, i));
+            if (candidate && candidate->property("text").toString() == QLatin1String("Copy position to clipboard"))
+                entry = candidate;
+        }
+        QVERIFY(entry);
+        QGuiApplication::clipboard()->clear();
+        QMetaObject::invokeMethod(entry, "triggered");
+        const QGeoCoordinate point = menu->property("coordinate").value<QGeoCoordinate>();
+        QVERIFY(point.isValid());
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QStringLiteral("%1,%2").arg(QString::number(point.latitude(), 'g', 6),
+                                             QString::number(point.longitude(), 'g', 6)));
+        QMetaObject::invokeMethod(menu, "close");
+    }
+
+    void fileNamesForThePages_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("escaped blank") << "https://example.com/maps/Alps%20West.map?x=1" << "Alps West.map";
+        QTest::newRow("final slash") << "https://example.com/maps/" << "";
+        QTest::newRow("tolerant") << "https://example.com/a b/c d.zip" << "c d.zip";
+    }
+
+    void fileNamesForThePages()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, name);
+        QCOMPARE(handler()->getFilenameFromUrl(url), name);
+        QCOMPARE(handler()->validateFilename(QStringLiteral("Trip: day 1")), QStringLiteral("Trip  day 1"));
+        QCOMPARE(handler()->validateFilename(QString(300, QLatin1Char('a'))).size(), 255);
+    }
+
+    void mailingOnlyTestsTheSize()
+    {
+        auto *dialog = m_window->findChild<QQuickItem *>(QStringLiteral("messageDialog"));
+        QFile file(m_files.filePath(QStringLiteral("big.gpx")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(20 * 1024 * 1024));
+        file.close();
+        handler()->emailFile(file.fileName());
+        QTest::qWait(100);
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(file.resize(20 * 1024 * 1024 + 1));
+        handler()->emailFile(file.fileName());
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(dialog->property("text").toString(),
+                 QStringLiteral("The file is too big for sending by email. The maximum file size is 20MB."));
+        QMetaObject::invokeMethod(dialog, "accept");
+        QTRY_VERIFY(!dialog->isVisible());
+        QVERIFY(file.remove());
+    }
+
+    void recordButtonWithoutSourceEndsOff()
+    {
+        auto *dialog = m_window->findChild<QQuickItem *>(QStringLiteral("messageDialog"));
+        QQuickItem *button = item("recordButton");
+        QVERIFY(button->isVisible());
+        QVERIFY(!button->property("checked").toBool());
+        TrackManagerObject *tracks = handler()->getTrackManager();
+        const int listed = tracks->count();
+
+        click(button);
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(dialog->property("text").toString(),
+                 QStringLiteral("No GPS source found or setup. Make sure that GPS is enabled and setup correctly."));
+        QVERIFY(!button->property("checked").toBool());
+        QCOMPARE(tracks->count(), listed + 1);
+        QVERIFY(tracks->getCurrentTrack());
+        QMetaObject::invokeMethod(dialog, "accept");
+        QTRY_VERIFY(!dialog->isVisible());
+
+        // With a current track the options come first; "Cancel" leaves nothing recording.
+        auto *options = m_window->findChild<QQuickItem *>(QStringLiteral("recordingOptionsDialog"));
+        click(button);
+        QTRY_VERIFY(options->isVisible());
+        QVERIFY(button->property("checked").toBool());
+        click(itemNamed(m_window, "cancelRecordingButton", options));
+        QTRY_VERIFY(!options->isVisible());
+        QVERIFY(!handler()->getLocationManager()->isRecording());
+        QVERIFY(!button->property("checked").toBool());
+        QCOMPARE(tracks->count(), listed + 1);
+    }
+
+    void recordingHidesTheDatabaseToolsAndStops()
+    {
+        QVERIFY(handler()->getLocationManager()->setGeoSource(QStringLiteral("ombrelin-scripted")));
+        QQuickItem *button = item("recordButton");
+        auto *options = m_window->findChild<QQuickItem *>(QStringLiteral("recordingOptionsDialog"));
+        TrackManagerObject *tracks = handler()->getTrackManager();
+        const int listed = tracks->count();
+        const int segments = tracks->getCurrentTrack()->segments.size();
+
+        click(button);
+        QTRY_VERIFY(options->isVisible());
+        click(itemNamed(m_window, "newSegmentButton", options));
+        QTRY_VERIFY(handler()->getLocationManager()->isRecording());
+        QVERIFY(button->property("checked").toBool());
+        QVERIFY(handler()->getLocationManager()->isTracking());
+        QCOMPARE(tracks->count(), listed);
+        QCOMPARE(tracks->getCurrentTrack()->segments.size(), segments + 1);
+
+        QVariant page;
+        QMetaObject::invokeMethod(m_window, "openPage", Q_RETURN_ARG(QVariant, page),
+                                  Q_ARG(QVariant, QStringLiteral("qrc:/qml/SettingsPage.qml")), Q_ARG(QVariant, false));
+        QQuickItem *vacuum = nullptr;
+        QTRY_VERIFY((vacuum = itemNamed(m_window, "vacuumDatabaseButton")) != nullptr);
+        QVERIFY(!vacuum->isVisible());
+        QVariant used;
+        QMetaObject::invokeMethod(m_window, "invokableHandleBackButtonPress", Q_RETURN_ARG(QVariant, used));
+
+        QTRY_VERIFY(button->isVisible());
+        click(button);
+        QTRY_VERIFY(!handler()->getLocationManager()->isRecording());
+        QVERIFY(!button->property("checked").toBool());
+    }
+
+    void cleanupTestCase()
+    {
+        m_app.reset();
+    }
+};
+
+QTEST_MAIN(TestMainWindowSharing)
+#include "tst_mainwindowsharing.moc"
