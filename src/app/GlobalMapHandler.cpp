@@ -46,6 +46,8 @@ GlobalMapHandler::GlobalMapHandler(GlobalSettings *settings, MapUnitsHandler *un
 
     // Continues the downloads of the last run at once.
     m_backgroundDownloader = new QtBackgroundDownloader(m_database, this);
+    connect(m_backgroundDownloader, &AbstractBackgroundDownloader::downloadItemFinished, this,
+            &GlobalMapHandler::backgroundDownloadItemFinished);
 
     m_tripComputer = new TripComputerObject(this, m_settings, this);
     publish("TripComputerObject", m_tripComputer);

@@ -30,6 +30,7 @@
 #include <QUrl>
 
 class AbstractBackgroundDownloader;
+class BackgroundDownloadItem;
 class BackgroundNetworkThread;
 class DatabaseManager;
 class DrawingTrackPoint;
@@ -680,6 +681,12 @@ private Q_SLOTS:
     void locationError(const QString &message);
     /// The screenshot's picture is ready: asks for the file and writes it.
     void screenshotCaptureReady();
+    /**
+     * A queued download is complete: its file goes to the import of its
+     * kind, which owns it from then on. A custom item then leaves the queue;
+     * catalogue and style items stay listed as downloaded.
+     */
+    void backgroundDownloadItemFinished(BackgroundDownloadItem *item);
     void repopulateTrackCategoryLookupTable();
     void repopulateWaypointCategoryLookupTable();
 

@@ -4,7 +4,9 @@
 
 #include "ExternalLinks.h"
 
+#include <AbstractBackgroundDownloader.h>
 #include <AppUpdateChecker.h>
+#include <BackgroundDownloadItem.h>
 #include <GlobalLanguageHandler.h>
 #include <QmlFileDownloaderHelper.h>
 
@@ -34,4 +36,22 @@ void GlobalMapHandler::checkForAppUpdates()
                 checker->deleteLater();
             });
     checker->checkForUpdates();
+}
+
+void GlobalMapHandler::backgroundDownloadItemFinished(BackgroundDownloadItem *item)
+{
+    const QString file = item->targetFilename();
+    switch (item->downloadType()) {
+    case BackgroundDownloadItem::Type_Map:
+    case BackgroundDownloadItem::Type_MapCustom:
+        startOfflineMapImport(file, true);
+        break;
+    case BackgroundDownloadItem::Type_StyleExternal:
+        importMapStyle(file);
+        break;
+    default:
+        break;
+    }
+    if (item->isCustomItem())
+        m_backgroundDownloader->removeItem(item);
 }

@@ -72,6 +72,13 @@ public:
      */
     static bool restartDownloaded(BackgroundDownloadItem *item);
 
+    /**
+     * Deletes the row of @p item (unless an import has replaced its database)
+     * and removes it from the queue, which deletes it later; the application
+     * does so with a custom item once its file has gone to its import.
+     */
+    void removeItem(BackgroundDownloadItem *item);
+
 Q_SIGNALS:
     /// Never emitted: the queue keeps its model.
     void downloadsChanged(BackgroundDownloadItemModel *downloads);
@@ -86,11 +93,6 @@ protected:
     void persist(BackgroundDownloadItem *item);
     /// Makes @p item the one getPtrDownloadItemForUrl() finds for its URL.
     void registerUrl(BackgroundDownloadItem *item);
-    /**
-     * Deletes the row of @p item (unless an import has replaced its database)
-     * and removes it from the queue, which deletes it later.
-     */
-    void removeItem(BackgroundDownloadItem *item);
     /**
      * Deletes the file @p target when it exists and the queue may touch it,
      * else leaves it; a failure is logged as @p warning followed by the path.

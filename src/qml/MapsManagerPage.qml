@@ -2,6 +2,7 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import eu.ombrelin 1.0
 import "components"
+import "pages"
 
 // The map library: the installed maps, to show as the map ("1") or as the
 // overlay ("2"), to edit, clone and delete; new online maps and multi-maps.
@@ -48,6 +49,28 @@ ManagerPage {
         section: qsTr("Maps") + GlobalSettings.emptyString
         onMenuTriggered: page.editMap(GlobalMapHandler.createNewEmptyMapsforgeMultiFileObject(), label)
         Component.onCompleted: page.menuModel.prepend(addMultimapEntry)
+    }
+
+    BaseMenuItem {
+        id: fileDownloadEntry
+        label: qsTr("File download") + GlobalSettings.emptyString
+        section: qsTr("Downloads") + GlobalSettings.emptyString
+        onMenuTriggered: page.showView(fileDownloadView, label)
+        Component.onCompleted: page.menuModel.prepend(fileDownloadEntry)
+    }
+
+    // A link to a map handed to the program opens the queue it went into.
+    function handleItemLoaded() {
+        if (initialPushPage === "fileDownload")
+            Qt.callLater(page.selectEntry, page.menuModel.indexOf(fileDownloadEntry))
+    }
+
+    Component {
+        id: fileDownloadView
+        FileDownloadPage {
+            objectName: "fileDownloadPage"
+            defaultType: BackgroundDownloadItem.Type_MapCustom
+        }
     }
 
     // A loaded map moves the view to its place and closes the page.

@@ -774,6 +774,15 @@ Window {
         function onShowGlobalMessageBox(message, title) {
             messageDialog.open(title, message)
         }
+        // A link to a file went into the download queue: its page shows it.
+        function onExternalDownloadAdded(downloadType, url) {
+            if (downloadType === BackgroundDownloadItem.Type_MapCustom) {
+                mainWindow.initialPushPage = "fileDownload"
+                mainWindow.openPage("qrc:/qml/MapsManagerPage.qml")
+            } else if (downloadType === BackgroundDownloadItem.Type_StyleExternal) {
+                mainWindow.openPage("qrc:/qml/StylesManagerPage.qml")
+            }
+        }
         // Recording follows the position, so the map does too.
         function onRecordingStateChanged(recording) {
             if (recording && !LocationManager.isTracking)

@@ -9,6 +9,9 @@
 #include "MapManagerObject.h"
 #include "TestTiles.h"
 
+#include <AbstractBackgroundDownloader.h>
+#include <BackgroundDownloadItem.h>
+#include <BackgroundDownloadItemModel.h>
 #include <BaseMenuItem.h>
 #include <BaseMenuItemListModel.h>
 #include <DatabaseManager.h>
@@ -281,6 +284,43 @@ private Q_SLOTS:
         m_handler->set_showProgressIndicator(false);
         QVERIFY(back());
         QCOMPARE(currentMenu(), -1);
+    }
+
+    void aLinkToAMapOpensTheDownloadQueue()
+    {
+        AbstractBackgroundDownloader *queue = m_handler->getBackgroundDownloader();
+        const int queued = queue->downloads()->count();
+
+        Q_EMIT m_handler->externalDownloadAdded(BackgroundDownloadItem::Type_MapCustom,
+                                                m_server.url(QStringLiteral("/files/linked.map")).toString());
+        QTRY_VERIFY(pagesAt(2));
+        QQuickItem *list = nullptr;
+        QTRY_VERIFY((list = item("downloadQueueList")) != nullptr && list->isVisible());
+        QCOMPARE(item("pageStack")->property("currentItem").value<QQuickItem *>()->property("title").toString(),
+                 QStringLiteral("File download"));
+
+        // An address typed into the page joins the queue as a custom map and is
+        // listed by its file name; the server has no such file, so it stays listed as failed.
+        QQuickItem *field = item("downloadUrlField");
+        field->setProperty("text", m_server.url(QStringLiteral("/missing/Typed%20Map.map")).toString());
+        click(item("downloadUrlButton"));
+        QTRY_COMPARE(queue->downloads()->count(), queued + 1);
+        BackgroundDownloadItem *typed = queue->downloads()->at(queued);
+        QCOMPARE(typed->downloadType(), BackgroundDownloadItem::Type_MapCustom);
+        QTRY_COMPARE(typed->itemState(), BackgroundDownloadItem::State_Failed);
+        QTRY_VERIFY([&] {
+            QList<QQuickItem *> pending = {list};
+            while (!pending.isEmpty()) {
+                QQuickItem *candidate = pending.takeFirst();
+                if (candidate->objectName() == QLatin1String("downloadName")
+                    && candidate->property("text").toString() == QLatin1String("Typed Map.map"))
+                    return true;
+                pending += candidate->childItems();
+            }
+            return false;
+        }());
+        QVERIFY(back());
+        QTRY_VERIFY(pagesAt(1));
     }
 
     void settingsSwitchesShowAndHideTheirControls_data()

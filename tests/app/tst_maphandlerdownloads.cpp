@@ -3,16 +3,22 @@
 
 #include "AppTestSupport.h"
 #include "LoopbackHttpServer.h"
+#include "MapManagerObject.h"
+#include "MapStyleManagerObject.h"
 #include "QmlTypeRegistration.h"
+#include "TileFileFixtures.h"
 
 #include <AbstractBackgroundDownloader.h>
 #include <AppUpdateChecker.h>
 #include <BackgroundDownloadItem.h>
+#include <BackgroundDownloadItemModel.h>
+#include <DatabaseManager.h>
 #include <GlobalLanguageHandler.h>
 #include <QmlFileDownloaderHelper.h>
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QProcess>
 #include <QFile>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -47,9 +53,15 @@ private Q_SLOTS:
     void updateCheck_data();
     void updateCheck();
     void fileDownloaderHelperQueuesIntoTheHandlersQueue();
+    void finishedDownloadsGoToTheirImport_data();
+    void finishedDownloadsGoToTheirImport();
 
 private:
+    /// The rows of the download queue in the database.
+    int queueRows() const;
+
     QTemporaryDir m_home;
+    QTemporaryDir m_files;
     LoopbackHttpServer m_server;
     BrowserRecorder m_browser;
     std::unique_ptr<MapHandlerFixture> m_fixture;
@@ -142,8 +154,12 @@ void TestMapHandlerDownloads::updateCheck()
 
 void TestMapHandlerDownloads::fileDownloaderHelperQueuesIntoTheHandlersQueue()
 {
+    const QString city = m_files.filePath(QStringLiteral("city.map"));
+    QVERIFY(TileFileFixtures::writeCity(city));
     LoopbackHttpServer::FileRoute file;
-    file.content = QByteArray(300000, 'm');
+    QFile source(city);
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    file.content = source.readAll();
     m_server.route(QStringLiteral("/maps/alps.latest.map"), LoopbackHttpServer::fileHandler(file));
 
     GlobalMapHandler &handler = m_fixture->handler;
@@ -171,17 +187,123 @@ void TestMapHandlerDownloads::fileDownloaderHelperQueuesIntoTheHandlersQueue()
     QCOMPARE(messages.first(), (QVariantList{QStringLiteral("Text"), QStringLiteral("Title")}));
 
     QSignalSpy finished(queue, &AbstractBackgroundDownloader::downloadItemFinished);
+    QSignalSpy imported(&handler, &GlobalMapHandler::offlineMapImportFinished);
     helper->downloadFile(m_server.url(QStringLiteral("/maps/alps.latest.map")).toString(), QString(),
                          BackgroundDownloadItem::Type_MapCustom);
     QCOMPARE(queue->downloads()->count(), 1);
-    QVERIFY(finished.wait(10000));
-    const auto *item = queue->downloads()->at(0);
-    QCOMPARE(item->itemState(), BackgroundDownloadItem::State_Downloaded);
     const QString target = QDir(m_fixture->handler.getSettings()->offlineMapsPath()).filePath(QStringLiteral("alps.map"));
-    QCOMPARE(item->targetFilename(), target);
+    QCOMPARE(queue->downloads()->at(0)->targetFilename(), target);
+    QVERIFY(finished.wait(10000));
+    // The custom file went to the map import and left the queue.
+    QCOMPARE(queue->downloads()->count(), 0);
+    QVERIFY(imported.wait(10000));
+    QCOMPARE(imported.first().first().value<MapFileObject *>()->mapFilePath(), QStringLiteral("alps.map"));
     QFile downloaded(target);
     QVERIFY(downloaded.open(QIODevice::ReadOnly));
     QCOMPARE(downloaded.readAll(), file.content);
+}
+
+
+int TestMapHandlerDownloads::queueRows() const
+{
+    QProcess sqlite;
+    sqlite.start(QStringLiteral(SQLITE3_PROGRAM), {m_fixture->handler.getDatabaseManager()->databaseFilePath(),
+                                                    QStringLiteral("SELECT COUNT(*) FROM DOWNLOAD_QUEUE")});
+    sqlite.waitForFinished(10000);
+    return sqlite.readAllStandardOutput().trimmed().toInt();
+}
+
+void TestMapHandlerDownloads::finishedDownloadsGoToTheirImport_data()
+{
+    QTest::addColumn<QString>("served");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("importWorks");
+    QTest::addColumn<bool>("staysListed");
+    QTest::newRow("custom zipped map") << "city.zip" << int(BackgroundDownloadItem::Type_MapCustom) << true << false;
+    QTest::newRow("catalogue map") << "city.map" << int(BackgroundDownloadItem::Type_Map) << true << true;
+    QTest::newRow("style archive") << "style.zip" << int(BackgroundDownloadItem::Type_StyleExternal) << true << true;
+    QTest::newRow("corrupt custom map") << "broken.map" << int(BackgroundDownloadItem::Type_MapCustom) << false
+                                        << false;
+}
+
+void TestMapHandlerDownloads::finishedDownloadsGoToTheirImport()
+{
+    QFETCH(QString, served);
+    QFETCH(int, type);
+    QFETCH(bool, importWorks);
+    QFETCH(bool, staysListed);
+
+    const QString city = m_files.filePath(QStringLiteral("city.map"));
+    QVERIFY(TileFileFixtures::writeCity(city));
+    const QString theme = m_files.filePath(QStringLiteral("theme.xml"));
+    QFile themeFile(theme);
+    QVERIFY(themeFile.open(QIODevice::WriteOnly));
+    themeFile.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rendertheme version=\"5\"/>\n");
+    themeFile.close();
+    QProcess zip;
+    zip.start(QStringLiteral(PYTHON3_PROGRAM),
+              {QStringLiteral("-c"),
+               QStringLiteral("import sys, zipfile\n"
+                              "with zipfile.ZipFile(sys.argv[1], 'w') as z: z.write(sys.argv[2], 'city.map')\n"
+                              "with zipfile.ZipFile(sys.argv[3], 'w') as z: z.write(sys.argv[4], 'outdoor/theme.xml')\n"),
+               m_files.filePath(QStringLiteral("city.zip")), city, m_files.filePath(QStringLiteral("style.zip")), theme});
+    QVERIFY(zip.waitForFinished(30000) && zip.exitCode() == 0);
+
+    LoopbackHttpServer::FileRoute file;
+    if (served == QLatin1String("broken.map")) {
+        file.content = QByteArray(3000, 'm');
+    } else {
+        QFile source(m_files.filePath(served));
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        file.content = source.readAll();
+    }
+    m_server.route(QStringLiteral("/downloads/") + served, LoopbackHttpServer::fileHandler(file));
+
+    GlobalMapHandler &handler = m_fixture->handler;
+    AbstractBackgroundDownloader *queue = handler.getBackgroundDownloader();
+    std::unique_ptr<QmlFileDownloaderHelper> helper(handler.createFileDownloaderHelper());
+    QSignalSpy finished(queue, &AbstractBackgroundDownloader::downloadItemFinished);
+    QSignalSpy mapImported(&handler, &GlobalMapHandler::offlineMapImportFinished);
+    QSignalSpy mapFailed(&handler, &GlobalMapHandler::offlineMapImportFailed);
+    QSignalSpy stylesImported(&handler, &GlobalMapHandler::mapStylesImported);
+    const int styles = handler.getStyleManager()->count();
+    const QString url = m_server.url(QStringLiteral("/downloads/") + served).toString();
+    if (type == BackgroundDownloadItem::Type_Map) {
+        // A catalogue names its file itself.
+        auto *item = new BackgroundDownloadItem(url, QDir(handler.getSettings()->offlineMapsPath()).filePath(served), -1,
+                                                0, BackgroundDownloadItem::State_Idle, BackgroundDownloadItem::Type_Map);
+        queue->addDownload(item);
+    } else {
+        helper->downloadFile(url, QString(), type);
+    }
+    QVERIFY(finished.wait(10000));
+    const QString target = finished.first().first().value<BackgroundDownloadItem *>()->targetFilename();
+
+    if (type == BackgroundDownloadItem::Type_StyleExternal) {
+        QVERIFY(stylesImported.wait(10000));
+        QCOMPARE(handler.getStyleManager()->count(), styles + 1);
+    } else if (importWorks) {
+        QVERIFY(mapImported.wait(10000));
+        QVERIFY(QFile::exists(QDir(handler.getSettings()->offlineMapsPath()).filePath(QStringLiteral("city.map"))));
+    } else {
+        QVERIFY(mapFailed.wait(10000));
+        // The broken download is the queue's file, not the user's: it goes.
+        QVERIFY(!QFile::exists(target));
+    }
+
+    QCOMPARE(queue->downloads()->count(), staysListed ? 1 : 0);
+    if (staysListed)
+        QCOMPARE(queue->downloads()->at(0)->itemState(), BackgroundDownloadItem::State_Downloaded);
+    QCOMPARE(queueRows(), staysListed ? 1 : 0);
+    // The next start lists the same queue.
+    helper.reset();
+    m_fixture.reset();
+    m_fixture = std::make_unique<MapHandlerFixture>();
+    QCOMPARE(m_fixture->handler.getBackgroundDownloader()->downloads()->count(), staysListed ? 1 : 0);
+    queue = m_fixture->handler.getBackgroundDownloader();
+    if (staysListed)
+        queue->removeItem(queue->downloads()->at(0));
+    QCOMPARE(queueRows(), 0);
 }
 
 QTEST_MAIN(TestMapHandlerDownloads)
