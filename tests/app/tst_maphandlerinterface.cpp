@@ -295,6 +295,10 @@ void TestMapHandlerInterface::slotsAndInvokables()
         "QString getMultimapListFromCheckedState()",
         // Downloads and the update check
         "QmlFileDownloaderHelper* createFileDownloaderHelper()",
+        "MapInfoDownloader* createMapInfoDownloader()",
+        "OverlayInfoDownloader* createOverlayInfoDownloader()",
+        "MapStyleDownloader* createMapStyleDownloader()",
+        "void setCancelableProcessNull()",
         "void checkForAppUpdates()",
         // Categories
         "GenericDBCategory* getTrackCategoryForId(qlonglong)",
