@@ -723,6 +723,17 @@ Window {
         }
     }
 
+    // Failed imports, whichever way they came: the page, a dropped file, a link, a download.
+    Connections {
+        target: GlobalMapHandler
+        function onOfflineMapImportFailed(message) {
+            messageDialog.open(GlobalLanguageHandler.errorTitle, message)
+        }
+        function onMapStyleImportFailed(message) {
+            messageDialog.open(GlobalLanguageHandler.errorTitle, message)
+        }
+    }
+
     Connections {
         target: GlobalSettings
         function onFadeOutMainMenusChanged() {
