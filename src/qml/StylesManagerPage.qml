@@ -149,9 +149,9 @@ ManagerPage {
                     readonly property bool inLayer1: model.dbRowId > 0 && model.dbRowId === GlobalSettings.lastOverlayStyleId
                     // A layer takes the style when its map has the style's type and shows another style.
                     readonly property bool forMap: GlobalMapHandler.mapNormal !== null
-                                                   && GlobalMapHandler.mapNormal.mapType === model.mapType && !inLayer0
+                                                   && GlobalMapHandler.mapNormal.mapType === style.mapType && !inLayer0
                     readonly property bool forOverlay: GlobalMapHandler.mapOverlay !== null
-                                                       && GlobalMapHandler.mapOverlay.mapType === model.mapType && !inLayer1
+                                                       && GlobalMapHandler.mapOverlay.mapType === style.mapType && !inLayer1
 
                     width: list.width
                     height: 64
