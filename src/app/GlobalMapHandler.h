@@ -42,6 +42,9 @@ class MapManagerObject;
 class MapOverlayManagerObject;
 class MapStyleManagerObject;
 class MapUnitsHandler;
+class MapInfoDownloader;
+class MapStyleDownloader;
+class OverlayInfoDownloader;
 class QmlFileDownloaderHelper;
 class SearchResult;
 class WhatIsHereResult;
@@ -412,6 +415,24 @@ public:
      * through one.
      */
     Q_INVOKABLE QmlFileDownloaderHelper *createFileDownloaderHelper();
+    /**
+     * The catalogues of the download pages, each a new object, child of the
+     * handler, whose messages reach showGlobalMessageBox(); the page keeps it
+     * while it is open, then calls setCancelableProcessNull() and destroys
+     * it. The new catalogue becomes the current cancelable process, held
+     * weakly: a catalogue destroyed without setCancelableProcessNull() is
+     * forgotten, never cancelled through a dangling pointer.
+     */
+    Q_INVOKABLE MapInfoDownloader *createMapInfoDownloader();
+    /// As createMapInfoDownloader(), for the overlay catalogue.
+    Q_INVOKABLE OverlayInfoDownloader *createOverlayInfoDownloader();
+    /**
+     * As createMapInfoDownloader(), for the style catalogue on the map-styles
+     * folder; a downloaded style archive goes to importMapStyle().
+     */
+    Q_INVOKABLE MapStyleDownloader *createMapStyleDownloader();
+    /// Forgets the current cancelable process without cancelling it.
+    Q_INVOKABLE void setCancelableProcessNull();
     /**
      * Asks the program's server for a newer release, under the progress
      * overlay "Checking for updates...": the page of a newer release opens in

@@ -1,4 +1,4 @@
-// The download manager objects of the interface and the update check.
+// The download manager and catalogue objects of the interface and the update check.
 
 #include "GlobalMapHandler.h"
 
@@ -8,6 +8,10 @@
 #include <AppUpdateChecker.h>
 #include <BackgroundDownloadItem.h>
 #include <GlobalLanguageHandler.h>
+#include <GlobalSettings.h>
+#include <MapInfoDownloader.h>
+#include <MapStyleDownloader.h>
+#include <OverlayInfoDownloader.h>
 #include <QmlFileDownloaderHelper.h>
 
 QmlFileDownloaderHelper *GlobalMapHandler::createFileDownloaderHelper()
@@ -15,6 +19,44 @@ QmlFileDownloaderHelper *GlobalMapHandler::createFileDownloaderHelper()
     auto *helper = new QmlFileDownloaderHelper(m_settings, m_backgroundDownloader, this);
     connect(helper, &QmlFileDownloaderHelper::showMessage, this, &GlobalMapHandler::showMessagebox);
     return helper;
+}
+
+namespace {
+
+/// Shows @p catalogue's messages through @p handler and makes it the process a cancel reaches.
+template <class Catalogue>
+Catalogue *announceCatalogue(Catalogue *catalogue, GlobalMapHandler *handler, LongOperationRunner &operations)
+{
+    QObject::connect(catalogue, &Catalogue::showMessage, handler, &GlobalMapHandler::showMessagebox);
+    operations.setCancelableProcess(catalogue);
+    return catalogue;
+}
+
+} // namespace
+
+MapInfoDownloader *GlobalMapHandler::createMapInfoDownloader()
+{
+    return announceCatalogue(new MapInfoDownloader(m_settings, m_backgroundDownloader, this), this,
+                             m_longOperations);
+}
+
+OverlayInfoDownloader *GlobalMapHandler::createOverlayInfoDownloader()
+{
+    return announceCatalogue(new OverlayInfoDownloader(m_settings, m_backgroundDownloader, this), this,
+                             m_longOperations);
+}
+
+MapStyleDownloader *GlobalMapHandler::createMapStyleDownloader()
+{
+    auto *downloader = new MapStyleDownloader(m_settings->defaultMapStylesPath(), this);
+    connect(downloader, &MapStyleDownloader::styleDownloaded, this,
+            qOverload<const QString &>(&GlobalMapHandler::importMapStyle));
+    return announceCatalogue(downloader, this, m_longOperations);
+}
+
+void GlobalMapHandler::setCancelableProcessNull()
+{
+    m_longOperations.forgetCancelableProcess();
 }
 
 void GlobalMapHandler::checkForAppUpdates()

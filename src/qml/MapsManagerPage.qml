@@ -5,7 +5,8 @@ import "components"
 import "pages"
 
 // The map library: the installed maps, to show as the map ("1") or as the
-// overlay ("2"), to edit, clone and delete; new online maps and multi-maps.
+// overlay ("2"), to edit, clone and delete; offline maps imported from a
+// file, new online maps and multi-maps; the map catalogue of our server.
 ManagerPage {
     id: page
 
@@ -37,6 +38,17 @@ ManagerPage {
         Component.onCompleted: page.menuModel.prepend(mapsEntry)
     }
     BaseMenuItem {
+        id: importEntry
+        label: qsTr("Import offline map") + GlobalSettings.emptyString
+        section: qsTr("Maps") + GlobalSettings.emptyString
+        onMenuTriggered: {
+            // The list shows the imported map, first and selected, once the import ends.
+            page.showList()
+            GlobalMapHandler.openOfflineMapImport()
+        }
+        Component.onCompleted: page.menuModel.prepend(importEntry)
+    }
+    BaseMenuItem {
         id: addOnlineEntry
         label: qsTr("Add online map") + GlobalSettings.emptyString
         section: qsTr("Maps") + GlobalSettings.emptyString
@@ -49,6 +61,27 @@ ManagerPage {
         section: qsTr("Maps") + GlobalSettings.emptyString
         onMenuTriggered: page.editMap(GlobalMapHandler.createNewEmptyMapsforgeMultiFileObject(), label)
         Component.onCompleted: page.menuModel.prepend(addMultimapEntry)
+    }
+
+    BaseMenuItem {
+        id: mapCatalogueEntry
+        label: qsTr("Mapsforge basic") + GlobalSettings.emptyString
+        section: qsTr("Downloads") + GlobalSettings.emptyString
+        onMenuTriggered: page.showView(mapCatalogue, label)
+        Component.onCompleted: page.menuModel.prepend(mapCatalogueEntry)
+    }
+
+    // The maps of our server's catalogue; each visit has a catalogue of its own.
+    Component {
+        id: mapCatalogue
+        ProductDownloadPage {
+            objectName: "mapCataloguePage"
+            catalogue: GlobalMapHandler.createMapInfoDownloader()
+            Component.onDestruction: {
+                GlobalMapHandler.setCancelableProcessNull()
+                catalogue.destroy()
+            }
+        }
     }
 
     BaseMenuItem {

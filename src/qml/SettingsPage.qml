@@ -22,6 +22,20 @@ ManagerPage {
         Component.onCompleted: page.menuModel.prepend(mapSettingsEntry)
     }
     BaseMenuItem {
+        id: gpsEntry
+        label: qsTr("GPS settings") + GlobalSettings.emptyString
+        section: qsTr("Track recording") + GlobalSettings.emptyString
+        onMenuTriggered: page.showView(gpsView, label)
+        Component.onCompleted: page.menuModel.prepend(gpsEntry)
+    }
+    BaseMenuItem {
+        id: tripComputerEntry
+        label: qsTr("Trip computer") + GlobalSettings.emptyString
+        section: qsTr("Track recording") + GlobalSettings.emptyString
+        onMenuTriggered: page.showView(tripComputerView, label)
+        Component.onCompleted: page.menuModel.prepend(tripComputerEntry)
+    }
+    BaseMenuItem {
         id: miscEntry
         label: qsTr("Misc") + GlobalSettings.emptyString
         section: qsTr("Track recording") + GlobalSettings.emptyString
@@ -166,6 +180,159 @@ ManagerPage {
                     page.mainWindow.saveMapPosition()
                     GlobalSettings.tileSize = sizes[index]
                     GlobalMapHandler.requestAppReload()
+                }
+            }
+        }
+    }
+
+    // The position source with its port, the recording filter and the direction marker.
+    Component {
+        id: gpsView
+        SettingsView {
+            id: gpsSettings
+            objectName: "gpsSettings"
+            readonly property var sources: LocationManager.getGeoSources()
+            readonly property string chosenSource: sources[sourceBox.currentIndex] || ""
+
+            Label { text: qsTr("Position source") + GlobalSettings.emptyString }
+            ComboBox {
+                id: sourceBox
+                objectName: "gpsSourceBox"
+                width: parent.width
+                model: gpsSettings.sources
+                currentIndex: Math.max(0, gpsSettings.sources.indexOf(GlobalSettings.gpsSource))
+            }
+            Label {
+                visible: portField.visible
+                text: (gpsSettings.chosenSource === "webserver_source" ? qsTr("Port of the position server")
+                                                                       : qsTr("Serial port (empty: find the receiver)"))
+                      + GlobalSettings.emptyString
+            }
+            TextField {
+                id: portField
+                objectName: "gpsPortField"
+                visible: gpsSettings.chosenSource === "serial_device" || gpsSettings.chosenSource === "webserver_source"
+                width: parent.width
+                text: GlobalSettings.gpsCOMPort
+            }
+            // Beside the port: whether devices on the network may send positions, not only this computer.
+            Switch {
+                id: remoteSwitch
+                objectName: "gpsWebserverAllowRemoteSwitch"
+                visible: gpsSettings.chosenSource === "webserver_source"
+                width: parent.width
+                text: qsTr("Accept positions from other devices on the network") + GlobalSettings.emptyString
+                checked: GlobalSettings.gpsWebserverAllowRemote
+            }
+            Label {
+                visible: baudBox.visible
+                text: qsTr("Baud rate") + GlobalSettings.emptyString
+            }
+            ComboBox {
+                id: baudBox
+                objectName: "gpsBaudRateBox"
+                visible: gpsSettings.chosenSource === "serial_device"
+                width: parent.width
+                readonly property var rates: [4800, 9600, 19200, 38400, 57600, 115200]
+                model: rates
+                currentIndex: Math.max(0, rates.indexOf(GlobalSettings.gpsCOMBaudRate))
+            }
+            // The source is made anew with these settings, as the position manager reads them only then.
+            Button {
+                objectName: "gpsApplySourceButton"
+                text: qsTr("Use this source") + GlobalSettings.emptyString
+                onClicked: {
+                    GlobalSettings.gpsCOMPort = portField.text.trim()
+                    GlobalSettings.gpsWebserverAllowRemote = remoteSwitch.checked
+                    GlobalSettings.gpsCOMBaudRate = baudBox.rates[baudBox.currentIndex]
+                    GlobalSettings.gpsSource = gpsSettings.chosenSource
+                    GlobalSettings.saveSettings()
+                    LocationManager.setGeoSource(gpsSettings.chosenSource)
+                }
+            }
+
+            Label { text: qsTr("Record a point after at least (m)") + GlobalSettings.emptyString }
+            SpinBox {
+                objectName: "minGpsDistanceBox"
+                from: 0
+                to: 10000
+                editable: true
+                value: GlobalSettings.minGpsDistance
+                onValueModified: GlobalSettings.minGpsDistance = value
+            }
+            Label { text: qsTr("and after at least (s)") + GlobalSettings.emptyString }
+            SpinBox {
+                objectName: "minGpsIntervalBox"
+                from: 0
+                to: 3600
+                editable: true
+                value: GlobalSettings.minGpsInterval
+                onValueModified: GlobalSettings.minGpsInterval = value
+            }
+
+            SettingSwitch {
+                objectName: "showDirectionMarkerIconSwitch"
+                setting: "showDirectionMarkerIcon"
+                text: qsTr("Show the direction of travel while recording") + GlobalSettings.emptyString
+            }
+            Row {
+                spacing: 10
+                Image {
+                    objectName: "directionMarkerImage"
+                    width: 40
+                    height: 40
+                    fillMode: Image.PreserveAspectFit
+                    source: GlobalSettings.convertIconPathToFullPath(GlobalSettings.directionMarkerIcon)
+                }
+                Button {
+                    objectName: "directionMarkerIconButton"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTr("Direction marker icon") + GlobalSettings.emptyString
+                    onClicked: iconPicker.active = true
+                }
+            }
+        }
+    }
+
+    // The icon picker over the page, made when it is asked for.
+    Loader {
+        id: iconPicker
+        objectName: "iconPickerLoader"
+        anchors.fill: parent
+        z: 10
+        active: false
+        sourceComponent: IconPickerDialog {
+            objectName: "iconPicker"
+            onAccepted: {
+                GlobalSettings.directionMarkerIcon = selectedImageSource
+                GlobalSettings.saveSettings()
+                iconPicker.active = false
+            }
+            onRejected: iconPicker.active = false
+        }
+    }
+
+    // Which figure each of the six cells of the trip computer shows.
+    Component {
+        id: tripComputerView
+        SettingsView {
+            objectName: "tripComputerSettings"
+
+            Repeater {
+                model: 6
+                delegate: Column {
+                    id: fieldChoice
+                    // The signal's own "index" would hide the cell's.
+                    readonly property int cell: index
+                    width: parent.width
+                    Label { text: qsTr("Field %1").arg(fieldChoice.cell + 1) + GlobalSettings.emptyString }
+                    ComboBox {
+                        objectName: "tripComputerFieldBox"
+                        width: parent.width
+                        model: TripComputerObject.getSupportedTripFields()
+                        currentIndex: TripComputerObject.getFieldTypeForFieldIndex(fieldChoice.cell)
+                        onActivated: TripComputerObject.setFieldTypeForFieldIndex(index, fieldChoice.cell)
+                    }
                 }
             }
         }

@@ -2,9 +2,12 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import eu.ombrelin 1.0
 import "components"
+import "pages"
 
 // The render styles: the style of the map ("1") and of the overlay ("2"),
-// and another style for a map that takes it.
+// and another style for a map that takes it; styles imported from a theme or
+// an archive, downloaded from our server's catalogue, edited, cloned and
+// deleted with their files.
 ManagerPage {
     id: page
 
@@ -15,81 +18,251 @@ ManagerPage {
         onMenuTriggered: page.showView(styleList, label)
         Component.onCompleted: page.menuModel.prepend(stylesEntry)
     }
+    BaseMenuItem {
+        id: importEntry
+        label: qsTr("Import style") + GlobalSettings.emptyString
+        section: qsTr("Styles") + GlobalSettings.emptyString
+        onMenuTriggered: {
+            // The list shows the imported styles, the last first and selected, once the import ends.
+            page.showList()
+            GlobalMapHandler.importMapStyle()
+        }
+        Component.onCompleted: page.menuModel.prepend(importEntry)
+    }
+    BaseMenuItem {
+        id: downloadEntry
+        label: qsTr("Download styles") + GlobalSettings.emptyString
+        section: qsTr("Styles") + GlobalSettings.emptyString
+        onMenuTriggered: page.showView(styleCatalogue, label)
+        Component.onCompleted: page.menuModel.prepend(downloadEntry)
+    }
+
+    function showList() {
+        page.selectEntry(0)
+    }
+
+    // The styles of our server's catalogue; a downloaded one is imported. Each
+    // visit has a catalogue of its own.
+    Component {
+        id: styleCatalogue
+        StyleDownloadPage {
+            objectName: "styleCataloguePage"
+            downloader: GlobalMapHandler.createMapStyleDownloader()
+            Component.onDestruction: {
+                GlobalMapHandler.setCancelableProcessNull()
+                downloader.destroy()
+            }
+        }
+    }
+
+    // A Mapsforge style's name and the layer and overlays of its theme's style menu.
+    Component {
+        id: styleEditor
+
+        SettingsView {
+            id: editor
+            objectName: "styleEditor"
+            property var style
+            readonly property var settings: style.mapsforgeSettings
+            readonly property bool hasMenu: settings.isInitialized()
+
+            Label { text: qsTr("Name") + GlobalSettings.emptyString }
+            TextField {
+                id: nameField
+                objectName: "styleNameField"
+                width: parent.width
+                text: editor.style.name
+            }
+            Label {
+                visible: editor.hasMenu
+                text: qsTr("Layer") + GlobalSettings.emptyString
+            }
+            ComboBox {
+                id: layerBox
+                objectName: "styleLayerBox"
+                visible: editor.hasMenu
+                width: parent.width
+                model: editor.hasMenu ? editor.settings.getLayers(GlobalSettings.preferedLanguage) : []
+                currentIndex: editor.hasMenu ? Math.max(0, editor.settings.getIndexForSelectedLayerId()) : -1
+                onCurrentIndexChanged: {
+                    if (editor.hasMenu && currentIndex >= 0)
+                        editor.settings.getOverlaysForLayer(currentIndex, GlobalSettings.preferedLanguage)
+                }
+            }
+            Repeater {
+                model: editor.hasMenu ? editor.settings.overlays : null
+                delegate: CheckBox {
+                    objectName: "styleOverlayBox"
+                    text: model.value
+                    checked: model.checked
+                    onToggled: model.qtObject.checked = checked
+                }
+            }
+            Row {
+                spacing: 10
+                Button {
+                    text: qsTr("Cancel") + GlobalSettings.emptyString
+                    onClicked: page.showList()
+                }
+                Button {
+                    objectName: "styleSaveButton"
+                    text: qsTr("Save") + GlobalSettings.emptyString
+                    enabled: nameField.text.trim() !== ""
+                    onClicked: {
+                        var style = editor.style
+                        style.name = nameField.text.trim()
+                        if (editor.hasMenu)
+                            editor.settings.updateSelectedSettings(layerBox.currentIndex)
+                        GlobalMapHandler.saveStyle(style)
+                        // The layers that draw with the style draw anew.
+                        if (style.dbRowId === GlobalSettings.lastMapStyleId)
+                            GlobalMapHandler.resetStyle(0)
+                        if (style.dbRowId === GlobalSettings.lastOverlayStyleId)
+                            GlobalMapHandler.resetStyle(1)
+                        page.showList()
+                    }
+                }
+            }
+        }
+    }
 
     Component {
         id: styleList
 
-        ListView {
-            id: list
-            objectName: "styleList"
-            clip: true
-            enabled: !GlobalMapHandler.showProgressIndicator
-            model: mapStyles
-            ScrollBar.vertical: ScrollBar {}
+        Item {
+            ListView {
+                id: list
+                objectName: "styleList"
+                anchors.fill: parent
+                anchors.bottomMargin: removeEmptyButton.height + 10
+                clip: true
+                enabled: !GlobalMapHandler.showProgressIndicator
+                model: mapStyles
+                ScrollBar.vertical: ScrollBar {}
 
-            delegate: Rectangle {
-                id: row
-                objectName: "styleRow"
-                readonly property var style: model.qtObject
-                readonly property bool inLayer0: model.dbRowId === GlobalSettings.lastMapStyleId
-                readonly property bool inLayer1: model.dbRowId === GlobalSettings.lastOverlayStyleId
-                // A layer takes the style when its map has the style's type and shows another style.
-                readonly property bool forMap: GlobalMapHandler.mapNormal !== null
-                                               && GlobalMapHandler.mapNormal.mapType === model.mapType && !inLayer0
-                readonly property bool forOverlay: GlobalMapHandler.mapOverlay !== null
-                                                   && GlobalMapHandler.mapOverlay.mapType === model.mapType && !inLayer1
+                delegate: Rectangle {
+                    id: row
+                    objectName: "styleRow"
+                    readonly property var style: model.qtObject
+                    // An unsaved clone (row id -1) is no layer's style, whatever "none" (-1) the settings hold.
+                    readonly property bool inLayer0: model.dbRowId > 0 && model.dbRowId === GlobalSettings.lastMapStyleId
+                    readonly property bool inLayer1: model.dbRowId > 0 && model.dbRowId === GlobalSettings.lastOverlayStyleId
+                    // A layer takes the style when its map has the style's type and shows another style.
+                    readonly property bool forMap: GlobalMapHandler.mapNormal !== null
+                                                   && GlobalMapHandler.mapNormal.mapType === style.mapType && !inLayer0
+                    readonly property bool forOverlay: GlobalMapHandler.mapOverlay !== null
+                                                       && GlobalMapHandler.mapOverlay.mapType === style.mapType && !inLayer1
 
-                width: list.width
-                height: 64
-                color: index % 2 ? GlobalAppStyle.flatFrameColor : GlobalAppStyle.backgroundColor
+                    width: list.width
+                    height: 64
+                    color: index % 2 ? GlobalAppStyle.flatFrameColor : GlobalAppStyle.backgroundColor
 
-                Text {
-                    id: marks
-                    anchors.left: parent.left
-                    anchors.leftMargin: 10
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 30
-                    text: (row.inLayer0 ? "1" : "") + (row.inLayer1 ? "2" : "")
-                    font.bold: true
-                    color: GlobalAppStyle.styleColor
-                }
-                Column {
-                    anchors.left: marks.right
-                    anchors.right: buttons.left
-                    anchors.verticalCenter: parent.verticalCenter
                     Text {
-                        width: parent.width
-                        text: model.name
-                        elide: Text.ElideRight
-                        font.pixelSize: 16
-                        color: GlobalAppStyle.textColor
+                        id: marks
+                        anchors.left: parent.left
+                        anchors.leftMargin: 10
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 30
+                        text: (row.inLayer0 ? "1" : "") + (row.inLayer1 ? "2" : "")
+                        font.bold: true
+                        color: GlobalAppStyle.styleColor
                     }
-                    Text {
-                        width: parent.width
-                        text: row.style.getMapTypeString()
-                        elide: Text.ElideRight
-                        color: GlobalAppStyle.darkFrameColor
+                    Column {
+                        anchors.left: marks.right
+                        anchors.right: buttons.left
+                        anchors.verticalCenter: parent.verticalCenter
+                        Text {
+                            width: parent.width
+                            text: model.name
+                            elide: Text.ElideRight
+                            font.pixelSize: 16
+                            color: GlobalAppStyle.textColor
+                        }
+                        Text {
+                            width: parent.width
+                            text: row.style.getMapTypeString()
+                            elide: Text.ElideRight
+                            color: GlobalAppStyle.darkFrameColor
+                        }
+                    }
+                    Row {
+                        id: buttons
+                        anchors.right: parent.right
+                        anchors.rightMargin: 10
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 5
+                        Button {
+                            objectName: "loadAsMapStyleButton"
+                            visible: row.forMap
+                            text: qsTr("Load as map style") + GlobalSettings.emptyString
+                            onClicked: GlobalMapHandler.openMapStyle(row.style, 0)
+                        }
+                        Button {
+                            objectName: "loadAsOverlayStyleButton"
+                            visible: row.forOverlay
+                            text: qsTr("Load as overlay style") + GlobalSettings.emptyString
+                            onClicked: GlobalMapHandler.openMapStyle(row.style, 1)
+                        }
+                        Button {
+                            objectName: "styleActionsButton"
+                            text: "…"
+                            onClicked: actions.popup()
+                        }
+                    }
+
+                    Menu {
+                        id: actions
+                        MenuItem {
+                            objectName: "editStyleEntry"
+                            text: qsTr("Edit") + GlobalSettings.emptyString
+                            enabled: row.style.mapType === MapFileObject.MapType_Mapsforge
+                            visible: enabled
+                            height: enabled ? implicitHeight : 0
+                            onTriggered: {
+                                GlobalMapHandler.initStyleSettings(row.style)
+                                page.showView(styleEditor, text, {style: row.style})
+                            }
+                        }
+                        MenuItem {
+                            objectName: "cloneStyleEntry"
+                            text: qsTr("Clone") + GlobalSettings.emptyString
+                            onTriggered: GlobalMapHandler.cloneStyle(row.style)
+                        }
+                        MenuItem {
+                            objectName: "deleteStyleEntry"
+                            text: qsTr("Delete") + GlobalSettings.emptyString
+                            // A layer's current style stays.
+                            enabled: !row.inLayer0 && !row.inLayer1
+                            visible: enabled
+                            height: enabled ? implicitHeight : 0
+                            onTriggered: page.mainWindow.showMessage(
+                                             qsTr("Delete style") + GlobalSettings.emptyString,
+                                             qsTr("Delete the style \"%1\" with its files?").arg(model.name)
+                                             + GlobalSettings.emptyString,
+                                             qsTr("Delete") + GlobalSettings.emptyString,
+                                             qsTr("Cancel") + GlobalSettings.emptyString,
+                                             deleteHandler)
+                        }
+                    }
+
+                    QtObject {
+                        id: deleteHandler
+                        function acceptedHandlerFnc() {
+                            GlobalMapHandler.deleteStyle(row.style)
+                        }
                     }
                 }
-                Row {
-                    id: buttons
-                    anchors.right: parent.right
-                    anchors.rightMargin: 10
-                    anchors.verticalCenter: parent.verticalCenter
-                    spacing: 5
-                    Button {
-                        objectName: "loadAsMapStyleButton"
-                        visible: row.forMap
-                        text: qsTr("Load as map style") + GlobalSettings.emptyString
-                        onClicked: GlobalMapHandler.openMapStyle(row.style, 0)
-                    }
-                    Button {
-                        objectName: "loadAsOverlayStyleButton"
-                        visible: row.forOverlay
-                        text: qsTr("Load as overlay style") + GlobalSettings.emptyString
-                        onClicked: GlobalMapHandler.openMapStyle(row.style, 1)
-                    }
-                }
+            }
+
+            Button {
+                id: removeEmptyButton
+                objectName: "removeEmptyStylesButton"
+                anchors.bottom: parent.bottom
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.bottomMargin: 5
+                text: qsTr("Remove styles whose theme file is gone") + GlobalSettings.emptyString
+                enabled: !GlobalMapHandler.showProgressIndicator
+                onClicked: GlobalMapHandler.removeEmptyStyles()
             }
         }
     }

@@ -31,6 +31,10 @@ Window {
     // The map of layer 0, for the pages that move the view.
     readonly property var mapItem: map
     readonly property bool overlayShown: GlobalSettings.lastOverlayMapId > 0 && GlobalMapHandler.mapOverlay !== null
+    // Measuring the distance from the last position to the map centre; the
+    // last measured distance in metres, -1 before the first.
+    property bool measuring: false
+    property real measuredDistance: -1
 
     title: "Ombrelin"
     color: GlobalAppStyle.backgroundColor
@@ -53,6 +57,18 @@ Window {
         if (!page)
             GlobalMapHandler.showProgressIndicator = false
         return page
+    }
+
+    function setMeasuring(on) {
+        measuring = on
+        measuredDistance = -1
+        measureDistance()
+    }
+
+    function measureDistance() {
+        var from = LocationManager.lastPosition
+        if (measuring && from.isValid)
+            measuredDistance = from.distanceTo(map.center)
     }
 
     // Stores the view in the shown maps, to come back there.
@@ -287,6 +303,35 @@ Window {
                     onPositionChanged: mainWindow.wakeControls()
                     onReleased: mainWindow.wakeControls()
                 }
+
+                // The last position, as large as it is uncertain (at least 10 m).
+                MapCircle {
+                    id: positionCircle
+                    objectName: "positionCircle"
+                    visible: center.isValid
+                    center: QtPositioning.coordinate()
+                    radius: 10
+                    color: "#402080ff"
+                    border.color: "#2080ff"
+                    border.width: 2
+                }
+                // While recording, the direction of travel at the last position.
+                MapQuickItem {
+                    objectName: "directionMarker"
+                    visible: LocationManager.isRecording && GlobalSettings.showDirectionMarkerIcon
+                             && LocationManager.lastPosition.isValid
+                    coordinate: LocationManager.lastPosition
+                    anchorPoint.x: directionImage.width / 2
+                    anchorPoint.y: directionImage.height / 2
+                    sourceItem: Image {
+                        id: directionImage
+                        source: GlobalSettings.convertIconPathToFullPath(GlobalSettings.directionMarkerIcon)
+                        width: GlobalSettings.directionMarkerIconSize
+                        height: GlobalSettings.directionMarkerIconSize
+                        fillMode: Image.PreserveAspectFit
+                        rotation: LocationManager.heading
+                    }
+                }
             }
 
             // Layer 1: drawn over the main map, half transparent, moved with it.
@@ -335,7 +380,7 @@ Window {
         Item {
             id: centerCross
             objectName: "centerCross"
-            visible: GlobalSettings.showCenterCross
+            visible: GlobalSettings.showCenterCross || mainWindow.measuring
             width: 40
             height: 40
             // The middle of the map, which lies half a toolbar above the middle of this area.
@@ -351,6 +396,48 @@ Window {
             }
             Rectangle { anchors.centerIn: parent; width: 2; height: parent.height * 0.5; color: "black" }
             Rectangle { anchors.centerIn: parent; width: parent.width * 0.5; height: 2; color: "black" }
+        }
+
+        Text {
+            objectName: "distanceLabel"
+            visible: mainWindow.measuring
+            width: 100
+            height: 20
+            anchors.horizontalCenter: centerCross.horizontalCenter
+            anchors.bottom: centerCross.top
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            text: mainWindow.measuredDistance < 0 ? "-"
+                                                  : MapUnitsHandler.getStringForDistance(Math.floor(mainWindow.measuredDistance))
+            font.pixelSize: 14
+            font.bold: true
+            color: "black"
+            style: Text.Outline
+            styleColor: "white"
+        }
+
+        // The trip computer's figures at the top centre, while the button below says so.
+        Loader {
+            id: tripComputerLoader
+            objectName: "tripComputerLoader"
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.top: parent.top
+            anchors.topMargin: 5
+            active: GlobalSettings.tripComputerVisible
+            asynchronous: true
+            source: "qrc:/qml/components/TripComputerPanel.qml"
+        }
+        GlyphButton {
+            objectName: "tripComputerButton"
+            opacity: mainWindow.controlsOpacity
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.top: tripComputerLoader.item && tripComputerLoader.active ? tripComputerLoader.bottom : parent.top
+            anchors.topMargin: 5
+            size: 30
+            // Not checkable: the state decides, a click only asks for the change.
+            checked: GlobalSettings.tripComputerVisible
+            glyph: Glyphs.tachometer
+            onClicked: GlobalSettings.tripComputerVisible = !GlobalSettings.tripComputerVisible
         }
 
         Row {
@@ -447,6 +534,22 @@ Window {
             anchors.bottomMargin: 20
             spacing: 10
 
+            // Follows the position: the map stays centred on it.
+            GlyphButton {
+                objectName: "trackingButton"
+                // Not checkable: the state decides, a click only asks for the change.
+                checked: LocationManager.isTracking
+                glyph: Glyphs.crosshairs
+                onClicked: {
+                    if (LocationManager.isTracking) {
+                        LocationManager.stopTracking()
+                    } else {
+                        LocationManager.startTracking()
+                        if (LocationManager.lastPosition.isValid)
+                            map.center = LocationManager.lastPosition
+                    }
+                }
+            }
             GlyphButton {
                 objectName: "recordButton"
                 checked: LocationManager.isRecording || recordingOptionsDialog.visible
@@ -502,6 +605,14 @@ Window {
                     objectName: "toolbarResetMap"
                     glyph: Glyphs.refresh
                     onClicked: GlobalMapHandler.resetMap(0)
+                }
+                GlyphButton {
+                    objectName: "toolbarMeasure"
+                    visible: LocationManager.lastPosition.isValid
+                    // Not checkable: the state decides, a click only asks for the change.
+                    checked: mainWindow.measuring
+                    glyph: Glyphs.arrowsH
+                    onClicked: mainWindow.setMeasuring(!mainWindow.measuring)
                 }
                 GlyphButton {
                     objectName: "toolbarStyles"
@@ -706,6 +817,15 @@ Window {
         Component.onCompleted: mainLeftMenuModel.prepend(contactEntry)
     }
 
+    BaseMenuItem {
+        id: measureEntry
+        label: (mainWindow.measuring ? qsTr("Stop measure") : qsTr("Measure distance")) + GlobalSettings.emptyString
+        section: qsTr("Tracks and Routes") + GlobalSettings.emptyString
+        visible: LocationManager.lastPosition.isValid
+        onMenuTriggered: mainWindow.setMeasuring(!mainWindow.measuring)
+        Component.onCompleted: mainRightMenuModel.prepend(measureEntry)
+    }
+
     Menu {
         id: mapPopupMenu
         objectName: "mapPopupMenu"
@@ -796,6 +916,37 @@ Window {
             map.center = coordinate
             if (zoom >= 0)
                 map.zoomLevel = zoom
+        }
+    }
+
+    // The position: its circle, the view while tracking, the measured distance.
+    Connections {
+        target: LocationManager
+        function onLocationUpdated(coordinate, accuracy) {
+            positionCircle.center = coordinate
+            positionCircle.radius = Math.max(accuracy, 10)
+            if (LocationManager.isTracking && coordinate.isValid)
+                map.center = coordinate
+        }
+        function onLastPositionChanged() {
+            mainWindow.measureDistance()
+        }
+    }
+    Connections {
+        target: map
+        function onCenterChanged() {
+            mainWindow.measureDistance()
+        }
+    }
+
+    // Failed imports, whichever way they came: the page, a dropped file, a link, a download.
+    Connections {
+        target: GlobalMapHandler
+        function onOfflineMapImportFailed(message) {
+            messageDialog.open(GlobalLanguageHandler.errorTitle, message)
+        }
+        function onMapStyleImportFailed(message) {
+            messageDialog.open(GlobalLanguageHandler.errorTitle, message)
         }
     }
 

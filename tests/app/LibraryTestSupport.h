@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStringList>
 
 /// Creates @p path, with its folders, holding @p data.
@@ -40,4 +41,22 @@ inline QStringList listing(const QString &folder)
 inline bool emptyFolder(const QString &folder)
 {
     return QDir(folder).removeRecursively() && QDir().mkpath(folder);
+}
+
+/**
+ * Writes the zip archive @p archive of everything below @p folder, names
+ * relative to it, with Python's zipfile module run by @p python.
+ */
+inline bool zipFolder(const QString &python, const QString &folder, const QString &archive)
+{
+    QProcess zip;
+    zip.start(python, {QStringLiteral("-c"),
+                       QStringLiteral("import os, sys, zipfile\n"
+                                      "with zipfile.ZipFile(sys.argv[2], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                                      "    for top, _, files in os.walk(sys.argv[1]):\n"
+                                      "        for name in sorted(files):\n"
+                                      "            path = os.path.join(top, name)\n"
+                                      "            z.write(path, os.path.relpath(path, sys.argv[1]))\n"),
+                       folder, archive});
+    return zip.waitForFinished(30000) && zip.exitStatus() == QProcess::NormalExit && zip.exitCode() == 0;
 }

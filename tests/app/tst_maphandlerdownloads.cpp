@@ -1,5 +1,5 @@
-// The map handler's download manager objects and its update check, against
-// the loopback server standing in for the program's own server.
+// The map handler's download manager and catalogue objects and its update
+// check, against the loopback server standing in for the program's own server.
 
 #include "AppTestSupport.h"
 #include "LoopbackHttpServer.h"
@@ -14,14 +14,22 @@
 #include <BackgroundDownloadItemModel.h>
 #include <DatabaseManager.h>
 #include <GlobalLanguageHandler.h>
+#include <MapInfoDownloader.h>
+#include <MapStyleDownloader.h>
+#include <OverlayInfoDownloader.h>
 #include <QmlFileDownloaderHelper.h>
 
 #include <QDesktopServices>
 #include <QDir>
-#include <QProcess>
+#include <QDirIterator>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlContext>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -55,6 +63,10 @@ private Q_SLOTS:
     void fileDownloaderHelperQueuesIntoTheHandlersQueue();
     void finishedDownloadsGoToTheirImport_data();
     void finishedDownloadsGoToTheirImport();
+    void cataloguesReadTheOwnServerAndAreTheProcessACancelReaches_data();
+    void cataloguesReadTheOwnServerAndAreTheProcessACancelReaches();
+    void aDestroyedCatalogueIsForgotten();
+    void aDownloadedStyleIsImported();
 
 private:
     /// The rows of the download queue in the database.
@@ -304,6 +316,161 @@ void TestMapHandlerDownloads::finishedDownloadsGoToTheirImport()
     if (staysListed)
         queue->removeItem(queue->downloads()->at(0));
     QCOMPARE(queueRows(), 0);
+namespace {
+
+/// A catalogue made by the handler, seen through what every catalogue has.
+struct MadeCatalogue
+{
+    QPointer<QObject> object;
+    std::function<void()> requestList;
+    std::function<int()> count;
+};
+
+MadeCatalogue makeCatalogue(GlobalMapHandler &handler, const QString &kind)
+{
+    if (kind == QLatin1String("style")) {
+        MapStyleDownloader *styles = handler.createMapStyleDownloader();
+        return {styles, [styles] { styles->downloadStylesList(); },
+                [styles] { return styles->remoteStylesList()->count(); }};
+    }
+    ProductInfoDownloader *products = kind == QLatin1String("map")
+        ? static_cast<ProductInfoDownloader *>(handler.createMapInfoDownloader())
+        : handler.createOverlayInfoDownloader();
+    return {products, [products] { products->downloadProductsList(); },
+            [products] { return products->remoteProductsList()->count(); }};
+}
+
+} // namespace
+
+void TestMapHandlerDownloads::cataloguesReadTheOwnServerAndAreTheProcessACancelReaches_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("product");
+    QTest::newRow("maps") << "map" << "mapsforge";
+    QTest::newRow("overlays") << "overlay" << "overlays";
+    QTest::newRow("styles") << "style" << "styles";
+}
+
+void TestMapHandlerDownloads::cataloguesReadTheOwnServerAndAreTheProcessACancelReaches()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, product);
+
+    const QByteArray reply = QJsonDocument(QJsonArray{
+        QJsonObject{{"cat", "europe"}, {"pid", "Alps"}, {"fn", "alps.map"}, {"zip_fn", "https://x.example/alps.zip"}},
+        QJsonObject{{"cat", "europe"}, {"pid", "Jura"}, {"fn", "jura.map"}, {"zip_fn", "https://x.example/jura.zip"}},
+    }).toJson(QJsonDocument::Compact);
+    LoopbackHttpServer::Response slow = LoopbackHttpServer::Response::withBody("application/json", reply);
+    slow.delayMs = 3000;
+    m_server.route(QStringLiteral("/iap/getProducts"), LoopbackHttpServer::Response::withBody("application/json", reply));
+    m_server.clearRequests();
+
+    GlobalMapHandler &handler = m_fixture->handler;
+    MadeCatalogue catalogue = makeCatalogue(handler, kind);
+    QVERIFY(catalogue.object);
+    QCOMPARE(catalogue.object->parent(), &handler);
+    QSignalSpy closed(catalogue.object.data(), SIGNAL(closeProgressInfo()));
+
+    // Its messages are the handler's.
+    QSignalSpy messages(&handler, &GlobalMapHandler::showGlobalMessageBox);
+    QVERIFY(QMetaObject::invokeMethod(catalogue.object, "showMessage", Q_ARG(QString, QStringLiteral("Text")),
+                                      Q_ARG(QString, QStringLiteral("Title"))));
+    QCOMPARE(messages.count(), 1);
+    QCOMPARE(messages.first(), (QVariantList{QStringLiteral("Text"), QStringLiteral("Title")}));
+
+    // The list comes from the program's own server.
+    catalogue.requestList();
+    QVERIFY(closed.wait(10000));
+    QCOMPARE(catalogue.count(), 2);
+    const QList<LoopbackHttpServer::Request> requests = m_server.requests(QStringLiteral("/iap/getProducts"));
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests.first().query.queryItemValue(QStringLiteral("product")), product);
+
+    // A cancel request reaches the catalogue while its list is on the way, once.
+    m_server.route(QStringLiteral("/iap/getProducts"), slow);
+    closed.clear();
+    catalogue.requestList();
+    handler.requestToCancelCurrentOperation();
+    QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 1500);
+    QCOMPARE(catalogue.count(), 0);
+    closed.clear();
+    catalogue.requestList();
+    handler.requestToCancelCurrentOperation(); // forgotten after the first cancel
+    QTest::qWait(500);
+    QCOMPARE(closed.count(), 0);
+    QVERIFY(closed.wait(10000));
+    QCOMPARE(catalogue.count(), 2);
+
+    // Forgotten on request: a cancel no longer reaches a new catalogue's list either.
+    MadeCatalogue second = makeCatalogue(handler, kind);
+    QSignalSpy secondClosed(second.object.data(), SIGNAL(closeProgressInfo()));
+    handler.setCancelableProcessNull();
+    second.requestList();
+    handler.requestToCancelCurrentOperation();
+    QVERIFY(secondClosed.wait(10000));
+    QCOMPARE(second.count(), 2);
+    delete second.object;
+    delete catalogue.object;
+}
+
+void TestMapHandlerDownloads::aDestroyedCatalogueIsForgotten()
+{
+    // A page gone without forgetting its catalogue (a reload of the interface):
+    // the next cancel finds nothing to reach, instead of the freed object.
+    GlobalMapHandler &handler = m_fixture->handler;
+    for (const QString &kind : {QStringLiteral("map"), QStringLiteral("overlay"), QStringLiteral("style")}) {
+        MadeCatalogue catalogue = makeCatalogue(handler, kind);
+        delete catalogue.object;
+        handler.requestToCancelCurrentOperation();
+    }
+    // A process set later is reached as ever.
+    MadeCatalogue last = makeCatalogue(handler, QStringLiteral("map"));
+    QSignalSpy closed(last.object.data(), SIGNAL(closeProgressInfo()));
+    LoopbackHttpServer::Response slow = LoopbackHttpServer::Response::withBody("application/json", "[]");
+    slow.delayMs = 3000;
+    m_server.route(QStringLiteral("/iap/getProducts"), slow);
+    last.requestList();
+    handler.requestToCancelCurrentOperation();
+    QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 1500);
+    delete last.object;
+}
+
+void TestMapHandlerDownloads::aDownloadedStyleIsImported()
+{
+    QTemporaryDir source;
+    const QByteArray theme = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rendertheme version=\"5\"/>\n";
+    QVERIFY(QDir().mkpath(source.filePath(QStringLiteral("alpine/symbols"))));
+    for (const auto &[name, data] : {std::pair{QStringLiteral("alpine/alpine.xml"), theme},
+                                     std::pair{QStringLiteral("alpine/symbols/peak.png"), QByteArray("png")}}) {
+        QFile file(source.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(data);
+    }
+    QProcess zip;
+    zip.setWorkingDirectory(source.path());
+    zip.start(QStringLiteral("python3"), {QStringLiteral("-m"), QStringLiteral("zipfile"), QStringLiteral("-c"),
+                                          QStringLiteral("alpine.zip"), QStringLiteral("alpine")});
+    QVERIFY(zip.waitForFinished(30000) && zip.exitCode() == 0);
+    QFile archive(source.filePath(QStringLiteral("alpine.zip")));
+    QVERIFY(archive.open(QIODevice::ReadOnly));
+    LoopbackHttpServer::FileRoute file;
+    file.content = archive.readAll();
+    m_server.route(QStringLiteral("/styles/alpine.zip"), LoopbackHttpServer::fileHandler(file));
+
+    GlobalMapHandler &handler = m_fixture->handler;
+    MapStyleDownloader *styles = handler.createMapStyleDownloader();
+    QSignalSpy imported(&handler, &GlobalMapHandler::mapStylesImported);
+    styles->downloadStyle(m_server.url(QStringLiteral("/styles/alpine.zip")).toString());
+    QVERIFY(imported.wait(10000));
+    // The theme and its symbol below a new folder of the styles folder; the archive is gone.
+    const QString stylesFolder = handler.getSettings()->defaultMapStylesPath();
+    QDirIterator themes(stylesFolder, {QStringLiteral("alpine.xml")}, QDir::Files, QDirIterator::Subdirectories);
+    QVERIFY(themes.hasNext());
+    const QString themePath = themes.next();
+    QVERIFY(QFileInfo::exists(QFileInfo(themePath).dir().filePath(QStringLiteral("symbols/peak.png"))));
+    QDirIterator archives(stylesFolder, {QStringLiteral("*.zip")}, QDir::Files, QDirIterator::Subdirectories);
+    QVERIFY(!archives.hasNext());
+    delete styles;
 }
 
 QTEST_MAIN(TestMapHandlerDownloads)

@@ -299,6 +299,10 @@ void TestMapHandlerInterface::slotsAndInvokables()
         "QString getMultimapListFromCheckedState()",
         // Downloads and the update check
         "QmlFileDownloaderHelper* createFileDownloaderHelper()",
+        "MapInfoDownloader* createMapInfoDownloader()",
+        "OverlayInfoDownloader* createOverlayInfoDownloader()",
+        "MapStyleDownloader* createMapStyleDownloader()",
+        "void setCancelableProcessNull()",
         "void checkForAppUpdates()",
         // Recording
         "void startRecording(GpsTrack*)",

@@ -1,0 +1,355 @@
+// The libraries and catalogues in the main window of the real start-up under
+// Xvfb: the maps page imports an offline map through its file dialog, the
+// styles page imports, edits, clones and deletes styles and removes those
+// whose theme is gone, failed imports show their message, and the catalogue
+// entries open their pages, which read our server's catalogue on loopback and
+// give their catalogue up when they close.
+
+#include "AppTestSupport.h"
+#include "FileDialogAnswer.h"
+#include "LibraryTestSupport.h"
+#include "LoopbackHttpServer.h"
+#include "MainWindowTestSupport.h"
+#include "MapManagerObject.h"
+#include "MapStyleManagerObject.h"
+#include "TileFileFixtures.h"
+
+#include <BaseMenuItem.h>
+#include <BaseMenuItemListModel.h>
+#include <GlobalLanguageHandler.h>
+#include <MapInfoDownloader.h>
+#include <MapStyleDownloader.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QtPlugin>
+
+Q_IMPORT_PLUGIN(QGeoServiceProviderFactoryGenericOnlineMap)
+
+using namespace MainWindowTestSupport;
+
+class TestMainWindowLibraries : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    QTemporaryDir m_work;
+    LoopbackHttpServer m_server;
+    GlobalSettings *m_settings = nullptr;
+    std::unique_ptr<MainAppObject> m_app;
+    QQuickWindow *m_window = nullptr;
+    GlobalMapHandler *m_handler = nullptr;
+    MapManagerObject *m_maps = nullptr;
+    MapStyleManagerObject *m_styles = nullptr;
+
+    QQuickItem *item(const char *name, QQuickItem *from = nullptr) const { return itemNamed(m_window, name, from); }
+    QQuickItem *currentPage() const { return item("pageStack")->property("currentItem").value<QQuickItem *>(); }
+    bool pagesAt(int depth) const
+    {
+        return item("pageStack")->property("depth").toInt() == depth && !item("pageStack")->property("busy").toBool();
+    }
+
+    template <class T>
+    T *contextObject(const char *name) const
+    {
+        return qobject_cast<T *>(qmlEngine(m_window)->rootContext()->contextProperty(QLatin1String(name)).value<QObject *>());
+    }
+
+    void openPage(const QString &url)
+    {
+        QVariant page;
+        QMetaObject::invokeMethod(m_window, "openPage", Q_RETURN_ARG(QVariant, page), Q_ARG(QVariant, url),
+                                  Q_ARG(QVariant, false));
+        QTRY_VERIFY(pagesAt(2));
+        QTRY_VERIFY(!m_handler->showProgressIndicator());
+    }
+
+    /// The page's menu entries: "section: label" in order.
+    QStringList pageEntries() const
+    {
+        QStringList entries;
+        for (BaseMenuItem *entry : currentPage()->property("menuModel").value<BaseMenuItemListModel *>()->toList()) {
+            if (entry->visible())
+                entries << entry->section() + QStringLiteral(": ") + entry->label();
+        }
+        return entries;
+    }
+
+    /// Clicks the row of the open page's menu labelled @p label.
+    void clickEntry(const QString &label)
+    {
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY([&] {
+            QList<QQuickItem *> pending = {item("managerMenu", currentPage())};
+            while (!pending.isEmpty() && !row) {
+                QQuickItem *candidate = pending.takeFirst();
+                if (candidate->objectName() == QLatin1String("menuEntry") && candidate->property("label") == label)
+                    row = candidate;
+                pending += candidate->childItems();
+            }
+            return row && row->isVisible() && row->height() > 0;
+        }());
+        click(row);
+    }
+
+    /// The first item named @p name whose property @p key reads @p value.
+    QQuickItem *itemWith(const char *name, const char *key, const QVariant &value) const
+    {
+        QList<QQuickItem *> pending = {m_window->contentItem()};
+        while (!pending.isEmpty()) {
+            QQuickItem *candidate = pending.takeFirst();
+            if (candidate->objectName() == QLatin1String(name) && candidate->property(key) == value)
+                return candidate;
+            pending += candidate->childItems();
+        }
+        return nullptr;
+    }
+
+    /// Opens the actions menu of @p row with its button and clicks its entry @p entryName.
+    void chooseAction(QQuickItem *row, const char *entryName)
+    {
+        // The menu and its entries are the row's children, shown in the window's overlay while open.
+        QQuickItem *entry = row->findChild<QQuickItem *>(QLatin1String(entryName));
+        QVERIFY(entry);
+        click(item("styleActionsButton", row));
+        QTRY_VERIFY(entry->isVisible() && entry->height() > 0 && entry->window());
+        QTest::qWait(300); // the menu's opening transition
+        click(entry);
+    }
+
+    /// The message dialog's title and text once it shows; it is closed then.
+    QStringList takeMessage()
+    {
+        QQuickItem *dialog = item("messageDialog");
+        if (!QTest::qWaitFor([dialog] { return dialog->isVisible(); }, 10000))
+            return {};
+        const QStringList message{dialog->property("title").toString(), dialog->property("text").toString()};
+        QMetaObject::invokeMethod(dialog, "reject");
+        return message;
+    }
+
+    QString styleTheme(const QString &archiveName, const QString &themeName)
+    {
+        const QString folder = m_work.filePath(archiveName + QStringLiteral("-content"));
+        const QByteArray theme = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rendertheme version=\"5\"/>\n";
+        if (!writeFile(folder + QLatin1Char('/') + themeName, theme)
+            || !writeFile(folder + QStringLiteral("/symbols/peak.png"), readFile(QStringLiteral(":/caticons/marker_red.png"))))
+            return QString();
+        const QString archive = m_work.filePath(archiveName);
+        return zipFolder(QStringLiteral("python3"), folder, archive) ? archive : QString();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(isolateUserFolders(m_home));
+        qApp->setQuitOnLastWindowClosed(false);
+        QVERIFY(m_server.start());
+        qputenv("OMBRELIN_OWN_SERVER", m_server.url().toString().toUtf8());
+        m_settings = GlobalSettings::getInstance();
+        m_settings->set_lastMapId(-1);
+        m_window = start(m_app);
+        QVERIFY(m_window);
+        m_handler = handlerOf(m_window);
+        m_maps = contextObject<MapManagerObject>("mapsList");
+        m_styles = contextObject<MapStyleManagerObject>("mapStyles");
+        QVERIFY(m_maps && m_styles);
+    }
+
+    void cleanupTestCase() { m_app.reset(); }
+
+    void mapsPageImportsAZippedMapThroughItsDialog()
+    {
+        const QString folder = m_work.filePath(QStringLiteral("zipped"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(TileFileFixtures::writeCity(folder + QStringLiteral("/city.map")));
+        const QString archive = m_work.filePath(QStringLiteral("city.zip"));
+        QVERIFY(zipFolder(QStringLiteral("python3"), folder, archive));
+
+        openPage(QStringLiteral("qrc:/qml/MapsManagerPage.qml"));
+        QCOMPARE(pageEntries(), (QStringList{QStringLiteral("Maps: Maps"), QStringLiteral("Maps: Import offline map"),
+                                             QStringLiteral("Maps: Add online map"),
+                                             QStringLiteral("Maps: Add mapsforge multi-map"),
+                                             QStringLiteral("Downloads: Mapsforge basic")}));
+        const int before = m_maps->count();
+        answerFileDialog(archive);
+        clickEntry(QStringLiteral("Import offline map"));
+        QTRY_COMPARE(m_maps->count(), before + 1);
+        QTRY_VERIFY(!m_handler->showProgressIndicator());
+        MapFileObject *imported = m_maps->at(0);
+        QCOMPARE(imported->mapType(), MapFileObject::MapType_Mapsforge);
+        QCOMPARE(QFileInfo(imported->mapFilePath()).fileName(), QStringLiteral("city.map"));
+        QCOMPARE(m_maps->selectedIndex(), 0);
+        // The page shows the list again, the new map on top.
+        QTRY_COMPARE(currentPage()->property("title").toString(), QStringLiteral("Maps"));
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY((row = itemWith("mapRow", "map", QVariant::fromValue(imported))) && row->isVisible());
+
+        // A file no handler reads: the message, with the error title.
+        const QString notes = m_work.filePath(QStringLiteral("notes.txt"));
+        QVERIFY(writeFile(notes, "not a map"));
+        answerFileDialog(notes);
+        clickEntry(QStringLiteral("Import offline map"));
+        const QStringList message = takeMessage();
+        QCOMPARE(message.value(0), GlobalLanguageHandler::getInstance()->errorTitle());
+        QVERIFY2(message.value(1).startsWith(QStringLiteral("The format of the offline map could not be detected")),
+                 qPrintable(message.value(1)));
+        QCOMPARE(m_maps->count(), before + 1);
+
+        // A cancelled dialog does nothing.
+        answerFileDialog(QString());
+        clickEntry(QStringLiteral("Import offline map"));
+        QTest::qWait(300);
+        QCOMPARE(m_maps->count(), before + 1);
+        QVERIFY(!item("messageDialog")->isVisible());
+    }
+
+    void mapCatalogueReadsTheOwnServerAndGoesWithItsPage()
+    {
+        const QJsonArray products{
+            QJsonObject{{"cat", "europe"}, {"pid", "Alps"}, {"fn", "alps.map"}, {"fs", "1000"}},
+            QJsonObject{{"cat", "asia"}, {"pid", "Japan"}, {"fn", "japan.map"}, {"fs", "2000"}},
+        };
+        m_server.route(QStringLiteral("/iap/getProducts"),
+                       LoopbackHttpServer::Response::withBody("application/json",
+                                                              QJsonDocument(products).toJson(QJsonDocument::Compact)));
+        m_server.clearRequests();
+        QCOMPARE(m_handler->findChildren<MapInfoDownloader *>().size(), 0);
+        clickEntry(QStringLiteral("Mapsforge basic"));
+        QQuickItem *cataloguePage = nullptr;
+        QTRY_VERIFY((cataloguePage = item("mapCataloguePage")));
+        QTRY_COMPARE(currentPage()->property("title").toString(), QStringLiteral("Mapsforge basic"));
+        QCOMPARE(m_handler->findChildren<MapInfoDownloader *>().size(), 1);
+        QTRY_VERIFY(itemWith("productName", "text", QStringLiteral("Japan")));
+        QVERIFY(itemWith("productName", "text", QStringLiteral("Alps")));
+        QVERIFY(itemWith("sectionHeading", "text", QStringLiteral("Europe")));
+        QCOMPARE(m_server.requests(QStringLiteral("/iap/getProducts")).first().query.queryItemValue("product"),
+                 QStringLiteral("mapsforge"));
+        QTRY_VERIFY(!item("progress", cataloguePage)->isVisible());
+
+        // The list again: the catalogue goes with its page, and a cancel finds nothing.
+        clickEntry(QStringLiteral("Maps"));
+        QTRY_COMPARE(m_handler->findChildren<MapInfoDownloader *>().size(), 0);
+        m_handler->requestToCancelCurrentOperation();
+
+        // A page that closes while its list is on the way: the same.
+        LoopbackHttpServer::Response slow = LoopbackHttpServer::Response::withBody("application/json", "[]");
+        slow.delayMs = 2000;
+        m_server.route(QStringLiteral("/iap/getProducts"), slow);
+        clickEntry(QStringLiteral("Mapsforge basic"));
+        QTRY_VERIFY(item("mapCataloguePage") && item("progress", item("mapCataloguePage"))->isVisible());
+        QMetaObject::invokeMethod(currentPage(), "close");
+        QTRY_VERIFY(pagesAt(1));
+        QTRY_COMPARE(m_handler->findChildren<MapInfoDownloader *>().size(), 0);
+        m_handler->requestToCancelCurrentOperation();
+        QTest::qWait(2500);
+    }
+
+    void stylesPageImportsEditsClonesAndDeletes()
+    {
+        const QString archive = styleTheme(QStringLiteral("alpine.zip"), QStringLiteral("alpine/alpine.xml"));
+        QVERIFY(!archive.isEmpty());
+        openPage(QStringLiteral("qrc:/qml/StylesManagerPage.qml"));
+        QCOMPARE(pageEntries(), (QStringList{QStringLiteral("Styles: Styles"), QStringLiteral("Styles: Import style"),
+                                             QStringLiteral("Styles: Download styles")}));
+        const int before = m_styles->count();
+        answerFileDialog(archive);
+        clickEntry(QStringLiteral("Import style"));
+        QTRY_COMPARE(m_styles->count(), before + 1);
+        MapStyleObject *alpine = m_styles->at(0);
+        QCOMPARE(alpine->name(), QStringLiteral("alpine"));
+        const QString stylesFolder = m_settings->defaultMapStylesPath();
+        const QString themePath = QDir(stylesFolder).filePath(alpine->filename());
+        QVERIFY(QFileInfo::exists(themePath));
+        QVERIFY(QFileInfo::exists(QFileInfo(themePath).dir().filePath(QStringLiteral("../symbols/peak.png")))
+                || QFileInfo::exists(QFileInfo(themePath).dir().filePath(QStringLiteral("symbols/peak.png"))));
+
+        // Edited: a new name, stored.
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY((row = itemWith("styleRow", "style", QVariant::fromValue(alpine))) && row->isVisible());
+        chooseAction(row, "editStyleEntry");
+        QQuickItem *name = nullptr;
+        QTRY_VERIFY((name = item("styleNameField")) && name->isVisible());
+        name->setProperty("text", QStringLiteral("Alpine summer"));
+        click(item("styleSaveButton"));
+        QTRY_COMPARE(alpine->name(), QStringLiteral("Alpine summer"));
+        QTRY_COMPARE(currentPage()->property("title").toString(), QStringLiteral("Styles"));
+
+        // Cloned: a copy of the theme beside it, first in the list.
+        QTRY_VERIFY((row = itemWith("styleRow", "style", QVariant::fromValue(alpine))) && row->isVisible());
+        chooseAction(row, "cloneStyleEntry");
+        QTRY_COMPARE(m_styles->count(), before + 2);
+        MapStyleObject *clone = m_styles->at(0);
+        QCOMPARE(clone->name(), QStringLiteral("Alpine summer (Clone)"));
+        const QString clonePath = QDir(stylesFolder).filePath(clone->filename());
+        QVERIFY(clonePath != themePath);
+        QVERIFY(QFileInfo::exists(clonePath));
+
+        // Deleted after the question: the clone's theme goes, the original's stays.
+        QTRY_VERIFY((row = itemWith("styleRow", "style", QVariant::fromValue(clone))) && row->isVisible());
+        chooseAction(row, "deleteStyleEntry");
+        QQuickItem *dialog = item("messageDialog");
+        QTRY_VERIFY(dialog->isVisible());
+        QMetaObject::invokeMethod(dialog, "accept");
+        QTRY_COMPARE(m_styles->count(), before + 1);
+        QVERIFY(!QFileInfo::exists(clonePath));
+        QVERIFY(QFileInfo::exists(themePath));
+
+        // A style whose theme is gone is removed by the page's button; the others stay.
+        QVERIFY(QFile::remove(themePath));
+        click(item("removeEmptyStylesButton"));
+        QTRY_COMPARE(m_styles->count(), before);
+        QVERIFY(!m_styles->toList().contains(alpine));
+
+        // An archive without a theme or symbol: the extraction message, no style.
+        const QString folder = m_work.filePath(QStringLiteral("empty-style"));
+        QVERIFY(writeFile(folder + QStringLiteral("/readme.txt"), "nothing to draw"));
+        const QString empty = m_work.filePath(QStringLiteral("empty.zip"));
+        QVERIFY(zipFolder(QStringLiteral("python3"), folder, empty));
+        answerFileDialog(empty);
+        clickEntry(QStringLiteral("Import style"));
+        const QStringList message = takeMessage();
+        QCOMPARE(message.value(0), GlobalLanguageHandler::getInstance()->errorTitle());
+        QCOMPARE(message.value(1), QStringLiteral("Error extracting zip file '%1'.").arg(empty));
+        QCOMPARE(m_styles->count(), before);
+    }
+
+    void styleCatalogueDownloadsAndImports()
+    {
+        const QString archive = styleTheme(QStringLiteral("hiking.zip"), QStringLiteral("hiking.xml"));
+        QVERIFY(!archive.isEmpty());
+        LoopbackHttpServer::FileRoute file;
+        file.content = readFile(archive);
+        m_server.route(QStringLiteral("/styles/hiking.zip"), LoopbackHttpServer::fileHandler(file));
+        const QJsonArray styles{QJsonObject{{"cat", "Hiking"},
+                                            {"pid", "Hiking"},
+                                            {"zip_fn", m_server.url(QStringLiteral("/styles/hiking.zip")).toString()},
+                                            {"d", "2024-05-01"}}};
+        m_server.route(QStringLiteral("/iap/getProducts"),
+                       LoopbackHttpServer::Response::withBody("application/json",
+                                                              QJsonDocument(styles).toJson(QJsonDocument::Compact)));
+        clickEntry(QStringLiteral("Download styles"));
+        QQuickItem *page = nullptr;
+        QTRY_VERIFY((page = item("styleCataloguePage")));
+        QCOMPARE(m_handler->findChildren<MapStyleDownloader *>().size(), 1);
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY((row = item("styleRow", page)) && row->isVisible() && row->isEnabled());
+        QTRY_VERIFY(!item("progress", page)->isVisible());
+
+        const int before = m_styles->count();
+        click(row);
+        QTRY_COMPARE(m_styles->count(), before + 1);
+        QCOMPARE(m_styles->at(0)->name(), QStringLiteral("hiking"));
+        QVERIFY(QFileInfo::exists(QDir(m_settings->defaultMapStylesPath()).filePath(m_styles->at(0)->filename())));
+
+        QMetaObject::invokeMethod(currentPage(), "close");
+        QTRY_VERIFY(pagesAt(1));
+        QTRY_COMPARE(m_handler->findChildren<MapStyleDownloader *>().size(), 0);
+        m_handler->requestToCancelCurrentOperation();
+    }
+};
+
+QTEST_MAIN(TestMainWindowLibraries)
+#include "tst_mainwindowlibraries.moc"

@@ -1,0 +1,373 @@
+// The position in the main window of the real start-up under Xvfb, fed by
+// the HTTP position server on loopback: the tracking button and the view that
+// follows the position, measuring from the position to the map centre, the
+// trip computer and its settings, and the GPS settings with their icon picker.
+
+#include "AppTestSupport.h"
+#include "MainWindowTestSupport.h"
+
+#include <BaseMenuItem.h>
+#include <BaseMenuItemListModel.h>
+#include <GlobalLanguageHandler.h>
+#include <LocationManager.h>
+#include <TripComputerField.h>
+#include <TripComputerObject.h>
+
+#include <QGeoCoordinate>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QtPlugin>
+
+Q_IMPORT_PLUGIN(QGeoServiceProviderFactoryGenericOnlineMap)
+
+using namespace MainWindowTestSupport;
+
+class TestMainWindowPositioning : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    GlobalSettings *m_settings = nullptr;
+    std::unique_ptr<MainAppObject> m_app;
+    QQuickWindow *m_window = nullptr;
+    GlobalMapHandler *m_handler = nullptr;
+    LocationManager *m_location = nullptr;
+    quint16 m_port = 0;
+    QNetworkAccessManager m_network;
+
+    QQuickItem *item(const char *name, QQuickItem *from = nullptr) const { return itemNamed(m_window, name, from); }
+    QObject *root() const { return m_window; }
+    QQuickItem *currentPage() const
+    {
+        return item("pageStack")->property("currentItem").value<QQuickItem *>();
+    }
+    bool pagesAt(int depth) const
+    {
+        return item("pageStack")->property("depth").toInt() == depth && !item("pageStack")->property("busy").toBool();
+    }
+    QGeoCoordinate mapCenter() const { return item("mapNormal")->property("center").value<QGeoCoordinate>(); }
+
+    /// Sends one position to the program's position server; its answer.
+    QByteArray sendPosition(double latitude, double longitude, qint64 seconds, double accuracy = 5)
+    {
+        const QUrl url(QStringLiteral("http://127.0.0.1:%1/?lat=%2&lon=%3&ts=%4&hacc=%5")
+                           .arg(m_port)
+                           .arg(latitude, 0, 'f', 6)
+                           .arg(longitude, 0, 'f', 6)
+                           .arg(seconds)
+                           .arg(accuracy));
+        std::unique_ptr<QNetworkReply> reply(m_network.get(QNetworkRequest(url)));
+        QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+        if (!finished.wait(5000))
+            return QByteArray();
+        return reply->readAll();
+    }
+
+    void openSettingsView(const QString &label)
+    {
+        QVariant page;
+        QMetaObject::invokeMethod(root(), "openPage", Q_RETURN_ARG(QVariant, page),
+                                  Q_ARG(QVariant, QStringLiteral("qrc:/qml/SettingsPage.qml")), Q_ARG(QVariant, false));
+        QTRY_VERIFY(pagesAt(2));
+        auto *model = currentPage()->property("menuModel").value<BaseMenuItemListModel *>();
+        QVERIFY(model);
+        int row = -1;
+        for (int index = 0; index < model->count(); ++index) {
+            if (model->at(index)->label() == label)
+                row = index;
+        }
+        QVERIFY2(row >= 0, qPrintable(label));
+        QMetaObject::invokeMethod(currentPage(), "selectEntry", Q_ARG(QVariant, row));
+        QTRY_COMPARE(currentPage()->property("title").toString(), label);
+    }
+
+    void closePage()
+    {
+        QMetaObject::invokeMethod(currentPage(), "close");
+        QTRY_VERIFY(pagesAt(1));
+    }
+
+    /// The trip computer's cells as "header=value", while the panel shows.
+    QStringList tripCells() const
+    {
+        QStringList cells;
+        QQuickItem *panel = item("tripComputerPanel");
+        if (!panel)
+            return cells;
+        QList<QQuickItem *> pending = {panel};
+        while (!pending.isEmpty()) {
+            QQuickItem *candidate = pending.takeFirst();
+            if (candidate->objectName() == QLatin1String("tripComputerCell") && candidate->isVisible()) {
+                cells << item("tripComputerHeader", candidate)->property("text").toString() + QLatin1Char('=')
+                        + item("tripComputerValue", candidate)->property("text").toString();
+            }
+            pending += candidate->childItems();
+        }
+        return cells;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(isolateUserFolders(m_home));
+        qApp->setQuitOnLastWindowClosed(false);
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            m_port = probe.serverPort();
+        }
+        m_settings = GlobalSettings::getInstance();
+        m_settings->set_lastMapId(-1);
+        // The program starts with the position server on a free port.
+        m_settings->set_gpsSource(QStringLiteral("webserver_source"));
+        m_settings->set_gpsCOMPort(QString::number(m_port));
+        m_settings->set_minGpsDistance(0);
+        m_settings->set_minGpsInterval(0);
+        m_window = start(m_app);
+        QVERIFY(m_window);
+        m_handler = handlerOf(m_window);
+        m_location = qobject_cast<LocationManager *>(
+            qmlEngine(m_window)->rootContext()->contextProperty(QStringLiteral("LocationManager")).value<QObject *>());
+        QVERIFY(m_location);
+        item("mapNormal")->setProperty("zoomLevel", 14);
+    }
+
+    void cleanupTestCase() { m_app.reset(); }
+
+    void trackingFollowsThePositionUntilSwitchedOff()
+    {
+        QQuickItem *button = item("trackingButton");
+        QVERIFY(button->isVisible());
+        QVERIFY(!button->property("checked").toBool());
+        // Without a position neither measuring is offered.
+        QVERIFY(!item("toolbarMeasure")->isVisible());
+
+        click(button);
+        QTRY_VERIFY(m_location->isTracking());
+        QVERIFY(button->property("checked").toBool());
+        QCOMPARE(sendPosition(48.2081, 16.3738, 1700000000, 30), QByteArray("{\"result\":\"ok\"}"));
+        QTRY_VERIFY(m_location->lastPosition().isValid());
+        QTRY_VERIFY(mapCenter().distanceTo(QGeoCoordinate(48.2081, 16.3738)) < 1);
+        QQuickItem *circle = item("positionCircle");
+        QVERIFY(circle->isVisible());
+        QCOMPARE(circle->property("radius").toDouble(), 30.0);
+        QVERIFY(circle->property("center").value<QGeoCoordinate>().distanceTo(QGeoCoordinate(48.2081, 16.3738)) < 1);
+
+        // The view follows the next position; an accuracy below 10 m still draws 10 m.
+        QCOMPARE(sendPosition(48.2090, 16.3750, 1700000001, 3), QByteArray("{\"result\":\"ok\"}"));
+        QTRY_VERIFY(mapCenter().distanceTo(QGeoCoordinate(48.2090, 16.3750)) < 1);
+        QTRY_COMPARE(circle->property("radius").toDouble(), 10.0);
+
+        // Switched off, the server no longer listens and the view stays.
+        click(button);
+        QTRY_VERIFY(!m_location->isTracking());
+        QVERIFY(!button->property("checked").toBool());
+        item("mapNormal")->setProperty("center", QVariant::fromValue(QGeoCoordinate(48.0, 16.0)));
+        QCOMPARE(sendPosition(48.3, 16.5, 1700000002), QByteArray());
+        QCOMPARE(mapCenter(), QGeoCoordinate(48.0, 16.0));
+
+        // Checking it again centres the map on the last position at once.
+        click(button);
+        QTRY_VERIFY(m_location->isTracking());
+        QTRY_VERIFY(mapCenter().distanceTo(QGeoCoordinate(48.2090, 16.3750)) < 1);
+        click(button);
+        QTRY_VERIFY(!m_location->isTracking());
+    }
+
+    void measuringShowsTheDistanceFromThePositionToTheCentre()
+    {
+        QVERIFY(m_location->lastPosition().isValid());
+        m_settings->set_showCenterCross(false);
+        QQuickItem *button = item("toolbarMeasure");
+        QTRY_VERIFY(button->isVisible());
+        QVERIFY(!item("centerCross")->isVisible());
+        QVERIFY(!item("distanceLabel")->isVisible());
+
+        click(button);
+        QTRY_VERIFY(root()->property("measuring").toBool());
+        QVERIFY(button->property("checked").toBool());
+        QVERIFY(item("centerCross")->isVisible());
+        QQuickItem *label = item("distanceLabel");
+        QVERIFY(label->isVisible());
+        // The label sits just above the cross.
+        QCOMPARE(label->y() + label->height(), item("centerCross")->y());
+
+        const QGeoCoordinate position = m_location->lastPosition();
+        auto *units = qmlEngine(m_window)->rootContext()->contextProperty(QStringLiteral("MapUnitsHandler")).value<MapUnitsHandler *>();
+        QVERIFY(units);
+        for (double metresNorth : {1500.0, 250.0}) {
+            const QGeoCoordinate centre = position.atDistanceAndAzimuth(metresNorth, 0);
+            item("mapNormal")->setProperty("center", QVariant::fromValue(centre));
+            const int metres = int(position.distanceTo(mapCenter()));
+            QTRY_COMPARE(label->property("text").toString(), units->getStringForDistance(metres));
+        }
+        const QString nearText = label->property("text").toString();
+        QVERIFY2(QRegularExpression(QStringLiteral("^2[45]\\d m$")).match(nearText).hasMatch(), qPrintable(nearText));
+
+        // The right menu's entry says what it does now, and stops it.
+        auto *model = item("rightMenu")->property("model").value<BaseMenuItemListModel *>();
+        BaseMenuItem *entry = nullptr;
+        for (BaseMenuItem *candidate : model->toList()) {
+            if (candidate->section() == QLatin1String("Tracks and Routes") && candidate->visible()
+                && candidate->label().contains(QLatin1String("measure"), Qt::CaseInsensitive))
+                entry = candidate;
+        }
+        QVERIFY(entry);
+        QCOMPARE(entry->label(), QStringLiteral("Stop measure"));
+        entry->setTriggerMenu(model->indexOf(entry));
+        QTRY_VERIFY(!root()->property("measuring").toBool());
+        QCOMPARE(entry->label(), QStringLiteral("Measure distance"));
+        QVERIFY(!item("centerCross")->isVisible());
+        QVERIFY(!item("distanceLabel")->isVisible());
+        QVERIFY(!button->property("checked").toBool());
+
+        // Started again from the menu, the label shows the distance at once.
+        entry->setTriggerMenu(model->indexOf(entry));
+        QTRY_VERIFY(root()->property("measuring").toBool());
+        QCOMPARE(label->property("text").toString(), nearText);
+        click(button);
+        QTRY_VERIFY(!root()->property("measuring").toBool());
+    }
+
+    void tripComputerShowsTheFiguresAndFollowsItsSettings()
+    {
+        QVERIFY(!m_settings->tripComputerVisible());
+        QVERIFY(!item("tripComputerPanel"));
+        click(item("tripComputerButton"));
+        QVERIFY(m_settings->tripComputerVisible());
+        QTRY_VERIFY(item("tripComputerPanel") && item("tripComputerPanel")->isVisible());
+        // The default cells, in order, without a track.
+        QTRY_COMPARE(tripCells(), (QStringList{QStringLiteral("Duration=00:00:00"), QStringLiteral("Distance (km)=0"),
+                                               QStringLiteral("Altitude (m)=0"), QStringLiteral("Speed (km/h)=0"),
+                                               QStringLiteral("Direction (°)=0"), QStringLiteral("Heart rate (BPM)=0")}));
+
+        // The settings choose the figure of a cell; the panel follows at once.
+        openSettingsView(QStringLiteral("Trip computer"));
+        QQuickItem *thirdBox = nullptr;
+        QTRY_VERIFY([&] {
+            int seen = 0;
+            QList<QQuickItem *> pending = {currentPage()};
+            while (!pending.isEmpty()) {
+                QQuickItem *candidate = pending.takeFirst();
+                if (candidate->objectName() == QLatin1String("tripComputerFieldBox") && seen++ == 2)
+                    thirdBox = candidate;
+                pending += candidate->childItems();
+            }
+            return thirdBox != nullptr;
+        }());
+        QCOMPARE(thirdBox->property("currentIndex").toInt(), 2);
+        QCOMPARE(thirdBox->property("count").toInt(), 7);
+        thirdBox->setProperty("currentIndex", 6);
+        QMetaObject::invokeMethod(thirdBox, "activated", Q_ARG(int, 6));
+        QCOMPARE(m_settings->tripComputerValues.value(2), 6);
+        closePage();
+        QTRY_COMPARE(tripCells().value(2), QStringLiteral("Cadence (RPM)=0"));
+
+        click(item("tripComputerButton"));
+        QVERIFY(!m_settings->tripComputerVisible());
+        QTRY_VERIFY(!item("tripComputerPanel"));
+    }
+
+    void gpsSettingsChooseTheSourceAndItsRemoteAccess()
+    {
+        openSettingsView(QStringLiteral("GPS settings"));
+        QQuickItem *remote = nullptr;
+        QTRY_VERIFY((remote = item("gpsWebserverAllowRemoteSwitch")));
+        QQuickItem *port = item("gpsPortField");
+        QQuickItem *sourceBox = item("gpsSourceBox");
+        // The position server's port, and beside it whether other devices may send.
+        QCOMPARE(sourceBox->property("currentText").toString(), QStringLiteral("webserver_source"));
+        QVERIFY(remote->isVisible());
+        QVERIFY(port->isVisible());
+        QCOMPARE(port->property("text").toString(), QString::number(m_port));
+        QVERIFY(!remote->property("checked").toBool());
+        QVERIFY(!item("gpsBaudRateBox")->isVisible());
+
+        // The serial receiver has a port and a baud rate, but no network.
+        const QStringList sources = sourceBox->property("model").toStringList();
+        sourceBox->setProperty("currentIndex", sources.indexOf(QStringLiteral("serial_device")));
+        QVERIFY(!remote->isVisible());
+        QVERIFY(port->isVisible());
+        QVERIFY(item("gpsBaudRateBox")->isVisible());
+        sourceBox->setProperty("currentIndex", sources.indexOf(QStringLiteral("default")));
+        QVERIFY(!port->isVisible());
+        sourceBox->setProperty("currentIndex", sources.indexOf(QStringLiteral("webserver_source")));
+
+        // Using the source stores the choice; a new server answers on the new port.
+        quint16 newPort = 0;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            newPort = probe.serverPort();
+        }
+        port->setProperty("text", QString::number(newPort));
+        click(remote);
+        QVERIFY(remote->property("checked").toBool());
+        QVERIFY(!m_settings->gpsWebserverAllowRemote()); // only when the source is used
+        click(item("gpsApplySourceButton"));
+        QVERIFY(m_settings->gpsWebserverAllowRemote());
+        QCOMPARE(m_settings->gpsCOMPort(), QString::number(newPort));
+        QCOMPARE(m_settings->gpsSource(), QStringLiteral("webserver_source"));
+        m_port = newPort;
+        m_location->startTracking();
+        QCOMPARE(sendPosition(47.0, 15.0, 1700000100), QByteArray("{\"result\":\"ok\"}"));
+        QTRY_COMPARE(m_location->lastPosition(), QGeoCoordinate(47.0, 15.0));
+        m_location->stopTracking();
+
+        // An unusable port is the position manager's message, shown by the window.
+        port->setProperty("text", QStringLiteral("70000"));
+        click(item("gpsApplySourceButton"));
+        QQuickItem *message = item("messageDialog");
+        QTRY_VERIFY(message->isVisible());
+        QVERIFY(message->property("text").toString().contains(QStringLiteral("70000")));
+        QMetaObject::invokeMethod(message, "reject");
+        QTRY_VERIFY(!message->isVisible());
+    }
+
+    void gpsSettingsPickTheDirectionMarkerIcon()
+    {
+        QVERIFY(currentPage()->property("title").toString() == QStringLiteral("GPS settings"));
+        QCOMPARE(m_settings->directionMarkerIcon(), QStringLiteral("qrc:/caticons/location_dir_marker.png"));
+        QQuickItem *button = item("directionMarkerIconButton");
+        QVERIFY(button->isVisible());
+        click(button);
+        QQuickItem *picker = nullptr;
+        QTRY_VERIFY((picker = item("iconPicker")) && picker->isVisible());
+        QQuickItem *list = item("iconList", picker);
+        QTRY_VERIFY(list->property("count").toInt() >= 6);
+
+        // A click on the row of the second built-in marker chooses it.
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY([&] {
+            QList<QQuickItem *> pending = {list};
+            while (!pending.isEmpty() && !row) {
+                QQuickItem *candidate = pending.takeFirst();
+                const QVariant source = candidate->property("source");
+                if (source.toString() == QLatin1String("qrc:/caticons/location_dir_marker_2.png"))
+                    row = candidate->parentItem()->parentItem();
+                pending += candidate->childItems();
+            }
+            return row && row->height() > 0;
+        }());
+        QQuickItem *view = list->property("contentItem").value<QQuickItem *>();
+        QVERIFY(view);
+        // Scrolled into view, then clicked right of the check box.
+        QMetaObject::invokeMethod(list, "positionViewAtIndex",
+                                  Q_ARG(int, list->property("count").toInt() - 1), Q_ARG(int, 0));
+        const QPointF inRow = row->mapToScene(QPointF(row->width() - 20, row->height() / 2));
+        QVERIFY(m_window->contentItem()->contains(inRow));
+        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, inRow.toPoint());
+        QTRY_COMPARE(m_settings->directionMarkerIcon(), QStringLiteral("qrc:/caticons/location_dir_marker_2.png"));
+        QTRY_VERIFY(!item("iconPicker"));
+        QCOMPARE(item("directionMarkerImage")->property("source").toUrl(),
+                 QUrl(QStringLiteral("qrc:/caticons/location_dir_marker_2.png")));
+        closePage();
+    }
+};
+
+QTEST_MAIN(TestMainWindowPositioning)
+#include "tst_mainwindowpositioning.moc"
