@@ -222,16 +222,13 @@ Window {
         return true
     }
 
-    // Every open track of the list that is not the route, for a copy of the list changes while they close.
+    // Closes every open track of the list except the route.
     function unloadAllTracks() {
-        var open = []
         for (var row = 0; row < gpsTracks.count; ++row) {
             var track = gpsTracks.get(row)
             if (track.loaded && !track.isRoute)
-                open.push(track)
+                unloadTrack(track)
         }
-        for (var i = 0; i < open.length; ++i)
-            unloadTrack(open[i])
     }
 
     function clearRoute() {
@@ -278,7 +275,9 @@ Window {
             entries.push(unloadTrackEntry)
         entries.push(gotoTrackStartEntry, gotoTrackEndEntry, fitTrackEntry)
         if (!busy)
-            entries.push(editTrackPointsEntry, unloadAllTracksEntry)
+            entries.push(editTrackPointsEntry)
+        if (!busy)
+            entries.push(unloadAllTracksEntry)
         trackPopupMenu.track = track
         rebuildMenu(trackPopupMenu, entries)
         trackPopupMenu.popup()

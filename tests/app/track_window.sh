@@ -18,9 +18,11 @@ set -euo pipefail
 program=$1
 sqlite3=$2
 output=$3
+mkdir -p "$output"
 
 fail() {
   echo "FAIL: $*" >&2
+  import -window root "$output/xdotool-failure.png" || true
   [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null
   exit 1
 }
@@ -33,7 +35,6 @@ zoomButtonsVisible=false
 openTrackAfterLoading=false
 EOF
 database="$HOME/Documents/Ombrelin/maindb.sqlite"
-mkdir -p "$output"
 
 gpx="$HOME/alpine crossing.gpx"
 {
@@ -47,6 +48,8 @@ gpx="$HOME/alpine crossing.gpx"
 } >"$gpx"
 
 sql() { "$sqlite3" "$database" "$1"; }
+# count_is QUERY N: whether QUERY counts N rows.
+count_is() { [ "$(sql "$1" 2>/dev/null)" = "$2" ]; }
 
 # wait_for SECONDS COMMAND...: until COMMAND succeeds.
 wait_for() {
@@ -90,7 +93,7 @@ xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
 sleep 0.5
 xdotool type --delay 20 "$gpx"
 xdotool key Return
-wait_for 30 test "$(sql 'SELECT COUNT(*) FROM TRACK_POINT')" -eq 41 || fail "the track was not imported"
+wait_for 30 count_is 'SELECT COUNT(*) FROM TRACK_POINT' 41 || fail "the track was not imported"
 sleep 1
 # A double click on the track's row opens it on the map, fitted, and closes the page.
 xdotool mousemove --sync 540 82 click --repeat 2 --delay 80 1
@@ -113,7 +116,7 @@ import -window root "$output/xdotool-drawing.png"
 click_at 400 560
 points="SELECT COUNT(*) FROM TRACK_POINT JOIN TRACK_SEGMENT USING (segment_id) JOIN TRACKS USING (track_id)
         WHERE track_name LIKE 'Drawing track%'"
-wait_for 10 test "$(sql "$points")" -eq 3 || fail "$(sql "$points") drawn points stored, not 3"
+wait_for 10 count_is "$points" 3 || fail "$(sql "$points") drawn points stored, not 3"
 sleep 1
 import -window root "$output/xdotool-drawn-track.png"
 

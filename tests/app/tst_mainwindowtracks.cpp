@@ -13,10 +13,9 @@
 #include <BaseMenuItemListModel.h>
 #include <GenericDBCategory.h>
 #include <GpsTrack.h>
-#include <QQmlObjectListModel.h>
+#include <QQmlObjectListModelBase.h>
 
 #include <QDir>
-#include <QQuickItemGrabResult>
 #include <QTemporaryDir>
 #include <QtPlugin>
 
@@ -61,7 +60,8 @@ class TestMainWindowTracks : public QObject
     /// Clicks the entry @p label of the right menu.
     void rightMenuClick(const QString &label)
     {
-        click(item("rightMenuButton"));
+        if (m_window->property("currentMenu").toInt() != 1)
+            click(item("rightMenuButton"));
         QTRY_COMPARE(item("rightMenu")->x(), qreal(m_window->width() - item("rightMenu")->width()));
         QQuickItem *row = menuRow(item("rightMenu"), label);
         QVERIFY2(row, qPrintable(label));
@@ -139,7 +139,7 @@ class TestMainWindowTracks : public QObject
         QStringList texts;
         const int count = menu->property("count").toInt();
         for (int i = 0; i < count; ++i) {
-            QObject *entry = nullptr;
+            QQuickItem *entry = nullptr;
             QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
             texts.append(entry->property("text").toString());
         }
@@ -155,6 +155,8 @@ class TestMainWindowTracks : public QObject
             QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
             if (entry->property("text").toString() == text) {
                 QMetaObject::invokeMethod(entry, "triggered");
+                QMetaObject::invokeMethod(menu, "close");
+                QTRY_VERIFY(!menu->property("visible").toBool());
                 return;
             }
         }
@@ -417,7 +419,7 @@ private Q_SLOTS:
         pageMenuClick(page, QStringLiteral("Edit track categories"));
         QTRY_VERIFY(item("newCategoryButton"));
         auto *model = qmlEngine(m_window)->rootContext()->contextProperty(QStringLiteral("trackCategoryModel"))
-                          .value<QQmlObjectListModel<GenericDBCategory> *>();
+                          .value<QQmlObjectListModelBase *>();
         const int before = model->count();
 
         QVERIFY(runSqlite3(database(), failingTrigger(QStringLiteral("no_category"),
@@ -436,7 +438,8 @@ private Q_SLOTS:
         QTRY_COMPARE(model->count(), before + 1);
         QVERIFY(!item("categoryEditor")->isVisible());
         GenericDBCategory *canoeing = nullptr;
-        for (GenericDBCategory *category : model->toList()) {
+        for (int row = 0; row < model->count(); ++row) {
+            auto *category = qobject_cast<GenericDBCategory *>(model->get(row));
             if (category->name() == QLatin1String("Canoeing"))
                 canoeing = category;
         }
