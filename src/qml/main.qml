@@ -179,7 +179,7 @@ Window {
         while (menu.count > 0)
             menu.takeItem(0).destroy()
         for (var i = 0; i < entries.length; ++i)
-            menu.addItem(entries[i].createObject(menu))
+            menu.addItem(entries[i].createObject(menu.contentItem))
     }
 
     // Draws @p track, or a new drawing track when none is given.

@@ -69,12 +69,17 @@ class TestMainWindowTracks : public QObject
     }
 
     /// The page shown over the map, once it has loaded.
-    QQuickItem *openTrackManager()
+    QQuickItem *shownPage() const
     {
-        click(item("toolbarTracks"));
         if (!QTest::qWaitFor([this] { return pagesAt(2); }, 5000))
             return nullptr;
         return item("pageStack")->property("currentItem").value<QQuickItem *>();
+    }
+
+    QQuickItem *openTrackManager()
+    {
+        rightMenuClick(QStringLiteral("Track manager"));
+        return shownPage();
     }
 
     /// Clicks the entry @p label of the side menu of @p page.
@@ -113,6 +118,16 @@ class TestMainWindowTracks : public QObject
     BaseMenuItemListModel *rightMenuModel() const
     {
         return item("rightMenu")->property("model").value<BaseMenuItemListModel *>();
+    }
+
+    /// Whether the right menu shows its entry @p label.
+    bool rightMenuShows(const QString &label) const
+    {
+        for (BaseMenuItem *entry : rightMenuModel()->toList()) {
+            if (entry->label() == label)
+                return entry->visible();
+        }
+        return false;
     }
 
     /// Labels of the right menu's entries in the section "Loaded tracks".
@@ -280,7 +295,7 @@ private Q_SLOTS:
         QVERIFY(track);
         QVERIFY(track->dbRowId() > 0);
         QVERIFY(item("drawingUndoButton")->isVisible());
-        QVERIFY(!menuRow(item("rightMenu"), QStringLiteral("Draw track")));
+        QVERIFY(!rightMenuShows(QStringLiteral("Draw track")));
 
         QTest::qWait(600);
         clickMap(QPointF(200, 200));
@@ -306,7 +321,7 @@ private Q_SLOTS:
         QCOMPARE(storedPoints(track->dbRowId()).size(), 3);
         QCOMPARE(points->count(), 0);
         QVERIFY(!item("drawingPointsList")->isVisible());
-        QVERIFY(menuRow(item("rightMenu"), QStringLiteral("Draw track")));
+        QVERIFY(rightMenuShows(QStringLiteral("Draw track")));
     }
 
     void aRefusedFinishKeepsTheDrawingUntilItIsStored()
@@ -413,9 +428,11 @@ private Q_SLOTS:
 
     void categoriesAreSavedAndDeletedOnlyWhenTheDatabaseDidIt()
     {
-        click(item("toolbarSettings"));
-        QTRY_VERIFY(pagesAt(2));
-        QQuickItem *page = item("pageStack")->property("currentItem").value<QQuickItem *>();
+        QVariant opened;
+        QMetaObject::invokeMethod(m_window, "openPage", Q_RETURN_ARG(QVariant, opened),
+                                  Q_ARG(QVariant, QStringLiteral("qrc:/qml/SettingsPage.qml")), Q_ARG(QVariant, false));
+        QQuickItem *page = shownPage();
+        QVERIFY(page);
         pageMenuClick(page, QStringLiteral("Edit track categories"));
         QTRY_VERIFY(item("newCategoryButton"));
         auto *model = qmlEngine(m_window)->rootContext()->contextProperty(QStringLiteral("trackCategoryModel"))

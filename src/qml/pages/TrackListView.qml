@@ -27,13 +27,14 @@ Item {
             objectName: "trackRow"
             readonly property var track: model.qtObject
             readonly property bool isCurrent: model.dbRowId === GlobalSettings.currentTrackId
+            readonly property bool selected: index === gpsTracks.selectedIndex
             readonly property bool beingDrawn: view.page.mainWindow !== null
                                                && view.page.mainWindow.drawingTrack === row.track
 
             width: list.width
             height: model.visible ? 64 : 0
             visible: model.visible
-            color: index === gpsTracks.selectedIndex ? GlobalAppStyle.hoveredColor
+            color: row.selected ? GlobalAppStyle.styleColor
                  : index % 2 ? GlobalAppStyle.flatFrameColor : GlobalAppStyle.backgroundColor
 
             MouseArea {
@@ -63,7 +64,7 @@ Item {
                         text: Glyphs.eye
                         font.family: "FontAwesome"
                         font.pixelSize: 16
-                        color: GlobalAppStyle.styleColor
+                        color: row.selected ? GlobalAppStyle.selectedTextColor : GlobalAppStyle.styleColor
                     }
                     Text {
                         width: parent.width - 25
@@ -71,7 +72,7 @@ Item {
                         font.bold: row.isCurrent
                         font.pixelSize: 16
                         elide: Text.ElideRight
-                        color: GlobalAppStyle.textColor
+                        color: row.selected ? GlobalAppStyle.selectedTextColor : GlobalAppStyle.textColor
                     }
                 }
                 Text {
@@ -82,7 +83,7 @@ Item {
                            GlobalMapHandler.getDurationAsString(model.duration),
                            GlobalMapHandler.getTrackCategoryForId(model.cat_activity_id).name].join("  ·  ")
                     elide: Text.ElideRight
-                    color: GlobalAppStyle.darkFrameColor
+                    color: row.selected ? GlobalAppStyle.selectedTextColor : GlobalAppStyle.darkFrameColor
                 }
             }
             Row {
@@ -103,6 +104,7 @@ Item {
                 }
                 Button {
                     objectName: "trackActionsButton"
+                    width: 40
                     text: "…"
                     onClicked: actions.popup()
                 }

@@ -26,6 +26,17 @@ SettingsView {
         }
     }
 
+    // The fields start from the track's values; they keep what was typed
+    // when the database refuses it.
+    function load() {
+        nameField.text = track.name
+        descriptionField.text = track.description
+        defaultColorCheck.checked = track.color < 0
+        colorField.text = track.color < 0 ? "" : GlobalMapHandler.getColorFromInt(track.color).toString()
+        widthBox.value = Math.max(0, track.line_width)
+        opacitySlider.value = track.opacity
+    }
+
     function assign(values) {
         for (var i = 0; i < fields.length; ++i)
             track[fields[i]] = values[fields[i]]
@@ -55,7 +66,6 @@ SettingsView {
         id: nameField
         objectName: "trackNameField"
         width: parent.width
-        text: view.track.name
     }
     Label { text: qsTr("Description") + GlobalSettings.emptyString }
     TextArea {
@@ -63,7 +73,6 @@ SettingsView {
         objectName: "trackDescriptionField"
         width: parent.width
         wrapMode: TextEdit.Wrap
-        text: view.track.description
     }
     Label { text: qsTr("Category") + GlobalSettings.emptyString }
     CategoryBox {
@@ -77,7 +86,6 @@ SettingsView {
         id: defaultColorCheck
         objectName: "defaultColorCheck"
         text: qsTr("Default line colour") + GlobalSettings.emptyString
-        checked: view.track.color < 0
     }
     Row {
         visible: !defaultColorCheck.checked
@@ -86,7 +94,6 @@ SettingsView {
             id: colorField
             objectName: "trackColorField"
             placeholderText: "#rrggbb"
-            text: view.track.color < 0 ? "" : GlobalMapHandler.getColorFromInt(view.track.color).toString()
         }
         Rectangle {
             width: 40
@@ -101,7 +108,6 @@ SettingsView {
         objectName: "trackWidthBox"
         from: 0
         to: 30
-        value: Math.max(0, view.track.line_width)
     }
     Label { text: qsTr("Opacity") + GlobalSettings.emptyString }
     Slider {
@@ -109,7 +115,6 @@ SettingsView {
         width: parent.width
         from: 0.1
         to: 1
-        value: view.track.opacity
     }
     Row {
         spacing: 10
@@ -125,4 +130,6 @@ SettingsView {
             onClicked: view.save()
         }
     }
+
+    Component.onCompleted: load()
 }
