@@ -584,9 +584,10 @@ public:
      * Stores the drawn track: deletes the rows of the removed points, then
      * writes the track whole, and ends the drawing. When the database fails,
      * the drawing goes on unchanged, with a message, and can be finished
-     * again.
+     * again. Whether the drawing ended: the window leaves drawing mode only
+     * then.
      */
-    Q_INVOKABLE void finishTrackDrawing(GpsTrack *track);
+    Q_INVOKABLE bool finishTrackDrawing(GpsTrack *track);
     ///@}
 
     /**

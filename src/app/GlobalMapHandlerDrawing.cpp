@@ -218,21 +218,22 @@ void GlobalMapHandler::deleteDrawingTrackPointsInternal(const QList<DrawingTrack
         selected);
 }
 
-void GlobalMapHandler::finishTrackDrawing(GpsTrack *track)
+bool GlobalMapHandler::finishTrackDrawing(GpsTrack *track)
 {
     if (!isDrawingTrack(track, "finishTrackDrawing"))
-        return;
+        return false;
     // Both writes are transactions. When the second fails after the first,
     // the removed points are gone from the database and their ids are -1,
     // so finishing again deletes nothing twice and writes the whole edit.
     if (!m_database->deleteTrackPoints(track->deletedTrackPoints) || !m_database->fullAddTrack(track)) {
         showError(tr("Error while storing the track '%1'. The drawing goes on; finish it again to store it.")
                       .arg(track->name()));
-        return;
+        return false;
     }
     qDeleteAll(track->deletedTrackPoints);
     track->deletedTrackPoints.clear();
     endTrackDrawing();
+    return true;
 }
 
 void GlobalMapHandler::endTrackDrawing()

@@ -15,6 +15,22 @@ ManagerPage {
         Component.onCompleted: page.menuModel.prepend(generalEntry)
     }
     BaseMenuItem {
+        id: trackCategoriesEntry
+        label: qsTr("Edit track categories") + GlobalSettings.emptyString
+        section: qsTr("Tracks and waypoints") + GlobalSettings.emptyString
+        onMenuTriggered: page.showView(Qt.resolvedUrl("pages/CategoriesPage.qml"), label,
+                                       {page: page, categoryType: 1})
+        Component.onCompleted: page.menuModel.prepend(trackCategoriesEntry)
+    }
+    BaseMenuItem {
+        id: waypointCategoriesEntry
+        label: qsTr("Edit waypoint categories") + GlobalSettings.emptyString
+        section: qsTr("Tracks and waypoints") + GlobalSettings.emptyString
+        onMenuTriggered: page.showView(Qt.resolvedUrl("pages/CategoriesPage.qml"), label,
+                                       {page: page, categoryType: 0})
+        Component.onCompleted: page.menuModel.prepend(waypointCategoriesEntry)
+    }
+    BaseMenuItem {
         id: mapSettingsEntry
         label: qsTr("Map settings") + GlobalSettings.emptyString
         section: qsTr("Maps") + GlobalSettings.emptyString

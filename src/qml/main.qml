@@ -19,6 +19,12 @@ Window {
     // Handed to the next opened page, then cleared.
     property string initialPushPage: ""
     property bool requestCloseOnSaveOrCancel: false
+    // Track drawing edits drawingTrack; route drawing sets the anchor points of a route.
+    property bool trackDrawingEnabled: false
+    property bool routeDrawingEnabled: false
+    property var drawingTrack: null
+    // Where the left button went down on the map: a drawn point goes there.
+    property var drawingPressCoordinate: QtPositioning.coordinate()
     // Whether the view has been moved to the first loaded map's position.
     property bool initialViewTaken: false
     // Back presses counted while the exit window runs.
@@ -201,6 +207,115 @@ Window {
         MapUnitsHandler.updateScaleBar(from.isValid && to.isValid ? from.distanceTo(to) : 0)
     }
 
+    // Empties @p menu and fills it with one item of each of @p entries (components).
+    function rebuildMenu(menu, entries) {
+        while (menu.count > 0)
+            menu.takeItem(0).destroy()
+        for (var i = 0; i < entries.length; ++i)
+            menu.addItem(entries[i].createObject(menu.contentItem))
+    }
+
+    // Draws @p track, or a new drawing track when none is given.
+    function startTrackDrawing(track) {
+        if (!track)
+            track = gpsTracks.createTrackForDrawing()
+        if (!track)
+            return
+        drawingTrack = track
+        trackDrawingEnabled = true
+        GlobalMapHandler.prepareForTrackDrawing(track)
+    }
+
+    // Stores the drawn track; when the database refuses it the drawing goes on.
+    function finishTrackDrawing() {
+        if (GlobalMapHandler.finishTrackDrawing(drawingTrack))
+            endTrackDrawing()
+    }
+
+    function endTrackDrawing() {
+        drawingTrack = null
+        trackDrawingEnabled = false
+        drawingPointsButton.checked = false
+    }
+
+    // Closes @p track on the map. Unsaved changes are stored first; when
+    // that fails the track stays open. Whether it was closed.
+    function unloadTrack(track) {
+        if (track.unsafedChanges && !DatabaseManager.fullAddTrack(track)) {
+            showMessage(GlobalLanguageHandler.errorTitle,
+                        qsTr("Error while storing the track '%1'. It stays open.").arg(track.name)
+                        + GlobalSettings.emptyString)
+            return false
+        }
+        var wasCurrent = track.dbRowId === GlobalSettings.currentTrackId
+        GlobalSettings.removeTrackFromLoadedTracksList(track.dbRowId)
+        track.unload()
+        if (wasCurrent)
+            GlobalSettings.currentTrackId = -1
+        return true
+    }
+
+    // Closes every open track of the list except the route.
+    function unloadAllTracks() {
+        for (var row = 0; row < gpsTracks.count; ++row) {
+            var track = gpsTracks.get(row)
+            if (track.loaded && !track.isRoute)
+                unloadTrack(track)
+        }
+    }
+
+    function clearRoute() {
+        for (var row = 0; row < gpsTracks.count; ++row) {
+            var track = gpsTracks.get(row)
+            if (track.isRoute)
+                track.unload()
+        }
+        GlobalSettings.loadedRouteId = -1
+    }
+
+    function firstRoute() {
+        for (var row = 0; row < gpsTracks.count; ++row) {
+            if (gpsTracks.get(row).isRoute)
+                return gpsTracks.get(row)
+        }
+        return null
+    }
+
+    // A line on the map for an opened track and, unless it is a route, its
+    // entry among the loaded tracks of the right menu.
+    function showTrack(track, points, isRoute, fitToViewport) {
+        var line = trackLineComponent.createObject(map, {track: track, map: map, isRoute: isRoute, path: points})
+        map.addMapItem(line)
+        if (fitToViewport)
+            map.visibleRegion = track.getTrackViewport()
+        if (isRoute || track.isTransient)
+            return
+        var entry = trackEntryComponent.createObject(null, {track: track, mapLine: line})
+        var fixedSection = qsTr("Tracks and Routes") + GlobalSettings.emptyString
+        var row = 0
+        while (row < mainRightMenuModel.count && mainRightMenuModel.get(row).section === fixedSection)
+            ++row
+        mainRightMenuModel.insert(row, entry)
+    }
+
+    function openTrackMenu(track) {
+        var current = track.dbRowId === GlobalSettings.currentTrackId
+        var busy = trackDrawingEnabled || LocationManager.isRecording
+        var entries = []
+        if (!current && !busy)
+            entries.push(setCurrentTrackEntry)
+        if (!busy || !current)
+            entries.push(unloadTrackEntry)
+        entries.push(gotoTrackStartEntry, gotoTrackEndEntry, fitTrackEntry)
+        if (!busy)
+            entries.push(editTrackPointsEntry)
+        if (!busy)
+            entries.push(unloadAllTracksEntry)
+        trackPopupMenu.track = track
+        rebuildMenu(trackPopupMenu, entries)
+        trackPopupMenu.popup()
+    }
+
     function openMapMenu(point) {
         if (GlobalMapHandler.showProgressIndicator || GlobalSettings.disableMapPopupMenu)
             return
@@ -296,12 +411,18 @@ Window {
                     acceptedButtons: Qt.LeftButton | Qt.RightButton
                     onPressed: {
                         mainWindow.wakeControls()
+                        mainWindow.drawingPressCoordinate = map.toCoordinate(Qt.point(mouse.x, mouse.y), false)
                         if (mouse.button === Qt.RightButton)
                             mainWindow.openMapMenu(Qt.point(mouse.x, mouse.y))
                     }
                     onPressAndHold: mainWindow.openMapMenu(Qt.point(mouse.x, mouse.y))
                     onPositionChanged: mainWindow.wakeControls()
-                    onReleased: mainWindow.wakeControls()
+                    onReleased: {
+                        mainWindow.wakeControls()
+                        if (mainWindow.trackDrawingEnabled && mouse.button === Qt.LeftButton)
+                            GlobalMapHandler.addDrawingPointAtIndex(mainWindow.drawingPressCoordinate,
+                                                                    mainWindow.drawingTrack, -1)
+                    }
                 }
 
                 // The last position, as large as it is uncertain (at least 10 m).
@@ -573,7 +694,38 @@ Window {
                 glyph: Glyphs.minusCircle
                 onClicked: map.zoomLevel = Math.floor(map.zoomLevel) - 1
             }
+            GlyphButton {
+                objectName: "drawingUndoButton"
+                visible: mainWindow.trackDrawingEnabled
+                glyph: Glyphs.undo
+                onClicked: GlobalMapHandler.deleteDrawingPointAtIndex(mainWindow.drawingTrack, -1)
+            }
+            GlyphButton {
+                objectName: "drawingFinishButton"
+                visible: mainWindow.trackDrawingEnabled
+                glyph: Glyphs.check
+                onClicked: mainWindow.finishTrackDrawing()
+            }
+            GlyphButton {
+                id: drawingPointsButton
+                objectName: "drawingPointsButton"
+                visible: mainWindow.trackDrawingEnabled
+                checkable: true
+                glyph: Glyphs.list
+            }
         }
+    }
+
+    DrawingPointsList {
+        objectName: "drawingPointsList"
+        visible: mainWindow.trackDrawingEnabled && drawingPointsButton.checked
+        track: mainWindow.drawingTrack
+        width: Math.min(300, mainWindow.width / 2)
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.topMargin: toolbar.visible ? toolbar.height : 0
+        anchors.bottomMargin: 80
     }
 
     Rectangle {
@@ -618,6 +770,11 @@ Window {
                     objectName: "toolbarStyles"
                     glyph: Glyphs.eye
                     onClicked: mainWindow.openPage("qrc:/qml/StylesManagerPage.qml")
+                }
+                GlyphButton {
+                    objectName: "toolbarTracks"
+                    glyph: Glyphs.road
+                    onClicked: mainWindow.openPage("qrc:/qml/TrackManagerPage.qml")
                 }
                 GlyphButton {
                     objectName: "toolbarScreenshot"
@@ -817,6 +974,123 @@ Window {
         Component.onCompleted: mainLeftMenuModel.prepend(contactEntry)
     }
 
+    // The right menu, in declaration order, as the left one.
+    BaseMenuItem {
+        id: trackManagerEntry
+        label: qsTr("Track manager") + GlobalSettings.emptyString
+        section: qsTr("Tracks and Routes") + GlobalSettings.emptyString
+        onMenuTriggered: mainWindow.openPage("qrc:/qml/TrackManagerPage.qml")
+        Component.onCompleted: mainRightMenuModel.prepend(trackManagerEntry)
+    }
+    BaseMenuItem {
+        id: clearRouteEntry
+        label: qsTr("Clear route") + GlobalSettings.emptyString
+        section: qsTr("Tracks and Routes") + GlobalSettings.emptyString
+        visible: GlobalSettings.loadedRouteId > -1
+        onMenuTriggered: mainWindow.clearRoute()
+        Component.onCompleted: mainRightMenuModel.prepend(clearRouteEntry)
+    }
+    BaseMenuItem {
+        id: gotoRouteStartEntry
+        label: qsTr("Goto route start") + GlobalSettings.emptyString
+        section: qsTr("Tracks and Routes") + GlobalSettings.emptyString
+        visible: GlobalSettings.loadedRouteId > -1
+        onMenuTriggered: {
+            var route = mainWindow.firstRoute()
+            if (!route)
+                return
+            LocationManager.stopTracking()
+            map.center = route.getTrackStart()
+        }
+        Component.onCompleted: mainRightMenuModel.prepend(gotoRouteStartEntry)
+    }
+    BaseMenuItem {
+        id: drawTrackEntry
+        label: qsTr("Draw track") + GlobalSettings.emptyString
+        section: qsTr("Tracks and Routes") + GlobalSettings.emptyString
+        visible: !mainWindow.trackDrawingEnabled && !mainWindow.routeDrawingEnabled && !LocationManager.isRecording
+        onMenuTriggered: mainWindow.startTrackDrawing(null)
+        Component.onCompleted: mainRightMenuModel.prepend(drawTrackEntry)
+    }
+
+    Component {
+        id: trackLineComponent
+        TrackLine {}
+    }
+    Component {
+        id: trackEntryComponent
+        TrackBaseMenuItem {
+            id: trackEntry
+            onMenuTriggered: mainWindow.openTrackMenu(track)
+            // Closing the track takes its entry away.
+            property QtObject trackWatcher: Connections {
+                target: trackEntry.track
+                function onLoadedChanged(loaded) {
+                    if (!loaded)
+                        mainRightMenuModel.remove(trackEntry)
+                }
+            }
+        }
+    }
+
+    Menu {
+        id: trackPopupMenu
+        objectName: "trackPopupMenu"
+        property var track: null
+    }
+    Component {
+        id: setCurrentTrackEntry
+        MenuItem {
+            text: qsTr("Set as current track") + GlobalSettings.emptyString
+            onTriggered: gpsTracks.setTrackAsCurrentTrack(trackPopupMenu.track)
+        }
+    }
+    Component {
+        id: unloadTrackEntry
+        MenuItem {
+            text: qsTr("Unload track") + GlobalSettings.emptyString
+            onTriggered: mainWindow.unloadTrack(trackPopupMenu.track)
+        }
+    }
+    Component {
+        id: gotoTrackStartEntry
+        MenuItem {
+            text: qsTr("Goto track start") + GlobalSettings.emptyString
+            onTriggered: map.center = trackPopupMenu.track.getTrackStart()
+        }
+    }
+    Component {
+        id: gotoTrackEndEntry
+        MenuItem {
+            text: qsTr("Goto track end") + GlobalSettings.emptyString
+            onTriggered: map.center = trackPopupMenu.track.getTrackEnd()
+        }
+    }
+    Component {
+        id: fitTrackEntry
+        MenuItem {
+            text: qsTr("Fit to viewport") + GlobalSettings.emptyString
+            onTriggered: map.visibleRegion = trackPopupMenu.track.getTrackViewport()
+        }
+    }
+    Component {
+        id: editTrackPointsEntry
+        MenuItem {
+            text: qsTr("Edit track points") + GlobalSettings.emptyString
+            onTriggered: {
+                gpsTracks.setTrackAsCurrentTrack(trackPopupMenu.track)
+                mainWindow.startTrackDrawing(trackPopupMenu.track)
+            }
+        }
+    }
+    Component {
+        id: unloadAllTracksEntry
+        MenuItem {
+            text: qsTr("Unload all tracks") + GlobalSettings.emptyString
+            onTriggered: mainWindow.unloadAllTracks()
+        }
+    }
+
     BaseMenuItem {
         id: measureEntry
         label: (mainWindow.measuring ? qsTr("Stop measure") : qsTr("Measure distance")) + GlobalSettings.emptyString
@@ -947,6 +1221,21 @@ Window {
         }
         function onMapStyleImportFailed(message) {
             messageDialog.open(GlobalLanguageHandler.errorTitle, message)
+        }
+    }
+
+    Connections {
+        target: gpsTracks
+        function onTrackLoaded(track, points, isRoute, fitToViewport) {
+            mainWindow.showTrack(track, points, isRoute, fitToViewport)
+        }
+    }
+    // The drawing ends when its track closes.
+    Connections {
+        target: mainWindow.drawingTrack
+        function onLoadedChanged(loaded) {
+            if (!loaded)
+                mainWindow.endTrackDrawing()
         }
     }
 

@@ -327,7 +327,7 @@ void TestMapHandlerInterface::slotsAndInvokables()
         "void changeDrawingSelectedTrackPoint(GpsTrack*,int)",
         "void deleteDrawingPointAtIndex(GpsTrack*,int)",
         "void deleteSelectedDrawingPoints(GpsTrack*)",
-        "void finishTrackDrawing(GpsTrack*)",
+        "bool finishTrackDrawing(GpsTrack*)",
         // Search and routing
         "AbstractSearchProvider* getCurrentSearchProvider()",
         "void setCurrentSearchProvider(AbstractSearchProvider*)",

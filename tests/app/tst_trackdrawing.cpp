@@ -336,7 +336,7 @@ void TestTrackDrawing::finishStoresExactlyTheEdit()
     handler().addDrawingPointAtIndex(at(61), track, -1);
     QCOMPARE(DatabaseTestSupport::rows(path, pointsQuery), before);
 
-    handler().finishTrackDrawing(track);
+    QVERIFY(handler().finishTrackDrawing(track));
     QCOMPARE(entries()->count(), 0);
     QCOMPARE(track->selectedTrackPointIndex(), -1);
     QVERIFY(track->deletedTrackPoints.isEmpty());
@@ -363,7 +363,7 @@ void TestTrackDrawing::failedFinishKeepsTheDrawing()
     QSignalSpy messages(&handler(), &GlobalMapHandler::showGlobalMessageBox);
     {
         WarningRecorder warnings;
-        handler().finishTrackDrawing(track);
+        QVERIFY(!handler().finishTrackDrawing(track));
     }
     QCOMPARE(messages.count(), 1);
     QCOMPARE(messages.first().last().toString(), GlobalLanguageHandler::getInstance()->errorTitle());
@@ -374,7 +374,7 @@ void TestTrackDrawing::failedFinishKeepsTheDrawing()
     QCOMPARE(track->segments.first()->points.at(2)->id, qint64(-1));
 
     QVERIFY(runSqlite3(path, QStringLiteral("DROP TRIGGER no_new_points;")));
-    handler().finishTrackDrawing(track);
+    QVERIFY(handler().finishTrackDrawing(track));
     QCOMPARE(entries()->count(), 0);
     QCOMPARE(DatabaseTestSupport::rows(path, QStringLiteral("SELECT tp_lat FROM TRACK_POINT JOIN TRACK_SEGMENT "
                                                             "USING (segment_id) ORDER BY segment_id, tp_time")),

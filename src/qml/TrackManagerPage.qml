@@ -1,0 +1,148 @@
+import QtQuick 2.12
+import QtQuick.Controls 2.12
+import eu.ombrelin 1.0
+import "components"
+
+// The track manager: the list of stored tracks ("gpsTracks") with its
+// sorting and filter, the import of track files, new tracks, and the export,
+// deletion and combination of the ticked tracks. Each sub-page is a view of
+// its own file in pages/.
+ManagerPage {
+    id: page
+
+    // Ticked tracks that the filter shows (export and combination take
+    // those), and ticked tracks of the whole list (deletion takes those).
+    property int checkedVisibleCount: 0
+    property int checkedCount: 0
+
+    function countChecked() {
+        var visible = 0
+        var all = 0
+        for (var row = 0; row < gpsTracks.count; ++row) {
+            var track = gpsTracks.get(row)
+            if (track.checked) {
+                ++all
+                if (track.visible)
+                    ++visible
+            }
+        }
+        checkedVisibleCount = visible
+        checkedCount = all
+    }
+
+    function showList() {
+        page.selectEntry(0)
+    }
+
+    // Shows the view in pages/@p file, titled @p title, with @p properties.
+    function showSubPage(file, title, properties) {
+        var values = properties || {}
+        values.page = page
+        page.showView(Qt.resolvedUrl("pages/" + file), title, values)
+    }
+
+    function editTrack(track, title) {
+        showSubPage("TrackMetadataView.qml", title, {track: track})
+    }
+
+    function reportError(message) {
+        page.mainWindow.showMessage(GlobalLanguageHandler.errorTitle, message)
+    }
+
+    BaseMenuItem {
+        id: listEntry
+        label: qsTr("Track manager") + GlobalSettings.emptyString
+        section: qsTr("Tracks and routes") + GlobalSettings.emptyString
+        onMenuTriggered: page.showSubPage("TrackListView.qml", label)
+        Component.onCompleted: page.menuModel.prepend(listEntry)
+    }
+    BaseMenuItem {
+        id: importEntry
+        label: qsTr("Import track(s)") + GlobalSettings.emptyString
+        section: qsTr("Tracks and routes") + GlobalSettings.emptyString
+        onMenuTriggered: {
+            page.showList()
+            gpsTracks.importTracks()
+        }
+        Component.onCompleted: page.menuModel.prepend(importEntry)
+    }
+    BaseMenuItem {
+        id: newTrackEntry
+        label: qsTr("New empty track") + GlobalSettings.emptyString
+        section: qsTr("Tracks and routes") + GlobalSettings.emptyString
+        onMenuTriggered: page.editTrack(gpsTracks.createNewEmptyTrack(), label)
+        Component.onCompleted: page.menuModel.prepend(newTrackEntry)
+    }
+    BaseMenuItem {
+        id: sortEntry
+        label: qsTr("Sort") + GlobalSettings.emptyString
+        section: qsTr("Filter and search") + GlobalSettings.emptyString
+        onMenuTriggered: page.showSubPage("TrackSortView.qml", label)
+        Component.onCompleted: page.menuModel.prepend(sortEntry)
+    }
+    BaseMenuItem {
+        id: filterEntry
+        label: qsTr("Filter and search") + GlobalSettings.emptyString
+        section: qsTr("Filter and search") + GlobalSettings.emptyString
+        onMenuTriggered: page.showSubPage("TrackFilterView.qml", label)
+        Component.onCompleted: page.menuModel.prepend(filterEntry)
+    }
+    BaseMenuItem {
+        id: exportEntry
+        label: qsTr("Export") + GlobalSettings.emptyString
+        section: qsTr("Misc") + GlobalSettings.emptyString
+        visible: page.checkedVisibleCount > 0
+        onMenuTriggered: page.showSubPage("TrackExportView.qml", label)
+        Component.onCompleted: page.menuModel.prepend(exportEntry)
+    }
+    BaseMenuItem {
+        id: deleteEntry
+        label: qsTr("Delete") + GlobalSettings.emptyString
+        section: qsTr("Misc") + GlobalSettings.emptyString
+        visible: page.checkedCount > 0 && !(page.mainWindow && page.mainWindow.trackDrawingEnabled)
+        onMenuTriggered: {
+            page.showList()
+            page.mainWindow.showMessage(qsTr("Delete tracks") + GlobalSettings.emptyString,
+                                        qsTr("Delete the %n ticked track(s) with their waypoints?", "",
+                                             page.checkedCount) + GlobalSettings.emptyString,
+                                        qsTr("Delete") + GlobalSettings.emptyString,
+                                        qsTr("Cancel") + GlobalSettings.emptyString, deleteCheckedHandler)
+        }
+        Component.onCompleted: page.menuModel.prepend(deleteEntry)
+    }
+    BaseMenuItem {
+        id: combineEntry
+        label: qsTr("Combine tracks") + GlobalSettings.emptyString
+        section: qsTr("Misc") + GlobalSettings.emptyString
+        visible: page.checkedVisibleCount > 1
+        onMenuTriggered: page.showSubPage("TrackCombineView.qml", label)
+        Component.onCompleted: page.menuModel.prepend(combineEntry)
+    }
+
+    QtObject {
+        id: deleteCheckedHandler
+        function acceptedHandlerFnc() {
+            gpsTracks.deleteTracks(null)
+        }
+    }
+
+    Connections {
+        target: gpsTracks
+        function onCountChanged() { page.countChecked() }
+        function onDataChanged() { page.countChecked() }
+        function onTrackImportFinished(error, message) {
+            if (error)
+                page.reportError(message)
+        }
+        function onTrackExportFinished(error, message) {
+            if (error)
+                page.reportError(message)
+            else
+                page.mainWindow.showMessage(GlobalLanguageHandler.successTitle,
+                                            qsTr("The tracks have been exported.") + GlobalSettings.emptyString)
+        }
+        function onTrackCombined() { page.showList() }
+    }
+
+    Component.onCompleted: countChecked()
+}

@@ -1,0 +1,170 @@
+import QtQuick 2.12
+import QtQuick.Controls 2.12
+import "../components"
+
+// The filter of the track list: by a part of the name, the category, the
+// date, the distance (in the user's long distance unit) and the duration (in
+// whole hours); each test counts only while its box is ticked. "Apply"
+// stores the filter and hides the tracks that fail it, "Show all tracks"
+// shows every track again and keeps the stored filter.
+SettingsView {
+    id: view
+    objectName: "trackFilterView"
+
+    property var page: null
+    readonly property string dateFormat: "yyyy-MM-dd"
+
+    function dateText(date) {
+        return Qt.formatDate(date, dateFormat)
+    }
+
+    // Midnight at the start of the day in @p text, or an invalid date.
+    function parseDate(text) {
+        return Date.fromLocaleString(Qt.locale(), text.trim(), dateFormat)
+    }
+
+    function validDate(date) {
+        return date instanceof Date && !isNaN(date.getTime())
+    }
+
+    readonly property bool valid: (!dateCheck.checked || (validDate(parseDate(fromDateField.text))
+                                                          && validDate(parseDate(toDateField.text))))
+                                  && (!distanceCheck.checked || (fromDistanceField.acceptableInput
+                                                                 && toDistanceField.acceptableInput))
+
+    CheckBox {
+        id: nameCheck
+        objectName: "filterNameCheck"
+        text: qsTr("Name contains") + GlobalSettings.emptyString
+        checked: GlobalSettings.trackFilterNameChecked
+    }
+    TextField {
+        id: nameField
+        objectName: "filterNameField"
+        width: parent.width
+        enabled: nameCheck.checked
+        text: GlobalSettings.trackFilterName
+    }
+
+    CheckBox {
+        id: categoryCheck
+        objectName: "filterCategoryCheck"
+        text: qsTr("Category") + GlobalSettings.emptyString
+        checked: GlobalSettings.trackFilterCategoryIdChecked
+    }
+    CategoryBox {
+        id: categoryBox
+        width: parent.width
+        enabled: categoryCheck.checked
+        categories: trackCategoryModel
+        categoryId: GlobalSettings.trackFilterCategoryId
+    }
+
+    CheckBox {
+        id: dateCheck
+        objectName: "filterDateCheck"
+        text: qsTr("Date from and to (%1)").arg(view.dateFormat) + GlobalSettings.emptyString
+        checked: GlobalSettings.trackFilterDateChecked
+    }
+    Row {
+        spacing: 10
+        enabled: dateCheck.checked
+        TextField {
+            id: fromDateField
+            objectName: "filterFromDateField"
+            text: view.dateText(GlobalSettings.trackFilterFromDate)
+        }
+        TextField {
+            id: toDateField
+            objectName: "filterToDateField"
+            text: view.dateText(GlobalSettings.trackFilterToDate)
+        }
+    }
+
+    CheckBox {
+        id: distanceCheck
+        objectName: "filterDistanceCheck"
+        text: qsTr("Distance from and to (%1)").arg(MapUnitsHandler.getLongDistanceString())
+              + GlobalSettings.emptyString
+        checked: GlobalSettings.trackFilterDistanceChecked
+    }
+    Row {
+        spacing: 10
+        enabled: distanceCheck.checked
+        TextField {
+            id: fromDistanceField
+            objectName: "filterFromDistanceField"
+            validator: DoubleValidator { bottom: 0; locale: "C" }
+            text: GlobalSettings.trackFilterFromDistance
+        }
+        TextField {
+            id: toDistanceField
+            objectName: "filterToDistanceField"
+            validator: DoubleValidator { bottom: 0; locale: "C" }
+            text: GlobalSettings.trackFilterToDistance
+        }
+    }
+
+    CheckBox {
+        id: durationCheck
+        objectName: "filterDurationCheck"
+        text: qsTr("Duration from and to (whole hours)") + GlobalSettings.emptyString
+        checked: GlobalSettings.trackFilterDurationChecked
+    }
+    Row {
+        spacing: 10
+        enabled: durationCheck.checked
+        SpinBox {
+            id: fromDurationBox
+            objectName: "filterFromDurationBox"
+            to: 100000
+            editable: true
+            value: GlobalSettings.trackFilterFromDuration
+        }
+        SpinBox {
+            id: toDurationBox
+            objectName: "filterToDurationBox"
+            to: 100000
+            editable: true
+            value: GlobalSettings.trackFilterToDuration
+        }
+    }
+
+    Row {
+        spacing: 10
+        Button {
+            objectName: "applyFilterButton"
+            text: qsTr("Apply") + GlobalSettings.emptyString
+            enabled: view.valid
+            onClicked: {
+                GlobalSettings.trackFilterNameChecked = nameCheck.checked
+                GlobalSettings.trackFilterName = nameField.text
+                GlobalSettings.trackFilterCategoryIdChecked = categoryCheck.checked
+                GlobalSettings.trackFilterCategoryId = categoryBox.selectedId()
+                GlobalSettings.trackFilterDateChecked = dateCheck.checked
+                if (dateCheck.checked) {
+                    GlobalSettings.trackFilterFromDate = view.parseDate(fromDateField.text)
+                    GlobalSettings.trackFilterToDate = view.parseDate(toDateField.text)
+                }
+                GlobalSettings.trackFilterDistanceChecked = distanceCheck.checked
+                if (distanceCheck.checked) {
+                    GlobalSettings.trackFilterFromDistance = Number(fromDistanceField.text)
+                    GlobalSettings.trackFilterToDistance = Number(toDistanceField.text)
+                }
+                GlobalSettings.trackFilterDurationChecked = durationCheck.checked
+                GlobalSettings.trackFilterFromDuration = fromDurationBox.value
+                GlobalSettings.trackFilterToDuration = toDurationBox.value
+                gpsTracks.applyTrackFilter()
+                view.page.showList()
+            }
+        }
+        Button {
+            objectName: "removeFilterButton"
+            text: qsTr("Show all tracks") + GlobalSettings.emptyString
+            onClicked: {
+                gpsTracks.removeTrackFilter()
+                view.page.showList()
+            }
+        }
+    }
+}

@@ -1,0 +1,172 @@
+import QtQuick 2.12
+import QtQuick.Controls 2.12
+import "../components"
+import "../fontawesome/Glyphs.js" as Glyphs
+
+// The track list: every track that the filter shows, with its tick box,
+// name, date, distance, duration and category; the selected row is
+// highlighted, the current track and the opened ones are marked. Each row
+// opens its track in the map and has a menu of the operations on one track.
+Item {
+    id: view
+
+    property var page: null
+
+    ListView {
+        id: list
+        objectName: "trackList"
+        anchors.fill: parent
+        clip: true
+        model: gpsTracks
+        currentIndex: gpsTracks.selectedIndex
+        highlightFollowsCurrentItem: false
+        ScrollBar.vertical: ScrollBar {}
+
+        delegate: Rectangle {
+            id: row
+            objectName: "trackRow"
+            readonly property var track: model.qtObject
+            readonly property bool isCurrent: model.dbRowId === GlobalSettings.currentTrackId
+            readonly property bool selected: index === gpsTracks.selectedIndex
+            readonly property bool beingDrawn: view.page.mainWindow !== null
+                                               && view.page.mainWindow.drawingTrack === row.track
+
+            width: list.width
+            height: model.visible ? 64 : 0
+            visible: model.visible
+            color: row.selected ? GlobalAppStyle.styleColor
+                 : index % 2 ? GlobalAppStyle.flatFrameColor : GlobalAppStyle.backgroundColor
+
+            MouseArea {
+                anchors.fill: parent
+                onClicked: gpsTracks.selectedIndex = index
+                onDoubleClicked: openButton.clicked()
+            }
+
+            CheckBox {
+                id: tick
+                objectName: "trackTick"
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
+                checked: model.checked
+                onToggled: row.track.checked = checked
+            }
+            Column {
+                anchors.left: tick.right
+                anchors.right: buttons.left
+                anchors.verticalCenter: parent.verticalCenter
+                Row {
+                    width: parent.width
+                    spacing: 5
+                    // Open in the map.
+                    Text {
+                        visible: model.loaded
+                        text: Glyphs.eye
+                        font.family: "FontAwesome"
+                        font.pixelSize: 16
+                        color: row.selected ? GlobalAppStyle.selectedTextColor : GlobalAppStyle.styleColor
+                    }
+                    Text {
+                        width: parent.width - 25
+                        text: model.name
+                        font.bold: row.isCurrent
+                        font.pixelSize: 16
+                        elide: Text.ElideRight
+                        color: row.selected ? GlobalAppStyle.selectedTextColor : GlobalAppStyle.textColor
+                    }
+                }
+                Text {
+                    objectName: "trackDetails"
+                    width: parent.width
+                    text: [GlobalMapHandler.getDateStringFromTime(model.time),
+                           MapUnitsHandler.getStringForDistance(model.distance),
+                           GlobalMapHandler.getDurationAsString(model.duration),
+                           GlobalMapHandler.getTrackCategoryForId(model.cat_activity_id).name].join("  ·  ")
+                    elide: Text.ElideRight
+                    color: row.selected ? GlobalAppStyle.selectedTextColor : GlobalAppStyle.darkFrameColor
+                }
+            }
+            Row {
+                id: buttons
+                anchors.right: parent.right
+                anchors.rightMargin: 10
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 5
+                Button {
+                    id: openButton
+                    objectName: "openTrackButton"
+                    text: qsTr("Open") + GlobalSettings.emptyString
+                    onClicked: {
+                        gpsTracks.selectedIndex = index
+                        gpsTracks.openGpsTrackInMap(row.track, false, true)
+                        view.page.close()
+                    }
+                }
+                Button {
+                    objectName: "trackActionsButton"
+                    width: 40
+                    text: "…"
+                    onClicked: actions.popup()
+                }
+            }
+
+            Menu {
+                id: actions
+                MenuItem {
+                    text: qsTr("Open as route") + GlobalSettings.emptyString
+                    onTriggered: {
+                        gpsTracks.openGpsTrackInMap(row.track, true, true)
+                        view.page.close()
+                    }
+                }
+                MenuItem {
+                    text: qsTr("Set as current track") + GlobalSettings.emptyString
+                    enabled: !row.isCurrent && !LocationManager.isRecording
+                    visible: enabled
+                    height: enabled ? implicitHeight : 0
+                    onTriggered: gpsTracks.setTrackAsCurrentTrack(row.track)
+                }
+                MenuItem {
+                    text: qsTr("Edit") + GlobalSettings.emptyString
+                    onTriggered: view.page.editTrack(row.track, text)
+                }
+                MenuItem {
+                    text: qsTr("Clone") + GlobalSettings.emptyString
+                    onTriggered: gpsTracks.cloneTrack(row.track)
+                }
+                MenuItem {
+                    text: qsTr("Export") + GlobalSettings.emptyString
+                    onTriggered: gpsTracks.exportTracks(row.track)
+                }
+                MenuItem {
+                    objectName: "deleteTrackItem"
+                    text: qsTr("Delete") + GlobalSettings.emptyString
+                    // The track being drawn, or recorded, stays.
+                    enabled: !row.beingDrawn && !(row.isCurrent && LocationManager.isRecording)
+                    visible: enabled
+                    height: enabled ? implicitHeight : 0
+                    onTriggered: view.page.mainWindow.showMessage(
+                                     qsTr("Delete track") + GlobalSettings.emptyString,
+                                     qsTr("Delete the track \"%1\" with its waypoints?").arg(model.name)
+                                     + GlobalSettings.emptyString,
+                                     qsTr("Delete") + GlobalSettings.emptyString,
+                                     qsTr("Cancel") + GlobalSettings.emptyString, deleteHandler)
+                }
+            }
+
+            QtObject {
+                id: deleteHandler
+                function acceptedHandlerFnc() {
+                    gpsTracks.deleteTracks(row.track)
+                }
+            }
+        }
+    }
+
+    Text {
+        anchors.centerIn: parent
+        visible: gpsTracks.count === 0
+        text: qsTr("No tracks yet: import track files or draw a track.") + GlobalSettings.emptyString
+        color: GlobalAppStyle.darkFrameColor
+    }
+}

@@ -1,0 +1,135 @@
+import QtQuick 2.12
+import QtQuick.Controls 2.12
+import "../components"
+
+// The fields of one track: name, description, category and the look of its
+// line. "Save" writes them into the database; a track not stored yet (a new
+// empty track) is stored and joins the list. Only what the database took is
+// kept: when it refuses, the track keeps its former values.
+SettingsView {
+    id: view
+    objectName: "trackMetadataView"
+
+    property var page: null
+    property var track: null
+    readonly property bool isNew: track !== null && track.dbRowId < 1
+    readonly property var fields: ["name", "description", "cat_activity_id", "color", "line_width", "opacity"]
+
+    function values() {
+        return {
+            name: nameField.text.trim(),
+            description: descriptionField.text,
+            cat_activity_id: categoryBox.selectedId(),
+            color: defaultColorCheck.checked ? -1 : GlobalMapHandler.getIntFromColorString(colorField.text.trim()),
+            line_width: widthBox.value,
+            opacity: opacitySlider.value
+        }
+    }
+
+    // The fields start from the track's values; they keep what was typed
+    // when the database refuses it.
+    function load() {
+        nameField.text = track.name
+        descriptionField.text = track.description
+        defaultColorCheck.checked = track.color < 0
+        colorField.text = track.color < 0 ? "" : GlobalMapHandler.getColorFromInt(track.color).toString()
+        widthBox.value = Math.max(0, track.line_width)
+        opacitySlider.value = track.opacity
+    }
+
+    function assign(values) {
+        for (var i = 0; i < fields.length; ++i)
+            track[fields[i]] = values[fields[i]]
+    }
+
+    function save() {
+        var before = {}
+        for (var i = 0; i < fields.length; ++i)
+            before[fields[i]] = track[fields[i]]
+        assign(values())
+        if (!DatabaseManager.addTrack(track)) {
+            assign(before)
+            view.page.reportError(qsTr("Error while storing the track '%1'.").arg(track.name)
+                                  + GlobalSettings.emptyString)
+            return
+        }
+        if (isNew || gpsTracks.getIndexForTrack(track, true) < 0) {
+            gpsTracks.append(track)
+            gpsTracks.sortTracks()
+            gpsTracks.selectedIndex = gpsTracks.getIndexForTrack(track, true)
+        }
+        view.page.showList()
+    }
+
+    Label { text: qsTr("Name") + GlobalSettings.emptyString }
+    TextField {
+        id: nameField
+        objectName: "trackNameField"
+        width: parent.width
+    }
+    Label { text: qsTr("Description") + GlobalSettings.emptyString }
+    TextArea {
+        id: descriptionField
+        objectName: "trackDescriptionField"
+        width: parent.width
+        wrapMode: TextEdit.Wrap
+    }
+    Label { text: qsTr("Category") + GlobalSettings.emptyString }
+    CategoryBox {
+        id: categoryBox
+        objectName: "trackCategoryBox"
+        width: parent.width
+        categories: trackCategoryModel
+        categoryId: view.track.cat_activity_id
+    }
+    CheckBox {
+        id: defaultColorCheck
+        objectName: "defaultColorCheck"
+        text: qsTr("Default line colour") + GlobalSettings.emptyString
+    }
+    Row {
+        visible: !defaultColorCheck.checked
+        spacing: 10
+        TextField {
+            id: colorField
+            objectName: "trackColorField"
+            placeholderText: "#rrggbb"
+        }
+        Rectangle {
+            width: 40
+            height: colorField.height
+            border.color: GlobalAppStyle.mediumFrameColor
+            color: colorField.text.trim()
+        }
+    }
+    Label { text: qsTr("Line width (0: the default width)") + GlobalSettings.emptyString }
+    SpinBox {
+        id: widthBox
+        objectName: "trackWidthBox"
+        from: 0
+        to: 30
+    }
+    Label { text: qsTr("Opacity") + GlobalSettings.emptyString }
+    Slider {
+        id: opacitySlider
+        width: parent.width
+        from: 0.1
+        to: 1
+    }
+    Row {
+        spacing: 10
+        Button {
+            text: qsTr("Cancel") + GlobalSettings.emptyString
+            onClicked: view.page.showList()
+        }
+        Button {
+            objectName: "trackSaveButton"
+            text: qsTr("Save") + GlobalSettings.emptyString
+            enabled: nameField.text.trim() !== ""
+                     && (defaultColorCheck.checked || /^#([0-9a-fA-F]{6}|[0-9a-fA-F]{8})$/.test(colorField.text.trim()))
+            onClicked: view.save()
+        }
+    }
+
+    Component.onCompleted: load()
+}
