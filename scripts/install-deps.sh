@@ -23,7 +23,7 @@ packages=(
   libqt5charts5-dev qml-module-qtcharts libqt5multimedia5-plugins
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio
   # a private sound server with a null sink records a real sound note in the tests; gst-discoverer reads it
-  pulseaudio gstreamer1.0-tools
+  pulseaudio gstreamer1.0-plugins-base-apps
   # storage and archives
   libsqlite3-dev sqlite3 libzip-dev zipcmp zipmerge ziptool zlib1g-dev
   # display for tests that need OpenGL, and a fixed font for text metrics

@@ -18,7 +18,7 @@ class AudioRecorderBackend : public QObject
 public:
     using QObject::QObject;
 
-    /// Whether a capture service and at least one audio input exist.
+    /// Whether a capture service exists and an audio input can be opened.
     virtual bool isAvailable() const = 0;
     virtual void setOutputLocation(const QUrl &location) = 0;
     virtual QUrl outputLocation() const = 0;

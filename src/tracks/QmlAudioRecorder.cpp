@@ -19,7 +19,8 @@ QmlAudioRecorder::QmlAudioRecorder(AudioRecorderBackend *backend, QObject *paren
     connect(m_recorder, &AudioRecorderBackend::stateChanged, this, &QmlAudioRecorder::recorder_stateChanged);
     m_startWatch.setSingleShot(true);
     m_startWatch.setInterval(startTimeoutMs);
-    // Without a device, Qt's recorder may accept record() and then do nothing at all.
+    // Without a media service or device, Qt's recorder may accept record()
+    // and then do nothing at all: no state change, no error.
     connect(&m_startWatch, &QTimer::timeout, this, [this] {
         if (m_lastState == QMediaRecorder::StoppedState && !m_failedSinceRecord)
             fail(tr("The sound recording did not start. Is a microphone connected?"));

@@ -37,7 +37,7 @@ public:
     /// The target file's local path.
     Q_INVOKABLE QString getAudioFilename() const;
 
-    /// How long a started recorder may stay silent before it counts as failed.
+    /// How long a started recorder may take to start recording before it counts as failed.
     static constexpr int startTimeoutMs = 1500;
 
 public Q_SLOTS:

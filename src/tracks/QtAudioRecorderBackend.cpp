@@ -1,5 +1,7 @@
 #include "QtAudioRecorderBackend.h"
 
+#include <QAudioDeviceInfo>
+#include <QAudioInput>
 #include <QAudioRecorder>
 #include <QDebug>
 #include <QMultimedia>
@@ -21,7 +23,18 @@ QtAudioRecorderBackend::QtAudioRecorderBackend(QObject *parent)
 
 bool QtAudioRecorderBackend::isAvailable() const
 {
-    return m_recorder->isAvailable() && !m_recorder->audioInputs().isEmpty();
+    if (!m_recorder->isAvailable())
+        return false;
+    // Open the platform's default input for a moment: GStreamer's own choice
+    // would quietly fall back to a source of silence.
+    const QAudioDeviceInfo device = QAudioDeviceInfo::defaultInputDevice();
+    if (device.isNull())
+        return false;
+    QAudioInput probe(device, device.preferredFormat());
+    probe.start();
+    const bool opened = probe.error() == QAudio::NoError && probe.state() != QAudio::StoppedState;
+    probe.stop();
+    return opened;
 }
 
 void QtAudioRecorderBackend::setOutputLocation(const QUrl &location)

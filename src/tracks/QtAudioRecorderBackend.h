@@ -9,7 +9,9 @@ class QAudioRecorder;
  * platform's default codec and container at normal quality.
  *
  * A stop is reported once the recorder has finished writing the file, so
- * that the file is complete when the state reads stopped.
+ * that the file is complete when the state reads stopped. Without an input
+ * that opens, GStreamer would record silence from a stand-in source: such a
+ * recorder counts as unavailable.
  */
 class QtAudioRecorderBackend : public AudioRecorderBackend
 {

@@ -62,6 +62,9 @@ void TrackChartObject::updateStats(int width)
         return;
 
     const int n = std::min(pointCount, width / 2);
+    // Narrower than two pixels there is no room for a value.
+    if (n < 1)
+        return;
     const bool timeAxis = m_settings->chartXAxisType() != XAxis_Distance;
     const double step = (timeAxis ? double(totalTime) : totalDistance) / n;
     qDebug("step: %f total: %d data points: %d", step, pointCount, n);

@@ -61,7 +61,7 @@ public:
 
     /**
      * Computes the series for a chart @p width pixels wide and emits
-     * statsUpdated(). Too little to draw (width ≤ 0, under 4 points, no
+     * statsUpdated(). Too little to draw (width under 2, under 4 points, no
      * distance or no time) keeps the previous series and emits nothing.
      */
     Q_INVOKABLE void updateStats(int width);
