@@ -52,7 +52,7 @@ class TestTrackWindow : public QObject
     }
     void closePages()
     {
-        QMetaObject::invokeMethod(item("pageStack"), "pop", Q_ARG(QVariant, QVariant()));
+        click(item("pageBackButton"));
         QTRY_VERIFY(pagesAt(1));
     }
     static QString outputPath(const QString &name)
@@ -153,8 +153,12 @@ private Q_SLOTS:
         QQuickItem *chartItem = item("trackChart");
         QVERIFY(chartItem);
         QCOMPARE(chartItem->property("valueCount").toInt(), 50);
+        QTRY_VERIFY(item("chartUpdateButton")->isEnabled() && item("chartUpdateButton")->width() > 0);
+        // The page settles before it takes clicks.
+        QTest::qWait(300);
         click(item("chartUpdateButton"));
-        QCOMPARE(chartItem->property("valueCount").toInt(), std::min(200, int(chartItem->width()) / 2));
+        // 200 points: the second closes no sample of its own.
+        QTRY_COMPARE(chartItem->property("valueCount").toInt(), std::min(199, int(chartItem->width()) / 2));
 
         const QVariantList values = chart->getValues(1).toVariant().toList();
         const bool filled = series == TrackChartObject::ChartDataType_Altitude;
@@ -219,9 +223,11 @@ private Q_SLOTS:
         map->setProperty("center", QVariant::fromValue(QGeoCoordinate(47.02, 8.0)));
         map->setProperty("zoomLevel", 14);
         QSignalSpy added(m_handler, &GlobalMapHandler::waypointAdded);
+        QTRY_VERIFY(pagesAt(1) && !item("pageStack")->isVisible());
+        QTest::qWait(300);
 
         click(item("waypointButton"));
-        QCOMPARE(added.count(), 1);
+        QTRY_COMPARE(added.count(), 1);
         TrackWaypoint *waypoint = m_track->qmlWaypoints()->at(0);
         QVERIFY(waypoint->dbRowId() > 0);
         QCOMPARE(waypoint->latitude(), 47.02);

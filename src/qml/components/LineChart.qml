@@ -82,17 +82,14 @@ ChartView {
         width: 2
         visible: !chart.fill
     }
-    LineSeries {
-        id: base
-        visible: false
-    }
     AreaSeries {
         id: area
         objectName: "chartArea"
         axisX: xAxis
         axisY: yAxis
         upperSeries: line
-        lowerSeries: base
+        // The floor of the area, at the scale start; not a series of the chart itself.
+        lowerSeries: LineSeries { id: base }
         visible: chart.fill
         color: Qt.rgba(chart.lineColor.r, chart.lineColor.g, chart.lineColor.b, 0.45)
         borderColor: chart.lineColor

@@ -25,7 +25,16 @@ PageBase {
 
     title: qsTr("Chart") + GlobalSettings.emptyString
 
-    onChartObjectChanged: refresh(100)
+    // The first series once the chart exists, also for an object handed in later.
+    property bool chartReady: false
+    onChartObjectChanged: {
+        if (chartReady)
+            refresh(100)
+    }
+    Component.onCompleted: {
+        chartReady = true
+        refresh(100)
+    }
     Component.onDestruction: {
         if (chartObject)
             chartObject.destroy()
