@@ -19,6 +19,11 @@ packages=(
   qml-module-qtquick-extras qml-module-qtlocation qml-module-qtpositioning
   qml-module-qtmultimedia qml-module-qtsensors qml-module-qt-labs-folderlistmodel
   qml-module-qttest qml-module-qtgraphicaleffects
+  # the track chart (Qt Charts in QML), and sound notes through Qt Multimedia's GStreamer backend
+  libqt5charts5-dev qml-module-qtcharts libqt5multimedia5-plugins
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio
+  # a private sound server with a null sink records a real sound note in the tests; gst-discoverer reads it
+  pulseaudio gstreamer1.0-plugins-base-apps
   # storage and archives
   libsqlite3-dev sqlite3 libzip-dev zipcmp zipmerge ziptool zlib1g-dev
   # display for tests that need OpenGL, and a fixed font for text metrics

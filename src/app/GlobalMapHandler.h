@@ -369,6 +369,63 @@ public:
     ///@}
 
     /**
+     * @name Waypoint tools
+     * Create, store, clone, copy, delete, sort and filter the waypoints of a
+     * track's waypoint list, and the helpers of the waypoint page. A change
+     * reaches the list (and the map) only once the database has stored it;
+     * otherwise a message says so and the list stays as it was. Reordering,
+     * filtering and deleting keep the selection on the same waypoint.
+     */
+    ///@{
+    /// A new waypoint, not stored, without position or parent: of the
+    /// default waypoint category, stamped and named with the current time.
+    Q_INVOKABLE TrackWaypoint *createNewEmptyWaypoint(qlonglong dbRowId = -1);
+    /**
+     * Stores @p waypoint, new or edited, into @p track; a new one is appended
+     * to the track's list. In a loaded track it is announced (waypointAdded)
+     * and selected.
+     */
+    Q_INVOKABLE void addWaypointPoint(TrackWaypoint *waypoint, GpsTrack *track = nullptr);
+    /// Stores a copy of @p waypoint named "… (Clone)", with its own media files, at the top of the list.
+    Q_INVOKABLE void cloneWaypoint(TrackWaypoint *waypoint, GpsTrack *waypointTrack);
+    /// Stores copies of the checked waypoints of @p source, with their own media files, in @p dest.
+    Q_INVOKABLE void importWaypointsBetweenTracks(GpsTrack *source, GpsTrack *dest);
+    /**
+     * Deletes @p waypoint, or with null every checked waypoint, of
+     * @p waypointTrack: the row, then its picture and its media file when it
+     * lies in the media folder (files elsewhere are the user's).
+     */
+    Q_INVOKABLE void deleteWaypoints(TrackWaypoint *waypoint, GpsTrack *waypointTrack);
+    /// Orders the list by the settings waypointSortCriteria and waypointSortAscending.
+    Q_INVOKABLE void sortWaypoints(GpsTrack *waypointTrack);
+    /// Shows only the waypoints that pass the enabled conditions of the waypoint filter settings.
+    Q_INVOKABLE void applyWaypointFilter(GpsTrack *waypointTrack);
+    /// Shows every waypoint again.
+    Q_INVOKABLE void removeWaypointFilter(GpsTrack *waypointTrack);
+    /// The sort criteria's texts; the index is the waypointSortCriteria value.
+    Q_INVOKABLE QStringList getSupportedWaypointSortCriteria() const;
+    Q_INVOKABLE QString getRandomString() const;
+    /**
+     * A new file "audio_<random>.<ext>" in the media folder, created empty
+     * so that no other note takes the name; empty when it cannot be created.
+     */
+    Q_INVOKABLE QString getNextAvailableAudioFilename(const QString &ext = QStringLiteral("audio"));
+    /// Asks for a photo and makes its picture (openImagePickerInternal()).
+    Q_INVOKABLE void openImagePicker();
+    /// No camera on the desktop: a debug line.
+    Q_INVOKABLE void openCameraPicker();
+
+private Q_SLOTS:
+    /**
+     * Makes a picture of at most 400 × 400 pixels of the photo @p filepath in
+     * the icon folder, in the background; waypointImagePicked() follows.
+     */
+    void openImagePickerInternal(const QString &filepath);
+
+public:
+    ///@}
+
+    /**
      * Tells every overlay source to forget the image provider, which belongs
      * to the QML engine; called before the engine is deleted.
      */

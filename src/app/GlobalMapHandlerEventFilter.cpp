@@ -68,6 +68,10 @@ bool GlobalMapHandler::eventFilter(QObject *watched, QEvent *event)
             importNewIconsInternal({request->getText()});
             event->accept();
             return false;
+        case ExternalRequestEvent::RequestType_Image:
+            openImagePickerInternal(request->getText());
+            event->accept();
+            return false;
         case ExternalRequestEvent::RequestType_Url:
             importFromUrl(request->getText());
             event->accept();

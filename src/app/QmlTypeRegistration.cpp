@@ -26,8 +26,13 @@
 #include <ProductInfoDownloadItemModel.h>
 #include <ProductInfoDownloader.h>
 #include <QQuickTextHandle.h>
+#include <QmlAudioRecorder.h>
 #include <QmlFileDownloaderHelper.h>
 #include <SearchResult.h>
+#include <TrackChartObject.h>
+#include <TrackSection.h>
+#include <TrackSectionStatsModel.h>
+#include <TrackStatsObject.h>
 #include <TrackWaypoint.h>
 #include <TrackWaypointItemListModel.h>
 #include <TripComputerField.h>
@@ -83,6 +88,12 @@ const QmlType qmlTypes[] = {
     {"ProductInfoDownloadItem", &creatable<ProductInfoDownloadItem>},
     {"ProductInfoDownloadItemModel", &creatable<ProductInfoDownloadItemModel>},
     {"SearchResult", &creatable<SearchResult>},
+    {"QmlAudioRecorder", &creatable<QmlAudioRecorder>},
+    // Statistics and charts: made by the map handler for a track; made by QML they compute nothing.
+    {"TrackStatsObject", &creatable<TrackStatsObject>},
+    {"TrackSectionStatsModel", &creatable<TrackSectionStatsModel>},
+    {"TrackSection", &creatable<TrackSection>},
+    {"TrackChartObject", &creatable<TrackChartObject>},
     // uncreatable
     {"AbstractTrackSharingProvider", &uncreatable<AbstractTrackSharingProvider>},
     {"MapsforgeStyleSettings", &uncreatable<MapsforgeStyleSettings>},

@@ -54,12 +54,12 @@ Window {
     }
 
     // Opens the page at @p url on the page stack, under the progress overlay
-    // unless @p withoutProgress.
-    function openPage(url, withoutProgress) {
+    // unless @p withoutProgress, with the initial values @p properties.
+    function openPage(url, withoutProgress, properties) {
         currentMenu = -1
         if (!withoutProgress)
             showProgress("")
-        var page = pageShown ? pageStack.replace(url) : pageStack.push(url)
+        var page = pageShown ? pageStack.replace(url, properties || {}) : pageStack.push(url, properties || {})
         if (!page)
             GlobalMapHandler.showProgressIndicator = false
         return page
@@ -324,9 +324,48 @@ Window {
             mapPopupMenu.takeItem(0).destroy()
         mapPopupMenu.addItem(centerHereEntry.createObject(mapPopupMenu))
         mapPopupMenu.addItem(copyPositionEntry.createObject(mapPopupMenu))
+        if (gpsTracks.currentTrack)
+            mapPopupMenu.addItem(addWaypointEntry.createObject(mapPopupMenu))
         mapPopupMenu.addItem(permalinkEntry.createObject(mapPopupMenu))
         var inWindow = map.mapToItem(mainWindow.contentItem, point.x, point.y)
         mapPopupMenu.popup(inWindow.x, inWindow.y)
+    }
+
+    // Waypoints: a new one (or @p waypoint) at @p coordinate for the current
+    // track, through its metadata page when the settings ask for it.
+    function addWaypointAt(coordinate, waypoint) {
+        var track = gpsTracks.currentTrack
+        if (!track || !coordinate.isValid)
+            return
+        var newWaypoint = waypoint || GlobalMapHandler.createNewEmptyWaypoint()
+        newWaypoint.latitude = coordinate.latitude
+        newWaypoint.longitude = coordinate.longitude
+        newWaypoint.track_id = track.dbRowId
+        if (GlobalSettings.showWaypointDialogOnAdd)
+            openWaypointManager(track, newWaypoint)
+        else
+            GlobalMapHandler.addWaypointPoint(newWaypoint, track)
+    }
+
+    // The waypoint manager of @p track; on the metadata page of @p waypoint
+    // when one is given, closing again after save or cancel.
+    function openWaypointManager(track, waypoint) {
+        if (waypoint) {
+            initialPushPage = "waypointMetadata"
+            requestCloseOnSaveOrCancel = true
+        }
+        return openPage("qrc:/qml/pages/WaypointManagerPage.qml", false, {track: track, editedWaypoint: waypoint || null})
+    }
+
+    // A marker for @p waypoint of @p track, unless it has one or no position.
+    function addWaypointMarker(track, waypoint) {
+        if (!waypoint.loaded || waypoint.latitude < -90 || waypoint.latitude > 90)
+            return
+        for (var i = 0; i < map.mapItems.length; ++i) {
+            if (map.mapItems[i].waypoint === waypoint)
+                return
+        }
+        map.addMapItem(waypointMarker.createObject(map, {track: track, waypoint: waypoint}))
     }
 
     FontLoader {
@@ -655,6 +694,27 @@ Window {
             anchors.bottomMargin: 20
             spacing: 10
 
+            // Adds a waypoint to the current track: at the position while
+            // recording or tracking, else at the centre of the map.
+            GlyphButton {
+                objectName: "waypointButton"
+                visible: GlobalSettings.currentTrackId > 0
+                glyph: Glyphs.mapMarker
+                onClicked: mainWindow.addWaypointAt(LocationManager.isRecording || LocationManager.isTracking
+                                                    ? LocationManager.lastPosition : map.center)
+            }
+            GlyphButton {
+                objectName: "recordButton"
+                visible: !mainWindow.trackDrawingEnabled && !mainWindow.routeDrawingEnabled
+                checked: LocationManager.isRecording || recordingOptionsDialog.visible
+                glyph: checked ? Glyphs.square : Glyphs.circle
+                onClicked: {
+                    if (LocationManager.isRecording)
+                        GlobalMapHandler.stopRecording()
+                    else if (!recordingOptionsDialog.visible)
+                        mainWindow.startRecordingFlow()
+                }
+            }
             // Follows the position: the map stays centred on it.
             GlyphButton {
                 objectName: "trackingButton"
@@ -669,17 +729,6 @@ Window {
                         if (LocationManager.lastPosition.isValid)
                             map.center = LocationManager.lastPosition
                     }
-                }
-            }
-            GlyphButton {
-                objectName: "recordButton"
-                checked: LocationManager.isRecording || recordingOptionsDialog.visible
-                glyph: checked ? Glyphs.square : Glyphs.circle
-                onClicked: {
-                    if (LocationManager.isRecording)
-                        GlobalMapHandler.stopRecording()
-                    else if (!recordingOptionsDialog.visible)
-                        mainWindow.startRecordingFlow()
                 }
             }
             GlyphButton {
@@ -1123,11 +1172,101 @@ Window {
         }
     }
     Component {
+        id: addWaypointEntry
+        MenuItem {
+            text: qsTr("Add waypoint") + GlobalSettings.emptyString
+            onTriggered: mainWindow.addWaypointAt(mapPopupMenu.coordinate)
+        }
+    }
+    Component {
         id: permalinkEntry
         MenuItem {
             text: qsTr("Open permalink") + GlobalSettings.emptyString
             onTriggered: GlobalMapHandler.openUrlExternal(
                              GlobalMapHandler.permalinkUrl(mapPopupMenu.coordinate, map.zoomLevel))
+        }
+    }
+
+    // A waypoint on the map with its category's icon; it goes when the waypoint is unloaded.
+    Component {
+        id: waypointMarker
+        MapQuickItem {
+            id: marker
+            objectName: "waypointMarker"
+            property var track
+            property var waypoint
+            property int iconRevision: 0
+            readonly property string iconPath: {
+                iconRevision
+                var icon = GlobalMapHandler.getWaypointCategoryForId(waypoint.wp_cat_id).defaultIcon
+                return GlobalSettings.convertIconPathToFullPath(icon !== "" ? icon : GlobalSettings.defaultWaypointIcon)
+            }
+            visible: waypoint.visible
+            coordinate: QtPositioning.coordinate(waypoint.latitude, waypoint.longitude)
+            anchorPoint.x: sourceItem.width / 2
+            anchorPoint.y: sourceItem.height
+            sourceItem: Image {
+                source: marker.iconPath
+                width: GlobalSettings.waypointSize * GlobalSettings.waypointScaleFactor / 2
+                height: width
+                fillMode: Image.PreserveAspectFit
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: waypointPopupMenu.openFor(marker.track, marker.waypoint, parent)
+                }
+            }
+            Connections {
+                target: marker.waypoint
+                function onLoadedChanged(loaded) {
+                    if (!loaded) {
+                        map.removeMapItem(marker)
+                        marker.destroy()
+                    }
+                }
+            }
+            Connections {
+                target: GlobalMapHandler
+                function onRequestWaypointIconsReevaluation() {
+                    marker.iconRevision++
+                }
+            }
+        }
+    }
+
+    Menu {
+        id: waypointPopupMenu
+        objectName: "waypointPopupMenu"
+        property var track: null
+        property var waypoint: null
+
+        function openFor(track, waypoint, item) {
+            waypointPopupMenu.track = track
+            waypointPopupMenu.waypoint = waypoint
+            var inWindow = item.mapToItem(mainWindow.contentItem, item.width / 2, item.height / 2)
+            popup(inWindow.x, inWindow.y)
+        }
+
+        MenuItem {
+            text: qsTr("Waypoint details") + GlobalSettings.emptyString
+            onTriggered: mainWindow.openWaypointManager(waypointPopupMenu.track, waypointPopupMenu.waypoint)
+        }
+        MenuItem {
+            text: qsTr("Website") + GlobalSettings.emptyString
+            enabled: waypointPopupMenu.waypoint !== null && waypointPopupMenu.waypoint.url !== ""
+            height: enabled ? implicitHeight : 0
+            onTriggered: GlobalMapHandler.openUrlExternal(waypointPopupMenu.waypoint.url)
+        }
+        MenuItem {
+            text: qsTr("Center map") + GlobalSettings.emptyString
+            onTriggered: {
+                LocationManager.stopTracking()
+                map.center = QtPositioning.coordinate(waypointPopupMenu.waypoint.latitude,
+                                                      waypointPopupMenu.waypoint.longitude)
+            }
+        }
+        MenuItem {
+            text: qsTr("Delete waypoint") + GlobalSettings.emptyString
+            onTriggered: GlobalMapHandler.deleteWaypoints(waypointPopupMenu.waypoint, waypointPopupMenu.track)
         }
     }
 
@@ -1181,6 +1320,9 @@ Window {
         function onRecordingStateChanged(recording) {
             if (recording && !LocationManager.isTracking)
                 LocationManager.startTracking()
+        }
+        function onWaypointAdded(track, waypoint) {
+            mainWindow.addWaypointMarker(track, waypoint)
         }
         // The view starts where the first loaded map was last seen.
         function onMapLoaded(loadedMap, coordinate, zoom, boundingBox) {
@@ -1236,6 +1378,15 @@ Window {
         function onLoadedChanged(loaded) {
             if (!loaded)
                 mainWindow.endTrackDrawing()
+        }
+    }
+    // The waypoints of every track opened in the map get their markers.
+    Connections {
+        target: gpsTracks
+        function onTrackLoaded(track, points, isRoute, fitToViewport) {
+            var waypoints = track.qmlWaypoints
+            for (var i = 0; i < waypoints.count; ++i)
+                mainWindow.addWaypointMarker(track, waypoints.get(i))
         }
     }
 

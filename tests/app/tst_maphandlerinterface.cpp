@@ -209,6 +209,8 @@ void TestMapHandlerInterface::slotsAndInvokables()
     };
     QCOMPARE(methodSignatures(meta, QMetaMethod::Slot, QMetaMethod::Public), publicSlots);
     const QStringList privateSlots = {
+        // Waypoint tools
+        "void openImagePickerInternal(QString)",
         // Map layers
         "void handleMapError(QString)",
         "void mapDeleted(MapFileObject*)",
@@ -248,6 +250,23 @@ void TestMapHandlerInterface::slotsAndInvokables()
         "void populateIconModelList()",
         "void deleteSelectedIcons()",
         "void importNewIcons()",
+        // Waypoint tools
+        "TrackWaypoint* createNewEmptyWaypoint(qlonglong)",
+        "TrackWaypoint* createNewEmptyWaypoint()",
+        "void addWaypointPoint(TrackWaypoint*,GpsTrack*)",
+        "void addWaypointPoint(TrackWaypoint*)",
+        "void cloneWaypoint(TrackWaypoint*,GpsTrack*)",
+        "void importWaypointsBetweenTracks(GpsTrack*,GpsTrack*)",
+        "void deleteWaypoints(TrackWaypoint*,GpsTrack*)",
+        "void sortWaypoints(GpsTrack*)",
+        "void applyWaypointFilter(GpsTrack*)",
+        "void removeWaypointFilter(GpsTrack*)",
+        "QStringList getSupportedWaypointSortCriteria()",
+        "QString getRandomString()",
+        "QString getNextAvailableAudioFilename(QString)",
+        "QString getNextAvailableAudioFilename()",
+        "void openImagePicker()",
+        "void openCameraPicker()",
         // Long operations and database tools
         "void requestToCancelCurrentOperation()",
         "void vacuumDatabase()",
@@ -521,6 +540,11 @@ void TestMapHandlerInterface::registeredTypes_data()
     QTest::newRow("TripComputerField") << "TripComputerField" << "TripComputerField" << true;
     QTest::newRow("TextHandle") << "TextHandle" << "QQuickTextHandle" << true;
     QTest::newRow("SearchResult") << "SearchResult" << "SearchResult" << true;
+    QTest::newRow("QmlAudioRecorder") << "QmlAudioRecorder" << "QmlAudioRecorder" << true;
+    QTest::newRow("TrackStatsObject") << "TrackStatsObject" << "TrackStatsObject" << true;
+    QTest::newRow("TrackSectionStatsModel") << "TrackSectionStatsModel" << "TrackSectionStatsModel" << true;
+    QTest::newRow("TrackSection") << "TrackSection" << "TrackSection" << true;
+    QTest::newRow("TrackChartObject") << "TrackChartObject" << "TrackChartObject" << true;
     // Uncreatable, in registration order.
     QTest::newRow("AbstractTrackSharingProvider") << "AbstractTrackSharingProvider" << "AbstractTrackSharingProvider"
                                                   << false;

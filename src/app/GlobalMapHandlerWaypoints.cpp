@@ -1,0 +1,317 @@
+// Waypoint tools: creating, storing, cloning, copying, deleting, sorting and
+// filtering a track's waypoints, and the helpers of the waypoint page.
+
+#include "GlobalMapHandler.h"
+
+#include "TrackManagerObject.h"
+
+#include <DatabaseManager.h>
+#include <GlobalSettings.h>
+#include <GlobalUtils.h>
+#include <MapUnitsHandler.h>
+#include <TrackWaypointItemListModel.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLocale>
+#include <QtDebug>
+
+#include <algorithm>
+
+namespace {
+
+/// Largest width or height of the picture made from a waypoint's photo.
+constexpr int waypointPictureSize = 400;
+
+using WaypointOrder = bool (*)(const TrackWaypoint *, const TrackWaypoint *);
+
+WaypointOrder waypointOrder(int criteria, bool ascending)
+{
+    switch (criteria) {
+    case 3:
+        return ascending ? &TrackWaypoint::compare_altitude_asc : &TrackWaypoint::compare_altitude_dsc;
+    case 2:
+        return ascending ? &TrackWaypoint::compare_distance_asc : &TrackWaypoint::compare_distance_dsc;
+    case 1:
+        return ascending ? &TrackWaypoint::compare_name_asc : &TrackWaypoint::compare_name_dsc;
+    default:
+        return ascending ? &TrackWaypoint::compare_date_asc : &TrackWaypoint::compare_date_dsc;
+    }
+}
+
+void removeFiles(const QStringList &paths)
+{
+    for (const QString &path : paths)
+        QFile::remove(path);
+}
+
+/// Keeps the selection of @p model on the same waypoint across a change of the list.
+class SelectionKeeper
+{
+public:
+    explicit SelectionKeeper(TrackWaypointItemListModel *model)
+        : m_model(model)
+        , m_selected(model->getSelectedIndexOfWaypoint())
+    {
+    }
+    ~SelectionKeeper() { m_model->setSelectedIndexFromWaypoint(m_selected); }
+    SelectionKeeper(const SelectionKeeper &) = delete;
+    SelectionKeeper &operator=(const SelectionKeeper &) = delete;
+
+private:
+    TrackWaypointItemListModel *m_model;
+    QPointer<TrackWaypoint> m_selected;
+};
+
+} // namespace
+
+TrackWaypoint *GlobalMapHandler::createNewEmptyWaypoint(qlonglong dbRowId)
+{
+    auto *waypoint = new TrackWaypoint();
+    waypoint->set_dbRowId(dbRowId);
+    waypoint->set_wp_cat_id(m_settings->defaultWaypointCategoryId());
+    const QDateTime now = QDateTime::currentDateTime();
+    waypoint->set_time(now.toMSecsSinceEpoch());
+    waypoint->set_name(QLocale::system().toString(now, QLocale::ShortFormat));
+    return waypoint;
+}
+
+void GlobalMapHandler::addWaypointPoint(TrackWaypoint *waypoint, GpsTrack *track)
+{
+    if (!waypoint || !track) {
+        qWarning("addWaypointPoint(): no waypoint or no track given");
+        return;
+    }
+    const bool isNew = waypoint->dbRowId() < 0;
+    waypoint->set_track_id(track->dbRowId());
+    if (!m_database->addTrackWaypoint(waypoint)) {
+        showError(tr("Error while storing the waypoint '%1' in the database.").arg(waypoint->name()));
+        return;
+    }
+    if (isNew)
+        track->qmlWaypoints()->append(waypoint);
+    if (track->loaded()) {
+        Q_EMIT waypointAdded(track, waypoint);
+        track->qmlWaypoints()->setSelectedIndexFromWaypoint(waypoint);
+    }
+}
+
+void GlobalMapHandler::cloneWaypoint(TrackWaypoint *waypoint, GpsTrack *waypointTrack)
+{
+    if (!waypoint || !waypointTrack) {
+        qWarning("cloneWaypoint(): no waypoint or no track given");
+        return;
+    }
+    TrackWaypoint *copy = waypoint->clone(false);
+    copy->set_name(waypoint->name() + QLatin1Char(' ') + tr("(Clone)"));
+    const QStringList mediaCopies = m_trackManager->createMediaCopyForWaypoint(copy);
+    if (!m_database->addTrackWaypoint(copy)) {
+        removeFiles(mediaCopies);
+        showError(tr("Error while storing the clone of waypoint '%1' in the database.").arg(waypoint->name()));
+        delete copy;
+        return;
+    }
+    waypointTrack->qmlWaypoints()->prepend(copy);
+    if (waypointTrack->loaded()) {
+        Q_EMIT waypointAdded(waypointTrack, copy);
+        waypointTrack->qmlWaypoints()->setSelectedIndexFromWaypoint(copy);
+    }
+}
+
+void GlobalMapHandler::importWaypointsBetweenTracks(GpsTrack *source, GpsTrack *dest)
+{
+    if (!source || !dest) {
+        qWarning("importWaypointsBetweenTracks(): no source or no destination track given");
+        return;
+    }
+    QStringList failed;
+    {
+        SelectionKeeper selection(dest->qmlWaypoints());
+        const QList<TrackWaypoint *> waypoints = source->qmlWaypoints()->toList();
+        for (const TrackWaypoint *waypoint : waypoints) {
+            if (!waypoint->checked())
+                continue;
+            TrackWaypoint *copy = waypoint->clone(false);
+            copy->set_track_id(dest->dbRowId());
+            const QStringList mediaCopies = m_trackManager->createMediaCopyForWaypoint(copy);
+            if (!m_database->addTrackWaypoint(copy)) {
+                removeFiles(mediaCopies);
+                failed << waypoint->name();
+                delete copy;
+                continue;
+            }
+            dest->qmlWaypoints()->append(copy);
+            if (dest->loaded())
+                Q_EMIT waypointAdded(dest, copy);
+        }
+    }
+    sortWaypoints(dest);
+    if (!failed.isEmpty())
+        showError(tr("Error while storing these waypoints in the database: %1").arg(failed.join(QStringLiteral(", "))));
+}
+
+void GlobalMapHandler::deleteWaypoints(TrackWaypoint *waypoint, GpsTrack *waypointTrack)
+{
+    if (!waypointTrack) {
+        qWarning("deleteWaypoints(): no track given");
+        set_showProgressIndicator(false);
+        return;
+    }
+    TrackWaypointItemListModel *model = waypointTrack->qmlWaypoints();
+    QStringList failed;
+    {
+        SelectionKeeper selection(model);
+        QList<TrackWaypoint *> doomed;
+        if (waypoint) {
+            doomed << waypoint;
+        } else {
+            for (TrackWaypoint *candidate : model->toList()) {
+                if (candidate->checked())
+                    doomed << candidate;
+            }
+        }
+        for (TrackWaypoint *victim : qAsConst(doomed)) {
+            // Its files and its row in the list go only with its database row.
+            if (!m_database->deleteTrackWaypoint(victim)) {
+                failed << victim->name();
+                continue;
+            }
+            victim->unload();
+            if (!victim->attachment2().isEmpty())
+                QFile::remove(m_settings->convertIconPathToFullPath(victim->attachment2(), false));
+            if (!victim->attachment().isEmpty() && m_settings->isFileInMediaCache(victim->attachment()))
+                QFile::remove(victim->attachment());
+            model->remove(victim);
+        }
+    }
+    set_showProgressIndicator(false);
+    if (!failed.isEmpty())
+        showError(tr("Error while deleting these waypoints from the database: %1").arg(failed.join(QStringLiteral(", "))));
+}
+
+void GlobalMapHandler::sortWaypoints(GpsTrack *waypointTrack)
+{
+    if (!waypointTrack) {
+        qWarning("sortWaypoints(): waypointTrack is NULL!");
+        return;
+    }
+    TrackWaypointItemListModel *model = waypointTrack->qmlWaypoints();
+    SelectionKeeper selection(model);
+    QList<TrackWaypoint *> sorted = model->toList();
+    std::sort(sorted.begin(), sorted.end(),
+              waypointOrder(m_settings->waypointSortCriteria(), m_settings->waypointSortAscending() != 0));
+    // Row moves, so that the views keep their items and only reorder them.
+    for (int i = 0; i < sorted.size(); ++i) {
+        const int row = model->indexOf(sorted.at(i));
+        if (row != i)
+            model->move(row, i);
+    }
+}
+
+void GlobalMapHandler::applyWaypointFilter(GpsTrack *waypointTrack)
+{
+    if (!waypointTrack) {
+        qWarning("applyWaypointFilter(): waypointTrack is NULL!");
+        return;
+    }
+    const GlobalSettings &settings = *m_settings;
+    const QString name = settings.waypointFilterName();
+    const double fromDistance = m_unitsHandler->convertToKilometers(settings.waypointFilterFromDistance()) * 1000;
+    const double toDistance = m_unitsHandler->convertToKilometers(settings.waypointFilterToDistance()) * 1000;
+    const double fromAltitude = m_unitsHandler->convertToMeters(settings.waypointFilterFromAltitude());
+    const double toAltitude = m_unitsHandler->convertToMeters(settings.waypointFilterToAltitude());
+    const auto passes = [&](const TrackWaypoint *waypoint) {
+        if (settings.waypointFilterNameChecked() && waypoint->name().indexOf(name, 0, Qt::CaseInsensitive) < 0)
+            return false;
+        if (settings.waypointFilterCategoryIdChecked()
+            && waypoint->wp_cat_id() != settings.waypointFilterCategoryId())
+            return false;
+        if (settings.waypointFilterDateChecked()) {
+            const QDateTime time = QDateTime::fromMSecsSinceEpoch(waypoint->time());
+            if (time < settings.waypointFilterFromDate() || time > settings.waypointFilterToDate())
+                return false;
+        }
+        if (settings.waypointFilterDistanceChecked()
+            && (waypoint->distance() < fromDistance || waypoint->distance() > toDistance))
+            return false;
+        if (settings.waypointFilterAltitudeChecked()
+            && (waypoint->altitude() < fromAltitude || waypoint->altitude() > toAltitude))
+            return false;
+        return true;
+    };
+    SelectionKeeper selection(waypointTrack->qmlWaypoints());
+    for (TrackWaypoint *waypoint : waypointTrack->qmlWaypoints()->toList())
+        waypoint->set_qml_visible(passes(waypoint));
+}
+
+void GlobalMapHandler::removeWaypointFilter(GpsTrack *waypointTrack)
+{
+    if (!waypointTrack) {
+        qWarning("removeWaypointFilter(): waypointTrack is NULL!");
+        return;
+    }
+    SelectionKeeper selection(waypointTrack->qmlWaypoints());
+    for (TrackWaypoint *waypoint : waypointTrack->qmlWaypoints()->toList())
+        waypoint->set_qml_visible(true);
+}
+
+QStringList GlobalMapHandler::getSupportedWaypointSortCriteria() const
+{
+    return {tr("Date/time"), tr("Name"), tr("Distance"), tr("Altitude")};
+}
+
+QString GlobalMapHandler::getRandomString() const
+{
+    return GlobalUtils::getRandomString();
+}
+
+QString GlobalMapHandler::getNextAvailableAudioFilename(const QString &ext)
+{
+    const QString folder = m_settings->mediaCachePath();
+    QDir().mkpath(folder);
+    // The name is taken by creating the file: two notes never share one.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString path = GlobalUtils::getNextValidFilename(
+            folder, QStringLiteral("audio_%1").arg(GlobalUtils::getRandomString()), ext);
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return path;
+        if (!file.exists()) {
+            qWarning().noquote() << "Cannot create a sound note file in " + folder + ": " + file.errorString();
+            return QString();
+        }
+    }
+    return QString();
+}
+
+void GlobalMapHandler::openImagePicker()
+{
+    const QString file = QFileDialog::getOpenFileName(nullptr, tr("Import photo"), m_settings->lastImageImportPath(),
+                                                      tr("Images (*.png *.jpg);;All files (*.*)"));
+    if (!file.isEmpty())
+        openImagePickerInternal(file);
+}
+
+void GlobalMapHandler::openCameraPicker()
+{
+    qDebug("openCameraPicker(): no camera capture on this platform");
+}
+
+void GlobalMapHandler::openImagePickerInternal(const QString &filepath)
+{
+    const QString folder = m_settings->defaultIconPath();
+    m_longOperations.run(
+        tr("Loading image..."),
+        [folder, filepath] {
+            return scaleAndSaveIconForImage(folder, filepath, waypointPictureSize, QStringLiteral("wpphoto"));
+        },
+        [this, filepath](const QString &picture) {
+            if (picture.isEmpty())
+                qWarning().noquote() << "Error saving image to " + picture;
+            else
+                Q_EMIT waypointImagePicked(filepath, QFileInfo(picture).fileName());
+        });
+}

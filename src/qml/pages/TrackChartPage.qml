@@ -1,0 +1,94 @@
+import QtQuick 2.12
+import QtQuick.Controls 2.12
+import QtQuick.Layouts 1.12
+import eu.ombrelin 1.0
+import "../components"
+
+// The chart of one track: altitude, speed or slope over distance or time,
+// from the TrackChartObject that the map handler made for the track. The
+// page owns the object and destroys it when it closes.
+PageBase {
+    id: page
+
+    property TrackChartObject chartObject: null
+
+    // Computes the series for a chart of the given width.
+    function refresh(width) {
+        if (chartObject)
+            chartObject.updateStats(Math.max(1, Math.round(width)))
+    }
+
+    function showSeries() {
+        chart.setData(chartObject.getValues(0), chartObject.getValues(1), chartObject.minChartValue,
+                      chartObject.fillDataset)
+    }
+
+    title: qsTr("Chart") + GlobalSettings.emptyString
+
+    // The first series once the chart exists, also for an object handed in later.
+    property bool chartReady: false
+    onChartObjectChanged: {
+        if (chartReady)
+            refresh(100)
+    }
+    Component.onCompleted: {
+        chartReady = true
+        refresh(100)
+    }
+    Component.onDestruction: {
+        if (chartObject)
+            chartObject.destroy()
+    }
+
+    Connections {
+        target: page.chartObject
+        function onStatsUpdated() {
+            page.showSeries()
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 10
+        spacing: 10
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 10
+            ComboBox {
+                objectName: "chartSeriesChoice"
+                Layout.fillWidth: true
+                model: [qsTr("Altitude") + GlobalSettings.emptyString, qsTr("Speed") + GlobalSettings.emptyString,
+                        qsTr("Slope") + GlobalSettings.emptyString]
+                currentIndex: GlobalSettings.chartYAxisType1
+                onActivated: {
+                    GlobalSettings.chartYAxisType1 = index
+                    page.refresh(chart.width)
+                }
+            }
+            ComboBox {
+                objectName: "chartAxisChoice"
+                Layout.fillWidth: true
+                model: [qsTr("Distance") + GlobalSettings.emptyString, qsTr("Time") + GlobalSettings.emptyString]
+                currentIndex: GlobalSettings.chartXAxisType === 0 ? 0 : 1
+                onActivated: {
+                    GlobalSettings.chartXAxisType = index
+                    page.refresh(chart.width)
+                }
+            }
+            Button {
+                objectName: "chartUpdateButton"
+                text: qsTr("Update") + GlobalSettings.emptyString
+                onClicked: page.refresh(chart.width)
+            }
+        }
+
+        LineChart {
+            id: chart
+            objectName: "trackChart"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            lineColor: GlobalAppStyle.styleColor
+        }
+    }
+}

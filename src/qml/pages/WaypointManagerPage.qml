@@ -1,0 +1,339 @@
+import QtQuick 2.12
+import QtQuick.Controls 2.12
+import QtQuick.Layouts 1.12
+import eu.ombrelin 1.0
+import QtPositioning 5.12
+import "../components"
+
+// The waypoints of one track: the list with check boxes, a new waypoint,
+// the metadata page, sorting, filtering and deleting the checked ones.
+ManagerPage {
+    id: page
+
+    property GpsTrack track: null
+    // The waypoint that the window asked to edit (initialPushPage "waypointMetadata").
+    property TrackWaypoint editedWaypoint: null
+    readonly property var waypoints: track ? track.qmlWaypoints : null
+    property int checkedCount: 0
+
+    function countChecked() {
+        var n = 0
+        for (var i = 0; waypoints && i < waypoints.count; ++i)
+            n += waypoints.get(i).checked ? 1 : 0
+        checkedCount = n
+    }
+
+    function showList() {
+        showView(waypointList, qsTr("Waypoints") + GlobalSettings.emptyString)
+    }
+
+    function editWaypoint(waypoint) {
+        showView(metadataView, qsTr("Waypoint") + GlobalSettings.emptyString, {track: track, waypoint: waypoint})
+    }
+
+    // After save or cancel: back to the list, or away when the window asked so.
+    function metadataFinished() {
+        if (requestCloseOnSaveOrCancel)
+            close()
+        else
+            showList()
+    }
+
+    function handleItemLoaded() {
+        if (initialPushPage === "waypointMetadata" && editedWaypoint)
+            Qt.callLater(editWaypoint, editedWaypoint)
+    }
+
+    BaseMenuItem {
+        id: listEntry
+        label: qsTr("Waypoint manager") + GlobalSettings.emptyString
+        section: qsTr("Waypoints") + GlobalSettings.emptyString
+        onMenuTriggered: page.showList()
+        Component.onCompleted: page.menuModel.prepend(listEntry)
+    }
+    BaseMenuItem {
+        id: importEntry
+        label: qsTr("Import waypoints") + GlobalSettings.emptyString
+        section: qsTr("Waypoints") + GlobalSettings.emptyString
+        onMenuTriggered: page.showView(importView, label)
+        Component.onCompleted: page.menuModel.prepend(importEntry)
+    }
+    BaseMenuItem {
+        id: newEntry
+        label: qsTr("New waypoint") + GlobalSettings.emptyString
+        section: qsTr("Waypoints") + GlobalSettings.emptyString
+        onMenuTriggered: {
+            var waypoint = GlobalMapHandler.createNewEmptyWaypoint()
+            var centre = page.mainWindow ? page.mainWindow.mapItem.center : QtPositioning.coordinate()
+            if (centre.isValid) {
+                waypoint.latitude = centre.latitude
+                waypoint.longitude = centre.longitude
+            }
+            page.editWaypoint(waypoint)
+        }
+        Component.onCompleted: page.menuModel.prepend(newEntry)
+    }
+    BaseMenuItem {
+        id: sortEntry
+        label: qsTr("Sort") + GlobalSettings.emptyString
+        section: qsTr("Filter and search") + GlobalSettings.emptyString
+        onMenuTriggered: page.showView(sortView, label)
+        Component.onCompleted: page.menuModel.prepend(sortEntry)
+    }
+    BaseMenuItem {
+        id: filterEntry
+        label: qsTr("Filter and search") + GlobalSettings.emptyString
+        section: qsTr("Filter and search") + GlobalSettings.emptyString
+        onMenuTriggered: page.showView(filterView, label)
+        Component.onCompleted: page.menuModel.prepend(filterEntry)
+    }
+    BaseMenuItem {
+        id: deleteEntry
+        label: qsTr("Delete") + GlobalSettings.emptyString
+        section: qsTr("Misc") + GlobalSettings.emptyString
+        visible: page.checkedCount > 0
+        onMenuTriggered: page.mainWindow.showMessage(qsTr("Delete") + GlobalSettings.emptyString,
+                                                     qsTr("Delete the %1 checked waypoints with their photos and sound notes?").arg(page.checkedCount),
+                                                     qsTr("Delete"), qsTr("Cancel"), deleteHandler)
+        Component.onCompleted: page.menuModel.prepend(deleteEntry)
+    }
+    QtObject {
+        id: deleteHandler
+        function acceptedHandlerFnc() {
+            GlobalMapHandler.deleteWaypoints(null, page.track)
+            page.countChecked()
+        }
+    }
+
+    Component {
+        id: waypointList
+        ListView {
+            id: list
+            objectName: "waypointList"
+            clip: true
+            model: page.waypoints
+            currentIndex: page.waypoints ? page.waypoints.selectedIndex : -1
+            ScrollBar.vertical: ScrollBar {}
+            delegate: Rectangle {
+                width: list.width
+                height: model.qml_visible ? 56 : 0
+                visible: model.qml_visible
+                color: index === list.currentIndex ? GlobalAppStyle.flatFrameColor : GlobalAppStyle.backgroundColor
+                CheckBox {
+                    id: check
+                    anchors.left: parent.left
+                    anchors.verticalCenter: parent.verticalCenter
+                    checked: model.checked
+                    onToggled: {
+                        model.qtObject.checked = checked
+                        page.countChecked()
+                    }
+                }
+                Column {
+                    anchors.left: check.right
+                    anchors.right: buttons.left
+                    anchors.verticalCenter: parent.verticalCenter
+                    Text { width: parent.width; text: model.name; elide: Text.ElideRight; font.pixelSize: 16; color: GlobalAppStyle.textColor }
+                    Text {
+                        width: parent.width
+                        text: GlobalMapHandler.getDateStringFromTime(model.time) + "  "
+                              + GlobalMapHandler.getWaypointCategoryForId(model.wp_cat_id).name
+                        elide: Text.ElideRight
+                        font.pixelSize: 12
+                        color: GlobalAppStyle.textColor
+                    }
+                }
+                Row {
+                    id: buttons
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    Button { text: qsTr("Edit") + GlobalSettings.emptyString; onClicked: page.editWaypoint(model.qtObject) }
+                    Button { text: qsTr("Clone") + GlobalSettings.emptyString; onClicked: GlobalMapHandler.cloneWaypoint(model.qtObject, page.track) }
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    anchors.leftMargin: check.width
+                    anchors.rightMargin: buttons.width
+                    onClicked: page.waypoints.selectedIndex = index
+                }
+            }
+        }
+    }
+
+    Component {
+        id: metadataView
+        WaypointMetadataView {
+            onFinished: page.metadataFinished()
+        }
+    }
+
+    // The checked waypoints of another track are copied into this one.
+    Component {
+        id: importView
+        ColumnLayout {
+            id: importer
+            property var source: null
+            // The source was read only for this view and is released with it.
+            property bool sourceFilled: false
+
+            function release() {
+                if (source && sourceFilled)
+                    source.unload()
+                source = null
+                sourceFilled = false
+            }
+            function choose(track) {
+                release()
+                if (!track || track === page.track)
+                    return
+                if (!track.loaded) {
+                    DatabaseManager.fillTrackWithWaypointsOnly(track, true)
+                    track.finializeTrack()
+                    sourceFilled = true
+                }
+                source = track
+            }
+            Component.onDestruction: release()
+
+            ComboBox {
+                objectName: "waypointImportSource"
+                Layout.fillWidth: true
+                Layout.margins: 10
+                model: gpsTracks
+                textRole: "name"
+                currentIndex: -1
+                displayText: currentIndex < 0 ? qsTr("Choose a track") + GlobalSettings.emptyString : currentText
+                onActivated: importer.choose(gpsTracks.get(index))
+            }
+            ListView {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                clip: true
+                model: importer.source ? importer.source.qmlWaypoints : null
+                delegate: CheckBox {
+                    width: ListView.view.width
+                    text: model.name
+                    checked: model.checked
+                    onToggled: model.qtObject.checked = checked
+                }
+            }
+            Button {
+                Layout.margins: 10
+                enabled: importer.source !== null
+                text: qsTr("Import checked waypoints") + GlobalSettings.emptyString
+                onClicked: {
+                    GlobalMapHandler.importWaypointsBetweenTracks(importer.source, page.track)
+                    page.showList()
+                }
+            }
+        }
+    }
+
+    Component {
+        id: sortView
+        ColumnLayout {
+            spacing: 10
+            ComboBox {
+                objectName: "waypointSortCriteria"
+                Layout.fillWidth: true
+                Layout.margins: 10
+                model: GlobalMapHandler.getSupportedWaypointSortCriteria()
+                currentIndex: Math.min(Math.max(0, GlobalSettings.waypointSortCriteria), 3)
+                onActivated: GlobalSettings.waypointSortCriteria = index
+            }
+            CheckBox {
+                Layout.margins: 10
+                text: qsTr("Ascending") + GlobalSettings.emptyString
+                checked: GlobalSettings.waypointSortAscending !== 0
+                onToggled: GlobalSettings.waypointSortAscending = checked ? 1 : 0
+            }
+            Button {
+                Layout.margins: 10
+                text: qsTr("Sort") + GlobalSettings.emptyString
+                onClicked: {
+                    GlobalMapHandler.sortWaypoints(page.track)
+                    page.showList()
+                }
+            }
+            Item { Layout.fillHeight: true }
+        }
+    }
+
+    Component {
+        id: filterView
+        GridLayout {
+            columns: 3
+            columnSpacing: 10
+            CheckBox { checked: GlobalSettings.waypointFilterNameChecked; onToggled: GlobalSettings.waypointFilterNameChecked = checked }
+            Label { text: qsTr("Name") + GlobalSettings.emptyString }
+            TextField { Layout.fillWidth: true; text: GlobalSettings.waypointFilterName; onEditingFinished: GlobalSettings.waypointFilterName = text }
+
+            CheckBox { checked: GlobalSettings.waypointFilterCategoryIdChecked; onToggled: GlobalSettings.waypointFilterCategoryIdChecked = checked }
+            Label { text: qsTr("Category") + GlobalSettings.emptyString }
+            ComboBox {
+                Layout.fillWidth: true
+                model: waypointCategoryModel
+                textRole: "name"
+                onActivated: GlobalSettings.waypointFilterCategoryId = waypointCategoryModel.get(index).dbRowId
+            }
+
+            CheckBox { checked: GlobalSettings.waypointFilterDistanceChecked; onToggled: GlobalSettings.waypointFilterDistanceChecked = checked }
+            Label { text: qsTr("Distance (%1)").arg(MapUnitsHandler.getLongDistanceString()) + GlobalSettings.emptyString }
+            RowLayout {
+                TextField { Layout.fillWidth: true; text: GlobalSettings.waypointFilterFromDistance; onEditingFinished: GlobalSettings.waypointFilterFromDistance = Number(text) }
+                TextField { Layout.fillWidth: true; text: GlobalSettings.waypointFilterToDistance; onEditingFinished: GlobalSettings.waypointFilterToDistance = Number(text) }
+            }
+
+            CheckBox { checked: GlobalSettings.waypointFilterAltitudeChecked; onToggled: GlobalSettings.waypointFilterAltitudeChecked = checked }
+            Label { text: qsTr("Altitude (%1)").arg(MapUnitsHandler.getShortDistanceString()) + GlobalSettings.emptyString }
+            RowLayout {
+                TextField { Layout.fillWidth: true; text: GlobalSettings.waypointFilterFromAltitude; onEditingFinished: GlobalSettings.waypointFilterFromAltitude = Number(text) }
+                TextField { Layout.fillWidth: true; text: GlobalSettings.waypointFilterToAltitude; onEditingFinished: GlobalSettings.waypointFilterToAltitude = Number(text) }
+            }
+
+            CheckBox { checked: GlobalSettings.waypointFilterDateChecked; onToggled: GlobalSettings.waypointFilterDateChecked = checked }
+            Label { text: qsTr("Date") + GlobalSettings.emptyString }
+            RowLayout {
+                TextField {
+                    Layout.fillWidth: true
+                    text: GlobalMapHandler.getDateStringFromTime(GlobalSettings.waypointFilterFromDate.getTime())
+                    onEditingFinished: {
+                        var time = GlobalMapHandler.getTimeFromDateString(text)
+                        if (time >= 0)
+                            GlobalSettings.waypointFilterFromDate = new Date(time)
+                    }
+                }
+                TextField {
+                    Layout.fillWidth: true
+                    text: GlobalMapHandler.getDateStringFromTime(GlobalSettings.waypointFilterToDate.getTime())
+                    onEditingFinished: {
+                        var time = GlobalMapHandler.getTimeFromDateString(text)
+                        if (time >= 0)
+                            GlobalSettings.waypointFilterToDate = new Date(time)
+                    }
+                }
+            }
+
+            RowLayout {
+                Layout.columnSpan: 3
+                Button {
+                    text: qsTr("Apply filter") + GlobalSettings.emptyString
+                    onClicked: {
+                        GlobalMapHandler.applyWaypointFilter(page.track)
+                        page.showList()
+                    }
+                }
+                Button {
+                    text: qsTr("Show all") + GlobalSettings.emptyString
+                    onClicked: {
+                        GlobalMapHandler.removeWaypointFilter(page.track)
+                        page.showList()
+                    }
+                }
+            }
+            Item { Layout.fillHeight: true; Layout.columnSpan: 3 }
+        }
+    }
+
+    Component.onCompleted: countChecked()
+}

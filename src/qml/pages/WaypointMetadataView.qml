@@ -1,0 +1,177 @@
+import QtQuick 2.12
+import QtQuick.Controls 2.12
+import QtQuick.Layouts 1.12
+import QtMultimedia 5.12
+import eu.ombrelin 1.0
+
+// Edits one waypoint of a track: name, description, category, link,
+// position, altitude, and its attachment, a photo or a sound note. Save
+// stores it through the map handler; both buttons then call `finished`.
+Flickable {
+    id: view
+
+    property var track: null
+    property var waypoint: null
+    // The new attachment, and the picture made from a photo.
+    property string attachment: waypoint ? waypoint.attachment : ""
+    property string attachment2: waypoint ? waypoint.attachment2 : ""
+    // The file reserved for a sound note; removed when no note took it.
+    property string audioTarget: ""
+    property string recorderMessage: ""
+    readonly property bool hasSound: attachment !== "" && attachment === audioTarget
+
+    signal finished()
+
+    function save() {
+        waypoint.name = nameField.text
+        waypoint.description = descriptionField.text
+        waypoint.url = urlField.text
+        waypoint.wp_cat_id = waypointCategoryModel.get(categoryBox.currentIndex).dbRowId
+        waypoint.latitude = Number(latitudeField.text)
+        waypoint.longitude = Number(longitudeField.text)
+        waypoint.altitude = MapUnitsHandler.convertToMeters(Number(altitudeField.text))
+        waypoint.attachment = attachment
+        waypoint.attachment2 = attachment2
+        GlobalMapHandler.addWaypointPoint(waypoint, track)
+        finished()
+    }
+
+    function categoryRow(catId) {
+        for (var i = 0; i < waypointCategoryModel.count; ++i) {
+            if (waypointCategoryModel.get(i).dbRowId === catId)
+                return i
+        }
+        return 0
+    }
+
+    contentHeight: form.height + 20
+    clip: true
+    ScrollBar.vertical: ScrollBar {}
+
+    QmlAudioRecorder {
+        id: recorder
+        onRecordingFinished: {
+            view.attachment = filename
+            view.attachment2 = ""
+            view.recorderMessage = ""
+            player.source = GlobalMapHandler.convertLocalFileToUrlString(filename)
+        }
+        onRecordingError: view.recorderMessage = message
+    }
+
+    Audio {
+        id: player
+    }
+
+    Connections {
+        target: GlobalMapHandler
+        function onWaypointImagePicked(imagePathFullPath, iconFilename) {
+            view.attachment = imagePathFullPath
+            view.attachment2 = iconFilename
+        }
+    }
+
+    Component.onCompleted: {
+        audioTarget = GlobalMapHandler.getNextAvailableAudioFilename("audio")
+        if (audioTarget !== "")
+            recorder.setTargetFilename(audioTarget)
+    }
+    Component.onDestruction: {
+        if (recorder.recording)
+            recorder.toggleRecording()
+        if (audioTarget !== "" && (!waypoint || waypoint.attachment !== audioTarget))
+            GlobalMapHandler.deleteFile(audioTarget)
+    }
+
+    GridLayout {
+        id: form
+        x: 10
+        y: 10
+        width: view.width - 20
+        columns: 2
+        columnSpacing: 10
+
+        Label { text: qsTr("Name") + GlobalSettings.emptyString }
+        TextField { id: nameField; objectName: "waypointName"; Layout.fillWidth: true; text: view.waypoint ? view.waypoint.name : "" }
+        Label { text: qsTr("Description") + GlobalSettings.emptyString }
+        TextField { id: descriptionField; Layout.fillWidth: true; text: view.waypoint ? view.waypoint.description : "" }
+        Label { text: qsTr("Category") + GlobalSettings.emptyString }
+        ComboBox {
+            id: categoryBox
+            Layout.fillWidth: true
+            model: waypointCategoryModel
+            textRole: "name"
+            currentIndex: view.waypoint ? view.categoryRow(view.waypoint.wp_cat_id) : 0
+        }
+        Label { text: qsTr("Website") + GlobalSettings.emptyString }
+        TextField { id: urlField; Layout.fillWidth: true; text: view.waypoint ? view.waypoint.url : "" }
+        Label { text: qsTr("Latitude") + GlobalSettings.emptyString }
+        TextField { id: latitudeField; Layout.fillWidth: true; text: view.waypoint ? view.waypoint.latitude.toFixed(6) : "" }
+        Label { text: qsTr("Longitude") + GlobalSettings.emptyString }
+        TextField { id: longitudeField; Layout.fillWidth: true; text: view.waypoint ? view.waypoint.longitude.toFixed(6) : "" }
+        Label { text: qsTr("Altitude") + " (" + MapUnitsHandler.getShortDistanceString() + ")" + GlobalSettings.emptyString }
+        TextField {
+            id: altitudeField
+            Layout.fillWidth: true
+            text: view.waypoint ? MapUnitsHandler.convertFromMeters(view.waypoint.altitude).toFixed(0) : "0"
+        }
+
+        Label { text: qsTr("Photo") + GlobalSettings.emptyString }
+        RowLayout {
+            Layout.fillWidth: true
+            Image {
+                objectName: "waypointPicture"
+                visible: view.attachment2 !== ""
+                source: view.attachment2 !== "" ? GlobalSettings.convertIconPathToFullPath(view.attachment2) : ""
+                Layout.preferredWidth: 80
+                Layout.preferredHeight: 80
+                fillMode: Image.PreserveAspectFit
+            }
+            Button {
+                text: qsTr("Choose photo") + GlobalSettings.emptyString
+                onClicked: GlobalMapHandler.openImagePicker()
+            }
+        }
+
+        Label { text: qsTr("Sound note") + GlobalSettings.emptyString }
+        ColumnLayout {
+            Layout.fillWidth: true
+            RowLayout {
+                Button {
+                    objectName: "recordButton"
+                    enabled: view.audioTarget !== ""
+                    text: (recorder.recording ? qsTr("Stop") : qsTr("Record")) + GlobalSettings.emptyString
+                    onClicked: recorder.toggleRecording()
+                }
+                Button {
+                    visible: view.hasSound
+                    text: (player.playbackState === Audio.PlayingState ? qsTr("Stop") : qsTr("Play")) + GlobalSettings.emptyString
+                    onClicked: player.playbackState === Audio.PlayingState ? player.stop() : player.play()
+                }
+            }
+            Text {
+                objectName: "recorderMessage"
+                Layout.fillWidth: true
+                visible: text !== ""
+                text: view.recorderMessage
+                color: "red"
+                wrapMode: Text.Wrap
+            }
+        }
+
+        RowLayout {
+            Layout.columnSpan: 2
+            Layout.alignment: Qt.AlignRight
+            Button {
+                objectName: "waypointCancel"
+                text: qsTr("Cancel") + GlobalSettings.emptyString
+                onClicked: view.finished()
+            }
+            Button {
+                objectName: "waypointSave"
+                text: qsTr("Save") + GlobalSettings.emptyString
+                onClicked: view.save()
+            }
+        }
+    }
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "PropertyAssign.h"
+
+#include <type_traits>
+
+/**
+ * Declares a property that QML reads and only its own class writes: the
+ * Q_PROPERTY line, the getter, the change signal carrying the new value, the
+ * member (value-initialised) and the private setter update_NAME, which
+ * assigns and emits only when the value differs and reports whether it did.
+ * Leaves the class in its private section.
+ */
+#define OMBRELIN_READONLY_PROPERTY(type, name)                                                     \
+    Q_PROPERTY(type name READ name NOTIFY name##Changed)                                           \
+public:                                                                                            \
+    type name() const { return m_##name; }                                                         \
+Q_SIGNALS:                                                                                         \
+    void name##Changed(type name);                                                                 \
+                                                                                                   \
+private:                                                                                           \
+    bool update_##name(const type &name)                                                           \
+    {                                                                                              \
+        using Self = std::remove_pointer_t<decltype(this)>;                                        \
+        return PropertyAssign::assign(this, m_##name, name, &Self::name##Changed);                 \
+    }                                                                                              \
+    type m_##name{};

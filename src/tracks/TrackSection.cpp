@@ -1,0 +1,6 @@
+#include "TrackSection.h"
+
+TrackSection::TrackSection(QObject *parent)
+    : QObject(parent)
+{
+}

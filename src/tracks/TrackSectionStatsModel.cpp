@@ -1,0 +1,6 @@
+#include "TrackSectionStatsModel.h"
+
+TrackSectionStatsModel::TrackSectionStatsModel(QObject *parent)
+    : QQmlObjectListModel<TrackSection>(parent)
+{
+}

@@ -1,0 +1,282 @@
+// The statistics and chart pages and the waypoint flow of the real main
+// window under Xvfb: pages rendered from real statistics and chart objects,
+// the map-marker button, the waypoint pop-up and the waypoint page. The
+// screenshots stay in the test output folder.
+#include "AppTestSupport.h"
+#include "MainWindowTestSupport.h"
+
+#include <DatabaseManager.h>
+#include <GpsTrack.h>
+#include <MapUnitsHandler.h>
+#include <TrackChartObject.h>
+#include <TrackManagerObject.h>
+#include <TrackPoint.h>
+#include <TrackSegment.h>
+#include <TrackStatsObject.h>
+#include <TrackWaypointItemListModel.h>
+
+#include <QDir>
+#include <QQuickItemGrabResult>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtPlugin>
+
+#include <cmath>
+
+Q_IMPORT_PLUGIN(QGeoServiceProviderFactoryGenericOnlineMap)
+
+using namespace MainWindowTestSupport;
+
+class TestTrackWindow : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    std::unique_ptr<MainAppObject> m_app;
+    QQuickWindow *m_window = nullptr;
+    GlobalMapHandler *m_handler = nullptr;
+    GpsTrack *m_track = nullptr;
+
+    QQuickItem *item(const char *name) const { return itemNamed(m_window, name); }
+    bool pagesAt(int depth) const
+    {
+        return item("pageStack")->property("depth").toInt() == depth && !item("pageStack")->property("busy").toBool();
+    }
+    QQuickItem *openPage(const QString &url, QObject *object, const char *property)
+    {
+        QVariantMap properties{{QString::fromLatin1(property), QVariant::fromValue(object)}};
+        QVariant page;
+        QMetaObject::invokeMethod(m_window, "openPage", Q_RETURN_ARG(QVariant, page), Q_ARG(QVariant, url),
+                                  Q_ARG(QVariant, false), Q_ARG(QVariant, properties));
+        return page.value<QQuickItem *>();
+    }
+    void closePages()
+    {
+        click(item("pageBackButton"));
+        QTRY_VERIFY(pagesAt(1));
+    }
+    static QString outputPath(const QString &name)
+    {
+        QDir().mkpath(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR));
+        return QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/") + name;
+    }
+    /// @p item as an image, kept as @p name in the test output folder.
+    static QImage grab(QQuickItem *item, const QString &name)
+    {
+        QSharedPointer<QQuickItemGrabResult> result = item->grabToImage();
+        if (!result)
+            return QImage();
+        QSignalSpy ready(result.data(), &QQuickItemGrabResult::ready);
+        if (!ready.wait(5000))
+            return QImage();
+        result->image().save(outputPath(name));
+        return result->image();
+    }
+    /// Pixels of @p image within a small distance of @p colour.
+    static int pixelsLike(const QImage &image, const QColor &colour)
+    {
+        int count = 0;
+        const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < rgb.height(); ++y) {
+            const QRgb *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+            for (int x = 0; x < rgb.width(); ++x) {
+                if (std::abs(qRed(line[x]) - colour.red()) + std::abs(qGreen(line[x]) - colour.green())
+                        + std::abs(qBlue(line[x]) - colour.blue()) < 40)
+                    ++count;
+            }
+        }
+        return count;
+    }
+    /// A stored track over a hill: 200 points 50 m and 20 s apart, up 100 m and down again.
+    GpsTrack *hillTrack()
+    {
+        auto *track = new GpsTrack(1600000000000, QStringLiteral("hill"));
+        auto *segment = new TrackSegment();
+        for (int i = 0; i < 200; ++i) {
+            const float altitude = float(400 + 100 * std::sin(M_PI * i / 199.0)) - (i > 150 ? 3 * (i - 150) : 0);
+            segment->points.append(new TrackPoint(47.0 + i * 0.00045, 8.0, altitude, 1600000000000 + i * 20000,
+                                                  9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1));
+        }
+        track->segments.append(segment);
+        track->fixTrackDistance();
+        track->updateTrackStats(true);
+        return track;
+    }
+    QColor styleColour() const
+    {
+        return qmlEngine(m_window)->rootContext()->contextProperty(QStringLiteral("GlobalAppStyle"))
+            .value<QObject *>()->property("styleColor").value<QColor>();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(isolateUserFolders(m_home));
+        qApp->setQuitOnLastWindowClosed(false);
+        GlobalSettings::getInstance()->set_lastMapId(-1);
+        m_window = start(m_app);
+        QVERIFY(m_window);
+        m_handler = handlerOf(m_window);
+        m_track = hillTrack();
+        QVERIFY(m_handler->getDatabaseManager()->fullAddTrack(m_track));
+        m_track->unload();
+        m_handler->getTrackManager()->append(m_track);
+    }
+
+    void cleanupTestCase() { m_app.reset(); }
+
+    void chartPageDrawsFilledAltitudes_data()
+    {
+        QTest::addColumn<int>("series");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("altitude, filled") << int(TrackChartObject::ChartDataType_Altitude) << "trackchart_altitude.png";
+        QTest::newRow("slope, a line crossing zero") << int(TrackChartObject::ChartDataType_Slope) << "trackchart_slope.png";
+    }
+
+    void chartPageDrawsFilledAltitudes()
+    {
+        QFETCH(int, series);
+        QFETCH(QString, file);
+        GlobalSettings::getInstance()->set_chartYAxisType1(short(series));
+        // As the map handler hands it over: filled from the database, unloaded with the chart.
+        QVERIFY(m_handler->getDatabaseManager()->fillTrack(m_track));
+        m_track->update_requiresUnload(true);
+        auto *chart = new TrackChartObject(GlobalSettings::getInstance(), m_handler->getQmlEngine(),
+                                           m_handler->getMapUnitsHandler(), m_track);
+        QQmlEngine::setObjectOwnership(chart, QQmlEngine::JavaScriptOwnership);
+        QPointer<TrackChartObject> watched = chart;
+        QSignalSpy updated(chart, &TrackChartObject::statsUpdated);
+        QQuickItem *page = openPage(QStringLiteral("qrc:/qml/pages/TrackChartPage.qml"), chart, "chartObject");
+        QVERIFY(page);
+        QTRY_VERIFY(pagesAt(2));
+        QVERIFY(updated.count() >= 1);
+        QQuickItem *chartItem = item("trackChart");
+        QVERIFY(chartItem);
+        QCOMPARE(chartItem->property("valueCount").toInt(), 50);
+        QTRY_VERIFY(item("chartUpdateButton")->isEnabled() && item("chartUpdateButton")->width() > 0);
+        // The page settles before it takes clicks.
+        QTest::qWait(300);
+        click(item("chartUpdateButton"));
+        // 200 points: the second closes no sample of its own.
+        QTRY_COMPARE(chartItem->property("valueCount").toInt(), std::min(199, int(chartItem->width()) / 2));
+
+        const QVariantList values = chart->getValues(1).toVariant().toList();
+        const bool filled = series == TrackChartObject::ChartDataType_Altitude;
+        QCOMPARE(chartItem->property("fill").toBool(), filled);
+        QCOMPARE(chartItem->property("scaleStartValue").toInt(), chart->minChartValue());
+        if (!filled) {
+            const auto [lowest, highest] = std::minmax_element(values.begin(), values.end(),
+                [](const QVariant &a, const QVariant &b) { return a.toDouble() < b.toDouble(); });
+            QVERIFY(lowest->toDouble() < 0 && highest->toDouble() > 0);
+        }
+        QTest::qWait(200);
+        const QImage image = grab(chartItem, file);
+        QVERIFY(!image.isNull());
+        const QColor line = styleColour();
+        const QColor area = QColor::fromRgbF(line.redF() * 0.45 + 0.55, line.greenF() * 0.45 + 0.55,
+                                             line.blueF() * 0.45 + 0.55);
+        const int linePixels = pixelsLike(image, line);
+        const int areaPixels = pixelsLike(image, area);
+        qInfo("%s: %d line and %d fill pixels of %d", qPrintable(file), linePixels, areaPixels,
+              image.width() * image.height());
+        QVERIFY(linePixels > image.width());
+        if (filled)
+            QVERIFY(areaPixels > image.width() * image.height() / 20);
+        else
+            QVERIFY(areaPixels < image.width());
+
+        closePages();
+        // The page took the chart with it, and the chart the points it loaded.
+        QTRY_VERIFY(watched.isNull());
+        QVERIFY(m_track->segments.isEmpty());
+    }
+
+    void statisticsPageShowsFiguresAndSections()
+    {
+        QVERIFY(m_handler->getDatabaseManager()->fillTrack(m_track));
+        m_track->update_requiresUnload(true);
+        auto *stats = new TrackStatsObject(m_handler->getMapUnitsHandler(), m_track);
+        QQmlEngine::setObjectOwnership(stats, QQmlEngine::JavaScriptOwnership);
+        stats->updateStats();
+        QVERIFY(m_track->segments.isEmpty());
+        // 199 steps of 50.04 m: 9.96 km, nine sections.
+        QCOMPARE(stats->sections()->count(), 10);
+        QVERIFY(openPage(QStringLiteral("qrc:/qml/pages/TrackStatisticsPage.qml"), stats, "statsObject"));
+        QTRY_VERIFY(pagesAt(2));
+        QQuickItem *sections = item("sectionRows");
+        QVERIFY(sections);
+        QCOMPARE(sections->property("count").toInt(), 10);
+        QVERIFY(item("statisticsRows")->property("count").toInt() >= 15);
+        QTest::qWait(200);
+        QVERIFY(!grab(item("pageStack"), QStringLiteral("trackstatistics.png")).isNull());
+        closePages();
+    }
+
+    void mapMarkerButtonAddsWaypointAtOnce()
+    {
+        GlobalSettings::getInstance()->set_showWaypointDialogOnAdd(false);
+        TrackManagerObject *tracks = m_handler->getTrackManager();
+        tracks->openGpsTrackInMap(m_track);
+        tracks->setTrackAsCurrentTrack(m_track);
+        QTRY_VERIFY(item("waypointButton") && item("waypointButton")->isVisible());
+        QObject *map = item("mapNormal");
+        map->setProperty("center", QVariant::fromValue(QGeoCoordinate(47.02, 8.0)));
+        map->setProperty("zoomLevel", 14);
+        QSignalSpy added(m_handler, &GlobalMapHandler::waypointAdded);
+        QTRY_VERIFY(pagesAt(1) && !item("pageStack")->isVisible());
+        QTest::qWait(300);
+
+        click(item("waypointButton"));
+        QTRY_COMPARE(added.count(), 1);
+        TrackWaypoint *waypoint = m_track->qmlWaypoints()->at(0);
+        QVERIFY(waypoint->dbRowId() > 0);
+        QCOMPARE(waypoint->latitude(), 47.02);
+        QTRY_VERIFY(item("waypointMarker"));
+        QQuickItem *marker = item("waypointMarker");
+        QTRY_VERIFY(marker->isVisible() && marker->width() > 0);
+        QTest::qWait(200);
+        m_window->grabWindow().save(outputPath(QStringLiteral("waypoint_marker.png")));
+
+        // Its pop-up deletes it, and the marker goes with it.
+        click(marker);
+        QObject *menu = m_window->findChild<QObject *>(QStringLiteral("waypointPopupMenu"));
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QQuickItem *deleteEntry = nullptr;
+        QVERIFY(QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, deleteEntry), Q_ARG(int, 3)));
+        QCOMPARE(deleteEntry->property("text").toString(), QStringLiteral("Delete waypoint"));
+        QTest::qWait(300);
+        click(deleteEntry);
+        QTRY_VERIFY(!item("waypointMarker"));
+        QCOMPARE(m_track->qmlWaypoints()->count(), 0);
+    }
+
+    void waypointPageOpensForANewWaypoint()
+    {
+        GlobalSettings::getInstance()->set_showWaypointDialogOnAdd(true);
+        QVERIFY(m_track->loaded());
+        click(item("waypointButton"));
+        QTRY_VERIFY(pagesAt(2));
+        QTRY_VERIFY(item("waypointSave"));
+        QCOMPARE(m_track->qmlWaypoints()->count(), 0);
+
+        // No microphone here: the sound note says so on the page.
+        click(item("recordButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(!item("recorderMessage")->property("text").toString().isEmpty(), 3000);
+        QTest::qWait(100);
+        m_window->grabWindow().save(outputPath(QStringLiteral("waypoint_page.png")));
+
+        item("waypointName")->setProperty("text", QStringLiteral("Summit"));
+        click(item("waypointSave"));
+        QTRY_VERIFY(pagesAt(1));
+        QCOMPARE(m_track->qmlWaypoints()->count(), 1);
+        QCOMPARE(m_track->qmlWaypoints()->at(0)->name(), QStringLiteral("Summit"));
+        QVERIFY(m_track->qmlWaypoints()->at(0)->attachment().isEmpty());
+        QTRY_VERIFY(item("waypointMarker"));
+        // The file kept for a sound note that was never recorded is gone.
+        QCOMPARE(QDir(GlobalSettings::getInstance()->mediaCachePath()).entryList(QDir::Files).size(), 0);
+    }
+};
+
+QTEST_MAIN(TestTrackWindow)
+#include "tst_trackwindow.moc"

@@ -1,0 +1,316 @@
+#include <AudioRecorderBackend.h>
+#include <QmlAudioRecorder.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The recorder in place of the platform's: it records what the test says.
+class FakeBackend : public AudioRecorderBackend
+{
+public:
+    bool available = true;
+    /// record() does nothing at all, as Qt's recorder without a device.
+    bool silent = false;
+
+    /// Bytes written into the target file when a recording stops.
+    QByteArray sound = QByteArrayLiteral("RIFF sound");
+    int recordCalls = 0;
+    QString lastError;
+
+    bool isAvailable() const override { return available; }
+    void setOutputLocation(const QUrl &location) override { m_location = location; }
+    QUrl outputLocation() const override { return m_location; }
+    void record() override
+    {
+        ++recordCalls;
+        if (silent)
+            return;
+        setState(QMediaRecorder::RecordingState);
+    }
+    void stop() override
+    {
+        QFile file(m_location.toLocalFile());
+        if (file.open(QIODevice::WriteOnly))
+            file.write(sound);
+        file.close();
+        setState(QMediaRecorder::StoppedState);
+    }
+    QMediaRecorder::State state() const override { return m_state; }
+    QString errorString() const override { return lastError; }
+
+    void raise(QMediaRecorder::Error code, const QString &text)
+    {
+        lastError = text;
+        Q_EMIT error(code);
+    }
+
+private:
+    void setState(QMediaRecorder::State state)
+    {
+        m_state = state;
+        Q_EMIT stateChanged(state);
+    }
+
+    QUrl m_location;
+    QMediaRecorder::State m_state = QMediaRecorder::StoppedState;
+};
+
+// Sound notes: the recorder's states and errors, its failures without a
+// microphone, and the real Qt recorder where this machine has no audio device.
+class TestQmlAudioRecorder : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void oneRecording();
+    void targetLosesOldContent();
+    void repeatedErrorsReportedOnce_data();
+    void repeatedErrorsReportedOnce();
+    void noInputDevice();
+    void silentRecorder();
+    void emptyFileIsNoNote_data();
+    void emptyFileIsNoNote();
+    void realRecorderFailsClearly();
+    void realRecordingOnNullSink();
+
+private:
+    QString target() const { return m_dir->filePath(QStringLiteral("audio_note.audio")); }
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestQmlAudioRecorder::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestQmlAudioRecorder::oneRecording()
+{
+    auto *backend = new FakeBackend;
+    QmlAudioRecorder recorder(backend);
+    recorder.setTargetFilename(target());
+    QCOMPARE(recorder.getAudioFilename(), target());
+    QSignalSpy changed(&recorder, &QmlAudioRecorder::recordingChanged);
+    QSignalSpy finished(&recorder, &QmlAudioRecorder::recordingFinished);
+    QSignalSpy errors(&recorder, &QmlAudioRecorder::recordingError);
+
+    QVERIFY(!recorder.getRecording());
+    recorder.toggleRecording();
+    QVERIFY(recorder.getRecording());
+    QVERIFY(recorder.property("recording").toBool());
+    recorder.toggleRecording();
+    QVERIFY(!recorder.getRecording());
+
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(changed.at(0).at(0).toBool(), true);
+    QCOMPARE(changed.at(1).at(0).toBool(), false);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.at(0).at(0).toString(), target());
+    QCOMPARE(errors.count(), 0);
+    QCOMPARE(backend->recordCalls, 1);
+}
+
+void TestQmlAudioRecorder::targetLosesOldContent()
+{
+    QFile old(target());
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("an earlier note");
+    old.close();
+    QmlAudioRecorder recorder(new FakeBackend);
+    recorder.setTargetFilename(target());
+    // Emptied at once, before anything is recorded; the name stays taken.
+    QVERIFY(QFile::exists(target()));
+    QCOMPARE(QFileInfo(target()).size(), 0);
+}
+
+void TestQmlAudioRecorder::repeatedErrorsReportedOnce_data()
+{
+    QTest::addColumn<QList<int>>("codes");
+    QTest::addColumn<int>("reported");
+    QTest::newRow("same code twice") << QList<int>{QMediaRecorder::ResourceError, QMediaRecorder::ResourceError} << 1;
+    QTest::newRow("a, b, a") << QList<int>{QMediaRecorder::ResourceError, QMediaRecorder::FormatError,
+                                           QMediaRecorder::ResourceError}
+                             << 3;
+    QTest::newRow("no error is none") << QList<int>{QMediaRecorder::NoError} << 0;
+}
+
+void TestQmlAudioRecorder::repeatedErrorsReportedOnce()
+{
+    QFETCH(QList<int>, codes);
+    QFETCH(int, reported);
+    auto *backend = new FakeBackend;
+    QmlAudioRecorder recorder(backend);
+    QSignalSpy errors(&recorder, &QmlAudioRecorder::recordingError);
+    int previous = QMediaRecorder::NoError;
+    for (const int code : codes) {
+        if (code != previous)
+            QTest::ignoreMessage(QtWarningMsg, "Audio recorder error: device lost");
+        previous = code;
+        backend->raise(QMediaRecorder::Error(code), QStringLiteral("device lost"));
+    }
+    QCOMPARE(errors.count(), reported);
+    if (reported > 0)
+        QCOMPARE(errors.first().first().toString(), QStringLiteral("device lost"));
+
+    // A new recording reports its own failure even with the same code.
+    recorder.setTargetFilename(target());
+    recorder.toggleRecording();
+    QTest::ignoreMessage(QtWarningMsg, "Audio recorder error: device lost");
+    backend->raise(QMediaRecorder::ResourceError, QStringLiteral("device lost"));
+    QCOMPARE(errors.count(), reported + 1);
+}
+
+void TestQmlAudioRecorder::noInputDevice()
+{
+    auto *backend = new FakeBackend;
+    backend->available = false;
+    QmlAudioRecorder recorder(backend);
+    recorder.setTargetFilename(target());
+    QSignalSpy errors(&recorder, &QmlAudioRecorder::recordingError);
+    QSignalSpy finished(&recorder, &QmlAudioRecorder::recordingFinished);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("no microphone"));
+    recorder.toggleRecording();
+    QCOMPARE(errors.count(), 1);
+    QVERIFY(errors.first().first().toString().contains(QStringLiteral("microphone")));
+    QCOMPARE(backend->recordCalls, 0);
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(!recorder.getRecording());
+}
+
+void TestQmlAudioRecorder::silentRecorder()
+{
+    auto *backend = new FakeBackend;
+    backend->silent = true;
+    QmlAudioRecorder recorder(backend);
+    recorder.setTargetFilename(target());
+    QSignalSpy errors(&recorder, &QmlAudioRecorder::recordingError);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("did not start"));
+    recorder.toggleRecording();
+    QCOMPARE(errors.count(), 0);
+    QSignalSpy finished(&recorder, &QmlAudioRecorder::recordingFinished);
+    QVERIFY(errors.wait(2000));
+    QCOMPARE(errors.count(), 1);
+    QVERIFY(!recorder.getRecording());
+    QCOMPARE(finished.count(), 0);
+}
+
+void TestQmlAudioRecorder::emptyFileIsNoNote_data()
+{
+    QTest::addColumn<QByteArray>("sound");
+    QTest::addColumn<bool>("errorWhileRecording");
+    QTest::newRow("nothing written") << QByteArray() << false;
+    QTest::newRow("error while recording") << QByteArrayLiteral("RIFF half a note") << true;
+}
+
+void TestQmlAudioRecorder::emptyFileIsNoNote()
+{
+    QFETCH(QByteArray, sound);
+    QFETCH(bool, errorWhileRecording);
+    auto *backend = new FakeBackend;
+    backend->sound = sound;
+    QmlAudioRecorder recorder(backend);
+    recorder.setTargetFilename(target());
+    QSignalSpy errors(&recorder, &QmlAudioRecorder::recordingError);
+    QSignalSpy finished(&recorder, &QmlAudioRecorder::recordingFinished);
+    recorder.toggleRecording();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Audio recorder error: "));
+    if (errorWhileRecording)
+        backend->raise(QMediaRecorder::ResourceError, QStringLiteral("buffer overrun"));
+    recorder.toggleRecording();
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(errors.count(), 1);
+}
+
+void TestQmlAudioRecorder::realRecorderFailsClearly()
+{
+    // This machine, like CI, has no audio device: whatever Qt's recorder does
+    // (nothing, or an error), the user hears of it within 2 s.
+    qunsetenv("PULSE_SERVER");
+    QmlAudioRecorder recorder;
+    recorder.setTargetFilename(target());
+    QSignalSpy errors(&recorder, &QmlAudioRecorder::recordingError);
+    QSignalSpy finished(&recorder, &QmlAudioRecorder::recordingFinished);
+    QElapsedTimer clock;
+    clock.start();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Audio recorder error: "));
+    recorder.toggleRecording();
+    QTRY_VERIFY_WITH_TIMEOUT(errors.count() > 0, 2000);
+    qInfo("recordingError after %lld ms: %s", clock.elapsed(), qPrintable(errors.first().first().toString()));
+    QVERIFY(clock.elapsed() <= 2000);
+    if (recorder.getRecording())
+        recorder.toggleRecording();
+    QTest::qWait(200);
+    QCOMPARE(finished.count(), 0);
+}
+
+void TestQmlAudioRecorder::realRecordingOnNullSink()
+{
+    // Qt's audio layer meets its sound server once per process: this case
+    // runs in a process of its own (tst_qmlaudiorecorder_pulse).
+    if (qEnvironmentVariableIsEmpty("OMBRELIN_TEST_PULSE_SERVER"))
+        QSKIP("runs as tst_qmlaudiorecorder_pulse");
+    // A private PulseAudio daemon whose only device is a null sink: its
+    // monitor is a microphone that hears silence.
+    const QString pulseaudio = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
+    const QString discoverer = QStandardPaths::findExecutable(QStringLiteral("gst-discoverer-1.0"));
+    if (pulseaudio.isEmpty() || discoverer.isEmpty())
+        QSKIP("pulseaudio or gst-discoverer-1.0 is not installed");
+    QTemporaryDir runtime;
+    const QString socket = runtime.filePath(QStringLiteral("native"));
+    QProcess daemon;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    environment.insert(QStringLiteral("HOME"), runtime.path());
+    daemon.setProcessEnvironment(environment);
+    daemon.start(pulseaudio, {QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                              QStringLiteral("--system=false"), QStringLiteral("-n"),
+                              QStringLiteral("--load=module-null-sink"),
+                              QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") + socket});
+    if (!daemon.waitForStarted(5000))
+        QSKIP("pulseaudio does not start here");
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket) || daemon.state() == QProcess::NotRunning, 5000);
+    if (daemon.state() == QProcess::NotRunning)
+        QSKIP(qPrintable(QStringLiteral("pulseaudio ended: ") + QString::fromLocal8Bit(daemon.readAllStandardError())));
+    qputenv("PULSE_SERVER", QFile::encodeName(QStringLiteral("unix:") + socket));
+
+    bool finishedOk = false;
+    {
+        QmlAudioRecorder recorder;
+        recorder.setTargetFilename(target());
+        QSignalSpy errors(&recorder, &QmlAudioRecorder::recordingError);
+        QSignalSpy finished(&recorder, &QmlAudioRecorder::recordingFinished);
+        recorder.toggleRecording();
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.getRecording() || errors.count() > 0, 3000);
+        if (errors.isEmpty()) {
+            // The sound server takes a moment to deliver: 3 s leave at least 2 s of sound.
+            QTest::qWait(3000);
+            recorder.toggleRecording();
+            QTRY_VERIFY_WITH_TIMEOUT(finished.count() + errors.count() > 0, 5000);
+        }
+        if (!errors.isEmpty())
+            qWarning("recording on the null sink failed: %s", qPrintable(errors.first().first().toString()));
+        finishedOk = finished.count() == 1;
+    }
+    qunsetenv("PULSE_SERVER");
+    daemon.terminate();
+    daemon.waitForFinished(5000);
+    QVERIFY(finishedOk);
+
+    QProcess discover;
+    discover.start(discoverer, {target()});
+    QVERIFY(discover.waitForFinished(20000));
+    const QString report = QString::fromLocal8Bit(discover.readAllStandardOutput());
+    qInfo("%s", qPrintable(report));
+    QCOMPARE(discover.exitCode(), 0);
+    QVERIFY(report.contains(QStringLiteral("audio"), Qt::CaseInsensitive));
+    QVERIFY(report.contains(QRegularExpression(QStringLiteral("Duration: 0:00:0[1-9]"))));
+}
+
+QTEST_GUILESS_MAIN(TestQmlAudioRecorder)
+#include "tst_qmlaudiorecorder.moc"
