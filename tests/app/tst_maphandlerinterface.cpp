@@ -188,6 +188,7 @@ void TestMapHandlerInterface::signalsInDeclarationOrder()
         "void recordingStateChanged(bool)",
         "void externalDownloadAdded(int,QString)",
         "void screenshotFor3DMap(QImage)",
+        "void addNewLivePollingUser(LivePollingServiceUser*)",
     };
     QCOMPARE(methodSignatures(m_fixture->handler.metaObject(), QMetaMethod::Signal, QMetaMethod::Public),
              expected);
@@ -463,6 +464,8 @@ void TestMapHandlerInterface::contextProperties()
         {"addressSearchResults", "QQmlObjectListModelBase"},
         {"routingProviders", "QQmlObjectListModelBase"},
         {"overlayProviders", "MapOverlayManagerObject"},
+        {"liveTrackingServices", "QQmlObjectListModelBase"},
+        {"livePollingServices", "QQmlObjectListModelBase"},
     };
     QQmlContext *context = m_fixture->engine.rootContext();
     for (const Row &row : table) {
@@ -505,6 +508,7 @@ void TestMapHandlerInterface::registeredTypes_data()
     QTest::newRow("TripComputerField") << "TripComputerField" << "TripComputerField" << true;
     QTest::newRow("TextHandle") << "TextHandle" << "QQuickTextHandle" << true;
     QTest::newRow("SearchResult") << "SearchResult" << "SearchResult" << true;
+    QTest::newRow("LivePollingServiceUser") << "LivePollingServiceUser" << "LivePollingServiceUser" << true;
     // Uncreatable, in registration order.
     QTest::newRow("AbstractTrackSharingProvider") << "AbstractTrackSharingProvider" << "AbstractTrackSharingProvider"
                                                   << false;
@@ -517,6 +521,10 @@ void TestMapHandlerInterface::registeredTypes_data()
     QTest::newRow("AbstractOverlayProvider") << "AbstractOverlayProvider" << "AbstractOverlayProvider" << false;
     QTest::newRow("AbstractSearchProvider") << "AbstractSearchProvider" << "AbstractSearchProvider" << false;
     QTest::newRow("AbstractRoutingProvider") << "AbstractRoutingProvider" << "AbstractRoutingProvider" << false;
+    QTest::newRow("AbstractLiveTrackingService") << "AbstractLiveTrackingService" << "AbstractLiveTrackingService"
+                                                 << false;
+    QTest::newRow("AbstractLivePollingService") << "AbstractLivePollingService" << "AbstractLivePollingService"
+                                                << false;
     // Registered by the database.
     QTest::newRow("DatabaseManagerClass") << "DatabaseManagerClass" << "DatabaseManager" << true;
 }
