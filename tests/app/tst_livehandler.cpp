@@ -109,7 +109,7 @@ void TestLiveHandler::pinOfAnOlderDatabaseMoves()
         QVERIFY(!DatabaseTestSupport::rows(databasePath(), keys).contains(QStringLiteral("pin")));
         GlobalSettings::getInstance()->saveSettings();
     }
-    QCOMPARE(QFile::permissions(SecretStore::defaultFilePath()) & 0x0777, QFile::ReadOwner | QFile::WriteOwner);
+    QCOMPARE(fileMode(SecretStore::defaultFilePath()), QStringLiteral("600"));
     MapHandlerFixture restarted;
     auto *gpsies = qobject_cast<GpsiesLiveTrackingService *>(restarted.handler.getLiveTrackingServices()->toList().at(1));
     QCOMPARE(gpsies->pin(), QStringLiteral("s3cr3t+#&"));

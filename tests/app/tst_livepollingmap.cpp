@@ -151,8 +151,9 @@ void TestLivePollingMap::twoUsersOnTheMap()
     polling->set_url(m_server.url().toString() + QStringLiteral("/poll?tf={tf}"));
     polling->startService();
     QTRY_COMPARE(polling->users().size(), 2);
+    // The image arrives from the server after the users.
     QVERIFY(m_server.waitForRequests(2));
-    QTest::qWait(500);
+    QTRY_VERIFY_WITH_TIMEOUT(pixelsNear(grab(map), QColor(255, 140, 0)) > 300, 10000);
 
     const QImage shot = grab(map);
     QVERIFY(!shot.isNull());

@@ -14,10 +14,13 @@
 #include <TrackPoint.h>
 
 #include <QDateTime>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 

@@ -18,6 +18,8 @@
 #include <TrackPoint.h>
 
 #include <QDateTime>
+#include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -144,7 +146,7 @@ void TestLiveTracking::templates_data()
     QTest::newRow("no placeholders") << "/fixed/path?x=1" << 171.5f << QByteArray("/fixed/path?x=1");
     QTest::newRow("altitude nearest 171.3") << "/t?alt={alt}&hf={hf}&cad={cad}&pt={pt}" << 171.3f
                                             << QByteArray("/t?alt=171.300&hf=142&cad=-7&pt=1480000000");
-    QTest::newRow("negative coordinates") << "/t/{lat}/{lon}" << 0.0f << QByteArray("/t/48.2081743000/16.3738189000");
+    QTest::newRow("placeholders in the path") << "/t/{lat}/{lon}" << 0.0f << QByteArray("/t/48.2081743000/16.3738189000");
 }
 
 void TestLiveTracking::templates()
@@ -369,7 +371,7 @@ void TestLiveTracking::pinStaysSecret()
     // The PIN is in the owner-only file, and comes back after the settings
     // are saved and in a new service (a restart).
     const QString secrets = SecretStore::defaultFilePath();
-    QCOMPARE(QFile::permissions(secrets) & 0x0777, QFile::ReadOwner | QFile::WriteOwner);
+    QCOMPARE(fileMode(secrets), QStringLiteral("600"));
     GlobalSettings::getInstance()->saveSettings();
     GpsiesLiveTrackingService restarted(GlobalSettings::getInstance());
     QCOMPARE(restarted.pin(), pin);

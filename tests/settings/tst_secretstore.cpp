@@ -14,19 +14,6 @@
 
 #include <sys/stat.h>
 
-namespace {
-
-/// The permission bits of @p path as `stat -c %a` prints them.
-QString mode(const QString &path)
-{
-    struct stat info;
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return QStringLiteral("missing");
-    return QString::number(info.st_mode & 07777, 8);
-}
-
-} // namespace
-
 class TestSecretStore : public QObject
 {
     Q_OBJECT
@@ -65,7 +52,7 @@ void TestSecretStore::firstSecretCreatesOwnerOnlyFile()
     QVERIFY(store.setValue(QStringLiteral("livetracking/1/pin"), QStringLiteral("1234")));
     QVERIFY(store.setValue(QStringLiteral("livetracking/2/pin"), QStringLiteral("5678")));
     ::umask(previous);
-    QCOMPARE(mode(path), QStringLiteral("600"));
+    QCOMPARE(fileMode(path), QStringLiteral("600"));
     // An empty secret on a store without file makes no file.
     SecretStore empty(folder.filePath(QStringLiteral("none.ini")));
     QVERIFY(empty.setValue(QStringLiteral("a"), QString()));
@@ -83,7 +70,7 @@ void TestSecretStore::looserFileIsTightened()
     QVERIFY(::chmod(QFile::encodeName(path).constData(), 0644) == 0);
     SecretStore store(path);
     QVERIFY(store.setValue(QStringLiteral("livetracking/3/pin"), QStringLiteral("x")));
-    QCOMPARE(mode(path), QStringLiteral("600"));
+    QCOMPARE(fileMode(path), QStringLiteral("600"));
     QCOMPARE(store.value(QStringLiteral("livetracking/old")), QStringLiteral("1"));
 }
 
@@ -107,7 +94,7 @@ void TestSecretStore::secretOutlivesSavingTheSettings()
     GlobalSettings::getInstance()->saveSettings();
     QVERIFY(QFileInfo::exists(QSettings().fileName()));
     QCOMPARE(SecretStore().value(QStringLiteral("livetracking/1356665678/pin")), QStringLiteral("s3cr3t+#&"));
-    QCOMPARE(mode(path), QStringLiteral("600"));
+    QCOMPARE(fileMode(path), QStringLiteral("600"));
     // The settings file itself holds no trace of it.
     QFile settingsFile(QSettings().fileName());
     QVERIFY(settingsFile.open(QIODevice::ReadOnly));
