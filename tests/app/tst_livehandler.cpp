@@ -55,6 +55,7 @@ void TestLiveHandler::initTestCase()
 {
     QVERIFY(isolateUserFolders(m_home));
     QVERIFY(m_server.start());
+    qRegisterMetaType<LivePollingServiceUser *>();
     m_server.route(QStringLiteral("/"), LoopbackHttpServer::Response::withBody("text/plain", "ok"));
 }
 
@@ -132,7 +133,8 @@ void TestLiveHandler::recordedPointsGoToTheEnabledServices()
     services.at(1)->set_isEnabled(true);
     services.at(1)->set_minInterval(10);
     // Running while recording with an enabled service; started here in the core's stead.
-    QTest::qWait(100);
+    QTest::qWaitFor([&] { return app.handler.getBackgroundNetworkThread()->isRunning(); });
+    QTest::qWait(300);
     Q_EMIT app.handler.getBackgroundNetworkThread()->startTimer(1000);
 
     GpsTrack track;

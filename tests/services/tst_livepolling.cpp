@@ -68,6 +68,7 @@ void TestLivePolling::initTestCase()
     QVERIFY(isolateUserFolders(m_home));
     QVERIFY(m_server.start());
     InteractiveRequests::setTransferTimeout(1500);
+    qRegisterMetaType<LivePollingServiceUser *>();
 }
 
 void TestLivePolling::init()
@@ -141,7 +142,8 @@ void TestLivePolling::failuresKeepTheTime()
     m_server.route(QStringLiteral("/poll"), LoopbackHttpServer::Response::withBody("application/json", body, status));
     WarningRecorder warnings;
     poll(*polling);
-    QCOMPARE(warnings.count(warning), 1);
+    // A large reply takes a while to arrive.
+    QTRY_COMPARE(warnings.count(warning), 1);
     for (const QString &message : warnings.warnings())
         QVERIFY(message.size() < 400);
     QCOMPARE(polling->users().size(), 1);
