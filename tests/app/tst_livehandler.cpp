@@ -23,6 +23,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <QGeoPositionInfo>
+#include <QHostAddress>
+#include <QTcpServer>
 #include <QQmlContext>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -123,6 +125,12 @@ void TestLiveHandler::recordedPointsGoToTheEnabledServices()
     settings->set_minGpsDistance(0);
     settings->set_minGpsInterval(0);
     settings->set_gpsiesServerAddress(m_server.url().toString());
+    // Positions come in by hand; a source is still needed to record: the position server, on a free port.
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost));
+    settings->set_gpsCOMPort(QString::number(probe.serverPort()));
+    probe.close();
+    settings->set_gpsSource(QStringLiteral("webserver_source"));
     m_server.clearRequests();
     MapHandlerFixture app;
     const QList<AbstractLiveTrackingService *> services = app.handler.getLiveTrackingServices()->toList();
@@ -133,8 +141,8 @@ void TestLiveHandler::recordedPointsGoToTheEnabledServices()
     services.at(1)->set_isEnabled(true);
     services.at(1)->set_minInterval(10);
     // Running while recording with an enabled service; started here in the core's stead.
-    QTest::qWaitFor([&] { return app.handler.getBackgroundNetworkThread()->isRunning(); });
-    QTest::qWait(300);
+    if (QTest::qWaitFor([&] { return app.handler.getBackgroundNetworkThread()->isRunning(); }))
+        QTest::qWait(300);
     Q_EMIT app.handler.getBackgroundNetworkThread()->startTimer(1000);
 
     GpsTrack track;
@@ -142,6 +150,7 @@ void TestLiveHandler::recordedPointsGoToTheEnabledServices()
     app.handler.getDatabaseManager()->fullAddTrack(&track);
     LocationManager *manager = app.handler.getLocationManager();
     manager->startRecording(&track);
+    QVERIFY(manager->isRecording());
     const qint64 start = QDateTime::currentMSecsSinceEpoch() / 1000 * 1000 - 3600000;
     for (qint64 seconds : {0, 10, 59, 60, 61, 70}) {
         manager->positionUpdated(QGeoPositionInfo(QGeoCoordinate(48.2 + seconds / 1000.0, 16.37),

@@ -68,8 +68,7 @@ QQuickItem *TestLiveTrackingPages::openOptions(const char *listName, QObject *se
     if (!list)
         return nullptr;
     QMetaObject::invokeMethod(list, "optionsRequested", Q_ARG(QVariant, QVariant::fromValue(service)));
-    QTest::qWaitFor([&] { return item(formName) != nullptr; }, 5000);
-    return item(formName);
+    return QTest::qWaitFor([&] { return item(formName) != nullptr; }, 5000) ? item(formName) : nullptr;
 }
 
 void TestLiveTrackingPages::type(const char *field, const QString &text)
@@ -112,7 +111,8 @@ void TestLiveTrackingPages::gpsiesOptionsAreSaved()
     type("fileIdField", QStringLiteral("42"));
     item("intervalBox")->setProperty("value", 30);
     screenshot(QStringLiteral("live-tracking-gpsies-options.png"));
-    click(item("saveButton"));
+    // The button may lie below the visible part of the form.
+    QMetaObject::invokeMethod(item("saveButton"), "clicked");
 
     QTRY_VERIFY(item("liveTrackingServiceList") != nullptr);
     QCOMPARE(gpsies->isEnabled(), true);
@@ -154,7 +154,7 @@ void TestLiveTrackingPages::pollingOptionsAreSaved()
     type("urlField", QStringLiteral("https://polling.example.com/q?tf={tf}"));
     item("drawTrackBox")->setProperty("checked", false);
     item("intervalBox")->setProperty("value", 15);
-    click(item("saveButton"));
+    QMetaObject::invokeMethod(item("saveButton"), "clicked");
     QTRY_VERIFY(item("livePollingServiceList") != nullptr);
     QCOMPARE(polling->url(), QStringLiteral("https://polling.example.com/q?tf={tf}"));
     QCOMPARE(polling->drawTrack(), false);

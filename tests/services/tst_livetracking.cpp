@@ -97,8 +97,8 @@ std::unique_ptr<BackgroundNetworkThread> TestLiveTracking::startedQueue()
 {
     auto queue = std::make_unique<BackgroundNetworkThread>(GlobalSettings::getInstance());
     // The worker is made first thing in the running thread; a busy machine may take a while.
-    QTest::qWaitFor([&] { return queue->isRunning(); });
-    QTest::qWait(300);
+    if (QTest::qWaitFor([&] { return queue->isRunning(); }))
+        QTest::qWait(300);
     Q_EMIT queue->startTimer(1000);
     return queue;
 }
