@@ -80,6 +80,8 @@ void TestLiveTrackingPages::type(const char *field, const QString &text)
 
 void TestLiveTrackingPages::screenshot(const QString &name)
 {
+    // The side menus slide away when a page opens.
+    QTRY_VERIFY(!item("leftMenu")->isVisible() && !item("rightMenu")->isVisible());
     QDir().mkpath(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR));
     QVERIFY(m_window->grabWindow().save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/") + name));
 }
