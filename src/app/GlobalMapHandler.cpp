@@ -13,10 +13,13 @@
 #include <DatabaseManager.h>
 #include <GenericDBCategory.h>
 #include <GlobalSettings.h>
+#include <GpsiesLiveTrackingService.h>
 #include <LocationManager.h>
 #include <MapQuestRoutingProvider.h>
 #include <NominatimSearchProvider.h>
 #include <OSRMRoutingProvider.h>
+#include <OnlineLivePollingService.h>
+#include <OnlineLiveTrackingService.h>
 #include <QQmlObjectListModel.h>
 #include <QtBackgroundDownloader.h>
 #include <SearchResult.h>
@@ -84,6 +87,11 @@ GlobalMapHandler::GlobalMapHandler(GlobalSettings *settings, MapUnitsHandler *un
 
     m_overlayManager = new MapOverlayManagerObject(this);
     publish("overlayProviders", m_overlayManager);
+
+    m_liveTrackingServices = new QQmlObjectListModel<AbstractLiveTrackingService>(this);
+    publish("liveTrackingServices", m_liveTrackingServices);
+    m_livePollingServices = new QQmlObjectListModel<AbstractLivePollingService>(this);
+    publish("livePollingServices", m_livePollingServices);
 
     initializeData();
 
@@ -156,15 +164,24 @@ void GlobalMapHandler::initializeData()
     initializeSearchProvider(new NominatimSearchProvider());
     initializeRoutingProvider(new OSRMRoutingProvider());
     initializeRoutingProvider(new MapQuestRoutingProvider());
+
+    // The list order is the order in which the position manager offers points.
+    initializeLiveTrackingService(new OnlineLiveTrackingService(m_settings));
+    initializeLiveTrackingService(new GpsiesLiveTrackingService(m_settings));
 }
 
 void GlobalMapHandler::uiIsInitialized()
 {
     reopenTracksOfLastSession();
 
-    QMutexLocker locker(&s_mutex);
-    s_isInitialized = true;
-    releaseWaitingEvents();
+    {
+        QMutexLocker locker(&s_mutex);
+        s_isInitialized = true;
+        releaseWaitingEvents();
+    }
+
+    // Now, so that the main window is there to draw the users of a service its options enable.
+    initializeLivePollingService(new OnlineLivePollingService());
 }
 
 void GlobalMapHandler::requestAppReload()

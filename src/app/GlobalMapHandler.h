@@ -31,6 +31,9 @@
 
 class AbstractBackgroundDownloader;
 class BackgroundDownloadItem;
+class AbstractLivePollingService;
+class AbstractLiveTrackingService;
+class LivePollingServiceUser;
 class BackgroundNetworkThread;
 class DatabaseManager;
 class DrawingTrackPoint;
@@ -155,7 +158,14 @@ public:
     QQmlObjectListModel<SearchResult> *getAddressSearchResults() const { return m_addressSearchResults; }
     QQmlObjectListModel<AbstractRoutingProvider> *getRoutingProviders() const { return m_routingProviders; }
     /// The queue of the live-tracking uploads; not published to QML.
-    BackgroundNetworkThread *getBackgroundNetworkThread() const { return m_backgroundNetworkThread; }
+    BackgroundNetworkThread *getBackgroundNetworkThread() const override { return m_backgroundNetworkThread; }
+    /// "liveTrackingServices": the services the position manager offers each recorded point.
+    QQmlObjectListModel<AbstractLiveTrackingService> *getLiveTrackingServices() const override
+    {
+        return m_liveTrackingServices;
+    }
+    /// "livePollingServices": filled when the interface is ready.
+    QQmlObjectListModel<AbstractLivePollingService> *getLivePollingServices() const { return m_livePollingServices; }
     /// The runner through which every long operation and job of the handler starts.
     LongOperationRunner &longOperations() { return m_longOperations; }
     ///@}
@@ -744,6 +754,8 @@ Q_SIGNALS:
     void recordingStateChanged(bool recording);
     void externalDownloadAdded(int downloadType, const QString &url);
     void screenshotFor3DMap(const QImage &image);
+    /// A live polling service received @p user for the first time; the main window draws it.
+    void addNewLivePollingUser(LivePollingServiceUser *user);
 
 private Q_SLOTS:
     /// Takes the answer of a search: results into "addressSearchResults", or a message.
@@ -781,6 +793,13 @@ private:
     void initializeSearchProvider(AbstractSearchProvider *provider);
     /// Lists @p provider as a routing provider, connects it and gives it its stored options.
     void initializeRoutingProvider(AbstractRoutingProvider *provider);
+    /**
+     * Lists @p service as a live-tracking service and gives it its stored
+     * options; the rows of secrets it has taken into the secret store go.
+     */
+    void initializeLiveTrackingService(AbstractLiveTrackingService *service);
+    /// Lists @p service as a live polling service, relays its new users and gives it its stored options.
+    void initializeLivePollingService(AbstractLivePollingService *service);
     /// The route track of the next calculation: the last one emptied, else a new one.
     GpsTrack *prepareRouteTrack();
     /// Opens the tracks and the route that were open at the last exit.
@@ -868,6 +887,8 @@ private:
     /// The track of the last calculated route while it is not saved; a child of the handler.
     QPointer<GpsTrack> m_calculatedRoute;
     BackgroundNetworkThread *m_backgroundNetworkThread = nullptr;
+    QQmlObjectListModel<AbstractLiveTrackingService> *m_liveTrackingServices = nullptr;
+    QQmlObjectListModel<AbstractLivePollingService> *m_livePollingServices = nullptr;
 
     /// The engines of the layers, in the order they announced themselves.
     QList<QPointer<QGeoTiledMappingManagerEngineGenericOnlineMap>> m_mapEngines;

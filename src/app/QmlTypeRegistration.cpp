@@ -3,6 +3,8 @@
 #include "AbstractTrackSharingProvider.h"
 
 #include <AbstractBackgroundDownloader.h>
+#include <AbstractLivePollingService.h>
+#include <AbstractLiveTrackingService.h>
 #include <AbstractOverlayProvider.h>
 #include <BaseMenuItem.h>
 #include <BaseMenuItemListModel.h>
@@ -12,6 +14,7 @@
 #include <BackgroundDownloadItemModel.h>
 #include <GenericDBCategory.h>
 #include <GpsTrack.h>
+#include <LivePollingServiceUser.h>
 #include <MapInfoDownloader.h>
 #include <MapFileObject.h>
 #include <MapStyleDownloadItem.h>
@@ -41,6 +44,7 @@
 #include <QGeoCoordinate>
 #include <QGeoRectangle>
 #include <QQmlEngine>
+#include <QUrl>
 
 namespace {
 
@@ -94,6 +98,7 @@ const QmlType qmlTypes[] = {
     {"TrackSectionStatsModel", &creatable<TrackSectionStatsModel>},
     {"TrackSection", &creatable<TrackSection>},
     {"TrackChartObject", &creatable<TrackChartObject>},
+    {"LivePollingServiceUser", &creatable<LivePollingServiceUser>},
     // uncreatable
     {"AbstractTrackSharingProvider", &uncreatable<AbstractTrackSharingProvider>},
     {"MapsforgeStyleSettings", &uncreatable<MapsforgeStyleSettings>},
@@ -110,6 +115,8 @@ const QmlType qmlTypes[] = {
     {"MapStyleDownloader", &uncreatable<MapStyleDownloader>},
     {"AbstractSearchProvider", &uncreatable<AbstractSearchProvider>},
     {"AbstractRoutingProvider", &uncreatable<AbstractRoutingProvider>},
+    {"AbstractLiveTrackingService", &uncreatable<AbstractLiveTrackingService>},
+    {"AbstractLivePollingService", &uncreatable<AbstractLivePollingService>},
 };
 
 } // namespace
@@ -126,4 +133,8 @@ void registerOmbrelinQmlTypes()
 
     for (const QmlType &type : qmlTypes)
         type.registerType(type.qmlName);
+
+    // What the pages share, such as the live service whose options page is open.
+    qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:/qml/QmlSharedSingleton.qml")), uri, 1, 0,
+                             "QmlSharedSingleton");
 }

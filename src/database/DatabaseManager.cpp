@@ -159,6 +159,25 @@ bool DatabaseManager::deleteDatabaseParameterItem(DatabaseParameterInterface *it
     });
 }
 
+bool DatabaseManager::deleteDatabaseParameters(DatabaseParameterInterface *item, const QStringList &names)
+{
+    if (!checkItem(item))
+        return false;
+    const unsigned int key = item->hash();
+    return runLocked([&] {
+        m_database.beginTransaction();
+        sqlite::SqliteStatement remove(m_database,
+            QStringLiteral("DELETE FROM APP_PARAMETERS WHERE par_hash = ? AND par_key = ?"));
+        for (const QString &name : names) {
+            remove.bindInt64(1, qint64(key));
+            remove.bindText(2, quoteQuotes(name));
+            remove.execute();
+            remove.reset();
+        }
+        m_database.commitTransaction();
+    });
+}
+
 bool DatabaseManager::addSearchProviderParameters(QObject *provider)
 {
     return addDatabaseParameterItem(qobject_cast<DatabaseParameterInterface *>(provider));
@@ -167,6 +186,16 @@ bool DatabaseManager::addSearchProviderParameters(QObject *provider)
 bool DatabaseManager::addRoutingProviderParameters(QObject *provider)
 {
     return addDatabaseParameterItem(qobject_cast<DatabaseParameterInterface *>(provider));
+}
+
+bool DatabaseManager::addLiveTrackingServiceParameters(QObject *service)
+{
+    return addDatabaseParameterItem(qobject_cast<DatabaseParameterInterface *>(service));
+}
+
+bool DatabaseManager::addLivePollingServiceParameters(QObject *service)
+{
+    return addDatabaseParameterItem(qobject_cast<DatabaseParameterInterface *>(service));
 }
 
 QString DatabaseManager::quoteQuotes(const QString &text)

@@ -127,6 +127,8 @@ public:
     bool fillDatabaseParameterItem(DatabaseParameterInterface *item);
     /// Deletes every option stored under the key of @p item.
     bool deleteDatabaseParameterItem(DatabaseParameterInterface *item);
+    /// Deletes the options named @p names stored under the key of @p item, in one transaction.
+    bool deleteDatabaseParameters(DatabaseParameterInterface *item, const QStringList &names);
     /**
      * @name Storing a provider's options from QML
      * Each stores the options of an object that declares the interface
@@ -137,6 +139,8 @@ public:
     ///@{
     Q_INVOKABLE bool addSearchProviderParameters(QObject *provider);
     Q_INVOKABLE bool addRoutingProviderParameters(QObject *provider);
+    Q_INVOKABLE bool addLiveTrackingServiceParameters(QObject *service);
+    Q_INVOKABLE bool addLivePollingServiceParameters(QObject *service);
     ///@}
 
     /**

@@ -12,7 +12,10 @@
  *
  * Keys: "openstreetmap-tiles", "openstreetmap-website", "thunderforest-tiles",
  * "openseamap-tiles", "wmflabs-tiles", "osm-wms"; the search and routing
- * services "nominatim", "osrm" and "mapquest"; "ombrelin-catalogue" and
+ * services "nominatim", "osrm" and "mapquest"; the live-tracking service
+ * "gpsies" with its home page "gpsies-home"; "live-services-example", the
+ * host of the example templates of the user's own tracking and polling
+ * endpoints; "ombrelin-catalogue" and
  * "ombrelin-download" for the program's own server; "ombrelin-contact", the
  * one whole page address, for the product's contact page.
  */

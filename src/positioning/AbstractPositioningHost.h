@@ -1,6 +1,10 @@
 #pragma once
 
+class AbstractLiveTrackingService;
+class BackgroundNetworkThread;
 class MapUnitsHandler;
+template <class T>
+class QQmlObjectListModel;
 
 /**
  * What the positioning objects need of the application core that owns them.
@@ -15,6 +19,10 @@ class AbstractPositioningHost
 public:
     /// The units handler of the lifetime: unit names and conversions for the trip computer.
     virtual MapUnitsHandler *getMapUnitsHandler() const = 0;
+    /// The live-tracking services, offered every recorded point in list order; null where there are none.
+    virtual QQmlObjectListModel<AbstractLiveTrackingService> *getLiveTrackingServices() const { return nullptr; }
+    /// The queue that sends the live-tracking requests; null where there is none (yet).
+    virtual BackgroundNetworkThread *getBackgroundNetworkThread() const { return nullptr; }
 
 protected:
     ~AbstractPositioningHost() = default;

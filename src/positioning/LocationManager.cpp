@@ -1,11 +1,15 @@
 #include "LocationManager.h"
 
+#include "AbstractPositioningHost.h"
 #include "SerialPositionSource.h"
 #include "TruncatedToInt.h"
 #include "WebserverPositionSource.h"
 
+#include <AbstractLiveTrackingService.h>
+#include <BackgroundNetworkThread.h>
 #include <DatabaseManager.h>
 #include <GlobalSettings.h>
+#include <QQmlObjectListModel.h>
 #include <TrackPoint.h>
 #include <TrackSegment.h>
 
@@ -38,9 +42,10 @@ int intervalMilliseconds(int seconds)
 
 } // namespace
 
-LocationManager::LocationManager(AbstractPositioningHost *, GlobalSettings *settings,
+LocationManager::LocationManager(AbstractPositioningHost *host, GlobalSettings *settings,
                                  DatabaseManager *database, QObject *parent)
     : AbstractLocationManager(settings, database, parent)
+    , m_host(host)
 {
     connect(m_settings, &GlobalSettings::minGpsIntervalChanged, this, &LocationManager::updateRequestInterval);
 }
@@ -224,11 +229,27 @@ void LocationManager::recordPosition(GpsTrack *track, const QGeoPositionInfo &up
     TrackSegment *segment = track->segments.last();
     segment->points.append(point);
     m_database->addTrackPoint(point, segment->id);
+    offerToLiveTracking(point);
 
     track->lockTrack();
     Q_EMIT track->trackPointAdded(coordinate, -1);
     track->unlockTrack();
     m_lastRecordedPosition = update;
+}
+
+void LocationManager::offerToLiveTracking(TrackPoint *point)
+{
+    QQmlObjectListModel<AbstractLiveTrackingService> *services = m_host ? m_host->getLiveTrackingServices() : nullptr;
+    BackgroundNetworkThread *queue = m_host ? m_host->getBackgroundNetworkThread() : nullptr;
+    if (!services || !queue)
+        return;
+    for (AbstractLiveTrackingService *service : services->toList()) {
+        if (!service->isEnabled() || point->time - service->lastTrackPointTime < qint64(service->minInterval()) * 1000)
+            continue;
+        // A service whose address cannot be sent gives none; the queue ignores that.
+        queue->scheduleRequest(service->getRequestForTrackPoint(point));
+        service->lastTrackPointTime = point->time;
+    }
 }
 
 void LocationManager::heartRateUpdated(short value)

@@ -8,6 +8,7 @@
 #include <atomic>
 
 class AbstractPositioningHost;
+class TrackPoint;
 
 /**
  * The one position manager, published as "LocationManager".
@@ -24,7 +25,8 @@ class AbstractPositioningHost;
  * While a track records, a position that is the first since
  * startRecording() or lies at least minGpsDistance metres and minGpsInterval
  * seconds after the last recorded one becomes a point of the track's last
- * segment, written to the database at once, and the track announces it.
+ * segment, written to the database at once, handed to the enabled
+ * live-tracking services of the host, and the track announces it.
  *
  * Runs on the GUI thread, except heartRateUpdated() and cadenceUpdated(),
  * which the Bluetooth sensor thread calls directly: they only store a 16-bit
@@ -81,10 +83,17 @@ private:
     QGeoPositionInfoSource *createSource(const QString &name);
     /// Whether steps from the last recorded point pass the distance and time filter.
     bool passesRecordingFilter(double distanceStep, qint64 timeStep) const;
+    /**
+     * Hands @p point to every enabled live-tracking service of the host whose
+     * interval has passed since the last point it took, as a request for the
+     * background queue.
+     */
+    void offerToLiveTracking(TrackPoint *point);
     /// Builds the point of @p update, appends it to @p track and stores it.
     void recordPosition(GpsTrack *track, const QGeoPositionInfo &update, const SensorInfo &sensorInfo,
                         double distanceStep, qint64 timeStep);
 
+    AbstractPositioningHost *const m_host;
     QMutex m_mutex;
     /// The position of the last point appended to the recording track.
     QGeoPositionInfo m_lastRecordedPosition;

@@ -31,6 +31,13 @@ ManagerPage {
         Component.onCompleted: page.menuModel.prepend(waypointCategoriesEntry)
     }
     BaseMenuItem {
+        id: liveTrackingSettingsEntry
+        label: qsTr("Live tracking") + GlobalSettings.emptyString
+        section: qsTr("Tracks and waypoints") + GlobalSettings.emptyString
+        onMenuTriggered: page.showView(liveTrackingSettingsView, label)
+        Component.onCompleted: page.menuModel.prepend(liveTrackingSettingsEntry)
+    }
+    BaseMenuItem {
         id: mapSettingsEntry
         label: qsTr("Map settings") + GlobalSettings.emptyString
         section: qsTr("Maps") + GlobalSettings.emptyString
@@ -350,6 +357,36 @@ ManagerPage {
                         onActivated: TripComputerObject.setFieldTypeForFieldIndex(index, fieldChoice.cell)
                     }
                 }
+            }
+        }
+    }
+
+    // The background queue of the live-tracking uploads.
+    Component {
+        id: liveTrackingSettingsView
+        SettingsView {
+            objectName: "liveTrackingSettings"
+
+            SettingSpinBox {
+                objectName: "retryDelay"
+                setting: "backgroundRequestRetryDelay"
+                text: qsTr("Retry delay (seconds)") + GlobalSettings.emptyString
+                from: 30
+                to: 3600
+            }
+            SettingSpinBox {
+                objectName: "retryCount"
+                setting: "maxBackgroundRequestRetryCount"
+                text: qsTr("Number of retries") + GlobalSettings.emptyString
+                from: 0
+                to: 100
+            }
+            SettingSpinBox {
+                objectName: "bulkUploadInterval"
+                setting: "backgroundBulkUploadInterval"
+                text: qsTr("Bulk upload interval (seconds)") + GlobalSettings.emptyString
+                from: 1
+                to: 3600
             }
         }
     }

@@ -928,6 +928,26 @@ Window {
     }
 
     BaseMenuItemListModel { id: mainLeftMenuModel }
+
+    // Live tracking: the right menu's entry, and the map elements of the users the polling services report.
+    BaseMenuItem {
+        id: liveTrackingEntry
+        objectName: "liveTrackingEntry"
+        label: qsTr("Live tracking") + GlobalSettings.emptyString
+        section: qsTr("Tracks and Routes") + GlobalSettings.emptyString
+        onMenuTriggered: mainWindow.openPage("qrc:/qml/LiveTrackingPage.qml")
+        Component.onCompleted: mainRightMenuModel.append(liveTrackingEntry)
+    }
+    Component {
+        id: livePollingTrackComponent
+        LivePollingTrack {}
+    }
+    Connections {
+        target: GlobalMapHandler
+        function onAddNewLivePollingUser(user) {
+            livePollingTrackComponent.createObject(map, {map: map, user: user})
+        }
+    }
     // Its entries come with the operations they start.
     BaseMenuItemListModel { id: mainRightMenuModel }
 

@@ -178,4 +178,5 @@
     X(Writable, QString, nominatimServerAddress, QString(), Plain()) \
     X(Writable, QString, osrmServerAddress, QString(), Plain()) \
     X(Writable, QString, mapQuestServerAddress, QString(), Plain()) \
-    X(Writable, QString, mapQuestApiKey, QString(), Plain())
+    X(Writable, QString, mapQuestApiKey, QString(), Plain()) \
+    X(Writable, QString, gpsiesServerAddress, QString(), Plain())

@@ -188,6 +188,7 @@ void TestMapHandlerInterface::signalsInDeclarationOrder()
         "void recordingStateChanged(bool)",
         "void externalDownloadAdded(int,QString)",
         "void screenshotFor3DMap(QImage)",
+        "void addNewLivePollingUser(LivePollingServiceUser*)",
     };
     QCOMPARE(methodSignatures(m_fixture->handler.metaObject(), QMetaMethod::Signal, QMetaMethod::Public),
              expected);
@@ -498,6 +499,8 @@ void TestMapHandlerInterface::contextProperties()
         {"addressSearchResults", "QQmlObjectListModelBase"},
         {"routingProviders", "QQmlObjectListModelBase"},
         {"overlayProviders", "MapOverlayManagerObject"},
+        {"liveTrackingServices", "QQmlObjectListModelBase"},
+        {"livePollingServices", "QQmlObjectListModelBase"},
     };
     QQmlContext *context = m_fixture->engine.rootContext();
     for (const Row &row : table) {
@@ -545,6 +548,7 @@ void TestMapHandlerInterface::registeredTypes_data()
     QTest::newRow("TrackSectionStatsModel") << "TrackSectionStatsModel" << "TrackSectionStatsModel" << true;
     QTest::newRow("TrackSection") << "TrackSection" << "TrackSection" << true;
     QTest::newRow("TrackChartObject") << "TrackChartObject" << "TrackChartObject" << true;
+    QTest::newRow("LivePollingServiceUser") << "LivePollingServiceUser" << "LivePollingServiceUser" << true;
     // Uncreatable, in registration order.
     QTest::newRow("AbstractTrackSharingProvider") << "AbstractTrackSharingProvider" << "AbstractTrackSharingProvider"
                                                   << false;
@@ -557,6 +561,10 @@ void TestMapHandlerInterface::registeredTypes_data()
     QTest::newRow("AbstractOverlayProvider") << "AbstractOverlayProvider" << "AbstractOverlayProvider" << false;
     QTest::newRow("AbstractSearchProvider") << "AbstractSearchProvider" << "AbstractSearchProvider" << false;
     QTest::newRow("AbstractRoutingProvider") << "AbstractRoutingProvider" << "AbstractRoutingProvider" << false;
+    QTest::newRow("AbstractLiveTrackingService") << "AbstractLiveTrackingService" << "AbstractLiveTrackingService"
+                                                 << false;
+    QTest::newRow("AbstractLivePollingService") << "AbstractLivePollingService" << "AbstractLivePollingService"
+                                                << false;
     // Registered by the database.
     QTest::newRow("DatabaseManagerClass") << "DatabaseManagerClass" << "DatabaseManager" << true;
 }

@@ -53,6 +53,7 @@ private Q_SLOTS:
     void valuesAreStoredEscaped();
     void ownerWithoutRowsGetsEmptySet();
     void deleteTouchesOnlyOneKey();
+    void deleteNamedOptionsOfOneKey();
     void identifiersShareRowsOnlyWhenEqual();
     void missingOwnerHasNoEffect();
     void failedStoreKeepsNothingOfTheCall();
@@ -149,6 +150,22 @@ void TestDatabaseParameters::deleteTouchesOnlyOneKey()
     QVERIFY(m_manager->deleteDatabaseParameterItem(&routing));
     QCOMPARE(storedRows(), QStringList{QStringLiteral("4178245564|url|b")});
     QVERIFY(m_manager->deleteDatabaseParameterItem(&routing)); // nothing left to delete
+}
+
+void TestDatabaseParameters::deleteNamedOptionsOfOneKey()
+{
+    OptionOwner gpsies(QStringLiteral("livetracking_gpsies"),
+                       {{QStringLiteral("pin"), QStringLiteral("1234")}, {QStringLiteral("username"), QStringLiteral("me")},
+                        {QStringLiteral("it's"), QStringLiteral("x")}});
+    OptionOwner custom(QStringLiteral("livetrackingservice_general"), {{QStringLiteral("pin"), QStringLiteral("5")}});
+    QVERIFY(m_manager->addDatabaseParameterItem(&gpsies));
+    QVERIFY(m_manager->addDatabaseParameterItem(&custom));
+
+    QVERIFY(m_manager->deleteDatabaseParameters(&gpsies, {QStringLiteral("pin"), QStringLiteral("it's"),
+                                                          QStringLiteral("missing")}));
+    QCOMPARE(storedRows(), (QStringList{QStringLiteral("1356665678|username|me"),
+                                        QStringLiteral("2063866266|pin|5")}));
+    QVERIFY(m_manager->deleteDatabaseParameters(&gpsies, {}));
 }
 
 void TestDatabaseParameters::identifiersShareRowsOnlyWhenEqual()

@@ -5,6 +5,7 @@
 
 #include "LoopbackHttpServer.h"
 #include "SettingsTestSupport.h"
+#include "ThreadSafeMessages.h"
 
 #include <BackgroundNetworkRequest.h>
 #include <BackgroundNetworkThread.h>
@@ -12,51 +13,10 @@
 #include <InteractiveRequests.h>
 
 #include <QDateTime>
-#include <QMutex>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
-
-namespace {
-
-/// The warnings of every thread, collected under a lock.
-class ThreadSafeWarnings
-{
-public:
-    ThreadSafeWarnings() { s_current = this; m_previous = qInstallMessageHandler(&record); }
-    ~ThreadSafeWarnings() { qInstallMessageHandler(m_previous); s_current = nullptr; }
-
-    int count(const QString &prefix) const
-    {
-        QMutexLocker locker(&m_mutex);
-        int n = 0;
-        for (const QString &warning : m_warnings)
-            n += warning.startsWith(prefix) ? 1 : 0;
-        return n;
-    }
-    QStringList all() const
-    {
-        QMutexLocker locker(&m_mutex);
-        return m_warnings;
-    }
-
-private:
-    static void record(QtMsgType type, const QMessageLogContext &, const QString &message)
-    {
-        if (type != QtWarningMsg || !s_current)
-            return;
-        QMutexLocker locker(&s_current->m_mutex);
-        s_current->m_warnings.append(message);
-    }
-
-    static inline ThreadSafeWarnings *s_current = nullptr;
-    QtMessageHandler m_previous;
-    mutable QMutex m_mutex;
-    QStringList m_warnings;
-};
-
-} // namespace
 
 class TestBackgroundQueue : public QObject
 {
@@ -118,7 +78,7 @@ BackgroundNetworkRequest *TestBackgroundQueue::request(const QString &path, int 
 
 void TestBackgroundQueue::refusedBeforeRunAndAfterEnd()
 {
-    ThreadSafeWarnings warnings;
+    ThreadSafeMessages warnings;
     BackgroundNetworkThread queue(GlobalSettings::getInstance());
     // Most likely before run(); after quit() certainly after it.
     queue.quit();
@@ -130,7 +90,7 @@ void TestBackgroundQueue::refusedBeforeRunAndAfterEnd()
 
 void TestBackgroundQueue::failingRequestIsRetriedThenDropped()
 {
-    ThreadSafeWarnings warnings;
+    ThreadSafeMessages warnings;
     auto queue = startedQueue();
     Q_EMIT queue->startTimer(200);
     queue->scheduleRequest(request(QStringLiteral("/fail"), 3));
@@ -147,7 +107,7 @@ void TestBackgroundQueue::failingRequestIsRetriedThenDropped()
 
 void TestBackgroundQueue::zeroRetriesSendsNothing()
 {
-    ThreadSafeWarnings warnings;
+    ThreadSafeMessages warnings;
     auto queue = startedQueue();
     Q_EMIT queue->startTimer(50);
     queue->scheduleRequest(request(QStringLiteral("/ok"), 0));
@@ -158,7 +118,7 @@ void TestBackgroundQueue::zeroRetriesSendsNothing()
 
 void TestBackgroundQueue::timeoutCountsAsFailure()
 {
-    ThreadSafeWarnings warnings;
+    ThreadSafeMessages warnings;
     LoopbackHttpServer::Response hang = LoopbackHttpServer::Response::withBody("text/plain", "late");
     hang.delayMs = 3000;
     m_server.route(QStringLiteral("/hang"), hang);
@@ -173,7 +133,7 @@ void TestBackgroundQueue::timeoutCountsAsFailure()
 
 void TestBackgroundQueue::stopDuringSendIsNotCounted()
 {
-    ThreadSafeWarnings warnings;
+    ThreadSafeMessages warnings;
     LoopbackHttpServer::Response slow = LoopbackHttpServer::Response::withBody("text/plain", "late");
     slow.delayMs = 1000;
     m_server.route(QStringLiteral("/slow"), slow);

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 /**
  * Gives the test program an empty home, config, data and cache folder of its
  * own and the application's settings scope. Call before the first use of
@@ -26,6 +28,15 @@ inline bool isolateUserFolders(const QTemporaryDir &home)
     QCoreApplication::setOrganizationName(QStringLiteral("eu.ombrelin.mac"));
     QCoreApplication::setApplicationName(QStringLiteral("Ombrelin"));
     return true;
+}
+
+/// The permission bits of the file at @p path in octal, as `stat -c %a` prints them; "missing" without file.
+inline QString fileMode(const QString &path)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return QStringLiteral("missing");
+    return QString::number(info.st_mode & 07777, 8);
 }
 
 /**

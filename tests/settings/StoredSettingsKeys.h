@@ -145,6 +145,7 @@ inline const QVector<StoredSettingsKey> &storedSettingsKeys()
         {"osrmServerAddress", "QString", ""},
         {"mapQuestServerAddress", "QString", ""},
         {"mapQuestApiKey", "QString", ""},
+        {"gpsiesServerAddress", "QString", ""},
         {"mainDatabasePath", "QString", "{app}"},
         {"cacheDatabasePath", "QString", "{app}/cached_maps"},
         {"offlineMapsPath", "QString", "{app}/Offline maps"},

@@ -116,8 +116,8 @@ void TestGlobalSettingsProperties::metaObjectMatchesTable()
     QCOMPARE(meta->constructorCount(), 0);
 
     const QVector<PropertyRow> &rows = propertyTable();
-    QCOMPARE(meta->propertyCount() - meta->propertyOffset(), 143);
-    QCOMPARE(rows.size(), 142);
+    QCOMPARE(meta->propertyCount() - meta->propertyOffset(), 144);
+    QCOMPARE(rows.size(), 143);
 
     const QMetaProperty emptyString = meta->property(meta->propertyOffset());
     QCOMPARE(emptyString.name(), "emptyString");

@@ -254,8 +254,9 @@ void TestGlobalSettingsStore::keyTableMatchesTheProgram()
     QStringList keys;
     for (const StoredSettingsKey &row : storedSettingsKeys())
         keys << QString::fromLatin1(row.key);
-    // 130 of the program, and the addresses and the default key of the search and routing services.
-    QCOMPARE(keys.size(), 134);
+    // 130 of the program, the addresses and the default key of the search and routing services, and the
+    // address of the GPSies live tracking.
+    QCOMPARE(keys.size(), 135);
     keys.sort();
     QCOMPARE(storedKeys(), keys);
 
@@ -309,7 +310,7 @@ void TestGlobalSettingsStore::saveWritesEveryKeyOnce()
         QSKIP("python3 with configparser is not available");
     QStringList keys = stored.keys();
     keys.sort();
-    QCOMPARE(keys.size(), 134);
+    QCOMPARE(keys.size(), 135);
     QCOMPARE(keys, storedKeys());
 
     QCOMPARE(stored.value(QLatin1String("defaultTrackColor")).toString(), QStringLiteral("4278190335"));

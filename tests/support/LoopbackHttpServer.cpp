@@ -313,6 +313,23 @@ QByteArray LoopbackHttpServer::Request::header(const QByteArray &name) const
     return QByteArray();
 }
 
+QList<QPair<QString, QString>> LoopbackHttpServer::Request::queryItems() const
+{
+    QList<QPair<QString, QString>> items;
+    const int start = target.indexOf('?');
+    if (start < 0)
+        return items;
+    const int fragment = target.indexOf('#', start);
+    const QByteArray query = target.mid(start + 1, fragment < 0 ? -1 : fragment - start - 1);
+    for (const QByteArray &item : query.split('&')) {
+        const int equals = item.indexOf('=');
+        const QByteArray key = equals < 0 ? item : item.left(equals);
+        const QByteArray value = equals < 0 ? QByteArray() : item.mid(equals + 1);
+        items.append({QUrl::fromPercentEncoding(key), QUrl::fromPercentEncoding(value)});
+    }
+    return items;
+}
+
 LoopbackHttpServer::LoopbackHttpServer()
 {
     m_thread.setObjectName(QStringLiteral("LoopbackHttpServer"));

@@ -89,6 +89,12 @@ public:
 
         /// The value of the first header named @p name (case-insensitive), or a null array.
         QByteArray header(const QByteArray &name) const;
+        /**
+         * The items of the query in the order they came, keys and values
+         * percent-decoded whole ("%2B" is "+", "%23" is "#"), a "+" taken as
+         * itself, not as a space.
+         */
+        QList<QPair<QString, QString>> queryItems() const;
     };
 
     using Handler = std::function<Response(const Request &)>;

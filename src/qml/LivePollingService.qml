@@ -1,0 +1,43 @@
+import QtQuick 2.12
+import QtQuick.Controls 2.12
+import eu.ombrelin 1.0
+import "components"
+
+// The options of the custom polling service: its address template and
+// whether the users' lines are drawn.
+LiveServiceOptions {
+    id: form
+    objectName: "livePollingService"
+
+    property var managerPage: null
+
+    service: QmlSharedSingleton.selectedLivePollingService
+    intervalLabel: qsTr("Polling interval") + GlobalSettings.emptyString
+    fields: [
+        Label { text: qsTr("Service url") + GlobalSettings.emptyString },
+        TextField {
+            id: urlField
+            objectName: "urlField"
+            width: parent.width
+            selectByMouse: true
+            text: form.service ? form.service.url : ""
+            placeholderText: form.service ? form.service.defaultUrl() : ""
+        }
+    ]
+
+    trailingFields: CheckBox {
+        id: drawTrackBox
+        objectName: "drawTrackBox"
+        text: qsTr("Draw track") + GlobalSettings.emptyString
+        checked: form.service ? form.service.drawTrack : true
+    }
+
+    onSaveRequested: {
+        service.isEnabled = form.serviceEnabled
+        service.url = urlField.text
+        service.minInterval = form.interval
+        service.drawTrack = drawTrackBox.checked
+        DatabaseManager.addLivePollingServiceParameters(service)
+    }
+    onClosed: managerPage.selectEntry(1)
+}

@@ -1,0 +1,64 @@
+import QtQuick 2.12
+import QtQuick.Controls 2.12
+
+// The options form of a live service: "Enable service", the service's own
+// `fields`, the interval, `trailingFields` and the buttons. "Save" emits saveRequested with
+// the form's values still to be applied by the page; both buttons end with
+// closed().
+SettingsView {
+    id: form
+
+    property var service: null
+    property string intervalLabel: ""
+    property alias serviceEnabled: enableBox.checked
+    property alias interval: intervalBox.value
+    property alias fields: fieldColumn.data
+    // Controls after the interval.
+    property alias trailingFields: trailingColumn.data
+
+    signal saveRequested()
+    signal closed()
+
+    CheckBox {
+        id: enableBox
+        objectName: "enableServiceBox"
+        text: qsTr("Enable service") + GlobalSettings.emptyString
+        checked: form.service ? form.service.isEnabled : false
+    }
+    Column {
+        id: fieldColumn
+        width: parent.width
+        spacing: 8
+    }
+    Label { text: form.intervalLabel }
+    SpinBox {
+        id: intervalBox
+        objectName: "intervalBox"
+        from: 10
+        to: 3600
+        stepSize: 1
+        editable: true
+        value: form.service ? Math.max(from, Math.min(to, form.service.minInterval)) : 60
+    }
+    Column {
+        id: trailingColumn
+        width: parent.width
+        spacing: 8
+    }
+    Row {
+        spacing: 10
+        Button {
+            objectName: "cancelButton"
+            text: qsTr("Cancel") + GlobalSettings.emptyString
+            onClicked: form.closed()
+        }
+        Button {
+            objectName: "saveButton"
+            text: qsTr("Save") + GlobalSettings.emptyString
+            onClicked: {
+                form.saveRequested()
+                form.closed()
+            }
+        }
+    }
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <DatabaseParameterInterface.h>
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+/**
+ * What the live-tracking and the live polling services share: the name
+ * shown in their lists, whether the user enabled the service, its interval
+ * and the options stored under hash().
+ *
+ * Writable properties follow the set_ rule: the slot assigns only a
+ * different value, emits the change signal with it and returns whether it
+ * changed.
+ */
+class AbstractLiveService : public QObject, public DatabaseParameterInterface
+{
+    Q_OBJECT
+    Q_INTERFACES(DatabaseParameterInterface)
+    Q_PROPERTY(QString name READ name WRITE set_name NOTIFY nameChanged)
+    Q_PROPERTY(bool isEnabled READ isEnabled WRITE set_isEnabled NOTIFY isEnabledChanged)
+    /// Seconds: the least time between two uploads, or the poll interval.
+    Q_PROPERTY(int minInterval READ minInterval WRITE set_minInterval NOTIFY minIntervalChanged)
+
+public:
+    QString name() const { return m_name; }
+    bool isEnabled() const { return m_isEnabled; }
+    int minInterval() const { return m_minInterval; }
+
+    Q_INVOKABLE bool hasOptions() override { return true; }
+    /// The low 32 bits of the string hash of the service's fixed identifier.
+    unsigned int hash() const override;
+
+public Q_SLOTS:
+    bool set_name(const QString &name);
+    bool set_isEnabled(bool isEnabled);
+    bool set_minInterval(int minInterval);
+
+Q_SIGNALS:
+    void nameChanged(const QString &name);
+    void isEnabledChanged(bool isEnabled);
+    void minIntervalChanged(int minInterval);
+
+protected:
+    /// @p serviceId is the fixed text hash() is computed from. Disabled, 60 s.
+    explicit AbstractLiveService(const QString &serviceId, QObject *parent = nullptr);
+
+    /// Applies "name" and "minInterval" (a decimal number; other text gives 0) where present.
+    void applyNameAndInterval(const QHash<QString, QString> &options);
+    /// Applies "enabled" (true exactly for "true") where present.
+    void applyEnabled(const QHash<QString, QString> &options);
+    /// "name", "enabled" and "minInterval".
+    QHash<QString, QString> sharedOptions() const;
+
+private:
+    QString m_name;
+    bool m_isEnabled = false;
+    int m_minInterval = 60;
+    const QString m_serviceId;
+};

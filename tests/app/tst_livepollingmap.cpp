@@ -1,0 +1,177 @@
+// The map elements of polled users on a QML Map (Qt's "itemsoverlay"
+// plugin, under Xvfb): a user drawn as a circle and one drawn as an image
+// that the loopback server serves, each with its line; the screenshot is
+// kept in the test output. Stopping the service takes both off the map.
+
+#include "AppTestSupport.h"
+#include "LoopbackHttpServer.h"
+
+#include <AbstractLivePollingService.h>
+#include <OmbrelinQmlResources.h>
+#include <OnlineLivePollingService.h>
+#include <QQmlObjectListModel.h>
+#include <QmlTypeRegistration.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickItemGrabResult>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const char windowQml[] = R"(
+import QtQuick 2.12
+import QtQuick.Window 2.12
+import QtLocation 5.12
+import QtPositioning 5.12
+
+Window {
+    width: 400
+    height: 300
+    visible: true
+    color: "white"
+    Map {
+        id: map
+        objectName: "map"
+        anchors.fill: parent
+        plugin: Plugin { name: "itemsoverlay" }
+        color: "white"
+        copyrightsVisible: false
+        center: QtPositioning.coordinate(48.2, 16.37)
+        zoomLevel: 14
+    }
+    Component {
+        id: trackComponent
+        LivePollingTrack {}
+    }
+    Connections {
+        target: GlobalMapHandler
+        function onAddNewLivePollingUser(user) { trackComponent.createObject(map, {map: map, user: user}) }
+    }
+}
+)";
+
+/// The pixels of @p image within a small distance of @p colour.
+int pixelsNear(const QImage &image, QColor colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (qAbs(pixel.red() - colour.red()) + qAbs(pixel.green() - colour.green())
+                    + qAbs(pixel.blue() - colour.blue()) < 40)
+                ++count;
+        }
+    }
+    return count;
+}
+
+QByteArray markerPng()
+{
+    QImage image(30, 30, QImage::Format_ARGB32);
+    image.fill(QColor(255, 140, 0));
+    QPainter painter(&image);
+    painter.fillRect(10, 10, 10, 10, Qt::black);
+    painter.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+} // namespace
+
+class TestLivePollingMap : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void twoUsersOnTheMap();
+
+private:
+    QImage grab(QQuickItem *item);
+
+    QTemporaryDir m_home;
+    LoopbackHttpServer m_server;
+};
+
+void TestLivePollingMap::initTestCase()
+{
+    QVERIFY(isolateUserFolders(m_home));
+    QVERIFY(m_server.start());
+    initOmbrelinQmlResources();
+    registerOmbrelinQmlTypes();
+}
+
+QImage TestLivePollingMap::grab(QQuickItem *item)
+{
+    QSharedPointer<QQuickItemGrabResult> result = item->grabToImage();
+    if (!result)
+        return {};
+    QSignalSpy ready(result.data(), &QQuickItemGrabResult::ready);
+    if (!ready.wait(5000))
+        return {};
+    return result->image().convertToFormat(QImage::Format_RGB32);
+}
+
+void TestLivePollingMap::twoUsersOnTheMap()
+{
+    const QString image = m_server.url(QStringLiteral("/marker.png")).toString();
+    m_server.route(QStringLiteral("/marker.png"), LoopbackHttpServer::Response::withBody("image/png", markerPng()));
+    const QByteArray reply = QStringLiteral(R"([
+        {"uid":1,"name":"Anna","color":"#0000ff","type":"circle",
+         "pois":[{"lat":48.197,"lon":16.36},{"lat":48.199,"lon":16.362},{"lat":48.201,"lon":16.361}]},
+        {"uid":2,"name":"<b>Ben</b>","color":"#00b000","type":"image","image":"%1",
+         "pois":[{"lat":48.203,"lon":16.375},{"lat":48.2,"lon":16.378},{"lat":48.198,"lon":16.382}]}])")
+                                 .arg(image)
+                                 .toUtf8();
+    m_server.route(QStringLiteral("/poll"), LoopbackHttpServer::Response::withBody("application/json", reply));
+
+    MapHandlerFixture app;
+    app.engine.rootContext()->setContextProperty(QStringLiteral("GlobalSettings"), GlobalSettings::getInstance());
+    app.engine.rootContext()->setContextProperty(QStringLiteral("GlobalMapHandler"), &app.handler);
+    app.engine.loadData(windowQml, QUrl(QStringLiteral("qrc:/qml/livepolling_test.qml")));
+    QCOMPARE(app.engine.rootObjects().size(), 1);
+    auto *window = qobject_cast<QQuickWindow *>(app.engine.rootObjects().first());
+    QVERIFY(window && QTest::qWaitForWindowExposed(window));
+    auto *map = window->findChild<QQuickItem *>(QStringLiteral("map"));
+    QVERIFY(map);
+    QTRY_VERIFY(map->property("mapReady").toBool());
+
+    app.handler.uiIsInitialized();
+    auto *polling = qobject_cast<OnlineLivePollingService *>(app.handler.getLivePollingServices()->toList().first());
+    polling->set_url(m_server.url().toString() + QStringLiteral("/poll?tf={tf}"));
+    polling->startService();
+    QTRY_COMPARE(polling->users().size(), 2);
+    // The image arrives from the server after the users.
+    QVERIFY(m_server.waitForRequests(2));
+    QTRY_VERIFY_WITH_TIMEOUT(pixelsNear(grab(map), QColor(255, 140, 0)) > 300, 10000);
+
+    const QImage shot = grab(map);
+    QVERIFY(!shot.isNull());
+    QDir().mkpath(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR));
+    QVERIFY(shot.save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/live-polling-users.png")));
+    // The circle and the blue line, the image (orange and black) and the green line.
+    QVERIFY2(pixelsNear(shot, QColor(0, 0, 255)) > 400, "no circle and line of the first user");
+    QVERIFY2(pixelsNear(shot, QColor(255, 140, 0)) > 300, "no image marker of the second user");
+    QVERIFY2(pixelsNear(shot, QColor(0, 176, 0)) > 100, "no line of the second user");
+
+    // Stopped, both users leave the map.
+    polling->stopService();
+    QTest::qWait(300);
+    const QImage empty = grab(map);
+    QCOMPARE(pixelsNear(empty, QColor(0, 0, 255)), 0);
+    QCOMPARE(pixelsNear(empty, QColor(255, 140, 0)), 0);
+}
+
+QTEST_MAIN(TestLivePollingMap)
+#include "tst_livepollingmap.moc"

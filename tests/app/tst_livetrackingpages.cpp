@@ -1,0 +1,169 @@
+// The live-tracking pages in the real main window under Xvfb: the right
+// menu's "Live tracking" entry opens the page with the sending services; the
+// GPSies options page saves what was typed (the PIN into the secret store,
+// no PIN row in the database); the polling services and their options page;
+// "Disable all". Screenshots are kept in the test output.
+
+#include "AppTestSupport.h"
+#include "DatabaseTestSupport.h"
+#include "MainWindowTestSupport.h"
+
+#include <AbstractLivePollingService.h>
+#include <BaseMenuItem.h>
+#include <BaseMenuItemListModel.h>
+#include <GpsiesLiveTrackingService.h>
+#include <MainAppObject.h>
+#include <OnlineLivePollingService.h>
+#include <QQmlObjectListModel.h>
+#include <SecretStore.h>
+
+#include <QDir>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace MainWindowTestSupport;
+
+class TestLiveTrackingPages : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void entryOpensTheSendingServices();
+    void gpsiesOptionsAreSaved();
+    void pollingOptionsAreSaved();
+
+private:
+    QQuickItem *item(const char *name) const { return itemNamed(m_window, name); }
+    /// Opens the options page of @p service from the list @p listName.
+    QQuickItem *openOptions(const char *listName, QObject *service, const char *formName);
+    void type(const char *field, const QString &text);
+    void screenshot(const QString &name);
+
+    QTemporaryDir m_home;
+    std::unique_ptr<MainAppObject> m_app;
+    QQuickWindow *m_window = nullptr;
+    GlobalMapHandler *m_handler = nullptr;
+};
+
+void TestLiveTrackingPages::initTestCase()
+{
+    QVERIFY(isolateUserFolders(m_home));
+    m_window = start(m_app);
+    QVERIFY(m_window);
+    m_handler = handlerOf(m_window);
+    QVERIFY(m_handler);
+}
+
+void TestLiveTrackingPages::cleanupTestCase()
+{
+    m_app.reset();
+}
+
+QQuickItem *TestLiveTrackingPages::openOptions(const char *listName, QObject *service, const char *formName)
+{
+    QQuickItem *list = item(listName);
+    if (!list)
+        return nullptr;
+    QMetaObject::invokeMethod(list, "optionsRequested", Q_ARG(QVariant, QVariant::fromValue(service)));
+    return QTest::qWaitFor([&] { return item(formName) != nullptr; }, 5000) ? item(formName) : nullptr;
+}
+
+void TestLiveTrackingPages::type(const char *field, const QString &text)
+{
+    QQuickItem *input = item(field);
+    QVERIFY2(input, field);
+    input->setProperty("text", text);
+}
+
+void TestLiveTrackingPages::screenshot(const QString &name)
+{
+    // The side menus slide away when a page opens.
+    QTRY_VERIFY(!item("leftMenu")->isVisible() && !item("rightMenu")->isVisible());
+    QDir().mkpath(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR));
+    QVERIFY(m_window->grabWindow().save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/") + name));
+}
+
+void TestLiveTrackingPages::entryOpensTheSendingServices()
+{
+    auto *entry = m_window->findChild<BaseMenuItem *>(QStringLiteral("liveTrackingEntry"));
+    QVERIFY(entry);
+    QCOMPARE(entry->label(), QStringLiteral("Live tracking"));
+    QCOMPARE(entry->section(), QStringLiteral("Tracks and Routes"));
+    auto *rightModel = item("rightMenu")->property("model").value<BaseMenuItemListModel *>();
+    QVERIFY(rightModel->toList().contains(entry));
+
+    entry->setTriggerMenu(0);
+    QTRY_VERIFY(item("liveTrackingServiceList") != nullptr);
+    QTRY_COMPARE(item("liveTrackingServiceList")->property("count").toInt(), 2);
+    screenshot(QStringLiteral("live-tracking-page.png"));
+}
+
+void TestLiveTrackingPages::gpsiesOptionsAreSaved()
+{
+    auto *gpsies = qobject_cast<GpsiesLiveTrackingService *>(m_handler->getLiveTrackingServices()->toList().at(1));
+    QQuickItem *form = openOptions("liveTrackingServiceList", gpsies, "liveTrackingGPSiesService");
+    QVERIFY(form);
+    QCOMPARE(item("pinField")->property("echoMode").toInt(), 2); // TextInput.Password
+    item("enableServiceBox")->setProperty("checked", true);
+    type("usernameField", QStringLiteral("a&b c"));
+    type("pinField", QStringLiteral("s3cr3t+#&"));
+    type("fileIdField", QStringLiteral("42"));
+    item("intervalBox")->setProperty("value", 30);
+    screenshot(QStringLiteral("live-tracking-gpsies-options.png"));
+    // The button may lie below the visible part of the form.
+    QMetaObject::invokeMethod(item("saveButton"), "clicked");
+
+    QTRY_VERIFY(item("liveTrackingServiceList") != nullptr);
+    QCOMPARE(gpsies->isEnabled(), true);
+    QCOMPARE(gpsies->username(), QStringLiteral("a&b c"));
+    QCOMPARE(gpsies->pin(), QStringLiteral("s3cr3t+#&"));
+    QCOMPARE(gpsies->fileId(), QStringLiteral("42"));
+    QCOMPARE(gpsies->minInterval(), 30);
+    const QString database = GlobalSettings::getInstance()->mainDatabasePath() + QStringLiteral("/maindb.sqlite");
+    const QStringList keys = DatabaseTestSupport::rows(
+        database, QStringLiteral("SELECT par_key FROM APP_PARAMETERS WHERE par_hash = 1356665678 ORDER BY par_key"));
+    QCOMPARE(keys, (QStringList{"enabled", "fileid", "minInterval", "name", "username"}));
+    QCOMPARE(SecretStore().value(QStringLiteral("livetracking/1356665678/pin")), QStringLiteral("s3cr3t+#&"));
+    QCOMPARE(fileMode(SecretStore::defaultFilePath()), QStringLiteral("600"));
+
+    // "Disable all" disables and stores every enabled service.
+    QQuickItem *list = item("liveTrackingServiceList");
+    QObject *disableAll = list->findChild<QObject *>(QStringLiteral("disableAllEntry"));
+    QVERIFY(disableAll);
+    QMetaObject::invokeMethod(disableAll, "triggered");
+    QCOMPARE(gpsies->isEnabled(), false);
+    QCOMPARE(DatabaseTestSupport::rows(database, QStringLiteral("SELECT par_value FROM APP_PARAMETERS WHERE "
+                                                                "par_hash = 1356665678 AND par_key = 'enabled'")),
+             QStringList{"false"});
+}
+
+void TestLiveTrackingPages::pollingOptionsAreSaved()
+{
+    auto *manager = item("pageStack")->property("currentItem").value<QQuickItem *>();
+    QVERIFY(manager);
+    QTRY_VERIFY(item("liveTrackingGPSiesService") == nullptr);
+    QMetaObject::invokeMethod(manager, "selectEntry", Q_ARG(QVariant, 1));
+    QTRY_VERIFY(item("livePollingServiceList") != nullptr);
+    QTRY_COMPARE(item("livePollingServiceList")->property("count").toInt(), 1);
+
+    auto *polling = qobject_cast<OnlineLivePollingService *>(m_handler->getLivePollingServices()->toList().at(0));
+    QVERIFY(openOptions("livePollingServiceList", polling, "livePollingService"));
+    QCOMPARE(item("urlField")->property("placeholderText").toString(),
+             QStringLiteral("https://example.com/trackquery.php?tf={tf}"));
+    type("urlField", QStringLiteral("https://polling.example.com/q?tf={tf}"));
+    item("drawTrackBox")->setProperty("checked", false);
+    item("intervalBox")->setProperty("value", 15);
+    QMetaObject::invokeMethod(item("saveButton"), "clicked");
+    QTRY_VERIFY(item("livePollingServiceList") != nullptr);
+    QCOMPARE(polling->url(), QStringLiteral("https://polling.example.com/q?tf={tf}"));
+    QCOMPARE(polling->drawTrack(), false);
+    QCOMPARE(polling->minInterval(), 15);
+    QCOMPARE(polling->isEnabled(), false);
+    screenshot(QStringLiteral("live-polling-services.png"));
+}
+
+QTEST_MAIN(TestLiveTrackingPages)
+#include "tst_livetrackingpages.moc"
