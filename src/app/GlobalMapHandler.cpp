@@ -12,6 +12,7 @@
 #include <BackgroundNetworkThread.h>
 #include <DatabaseManager.h>
 #include <GenericDBCategory.h>
+#include <GlobalImageProvider.h>
 #include <GlobalSettings.h>
 #include <LocationManager.h>
 #include <MapQuestRoutingProvider.h>
@@ -43,6 +44,9 @@ GlobalMapHandler::GlobalMapHandler(GlobalSettings *settings, MapUnitsHandler *un
     publish("LocationManager", m_locationManager);
     m_locationManager->setGeoSource(m_settings->gpsSource());
     connect(m_locationManager, &AbstractLocationManager::locationError, this, &GlobalMapHandler::locationError);
+
+    m_imageProvider = new GlobalImageProvider();
+    m_engine->addImageProvider(QStringLiteral("buffered"), m_imageProvider);
 
     // Continues the downloads of the last run at once.
     m_backgroundDownloader = new QtBackgroundDownloader(m_database, this);
@@ -96,6 +100,10 @@ GlobalMapHandler::GlobalMapHandler(GlobalSettings *settings, MapUnitsHandler *un
 
 GlobalMapHandler::~GlobalMapHandler()
 {
+    // The engine owned the image provider: when it went first, the overlay
+    // sources, which go with this handler, must not use it.
+    if (!m_engine)
+        removeGlobalImageProvider();
     m_trackManager->waitForThreadsToFinish();
     m_longOperations.waitForJobs();
 
@@ -154,11 +162,14 @@ void GlobalMapHandler::initializeData()
     initializeSearchProvider(new NominatimSearchProvider());
     initializeRoutingProvider(new OSRMRoutingProvider());
     initializeRoutingProvider(new MapQuestRoutingProvider());
+
+    loadOverlayLibrary();
 }
 
 void GlobalMapHandler::uiIsInitialized()
 {
     reopenTracksOfLastSession();
+    reloadOverlaysOfLastSession();
 
     QMutexLocker locker(&s_mutex);
     s_isInitialized = true;

@@ -597,6 +597,13 @@ Window {
         Component.onCompleted: mainLeftMenuModel.prepend(stylesEntry)
     }
     BaseMenuItem {
+        id: overlaysEntry
+        label: qsTr("Overlays") + GlobalSettings.emptyString
+        section: qsTr("Maps and Styles") + GlobalSettings.emptyString
+        onMenuTriggered: mainWindow.openPage("qrc:/qml/OverlayManagerPage.qml")
+        Component.onCompleted: mainLeftMenuModel.prepend(overlaysEntry)
+    }
+    BaseMenuItem {
         id: removeOverlayEntry
         label: qsTr("Remove overlay map") + GlobalSettings.emptyString
         section: qsTr("Maps and Styles") + GlobalSettings.emptyString
@@ -663,6 +670,46 @@ Window {
         section: qsTr("Settings and Help") + GlobalSettings.emptyString
         onMenuTriggered: GlobalMapHandler.openUrlExternal(GlobalMapHandler.contactPageUrl())
         Component.onCompleted: mainLeftMenuModel.prepend(contactEntry)
+    }
+
+    // Overlays: the loaded overlay sources get the view at most every 500 ms
+    // while it changes, and their features become map items of layer 0.
+    function requestOverlayUpdate() {
+        overlayUpdateTimer.start()
+    }
+    Timer {
+        id: overlayUpdateTimer
+        interval: 500
+        onTriggered: {
+            if (map.mapReady)
+                GlobalMapHandler.updateMapOverlays(map.visibleRegion.boundingGeometry(), Math.floor(map.zoomLevel))
+        }
+    }
+    Connections {
+        target: map
+        function onCenterChanged() { mainWindow.requestOverlayUpdate() }
+        function onZoomLevelChanged() { mainWindow.requestOverlayUpdate() }
+        function onWidthChanged() { mainWindow.requestOverlayUpdate() }
+        function onHeightChanged() { mainWindow.requestOverlayUpdate() }
+        function onMapReadyChanged() { mainWindow.requestOverlayUpdate() }
+    }
+    OverlayFeatureItems {
+        id: overlayFeatureItems
+        map: map
+        onDetailsRequested: {
+            var website = feature.hasWebsite()
+            var url = feature.url
+            mainWindow.showMessage(qsTr("Details") + GlobalSettings.emptyString,
+                                   feature.name + "\n" + feature.description,
+                                   website ? qsTr("Website") + GlobalSettings.emptyString : "",
+                                   website ? qsTr("Ok") + GlobalSettings.emptyString : "",
+                                   website ? {"acceptedHandlerFnc": function() { GlobalMapHandler.openUrlExternal(url) }}
+                                           : null)
+        }
+    }
+    Connections {
+        target: GlobalMapHandler
+        function onNewOverlayObjectReady(overlay) { overlayFeatureItems.create(overlay) }
     }
 
     Menu {

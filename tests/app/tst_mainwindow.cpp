@@ -164,6 +164,7 @@ private Q_SLOTS:
         const QString help = QStringLiteral("Settings and Help");
         QList<Entry> expected = {{QStringLiteral("Maps"), maps},
                                  {QStringLiteral("Map styles"), maps},
+                                 {QStringLiteral("Overlays"), maps},
                                  {QStringLiteral("Reset map"), maps},
                                  {QStringLiteral("Goto coordinate"), search},
                                  {QStringLiteral("Settings"), help},
@@ -176,8 +177,8 @@ private Q_SLOTS:
 
         // The overlay entries come with an overlay map.
         m_handler->loadMap(m_overlay, 1);
-        expected.insert(2, {QStringLiteral("Remove overlay map"), maps});
-        expected.insert(4, {QStringLiteral("Reset overlay"), maps});
+        expected.insert(3, {QStringLiteral("Remove overlay map"), maps});
+        expected.insert(5, {QStringLiteral("Reset overlay"), maps});
         QCOMPARE(leftMenuEntries(), expected);
         QTRY_VERIFY(leftMenuRow(QStringLiteral("Reset overlay"))->height() > 0);
 

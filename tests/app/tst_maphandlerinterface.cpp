@@ -185,6 +185,7 @@ void TestMapHandlerInterface::signalsInDeclarationOrder()
         "void routeSearchFinished(bool)",
         "void offlineOverlayProviderImported(AbstractOverlayProvider*)",
         "void offlineOverlayImportFailed(QString)",
+        "void newOverlayObjectReady(MapOverlayObject*)",
         "void recordingStateChanged(bool)",
         "void externalDownloadAdded(int,QString)",
         "void screenshotFor3DMap(QImage)",
@@ -246,6 +247,17 @@ void TestMapHandlerInterface::slotsAndInvokables()
         "void populateIconModelList()",
         "void deleteSelectedIcons()",
         "void importNewIcons()",
+        // Overlay library
+        "void openOfflineOverlayImport()",
+        "void openOfflineOverlayImport(QString)",
+        "QStringList getSupportedOverlayExtensions(bool,bool)",
+        "QStringList getSupportedOverlayExtensions(bool)",
+        "QStringList getSupportedOverlayExtensions()",
+        "void deleteOverlay(AbstractOverlayProvider*)",
+        "void loadOverlay(AbstractOverlayProvider*)",
+        "void unloadOverlay(AbstractOverlayProvider*)",
+        "void updateMapOverlays(QGeoRectangle,int)",
+        "void createOverlayFromFile(QUrl,QString)",
         // Long operations and database tools
         "void requestToCancelCurrentOperation()",
         "void vacuumDatabase()",
@@ -505,6 +517,7 @@ void TestMapHandlerInterface::registeredTypes_data()
     QTest::newRow("TripComputerField") << "TripComputerField" << "TripComputerField" << true;
     QTest::newRow("TextHandle") << "TextHandle" << "QQuickTextHandle" << true;
     QTest::newRow("SearchResult") << "SearchResult" << "SearchResult" << true;
+    QTest::newRow("MapOverlayObject") << "MapOverlayObject" << "MapOverlayObject" << true;
     // Uncreatable, in registration order.
     QTest::newRow("AbstractTrackSharingProvider") << "AbstractTrackSharingProvider" << "AbstractTrackSharingProvider"
                                                   << false;
@@ -515,6 +528,7 @@ void TestMapHandlerInterface::registeredTypes_data()
                                                   << false;
     QTest::newRow("QmlFileDownloaderHelper") << "QmlFileDownloaderHelper" << "QmlFileDownloaderHelper" << false;
     QTest::newRow("AbstractOverlayProvider") << "AbstractOverlayProvider" << "AbstractOverlayProvider" << false;
+    QTest::newRow("DBOverlayProvider") << "DBOverlayProvider" << "DBOverlayProvider" << false;
     QTest::newRow("AbstractSearchProvider") << "AbstractSearchProvider" << "AbstractSearchProvider" << false;
     QTest::newRow("AbstractRoutingProvider") << "AbstractRoutingProvider" << "AbstractRoutingProvider" << false;
     // Registered by the database.
