@@ -14,6 +14,11 @@
  * Each operation holds the table's mutex for its whole duration, since QML's
  * image threads, the GUI thread and loading passes call it alike. The QML
  * engine owns the provider once it is registered.
+ *
+ * Keys are compared with their percent escapes decoded: QML hands over the
+ * part of the address after "image://buffered/" partly decoded (a "%20" of
+ * an overlay's identifier arrives as a blank), so "img_a%20b" and "img_a b"
+ * name the same image.
  */
 class GlobalImageProvider : public QQuickImageProvider
 {
@@ -36,6 +41,8 @@ public:
     QImage requestImage(const QString &id, QSize *size, const QSize &requestedSize) override;
 
 private:
+    static QString normalized(const QString &key);
+
     mutable QMutex m_mutex;
     QHash<QString, QImage> m_images;
 };

@@ -677,12 +677,20 @@ Window {
     function requestOverlayUpdate() {
         overlayUpdateTimer.start()
     }
+    // The visible region as a rectangle; from the corners while the map reports no region.
+    function overlayView() {
+        var region = QtPositioning.shapeToRectangle(map.visibleRegion)
+        if (region.isValid)
+            return region
+        return QtPositioning.rectangle(map.toCoordinate(Qt.point(0, 0), false),
+                                       map.toCoordinate(Qt.point(map.width, map.height), false))
+    }
     Timer {
         id: overlayUpdateTimer
         interval: 500
         onTriggered: {
             if (map.mapReady)
-                GlobalMapHandler.updateMapOverlays(map.visibleRegion.boundingGeometry(), Math.floor(map.zoomLevel))
+                GlobalMapHandler.updateMapOverlays(mainWindow.overlayView(), Math.floor(map.zoomLevel))
         }
     }
     Connections {

@@ -103,6 +103,21 @@ class TestMainWindow : public QObject
         return nullptr;
     }
 
+    /// Scrolls the menu holding @p row so that the row shows, as a user would before clicking it.
+    QQuickItem *scrolledTo(QQuickItem *row) const
+    {
+        QQuickItem *flickable = row->parentItem();
+        while (flickable && !flickable->inherits("QQuickFlickable"))
+            flickable = flickable->parentItem();
+        if (flickable) {
+            auto *content = flickable->property("contentItem").value<QQuickItem *>();
+            const qreal top = row->mapToItem(content, QPointF()).y();
+            const qreal bottom = flickable->property("contentHeight").toReal() - flickable->height();
+            flickable->setProperty("contentY", qMin(top, qMax(0.0, bottom)));
+        }
+        return row;
+    }
+
     void openLeftMenu()
     {
         click(item("leftMenuButton"));
@@ -241,7 +256,8 @@ private Q_SLOTS:
     void backClosesTheMenuThenThePageThenPassesTheSecondPress()
     {
         openLeftMenu();
-        click(leftMenuRow(QStringLiteral("Help")));
+        // Below the window's edge in a window of 800 × 600.
+        click(scrolledTo(leftMenuRow(QStringLiteral("Help"))));
         QTRY_VERIFY(pagesAt(2));
         root()->setProperty("currentMenu", 0);
         QVERIFY(back());

@@ -64,6 +64,8 @@ class TestOverlayWindow : public QObject
         QVERIFY(entry);
         click(entry);
         QTRY_VERIFY(item("overlayList"));
+        // The page takes clicks once it has arrived and the progress overlay is gone.
+        QTRY_VERIFY(!item("pageStack")->property("busy").toBool() && !m_handler->showProgressIndicator());
     }
 
     void closePage()
@@ -140,7 +142,12 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(overlayItems(), 8, 10000);
         QTest::qWait(300);
         QDir().mkpath(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR));
-        QVERIFY(m_window->grabWindow().save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/overlays-in-app.png")));
+        const QImage screenshot = m_window->grabWindow();
+        QVERIFY(screenshot.save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/overlays-in-app.png")));
+        // The first marker shows the overlay's own icon, a red square, from the image provider
+        // (beside its middle, where the line crosses it).
+        const QPoint marker = (pixelOf(45, 10) + QPoint(12, 12)) * screenshot.devicePixelRatio();
+        QCOMPARE(QColor(screenshot.pixel(marker)).rgb() & 0xffffff, 0xff0000u);
 
         // A click on the rectangle shows its details.
         QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, pixelOf(44.5, 12.5));

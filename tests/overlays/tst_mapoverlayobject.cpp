@@ -151,6 +151,12 @@ void TestMapOverlayObject::imageProvider()
     QVERIFY(provider.removeImage(QStringLiteral("a")));
     QVERIFY(!provider.removeImage(QStringLiteral("a")));
     QVERIFY(!provider.containsImage(QStringLiteral("a")));
+
+    // QML hands over the key of "image://buffered/img_a%20bicon" as "img_a bicon".
+    provider.insertImage(QStringLiteral("img_a%20bicon"), image);
+    QCOMPARE(provider.requestImage(QStringLiteral("img_a bicon"), &size, QSize()), image);
+    QVERIFY(provider.containsImage(QStringLiteral("img_a%20bicon")));
+    QVERIFY(provider.removeImage(QStringLiteral("img_a%20bicon")));
 }
 
 QTEST_MAIN(TestMapOverlayObject)

@@ -45,7 +45,7 @@ void TestOverlayItems::initTestCase()
     m_images = new GlobalImageProvider();
     QImage red(8, 8, QImage::Format_ARGB32);
     red.fill(QColor(255, 0, 0));
-    m_images->insertImage(QStringLiteral("img_testred"), red);
+    m_images->insertImage(QStringLiteral("img_a%20bred"), red);
     m_view->engine()->addImageProvider(QStringLiteral("buffered"), m_images);
     m_view->rootContext()->setContextProperty(QStringLiteral("GlobalSettings"), GlobalSettings::getInstance());
     GlobalSettings::getInstance()->set_waypointSize(50);
@@ -102,7 +102,7 @@ QImage TestOverlayItems::grab()
 void TestOverlayItems::featuresAreDrawnWhereTheyBelong()
 {
     QVERIFY(create(feature(1, 45, 10, 45, 10, MapOverlayObject::Shape_Marker, QString(), QString(), QString(),
-                           QStringLiteral("image://buffered/img_testred"))));
+                           QStringLiteral("image://buffered/img_a%20bred"))));
     QVERIFY(create(feature(2, 45.5, 9, 45.5, 11, MapOverlayObject::Shape_Line, QStringLiteral("45.5,9,45.5,11"),
                            QStringLiteral("#0000ff"), QString())));
     QVERIFY(create(feature(3, 44, 10.5, 44.5, 11, MapOverlayObject::Shape_Rectangle, QString(),
