@@ -99,8 +99,11 @@ Fixture &fixture()
     return instance;
 }
 
+// CPU time per iteration, summed over the repetitions, and their number.
 double floorTime = 0;
 double passTime = 0;
+int floorRuns = 0;
+int passRuns = 0;
 
 void BM_FloorQuery(benchmark::State &state)
 {
@@ -160,7 +163,10 @@ void BM_OverlayPass(benchmark::State &state)
 BENCHMARK(BM_FloorQuery)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OverlayPass)->Unit(benchmark::kMillisecond);
 
-/// Keeps each run's real time per iteration, for the ratio at the end.
+/**
+ * Keeps each repetition's CPU time per iteration, for the ratio at the end:
+ * on a shared machine the CPU time varies less than the real time.
+ */
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -168,11 +174,15 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
-            const double perIteration = run.GetAdjustedRealTime();
-            if (run.benchmark_name().find("BM_FloorQuery") == 0)
-                floorTime = perIteration;
-            else if (run.benchmark_name().find("BM_OverlayPass") == 0)
-                passTime = perIteration;
+            if (run.run_type != Run::RT_Iteration)
+                continue;
+            if (run.benchmark_name().find("BM_FloorQuery") == 0) {
+                floorTime += run.GetAdjustedCPUTime();
+                ++floorRuns;
+            } else if (run.benchmark_name().find("BM_OverlayPass") == 0) {
+                passTime += run.GetAdjustedCPUTime();
+                ++passRuns;
+            }
         }
     }
 };
@@ -185,7 +195,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (floorTime > 0)
-        std::printf("pass / floor: %.2f\n", passTime / floorTime);
+    if (floorRuns > 0 && passRuns > 0)
+        std::printf("pass / floor (CPU time): %.2f\n", (passTime / passRuns) / (floorTime / floorRuns));
     return 0;
 }

@@ -34,6 +34,7 @@ private:
 
     /// The stand-ins for map items: feature and the source that announced it.
     QHash<MapOverlayObject *, QPointer<DBOverlayProvider>> m_items;
+    /// Announcements of features that were unloaded already.
     int m_skipped = 0;
 };
 
@@ -76,7 +77,7 @@ void TestOverlayStress::passesMeetUnloadsAndDeletes()
     QElapsedTimer clock;
     clock.start();
     int round = 0;
-    while (clock.elapsed() < 3000 || round < 200) {
+    while (clock.elapsed() < 3000 || round < 300) {
         ++round;
         const double north = 45.2 + random.bounded(1.0);
         const double west = 9.9 + random.bounded(1.0);
@@ -102,6 +103,10 @@ void TestOverlayStress::passesMeetUnloadsAndDeletes()
             watch(victim.get());
             QVERIFY(victim->open(file));
         }
+        // The event loop runs every third round only, so that views move and
+        // sources unload while announcements of finished passes wait.
+        if (round % 3)
+            continue;
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
@@ -123,7 +128,9 @@ void TestOverlayStress::passesMeetUnloadsAndDeletes()
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(m_items.isEmpty());
-    qInfo("%d rounds; %d announcements arrived after their feature was unloaded", round, m_skipped);
+    // The source drops the announcement of a feature unloaded before delivery.
+    QCOMPARE(m_skipped, 0);
+    qInfo("%d rounds", round);
 }
 
 QTEST_MAIN(TestOverlayStress)
