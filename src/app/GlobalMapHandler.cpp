@@ -12,6 +12,7 @@
 #include <BackgroundNetworkThread.h>
 #include <DatabaseManager.h>
 #include <GenericDBCategory.h>
+#include <GlobalImageProvider.h>
 #include <GlobalSettings.h>
 #include <GpsiesLiveTrackingService.h>
 #include <LocationManager.h>
@@ -46,6 +47,9 @@ GlobalMapHandler::GlobalMapHandler(GlobalSettings *settings, MapUnitsHandler *un
     publish("LocationManager", m_locationManager);
     m_locationManager->setGeoSource(m_settings->gpsSource());
     connect(m_locationManager, &AbstractLocationManager::locationError, this, &GlobalMapHandler::locationError);
+
+    m_imageProvider = new GlobalImageProvider();
+    m_engine->addImageProvider(QStringLiteral("buffered"), m_imageProvider);
 
     // Continues the downloads of the last run at once.
     m_backgroundDownloader = new QtBackgroundDownloader(m_database, this);
@@ -106,6 +110,10 @@ GlobalMapHandler::GlobalMapHandler(GlobalSettings *settings, MapUnitsHandler *un
 
 GlobalMapHandler::~GlobalMapHandler()
 {
+    // The engine owned the image provider: when it went first, the overlay
+    // sources, which go with this handler, must not use it.
+    if (!m_engine)
+        removeGlobalImageProvider();
     m_trackManager->waitForThreadsToFinish();
     m_longOperations.waitForJobs();
 
@@ -168,11 +176,13 @@ void GlobalMapHandler::initializeData()
     // The list order is the order in which the position manager offers points.
     initializeLiveTrackingService(new OnlineLiveTrackingService(m_settings));
     initializeLiveTrackingService(new GpsiesLiveTrackingService(m_settings));
+    loadOverlayLibrary();
 }
 
 void GlobalMapHandler::uiIsInitialized()
 {
     reopenTracksOfLastSession();
+    reloadOverlaysOfLastSession();
 
     {
         QMutexLocker locker(&s_mutex);

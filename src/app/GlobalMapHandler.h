@@ -8,6 +8,7 @@
 #include <AbstractSearchProvider.h>
 #include <GpsTrack.h>
 #include <MapFileObject.h>
+#include <MapOverlayObject.h>
 #include <MapStyleObject.h>
 #include <TrackWaypoint.h>
 
@@ -34,6 +35,8 @@ class BackgroundDownloadItem;
 class AbstractLivePollingService;
 class AbstractLiveTrackingService;
 class LivePollingServiceUser;
+class DBOverlayProvider;
+class GlobalImageProvider;
 class BackgroundNetworkThread;
 class DatabaseManager;
 class DrawingTrackPoint;
@@ -441,6 +444,50 @@ public:
      */
     void removeGlobalImageProvider();
 
+    /**
+     * @name Overlay library
+     * The overlay sources of "overlayProviders": overlay databases imported
+     * (plain or zipped, in a background job under the progress overlay) or
+     * created from the waypoints of a track file, loaded onto the map and
+     * remembered across restarts (the settings' loadedOverlayHashes), fed
+     * the view by updateMapOverlays(), deleted with their file. The features
+     * of loaded sources arrive by newOverlayObjectReady().
+     */
+    ///@{
+    /// Asks for an overlay file and imports it.
+    Q_INVOKABLE void openOfflineOverlayImport();
+    /**
+     * Imports @p filename: a zip is unpacked into the overlays folder, a file
+     * elsewhere is used in place or, with copyFilesAlwaysToLocalDirectory,
+     * copied there. offlineOverlayProviderImported() follows with the new
+     * source, stored, first in the list, selected and not loaded, or
+     * offlineOverlayImportFailed() with a message; an overlay whose
+     * identifier is listed already is refused.
+     */
+    Q_INVOKABLE void openOfflineOverlayImport(const QString &filename);
+    /// "overlaydb", "db" (and "zip"), each with "*." in front for QML's file dialog.
+    Q_INVOKABLE QStringList getSupportedOverlayExtensions(bool includeCompressed = false,
+                                                          bool qmlList = false) const;
+    /// Deletes @p overlay's options and row, its file when it lies in the overlays folder, and the source.
+    Q_INVOKABLE void deleteOverlay(AbstractOverlayProvider *overlay);
+    /// Shows @p overlay on the map, now and after a restart.
+    Q_INVOKABLE void loadOverlay(AbstractOverlayProvider *overlay);
+    /// Takes @p overlay and its features off the map.
+    Q_INVOKABLE void unloadOverlay(AbstractOverlayProvider *overlay);
+    /// Hands the map's view @p boundingBox at @p zoom to every loaded source.
+    Q_INVOKABLE void updateMapOverlays(const QGeoRectangle &boundingBox, int zoom);
+    /**
+     * Asks for a track file and makes its waypoints a new overlay named
+     * @p overlayName whose markers show the icon @p iconUrl ("qrc:" or a
+     * local file); the new overlay is then imported.
+     */
+    Q_INVOKABLE void createOverlayFromFile(const QUrl &iconUrl, const QString &overlayName);
+    /// createOverlayFromFile() once the track file @p trackFile is chosen.
+    void createOverlayFromTrackFile(const QString &trackFile, const QUrl &iconUrl, const QString &overlayName);
+    /// The image provider "buffered" of the engine, which owns it.
+    GlobalImageProvider *getImageProvider() const { return m_imageProvider; }
+    ///@}
+
     /// Called by the main window once it is complete: releases the waiting requests.
     Q_INVOKABLE void uiIsInitialized();
     /// Saves the settings and asks for the interface to be rebuilt (requestAppReloadSignal).
@@ -751,6 +798,8 @@ Q_SIGNALS:
     void routeSearchFinished(bool success);
     void offlineOverlayProviderImported(AbstractOverlayProvider *provider);
     void offlineOverlayImportFailed(const QString &message);
+    /// A feature of a loaded overlay source for the map; the receiver must not delete it.
+    void newOverlayObjectReady(MapOverlayObject *overlay);
     void recordingStateChanged(bool recording);
     void externalDownloadAdded(int downloadType, const QString &url);
     void screenshotFor3DMap(const QImage &image);
@@ -813,6 +862,13 @@ private:
     void startOfflineMapImport(const QString &filename, bool handedOver);
     /// The icon names: the user's icons of @p iconFolder and the built-in ones, sorted.
     static QStringList fillIconList(const QString &iconFolder);
+
+    /// Stores and lists the source of a finished import.
+    void offlineOverlayImportFinished(DBOverlayProvider *provider);
+    /// Reads the overlay library from the database, with the sources' options, by name.
+    void loadOverlayLibrary();
+    /// Loads the sources that were loaded at the last exit.
+    void reloadOverlaysOfLastSession();
     /// The icon names, taken over from the listing job at the first use.
     QStringList &iconNames();
 
@@ -876,6 +932,10 @@ private:
     MapManagerObject *m_mapManager = nullptr;
     MapStyleManagerObject *m_styleManager = nullptr;
     MapOverlayManagerObject *m_overlayManager = nullptr;
+    /// Registered with the engine, which owns it.
+    GlobalImageProvider *m_imageProvider = nullptr;
+    /// The loaded overlay sources, in load order.
+    QList<QPointer<AbstractOverlayProvider>> m_loadedOverlays;
     QQmlObjectListModel<IconModelEntry> *m_iconsModel = nullptr;
     /// The icon list being built at start; taken over by iconNames().
     QFuture<QStringList> m_iconListing;

@@ -60,6 +60,10 @@ bool GlobalMapHandler::eventFilter(QObject *watched, QEvent *event)
             openOfflineMapImport(request->getText());
             event->accept();
             return false;
+        case ExternalRequestEvent::RequestType_OfflineOverlay:
+            openOfflineOverlayImport(request->getText());
+            event->accept();
+            return false;
         case ExternalRequestEvent::RequestType_MapStyle:
             importMapStyle(request->getText());
             event->accept();

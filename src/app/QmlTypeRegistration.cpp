@@ -6,6 +6,8 @@
 #include <AbstractLivePollingService.h>
 #include <AbstractLiveTrackingService.h>
 #include <AbstractOverlayProvider.h>
+#include <DBOverlayProvider.h>
+#include <MapOverlayObject.h>
 #include <BaseMenuItem.h>
 #include <BaseMenuItemListModel.h>
 #include <AbstractRoutingProvider.h>
@@ -99,6 +101,8 @@ const QmlType qmlTypes[] = {
     {"TrackSection", &creatable<TrackSection>},
     {"TrackChartObject", &creatable<TrackChartObject>},
     {"LivePollingServiceUser", &creatable<LivePollingServiceUser>},
+    // Overlay features: QML declares typed properties and reads the shape enum; it never makes them.
+    {"MapOverlayObject", &creatable<MapOverlayObject>},
     // uncreatable
     {"AbstractTrackSharingProvider", &uncreatable<AbstractTrackSharingProvider>},
     {"MapsforgeStyleSettings", &uncreatable<MapsforgeStyleSettings>},
@@ -108,6 +112,7 @@ const QmlType qmlTypes[] = {
     // Made by the map handler on the application's download queue.
     {"QmlFileDownloaderHelper", &uncreatable<QmlFileDownloaderHelper>},
     {"AbstractOverlayProvider", &uncreatable<AbstractOverlayProvider>},
+    {"DBOverlayProvider", &uncreatable<DBOverlayProvider>},
     // The catalogues need the settings and the download queue: the map handler makes them.
     {"ProductInfoDownloader", &uncreatable<ProductInfoDownloader>},
     {"MapInfoDownloader", &uncreatable<MapInfoDownloader>},
@@ -130,6 +135,8 @@ void registerOmbrelinQmlTypes()
     qRegisterMetaType<MapFileObject::MapType>();
     qRegisterMetaType<MapFileObject::MapProjection>();
     qRegisterMetaType<AbstractOverlayProvider::OverlayType>();
+    qRegisterMetaType<MapOverlayShapeGeometry>();
+    qRegisterMetaType<MapOverlayObject::MapOverlayShapeType>();
 
     for (const QmlType &type : qmlTypes)
         type.registerType(type.qmlName);

@@ -4,6 +4,7 @@
 #include "DatabaseSchema.h"
 #include "sqlite/SqliteException.h"
 #include "sqlite/SqliteStatement.h"
+#include "sqlite/StoredText.h"
 
 #include <GlobalSettings.h>
 
@@ -200,18 +201,12 @@ bool DatabaseManager::addLivePollingServiceParameters(QObject *service)
 
 QString DatabaseManager::quoteQuotes(const QString &text)
 {
-    QString quoted = text;
-    quoted.replace(QLatin1String("'"), QLatin1String("\\''"));
-    quoted.replace(QLatin1String("%"), QLatin1String("\\%\\"));
-    return quoted;
+    return sqlite::quoteQuotes(text);
 }
 
 QString DatabaseManager::unquoteQuotes(const QString &text)
 {
-    QString unquoted = text;
-    unquoted.replace(QLatin1String("\\''"), QLatin1String("'"));
-    unquoted.replace(QLatin1String("\\%\\"), QLatin1String("%"));
-    return unquoted;
+    return sqlite::unquoteQuotes(text);
 }
 
 bool DatabaseManager::runLocked(const std::function<void()> &body, const char *file, int line)

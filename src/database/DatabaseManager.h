@@ -18,8 +18,11 @@ namespace sqlite {
 class SqliteException;
 }
 
+class AbstractOverlayProvider;
 class BackgroundDownloadItem;
 class DatabaseParameterInterface;
+class GlobalImageProvider;
+class GlobalSettings;
 class GenericDBCategory;
 class GpsTrack;
 class TrackPoint;
@@ -167,6 +170,33 @@ public:
     bool getMapStyles(QList<MapStyleObject *> &styles, qlonglong id);
     /// As above, put in one block in front of the rows of @p model, which parents them.
     bool getMapStyles(QQmlObjectListModel<MapStyleObject> &model, qlonglong id);
+    /**
+     * @name Overlay library (table OVERLAYS)
+     * A row holds a source's record only; its options, among them the file
+     * path, are stored under its hash() like any provider's.
+     */
+    ///@{
+    /**
+     * Stores @p overlay: updates its row when its dbRowId is above 0, else
+     * inserts one and gives the source the new row id.
+     */
+    Q_INVOKABLE bool addOverlay(AbstractOverlayProvider *overlay);
+    /// Deletes the row of @p overlay, which is then unstored (dbRowId -1).
+    Q_INVOKABLE bool deleteOverlay(AbstractOverlayProvider *overlay);
+    /**
+     * Appends a new source without parent, owned by the caller, for each row
+     * of a known kind (overlay databases; other rows are skipped and stay):
+     * every row by name (ASCII case ignored) when @p id is below 1, else the
+     * row with that row id. @p settings and @p imageProvider go to the new
+     * sources. The sources are not opened and have no options yet.
+     */
+    bool getOverlays(GlobalSettings *settings, GlobalImageProvider *imageProvider,
+                     QList<AbstractOverlayProvider *> &overlays, qlonglong id);
+    /// As above, put in one block in front of the rows of @p model, which parents them.
+    bool getOverlays(GlobalSettings *settings, GlobalImageProvider *imageProvider,
+                     QQmlObjectListModel<AbstractOverlayProvider> &model, qlonglong id);
+    ///@}
+
     /// Stores the eight maps that a new MAPS table starts with.
     void addDefaultOnlineMaps();
     /// Stores the built-in render style that a new MAPSTYLES table starts with.

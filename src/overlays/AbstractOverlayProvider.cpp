@@ -1,6 +1,12 @@
 #include "AbstractOverlayProvider.h"
 
+#include "GlobalImageProvider.h"
+#include "MapOverlayObject.h"
+
 #include <PropertyAssign.h>
+
+#include <QMutexLocker>
+#include <QPointer>
 
 using PropertyAssign::assign;
 
@@ -15,6 +21,11 @@ AbstractOverlayProvider::AbstractOverlayProvider(GlobalSettings *settings,
     , m_providerId(providerId)
     , m_isOnline(isOnline)
 {
+}
+
+AbstractOverlayProvider::~AbstractOverlayProvider()
+{
+    AbstractOverlayProvider::cleanup();
 }
 
 bool AbstractOverlayProvider::update_dbRowId(qlonglong dbRowId)
@@ -88,7 +99,87 @@ QString AbstractOverlayProvider::getStringForOverlayType() const
 
 void AbstractOverlayProvider::removeGlobalImageProvider()
 {
+    QMutexLocker locker(&m_objectsMutex);
     m_imageProvider = nullptr;
+}
+
+void AbstractOverlayProvider::removeInvisibleObjects(const QGeoRectangle &view, int zoom)
+{
+    QMutexLocker locker(&m_objectsMutex);
+    const bool keepOnlyInView = m_loadedObjects.size() > 200;
+    QList<MapOverlayObject *> dropped;
+    for (MapOverlayObject *object : qAsConst(m_loadedObjects)) {
+        if (zoom < object->minZoom() || zoom > object->maxZoom()
+            || (keepOnlyInView && !object->boundingBox().intersects(view)))
+            dropped.append(object);
+    }
+    for (MapOverlayObject *object : qAsConst(dropped)) {
+        object->unload();
+        object->deleteLater();
+        m_loadedObjects.remove(object->dbRowId());
+    }
+}
+
+void AbstractOverlayProvider::cleanup()
+{
+    QMutexLocker locker(&m_objectsMutex);
+    cleanupLocked();
+}
+
+void AbstractOverlayProvider::cleanupLocked()
+{
+    for (MapOverlayObject *object : qAsConst(m_loadedObjects)) {
+        object->unload();
+        object->deleteLater();
+    }
+    m_loadedObjects.clear();
+    if (m_imageProvider) {
+        for (const QString &key : qAsConst(m_imageKeys))
+            m_imageProvider->removeImage(key);
+    }
+    m_imageKeys.clear();
+}
+
+int AbstractOverlayProvider::loadedObjectCount() const
+{
+    QMutexLocker locker(&m_objectsMutex);
+    return m_loadedObjects.size();
+}
+
+bool AbstractOverlayProvider::isObjectLoaded(qint64 dbRowId) const
+{
+    QMutexLocker locker(&m_objectsMutex);
+    return m_loadedObjects.contains(dbRowId);
+}
+
+void AbstractOverlayProvider::publishObject(MapOverlayObject *object)
+{
+    QMutexLocker locker(&m_objectsMutex);
+    if (m_loadedObjects.contains(object->dbRowId())) {
+        delete object;
+        return;
+    }
+    m_loadedObjects.insert(object->dbRowId(), object);
+    // Queued even on the source's own thread, and re-checked there: by the
+    // time the event loop delivers it, removeInvisibleObjects() or cleanup()
+    // may have unloaded the feature, or its deferred deletion may have run.
+    const QPointer<MapOverlayObject> guarded(object);
+    QMetaObject::invokeMethod(
+        this,
+        [this, guarded] {
+            if (guarded && guarded->loaded())
+                Q_EMIT newOverlayObjectReady(guarded);
+        },
+        Qt::QueuedConnection);
+}
+
+void AbstractOverlayProvider::insertImage(const QString &key, const QImage &image)
+{
+    QMutexLocker locker(&m_objectsMutex);
+    if (!m_imageProvider)
+        return;
+    m_imageProvider->insertImage(key, image);
+    m_imageKeys.insert(key);
 }
 
 bool AbstractOverlayProvider::compare_name_asc(const AbstractOverlayProvider *left,

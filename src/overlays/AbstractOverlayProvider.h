@@ -3,20 +3,31 @@
 #include <DatabaseParameterInterface.h>
 
 #include <QGeoRectangle>
+#include <QHash>
+#include <QImage>
+#include <QMutex>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 class GlobalImageProvider;
 class GlobalSettings;
+class MapOverlayObject;
 
 /**
  * One overlay source: an entry of the overlay library ("overlayProviders")
  * that the user can load onto the map, with its library record (one row of
  * the OVERLAYS table) and its options, stored under hash().
  *
- * The subclass opens the source's data and loads its features for the
- * current view; the base keeps the record. The source is used on the GUI
- * thread.
+ * The base keeps the record, the features loaded for the current view and
+ * the keys of the icons the source put into the image provider, and decides
+ * which features leave the map when the view changes (removeInvisibleObjects());
+ * the subclass opens the source's data and loads new features, possibly on a
+ * pool thread, through publishObject() and insertImage().
+ *
+ * The GUI thread calls every operation. One mutex guards the features and
+ * the icon keys against the loading threads; removeInvisibleObjects() and
+ * cleanup() hold it for their whole run.
  */
 class AbstractOverlayProvider : public QObject, public DatabaseParameterInterface
 {
@@ -49,6 +60,8 @@ public:
     AbstractOverlayProvider(GlobalSettings *settings, GlobalImageProvider *imageProvider,
                             const QString &name, const QString &providerId, bool isOnline,
                             QObject *parent = nullptr);
+    /// Runs this class's cleanup(): every feature leaves the map.
+    ~AbstractOverlayProvider() override;
 
     /// Row id in OVERLAYS; below 1 while the source is not stored.
     qlonglong dbRowId() const { return m_dbRowId; }
@@ -94,6 +107,19 @@ public:
     unsigned int hash() const override;
     ///@}
 
+    /**
+     * Drops the features that the view @p view at zoom level @p zoom no
+     * longer needs: every feature outside its zoom range and, while more than
+     * 200 are loaded, every feature whose box has no point in common with
+     * the view. Each is unloaded, which takes its map item away, and deleted
+     * later.
+     */
+    Q_INVOKABLE void removeInvisibleObjects(const QGeoRectangle &view, int zoom);
+    /// Unloads and deletes every feature and takes the source's icons out of the image provider.
+    virtual void cleanup();
+    /// The number of features loaded now.
+    int loadedObjectCount() const;
+
     /// "Overlay database" (translated) for an overlay database, else empty.
     Q_INVOKABLE QString getStringForOverlayType() const;
     /// Forgets the image provider; from now on the source puts no image there.
@@ -116,12 +142,43 @@ Q_SIGNALS:
     void overlayTypeChanged(AbstractOverlayProvider::OverlayType overlayType);
     void descriptionChanged(const QString &description);
     void loadedChanged(bool loaded);
+    /**
+     * A new feature belongs to the GUI thread now and may get its map item.
+     * Always emitted on the source's thread, from its event loop; the
+     * receiver must not delete the feature, and skips one whose `loaded` is
+     * false by then.
+     */
+    void newOverlayObjectReady(MapOverlayObject *object);
 
 protected:
+    /// Whether the feature with row id @p dbRowId is loaded; any thread.
+    bool isObjectLoaded(qint64 dbRowId) const;
+    /**
+     * Takes over @p object, which the caller has already moved to the
+     * source's thread: it enters the loaded features and
+     * newOverlayObjectReady() is queued for it, both under the mutex, so
+     * that removeInvisibleObjects() sees it either not at all or published.
+     * A feature already loaded under its row id is deleted instead. Any thread.
+     */
+    void publishObject(MapOverlayObject *object);
+    /**
+     * Puts @p image into the image provider under @p key and remembers the
+     * key for cleanup(); nothing while the source knows no image provider.
+     * Any thread.
+     */
+    void insertImage(const QString &key, const QImage &image);
+
     GlobalSettings *m_settings;
-    GlobalImageProvider *m_imageProvider;
 
 private:
+    /// Drops every feature and icon; the caller holds m_objectsMutex.
+    void cleanupLocked();
+
+    mutable QMutex m_objectsMutex;
+    GlobalImageProvider *m_imageProvider;
+    QHash<qint64, MapOverlayObject *> m_loadedObjects;
+    QSet<QString> m_imageKeys;
+
     qlonglong m_dbRowId = -1;
     QString m_name;
     QString m_providerId;

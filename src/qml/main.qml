@@ -968,6 +968,13 @@ Window {
         Component.onCompleted: mainLeftMenuModel.prepend(stylesEntry)
     }
     BaseMenuItem {
+        id: overlaysEntry
+        label: qsTr("Overlays") + GlobalSettings.emptyString
+        section: qsTr("Maps and Styles") + GlobalSettings.emptyString
+        onMenuTriggered: mainWindow.openPage("qrc:/qml/OverlayManagerPage.qml")
+        Component.onCompleted: mainLeftMenuModel.prepend(overlaysEntry)
+    }
+    BaseMenuItem {
         id: removeOverlayEntry
         label: qsTr("Remove overlay map") + GlobalSettings.emptyString
         section: qsTr("Maps and Styles") + GlobalSettings.emptyString
@@ -1167,6 +1174,54 @@ Window {
         visible: LocationManager.lastPosition.isValid
         onMenuTriggered: mainWindow.setMeasuring(!mainWindow.measuring)
         Component.onCompleted: mainRightMenuModel.prepend(measureEntry)
+    }
+
+    // Overlays: the loaded overlay sources get the view at most every 500 ms
+    // while it changes, and their features become map items of layer 0.
+    function requestOverlayUpdate() {
+        overlayUpdateTimer.start()
+    }
+    // The visible region as a rectangle; from the corners while the map reports no region.
+    function overlayView() {
+        var region = QtPositioning.shapeToRectangle(map.visibleRegion)
+        if (region.isValid)
+            return region
+        return QtPositioning.rectangle(map.toCoordinate(Qt.point(0, 0), false),
+                                       map.toCoordinate(Qt.point(map.width, map.height), false))
+    }
+    Timer {
+        id: overlayUpdateTimer
+        interval: 500
+        onTriggered: {
+            if (map.mapReady)
+                GlobalMapHandler.updateMapOverlays(mainWindow.overlayView(), Math.floor(map.zoomLevel))
+        }
+    }
+    Connections {
+        target: map
+        function onCenterChanged() { mainWindow.requestOverlayUpdate() }
+        function onZoomLevelChanged() { mainWindow.requestOverlayUpdate() }
+        function onWidthChanged() { mainWindow.requestOverlayUpdate() }
+        function onHeightChanged() { mainWindow.requestOverlayUpdate() }
+        function onMapReadyChanged() { mainWindow.requestOverlayUpdate() }
+    }
+    OverlayFeatureItems {
+        id: overlayFeatureItems
+        map: map
+        onDetailsRequested: {
+            var website = feature.hasWebsite()
+            var url = feature.url
+            mainWindow.showMessage(qsTr("Details") + GlobalSettings.emptyString,
+                                   feature.name + "\n" + feature.description,
+                                   website ? qsTr("Website") + GlobalSettings.emptyString : "",
+                                   website ? qsTr("Ok") + GlobalSettings.emptyString : "",
+                                   website ? {"acceptedHandlerFnc": function() { GlobalMapHandler.openUrlExternal(url) }}
+                                           : null)
+        }
+    }
+    Connections {
+        target: GlobalMapHandler
+        function onNewOverlayObjectReady(overlay) { overlayFeatureItems.create(overlay) }
     }
 
     Menu {

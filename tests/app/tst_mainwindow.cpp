@@ -100,7 +100,7 @@ class TestMainWindow : public QObject
         while (!pending.isEmpty()) {
             QQuickItem *candidate = pending.takeFirst();
             if (candidate->objectName() == QLatin1String("menuEntry") && candidate->property("label") == label) {
-                scrollIntoView(candidate);
+                scrolledTo(candidate);
                 return candidate;
             }
             pending += candidate->childItems();
@@ -108,20 +108,19 @@ class TestMainWindow : public QObject
         return nullptr;
     }
 
-    /// Moves the list that holds @p row so that the row shows, as a user would scroll it.
-    static void scrollIntoView(QQuickItem *row)
+    /// Scrolls the menu holding @p row so that the row shows, as a user would before clicking it.
+    QQuickItem *scrolledTo(QQuickItem *row) const
     {
-        QQuickItem *list = row->parentItem();
-        while (list && !list->inherits("QQuickFlickable"))
-            list = list->parentItem();
-        if (!list || row->height() <= 0)
-            return;
-        const qreal top = list->property("contentY").toReal();
-        const qreal bottom = top + list->height();
-        if (row->y() >= top && row->y() + row->height() <= bottom)
-            return;
-        const qreal highest = qMax<qreal>(0, list->property("contentHeight").toReal() - list->height());
-        list->setProperty("contentY", qBound<qreal>(0, row->y() + row->height() - list->height(), highest));
+        QQuickItem *flickable = row->parentItem();
+        while (flickable && !flickable->inherits("QQuickFlickable"))
+            flickable = flickable->parentItem();
+        if (flickable) {
+            auto *content = flickable->property("contentItem").value<QQuickItem *>();
+            const qreal top = row->mapToItem(content, QPointF()).y();
+            const qreal bottom = flickable->property("contentHeight").toReal() - flickable->height();
+            flickable->setProperty("contentY", qMin(top, qMax(0.0, bottom)));
+        }
+        return row;
     }
 
     void openLeftMenu()
@@ -185,6 +184,7 @@ private Q_SLOTS:
         const QString help = QStringLiteral("Settings and Help");
         QList<Entry> expected = {{QStringLiteral("Maps"), maps},
                                  {QStringLiteral("Map styles"), maps},
+                                 {QStringLiteral("Overlays"), maps},
                                  {QStringLiteral("Reset map"), maps},
                                  {QStringLiteral("Save screenshot"), maps},
                                  {QStringLiteral("Goto coordinate"), search},
@@ -198,8 +198,8 @@ private Q_SLOTS:
 
         // The overlay entries come with an overlay map.
         m_handler->loadMap(m_overlay, 1);
-        expected.insert(2, {QStringLiteral("Remove overlay map"), maps});
-        expected.insert(4, {QStringLiteral("Reset overlay"), maps});
+        expected.insert(3, {QStringLiteral("Remove overlay map"), maps});
+        expected.insert(5, {QStringLiteral("Reset overlay"), maps});
         QCOMPARE(leftMenuEntries(), expected);
         QTRY_VERIFY(leftMenuRow(QStringLiteral("Reset overlay"))->height() > 0);
 
@@ -262,7 +262,8 @@ private Q_SLOTS:
     void backClosesTheMenuThenThePageThenPassesTheSecondPress()
     {
         openLeftMenu();
-        click(leftMenuRow(QStringLiteral("Help")));
+        // Below the window's edge in a window of 800 × 600.
+        click(scrolledTo(leftMenuRow(QStringLiteral("Help"))));
         QTRY_VERIFY(pagesAt(2));
         root()->setProperty("currentMenu", 0);
         QVERIFY(back());

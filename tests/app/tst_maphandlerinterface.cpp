@@ -185,6 +185,7 @@ void TestMapHandlerInterface::signalsInDeclarationOrder()
         "void routeSearchFinished(bool)",
         "void offlineOverlayProviderImported(AbstractOverlayProvider*)",
         "void offlineOverlayImportFailed(QString)",
+        "void newOverlayObjectReady(MapOverlayObject*)",
         "void recordingStateChanged(bool)",
         "void externalDownloadAdded(int,QString)",
         "void screenshotFor3DMap(QImage)",
@@ -268,6 +269,17 @@ void TestMapHandlerInterface::slotsAndInvokables()
         "QString getNextAvailableAudioFilename()",
         "void openImagePicker()",
         "void openCameraPicker()",
+        // Overlay library
+        "void openOfflineOverlayImport()",
+        "void openOfflineOverlayImport(QString)",
+        "QStringList getSupportedOverlayExtensions(bool,bool)",
+        "QStringList getSupportedOverlayExtensions(bool)",
+        "QStringList getSupportedOverlayExtensions()",
+        "void deleteOverlay(AbstractOverlayProvider*)",
+        "void loadOverlay(AbstractOverlayProvider*)",
+        "void unloadOverlay(AbstractOverlayProvider*)",
+        "void updateMapOverlays(QGeoRectangle,int)",
+        "void createOverlayFromFile(QUrl,QString)",
         // Long operations and database tools
         "void requestToCancelCurrentOperation()",
         "void vacuumDatabase()",
@@ -549,6 +561,7 @@ void TestMapHandlerInterface::registeredTypes_data()
     QTest::newRow("TrackSection") << "TrackSection" << "TrackSection" << true;
     QTest::newRow("TrackChartObject") << "TrackChartObject" << "TrackChartObject" << true;
     QTest::newRow("LivePollingServiceUser") << "LivePollingServiceUser" << "LivePollingServiceUser" << true;
+    QTest::newRow("MapOverlayObject") << "MapOverlayObject" << "MapOverlayObject" << true;
     // Uncreatable, in registration order.
     QTest::newRow("AbstractTrackSharingProvider") << "AbstractTrackSharingProvider" << "AbstractTrackSharingProvider"
                                                   << false;
@@ -559,6 +572,7 @@ void TestMapHandlerInterface::registeredTypes_data()
                                                   << false;
     QTest::newRow("QmlFileDownloaderHelper") << "QmlFileDownloaderHelper" << "QmlFileDownloaderHelper" << false;
     QTest::newRow("AbstractOverlayProvider") << "AbstractOverlayProvider" << "AbstractOverlayProvider" << false;
+    QTest::newRow("DBOverlayProvider") << "DBOverlayProvider" << "DBOverlayProvider" << false;
     QTest::newRow("AbstractSearchProvider") << "AbstractSearchProvider" << "AbstractSearchProvider" << false;
     QTest::newRow("AbstractRoutingProvider") << "AbstractRoutingProvider" << "AbstractRoutingProvider" << false;
     QTest::newRow("AbstractLiveTrackingService") << "AbstractLiveTrackingService" << "AbstractLiveTrackingService"

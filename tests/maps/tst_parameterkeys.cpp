@@ -32,6 +32,19 @@ void TestParameterKeys::identifierKeys_data()
     QTest::newRow("livetracking_gpsies") << QStringLiteral("livetracking_gpsies") << 1356665678u;
     QTest::newRow("polling_livepollingservice")
         << QStringLiteral("polling_livepollingservice") << 4178245564u;
+    // Overlay sources: "overlay_" and their identifier, whose length takes the
+    // longer branches. Keys worked out by string_hash_vectors.py.
+    QTest::newRow("33 bytes") << QStringLiteral("overlay_") + QString(25, QLatin1Char('x')) << 1712236354u;
+    QTest::newRow("48 bytes, a created overlay")
+        << QStringLiteral("overlay_0123456789abcdef0123456789abcdef01234567") << 3745083964u;
+    QTest::newRow("64 bytes") << QStringLiteral("overlay_") + QString(56, QLatin1Char('y')) << 2755740279u;
+    QTest::newRow("65 bytes") << QStringLiteral("overlay_") + QString(57, QLatin1Char('y')) << 1560728431u;
+    QTest::newRow("75 bytes, a catalogue identifier")
+        << QStringLiteral("overlay_Wanderwege%20und%20H%C3%BCtten%20der%20Ostalpen%2C%20Ausgabe%202024")
+        << 3855458798u;
+    QTest::newRow("128 bytes") << QStringLiteral("overlay_") + QString(120, QLatin1Char('z')) << 1706229384u;
+    QTest::newRow("129 bytes, two blocks") << QStringLiteral("overlay_") + QString(121, QLatin1Char('z'))
+                                           << 3336482848u;
 }
 
 void TestParameterKeys::identifierKeys()

@@ -1,5 +1,8 @@
 #include "FixtureOverlayProvider.h"
 
+#include <GlobalImageProvider.h>
+
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -15,7 +18,27 @@ private Q_SLOTS:
     void nameOrder_data();
     void nameOrder();
     void optionsKeyFollowsTheIdentifier();
+    void featuresOutOfViewStayUpTo200_data();
+    void featuresOutOfViewStayUpTo200();
+    void zoomRangeDropsWhateverTheCount_data();
+    void zoomRangeDropsWhateverTheCount();
+    void announcementFollowsThePublication();
+    void cleanupWithAndWithoutImageProvider();
 };
+
+namespace {
+
+// A marker at @p latitude, @p longitude shown from @p minZoom to @p maxZoom.
+MapOverlayObject *marker(qint64 id, double latitude, double longitude, int minZoom = 0, int maxZoom = 20)
+{
+    return new MapOverlayObject(id, latitude, longitude, latitude, longitude, MapOverlayObject::Shape_Marker,
+                                MapOverlayShapeGeometry(), QString(), QString(), QString(), QString(),
+                                QString(), QString(), minZoom, maxZoom);
+}
+
+const QGeoRectangle view(QGeoCoordinate(46, 10), QGeoCoordinate(45, 11));
+
+} // namespace
 
 void TestAbstractOverlayProvider::newSourceIsUnloadedAndUnstored()
 {
@@ -103,5 +126,94 @@ void TestAbstractOverlayProvider::optionsKeyFollowsTheIdentifier()
     QCOMPARE(source.hash(), DatabaseParameterInterface::identifierHash(QStringLiteral("overlay_peaks")));
 }
 
-QTEST_GUILESS_MAIN(TestAbstractOverlayProvider)
+void TestAbstractOverlayProvider::featuresOutOfViewStayUpTo200_data()
+{
+    QTest::addColumn<int>("northOfView");
+    QTest::addColumn<int>("onTheEdge");
+    QTest::addColumn<int>("remaining");
+    QTest::newRow("200 north of the view") << 200 << 0 << 200;
+    QTest::newRow("201 north of the view") << 201 << 0 << 0;
+    QTest::newRow("touching the edge counts as in view") << 200 << 1 << 1;
+}
+
+void TestAbstractOverlayProvider::featuresOutOfViewStayUpTo200()
+{
+    QFETCH(int, northOfView);
+    QFETCH(int, onTheEdge);
+    FixtureOverlayProvider source;
+    qint64 id = 0;
+    for (int i = 0; i < northOfView; ++i)
+        source.add(marker(++id, 50, 10.5));
+    for (int i = 0; i < onTheEdge; ++i)
+        source.add(marker(++id, 46, 10.5));
+    source.removeInvisibleObjects(view, 12);
+    QTEST(source.loadedObjectCount(), "remaining");
+}
+
+void TestAbstractOverlayProvider::zoomRangeDropsWhateverTheCount_data()
+{
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<int>("remaining");
+    QTest::newRow("below the range") << 9 << 0;
+    QTest::newRow("lowest level") << 10 << 1;
+    QTest::newRow("highest level") << 20 << 1;
+    QTest::newRow("above the range") << 21 << 0;
+}
+
+void TestAbstractOverlayProvider::zoomRangeDropsWhateverTheCount()
+{
+    FixtureOverlayProvider source;
+    QPointer<MapOverlayObject> feature = marker(1, 45.5, 10.5, 10, 20);
+    source.add(feature);
+    QSignalSpy unloaded(feature.data(), &MapOverlayObject::loadedChanged);
+    QFETCH(int, zoom);
+    source.removeInvisibleObjects(view, zoom);
+    QTEST(source.loadedObjectCount(), "remaining");
+    QFETCH(int, remaining);
+    QCOMPARE(unloaded.count(), 1 - remaining);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(feature.isNull(), remaining == 0);
+}
+
+void TestAbstractOverlayProvider::announcementFollowsThePublication()
+{
+    FixtureOverlayProvider source;
+    QList<MapOverlayObject *> announced;
+    connect(&source, &AbstractOverlayProvider::newOverlayObjectReady, this,
+            [&announced](MapOverlayObject *object) { announced.append(object); });
+    MapOverlayObject *kept = marker(1, 45.5, 10.5);
+    source.add(kept);
+    source.add(marker(2, 45.5, 10.5, 0, 5));
+    // A second feature under a loaded row id is not taken.
+    source.add(marker(1, 45.5, 10.5));
+    QCOMPARE(source.loadedObjectCount(), 2);
+    // Queued: nothing is announced before the event loop runs.
+    QVERIFY(announced.isEmpty());
+    source.removeInvisibleObjects(view, 12);
+    QCoreApplication::processEvents();
+    QCOMPARE(announced, QList<MapOverlayObject *>{kept});
+}
+
+void TestAbstractOverlayProvider::cleanupWithAndWithoutImageProvider()
+{
+    GlobalImageProvider images;
+    images.insertImage(QStringLiteral("other"), QImage(1, 1, QImage::Format_ARGB32));
+    FixtureOverlayProvider source(QString(), QString(), &images);
+    source.insertImage(QStringLiteral("img_a"), QImage(1, 1, QImage::Format_ARGB32));
+    source.add(marker(1, 45.5, 10.5));
+    source.cleanup();
+    QVERIFY(!images.containsImage(QStringLiteral("img_a")));
+    QVERIFY(images.containsImage(QStringLiteral("other")));
+    QCOMPARE(source.loadedObjectCount(), 0);
+
+    source.insertImage(QStringLiteral("img_b"), QImage(1, 1, QImage::Format_ARGB32));
+    source.removeGlobalImageProvider();
+    source.cleanup();
+    QVERIFY(images.containsImage(QStringLiteral("img_b")));
+    // Forgotten: nothing goes in any more.
+    source.insertImage(QStringLiteral("img_c"), QImage(1, 1, QImage::Format_ARGB32));
+    QVERIFY(!images.containsImage(QStringLiteral("img_c")));
+}
+
+QTEST_MAIN(TestAbstractOverlayProvider)
 #include "tst_abstractoverlayprovider.moc"

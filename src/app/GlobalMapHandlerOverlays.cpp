@@ -1,0 +1,191 @@
+// The overlay library: imports of overlay databases, loading them onto the
+// map and feeding them the view, deleting them, and creating new ones from
+// the waypoints of track files.
+
+#include "GlobalMapHandler.h"
+
+#include "MapOverlayManagerObject.h"
+#include "OverlayImporter.h"
+
+#include <AbstractTrackReader.h>
+#include <DBOverlayProvider.h>
+#include <DatabaseManager.h>
+#include <GlobalImageProvider.h>
+#include <GlobalSettings.h>
+#include <OverlayCreator.h>
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QThread>
+#include <QtDebug>
+
+void GlobalMapHandler::openOfflineOverlayImport()
+{
+    const QString file = QFileDialog::getOpenFileName(nullptr, tr("Import offline overlay"),
+                                                      m_settings->lastOfflineOverlaysImportPath(),
+                                                      tr("Offline overlay (*.overlaydb);;All files (*.*)"));
+    if (!file.isEmpty())
+        openOfflineOverlayImport(file);
+}
+
+void GlobalMapHandler::openOfflineOverlayImport(const QString &filename)
+{
+    const QString folder = QFileInfo(filename).absolutePath();
+    if (folder != m_settings->offlineOverlaysPath())
+        m_settings->set_lastOfflineOverlaysImportPath(folder);
+
+    OverlayImporter::Options options;
+    options.folders = m_settings->dataFolders();
+    options.copyFilesAlwaysToLocalDirectory = m_settings->copyFilesAlwaysToLocalDirectory();
+    options.settings = m_settings;
+    options.imageProvider = m_imageProvider;
+    for (AbstractOverlayProvider *overlay : m_overlayManager->toList()) {
+        const auto *database = qobject_cast<DBOverlayProvider *>(overlay);
+        options.listed.append({overlay->providerId(),
+                               database ? m_settings->convertOfflineOverlaysPathToFullPath(database->filepath())
+                                        : QString()});
+    }
+    options.openOptions = DBOverlayProvider::openOptionsFor(*m_settings);
+    QThread *importingThread = QThread::currentThread();
+
+    // Imports may overlap; each result reaches the library.
+    m_longOperations.runOverlapping(
+        tr("Importing overlay..."),
+        [filename, options, importingThread] { return OverlayImporter::import(filename, options, importingThread); },
+        [this](const OverlayImporter::Result &result) {
+            if (!result.provider) {
+                Q_EMIT offlineOverlayImportFailed(result.error);
+                return;
+            }
+            offlineOverlayImportFinished(result.provider);
+        });
+}
+
+void GlobalMapHandler::offlineOverlayImportFinished(DBOverlayProvider *provider)
+{
+    // An import that overlapped with another of the same overlay passed its
+    // check before the other was listed.
+    for (const AbstractOverlayProvider *listed : m_overlayManager->toList()) {
+        if (listed->providerId() == provider->providerId()) {
+            delete provider;
+            Q_EMIT offlineOverlayImportFailed(OverlayImporter::duplicateMessage());
+            return;
+        }
+    }
+    if (!m_database->addOverlay(provider) || !m_database->addDatabaseParameterItem(provider)) {
+        m_database->deleteOverlay(provider);
+        delete provider;
+        Q_EMIT offlineOverlayImportFailed(tr("The overlay could not be stored in the database."));
+        return;
+    }
+    m_overlayManager->prepend(provider);
+    m_overlayManager->setSelectedIndexFromItem(provider);
+    Q_EMIT offlineOverlayProviderImported(provider);
+}
+
+QStringList GlobalMapHandler::getSupportedOverlayExtensions(bool includeCompressed, bool qmlList) const
+{
+    return OverlayImporter::supportedOverlayExtensions(includeCompressed, qmlList);
+}
+
+void GlobalMapHandler::deleteOverlay(AbstractOverlayProvider *overlay)
+{
+    if (!overlay || m_overlayManager->getIndexForItem(overlay) < 0) {
+        qWarning("deleteOverlay: the overlay is not in the library");
+        return;
+    }
+    if (overlay->loaded())
+        unloadOverlay(overlay);
+    m_database->deleteDatabaseParameterItem(overlay);
+    m_database->deleteOverlay(overlay);
+    if (const auto *database = qobject_cast<DBOverlayProvider *>(overlay)) {
+        const QString file = m_settings->convertOfflineOverlaysPathToFullPath(database->filepath());
+        if (m_settings->isFileInOfflineOverlaysPath(file) && QFileInfo(file).isFile() && !QFile::remove(file))
+            qWarning().noquote() << "Error deleting offline overlay file (this can happen if the file has been "
+                                    "manually deleted): " + file;
+    }
+    m_overlayManager->remove(overlay);
+    m_overlayManager->set_selectedIndex(-1);
+}
+
+void GlobalMapHandler::loadOverlay(AbstractOverlayProvider *overlay)
+{
+    if (!overlay)
+        return;
+    connect(overlay, &AbstractOverlayProvider::newOverlayObjectReady, this,
+            &GlobalMapHandler::newOverlayObjectReady, Qt::UniqueConnection);
+    overlay->startLoading();
+    m_settings->loadedOverlayHashes.insert(overlay->hash());
+    m_loadedOverlays.append(overlay);
+}
+
+void GlobalMapHandler::unloadOverlay(AbstractOverlayProvider *overlay)
+{
+    if (!overlay)
+        return;
+    disconnect(overlay, &AbstractOverlayProvider::newOverlayObjectReady, this,
+               &GlobalMapHandler::newOverlayObjectReady);
+    overlay->stopLoading();
+    m_settings->loadedOverlayHashes.remove(overlay->hash());
+    m_loadedOverlays.removeOne(overlay);
+}
+
+void GlobalMapHandler::updateMapOverlays(const QGeoRectangle &boundingBox, int zoom)
+{
+    const QList<QPointer<AbstractOverlayProvider>> loaded = m_loadedOverlays;
+    for (const QPointer<AbstractOverlayProvider> &overlay : loaded) {
+        if (!overlay)
+            continue;
+        overlay->removeInvisibleObjects(boundingBox, zoom);
+        overlay->loadNewObjects(boundingBox, zoom);
+    }
+}
+
+void GlobalMapHandler::createOverlayFromFile(const QUrl &iconUrl, const QString &overlayName)
+{
+    const QString trackFile =
+        QFileDialog::getOpenFileName(nullptr, tr("Select track file"), m_settings->lastTrackImportPath(),
+                                     AbstractTrackReader::getValidImportFormats());
+    if (trackFile.isEmpty())
+        return;
+    createOverlayFromTrackFile(trackFile, iconUrl, overlayName);
+}
+
+void GlobalMapHandler::createOverlayFromTrackFile(const QString &trackFile, const QUrl &iconUrl,
+                                                  const QString &overlayName)
+{
+    m_settings->set_lastTrackImportPath(QFileInfo(trackFile).absolutePath());
+    m_longOperations.showOverlay(tr("Creating overlay..."));
+    auto *creator = new OverlayCreator(m_settings->offlineOverlaysPath(), this);
+    connect(creator, &OverlayCreator::overlayCreated, this, [this, creator](const QString &path, bool error) {
+        m_longOperations.hideOverlay();
+        if (error)
+            showError(tr("Error while creating overlay. Make sure that the selected input file is supported "
+                         "and valid."));
+        else
+            openOfflineOverlayImport(path);
+        creator->deleteLater();
+    });
+    // As a job of the handler, so that its teardown waits for the creator's work.
+    m_longOperations.startJob(
+        [creator, trackFile, iconUrl, overlayName] { creator->createOverlayInternal(trackFile, iconUrl, overlayName); });
+}
+
+void GlobalMapHandler::loadOverlayLibrary()
+{
+    QList<AbstractOverlayProvider *> overlays;
+    m_database->getOverlays(m_settings, m_imageProvider, overlays, -1);
+    for (AbstractOverlayProvider *overlay : qAsConst(overlays))
+        m_database->fillDatabaseParameterItem(overlay);
+    std::sort(overlays.begin(), overlays.end(), &AbstractOverlayProvider::compare_name_asc);
+    m_overlayManager->append(overlays);
+}
+
+void GlobalMapHandler::reloadOverlaysOfLastSession()
+{
+    for (AbstractOverlayProvider *overlay : m_overlayManager->toList()) {
+        if (m_settings->loadedOverlayHashes.contains(overlay->hash()))
+            loadOverlay(overlay);
+    }
+}

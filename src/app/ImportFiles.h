@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QFileInfo;
+
+/**
+ * File steps shared by the imports of the library (maps, overlays): they
+ * run on pool threads and use no handler state.
+ */
+namespace ImportFiles {
+
+/// Whether the volume of @p zip reports less free space than twice the archive's size.
+bool lacksSpaceForExtracting(const QFileInfo &zip);
+
+/**
+ * Copies @p source into @p folder under the first free name of its base name
+ * (up to the first dot) and its suffix: into a hidden temporary file first,
+ * renamed when complete, never over an existing file. The new path, or empty
+ * when the copy failed.
+ */
+QString copyIntoFolder(const QString &source, const QString &folder);
+
+/// The outcome of unpacking an archive: the file taken from it, or the message for the user.
+struct Unpacked
+{
+    QString file;
+    QString error;
+};
+
+/**
+ * Unpacks the first file with one of @p suffixes from the zip archive @p zip
+ * into @p folder, without its sub-folders, skipping macOS metadata and taking
+ * the next free name. With @p removeArchive the archive is deleted afterwards,
+ * whatever the outcome. Fails, with the user's message, when the archive's
+ * volume lacks the space or nothing was unpacked.
+ */
+Unpacked unpackFirst(const QString &zip, const QString &folder, const QStringList &suffixes, bool removeArchive);
+
+} // namespace ImportFiles

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <DBOverlayProvider.h>
+#include <DataFolders.h>
+
+#include <QCoreApplication>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class GlobalImageProvider;
+class GlobalSettings;
+class QThread;
+
+/**
+ * The file work of one overlay import, which runs on a pool thread and uses
+ * no state of the map handler: it unpacks a zip archive or copies the file
+ * into the overlays folder where needed, opens the overlay database and
+ * refuses an overlay whose identifier is listed already.
+ *
+ * The import never touches the image provider: the listed overlay of the
+ * same identifier owns the image keys a duplicate would use, and the new
+ * source puts its icons there when it is loaded.
+ */
+class OverlayImporter
+{
+    Q_DECLARE_TR_FUNCTIONS(GlobalMapHandler)
+
+public:
+    /// A listed overlay as the import compares against it.
+    struct ListedOverlay
+    {
+        QString providerId;
+        /// Full path of its file.
+        QString file;
+    };
+
+    /// What the import needs, copied on the GUI thread when it starts.
+    struct Options
+    {
+        DataFolders folders;
+        bool copyFilesAlwaysToLocalDirectory = false;
+        DBOverlayProvider::OpenOptions openOptions;
+        QList<ListedOverlay> listed;
+        /// Handed to the new source, which keeps them; neither is used by the import.
+        GlobalSettings *settings = nullptr;
+        GlobalImageProvider *imageProvider = nullptr;
+    };
+
+    /// The outcome of one import.
+    struct Result
+    {
+        /// The new, unloaded source, moved to the importing thread; null on failure.
+        DBOverlayProvider *provider = nullptr;
+        /// The message for the user when the import failed.
+        QString error;
+    };
+
+    /// "overlaydb", "db" and, when @p includeCompressed, "zip"; each with "*." when @p qmlList.
+    static QStringList supportedOverlayExtensions(bool includeCompressed, bool qmlList);
+
+    /// The message of an overlay whose identifier is listed already.
+    static QString duplicateMessage();
+
+    /// Imports the overlay database or zip archive @p filename.
+    static Result import(const QString &filename, const Options &options, QThread *importingThread);
+};

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "AbstractOverlayProvider.h"
+
+#include <DataFolders.h>
+
+#include <QAtomicInt>
+#include <QGeoRectangle>
+#include <QHash>
+#include <QMutex>
+#include <QString>
+#include <QWaitCondition>
+
+#include <memory>
+
+namespace sqlite {
+class SqliteDatabase;
+class SqliteStatement;
+} // namespace sqlite
+
+class QThread;
+
+/**
+ * The overlay source of one overlay database, an SQLite file that users
+ * download or receive: its record (table `info`), its icons (`images`) and
+ * its features (`overlays`), loaded for the map view on the global thread
+ * pool.
+ *
+ * The file comes from outside. It is opened read-only and never created, in
+ * the SQLite layer's untrusted form, so that nothing in it runs and nothing
+ * changes it; the three tables must be ordinary tables, and raster icons
+ * larger than maxIconSide on a side are skipped before they are decoded.
+ *
+ * Every text of the file is stored escaped (sqlite::quoteQuotes()) and read
+ * unescaped. A database mutex serialises the file and its statement; the
+ * base's objects mutex is only ever taken after it.
+ */
+class DBOverlayProvider : public AbstractOverlayProvider
+{
+    Q_OBJECT
+    /// The file, as the settings store it: the file name alone inside the overlays folder.
+    Q_PROPERTY(QString filepath READ filepath NOTIFY filepathChanged)
+
+public:
+    /// The largest side, in pixels, of a raster icon that is decoded.
+    static constexpr int maxIconSide = 1024;
+    /// The most features one loading pass reads.
+    static constexpr int maxFeaturesPerPass = 1000;
+
+    /// A closed source of type OverlayType_OmbrelinDatabase; see AbstractOverlayProvider.
+    DBOverlayProvider(GlobalSettings *settings, GlobalImageProvider *imageProvider,
+                      QObject *parent = nullptr);
+    /// Waits until none of its loading passes is queued or running, then cleans up.
+    ~DBOverlayProvider() override;
+
+    QString filepath() const { return m_filepath; }
+
+    /**
+     * What open() needs of the settings, copied on the GUI thread, so that
+     * an import can open a file on a pool thread.
+     */
+    struct OpenOptions
+    {
+        DataFolders folders;
+        /// preferedLanguage: names and descriptions in it win.
+        QString language;
+        /// The side of the square SVG icons are rendered into.
+        int svgIconSide = 60;
+        /// Whether the icons go into the image provider. An import leaves
+        /// them out: the listed source of the same identifier owns those keys.
+        bool withImages = true;
+    };
+    /// The options of the current @p settings; GUI thread.
+    static OpenOptions openOptionsFor(const GlobalSettings &settings);
+
+    /**
+     * Opens the file at @p path (stored form or full path), reads its record
+     * into the properties and, with OpenOptions::withImages, its icons into
+     * the image provider; `loaded` becomes true. False, with the source
+     * closed, when SQLite cannot open the file, a table is missing or is no
+     * ordinary table, or `info` has fewer than two columns. Any thread.
+     */
+    bool open(const QString &path, const OpenOptions &options);
+    /// open() with the current settings; GUI thread.
+    bool open(const QString &path) { return open(path, openOptionsFor(*m_settings)); }
+    /// Whether the open file has an ordinary table named @p name (no view, no virtual table).
+    bool existsTable(const QString &name);
+
+    /// Queues one loading pass for @p view at @p zoom on the global thread pool.
+    Q_INVOKABLE void loadNewObjects(const QGeoRectangle &view, int zoom) override;
+    /// Clears the stop request and opens `filepath`.
+    Q_INVOKABLE void startLoading() override;
+    /// Cleans up and sets `loaded` to false.
+    Q_INVOKABLE void stopLoading() override;
+    /// Takes "filepath".
+    void setOptions(const QHash<QString, QString> &options) override;
+    /// "filepath" and its value.
+    QHash<QString, QString> getOptions() override;
+    /// Stops passes after their current row, closes the file, drops features and icons.
+    void cleanup() override;
+
+    /**
+     * One loading pass: the features lying wholly inside @p view whose zoom
+     * range holds @p zoom and that are not loaded yet, at most
+     * maxFeaturesPerPass, are built, moved to @p targetThread and published.
+     */
+    void loadNewObjectsInternal(const QGeoRectangle &view, int zoom, QThread *targetThread);
+
+Q_SIGNALS:
+    void filepathChanged(const QString &filepath);
+
+private:
+    bool update_filepath(const QString &filepath);
+    /// open() under the database mutex; throws on SQLite failures.
+    bool openLocked(const QString &fullPath, const OpenOptions &options);
+    /// Reads `info` into a table of unescaped keys and values; false for fewer than two columns.
+    bool readInfo(QHash<QString, QString> &info);
+    /// Reads `images` into the image provider, SVG documents rendered @p svgSide square.
+    void readImages(int svgSide);
+    /// Closes the file; the caller holds the database mutex.
+    void closeLocked();
+    /// The image address of a feature for the stored image name @p imageName.
+    QString iconAddress(const QString &imageName) const;
+
+    QString m_filepath;
+    QGeoRectangle m_boundingBox;
+    QMutex m_databaseMutex;
+    std::unique_ptr<sqlite::SqliteDatabase> m_database;
+    std::unique_ptr<sqlite::SqliteStatement> m_statement;
+    QAtomicInt m_stopRequested;
+
+    /// Passes queued or running, so that the destructor can wait for them.
+    QMutex m_passMutex;
+    QWaitCondition m_passesDone;
+    int m_pendingPasses = 0;
+};

@@ -1,0 +1,217 @@
+import QtQuick 2.12
+import QtQuick.Controls 2.12
+import eu.ombrelin 1.0
+import "components"
+
+// The overlay library: the imported overlays, loaded onto the map or not,
+// deleted with their file; imports of overlay files (plain or zipped); and
+// new overlays made from the waypoints of a track file.
+ManagerPage {
+    id: page
+
+    Connections {
+        target: GlobalMapHandler
+        function onOfflineOverlayImportFailed(message) {
+            GlobalMapHandler.showMessagebox(message, GlobalLanguageHandler.errorTitle)
+        }
+        function onOfflineOverlayProviderImported(provider) {
+            page.selectEntry(page.menuModel.count - 1)
+        }
+    }
+
+    // Entries prepend themselves, and QML completes the last-declared first.
+    BaseMenuItem {
+        id: overlaysEntry
+        label: qsTr("Overlays") + GlobalSettings.emptyString
+        section: qsTr("Overlays") + GlobalSettings.emptyString
+        onMenuTriggered: page.showView(overlayList, label)
+        Component.onCompleted: page.menuModel.prepend(overlaysEntry)
+    }
+    BaseMenuItem {
+        id: importEntry
+        label: qsTr("Import") + GlobalSettings.emptyString
+        section: qsTr("Overlays") + GlobalSettings.emptyString
+        onMenuTriggered: page.showView(importView, label)
+        Component.onCompleted: page.menuModel.prepend(importEntry)
+    }
+    BaseMenuItem {
+        id: createEntry
+        label: qsTr("Create from track file") + GlobalSettings.emptyString
+        section: qsTr("Overlays") + GlobalSettings.emptyString
+        onMenuTriggered: page.showView(createView, label)
+        Component.onCompleted: page.menuModel.prepend(createEntry)
+    }
+
+    Component.onCompleted: selectEntry(0)
+
+    Component {
+        id: overlayList
+
+        ListView {
+            id: list
+            objectName: "overlayList"
+            clip: true
+            enabled: !GlobalMapHandler.showProgressIndicator
+            model: overlayProviders
+            ScrollBar.vertical: ScrollBar {}
+
+            Text {
+                anchors.centerIn: parent
+                visible: list.count === 0
+                text: qsTr("No overlays yet. Import one, download one or create one from a track file.")
+                      + GlobalSettings.emptyString
+                color: GlobalAppStyle.darkFrameColor
+            }
+
+            delegate: Rectangle {
+                id: row
+                objectName: "overlayRow"
+                readonly property var overlay: model.qtObject
+
+                width: list.width
+                height: 64
+                color: index % 2 ? GlobalAppStyle.flatFrameColor : GlobalAppStyle.backgroundColor
+
+                Column {
+                    anchors.left: parent.left
+                    anchors.leftMargin: 10
+                    anchors.right: buttons.left
+                    anchors.verticalCenter: parent.verticalCenter
+                    Text {
+                        width: parent.width
+                        text: model.name !== "" ? model.name : qsTr("Unnamed overlay") + GlobalSettings.emptyString
+                        elide: Text.ElideRight
+                        font.pixelSize: 16
+                        font.bold: model.loaded
+                        color: GlobalAppStyle.textColor
+                    }
+                    Text {
+                        width: parent.width
+                        text: row.overlay.getStringForOverlayType()
+                              + (model.version !== "" ? " " + model.version : "")
+                              + (model.description !== "" ? " – " + model.description : "")
+                        elide: Text.ElideRight
+                        color: GlobalAppStyle.darkFrameColor
+                    }
+                }
+                Row {
+                    id: buttons
+                    anchors.right: parent.right
+                    anchors.rightMargin: 10
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 5
+                    Button {
+                        objectName: "loadOverlayButton"
+                        visible: !model.loaded
+                        text: qsTr("Load") + GlobalSettings.emptyString
+                        onClicked: {
+                            GlobalMapHandler.loadOverlay(row.overlay)
+                            mainWindow.requestOverlayUpdate()
+                        }
+                    }
+                    Button {
+                        objectName: "unloadOverlayButton"
+                        visible: model.loaded
+                        text: qsTr("Unload") + GlobalSettings.emptyString
+                        onClicked: GlobalMapHandler.unloadOverlay(row.overlay)
+                    }
+                    // A loaded overlay is unloaded first.
+                    Button {
+                        objectName: "deleteOverlayButton"
+                        visible: !model.loaded && model.overlayType === AbstractOverlayProvider.OverlayType_OmbrelinDatabase
+                        text: qsTr("Delete") + GlobalSettings.emptyString
+                        onClicked: GlobalMapHandler.deleteOverlay(row.overlay)
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: importView
+
+        Column {
+            spacing: 10
+            padding: 10
+            Text {
+                width: parent.width - 20
+                wrapMode: Text.Wrap
+                text: qsTr("Import an overlay database (%1) or a zip archive that holds one.")
+                      .arg(GlobalMapHandler.getSupportedOverlayExtensions(true, true).join(", "))
+                      + GlobalSettings.emptyString
+                color: GlobalAppStyle.textColor
+            }
+            Button {
+                objectName: "importOverlayButton"
+                enabled: !GlobalMapHandler.showProgressIndicator
+                text: qsTr("Import overlay file") + GlobalSettings.emptyString
+                onClicked: GlobalMapHandler.openOfflineOverlayImport()
+            }
+        }
+    }
+
+    Component {
+        id: createView
+
+        Item {
+            id: creation
+            property string iconSource: GlobalSettings.defaultWaypointIcon
+
+            Column {
+                anchors.fill: parent
+                spacing: 10
+                padding: 10
+                Text {
+                    width: parent.width - 20
+                    wrapMode: Text.Wrap
+                    text: qsTr("Every waypoint of a GPX or KML file becomes a marker of the new overlay, with the icon chosen here.")
+                          + GlobalSettings.emptyString
+                    color: GlobalAppStyle.textColor
+                }
+                TextField {
+                    id: nameField
+                    objectName: "overlayNameField"
+                    width: 300
+                    placeholderText: qsTr("Name of the overlay") + GlobalSettings.emptyString
+                }
+                Row {
+                    spacing: 10
+                    Image {
+                        objectName: "overlayIcon"
+                        width: 40
+                        height: 40
+                        fillMode: Image.PreserveAspectFit
+                        source: GlobalSettings.convertIconPathToFullPath(creation.iconSource, true)
+                    }
+                    Button {
+                        objectName: "chooseOverlayIconButton"
+                        text: qsTr("Choose icon") + GlobalSettings.emptyString
+                        onClicked: iconPicker.active = true
+                    }
+                }
+                Button {
+                    objectName: "createOverlayButton"
+                    enabled: nameField.text.trim() !== "" && !GlobalMapHandler.showProgressIndicator
+                    text: qsTr("Select track file and create") + GlobalSettings.emptyString
+                    onClicked: GlobalMapHandler.createOverlayFromFile(
+                                   GlobalSettings.convertIconPathToFullPath(creation.iconSource, true),
+                                   nameField.text.trim())
+                }
+            }
+
+            // The icon library, as the category editor offers it.
+            Loader {
+                id: iconPicker
+                anchors.fill: parent
+                active: false
+                sourceComponent: IconPickerDialog {
+                    onAccepted: {
+                        creation.iconSource = selectedImageSource
+                        iconPicker.active = false
+                    }
+                    onRejected: iconPicker.active = false
+                }
+            }
+        }
+    }
+}

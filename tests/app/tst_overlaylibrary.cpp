@@ -1,0 +1,261 @@
+// The overlay library through the map handler, on real files: imports of
+// plain and zipped overlay databases, duplicates, loading, the view, unloading,
+// deleting, the next start, and overlays created from gpsbabel's GPX.
+
+#include "AppTestSupport.h"
+#include "MapOverlayManagerObject.h"
+#include "OverlayFixtures.h"
+#include "WarningRecorder.h"
+
+#include <DBOverlayProvider.h>
+#include <DataFolders.h>
+#include <DatabaseManager.h>
+#include <GlobalImageProvider.h>
+#include <GlobalSettings.h>
+#include <MapOverlayObject.h>
+#include <sqlite/SqliteDatabase.h>
+#include <sqlite/SqliteStatement.h>
+
+#include <QDir>
+#include <QPointer>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QGeoRectangle alpsView(QGeoCoordinate(48, 8), QGeoCoordinate(43, 14));
+
+/// Packs @p file into the zip archive @p zip, under a folder, with Python's zipfile.
+bool zipFile(const QString &file, const QString &zip)
+{
+    return QProcess::execute(QStringLiteral(PYTHON3_PROGRAM),
+                             {QStringLiteral("-c"),
+                              QStringLiteral("import sys, zipfile\n"
+                                             "with zipfile.ZipFile(sys.argv[2], 'w') as z:\n"
+                                             "    z.writestr('__MACOSX/._x.overlaydb', b'junk')\n"
+                                             "    z.write(sys.argv[1], 'folder/' + sys.argv[1].split('/')[-1])\n"),
+                              file, zip})
+        == 0;
+}
+
+} // namespace
+
+class TestOverlayLibrary : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    QTemporaryDir m_outside;
+    GlobalSettings *m_settings = nullptr;
+    QString m_overlays;
+
+    /// Imports @p file and waits; the new source, or null with @p failure set.
+    AbstractOverlayProvider *import(GlobalMapHandler &handler, const QString &file, QString *failure = nullptr)
+    {
+        QSignalSpy imported(&handler, &GlobalMapHandler::offlineOverlayProviderImported);
+        QSignalSpy failed(&handler, &GlobalMapHandler::offlineOverlayImportFailed);
+        handler.openOfflineOverlayImport(file);
+        if (!QTest::qWaitFor([&] { return imported.count() + failed.count() > 0; }, 30000))
+            return nullptr;
+        if (failure && !failed.isEmpty())
+            *failure = failed.first().first().toString();
+        return imported.isEmpty() ? nullptr : imported.first().first().value<AbstractOverlayProvider *>();
+    }
+
+    QStringList rows(GlobalMapHandler &handler, const QString &sql)
+    {
+        QStringList result;
+        sqlite::SqliteDatabase db;
+        db.open(handler.getDatabaseManager()->databaseFilePath());
+        sqlite::SqliteStatement select(db, sql);
+        while (select.fetchRow())
+            result << select.columnText(0);
+        return result;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(isolateUserFolders(m_home));
+        m_settings = GlobalSettings::getInstance();
+        m_overlays = m_settings->dataFolders().folder(DataFolders::OfflineOverlays);
+        QVERIFY(QDir().mkpath(m_overlays));
+    }
+
+    void extensions()
+    {
+        MapHandlerFixture app;
+        QCOMPARE(app.handler.getSupportedOverlayExtensions(), (QStringList{"overlaydb", "db"}));
+        QCOMPARE(app.handler.getSupportedOverlayExtensions(true), (QStringList{"overlaydb", "db", "zip"}));
+        QCOMPARE(app.handler.getSupportedOverlayExtensions(false, true), (QStringList{"*.overlaydb", "*.db"}));
+        QCOMPARE(app.handler.getSupportedOverlayExtensions(true, true),
+                 (QStringList{"*.overlaydb", "*.db", "*.zip"}));
+    }
+
+    void importLoadUnloadRestartDelete()
+    {
+        const QString plain = OverlayFixtures::copy(m_outside, QStringLiteral("basic"));
+        const QString manySource = OverlayFixtures::copy(m_outside, QStringLiteral("many"));
+        const QString zip = m_outside.filePath(QStringLiteral("many.zip"));
+        QVERIFY(zipFile(manySource, zip));
+        qlonglong zippedRow = -1;
+        {
+            MapHandlerFixture app;
+            GlobalMapHandler &handler = app.handler;
+            auto *library = handler.findChild<MapOverlayManagerObject *>();
+            QVERIFY(library);
+            WarningRecorder warnings;
+
+            // A plain file outside the overlays folder is used where it lies.
+            AbstractOverlayProvider *alps = import(handler, plain);
+            QVERIFY(alps);
+            QCOMPARE(alps->name(), QStringLiteral("Alps"));
+            QVERIFY(!alps->loaded());
+            QCOMPARE(library->at(0), alps);
+            QCOMPARE(library->selectedIndex(), 0);
+            QVERIFY(alps->dbRowId() > 0);
+            QCOMPARE(qobject_cast<DBOverlayProvider *>(alps)->filepath(), plain);
+            QCOMPARE(m_settings->lastOfflineOverlaysImportPath(), m_outside.path());
+            // The import put no icons anywhere; loading does.
+            QVERIFY(!handler.getImageProvider()->containsImage(QStringLiteral("img_a%20bicon")));
+
+            // A zip is unpacked into the overlays folder, and it alone enters it.
+            AbstractOverlayProvider *many = import(handler, zip);
+            QVERIFY(many);
+            zippedRow = many->dbRowId();
+            QCOMPARE(qobject_cast<DBOverlayProvider *>(many)->filepath(), QStringLiteral("many.overlaydb"));
+            QCOMPARE(QDir(m_overlays).entryList(QDir::Files), QStringList{"many.overlaydb"});
+            QCOMPARE(library->count(), 2);
+
+            // Loading: the features of the view arrive through the handler.
+            QList<QPointer<MapOverlayObject>> features;
+            connect(&handler, &GlobalMapHandler::newOverlayObjectReady, this,
+                    [&features](MapOverlayObject *feature) { features.append(feature); });
+            handler.loadOverlay(alps);
+            QVERIFY(alps->loaded());
+            QVERIFY(m_settings->loadedOverlayHashes.contains(alps->hash()));
+            QVERIFY(handler.getImageProvider()->containsImage(QStringLiteral("img_a%20bicon")));
+            handler.updateMapOverlays(alpsView, 12);
+            QTRY_COMPARE(features.size(), 9);
+
+            // A duplicate is refused and the loaded overlay keeps its icons and its file.
+            QString failure;
+            QVERIFY(!import(handler, OverlayFixtures::copy(m_outside, QStringLiteral("basic"), "again.overlaydb"),
+                            &failure));
+            QCOMPARE(failure, QStringLiteral("The overlay is already imported. Each overlay can be imported only once."));
+            QVERIFY(handler.getImageProvider()->containsImage(QStringLiteral("img_a%20bicon")));
+            QVERIFY(QFile::exists(plain));
+            QCOMPARE(library->count(), 2);
+
+            // A file that is no overlay database is refused with the format message.
+            const QString junk = m_overlays + QStringLiteral("/junk.db");
+            QVERIFY(OverlayFixtures::copy(m_outside, QStringLiteral("hostile-view"), QStringLiteral("junk.db")).size());
+            QVERIFY(QFile::copy(m_outside.filePath(QStringLiteral("junk.db")), junk));
+            QVERIFY(!import(handler, junk, &failure));
+            QVERIFY(failure.startsWith(QStringLiteral("The format of the offline overlay could not be detected")));
+            QVERIFY(!QFile::exists(junk));
+
+            // Unloading takes the features off the map.
+            handler.unloadOverlay(alps);
+            QVERIFY(!alps->loaded());
+            QVERIFY(!m_settings->loadedOverlayHashes.contains(alps->hash()));
+            for (const QPointer<MapOverlayObject> &feature : qAsConst(features))
+                QVERIFY(!feature || !feature->loaded());
+            QVERIFY(!handler.getImageProvider()->containsImage(QStringLiteral("img_a%20bicon")));
+
+            handler.loadOverlay(many);
+            m_settings->saveSettings();
+        }
+
+        // The next start: the library by name, the loaded overlay loaded again.
+        MapHandlerFixture app;
+        GlobalMapHandler &handler = app.handler;
+        auto *library = handler.findChild<MapOverlayManagerObject *>();
+        QCOMPARE(library->count(), 2);
+        QCOMPARE(library->at(0)->name(), QStringLiteral("Alps"));
+        AbstractOverlayProvider *many = library->at(1);
+        QCOMPARE(many->dbRowId(), zippedRow);
+        QVERIFY(!many->loaded());
+        handler.uiIsInitialized();
+        QVERIFY(many->loaded());
+        QVERIFY(!library->at(0)->loaded());
+
+        // Deleting: its row, its options and its file go.
+        const unsigned int key = many->hash();
+        handler.deleteOverlay(many);
+        QCOMPARE(library->count(), 1);
+        QCOMPARE(library->selectedIndex(), -1);
+        QVERIFY(!QFile::exists(m_overlays + QStringLiteral("/many.overlaydb")));
+        QCOMPARE(rows(handler, QStringLiteral("SELECT COUNT(*) FROM OVERLAYS")), QStringList{"1"});
+        QCOMPARE(rows(handler, QStringLiteral("SELECT COUNT(*) FROM APP_PARAMETERS WHERE par_hash = %1").arg(key)),
+                 QStringList{"0"});
+        // The user's own file outside the overlays folder stays when its overlay goes.
+        handler.deleteOverlay(library->at(0));
+        QVERIFY(QFile::exists(plain));
+        QCOMPARE(library->count(), 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void createdOverlaysImport()
+    {
+        const QString csv = m_outside.filePath(QStringLiteral("points.csv"));
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("lat,lon,name\n45.5,10.5,\"O'Brien 100%\"\n46,11,Peak\n");
+        file.close();
+        const QString gpx = m_outside.filePath(QStringLiteral("points.gpx"));
+        QCOMPARE(QProcess::execute(QStringLiteral(GPSBABEL_PROGRAM),
+                                   {"-i", "unicsv", "-f", csv, "-o", "gpx", "-F", gpx}),
+                 0);
+
+        MapHandlerFixture app;
+        GlobalMapHandler &handler = app.handler;
+        auto *library = handler.findChild<MapOverlayManagerObject *>();
+        QSignalSpy imported(&handler, &GlobalMapHandler::offlineOverlayProviderImported);
+        // Two within one second: different identifiers, both imported.
+        handler.createOverlayFromTrackFile(gpx, QUrl(QStringLiteral("qrc:/caticons/marker_red.png")),
+                                           QStringLiteral("First"));
+        handler.createOverlayFromTrackFile(gpx, QUrl(QStringLiteral("qrc:/caticons/marker_red.png")),
+                                           QStringLiteral("Second"));
+        QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 2, 30000);
+        QCOMPARE(library->count(), 2);
+        QVERIFY(library->at(0)->providerId() != library->at(1)->providerId());
+        QCOMPARE(m_settings->lastTrackImportPath(), m_outside.path());
+
+        AbstractOverlayProvider *created = library->at(0);
+        QList<MapOverlayObject *> features;
+        connect(&handler, &GlobalMapHandler::newOverlayObjectReady, this,
+                [&features](MapOverlayObject *feature) { features.append(feature); });
+        handler.loadOverlay(created);
+        handler.updateMapOverlays(alpsView, 12);
+        QTRY_COMPARE(features.size(), 2);
+        QStringList names{features.at(0)->name(), features.at(1)->name()};
+        names.sort();
+        QCOMPARE(names, (QStringList{"O'Brien 100%", "Peak"}));
+        // The picked built-in icon is the overlay's icon.
+        QCOMPARE(handler.getImageProvider()->getImage(QStringLiteral("img_") + created->providerId() + "icon").isNull(),
+                 false);
+        handler.unloadOverlay(created);
+        for (AbstractOverlayProvider *overlay : library->toList())
+            handler.deleteOverlay(overlay);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void failedCreationImportsNothing()
+    {
+        MapHandlerFixture app;
+        QSignalSpy message(&app.handler, &GlobalMapHandler::showGlobalMessageBox);
+        app.handler.createOverlayFromTrackFile(m_outside.filePath(QStringLiteral("none.gpx")), QUrl(),
+                                               QStringLiteral("x"));
+        QTRY_COMPARE(message.count(), 1);
+        QCOMPARE(message.first().first().toString(),
+                 QStringLiteral("Error while creating overlay. Make sure that the selected input file is supported "
+                                "and valid."));
+        QVERIFY(!app.handler.showProgressIndicator());
+    }
+};
+
+QTEST_MAIN(TestOverlayLibrary)
+#include "tst_overlaylibrary.moc"

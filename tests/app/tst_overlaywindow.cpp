@@ -1,0 +1,167 @@
+// The overlays in the real window under Xvfb, as a new user meets them: an
+// overlay file handed to the program and a zipped one chosen in the file
+// dialog are imported, one is loaded from the overlay page and its features
+// appear on the map (screenshot in test-output), a click shows the details,
+// and unloading takes the features off the map.
+
+#include "AppTestSupport.h"
+#include "MainWindowTestSupport.h"
+#include "OverlayFixtures.h"
+
+#include <AbstractOverlayProvider.h>
+#include <BaseMenuItem.h>
+#include <BaseMenuItemListModel.h>
+
+#include <QDir>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtPlugin>
+
+Q_IMPORT_PLUGIN(QGeoServiceProviderFactoryGenericOnlineMap)
+
+using namespace MainWindowTestSupport;
+
+class TestOverlayWindow : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    QTemporaryDir m_outside;
+    std::unique_ptr<MainAppObject> m_app;
+    QQuickWindow *m_window = nullptr;
+    GlobalMapHandler *m_handler = nullptr;
+
+    QQuickItem *item(const char *name) const { return itemNamed(m_window, name); }
+
+    /// The rows of the page's overlay list showing the overlay named @p name.
+    QQuickItem *overlayRow(const QString &name) const
+    {
+        QList<QQuickItem *> pending = {item("overlayList")};
+        while (!pending.isEmpty() && pending.first()) {
+            QQuickItem *candidate = pending.takeFirst();
+            if (candidate->objectName() == QLatin1String("overlayRow")
+                && candidate->property("overlay").value<AbstractOverlayProvider *>()->name() == name)
+                return candidate;
+            pending += candidate->childItems();
+        }
+        return nullptr;
+    }
+
+    void openOverlayPage()
+    {
+        click(item("leftMenuButton"));
+        QTRY_COMPARE(item("leftMenu")->x(), 0.0);
+        QQuickItem *entry = nullptr;
+        QList<QQuickItem *> pending = {item("leftMenu")};
+        while (!pending.isEmpty() && !entry) {
+            QQuickItem *candidate = pending.takeFirst();
+            if (candidate->objectName() == QLatin1String("menuEntry")
+                && candidate->property("label") == QStringLiteral("Overlays"))
+                entry = candidate;
+            pending += candidate->childItems();
+        }
+        QVERIFY(entry);
+        click(entry);
+        QTRY_VERIFY(item("overlayList"));
+        // The page takes clicks once it has arrived and the progress overlay is gone.
+        QTRY_VERIFY(!item("pageStack")->property("busy").toBool() && !m_handler->showProgressIndicator());
+    }
+
+    void closePage()
+    {
+        QVariant used;
+        QMetaObject::invokeMethod(m_window, "invokableHandleBackButtonPress", Q_RETURN_ARG(QVariant, used));
+        QTRY_COMPARE(item("pageStack")->property("depth").toInt(), 1);
+    }
+
+    QPoint pixelOf(double latitude, double longitude) const
+    {
+        QQuickItem *map = item("mapNormal");
+        QPointF point;
+        QMetaObject::invokeMethod(map, "fromCoordinate", Q_RETURN_ARG(QPointF, point),
+                                  Q_ARG(QGeoCoordinate, QGeoCoordinate(latitude, longitude)), Q_ARG(bool, false));
+        return map->mapToScene(point).toPoint();
+    }
+
+    int overlayItems() const
+    {
+        int count = 0;
+        QList<QQuickItem *> pending = {item("mapNormal")};
+        while (!pending.isEmpty()) {
+            QQuickItem *candidate = pending.takeFirst();
+            if (candidate->objectName().startsWith(QLatin1String("overlay")) && candidate->isVisible())
+                ++count;
+            pending += candidate->childItems();
+        }
+        return count;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(isolateUserFolders(m_home));
+        qApp->setQuitOnLastWindowClosed(false);
+        GlobalSettings::getInstance()->set_lastMapId(-1);
+        m_window = start(m_app);
+        QVERIFY(m_window);
+        m_handler = handlerOf(m_window);
+    }
+
+    void cleanupTestCase() { m_app.reset(); }
+
+    void importLoadShowUnload()
+    {
+        QSignalSpy imported(m_handler, &GlobalMapHandler::offlineOverlayProviderImported);
+        // A file handed to the program, as from the command line or a file manager.
+        GlobalMapHandler::processFileBasedOnType(OverlayFixtures::copy(m_outside, QStringLiteral("basic")));
+        QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 1, 30000);
+        // A zip chosen in the import dialog.
+        const QString many = OverlayFixtures::copy(m_outside, QStringLiteral("many"));
+        const QString zip = m_outside.filePath(QStringLiteral("many.zip"));
+        QCOMPARE(QProcess::execute(QStringLiteral(PYTHON3_PROGRAM),
+                                   {"-c", "import sys, zipfile\nwith zipfile.ZipFile(sys.argv[2], 'w') as z:\n"
+                                          "    z.write(sys.argv[1], 'many.overlaydb')\n",
+                                    many, zip}),
+                 0);
+        m_handler->openOfflineOverlayImport(zip);
+        QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 2, 30000);
+
+        openOverlayPage();
+        QTRY_VERIFY(overlayRow(QStringLiteral("Alps")));
+        QQuickItem *load = itemNamed(m_window, "loadOverlayButton", overlayRow(QStringLiteral("Alps")));
+        QVERIFY(load);
+        click(load);
+        QTRY_VERIFY(itemNamed(m_window, "unloadOverlayButton", overlayRow(QStringLiteral("Alps")))->isVisible());
+        closePage();
+
+        QQuickItem *map = item("mapNormal");
+        map->setProperty("center", QVariant::fromValue(QGeoCoordinate(45.3, 10.8)));
+        map->setProperty("zoomLevel", 7.2);
+        // Markers, line, rectangle, circle and polygon in view; not the one shown from zoom level 10 on, nor the one reaching out of the view.
+        QTRY_COMPARE_WITH_TIMEOUT(overlayItems(), 8, 10000);
+        QTest::qWait(300);
+        QDir().mkpath(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR));
+        const QImage screenshot = m_window->grabWindow();
+        QVERIFY(screenshot.save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/overlays-in-app.png")));
+        // The first marker shows the overlay's own icon, a red square, from the image provider
+        // (beside its middle, where the line crosses it).
+        const QPoint marker = (pixelOf(45, 10) + QPoint(12, 12)) * screenshot.devicePixelRatio();
+        QCOMPARE(QColor(screenshot.pixel(marker)).rgb() & 0xffffff, 0xff0000u);
+
+        // A click on the rectangle shows its details.
+        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, pixelOf(44.5, 12.5));
+        QTRY_VERIFY(item("messageDialog")->isVisible());
+        QCOMPARE(item("messageDialog")->property("title").toString(), QStringLiteral("Details"));
+        QCOMPARE(item("messageDialog")->property("text").toString(), QStringLiteral("Rectangle\n"));
+        QMetaObject::invokeMethod(item("messageDialog"), "reject");
+
+        openOverlayPage();
+        click(itemNamed(m_window, "unloadOverlayButton", overlayRow(QStringLiteral("Alps"))));
+        closePage();
+        QTRY_COMPARE(overlayItems(), 0);
+    }
+};
+
+QTEST_MAIN(TestOverlayWindow)
+#include "tst_overlaywindow.moc"

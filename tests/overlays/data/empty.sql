@@ -1,0 +1,1 @@
+-- The three tables and not a row.
