@@ -24,7 +24,7 @@ namespace {
 
 constexpr int PointCount = 100000;
 
-/// A ride of 10 segments, a point a second, 5 to 9 m apart, with sensor values.
+/// A ride of 10 segments, a point a second, about 6 m apart, with sensor values.
 GpsTrack &track()
 {
     static const std::unique_ptr<GpsTrack> ride = [] {
@@ -33,7 +33,7 @@ GpsTrack &track()
             auto *segment = new TrackSegment();
             for (int p = 0; p < PointCount / 10; ++p) {
                 const int i = s * PointCount / 10 + p;
-                segment->points.append(new TrackPoint(47.0 + i * 5.0e-5, 11.0 + i * 3.0e-5 * (1 + i % 3),
+                segment->points.append(new TrackPoint(47.0 + i * 5.0e-5, 11.0 + i * 3.0e-5 + (i % 3) * 1.0e-5,
                                                       500.0f + float(i % 700) * 0.37f, 1700000000000 + i * 1000LL,
                                                       25.0f + float(i % 17), 0, 0, 200.0f + float(i % 50),
                                                       qint16(120 + i % 40), qint16(80 + i % 20), 18.5f, 1000.0f,

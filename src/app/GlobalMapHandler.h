@@ -428,6 +428,10 @@ public:
     /// No camera on the desktop: a debug line.
     Q_INVOKABLE void openCameraPicker();
 
+private:
+    /// Announces @p waypoint, just stored into @p track, to the map and selects it, when the track is open.
+    void showAndSelectWaypoint(GpsTrack *track, TrackWaypoint *waypoint);
+
 private Q_SLOTS:
     /**
      * Makes a picture of at most 400 × 400 pixels of the photo @p filepath in

@@ -20,6 +20,7 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -42,10 +43,23 @@ WaypointOrder waypointOrder(int criteria, bool ascending)
     }
 }
 
-void removeFiles(const QStringList &paths)
+/**
+ * A copy of @p waypoint for the track @p trackId, named @p name, with its own
+ * media files, stored; null when the database refuses it (its media copies
+ * are removed again).
+ */
+TrackWaypoint *storedCopy(const TrackWaypoint *waypoint, qlonglong trackId, const QString &name,
+                          const TrackManagerObject *tracks, DatabaseManager *database)
 {
-    for (const QString &path : paths)
+    std::unique_ptr<TrackWaypoint> copy(waypoint->clone(false));
+    copy->set_track_id(trackId);
+    copy->set_name(name);
+    const QStringList mediaCopies = tracks->createMediaCopyForWaypoint(copy.get());
+    if (database->addTrackWaypoint(copy.get()))
+        return copy.release();
+    for (const QString &path : mediaCopies)
         QFile::remove(path);
+    return nullptr;
 }
 
 /// Keeps the selection of @p model on the same waypoint across a change of the list.
@@ -93,10 +107,15 @@ void GlobalMapHandler::addWaypointPoint(TrackWaypoint *waypoint, GpsTrack *track
     }
     if (isNew)
         track->qmlWaypoints()->append(waypoint);
-    if (track->loaded()) {
-        Q_EMIT waypointAdded(track, waypoint);
-        track->qmlWaypoints()->setSelectedIndexFromWaypoint(waypoint);
-    }
+    showAndSelectWaypoint(track, waypoint);
+}
+
+void GlobalMapHandler::showAndSelectWaypoint(GpsTrack *track, TrackWaypoint *waypoint)
+{
+    if (!track->loaded())
+        return;
+    Q_EMIT waypointAdded(track, waypoint);
+    track->qmlWaypoints()->setSelectedIndexFromWaypoint(waypoint);
 }
 
 void GlobalMapHandler::cloneWaypoint(TrackWaypoint *waypoint, GpsTrack *waypointTrack)
@@ -105,20 +124,14 @@ void GlobalMapHandler::cloneWaypoint(TrackWaypoint *waypoint, GpsTrack *waypoint
         qWarning("cloneWaypoint(): no waypoint or no track given");
         return;
     }
-    TrackWaypoint *copy = waypoint->clone(false);
-    copy->set_name(waypoint->name() + QLatin1Char(' ') + tr("(Clone)"));
-    const QStringList mediaCopies = m_trackManager->createMediaCopyForWaypoint(copy);
-    if (!m_database->addTrackWaypoint(copy)) {
-        removeFiles(mediaCopies);
+    TrackWaypoint *copy = storedCopy(waypoint, waypoint->track_id(),
+                                     waypoint->name() + QLatin1Char(' ') + tr("(Clone)"), m_trackManager, m_database);
+    if (!copy) {
         showError(tr("Error while storing the clone of waypoint '%1' in the database.").arg(waypoint->name()));
-        delete copy;
         return;
     }
     waypointTrack->qmlWaypoints()->prepend(copy);
-    if (waypointTrack->loaded()) {
-        Q_EMIT waypointAdded(waypointTrack, copy);
-        waypointTrack->qmlWaypoints()->setSelectedIndexFromWaypoint(copy);
-    }
+    showAndSelectWaypoint(waypointTrack, copy);
 }
 
 void GlobalMapHandler::importWaypointsBetweenTracks(GpsTrack *source, GpsTrack *dest)
@@ -134,13 +147,9 @@ void GlobalMapHandler::importWaypointsBetweenTracks(GpsTrack *source, GpsTrack *
         for (const TrackWaypoint *waypoint : waypoints) {
             if (!waypoint->checked())
                 continue;
-            TrackWaypoint *copy = waypoint->clone(false);
-            copy->set_track_id(dest->dbRowId());
-            const QStringList mediaCopies = m_trackManager->createMediaCopyForWaypoint(copy);
-            if (!m_database->addTrackWaypoint(copy)) {
-                removeFiles(mediaCopies);
+            TrackWaypoint *copy = storedCopy(waypoint, dest->dbRowId(), waypoint->name(), m_trackManager, m_database);
+            if (!copy) {
                 failed << waypoint->name();
-                delete copy;
                 continue;
             }
             dest->qmlWaypoints()->append(copy);

@@ -54,12 +54,17 @@ Window {
     }
 
     // Opens the page at @p url on the page stack, under the progress overlay
-    // unless @p withoutProgress, with the initial values @p properties.
-    function openPage(url, withoutProgress, properties) {
+    // unless @p withoutProgress.
+    function openPage(url, withoutProgress) {
+        return openPageWithProperties(url, withoutProgress, {})
+    }
+
+    // As openPage(), the page made with the initial values @p properties.
+    function openPageWithProperties(url, withoutProgress, properties) {
         currentMenu = -1
         if (!withoutProgress)
             showProgress("")
-        var page = pageShown ? pageStack.replace(url, properties || {}) : pageStack.push(url, properties || {})
+        var page = pageShown ? pageStack.replace(url, properties) : pageStack.push(url, properties)
         if (!page)
             GlobalMapHandler.showProgressIndicator = false
         return page
@@ -354,7 +359,8 @@ Window {
             initialPushPage = "waypointMetadata"
             requestCloseOnSaveOrCancel = true
         }
-        return openPage("qrc:/qml/pages/WaypointManagerPage.qml", false, {track: track, editedWaypoint: waypoint || null})
+        return openPageWithProperties("qrc:/qml/pages/WaypointManagerPage.qml", false,
+                                      {track: track, editedWaypoint: waypoint || null})
     }
 
     // A marker for @p waypoint of @p track, unless it has one or no position.

@@ -46,7 +46,7 @@ class TestTrackWindow : public QObject
     {
         QVariantMap properties{{QString::fromLatin1(property), QVariant::fromValue(object)}};
         QVariant page;
-        QMetaObject::invokeMethod(m_window, "openPage", Q_RETURN_ARG(QVariant, page), Q_ARG(QVariant, url),
+        QMetaObject::invokeMethod(m_window, "openPageWithProperties", Q_RETURN_ARG(QVariant, page), Q_ARG(QVariant, url),
                                   Q_ARG(QVariant, false), Q_ARG(QVariant, properties));
         return page.value<QQuickItem *>();
     }

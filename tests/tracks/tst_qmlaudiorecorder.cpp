@@ -60,6 +60,16 @@ private:
     QMediaRecorder::State m_state = QMediaRecorder::StoppedState;
 };
 
+// A recorder on a fake backend, aimed at @p target, with spies on its outcomes.
+struct FakeSession
+{
+    explicit FakeSession(const QString &target) { recorder.setTargetFilename(target); }
+    FakeBackend *backend = new FakeBackend;
+    QmlAudioRecorder recorder{backend};
+    QSignalSpy errors{&recorder, &QmlAudioRecorder::recordingError};
+    QSignalSpy finished{&recorder, &QmlAudioRecorder::recordingFinished};
+};
+
 // Sound notes: the recorder's states and errors, its failures without a
 // microphone, and the real Qt recorder where this machine has no audio device.
 class TestQmlAudioRecorder : public QObject
@@ -168,36 +178,28 @@ void TestQmlAudioRecorder::repeatedErrorsReportedOnce()
 
 void TestQmlAudioRecorder::noInputDevice()
 {
-    auto *backend = new FakeBackend;
-    backend->available = false;
-    QmlAudioRecorder recorder(backend);
-    recorder.setTargetFilename(target());
-    QSignalSpy errors(&recorder, &QmlAudioRecorder::recordingError);
-    QSignalSpy finished(&recorder, &QmlAudioRecorder::recordingFinished);
+    FakeSession session(target());
+    session.backend->available = false;
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("no microphone"));
-    recorder.toggleRecording();
-    QCOMPARE(errors.count(), 1);
-    QVERIFY(errors.first().first().toString().contains(QStringLiteral("microphone")));
-    QCOMPARE(backend->recordCalls, 0);
-    QCOMPARE(finished.count(), 0);
-    QVERIFY(!recorder.getRecording());
+    session.recorder.toggleRecording();
+    QCOMPARE(session.errors.count(), 1);
+    QVERIFY(session.errors.first().first().toString().contains(QStringLiteral("microphone")));
+    QCOMPARE(session.backend->recordCalls, 0);
+    QCOMPARE(session.finished.count(), 0);
+    QVERIFY(!session.recorder.getRecording());
 }
 
 void TestQmlAudioRecorder::silentRecorder()
 {
-    auto *backend = new FakeBackend;
-    backend->silent = true;
-    QmlAudioRecorder recorder(backend);
-    recorder.setTargetFilename(target());
-    QSignalSpy errors(&recorder, &QmlAudioRecorder::recordingError);
+    FakeSession session(target());
+    session.backend->silent = true;
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("did not start"));
-    recorder.toggleRecording();
-    QCOMPARE(errors.count(), 0);
-    QSignalSpy finished(&recorder, &QmlAudioRecorder::recordingFinished);
-    QVERIFY(errors.wait(2000));
-    QCOMPARE(errors.count(), 1);
-    QVERIFY(!recorder.getRecording());
-    QCOMPARE(finished.count(), 0);
+    session.recorder.toggleRecording();
+    QCOMPARE(session.errors.count(), 0);
+    QVERIFY(session.errors.wait(2000));
+    QCOMPARE(session.errors.count(), 1);
+    QVERIFY(!session.recorder.getRecording());
+    QCOMPARE(session.finished.count(), 0);
 }
 
 void TestQmlAudioRecorder::emptyFileIsNoNote_data()
@@ -212,19 +214,15 @@ void TestQmlAudioRecorder::emptyFileIsNoNote()
 {
     QFETCH(QByteArray, sound);
     QFETCH(bool, errorWhileRecording);
-    auto *backend = new FakeBackend;
-    backend->sound = sound;
-    QmlAudioRecorder recorder(backend);
-    recorder.setTargetFilename(target());
-    QSignalSpy errors(&recorder, &QmlAudioRecorder::recordingError);
-    QSignalSpy finished(&recorder, &QmlAudioRecorder::recordingFinished);
-    recorder.toggleRecording();
+    FakeSession session(target());
+    session.backend->sound = sound;
+    session.recorder.toggleRecording();
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Audio recorder error: "));
     if (errorWhileRecording)
-        backend->raise(QMediaRecorder::ResourceError, QStringLiteral("buffer overrun"));
-    recorder.toggleRecording();
-    QCOMPARE(finished.count(), 0);
-    QCOMPARE(errors.count(), 1);
+        session.backend->raise(QMediaRecorder::ResourceError, QStringLiteral("buffer overrun"));
+    session.recorder.toggleRecording();
+    QCOMPARE(session.finished.count(), 0);
+    QCOMPARE(session.errors.count(), 1);
 }
 
 void TestQmlAudioRecorder::realRecorderFailsClearly()
