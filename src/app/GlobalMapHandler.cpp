@@ -106,6 +106,10 @@ GlobalMapHandler::GlobalMapHandler(GlobalSettings *settings, MapUnitsHandler *un
     m_iconListingPending = true;
 
     m_backgroundNetworkThread = new BackgroundNetworkThread(m_settings, this);
+    connect(m_settings, &GlobalSettings::backgroundBulkUploadIntervalChanged, this,
+            &GlobalMapHandler::checkAndStartLiveTracking);
+    connect(m_locationManager, &AbstractLocationManager::isRecordingChanged, this,
+            &GlobalMapHandler::checkAndStartLiveTracking);
 }
 
 GlobalMapHandler::~GlobalMapHandler()

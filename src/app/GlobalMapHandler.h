@@ -57,7 +57,9 @@ class WhatIsHereResult;
 class QEvent;
 class QQuickItem;
 class QGeoTiledMappingManagerEngineGenericOnlineMap;
+class TrackChartObject;
 class TrackManagerObject;
+class TrackStatsObject;
 class TripComputerObject;
 template <class T>
 class QQmlObjectListModel;
@@ -575,6 +577,19 @@ public:
     Q_INVOKABLE void stopRecording();
     ///@}
 
+    /// @name Track statistics and charts
+    ///@{
+    /**
+     * The statistics of @p track, computed at once under the progress
+     * overlay (the statistics page hides it); a track not open in the map is
+     * read for them and closed again by the object. No parent: the page
+     * destroys the object.
+     */
+    Q_INVOKABLE TrackStatsObject *createTrackStats(GpsTrack *track);
+    /// The chart series of @p track, read as for createTrackStats(); the chart page destroys the object.
+    Q_INVOKABLE TrackChartObject *createTrackChartObject(GpsTrack *track);
+    ///@}
+
     /// @name Screenshots and sharing
     ///@{
     /**
@@ -831,6 +846,14 @@ private Q_SLOTS:
      * catalogue and style items stay listed as downloaded.
      */
     void backgroundDownloadItemFinished(BackgroundDownloadItem *item);
+    /**
+     * Live tracking uploads while a track records and a live-tracking
+     * service is enabled: the upload timer of the network thread runs then,
+     * at the bulk-upload interval, and liveTrackingActive says so.
+     */
+    void checkAndStartLiveTracking();
+    /// Starts the enabled live polling services that stop, stops the disabled ones that run.
+    void checkLivePollingState();
     void repopulateTrackCategoryLookupTable();
     void repopulateWaypointCategoryLookupTable();
 
@@ -861,6 +884,8 @@ private:
     void showError(const QString &message);
     /// The main window's map area (the item "mapRoot"), or null.
     QQuickItem *mapRootItem() const;
+    /// Reads @p track for a figure object when it is not open, marking it to be closed again.
+    void loadTrackForFigures(GpsTrack *track);
 
     /// Starts the import of @p filename; @p handedOver: the import owns the file.
     void startOfflineMapImport(const QString &filename, bool handedOver);

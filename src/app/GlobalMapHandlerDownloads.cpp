@@ -88,6 +88,10 @@ void GlobalMapHandler::backgroundDownloadItemFinished(BackgroundDownloadItem *it
     case BackgroundDownloadItem::Type_MapCustom:
         startOfflineMapImport(file, true);
         break;
+    case BackgroundDownloadItem::Type_Overlay:
+    case BackgroundDownloadItem::Type_OverlayCustom:
+        openOfflineOverlayImport(file);
+        break;
     case BackgroundDownloadItem::Type_StyleExternal:
         importMapStyle(file);
         break;

@@ -5,13 +5,17 @@
 
 #include <AbstractLivePollingService.h>
 #include <AbstractLiveTrackingService.h>
+#include <BackgroundNetworkThread.h>
 #include <DatabaseManager.h>
+#include <GlobalSettings.h>
+#include <LocationManager.h>
 #include <LivePollingServiceUser.h>
 #include <QQmlObjectListModel.h>
 
 void GlobalMapHandler::initializeLiveTrackingService(AbstractLiveTrackingService *service)
 {
     m_liveTrackingServices->append(service);
+    connect(service, &AbstractLiveService::isEnabledChanged, this, &GlobalMapHandler::checkAndStartLiveTracking);
     m_database->fillDatabaseParameterItem(service);
     // Older versions stored secrets among the options; the service holds them safely now.
     const QStringList secretKeys = service->secretOptionKeysHeldElsewhere();
@@ -23,5 +27,47 @@ void GlobalMapHandler::initializeLivePollingService(AbstractLivePollingService *
 {
     m_livePollingServices->append(service);
     connect(service, &AbstractLivePollingService::addNewUser, this, &GlobalMapHandler::addNewLivePollingUser);
+    // Stored options that enable the service start it.
+    connect(service, &AbstractLiveService::isEnabledChanged, this, &GlobalMapHandler::checkLivePollingState);
     m_database->fillDatabaseParameterItem(service);
+}
+
+void GlobalMapHandler::checkAndStartLiveTracking()
+{
+    if (!m_backgroundNetworkThread)
+        return;
+    bool active = false;
+    if (m_locationManager->isRecording()) {
+        for (const AbstractLiveTrackingService *service : m_liveTrackingServices->toList()) {
+            if (service->isEnabled()) {
+                active = true;
+                break;
+            }
+        }
+    }
+    // Started again on every call, so that a changed interval takes effect at once.
+    if (active)
+        Q_EMIT m_backgroundNetworkThread->startTimer(m_settings->backgroundBulkUploadInterval() * 1000);
+    else
+        Q_EMIT m_backgroundNetworkThread->stopTimer();
+    if (m_liveTrackingActive != active) {
+        m_liveTrackingActive = active;
+        Q_EMIT liveTrackingActiveChanged(active);
+    }
+}
+
+void GlobalMapHandler::checkLivePollingState()
+{
+    bool active = false;
+    for (AbstractLivePollingService *service : m_livePollingServices->toList()) {
+        if (service->isEnabled() && !service->isRunning())
+            service->startService();
+        else if (!service->isEnabled() && service->isRunning())
+            service->stopService();
+        active = active || service->isEnabled();
+    }
+    if (m_livePollingActive != active) {
+        m_livePollingActive = active;
+        Q_EMIT livePollingActiveChanged(active);
+    }
 }

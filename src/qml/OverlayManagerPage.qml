@@ -2,6 +2,7 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import eu.ombrelin 1.0
 import "components"
+import "pages"
 
 // The overlay library: the imported overlays, loaded onto the map or not,
 // deleted with their file; imports of overlay files (plain or zipped); and
@@ -35,6 +36,20 @@ ManagerPage {
         Component.onCompleted: page.menuModel.prepend(importEntry)
     }
     BaseMenuItem {
+        id: catalogueEntry
+        label: qsTr("Download overlays") + GlobalSettings.emptyString
+        section: qsTr("Overlays") + GlobalSettings.emptyString
+        onMenuTriggered: page.showView(overlayCatalogue, label)
+        Component.onCompleted: page.menuModel.prepend(catalogueEntry)
+    }
+    BaseMenuItem {
+        id: fileDownloadEntry
+        label: qsTr("File download") + GlobalSettings.emptyString
+        section: qsTr("Overlays") + GlobalSettings.emptyString
+        onMenuTriggered: page.showView(fileDownloadView, label)
+        Component.onCompleted: page.menuModel.prepend(fileDownloadEntry)
+    }
+    BaseMenuItem {
         id: createEntry
         label: qsTr("Create from track file") + GlobalSettings.emptyString
         section: qsTr("Overlays") + GlobalSettings.emptyString
@@ -43,6 +58,34 @@ ManagerPage {
     }
 
     Component.onCompleted: selectEntry(0)
+
+    // A link to an overlay handed to the program opens the queue it went into.
+    function handleItemLoaded() {
+        if (initialPushPage === "fileDownload")
+            Qt.callLater(page.selectEntry, page.menuModel.indexOf(fileDownloadEntry))
+    }
+
+    // The overlays of our server's catalogue; each visit has a catalogue of its own.
+    Component {
+        id: overlayCatalogue
+        ProductDownloadPage {
+            objectName: "overlayCataloguePage"
+            showIcons: false
+            catalogue: GlobalMapHandler.createOverlayInfoDownloader()
+            Component.onDestruction: {
+                GlobalMapHandler.setCancelableProcessNull()
+                catalogue.destroy()
+            }
+        }
+    }
+
+    Component {
+        id: fileDownloadView
+        FileDownloadPage {
+            objectName: "fileDownloadPage"
+            defaultType: BackgroundDownloadItem.Type_OverlayCustom
+        }
+    }
 
     Component {
         id: overlayList

@@ -311,9 +311,10 @@ Window {
             entries.push(setCurrentTrackEntry)
         if (!busy || !current)
             entries.push(unloadTrackEntry)
-        entries.push(gotoTrackStartEntry, gotoTrackEndEntry, fitTrackEntry)
+        entries.push(gotoTrackStartEntry, gotoTrackEndEntry, fitTrackEntry, trackWaypointsEntry)
         if (!busy)
             entries.push(editTrackPointsEntry)
+        entries.push(trackChartEntry, trackStatisticsEntry)
         if (!busy)
             entries.push(unloadAllTracksEntry)
         trackPopupMenu.track = track
@@ -670,6 +671,31 @@ Window {
             }
         }
 
+        // What runs in the background: uploads of the recorded points, polls of other users.
+        Row {
+            objectName: "statusSymbols"
+            anchors.left: parent.left
+            anchors.bottom: parent.bottom
+            anchors.margins: 5
+            spacing: 2
+            Text {
+                objectName: "liveTrackingSymbol"
+                visible: GlobalMapHandler.liveTrackingActive
+                text: Glyphs.upload
+                font.family: "FontAwesome"
+                font.pixelSize: 15
+                color: "green"
+            }
+            Text {
+                objectName: "livePollingSymbol"
+                visible: GlobalMapHandler.livePollingActive
+                text: Glyphs.download
+                font.family: "FontAwesome"
+                font.pixelSize: 15
+                color: "red"
+            }
+        }
+
         // While checked, the map turns with the compass: north stays where the device's north is.
         GlyphButton {
             id: compassButton
@@ -705,6 +731,7 @@ Window {
             GlyphButton {
                 objectName: "waypointButton"
                 visible: GlobalSettings.currentTrackId > 0
+                         && !(mainWindow.trackDrawingEnabled && mainWindow.drawingTrack && mainWindow.drawingTrack.isTransient)
                 glyph: Glyphs.mapMarker
                 onClicked: mainWindow.addWaypointAt(LocationManager.isRecording || LocationManager.isTracking
                                                     ? LocationManager.lastPosition : map.center)
@@ -1166,6 +1193,29 @@ Window {
         }
     }
     Component {
+        id: trackWaypointsEntry
+        MenuItem {
+            text: qsTr("Waypoints") + GlobalSettings.emptyString
+            onTriggered: mainWindow.openWaypointManager(trackPopupMenu.track)
+        }
+    }
+    Component {
+        id: trackChartEntry
+        MenuItem {
+            text: qsTr("Chart") + GlobalSettings.emptyString
+            onTriggered: mainWindow.openPageWithProperties("qrc:/qml/pages/TrackChartPage.qml", false,
+                                                           {chartObject: GlobalMapHandler.createTrackChartObject(trackPopupMenu.track)})
+        }
+    }
+    Component {
+        id: trackStatisticsEntry
+        MenuItem {
+            text: qsTr("Statistics") + GlobalSettings.emptyString
+            onTriggered: mainWindow.openPageWithProperties("qrc:/qml/pages/TrackStatisticsPage.qml", false,
+                                                           {statsObject: GlobalMapHandler.createTrackStats(trackPopupMenu.track)})
+        }
+    }
+    Component {
         id: unloadAllTracksEntry
         MenuItem {
             text: qsTr("Unload all tracks") + GlobalSettings.emptyString
@@ -1393,6 +1443,9 @@ Window {
             if (downloadType === BackgroundDownloadItem.Type_MapCustom) {
                 mainWindow.initialPushPage = "fileDownload"
                 mainWindow.openPage("qrc:/qml/MapsManagerPage.qml")
+            } else if (downloadType === BackgroundDownloadItem.Type_OverlayCustom) {
+                mainWindow.initialPushPage = "fileDownload"
+                mainWindow.openPage("qrc:/qml/OverlayManagerPage.qml")
             } else if (downloadType === BackgroundDownloadItem.Type_StyleExternal) {
                 mainWindow.openPage("qrc:/qml/StylesManagerPage.qml")
             }

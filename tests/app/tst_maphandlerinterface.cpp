@@ -226,6 +226,10 @@ void TestMapHandlerInterface::slotsAndInvokables()
         "void locationError(QString)",
         // Screenshots
         "void screenshotCaptureReady()",
+        // Downloads and live services
+        "void backgroundDownloadItemFinished(BackgroundDownloadItem*)",
+        "void checkAndStartLiveTracking()",
+        "void checkLivePollingState()",
         // Categories
         "void repopulateTrackCategoryLookupTable()",
         "void repopulateWaypointCategoryLookupTable()",
@@ -336,6 +340,9 @@ void TestMapHandlerInterface::slotsAndInvokables()
         "MapStyleDownloader* createMapStyleDownloader()",
         "void setCancelableProcessNull()",
         "void checkForAppUpdates()",
+        // Track statistics and charts
+        "TrackStatsObject* createTrackStats(GpsTrack*)",
+        "TrackChartObject* createTrackChartObject(GpsTrack*)",
         // Recording
         "void startRecording(GpsTrack*)",
         "void stopRecording()",

@@ -7,7 +7,10 @@
 #include "TrackManagerTestSupport.h"
 
 #include <GlobalLanguageHandler.h>
+#include <AbstractLiveTrackingService.h>
+#include <BackgroundNetworkThread.h>
 #include <LocationManager.h>
+#include <QQmlObjectListModel.h>
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -43,6 +46,7 @@ private Q_SLOTS:
     void refusedTrackIsNeitherListedNorRecorded();
     void stoppingWithoutCurrentTrackStoresNothing();
     void serialReceiverFillsTheStoredTrack();
+    void liveTrackingFollowsRecordingAndItsServices();
 
 private:
     void startFixture();
@@ -212,6 +216,49 @@ void TestRecording::serialReceiverFillsTheStoredTrack()
                 .value(0).toDouble() > 0);
     settings->set_minGpsDistance(10);
     settings->set_minGpsInterval(5);
+}
+
+void TestRecording::liveTrackingFollowsRecordingAndItsServices()
+{
+    PtyPair pair;
+    QVERIFY(pair.isReady());
+    GlobalSettings *settings = GlobalSettings::getInstance();
+    settings->set_gpsSource(QStringLiteral("serial_device"));
+    settings->set_gpsCOMPort(pair.sourcePath());
+    settings->set_backgroundBulkUploadInterval(30);
+    startFixture();
+    GlobalMapHandler &handler = m_fixture->handler;
+    AbstractLiveTrackingService *service = handler.getLiveTrackingServices()->at(0);
+    QSignalSpy active(&handler, &GlobalMapHandler::liveTrackingActiveChanged);
+    QSignalSpy started(handler.getBackgroundNetworkThread(), &BackgroundNetworkThread::startTimer);
+    QSignalSpy stopped(handler.getBackgroundNetworkThread(), &BackgroundNetworkThread::stopTimer);
+
+    // Not recording: an enabled service uploads nothing.
+    service->set_isEnabled(true);
+    QVERIFY(!handler.liveTrackingActive());
+    QCOMPARE(started.count(), 0);
+
+    handler.startRecording(tracks()->createNewEmptyTrack(-2));
+    QVERIFY(location()->isRecording());
+    QVERIFY(handler.liveTrackingActive());
+    QCOMPARE(started.last().first().toInt(), 30000);
+    // A changed interval takes effect at once.
+    settings->set_backgroundBulkUploadInterval(5);
+    QCOMPARE(started.last().first().toInt(), 5000);
+
+    stopped.clear();
+    service->set_isEnabled(false);
+    QVERIFY(!handler.liveTrackingActive());
+    QVERIFY(stopped.count() > 0);
+    service->set_isEnabled(true);
+    QVERIFY(handler.liveTrackingActive());
+    QCOMPARE(started.last().first().toInt(), 5000);
+
+    handler.stopRecording();
+    QVERIFY(!handler.liveTrackingActive());
+    QCOMPARE(active.count(), 4);
+    service->set_isEnabled(false);
+    settings->set_backgroundBulkUploadInterval(30);
 }
 
 QTEST_MAIN(TestRecording)
