@@ -8,6 +8,7 @@
 #include "MapStyleManagerObject.h"
 #include "TrackManagerObject.h"
 
+#include <BluetoothManager.h>
 #include <DatabaseManager.h>
 #include <GenericDBCategory.h>
 #include <GlobalSettings.h>
@@ -71,10 +72,19 @@ GlobalMapHandler::GlobalMapHandler(GlobalSettings *settings, MapUnitsHandler *un
     publish("overlayProviders", m_overlayManager);
 
     initializeData();
+
+    m_bluetoothManager = new BluetoothManager(m_settings, m_locationManager, m_database, m_engine.data(), this);
+    connect(m_bluetoothManager, &BluetoothManager::showMessageBox, this,
+            &GlobalMapHandler::showGlobalMessageBox);
+    connect(m_settings, &GlobalSettings::enableBluetoothChanged, m_bluetoothManager,
+            &BluetoothManager::changeBluetoothState);
 }
 
 GlobalMapHandler::~GlobalMapHandler()
 {
+    // The sensor thread calls the location manager and the database, which
+    // as older children would otherwise go first.
+    delete m_bluetoothManager;
     m_trackManager->waitForThreadsToFinish();
     m_longOperations.waitForJobs();
 

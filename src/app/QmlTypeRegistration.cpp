@@ -4,6 +4,7 @@
 #include <AbstractOverlayProvider.h>
 #include <BackgroundDownloadItem.h>
 #include <BackgroundDownloadItemModel.h>
+#include <BluetoothDeviceItem.h>
 #include <GenericDBCategory.h>
 #include <GpsTrack.h>
 #include <MapFileObject.h>
@@ -68,6 +69,7 @@ const QmlType qmlTypes[] = {
     // Made by the map handler on the application's download queue.
     {"QmlFileDownloaderHelper", &uncreatable<QmlFileDownloaderHelper>},
     {"AbstractOverlayProvider", &uncreatable<AbstractOverlayProvider>},
+    {"BluetoothDeviceItem", &uncreatable<BluetoothDeviceItem>},
 };
 
 } // namespace
