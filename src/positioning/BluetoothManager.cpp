@@ -30,6 +30,7 @@ BluetoothManager::BluetoothManager(GlobalSettings *settings, AbstractLocationMan
         m_engine->rootContext()->setContextProperty(QStringLiteral("BluetoothManager"), this);
     }
     start(QThread::LowPriority);
+    m_workerListens.acquire();
 }
 
 BluetoothManager::~BluetoothManager()
@@ -42,6 +43,7 @@ void BluetoothManager::run()
 {
     auto *worker = new BluetoothManagerImpl(this, m_locationManager.data(), m_platform.get());
     m_worker.reset(worker);
+    worker->takeList();
 
     connect(worker, &BluetoothManagerImpl::signal_isSearching, this, &BluetoothManager::slot_isSearching);
     connect(worker, &BluetoothManagerImpl::showMessageBox, this, &BluetoothManager::showMessageBox);
@@ -64,6 +66,8 @@ void BluetoothManager::run()
     // Read on the GUI thread after the connections exist, so that every
     // later change reaches the worker after this state.
     QMetaObject::invokeMethod(this, &BluetoothManager::sendStateToWorker, Qt::QueuedConnection);
+    m_workerListens.release();
+    worker->createDiscovery();
 
     exec();
 
@@ -162,12 +166,11 @@ void BluetoothManager::dropUnpairedItems()
     }, Qt::QueuedConnection);
 }
 
-void BluetoothManager::removeItem(const QString &key, Removal removal)
+void BluetoothManager::removeItem(const QString &key)
 {
-    QMetaObject::invokeMethod(this, [this, key, removal] {
+    QMetaObject::invokeMethod(this, [this, key] {
         QMutexLocker locker(&m_listMutex);
-        BluetoothDeviceItem *item = findItem(key);
-        if (item && (removal == AnyItem || !item->isPaired()))
+        if (BluetoothDeviceItem *item = findItem(key))
             m_devices->remove(item);
     }, Qt::QueuedConnection);
 }

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMutex>
 #include <QPointer>
+#include <QSemaphore>
 #include <QSharedPointer>
 #include <QString>
 #include <QThread>
@@ -85,8 +86,6 @@ private:
 
     /// What follows the change of an item in the database.
     enum Storage { NoStorage, StoreItem, DeleteItem };
-    /// Which item removeItem() drops.
-    enum Removal { AnyItem, UnpairedOnly };
 
     /// @name Called from the worker; the changes run later on the GUI thread under the list mutex.
     ///@{
@@ -98,8 +97,8 @@ private:
     void restartList();
     /// Drops the items that are not paired (full stop).
     void dropUnpairedItems();
-    /// Drops the item of @p key from the list, as @p removal says.
-    void removeItem(const QString &key, Removal removal);
+    /// Drops the item of @p key from the list.
+    void removeItem(const QString &key);
     /// The listed item of @p key, or null; the caller holds the list mutex.
     BluetoothDeviceItem *findItem(const QString &key) const;
     ///@}
@@ -116,4 +115,6 @@ private:
     QMutex m_listMutex;
     QQmlObjectListModel<BluetoothDeviceItem> *m_devices;
     QSharedPointer<BluetoothManagerImpl> m_worker;
+    /// Released by the thread once the worker listens, so that no command is lost.
+    QSemaphore m_workerListens;
 };

@@ -66,11 +66,15 @@ BluetoothManagerImpl::BluetoothManagerImpl(BluetoothManager *manager,
     : m_manager(manager)
     , m_locationManager(locationManager)
     , m_platform(platform)
-    , m_discovery(owned(platform->createDiscovery()))
 {
     qRegisterMetaType<QBluetoothDeviceInfo>();
     qRegisterMetaType<QLowEnergyController::Error>();
     qRegisterMetaType<QBluetoothDeviceDiscoveryAgent::Error>();
+}
+
+void BluetoothManagerImpl::createDiscovery()
+{
+    m_discovery = owned(m_platform->createDiscovery());
     connect(m_discovery.data(), &AbstractBluetoothDiscovery::deviceDiscovered, this,
             &BluetoothManagerImpl::addDevice);
     connect(m_discovery.data(), &AbstractBluetoothDiscovery::error, this,
@@ -108,16 +112,41 @@ QString BluetoothManagerImpl::getKeyForBluetoothDeviceInfo(const QBluetoothDevic
     return info.address().toString() + info.name();
 }
 
-bool BluetoothManagerImpl::isListed(const QString &key) const
+void BluetoothManagerImpl::takeList()
 {
     QMutexLocker locker(&m_manager->m_listMutex);
-    return m_manager->findItem(key);
+    for (const BluetoothDeviceItem *item : m_manager->m_devices->toList())
+        m_listed.insert(item->getKey(), {item->isPaired(), item->isConnected()});
+}
+
+bool BluetoothManagerImpl::isListed(const QString &key) const
+{
+    return m_listed.contains(key);
+}
+
+QString BluetoothManagerImpl::keyOf(BluetoothDeviceItem *device) const
+{
+    QMutexLocker locker(&m_manager->m_listMutex);
+    return device && m_manager->m_devices->contains(device) ? device->getKey() : QString();
+}
+
+void BluetoothManagerImpl::dropUnpaired()
+{
+    for (auto it = m_listed.begin(); it != m_listed.end();) {
+        if (it->isPaired)
+            ++it;
+        else
+            it = m_listed.erase(it);
+    }
 }
 
 void BluetoothManagerImpl::slot_startDeviceDiscovery(bool showErrors)
 {
     m_showErrors = showErrors;
     m_discoveredDevices.clear();
+    dropUnpaired();
+    for (ListedDevice &device : m_listed)
+        device.isConnected = false;
     m_manager->restartList();
     update_isSearching(true);
     m_discovery->start();
@@ -141,6 +170,7 @@ void BluetoothManagerImpl::stopBluetoothFull()
     m_decoder.clear();
     m_heartRateFilter.reset();
     m_cadenceFilter.reset();
+    dropUnpaired();
     m_manager->dropUnpairedItems();
 }
 
@@ -176,10 +206,12 @@ void BluetoothManagerImpl::addDevice(const QBluetoothDeviceInfo &info)
     m_discoveredDevices.insert(key, info);
 
     if (!isListed(key)) {
+        m_listed.insert(key, {false, true});
         Q_EMIT signal_addDevice(info.name(), info.address().toString(),
                                 BluetoothDeviceItem::DeviceType_Unkown);
         return;
     }
+    m_listed[key].isConnected = true;
     m_manager->changeItem(key, [](BluetoothDeviceItem *item) { item->update_isConnected(true); });
     if (doStartMeasurements())
         pairDeviceWithKey(key);
@@ -187,14 +219,9 @@ void BluetoothManagerImpl::addDevice(const QBluetoothDeviceInfo &info)
 
 void BluetoothManagerImpl::slot_pairDevice(BluetoothDeviceItem *device)
 {
-    QString key;
-    {
-        QMutexLocker locker(&m_manager->m_listMutex);
-        if (!device || !m_manager->m_devices->contains(device))
-            return;
-        key = device->getKey();
-    }
-    pairDeviceWithKey(key);
+    const QString key = keyOf(device);
+    if (isListed(key))
+        pairDeviceWithKey(key);
 }
 
 void BluetoothManagerImpl::pairDeviceWithKey(const QString &key)
@@ -290,6 +317,7 @@ void BluetoothManagerImpl::serviceStateChanged(const QString &key,
     if (!service->writeClientConfiguration(measurement, QByteArray::fromHex("0100")))
         return;
     qDebug() << key << enumName(type);
+    m_listed[key] = {true, true};
     m_manager->changeItem(
         key,
         [](BluetoothDeviceItem *item) {
@@ -309,27 +337,32 @@ void BluetoothManagerImpl::controllerDisconnected(const QString &key,
     // Deleted later: the link is emitting this signal.
     m_controllers.remove(key);
     m_services.remove(key);
+    const auto listed = m_listed.find(key);
+    if (listed == m_listed.end())
+        return;
+    listed->isConnected = false;
     m_manager->changeItem(key, [](BluetoothDeviceItem *item) { item->update_isConnected(false); });
-    m_manager->removeItem(key, BluetoothManager::UnpairedOnly);
+    if (!listed->isPaired) {
+        m_listed.erase(listed);
+        m_manager->removeItem(key);
+    }
 }
 
 void BluetoothManagerImpl::slot_unpairDevice(BluetoothDeviceItem *device)
 {
-    QString key;
-    bool isConnected = false;
-    {
-        QMutexLocker locker(&m_manager->m_listMutex);
-        if (!device || !m_manager->m_devices->contains(device))
-            return;
-        key = device->getKey();
-        isConnected = device->isConnected();
-    }
+    const QString key = keyOf(device);
+    const auto listed = m_listed.find(key);
+    if (listed == m_listed.end())
+        return;
+    const bool isConnected = listed->isConnected;
+    listed->isPaired = false;
     // The row goes in both cases: a device left stored would come back as
     // paired at the next start and connect during recordings.
     m_manager->changeItem(key, [](BluetoothDeviceItem *item) { item->update_isPaired(false); },
                           BluetoothManager::DeleteItem);
     if (!isConnected) {
-        m_manager->removeItem(key, BluetoothManager::AnyItem);
+        m_listed.erase(listed);
+        m_manager->removeItem(key);
         return;
     }
     if (const LinkPointer link = m_controllers.value(key)) {
@@ -395,7 +428,8 @@ void BluetoothManagerImpl::deviceScanError(QBluetoothDeviceDiscoveryAgent::Error
     if (m_showErrors)
         Q_EMIT showMessageBox(message, tr("Error"));
     else
-        qWarning().noquote() << "deviceScanError: " << enumName(error) << ", " << message;
+        qWarning().noquote() << QStringLiteral("deviceScanError: %1, %2")
+                                    .arg(QLatin1String(enumName(error)), message);
     update_isSearching(false);
 }
 

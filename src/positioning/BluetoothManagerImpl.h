@@ -39,6 +39,14 @@ public:
                          AbstractBluetoothPlatform *platform);
     ~BluetoothManagerImpl() override;
 
+    /**
+     * Makes the platform's discovery; before any slot runs. Apart from the
+     * constructor, as the platform may take its time, while the manager
+     * waits only for the worker to exist.
+     */
+    void createDiscovery();
+    /// Takes the device list as the manager loaded it; before any slot runs.
+    void takeList();
     /// Takes the state of the GUI thread's objects at once, as the manager read it.
     void takeState(bool recording, bool enableBluetooth, bool filterSensorData);
 
@@ -73,8 +81,12 @@ private:
 
     /// Connects the discovered device of @p key anew.
     void pairDeviceWithKey(const QString &key);
-    /// Whether the manager lists an item of @p key.
+    /// Whether the list holds, or is about to hold, an item of @p key.
     bool isListed(const QString &key) const;
+    /// The key of @p device when it is listed; empty otherwise.
+    QString keyOf(BluetoothDeviceItem *device) const;
+    /// Forgets the devices that are not paired.
+    void dropUnpaired();
 
     void controllerConnected(const QPointer<AbstractBluetoothLeLink> &link);
     void controllerDisconnected(const QString &key, const QPointer<AbstractBluetoothLeLink> &link);
@@ -97,6 +109,14 @@ private:
     bool m_enableBluetooth = false;
     bool m_filterSensorData = false;
 
+    /// The list as the worker's own changes leave it, ahead of the manager's
+    /// list, which follows them on the GUI thread.
+    struct ListedDevice
+    {
+        bool isPaired;
+        bool isConnected;
+    };
+    QHash<QString, ListedDevice> m_listed;
     QHash<QString, QBluetoothDeviceInfo> m_discoveredDevices;
     QHash<QString, LinkPointer> m_controllers;
     QHash<QString, QList<ServicePointer>> m_services;

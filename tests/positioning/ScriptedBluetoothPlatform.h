@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 
+class ScriptedDiscovery;
 class ScriptedLeService;
 class ScriptedLeLink;
 
@@ -67,6 +68,7 @@ public:
     AbstractBluetoothLeLink *createCentral(const QBluetoothDeviceInfo &device) override;
 
 private:
+    friend class ScriptedDiscovery;
     friend class ScriptedLeService;
     friend class ScriptedLeLink;
 

@@ -10,8 +10,11 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QtPlugin>
 
 #include <memory>
+
+Q_IMPORT_PLUGIN(ScriptedPositionSourceFactory)
 
 namespace {
 
@@ -57,6 +60,12 @@ private Q_SLOTS:
         GlobalSettings::getInstance()->set_enableBluetooth(false);
         GlobalSettings::getInstance()->set_filterSensorData(false);
         m_recording = std::make_unique<RecordingFixture>();
+        // Recording needs a source; the positions come from the test.
+        QVERIFY(m_recording->manager()->setGeoSource(QStringLiteral("ombrelin-scripted")));
+        // The user folders, and so the database, stay for the whole program.
+        DatabaseTestSupport::execute(m_recording->databasePath(),
+                                     QStringLiteral("DELETE FROM BLUETOOTH; "
+                                                    "DELETE FROM sqlite_sequence WHERE name = 'BLUETOOTH'"));
         m_platform = std::make_shared<ScriptedBluetoothPlatform>();
         m_platform->setDevicesInRange({ScriptedBluetoothPlatform::heartRateBelt(),
                                        ScriptedBluetoothPlatform::cadenceSensor(),

@@ -15,6 +15,12 @@ Item {
         source: "qrc:/qml/pages/BluetoothDevicesPage.qml"
     }
 
+    SignalSpy {
+        id: searchSpy
+        target: BluetoothManager
+        signalName: "isSearchingChanged"
+    }
+
     TestCase {
         name: "BluetoothDevicesPage"
         when: windowShown
@@ -24,11 +30,15 @@ Item {
                 return null
             if (item.objectName === name)
                 return item
-            var children = item.children.concat(item.contentItem ? item.contentItem.children : [])
-            for (var i = 0; i < children.length; ++i) {
-                var found = findChild(children[i], name)
-                if (found)
-                    return found
+            var lists = [item.children]
+            if (item.contentItem)
+                lists.push(item.contentItem.children)
+            for (var l = 0; l < lists.length; ++l) {
+                for (var i = 0; i < lists[l].length; ++i) {
+                    var found = findChild(lists[l][i], name)
+                    if (found)
+                        return found
+                }
             }
             return null
         }
@@ -67,9 +77,12 @@ Item {
 
         function test_pairAndRemovePairing() {
             GlobalSettings.enableBluetooth = true
+            searchSpy.clear()
             pageLoader.active = true
+            // The search the page starts begins and ends.
+            tryCompare(searchSpy, "count", 2)
             tryVerify(function() { return rowButton("crank") !== null })
-            tryCompare(refresh(), "enabled", true)
+            verify(refresh().enabled)
 
             mouseClick(rowButton("crank"))
             tryCompare(rowButton("crank"), "text", "Remove pairing")
