@@ -31,9 +31,10 @@ class QQmlApplicationEngine;
  * The manager lives on the GUI thread: it owns the device list
  * ("bluetoothDevices") and forwards every command to its worker, which runs
  * on the manager's own thread, the Bluetooth sensor thread, and owns the
- * platform's objects. Every change of an item and every storage call that
- * changes one run on the GUI thread, in the order the worker asks for them,
- * under the list mutex the worker takes to read the list.
+ * platform's objects. Every change of the list or of an item, and every
+ * storage call that changes an item, runs on the GUI thread under the list
+ * mutex, in the order the worker asks for them; the worker decides on its own
+ * view of the list, which these changes follow.
  *
  * The settings, the location manager and the database must outlive the
  * manager: the worker calls them until the manager's destructor has joined

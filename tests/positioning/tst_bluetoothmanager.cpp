@@ -77,8 +77,8 @@ private Q_SLOTS:
     void cleanup()
     {
         m_manager.reset();
-        m_recording.reset();
         m_platform.reset();
+        m_recording.reset();
         GlobalSettings::getInstance()->set_enableBluetooth(false);
     }
 
@@ -275,6 +275,24 @@ private Q_SLOTS:
         running = false;
         feeder->wait();
         QCOMPARE(recordPoint().section(QLatin1Char('|'), 0, 0), QStringLiteral("100"));
+    }
+
+    void handlerEndsTheSensorThreadBeforeWhatItCalls()
+    {
+        GlobalMapHandler &handler = m_recording->app->handler;
+        QVERIFY(handler.getBluetoothManager());
+        QVERIFY(handler.getBluetoothManager()->isRunning());
+        QStringList destroyed;
+        auto note = [&destroyed](QObject *object, const QString &name) {
+            connect(object, &QObject::destroyed, [&destroyed, name] { destroyed << name; });
+        };
+        note(handler.getBluetoothManager(), QStringLiteral("bluetooth"));
+        note(handler.getLocationManager(), QStringLiteral("location"));
+        note(handler.getDatabaseManager(), QStringLiteral("database"));
+
+        m_recording.reset();
+        QCOMPARE(destroyed.size(), 3);
+        QCOMPARE(destroyed.first(), QStringLiteral("bluetooth"));
     }
 
 private:
