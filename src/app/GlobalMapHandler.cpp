@@ -10,6 +10,7 @@
 #include "TrackManagerObject.h"
 
 #include <BackgroundNetworkThread.h>
+#include <BluetoothManager.h>
 #include <DatabaseManager.h>
 #include <GenericDBCategory.h>
 #include <GlobalSettings.h>
@@ -91,11 +92,19 @@ GlobalMapHandler::GlobalMapHandler(GlobalSettings *settings, MapUnitsHandler *un
         [iconFolder = m_settings->defaultIconPath()] { return fillIconList(iconFolder); });
     m_iconListingPending = true;
 
+    m_bluetoothManager = new BluetoothManager(m_settings, m_locationManager, m_database, m_engine.data(), this);
+    connect(m_bluetoothManager, &BluetoothManager::showMessageBox, this,
+            &GlobalMapHandler::showGlobalMessageBox);
+    connect(m_settings, &GlobalSettings::enableBluetoothChanged, m_bluetoothManager,
+            &BluetoothManager::changeBluetoothState);
     m_backgroundNetworkThread = new BackgroundNetworkThread(m_settings, this);
 }
 
 GlobalMapHandler::~GlobalMapHandler()
 {
+    // The sensor thread calls the location manager and the database, which
+    // as older children would otherwise go first.
+    delete m_bluetoothManager;
     m_trackManager->waitForThreadsToFinish();
     m_longOperations.waitForJobs();
 

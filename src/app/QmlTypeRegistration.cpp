@@ -10,6 +10,7 @@
 #include <AbstractSearchProvider.h>
 #include <BackgroundDownloadItem.h>
 #include <BackgroundDownloadItemModel.h>
+#include <BluetoothDeviceItem.h>
 #include <GenericDBCategory.h>
 #include <GpsTrack.h>
 #include <MapInfoDownloader.h>
@@ -99,6 +100,7 @@ const QmlType qmlTypes[] = {
     {"MapStyleDownloader", &uncreatable<MapStyleDownloader>},
     {"AbstractSearchProvider", &uncreatable<AbstractSearchProvider>},
     {"AbstractRoutingProvider", &uncreatable<AbstractRoutingProvider>},
+    {"BluetoothDeviceItem", &uncreatable<BluetoothDeviceItem>},
 };
 
 } // namespace

@@ -1,0 +1,106 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
+
+// The Bluetooth sensors: every device found nearby and every paired one, with
+// its kind and state, "Pair" for a device not paired and "Remove pairing" for
+// one that is. Opening the page searches when Bluetooth is on; closing it
+// stops the search unless a recording needs it.
+Page {
+    id: page
+
+    title: qsTr("Bluetooth devices")
+
+    // Whether the sensors are in use by a recording, so the search must go on.
+    readonly property bool recordingWithSensors:
+        LocationManager.isRecording && GlobalSettings.enableBluetooth
+
+    Component.onCompleted: {
+        if (GlobalSettings.enableBluetooth)
+            BluetoothManager.startDeviceDiscovery(true)
+    }
+    Component.onDestruction: {
+        if (!recordingWithSensors)
+            BluetoothManager.stopDeviceDiscovery()
+    }
+
+    header: ToolBar {
+        RowLayout {
+            anchors.fill: parent
+            Label {
+                text: page.title
+                elide: Label.ElideRight
+                Layout.fillWidth: true
+                Layout.leftMargin: 10
+            }
+            BusyIndicator {
+                running: BluetoothManager.isSearching
+                visible: running
+                Layout.preferredHeight: 32
+                Layout.preferredWidth: 32
+            }
+            ToolButton {
+                objectName: "refreshButton"
+                text: qsTr("Refresh")
+                enabled: !BluetoothManager.isSearching && GlobalSettings.enableBluetooth
+                onClicked: BluetoothManager.startDeviceDiscovery(true)
+            }
+        }
+    }
+
+    Label {
+        anchors.centerIn: parent
+        visible: deviceList.count === 0
+        text: GlobalSettings.enableBluetooth ? qsTr("No devices found")
+                                             : qsTr("Bluetooth is switched off")
+    }
+
+    ListView {
+        id: deviceList
+        objectName: "deviceList"
+        anchors.fill: parent
+        model: bluetoothDevices
+        clip: true
+
+        delegate: ItemDelegate {
+            width: deviceList.width
+            height: row.implicitHeight + 16
+
+            RowLayout {
+                id: row
+                anchors.fill: parent
+                anchors.margins: 8
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 2
+                    Label {
+                        text: qtObject.name !== "" ? qtObject.name : qtObject.address
+                        font.bold: qtObject.isPaired
+                        elide: Label.ElideRight
+                        Layout.fillWidth: true
+                    }
+                    Label {
+                        text: [qtObject.address, qtObject.deviceTypeString,
+                               qtObject.isConnected ? qsTr("in range") : qsTr("not in range")]
+                              .filter(function(part) { return part !== "" }).join(" · ")
+                        font.pointSize: 9
+                        opacity: 0.7
+                        elide: Label.ElideRight
+                        Layout.fillWidth: true
+                    }
+                }
+                Button {
+                    objectName: "pairButton"
+                    text: qtObject.isPaired ? qsTr("Remove pairing") : qsTr("Pair")
+                    onClicked: {
+                        if (qtObject.isPaired)
+                            BluetoothManager.unpairDevice(qtObject)
+                        else
+                            BluetoothManager.pairDevice(qtObject)
+                    }
+                }
+            }
+        }
+    }
+}
