@@ -9,23 +9,33 @@ namespace {
 class QtBluetoothDiscovery : public AbstractBluetoothDiscovery
 {
 public:
-    QtBluetoothDiscovery()
-        : m_agent(new QBluetoothDeviceDiscoveryAgent(this))
+    void start() override { agent()->start(); }
+    void stop() override
     {
-        connect(m_agent, &QBluetoothDeviceDiscoveryAgent::deviceDiscovered, this,
-                &AbstractBluetoothDiscovery::deviceDiscovered);
-        connect(m_agent, &QBluetoothDeviceDiscoveryAgent::finished, this,
-                &AbstractBluetoothDiscovery::finished);
-        connect(m_agent, QOverload<QBluetoothDeviceDiscoveryAgent::Error>::of(
-                             &QBluetoothDeviceDiscoveryAgent::error),
-                this, &AbstractBluetoothDiscovery::error);
+        if (m_agent)
+            m_agent->stop();
     }
 
-    void start() override { m_agent->start(); }
-    void stop() override { m_agent->stop(); }
-
 private:
-    QBluetoothDeviceDiscoveryAgent *m_agent;
+    // Qt looks for the Bluetooth daemon when the agent is made and warns where
+    // there is none, so the agent is made at the first search: with Bluetooth
+    // switched off the program never asks.
+    QBluetoothDeviceDiscoveryAgent *agent()
+    {
+        if (!m_agent) {
+            m_agent = new QBluetoothDeviceDiscoveryAgent(this);
+            connect(m_agent, &QBluetoothDeviceDiscoveryAgent::deviceDiscovered, this,
+                    &AbstractBluetoothDiscovery::deviceDiscovered);
+            connect(m_agent, &QBluetoothDeviceDiscoveryAgent::finished, this,
+                    &AbstractBluetoothDiscovery::finished);
+            connect(m_agent, QOverload<QBluetoothDeviceDiscoveryAgent::Error>::of(
+                                 &QBluetoothDeviceDiscoveryAgent::error),
+                    this, &AbstractBluetoothDiscovery::error);
+        }
+        return m_agent;
+    }
+
+    QBluetoothDeviceDiscoveryAgent *m_agent = nullptr;
 };
 
 class QtBluetoothLeService : public AbstractBluetoothLeService
