@@ -1,5 +1,9 @@
 #pragma once
 
+#include <PropertyAssign.h>
+
+#include <type_traits>
+
 /**
  * Declares a property of a catalogue entry that QML reads and only the
  * catalogue readers write: the Q_PROPERTY line, the getter, the change signal
@@ -17,10 +21,7 @@ Q_SIGNALS:                                                                      
 private:                                                                                           \
     bool update_##name(const type &name)                                                           \
     {                                                                                              \
-        if (m_##name == name)                                                                      \
-            return false;                                                                          \
-        m_##name = name;                                                                           \
-        Q_EMIT name##Changed(m_##name);                                                            \
-        return true;                                                                               \
+        using Self = std::remove_pointer_t<decltype(this)>;                                        \
+        return PropertyAssign::assign(this, m_##name, name, &Self::name##Changed);                 \
     }                                                                                              \
     type m_##name{};

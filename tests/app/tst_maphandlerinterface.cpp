@@ -1,7 +1,9 @@
-// The QML face of the application core against its specification tables:
-// the map handler's meta-object, the context properties of one interface
-// lifetime and the registered QML types. Each later part of the handler adds
-// its rows here.
+// The QML face of the application core, typed out by hand: the map handler's
+// meta-object, the context properties of one interface lifetime and the
+// registered QML types. QML finds all of these by name and signature, so a
+// renamed method or a type registered in another place breaks the pages
+// without a compiler error; these tables make it fail here instead. Each
+// later part of the handler adds its rows.
 
 #include "AppTestSupport.h"
 #include "DatabaseTestSupport.h"
