@@ -12,6 +12,7 @@
 #include <OmbrelinQmlResources.h>
 
 #include <QDir>
+#include <QQmlError>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -21,6 +22,7 @@
 #include <QtQuickTest>
 
 #include <memory>
+#include <utility>
 
 /// What the QML tests ask of the scripted side.
 class ScriptedScene : public QObject
@@ -49,7 +51,21 @@ public:
         return count;
     }
 
+    /// The engine's warnings about the page since the last call, which the tests expect to be none.
+    Q_INVOKABLE QStringList pageWarnings() { return std::exchange(m_pageWarnings, {}); }
+
+    void watchPageWarnings(QQmlEngine *engine)
+    {
+        connect(engine, &QQmlEngine::warnings, this, [this](const QList<QQmlError> &warnings) {
+            for (const QQmlError &warning : warnings) {
+                if (warning.url().fileName() == QLatin1String("BluetoothDevicesPage.qml"))
+                    m_pageWarnings.append(warning.toString());
+            }
+        });
+    }
+
 private:
+    QStringList m_pageWarnings;
     std::shared_ptr<ScriptedBluetoothPlatform> m_platform;
     DatabaseManager *m_database;
 };
@@ -89,6 +105,7 @@ public Q_SLOTS:
         connect(settings, &GlobalSettings::enableBluetoothChanged, m_manager.data(),
                 &BluetoothManager::changeBluetoothState);
         m_scene.reset(new ScriptedScene(platform, m_database.data()));
+        m_scene->watchPageWarnings(engine);
 
         QQmlContext *context = engine->rootContext();
         context->setContextProperty(QStringLiteral("GlobalSettings"), settings);

@@ -63,8 +63,15 @@ Page {
         clip: true
 
         delegate: ItemDelegate {
+            id: entry
+            // The device this row shows. A row whose device has left the list
+            // lives on until the view catches up with the model, once per
+            // frame; meanwhile it reads no entry and offers nothing.
+            readonly property var device: model.qtObject ? model.qtObject : null
+
             width: deviceList.width
             height: row.implicitHeight + 16
+            enabled: device !== null
 
             RowLayout {
                 id: row
@@ -75,15 +82,17 @@ Page {
                     Layout.fillWidth: true
                     spacing: 2
                     Label {
-                        text: qtObject.name !== "" ? qtObject.name : qtObject.address
-                        font.bold: qtObject.isPaired
+                        text: !entry.device ? "" : entry.device.name !== "" ? entry.device.name
+                                                                          : entry.device.address
+                        font.bold: entry.device !== null && entry.device.isPaired
                         elide: Label.ElideRight
                         Layout.fillWidth: true
                     }
                     Label {
-                        text: [qtObject.address, qtObject.deviceTypeString,
-                               qtObject.isConnected ? qsTr("in range") : qsTr("not in range")]
-                              .filter(function(part) { return part !== "" }).join(" · ")
+                        text: !entry.device ? ""
+                              : [entry.device.address, entry.device.deviceTypeString,
+                                 entry.device.isConnected ? qsTr("in range") : qsTr("not in range")]
+                                .filter(function(part) { return part !== "" }).join(" · ")
                         font.pointSize: 9
                         opacity: 0.7
                         elide: Label.ElideRight
@@ -92,12 +101,13 @@ Page {
                 }
                 Button {
                     objectName: "pairButton"
-                    text: qtObject.isPaired ? qsTr("Remove pairing") : qsTr("Pair")
+                    readonly property bool paired: entry.device !== null && entry.device.isPaired
+                    text: paired ? qsTr("Remove pairing") : qsTr("Pair")
                     onClicked: {
-                        if (qtObject.isPaired)
-                            BluetoothManager.unpairDevice(qtObject)
+                        if (paired)
+                            BluetoothManager.unpairDevice(entry.device)
                         else
-                            BluetoothManager.pairDevice(qtObject)
+                            BluetoothManager.pairDevice(entry.device)
                     }
                 }
             }

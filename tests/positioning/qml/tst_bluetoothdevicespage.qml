@@ -21,6 +21,22 @@ Item {
         signalName: "isSearchingChanged"
     }
 
+    // Clicks the button of a watched device's row at the moment the device
+    // leaves the list, before the view has caught up.
+    Connections {
+        id: leaving
+        target: bluetoothDevices
+        property var device: null
+        property var button: null
+        property bool clicked: false
+        function onCountChanged() {
+            if (device && !clicked && !bluetoothDevices.contains(device)) {
+                clicked = true
+                button.clicked()
+            }
+        }
+    }
+
     TestCase {
         name: "BluetoothDevicesPage"
         when: windowShown
@@ -46,18 +62,29 @@ Item {
         function list() { return findChild(pageLoader.item, "deviceList") }
         function refresh() { return findChild(pageLoader.item.header, "refreshButton") }
 
-        function rowButton(name) {
+        // The row showing the device called @p name. The view follows the
+        // model's changes once per frame: until then a row may still show a
+        // device that has left the list, so the view catches up first, and
+        // the row is chosen by the device it shows.
+        function rowOf(name) {
             var view = list()
+            view.forceLayout()
             for (var row = 0; row < view.count; ++row) {
                 var delegate = view.itemAtIndex(row)
-                if (delegate && bluetoothDevices.get(row).name === name)
-                    return findChild(delegate, "pairButton")
+                if (delegate && delegate.device && delegate.device.name === name)
+                    return delegate
             }
             return null
         }
 
+        function rowButton(name) {
+            var row = rowOf(name)
+            return row ? findChild(row, "pairButton") : null
+        }
+
         function cleanup() {
             pageLoader.active = false
+            compare(scripted.pageWarnings().join("\n"), "")
         }
 
         function test_openingSearchesAndRefreshWaits() {
@@ -96,6 +123,23 @@ Item {
                 grabbed = true
             })
             tryVerify(function() { return grabbed })
+        }
+
+        function test_clickOnTheRowOfADeviceThatLeft() {
+            GlobalSettings.enableBluetooth = true
+            pageLoader.active = true
+            tryVerify(function() { return rowButton("crank") !== null && !BluetoothManager.isSearching })
+            leaving.button = rowButton("crank")
+            leaving.device = rowOf("crank").device
+            leaving.clicked = false
+
+            // A new search takes the unpaired devices off the list first.
+            mouseClick(refresh())
+            tryVerify(function() { return leaving.clicked })
+            leaving.device = null
+            tryVerify(function() { return rowButton("crank") !== null && !BluetoothManager.isSearching })
+            compare(rowButton("crank").text, "Pair")
+            compare(scripted.storedDevices(), 1)
         }
 
         function test_switchedOffNoSearch() {
