@@ -53,8 +53,12 @@ void BluetoothManager::run()
             &BluetoothManagerImpl::slot_startDeviceDiscovery);
     connect(this, &BluetoothManager::stopDeviceDiscovery, worker,
             &BluetoothManagerImpl::slot_stopDeviceDiscovery);
-    connect(this, &BluetoothManager::pairDevice, worker, &BluetoothManagerImpl::slot_pairDevice);
-    connect(this, &BluetoothManager::unpairDevice, worker, &BluetoothManagerImpl::slot_unpairDevice);
+    connect(this, &BluetoothManager::pairDevice, this, [this](BluetoothDeviceItem *device) {
+        sendKeyToWorker(device, &BluetoothManagerImpl::slot_pairDevice);
+    });
+    connect(this, &BluetoothManager::unpairDevice, this, [this](BluetoothDeviceItem *device) {
+        sendKeyToWorker(device, &BluetoothManagerImpl::slot_unpairDevice);
+    });
     connect(this, &BluetoothManager::changeBluetoothState, worker,
             &BluetoothManagerImpl::slot_changeBluetoothState);
     if (m_locationManager)
@@ -85,6 +89,18 @@ void BluetoothManager::sendStateToWorker()
             worker->takeState(recording, enabled, filter);
         }, Qt::QueuedConnection);
     }
+}
+
+void BluetoothManager::sendKeyToWorker(BluetoothDeviceItem *device,
+                                       void (BluetoothManagerImpl::*slot)(const QString &))
+{
+    // The list changes on this thread only: an item found in it is alive here,
+    // while by the time the worker runs it may be gone.
+    if (!device || !m_devices->toList().contains(device))
+        return;
+    BluetoothManagerImpl *worker = m_worker.data();
+    QMetaObject::invokeMethod(worker, [worker, slot, key = device->getKey()] { (worker->*slot)(key); },
+                              Qt::QueuedConnection);
 }
 
 void BluetoothManager::slot_isSearching(bool isSearching)

@@ -106,6 +106,8 @@ private:
 
     /// Hands the settings and recording state to the worker, read now on the GUI thread.
     void sendStateToWorker();
+    /// Calls @p slot of the worker with the key of @p device, when @p device is listed.
+    void sendKeyToWorker(BluetoothDeviceItem *device, void (BluetoothManagerImpl::*slot)(const QString &));
 
     bool m_isSearching = false;
     QPointer<GlobalSettings> m_settings;

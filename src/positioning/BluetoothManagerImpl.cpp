@@ -124,12 +124,6 @@ bool BluetoothManagerImpl::isListed(const QString &key) const
     return m_listed.contains(key);
 }
 
-QString BluetoothManagerImpl::keyOf(BluetoothDeviceItem *device) const
-{
-    QMutexLocker locker(&m_manager->m_listMutex);
-    return device && m_manager->m_devices->contains(device) ? device->getKey() : QString();
-}
-
 void BluetoothManagerImpl::dropUnpaired()
 {
     for (auto it = m_listed.begin(); it != m_listed.end();) {
@@ -217,9 +211,8 @@ void BluetoothManagerImpl::addDevice(const QBluetoothDeviceInfo &info)
         pairDeviceWithKey(key);
 }
 
-void BluetoothManagerImpl::slot_pairDevice(BluetoothDeviceItem *device)
+void BluetoothManagerImpl::slot_pairDevice(const QString &key)
 {
-    const QString key = keyOf(device);
     if (isListed(key))
         pairDeviceWithKey(key);
 }
@@ -348,9 +341,8 @@ void BluetoothManagerImpl::controllerDisconnected(const QString &key,
     }
 }
 
-void BluetoothManagerImpl::slot_unpairDevice(BluetoothDeviceItem *device)
+void BluetoothManagerImpl::slot_unpairDevice(const QString &key)
 {
-    const QString key = keyOf(device);
     const auto listed = m_listed.find(key);
     if (listed == m_listed.end())
         return;

@@ -53,8 +53,11 @@ public:
 public Q_SLOTS:
     void slot_startDeviceDiscovery(bool showErrors);
     void slot_stopDeviceDiscovery();
-    void slot_pairDevice(BluetoothDeviceItem *device);
-    void slot_unpairDevice(BluetoothDeviceItem *device);
+    /// @name The device of @p key, as the manager read it from the item on the GUI thread.
+    ///@{
+    void slot_pairDevice(const QString &key);
+    void slot_unpairDevice(const QString &key);
+    ///@}
     void slot_changeBluetoothState(bool enabled);
     void slot_recordingStateChanged(bool recording);
     void slot_filterSensorDataChanged(bool filterSensorData);
@@ -83,8 +86,6 @@ private:
     void pairDeviceWithKey(const QString &key);
     /// Whether the list holds, or is about to hold, an item of @p key.
     bool isListed(const QString &key) const;
-    /// The key of @p device when it is listed; empty otherwise.
-    QString keyOf(BluetoothDeviceItem *device) const;
     /// Forgets the devices that are not paired.
     void dropUnpaired();
 

@@ -148,6 +148,12 @@ Item {
             wait(50)
             verify(!BluetoothManager.isSearching)
             verify(!refresh().enabled)
+
+            // Switched on from the page, Bluetooth searches at once.
+            mouseClick(findChild(pageLoader.item.header, "enableBluetoothSwitch"))
+            verify(GlobalSettings.enableBluetooth)
+            tryVerify(function() { return rowButton("crank") !== null && !BluetoothManager.isSearching })
+            verify(refresh().enabled)
         }
     }
 }
