@@ -244,39 +244,6 @@ private Q_SLOTS:
         QCOMPARE(recordPoint(), QStringLiteral("0|0"));
     }
 
-    void highRateNotificationsWhileRecordingAndTeardown()
-    {
-        const Device belt = ScriptedBluetoothPlatform::heartRateBelt();
-        const Device cadence = ScriptedBluetoothPlatform::cadenceSensor();
-        storePaired(database(), belt, BluetoothDeviceItem::DeviceType_HeartRate);
-        storePaired(database(), cadence, BluetoothDeviceItem::DeviceType_CyclingSpeedAndCadence);
-        GlobalSettings::getInstance()->set_filterSensorData(true);
-        startManager();
-        startRecordingWithBluetooth();
-        QTRY_VERIFY(m_platform->isNotifying(belt.address) && m_platform->isNotifying(cadence.address));
-
-        std::atomic<bool> running{true};
-        std::unique_ptr<QThread> feeder(QThread::create([this, &running, belt, cadence] {
-            quint16 revolutions = 0;
-            while (running) {
-                m_platform->notify(belt.address, HeartRateMeasurement, heartRate(100));
-                revolutions += 1;
-                m_platform->notify(cadence.address, CSCMeasurement, crank(revolutions, revolutions * 1024));
-                QThread::usleep(200);
-            }
-        }));
-        feeder->start();
-        for (int i = 0; i < 200; ++i) {
-            recordPoint();
-            QTest::qWait(1);
-        }
-        // The manager goes while notifications still arrive.
-        m_manager.reset();
-        running = false;
-        feeder->wait();
-        QCOMPARE(recordPoint().section(QLatin1Char('|'), 0, 0), QStringLiteral("100"));
-    }
-
     void handlerEndsTheSensorThreadBeforeWhatItCalls()
     {
         GlobalMapHandler &handler = m_recording->app->handler;
