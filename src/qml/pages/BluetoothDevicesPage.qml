@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
+import "../components"
 
 // The Bluetooth sensors: every device found nearby and every paired one, with
 // its kind and state, "Pair" for a device not paired and "Remove pairing" for
@@ -25,25 +26,44 @@ Page {
     }
 
     header: ToolBar {
-        RowLayout {
+        contentHeight: headerColumn.implicitHeight
+
+        ColumnLayout {
+            id: headerColumn
             anchors.fill: parent
-            Label {
-                text: page.title
-                elide: Label.ElideRight
+            spacing: 0
+
+            RowLayout {
+                Label {
+                    text: page.title
+                    elide: Label.ElideRight
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 10
+                }
+                BusyIndicator {
+                    running: BluetoothManager.isSearching
+                    visible: running
+                    Layout.preferredHeight: 32
+                    Layout.preferredWidth: 32
+                }
+                ToolButton {
+                    objectName: "refreshButton"
+                    text: qsTr("Refresh")
+                    enabled: !BluetoothManager.isSearching && GlobalSettings.enableBluetooth
+                    onClicked: BluetoothManager.startDeviceDiscovery(true)
+                }
+            }
+            SettingSwitch {
+                objectName: "enableBluetoothSwitch"
+                setting: "enableBluetooth"
+                text: qsTr("Use the paired sensors while a track records")
                 Layout.fillWidth: true
-                Layout.leftMargin: 10
             }
-            BusyIndicator {
-                running: BluetoothManager.isSearching
-                visible: running
-                Layout.preferredHeight: 32
-                Layout.preferredWidth: 32
-            }
-            ToolButton {
-                objectName: "refreshButton"
-                text: qsTr("Refresh")
-                enabled: !BluetoothManager.isSearching && GlobalSettings.enableBluetooth
-                onClicked: BluetoothManager.startDeviceDiscovery(true)
+            SettingSwitch {
+                objectName: "filterSensorDataSwitch"
+                setting: "filterSensorData"
+                text: qsTr("Smooth heart rate and cadence")
+                Layout.fillWidth: true
             }
         }
     }
