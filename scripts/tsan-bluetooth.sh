@@ -3,7 +3,8 @@
 # build-tsan/) and runs it: scripted devices notifying at a high rate while
 # positions are recorded and the manager is switched, stopped and destroyed.
 # Only the positioning code and its tests are instrumented (the sensor
-# thread runs nothing else); Qt and the other libraries are not.
+# thread runs nothing else); Qt and the other libraries are not, so the data
+# that Qt's queued calls and QMutex hand between threads is still reported.
 # Extra arguments go to ctest (for example --repeat until-fail:10).
 set -euo pipefail
 

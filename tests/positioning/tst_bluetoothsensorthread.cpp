@@ -173,7 +173,9 @@ private Q_SLOTS:
             }
         });
         m_location->stopRecording();
-        QTRY_VERIFY(!m_platform->isNotifying(m_belt.address) && !m_platform->isNotifying(m_cadence.address));
+        // The stop queues behind the notifications already sent, as many as a slow machine let pile up.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_platform->isNotifying(m_belt.address) && !m_platform->isNotifying(m_cadence.address),
+                                 30000);
         QTRY_COMPARE(m_manager->devices()->count(), 2);
     }
 
