@@ -58,7 +58,8 @@ public:
                 ++revolutions;
                 platform.notify(cadence.address, QBluetoothUuid(QBluetoothUuid::CSCMeasurement),
                                 crank(revolutions, quint16(revolutions * 1024)));
-                QThread::usleep(100);
+                // A thousand readings a second from each device, some hundred times what sensors send.
+                QThread::msleep(1);
             }
         }))
     {
