@@ -52,3 +52,12 @@ function(ombrelin_add_benchmark name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LIBRARIES})
 endfunction()
+
+# ombrelin_thread_sanitized()
+#
+# With OMBRELIN_TSAN, instruments the targets made after it in the calling folder.
+macro(ombrelin_thread_sanitized)
+  if(OMBRELIN_TSAN)
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  endif()
+endmacro()

@@ -10,6 +10,7 @@
 #include "TrackManagerObject.h"
 
 #include <BackgroundNetworkThread.h>
+#include <BluetoothManager.h>
 #include <DatabaseManager.h>
 #include <GenericDBCategory.h>
 #include <GlobalImageProvider.h>
@@ -105,6 +106,11 @@ GlobalMapHandler::GlobalMapHandler(GlobalSettings *settings, MapUnitsHandler *un
         [iconFolder = m_settings->defaultIconPath()] { return fillIconList(iconFolder); });
     m_iconListingPending = true;
 
+    m_bluetoothManager = new BluetoothManager(m_settings, m_locationManager, m_database, m_engine.data(), this);
+    connect(m_bluetoothManager, &BluetoothManager::showMessageBox, this,
+            &GlobalMapHandler::showGlobalMessageBox);
+    connect(m_settings, &GlobalSettings::enableBluetoothChanged, m_bluetoothManager,
+            &BluetoothManager::changeBluetoothState);
     m_backgroundNetworkThread = new BackgroundNetworkThread(m_settings, this);
     connect(m_settings, &GlobalSettings::backgroundBulkUploadIntervalChanged, this,
             &GlobalMapHandler::checkAndStartLiveTracking);
@@ -114,6 +120,9 @@ GlobalMapHandler::GlobalMapHandler(GlobalSettings *settings, MapUnitsHandler *un
 
 GlobalMapHandler::~GlobalMapHandler()
 {
+    // The sensor thread calls the location manager and the database, which
+    // as older children would otherwise go first.
+    delete m_bluetoothManager;
     // The engine owned the image provider: when it went first, the overlay
     // sources, which go with this handler, must not use it.
     if (!m_engine)

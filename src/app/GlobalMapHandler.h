@@ -38,6 +38,7 @@ class LivePollingServiceUser;
 class DBOverlayProvider;
 class GlobalImageProvider;
 class BackgroundNetworkThread;
+class BluetoothManager;
 class DatabaseManager;
 class DrawingTrackPoint;
 class GenericDBCategory;
@@ -151,6 +152,8 @@ public:
     /// The persistent download queue; not published to QML.
     AbstractBackgroundDownloader *getBackgroundDownloader() const { return m_backgroundDownloader; }
     TripComputerObject *getTripComputer() const { return m_tripComputer; }
+    /// The Bluetooth sensors, published as "BluetoothManager".
+    BluetoothManager *getBluetoothManager() const { return m_bluetoothManager; }
     TrackManagerObject *getTrackManager() const { return m_trackManager; }
     MapManagerObject *getMapManager() const { return m_mapManager; }
     MapStyleManagerObject *getStyleManager() const { return m_styleManager; }
@@ -947,6 +950,8 @@ private:
     LocationManager *m_locationManager = nullptr;
     AbstractBackgroundDownloader *m_backgroundDownloader = nullptr;
     TripComputerObject *m_tripComputer = nullptr;
+    /// Destroyed first, so that its sensor thread ends before the location manager and the database go.
+    BluetoothManager *m_bluetoothManager = nullptr;
     QQmlObjectListModel<GenericDBCategory> *m_trackCategories = nullptr;
     QQmlObjectListModel<GenericDBCategory> *m_waypointCategories = nullptr;
     QHash<qlonglong, GenericDBCategory *> m_trackCategoryLookup;

@@ -117,13 +117,16 @@ void GlobalMapHandler::importNewIcons()
 
 void GlobalMapHandler::importNewIconsInternal(const QStringList &files)
 {
+    // The start-up listing must have read the folder before the first new
+    // file lands there, or it would list that file a second time.
+    QStringList &names = iconNames();
     for (const QString &file : files) {
         const QString stored = scaleAndSaveIconForImage(m_settings->defaultIconPath(), file,
                                                         m_settings->maximumIconSize(), QStringLiteral("icons"));
         if (stored.isEmpty())
             continue;
         const QString name = QFileInfo(stored).fileName();
-        iconNames().append(name);
+        names.append(name);
         m_iconsModel->append(new IconModelEntry(name, true));
     }
 }

@@ -14,6 +14,7 @@
 #include <AbstractSearchProvider.h>
 #include <BackgroundDownloadItem.h>
 #include <BackgroundDownloadItemModel.h>
+#include <BluetoothDeviceItem.h>
 #include <GenericDBCategory.h>
 #include <GpsTrack.h>
 #include <LivePollingServiceUser.h>
@@ -122,6 +123,7 @@ const QmlType qmlTypes[] = {
     {"AbstractRoutingProvider", &uncreatable<AbstractRoutingProvider>},
     {"AbstractLiveTrackingService", &uncreatable<AbstractLiveTrackingService>},
     {"AbstractLivePollingService", &uncreatable<AbstractLivePollingService>},
+    {"BluetoothDeviceItem", &uncreatable<BluetoothDeviceItem>},
 };
 
 } // namespace

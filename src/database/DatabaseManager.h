@@ -20,6 +20,7 @@ class SqliteException;
 
 class AbstractOverlayProvider;
 class BackgroundDownloadItem;
+class BluetoothDeviceItem;
 class DatabaseParameterInterface;
 class GlobalImageProvider;
 class GlobalSettings;
@@ -347,6 +348,28 @@ public:
     bool addSandboxDataForKey(const QString &key, const QByteArray &data);
     /// Deletes the row of @p key, if there is one.
     bool deleteSandboxDataForKey(const QString &key);
+    ///@}
+
+    /**
+     * @name Bluetooth devices
+     * One BLUETOOTH row per paired sensor, with its name, address and flags
+     * in the escaped text form and its type as an integer.
+     */
+    ///@{
+    /// Stores @p item: updates its row when its dbRowId is above 0, else
+    /// inserts one and gives the item the new row id once it is written.
+    bool addBluetoothDevice(BluetoothDeviceItem *item);
+    /// Deletes the row of @p item, which is then unstored (dbRowId -1), so
+    /// that pairing it again stores it anew.
+    bool deleteBluetoothDevice(BluetoothDeviceItem *item);
+    /**
+     * Appends one new paired item without parent, owned by the caller, per
+     * row to @p devices, by name without regard to case. After a failure the
+     * items read so far stay.
+     */
+    bool getBluetoothDevices(QList<BluetoothDeviceItem *> &devices);
+    /// As above, put in one block in front of the rows of @p model, which parents them.
+    bool getBluetoothDevices(QQmlObjectListModel<BluetoothDeviceItem> &model);
     ///@}
 
     /**

@@ -59,6 +59,14 @@ ManagerPage {
         Component.onCompleted: page.menuModel.prepend(tripComputerEntry)
     }
     BaseMenuItem {
+        id: bluetoothEntry
+        label: qsTr("Bluetooth devices") + GlobalSettings.emptyString
+        section: qsTr("Track recording") + GlobalSettings.emptyString
+        visible: GlobalSettings.supportsBluetooth
+        onMenuTriggered: page.showView("qrc:/qml/pages/BluetoothDevicesPage.qml", label)
+        Component.onCompleted: page.menuModel.prepend(bluetoothEntry)
+    }
+    BaseMenuItem {
         id: miscEntry
         label: qsTr("Misc") + GlobalSettings.emptyString
         section: qsTr("Track recording") + GlobalSettings.emptyString

@@ -607,6 +607,7 @@ Window {
             onClicked: GlobalSettings.tripComputerVisible = !GlobalSettings.tripComputerVisible
         }
 
+        // What runs in the background: sensors, uploads of the recorded points, polls of other users.
         Row {
             objectName: "statusSymbols"
             anchors.left: parent.left
@@ -620,6 +621,22 @@ Window {
                 font.family: "FontAwesome"
                 font.pixelSize: 15
                 color: "blue"
+            }
+            Text {
+                objectName: "liveTrackingSymbol"
+                visible: GlobalMapHandler.liveTrackingActive
+                text: Glyphs.upload
+                font.family: "FontAwesome"
+                font.pixelSize: 15
+                color: "green"
+            }
+            Text {
+                objectName: "livePollingSymbol"
+                visible: GlobalMapHandler.livePollingActive
+                text: Glyphs.download
+                font.family: "FontAwesome"
+                font.pixelSize: 15
+                color: "red"
             }
         }
 
@@ -668,31 +685,6 @@ Window {
                     color: "black"
                     border.color: "white"
                 }
-            }
-        }
-
-        // What runs in the background: uploads of the recorded points, polls of other users.
-        Row {
-            objectName: "statusSymbols"
-            anchors.left: parent.left
-            anchors.bottom: parent.bottom
-            anchors.margins: 5
-            spacing: 2
-            Text {
-                objectName: "liveTrackingSymbol"
-                visible: GlobalMapHandler.liveTrackingActive
-                text: Glyphs.upload
-                font.family: "FontAwesome"
-                font.pixelSize: 15
-                color: "green"
-            }
-            Text {
-                objectName: "livePollingSymbol"
-                visible: GlobalMapHandler.livePollingActive
-                text: Glyphs.download
-                font.family: "FontAwesome"
-                font.pixelSize: 15
-                color: "red"
             }
         }
 

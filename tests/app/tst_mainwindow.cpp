@@ -1,7 +1,8 @@
 // The main window of the real start-up under Xvfb, driven with the mouse:
 // the left menu with its entries and sections, the maps page and a chosen
-// map, the overlay entries, the Back key, the settings switches, the fading
-// controls and the window geometry of the next start.
+// map, the overlay entries, the Back key, the settings switches, the
+// Bluetooth devices, the fading controls and the window geometry of the next
+// start.
 
 #include "AppTestSupport.h"
 #include "LoopbackHttpServer.h"
@@ -14,10 +15,12 @@
 #include <BackgroundDownloadItemModel.h>
 #include <BaseMenuItem.h>
 #include <BaseMenuItemListModel.h>
+#include <BluetoothManager.h>
 #include <DatabaseManager.h>
 
 #include <QElapsedTimer>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtPlugin>
 
@@ -93,10 +96,13 @@ class TestMainWindow : public QObject
         return entries;
     }
 
-    /// The row of the open left menu labelled @p label, scrolled into view.
-    QQuickItem *leftMenuRow(const QString &label) const
+    /// The row of the open left menu labelled @p label.
+    QQuickItem *leftMenuRow(const QString &label) const { return menuRow(item("leftMenu"), label); }
+
+    /// The row of @p menu labelled @p label.
+    static QQuickItem *menuRow(QQuickItem *menu, const QString &label)
     {
-        QList<QQuickItem *> pending = {item("leftMenu")};
+        QList<QQuickItem *> pending = {menu};
         while (!pending.isEmpty()) {
             QQuickItem *candidate = pending.takeFirst();
             if (candidate->objectName() == QLatin1String("menuEntry") && candidate->property("label") == label) {
@@ -109,7 +115,7 @@ class TestMainWindow : public QObject
     }
 
     /// Scrolls the menu holding @p row so that the row shows, as a user would before clicking it.
-    QQuickItem *scrolledTo(QQuickItem *row) const
+    static QQuickItem *scrolledTo(QQuickItem *row)
     {
         QQuickItem *flickable = row->parentItem();
         while (flickable && !flickable->inherits("QQuickFlickable"))
@@ -350,6 +356,33 @@ private Q_SLOTS:
             QTRY_VERIFY(pagesAt(1));
             QTRY_COMPARE(item(control.constData())->isVisible(), expected);
         }
+    }
+
+    void bluetoothDevicesOpenFromTheSettings()
+    {
+        openPage(QStringLiteral("qrc:/qml/SettingsPage.qml"));
+        QTRY_VERIFY(pagesAt(2));
+        QQuickItem *entry = nullptr;
+        QTRY_VERIFY((entry = menuRow(item("managerMenu"), QStringLiteral("Bluetooth devices"))) && entry->height() > 0);
+        click(entry);
+        QQuickItem *devices = nullptr;
+        QTRY_VERIFY((devices = item("deviceList")) && devices->isVisible());
+        QQuickItem *page = item("pageStack")->property("currentItem").value<QQuickItem *>();
+        QCOMPARE(page->property("title").toString(), QStringLiteral("Bluetooth devices"));
+
+        // Switched on from the page: without an adapter the search ends with no message box.
+        QSignalSpy messages(m_handler, &GlobalMapHandler::showGlobalMessageBox);
+        QVERIFY(!m_settings->enableBluetooth());
+        click(item("enableBluetoothSwitch"));
+        QVERIFY(m_settings->enableBluetooth());
+        QTRY_VERIFY(item("bluetoothSymbol")->isVisible());
+        QTest::qWait(200);
+        QTRY_VERIFY(!m_handler->getBluetoothManager()->isSearching());
+        QCOMPARE(messages.count(), 0);
+        click(item("enableBluetoothSwitch"));
+        QVERIFY(!m_settings->enableBluetooth());
+        QVERIFY(back());
+        QTRY_VERIFY(pagesAt(1));
     }
 
     void controlsFadeAfterFiveSecondsAndAMouseMoveBringsThemBack()

@@ -46,6 +46,16 @@ inline QString schema(const QString &path)
     return QString::fromUtf8(sqlite3.readAllStandardOutput());
 }
 
+/// The output lines of @p sql run by the sqlite3 program on the file at @p path, columns joined by "|".
+inline QStringList sqlite3Rows(const QString &path, const QString &sql)
+{
+    QProcess sqlite3;
+    sqlite3.start(QStringLiteral(SQLITE3_PROGRAM), {path, sql});
+    if (!sqlite3.waitForFinished(10000) || sqlite3.exitCode() != 0)
+        return {QStringLiteral("sqlite3 failed: ") + QString::fromUtf8(sqlite3.readAllStandardError())};
+    return QString::fromUtf8(sqlite3.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 /// Checksum of the bytes of the file at @p path.
 inline QByteArray checksum(const QString &path)
 {
