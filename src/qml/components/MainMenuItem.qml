@@ -19,26 +19,6 @@ Rectangle {
     // The panel should close (an entry was clicked that closes it).
     signal closeRequested()
 
-    // Counts the changes of the entries, so that the section headings look
-    // again whether their section still holds a shown entry.
-    property int entriesRevision: 0
-
-    // Whether an entry of @p section is shown; @p revision only ties a binding to the changes.
-    function sectionShown(section, revision) {
-        for (var row = 0; row < model.count; ++row) {
-            var entry = model.get(row)
-            if (entry.section === section && entry.visible)
-                return true
-        }
-        return false
-    }
-
-    Connections {
-        target: panel.model
-        function onDataChanged() { ++panel.entriesRevision }
-        function onCountChanged() { ++panel.entriesRevision }
-    }
-
     color: GlobalAppStyle.backgroundColor
 
     Rectangle {
@@ -73,13 +53,9 @@ Rectangle {
         model: panel.model
 
         section.property: "section"
-        // A section whose entries are all hidden shows no heading.
         section.delegate: Item {
-            objectName: "menuSection"
-            readonly property string sectionName: section
-            visible: panel.sectionShown(section, panel.entriesRevision)
             width: list.width
-            height: visible ? 70 : 0
+            height: 70
             Text {
                 anchors.fill: parent
                 anchors.leftMargin: 15

@@ -68,32 +68,6 @@ Item {
             keptTriggered.clear()
             closing.clear()
             second.visible = true
-            kept.visible = true
-            last.visible = true
-        }
-
-        function headingOf(section) {
-            var list = findChild(panel, "menuList")
-            for (var i = 0; i < list.contentItem.children.length; ++i) {
-                var heading = list.contentItem.children[i]
-                if (heading.objectName === "menuSection" && heading.sectionName === section)
-                    return heading
-            }
-            return null
-        }
-
-        function test_aSectionWithoutShownEntriesShowsNoHeading() {
-            var heading = headingOf("Two")
-            verify(heading.visible)
-            compare(heading.height, 70)
-            kept.visible = false
-            verify(heading.visible)
-            last.visible = false
-            verify(!heading.visible)
-            compare(heading.height, 0)
-            last.visible = true
-            verify(heading.visible)
-            compare(heading.height, 70)
         }
 
         function test_declarationOrderIsTheListOrder() {
