@@ -11,8 +11,8 @@
 # top left of the screen: the right-menu button in the middle of the right
 # edge, the menu's rows (a 70-unit section heading, then 64-unit rows), the
 # track manager's side menu (280 units wide below a 50-unit toolbar), and
-# the control row at the bottom centre (undo, check and list while drawing,
-# zoom buttons switched off).
+# the control row at the bottom centre (while drawing: map marker, crosshairs,
+# undo, check and list, 40 units each 10 apart; zoom buttons switched off).
 set -euo pipefail
 
 program=$1
@@ -112,8 +112,8 @@ click_at 420 220
 import -window root "$output/xdotool-drawing.png"
 [ "$(sql "SELECT COUNT(*) FROM TRACKS WHERE track_name LIKE 'Drawing track%'")" -eq 1 ] || fail "no drawing track"
 [ "$(sql 'SELECT COUNT(*) FROM TRACK_POINT')" -eq 41 ] || fail "points stored before the check button"
-# The check button, in the middle of the control row.
-click_at 400 560
+# The check button, fourth of the five in the control row.
+click_at 450 560
 points="SELECT COUNT(*) FROM TRACK_POINT JOIN TRACK_SEGMENT USING (segment_id) JOIN TRACKS USING (track_id)
         WHERE track_name LIKE 'Drawing track%'"
 wait_for 10 count_is "$points" 3 || fail "$(sql "$points") drawn points stored, not 3"

@@ -26,6 +26,7 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QQmlContext>
+#include <GlobalSettings.h>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -140,10 +141,10 @@ void TestLiveHandler::recordedPointsGoToTheEnabledServices()
     custom->set_minInterval(60);
     services.at(1)->set_isEnabled(true);
     services.at(1)->set_minInterval(10);
-    // Running while recording with an enabled service; started here in the core's stead.
+    // The core runs the upload timer while recording with an enabled service.
     if (QTest::qWaitFor([&] { return app.handler.getBackgroundNetworkThread()->isRunning(); }))
         QTest::qWait(300);
-    Q_EMIT app.handler.getBackgroundNetworkThread()->startTimer(1000);
+    GlobalSettings::getInstance()->set_backgroundBulkUploadInterval(1);
 
     GpsTrack track;
     track.appendNewSegment();
@@ -156,11 +157,13 @@ void TestLiveHandler::recordedPointsGoToTheEnabledServices()
         manager->positionUpdated(QGeoPositionInfo(QGeoCoordinate(48.2 + seconds / 1000.0, 16.37),
                                                   QDateTime::fromMSecsSinceEpoch(start + seconds * 1000, Qt::UTC)));
     }
-    manager->stopRecording();
+    QVERIFY(app.handler.liveTrackingActive());
     QCOMPARE(track.segments.last()->points.size(), 6);
 
     // The custom service at 0 and 60 s, GPSies at 0, 10, 60 and 70 s.
     QTRY_COMPARE_WITH_TIMEOUT(m_server.requests().size(), 6, 8000);
+    manager->stopRecording();
+    QVERIFY(!app.handler.liveTrackingActive());
     QStringList custom_times;
     for (const auto &request : m_server.requests(QStringLiteral("/custom")))
         custom_times << request.query.queryItemValue(QStringLiteral("pt"));

@@ -172,7 +172,8 @@ private Q_SLOTS:
         QCOMPARE(pageEntries(), (QStringList{QStringLiteral("Maps: Maps"), QStringLiteral("Maps: Import offline map"),
                                              QStringLiteral("Maps: Add online map"),
                                              QStringLiteral("Maps: Add mapsforge multi-map"),
-                                             QStringLiteral("Downloads: Mapsforge basic")}));
+                                             QStringLiteral("Downloads: Mapsforge basic"),
+                                             QStringLiteral("Downloads: File download")}));
         const int before = m_maps->count();
         answerFileDialog(archive);
         clickEntry(QStringLiteral("Import offline map"));

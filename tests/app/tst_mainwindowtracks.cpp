@@ -266,7 +266,8 @@ private Q_SLOTS:
         QTRY_VERIFY(m_window->findChild<QObject *>(QStringLiteral("trackPopupMenu"))->property("visible").toBool());
         QCOMPARE(popupEntries("trackPopupMenu"),
                  (QStringList{"Set as current track", "Unload track", "Goto track start", "Goto track end",
-                              "Fit to viewport", "Edit track points", "Unload all tracks"}));
+                              "Fit to viewport", "Waypoints", "Edit track points", "Chart", "Statistics",
+                              "Unload all tracks"}));
 
         triggerPopupEntry("trackPopupMenu", QStringLiteral("Set as current track"));
         QCOMPARE(GlobalSettings::getInstance()->currentTrackId(), track->dbRowId());

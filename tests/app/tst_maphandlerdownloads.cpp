@@ -316,6 +316,8 @@ void TestMapHandlerDownloads::finishedDownloadsGoToTheirImport()
     if (staysListed)
         queue->removeItem(queue->downloads()->at(0));
     QCOMPARE(queueRows(), 0);
+}
+
 namespace {
 
 /// A catalogue made by the handler, seen through what every catalogue has.

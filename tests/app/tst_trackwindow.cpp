@@ -261,7 +261,7 @@ private Q_SLOTS:
         QCOMPARE(m_track->qmlWaypoints()->count(), 0);
 
         // No microphone here: the sound note says so on the page.
-        click(item("recordButton"));
+        click(item("soundNoteRecordButton"));
         QTRY_VERIFY_WITH_TIMEOUT(!item("recorderMessage")->property("text").toString().isEmpty(), 3000);
         QTest::qWait(100);
         m_window->grabWindow().save(outputPath(QStringLiteral("waypoint_page.png")));

@@ -138,7 +138,7 @@ Flickable {
             Layout.fillWidth: true
             RowLayout {
                 Button {
-                    objectName: "recordButton"
+                    objectName: "soundNoteRecordButton"
                     enabled: view.audioTarget !== ""
                     text: (recorder.recording ? qsTr("Stop") : qsTr("Record")) + GlobalSettings.emptyString
                     onClicked: recorder.toggleRecording()
