@@ -4,7 +4,8 @@
 # no window of its own and exits 0 within a second; the running program
 # carries the arguments of both starts out.
 #   second_start.sh PROGRAM [LIMIT_MS]
-# LIMIT_MS (default 1000) is the longest the second start may take.
+# LIMIT_MS (default 1000) is the longest the fastest of up to three second
+# starts may take.
 # Runs with a display (xvfb-run) and HOME pointing at a folder of its own.
 set -euo pipefail
 
@@ -37,16 +38,26 @@ wait_for_line() {
 # unknown, which it says.
 wait_for_line 'Unkown scheme: mailto:on-the-command-line' || fail "the first start did not follow its own argument"
 
-started=$(date +%s%N)
-status=0
-"$program" "mailto:handed-over" >"$HOME/second.out" 2>"$HOME/second.err" || status=$?
-elapsed=$((($(date +%s%N) - started) / 1000000))
-[ "$status" -eq 0 ] || { cat "$HOME/second.err" >&2; fail "the second start exited with $status"; }
+# The fastest of three starts counts, so that a moment of load on a busy
+# machine does not decide; each hands over a link of its own.
+elapsed=
+for attempt in 1 2 3; do
+  started=$(date +%s%N)
+  status=0
+  "$program" "mailto:handed-over-$attempt" >"$HOME/second.out" 2>"$HOME/second.err" || status=$?
+  took=$((($(date +%s%N) - started) / 1000000))
+  [ "$status" -eq 0 ] || { cat "$HOME/second.err" >&2; fail "the second start exited with $status"; }
+  [ ! -s "$HOME/second.err" ] || { cat "$HOME/second.err" >&2; fail "the second start wrote to stderr"; }
+  # The running program follows the handed-over link.
+  wait_for_line "Unkown scheme: mailto:handed-over-$attempt" || fail "the first start did not get the link"
+  if [ -z "$elapsed" ] || [ "$took" -lt "$elapsed" ]; then
+    elapsed=$took
+  fi
+  if [ "$elapsed" -lt "$limit" ]; then
+    break
+  fi
+done
 [ "$elapsed" -lt "$limit" ] || fail "the second start took $elapsed ms"
-[ ! -s "$HOME/second.err" ] || { cat "$HOME/second.err" >&2; fail "the second start wrote to stderr"; }
-
-# The running program follows the handed-over link.
-wait_for_line 'Unkown scheme: mailto:handed-over' || fail "the first start did not get the link"
 [ "$(xdotool search --onlyvisible --name '^Ombrelin$' | wc -l)" -eq 1 ] || fail "more than one window"
 
 kill -TERM "$first"

@@ -61,8 +61,11 @@ void TestBackgroundQueue::init()
 std::unique_ptr<BackgroundNetworkThread> TestBackgroundQueue::startedQueue()
 {
     auto queue = std::make_unique<BackgroundNetworkThread>(GlobalSettings::getInstance());
-    // The worker exists once the thread runs its event loop.
-    QTest::qWait(100);
+    // The worker exists once the thread runs its event loop: a call queued
+    // to that loop returns only then, however slowly the thread starts.
+    auto *probe = new QObject;
+    probe->moveToThread(queue.get());
+    QMetaObject::invokeMethod(probe, [probe] { probe->deleteLater(); }, Qt::BlockingQueuedConnection);
     return queue;
 }
 

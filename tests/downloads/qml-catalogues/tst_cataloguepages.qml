@@ -52,6 +52,17 @@ Item {
             return page
         }
 
+        // The list's rows showing @p entry, once the view has made them.
+        function rowsOf(entry) {
+            var rows = []
+            tryVerify(function() {
+                rows = findAll(findChild(root.page, "productList").contentItem, "productRow")
+                                .filter(function(row) { return row.entry === entry })
+                return rows.length > 0
+            }, 5000)
+            return rows
+        }
+
         function productOf(catalogue, name) {
             var list = catalogue.remoteProductsList
             for (var i = 0; i < list.count; ++i) {
@@ -123,9 +134,7 @@ Item {
             compare(root.page.menuEntries(svalbard), ["cancel", "pause", "cancelAll", "pauseAll"])
 
             // The menu a click opens offers the same, worded.
-            var rows = findAll(findChild(root.page, "productList").contentItem, "productRow")
-            var svalbardRow = rows.filter(function(row) { return row.entry === svalbard.ptrDownloadItem })[0]
-            mouseClick(svalbardRow)
+            mouseClick(rowsOf(svalbard.ptrDownloadItem)[0])
             var menu = findChild(root.page, "rowMenu")
             tryCompare(menu, "opened", true)
             var texts = []
@@ -156,13 +165,12 @@ Item {
             tryCompare(findChild(root.page, "productList"), "count", 4)
             var germany = productOf(catalogue, "Germany")
             compare(germany.ptrDownloadItem, entry)
-            var rows = findAll(findChild(root.page, "productList").contentItem, "productRow")
-            compare(rows.filter(function(row) { return row.entry === entry }).length, 1)
+            compare(rowsOf(entry).length, 1)
 
             fixture.cancelEntry(entry)
             tryCompare(germany, "ptrDownloadItem", null, 5000)
             wait(50)
-            rows = findAll(findChild(root.page, "productList").contentItem, "productRow")
+            var rows = findAll(findChild(root.page, "productList").contentItem, "productRow")
             compare(rows.filter(function(row) { return row.entry !== null }).length, 0)
             compare(root.page.menuEntries(germany), ["download", "details", "cancelAll", "pauseAll"])
             catalogue.cancelDownloadProduct(germany)
