@@ -12,7 +12,10 @@
  *
  * Keys: "openstreetmap-tiles", "openstreetmap-website", "thunderforest-tiles",
  * "openseamap-tiles", "wmflabs-tiles", "osm-wms"; the search and routing
- * services "nominatim", "osrm" and "mapquest"; "ombrelin-catalogue" and
+ * services "nominatim", "osrm" and "mapquest", with the whole page addresses
+ * "osrm-project-page", "openstreetmap-copyright-page",
+ * "mapquest-developer-page" and "mapquest-directions-page" that their
+ * option pages link to; "ombrelin-catalogue" and
  * "ombrelin-download" for the program's own server; "ombrelin-contact", the
  * one whole page address, for the product's contact page.
  */
