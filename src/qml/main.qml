@@ -19,6 +19,12 @@ Window {
     // Handed to the next opened page, then cleared.
     property string initialPushPage: ""
     property bool requestCloseOnSaveOrCancel: false
+    // Map presses add points to the drawing track.
+    property bool trackDrawingEnabled: false
+    // Route drawing: anchor points are being set, or a calculated route is shown.
+    property bool routeDrawingEnabled: false
+    // The track being drawn, or null; held here, the window's reference keeps it alive.
+    property var drawingTrack: null
     // Whether the view has been moved to the first loaded map's position.
     property bool initialViewTaken: false
     // Back presses counted while the exit window runs.
@@ -87,6 +93,10 @@ Window {
         }
         if (mapPopupMenu.visible) {
             mapPopupMenu.close()
+            return true
+        }
+        if (searchResultMenu.visible) {
+            searchResultMenu.close()
             return true
         }
         if (pageShown) {
@@ -168,16 +178,86 @@ Window {
         MapUnitsHandler.updateScaleBar(from.isValid && to.isValid ? from.distanceTo(to) : 0)
     }
 
+    // Pop-up menus are built anew from the entry components each time they open.
+    function fillMenu(menu, entries) {
+        while (menu.count > 0)
+            menu.takeItem(0).destroy()
+        for (var i = 0; i < entries.length; ++i)
+            menu.addItem(entries[i].createObject(menu))
+    }
+
     function openMapMenu(point) {
         if (GlobalMapHandler.showProgressIndicator || GlobalSettings.disableMapPopupMenu)
             return
         mapPopupMenu.coordinate = map.toCoordinate(point, false)
-        while (mapPopupMenu.count > 0)
-            mapPopupMenu.takeItem(0).destroy()
-        mapPopupMenu.addItem(centerHereEntry.createObject(mapPopupMenu))
-        mapPopupMenu.addItem(permalinkEntry.createObject(mapPopupMenu))
+        fillMenu(mapPopupMenu, [centerHereEntry, whatIsHereEntry, permalinkEntry])
         var inWindow = map.mapToItem(mainWindow.contentItem, point.x, point.y)
         mapPopupMenu.popup(inWindow.x, inWindow.y)
+    }
+
+    // Search results: the view moves to a chosen one; a click on its marker offers what can be done with it.
+    function showSearchResult(result) {
+        LocationManager.stopTracking()
+        if (result.boundingBox.isValid)
+            map.fitViewportToGeoShape(result.boundingBox, 20)
+        else
+            map.center = result.position
+    }
+
+    function openSearchResultMenu(result, point) {
+        if (GlobalMapHandler.showProgressIndicator)
+            return
+        searchResultMenu.searchResult = result
+        fillMenu(searchResultMenu, [searchDetailsEntry, searchCenterEntry])
+        searchResultMenu.popup(point.x, point.y)
+    }
+
+    // Route drawing: anchor points are set on a transient track; the check
+    // button opens the route calculation, then saves the calculated route;
+    // the times button drops the anchors, or goes back to them from the route.
+    function startRouteDrawing() {
+        showMessage(qsTr("Info") + GlobalSettings.emptyString,
+                    qsTr("Select two or more points on the map by touching the map. The route will be calculated through these anchor points. Use the button with the check-sign to calculate the route, or the cross button to cancel route calculation.")
+                    + GlobalSettings.emptyString)
+        routeDrawingEnabled = true
+        drawingTrack = gpsTracks.createTransientTrack()
+        trackDrawingEnabled = true
+        GlobalMapHandler.prepareForTrackDrawing(drawingTrack)
+    }
+
+    // The anchor track goes away unstored.
+    function dropDrawingTrack() {
+        var track = drawingTrack
+        drawingTrack = null
+        trackDrawingEnabled = false
+        track.unload()
+        track.destroy()
+    }
+
+    function finishRouteDrawing() {
+        if (trackDrawingEnabled) {
+            initialPushPage = "calculate"
+            openPage("qrc:/qml/RoutingPage.qml")
+            return
+        }
+        dropDrawingTrack()
+        routeDrawingEnabled = false
+        GlobalMapHandler.saveCalculatedRoute()
+    }
+
+    function cancelRouteDrawing() {
+        if (trackDrawingEnabled) {
+            dropDrawingTrack()
+            routeDrawingEnabled = false
+            return
+        }
+        trackDrawingEnabled = true
+        GlobalMapHandler.unloadCalculatedRouteAndShowRouteAnchorPoints(drawingTrack)
+    }
+
+    // A route was calculated through the anchors: it is shown, and the anchors are no longer edited.
+    function showCalculatedRoute() {
+        trackDrawingEnabled = false
     }
 
     FontLoader {
@@ -261,13 +341,58 @@ Window {
                     hoverEnabled: true
                     acceptedButtons: Qt.LeftButton | Qt.RightButton
                     onPressed: {
+                        pressPoint = Qt.point(mouse.x, mouse.y)
                         mainWindow.wakeControls()
                         if (mouse.button === Qt.RightButton)
                             mainWindow.openMapMenu(Qt.point(mouse.x, mouse.y))
                     }
                     onPressAndHold: mainWindow.openMapMenu(Qt.point(mouse.x, mouse.y))
                     onPositionChanged: mainWindow.wakeControls()
-                    onReleased: mainWindow.wakeControls()
+                    onReleased: {
+                        mainWindow.wakeControls()
+                        // While drawing, a left click adds a point where the button went down.
+                        if (mouse.button === Qt.LeftButton && !mouse.wasHeld && mainWindow.trackDrawingEnabled)
+                            GlobalMapHandler.addDrawingPointAtIndex(map.toCoordinate(pressPoint, false),
+                                                                    mainWindow.drawingTrack, -1)
+                    }
+                    property point pressPoint
+                }
+
+                // The line of the route: its anchor points while they are drawn, or the route.
+                RouteLine {
+                    id: routeLine
+                    objectName: "routeLine"
+                }
+
+                // The anchor points being set.
+                MapItemView {
+                    model: drawingTrackPoints
+                    delegate: MapQuickItem {
+                        objectName: "drawingPointMarker"
+                        visible: mainWindow.trackDrawingEnabled
+                        coordinate: model.coordinate
+                        anchorPoint.x: 6
+                        anchorPoint.y: 6
+                        sourceItem: Rectangle {
+                            width: 12
+                            height: 12
+                            radius: 6
+                            color: "white"
+                            border.width: 3
+                            border.color: routeLine.line.color
+                        }
+                    }
+                }
+
+                // One marker per result of the last search.
+                MapItemView {
+                    model: addressSearchResults
+                    delegate: SearchResultMarker {
+                        objectName: "searchResultMarker"
+                        searchResult: model.qtObject
+                        selected: index === GlobalMapHandler.selectedSearchResultIndex
+                        onClicked: mainWindow.openSearchResultMenu(result, point)
+                    }
                 }
             }
 
@@ -441,6 +566,18 @@ Window {
                 glyph: Glyphs.minusCircle
                 onClicked: map.zoomLevel = Math.floor(map.zoomLevel) - 1
             }
+            GlyphButton {
+                objectName: "finishDrawingButton"
+                visible: mainWindow.routeDrawingEnabled
+                glyph: Glyphs.check
+                onClicked: mainWindow.finishRouteDrawing()
+            }
+            GlyphButton {
+                objectName: "cancelDrawingButton"
+                visible: mainWindow.routeDrawingEnabled
+                glyph: Glyphs.times
+                onClicked: mainWindow.cancelRouteDrawing()
+            }
         }
     }
 
@@ -478,6 +615,17 @@ Window {
                     objectName: "toolbarStyles"
                     glyph: Glyphs.eye
                     onClicked: mainWindow.openPage("qrc:/qml/StylesManagerPage.qml")
+                }
+                GlyphButton {
+                    objectName: "toolbarSearch"
+                    glyph: Glyphs.search
+                    onClicked: mainWindow.openPage("qrc:/qml/SearchPage.qml")
+                }
+                GlyphButton {
+                    objectName: "toolbarRoute"
+                    glyph: Glyphs.car
+                    enabled: !mainWindow.trackDrawingEnabled && !mainWindow.routeDrawingEnabled
+                    onClicked: mainWindow.startRouteDrawing()
                 }
                 GlyphButton {
                     objectName: "toolbarSettings"
@@ -637,6 +785,32 @@ Window {
         Component.onCompleted: mainLeftMenuModel.prepend(resetOverlayEntry)
     }
     BaseMenuItem {
+        id: searchEntry
+        label: qsTr("Search") + GlobalSettings.emptyString
+        section: qsTr("Search and Routing") + GlobalSettings.emptyString
+        onMenuTriggered: mainWindow.openPage("qrc:/qml/SearchPage.qml")
+        Component.onCompleted: mainLeftMenuModel.prepend(searchEntry)
+    }
+    BaseMenuItem {
+        id: clearSearchEntry
+        label: qsTr("Clear search result") + GlobalSettings.emptyString
+        section: qsTr("Search and Routing") + GlobalSettings.emptyString
+        visible: addressSearchResults.count > 0
+        onMenuTriggered: {
+            addressSearchResults.clear()
+            GlobalMapHandler.selectedSearchResultIndex = -1
+        }
+        Component.onCompleted: mainLeftMenuModel.prepend(clearSearchEntry)
+    }
+    BaseMenuItem {
+        id: searchRouteEntry
+        label: qsTr("Search route") + GlobalSettings.emptyString
+        section: qsTr("Search and Routing") + GlobalSettings.emptyString
+        visible: !mainWindow.trackDrawingEnabled && !mainWindow.routeDrawingEnabled
+        onMenuTriggered: mainWindow.startRouteDrawing()
+        Component.onCompleted: mainLeftMenuModel.prepend(searchRouteEntry)
+    }
+    BaseMenuItem {
         id: gotoCoordinateEntry
         label: qsTr("Goto coordinate") + GlobalSettings.emptyString
         section: qsTr("Search and Routing") + GlobalSettings.emptyString
@@ -681,11 +855,46 @@ Window {
         }
     }
     Component {
+        id: whatIsHereEntry
+        MenuItem {
+            text: qsTr("What is here?") + GlobalSettings.emptyString
+            onTriggered: {
+                mainWindow.showProgress("", true)
+                GlobalMapHandler.whatIsHere(mapPopupMenu.coordinate, Math.round(map.zoomLevel))
+            }
+        }
+    }
+    Component {
         id: permalinkEntry
         MenuItem {
             text: qsTr("Open permalink") + GlobalSettings.emptyString
             onTriggered: GlobalMapHandler.openUrlExternal(
                              GlobalMapHandler.permalinkUrl(mapPopupMenu.coordinate, map.zoomLevel))
+        }
+    }
+
+    // The pop-up menu of a search-result marker.
+    Menu {
+        id: searchResultMenu
+        objectName: "searchResultMenu"
+        property SearchResult searchResult: null
+    }
+    Component {
+        id: searchDetailsEntry
+        MenuItem {
+            text: qsTr("Details") + GlobalSettings.emptyString
+            onTriggered: mainWindow.showMessage(qsTr("Details") + GlobalSettings.emptyString,
+                                                searchResultMenu.searchResult.name)
+        }
+    }
+    Component {
+        id: searchCenterEntry
+        MenuItem {
+            text: qsTr("Center map") + GlobalSettings.emptyString
+            onTriggered: {
+                LocationManager.stopTracking()
+                map.center = searchResultMenu.searchResult.position
+            }
         }
     }
 
@@ -720,6 +929,18 @@ Window {
             map.center = coordinate
             if (zoom >= 0)
                 map.zoomLevel = zoom
+        }
+    }
+
+    // The one route on the map, fitted into the view when asked.
+    Connections {
+        target: gpsTracks
+        function onTrackLoaded(track, points, isRoute, fitToViewport) {
+            if (!isRoute)
+                return
+            routeLine.show(track, points)
+            if (fitToViewport)
+                map.fitViewportToGeoShape(track.getTrackViewport(), 60)
         }
     }
 

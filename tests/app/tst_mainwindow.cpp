@@ -90,14 +90,18 @@ class TestMainWindow : public QObject
         return entries;
     }
 
-    /// The row of the open left menu labelled @p label.
+    /// The row of the open left menu labelled @p label, scrolled into view.
     QQuickItem *leftMenuRow(const QString &label) const
     {
         QList<QQuickItem *> pending = {item("leftMenu")};
         while (!pending.isEmpty()) {
             QQuickItem *candidate = pending.takeFirst();
-            if (candidate->objectName() == QLatin1String("menuEntry") && candidate->property("label") == label)
+            if (candidate->objectName() == QLatin1String("menuEntry") && candidate->property("label") == label) {
+                QQuickItem *list = itemNamed(m_window, "menuList", item("leftMenu"));
+                const qreal end = list->property("contentHeight").toReal() - list->height();
+                list->setProperty("contentY", qBound(0.0, candidate->y(), qMax(0.0, end)));
                 return candidate;
+            }
             pending += candidate->childItems();
         }
         return nullptr;
@@ -165,6 +169,8 @@ private Q_SLOTS:
         QList<Entry> expected = {{QStringLiteral("Maps"), maps},
                                  {QStringLiteral("Map styles"), maps},
                                  {QStringLiteral("Reset map"), maps},
+                                 {QStringLiteral("Search"), search},
+                                 {QStringLiteral("Search route"), search},
                                  {QStringLiteral("Goto coordinate"), search},
                                  {QStringLiteral("Settings"), help},
                                  {QStringLiteral("Help"), help},
