@@ -86,7 +86,7 @@ void GlobalMapHandler::backgroundDownloadItemFinished(BackgroundDownloadItem *it
     switch (item->downloadType()) {
     case BackgroundDownloadItem::Type_Map:
     case BackgroundDownloadItem::Type_MapCustom:
-        startOfflineMapImport(file, true);
+        importDownloadedOfflineMap(file);
         break;
     case BackgroundDownloadItem::Type_Overlay:
     case BackgroundDownloadItem::Type_OverlayCustom:

@@ -1038,11 +1038,14 @@ Window {
         orientation: "left"
         width: mainWindow.menuWidth
         height: parent.height
-        x: mainWindow.currentMenu === 0 ? 0 : -width - 8
-        visible: x > -width - 8
+        // How far the menu is open (0 to 1): only opening and closing slide it,
+        // so a closed menu stays outside while the window is resized.
+        property real openness: mainWindow.currentMenu === 0 ? 1 : 0
+        x: -(width + 8) * (1 - openness)
+        visible: openness > 0
         model: mainLeftMenuModel
         onCloseRequested: mainWindow.currentMenu = -1
-        Behavior on x { NumberAnimation { duration: 500; easing.type: Easing.OutExpo } }
+        Behavior on openness { NumberAnimation { duration: 500; easing.type: Easing.OutExpo } }
     }
 
     MainMenuItem {
@@ -1051,11 +1054,12 @@ Window {
         orientation: "right"
         width: mainWindow.menuWidth
         height: parent.height
-        x: mainWindow.currentMenu === 1 ? mainWindow.width - width : mainWindow.width + 8
-        visible: x < mainWindow.width + 8
+        property real openness: mainWindow.currentMenu === 1 ? 1 : 0
+        x: mainWindow.width + 8 - (width + 8) * openness
+        visible: openness > 0
         model: mainRightMenuModel
         onCloseRequested: mainWindow.currentMenu = -1
-        Behavior on x { NumberAnimation { duration: 500; easing.type: Easing.OutExpo } }
+        Behavior on openness { NumberAnimation { duration: 500; easing.type: Easing.OutExpo } }
     }
 
     // The side-menu buttons at the middle of the window's edges, on the menus' edges while they are open.

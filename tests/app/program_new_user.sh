@@ -62,7 +62,7 @@ EOF
 "$program" >"$HOME/stdout" 2>"$HOME/stderr" &
 pid=$!
 trap 'kill -KILL "$pid" 2>/dev/null || true' EXIT
-window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Ombrelin$' | head -n1) || fail "no window"
+window=$(find_window 60 '^Ombrelin$') || fail "no window"
 sleep 2
 
 shot() {
@@ -78,7 +78,7 @@ click() {
 # answer_dialog TITLE FILE: types FILE into the file dialog titled TITLE and accepts it.
 answer_dialog() {
   local dialog
-  dialog=$(timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -n1) || fail "no dialog '$1'"
+  dialog=$(find_window 20 "^$1\$") || fail "no dialog '$1'"
   sleep 0.5
   xdotool windowfocus --sync "$dialog"
   xdotool key --clearmodifiers ctrl+a

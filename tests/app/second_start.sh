@@ -22,7 +22,7 @@ fail() {
 "$program" "mailto:on-the-command-line" >"$HOME/first.out" 2>"$HOME/first.err" &
 first=$!
 trap 'kill -KILL "$first" 2>/dev/null || true' EXIT
-timeout 60 xdotool search --sync --onlyvisible --name '^Ombrelin$' >/dev/null || fail "no window of the first start"
+find_window 60 '^Ombrelin$' >/dev/null || fail "no window of the first start"
 
 # wait_for_line TEXT: waits up to five seconds for the first start to log TEXT.
 wait_for_line() {

@@ -76,7 +76,7 @@ line_pixels() {
 
 "$program" >"$HOME/stdout" 2>"$HOME/stderr" &
 pid=$!
-timeout 60 xdotool search --sync --onlyvisible --name '^Ombrelin$' >/dev/null || fail "no window"
+find_window 60 '^Ombrelin$' >/dev/null || fail "no window"
 sleep 2
 
 # The right menu's first entry opens the track manager.
@@ -86,7 +86,7 @@ click_at 650 102
 sleep 2
 # "Import track(s)", the second row of its side menu, asks for the files.
 click_at 140 216
-dialog=$(timeout 30 xdotool search --sync --onlyvisible --name '^Import tracks$' | head -n1) \
+dialog=$(find_window 30 '^Import tracks$') \
   || fail "no import dialog"
 eval "$(xdotool getwindowgeometry --shell "$dialog")"
 xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 2))

@@ -410,6 +410,32 @@ private Q_SLOTS:
         QCOMPARE(menuButton->opacity(), 1.0);
     }
 
+    void closedMenusStayOutsideWhileTheWindowIsResized()
+    {
+        QQuickItem *left = item("leftMenu");
+        QQuickItem *right = item("rightMenu");
+        const QSize size = m_window->size();
+        QCOMPARE(currentMenu(), -1);
+        QTRY_VERIFY(!left->isVisible() && !right->isVisible());
+
+        // Resized, the closed menus do not slide across the map; an open one keeps to its edge.
+        QSignalSpy leftShown(left, &QQuickItem::visibleChanged);
+        QSignalSpy rightShown(right, &QQuickItem::visibleChanged);
+        m_window->resize(size.width() + 160, size.height());
+        QTRY_COMPARE(root()->property("width").toInt(), size.width() + 160);
+        QTRY_VERIFY(right->x() >= m_window->width());
+        QTest::qWait(600);
+        QCOMPARE(leftShown.count(), 0);
+        QCOMPARE(rightShown.count(), 0);
+        root()->setProperty("currentMenu", 1);
+        QTRY_COMPARE(right->x(), m_window->width() - right->width());
+        m_window->resize(size);
+        QTRY_COMPARE(root()->property("width").toInt(), size.width());
+        QTRY_COMPARE(right->x(), m_window->width() - right->width());
+        root()->setProperty("currentMenu", -1);
+        QTRY_VERIFY(!right->isVisible());
+    }
+
     void theGeometryComesBackAtTheNextStart()
     {
         const QRect available = m_window->screen()->geometry();
