@@ -87,32 +87,16 @@ class TestMainWindowSearch : public QObject
     /// The texts of the entries of the pop-up menu @p name, which must be open.
     QStringList menuEntries(const char *name) const
     {
-        QObject *menu = m_window->findChild<QObject *>(QLatin1String(name));
-        QStringList texts;
-        const int count = menu->property("count").toInt();
-        for (int i = 0; i < count; ++i) {
-            QQuickItem *entry = nullptr;
-            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
-            texts.append(entry->property("text").toString());
-        }
-        return texts;
+        return popupMenuTexts(m_window->findChild<QObject *>(QLatin1String(name)));
     }
 
     /// Clicks the entry of the open pop-up menu @p name labelled @p text.
     void clickMenuEntry(const char *name, const QString &text)
     {
-        QObject *menu = m_window->findChild<QObject *>(QLatin1String(name));
-        const int count = menu->property("count").toInt();
-        for (int i = 0; i < count; ++i) {
-            QQuickItem *entry = nullptr;
-            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
-            if (entry->property("text").toString() == text) {
-                QTRY_VERIFY(entry->isVisible() && entry->width() > 0);
-                click(entry);
-                return;
-            }
-        }
-        QFAIL(qPrintable(QStringLiteral("no entry %1").arg(text)));
+        QQuickItem *entry = popupMenuEntry(m_window->findChild<QObject *>(QLatin1String(name)), text);
+        QVERIFY2(entry, qPrintable(QStringLiteral("no entry %1").arg(text)));
+        QTRY_VERIFY(entry->isVisible() && entry->width() > 0);
+        click(entry);
     }
 
     /// The message dialog's title and text once it shows; it is accepted.
