@@ -4,6 +4,7 @@
 #include <WebAddress.h>
 
 #include <QDesktopServices>
+#include <QStringList>
 #include <QUrl>
 #include <QtDebug>
 
@@ -33,6 +34,15 @@ QString permalink(const QGeoCoordinate &coordinate, double zoom)
         .arg(std::lround(zoom))
         .arg(coordinate.latitude(), 0, 'f', 5)
         .arg(coordinate.longitude(), 0, 'f', 5);
+}
+
+QString servicePage(const QString &page)
+{
+    static const QStringList pages = {QStringLiteral("osrm-project-page"),
+                                      QStringLiteral("openstreetmap-copyright-page"),
+                                      QStringLiteral("mapquest-developer-page"),
+                                      QStringLiteral("mapquest-directions-page")};
+    return pages.contains(page) ? DefaultMapServers::address(page) : QString();
 }
 
 } // namespace ExternalLinks

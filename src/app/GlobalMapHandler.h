@@ -622,6 +622,8 @@ public:
     Q_INVOKABLE QString contactPageUrl() const;
     /// The OpenStreetMap web map's address for @p coordinate at @p zoom.
     Q_INVOKABLE QString permalinkUrl(const QGeoCoordinate &coordinate, double zoom) const;
+    /// The address of the search or routing service's web page @p page ("osrm-project-page" …).
+    Q_INVOKABLE QString servicePageUrl(const QString &page) const;
     ///@}
 
     /// @name Conversions for QML

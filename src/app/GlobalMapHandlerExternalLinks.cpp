@@ -18,3 +18,8 @@ QString GlobalMapHandler::permalinkUrl(const QGeoCoordinate &coordinate, double 
 {
     return ExternalLinks::permalink(coordinate, zoom);
 }
+
+QString GlobalMapHandler::servicePageUrl(const QString &page) const
+{
+    return ExternalLinks::servicePage(page);
+}

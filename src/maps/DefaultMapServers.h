@@ -12,7 +12,10 @@
  *
  * Keys: "openstreetmap-tiles", "openstreetmap-website", "thunderforest-tiles",
  * "openseamap-tiles", "wmflabs-tiles", "osm-wms"; the search and routing
- * services "nominatim", "osrm" and "mapquest"; the live-tracking service
+ * services "nominatim", "osrm" and "mapquest", with the whole page addresses
+ * "osrm-project-page", "openstreetmap-copyright-page",
+ * "mapquest-developer-page" and "mapquest-directions-page" that their
+ * option pages link to; the live-tracking service
  * "gpsies" with its home page "gpsies-home"; "live-services-example", the
  * host of the example templates of the user's own tracking and polling
  * endpoints; "ombrelin-catalogue" and

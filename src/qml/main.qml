@@ -133,6 +133,10 @@ Window {
             mapPopupMenu.close()
             return true
         }
+        if (searchResultMenu.visible) {
+            searchResultMenu.close()
+            return true
+        }
         if (pageShown) {
             pageStack.pop()
             return true
@@ -326,13 +330,11 @@ Window {
         if (GlobalMapHandler.showProgressIndicator || GlobalSettings.disableMapPopupMenu)
             return
         mapPopupMenu.coordinate = map.toCoordinate(point, false)
-        while (mapPopupMenu.count > 0)
-            mapPopupMenu.takeItem(0).destroy()
-        mapPopupMenu.addItem(centerHereEntry.createObject(mapPopupMenu))
-        mapPopupMenu.addItem(copyPositionEntry.createObject(mapPopupMenu))
+        var entries = [centerHereEntry, whatIsHereEntry, copyPositionEntry]
         if (gpsTracks.currentTrack)
-            mapPopupMenu.addItem(addWaypointEntry.createObject(mapPopupMenu))
-        mapPopupMenu.addItem(permalinkEntry.createObject(mapPopupMenu))
+            entries.push(addWaypointEntry)
+        entries.push(permalinkEntry)
+        rebuildMenu(mapPopupMenu, entries)
         var inWindow = map.mapToItem(mainWindow.contentItem, point.x, point.y)
         mapPopupMenu.popup(inWindow.x, inWindow.y)
     }
@@ -373,6 +375,71 @@ Window {
                 return
         }
         map.addMapItem(waypointMarker.createObject(map, {track: track, waypoint: waypoint}))
+    }
+
+    // Search results: the view moves to a chosen one; a click on its marker offers what can be done with it.
+    function showSearchResult(result) {
+        LocationManager.stopTracking()
+        if (result.boundingBox.isValid)
+            map.fitViewportToGeoShape(result.boundingBox, 20)
+        else
+            map.center = result.position
+    }
+
+    function openSearchResultMenu(result, point) {
+        if (GlobalMapHandler.showProgressIndicator)
+            return
+        searchResultMenu.searchResult = result
+        rebuildMenu(searchResultMenu, [searchDetailsEntry, searchCenterEntry])
+        searchResultMenu.popup(point.x, point.y)
+    }
+
+    // Route drawing: anchor points are set on a transient track; the check
+    // button opens the route calculation, then saves the calculated route;
+    // the times button drops the anchors, or goes back to them from the route.
+    function startRouteDrawing() {
+        showMessage(qsTr("Info") + GlobalSettings.emptyString,
+                    qsTr("Select two or more points on the map by touching the map. The route will be calculated through these anchor points. Use the button with the check-sign to calculate the route, or the cross button to cancel route calculation.")
+                    + GlobalSettings.emptyString)
+        routeDrawingEnabled = true
+        drawingTrack = gpsTracks.createTransientTrack()
+        trackDrawingEnabled = true
+        GlobalMapHandler.prepareForTrackDrawing(drawingTrack)
+    }
+
+    // The anchor track goes away unstored.
+    function dropDrawingTrack() {
+        var track = drawingTrack
+        drawingTrack = null
+        trackDrawingEnabled = false
+        track.unload()
+        track.destroy()
+    }
+
+    function finishRouteDrawing() {
+        if (trackDrawingEnabled) {
+            initialPushPage = "calculate"
+            openPage("qrc:/qml/RoutingPage.qml")
+            return
+        }
+        dropDrawingTrack()
+        routeDrawingEnabled = false
+        GlobalMapHandler.saveCalculatedRoute()
+    }
+
+    function cancelRouteDrawing() {
+        if (trackDrawingEnabled) {
+            dropDrawingTrack()
+            routeDrawingEnabled = false
+            return
+        }
+        trackDrawingEnabled = true
+        GlobalMapHandler.unloadCalculatedRouteAndShowRouteAnchorPoints(drawingTrack)
+    }
+
+    // A route was calculated through the anchors: it is shown, and the anchors are no longer edited.
+    function showCalculatedRoute() {
+        trackDrawingEnabled = false
     }
 
     FontLoader {
@@ -497,6 +564,43 @@ Window {
                         height: GlobalSettings.directionMarkerIconSize
                         fillMode: Image.PreserveAspectFit
                         rotation: LocationManager.heading
+                    }
+                }
+
+                // The line of the route: its anchor points while they are drawn, or the route.
+                RouteLine {
+                    id: routeLine
+                    objectName: "routeLine"
+                }
+
+                // The anchor points being set.
+                MapItemView {
+                    model: drawingTrackPoints
+                    delegate: MapQuickItem {
+                        objectName: "drawingPointMarker"
+                        visible: mainWindow.trackDrawingEnabled
+                        coordinate: model.coordinate
+                        anchorPoint.x: 6
+                        anchorPoint.y: 6
+                        sourceItem: Rectangle {
+                            width: 12
+                            height: 12
+                            radius: 6
+                            color: "white"
+                            border.width: 3
+                            border.color: routeLine.line.color
+                        }
+                    }
+                }
+
+                // One marker per result of the last search.
+                MapItemView {
+                    model: addressSearchResults
+                    delegate: SearchResultMarker {
+                        objectName: "searchResultMarker"
+                        searchResult: model.qtObject
+                        selected: index === GlobalMapHandler.selectedSearchResultIndex
+                        onClicked: mainWindow.openSearchResultMenu(result, point)
                     }
                 }
             }
@@ -776,9 +880,14 @@ Window {
             }
             GlyphButton {
                 objectName: "drawingFinishButton"
-                visible: mainWindow.trackDrawingEnabled
+                visible: mainWindow.trackDrawingEnabled || mainWindow.routeDrawingEnabled
                 glyph: Glyphs.check
-                onClicked: mainWindow.finishTrackDrawing()
+                onClicked: {
+                    if (mainWindow.routeDrawingEnabled)
+                        mainWindow.finishRouteDrawing()
+                    else
+                        mainWindow.finishTrackDrawing()
+                }
             }
             GlyphButton {
                 id: drawingPointsButton
@@ -786,6 +895,13 @@ Window {
                 visible: mainWindow.trackDrawingEnabled
                 checkable: true
                 glyph: Glyphs.list
+            }
+            GlyphButton {
+                objectName: "cancelDrawingButton"
+                visible: mainWindow.routeDrawingEnabled
+                         || (mainWindow.trackDrawingEnabled && mainWindow.drawingTrack !== null && mainWindow.drawingTrack.isTransient)
+                glyph: Glyphs.times
+                onClicked: mainWindow.cancelRouteDrawing()
             }
         }
     }
@@ -849,6 +965,17 @@ Window {
                     objectName: "toolbarTracks"
                     glyph: Glyphs.road
                     onClicked: mainWindow.openPage("qrc:/qml/TrackManagerPage.qml")
+                }
+                GlyphButton {
+                    objectName: "toolbarSearch"
+                    glyph: Glyphs.search
+                    onClicked: mainWindow.openPage("qrc:/qml/SearchPage.qml")
+                }
+                GlyphButton {
+                    objectName: "toolbarRoute"
+                    glyph: Glyphs.car
+                    enabled: !mainWindow.trackDrawingEnabled && !mainWindow.routeDrawingEnabled
+                    onClicked: mainWindow.startRouteDrawing()
                 }
                 GlyphButton {
                     objectName: "toolbarScreenshot"
@@ -1049,6 +1176,32 @@ Window {
         section: qsTr("Maps and Styles") + GlobalSettings.emptyString
         onMenuTriggered: GlobalMapHandler.takeScreenshot()
         Component.onCompleted: mainLeftMenuModel.prepend(screenshotEntry)
+    }
+    BaseMenuItem {
+        id: searchEntry
+        label: qsTr("Search") + GlobalSettings.emptyString
+        section: qsTr("Search and Routing") + GlobalSettings.emptyString
+        onMenuTriggered: mainWindow.openPage("qrc:/qml/SearchPage.qml")
+        Component.onCompleted: mainLeftMenuModel.prepend(searchEntry)
+    }
+    BaseMenuItem {
+        id: clearSearchEntry
+        label: qsTr("Clear search result") + GlobalSettings.emptyString
+        section: qsTr("Search and Routing") + GlobalSettings.emptyString
+        visible: addressSearchResults.count > 0
+        onMenuTriggered: {
+            addressSearchResults.clear()
+            GlobalMapHandler.selectedSearchResultIndex = -1
+        }
+        Component.onCompleted: mainLeftMenuModel.prepend(clearSearchEntry)
+    }
+    BaseMenuItem {
+        id: searchRouteEntry
+        label: qsTr("Search route") + GlobalSettings.emptyString
+        section: qsTr("Search and Routing") + GlobalSettings.emptyString
+        visible: !mainWindow.trackDrawingEnabled && !mainWindow.routeDrawingEnabled
+        onMenuTriggered: mainWindow.startRouteDrawing()
+        Component.onCompleted: mainLeftMenuModel.prepend(searchRouteEntry)
     }
     BaseMenuItem {
         id: gotoCoordinateEntry
@@ -1292,6 +1445,16 @@ Window {
         }
     }
     Component {
+        id: whatIsHereEntry
+        MenuItem {
+            text: qsTr("What is here?") + GlobalSettings.emptyString
+            onTriggered: {
+                mainWindow.showProgress("", true)
+                GlobalMapHandler.whatIsHere(mapPopupMenu.coordinate, Math.round(map.zoomLevel))
+            }
+        }
+    }
+    Component {
         id: copyPositionEntry
         MenuItem {
             text: qsTr("Copy position to clipboard") + GlobalSettings.emptyString
@@ -1394,6 +1557,30 @@ Window {
         MenuItem {
             text: qsTr("Delete waypoint") + GlobalSettings.emptyString
             onTriggered: GlobalMapHandler.deleteWaypoints(waypointPopupMenu.waypoint, waypointPopupMenu.track)
+        }
+    }
+    // The pop-up menu of a search-result marker.
+    Menu {
+        id: searchResultMenu
+        objectName: "searchResultMenu"
+        property SearchResult searchResult: null
+    }
+    Component {
+        id: searchDetailsEntry
+        MenuItem {
+            text: qsTr("Details") + GlobalSettings.emptyString
+            onTriggered: mainWindow.showMessage(qsTr("Details") + GlobalSettings.emptyString,
+                                                searchResultMenu.searchResult.name)
+        }
+    }
+    Component {
+        id: searchCenterEntry
+        MenuItem {
+            text: qsTr("Center map") + GlobalSettings.emptyString
+            onTriggered: {
+                LocationManager.stopTracking()
+                map.center = searchResultMenu.searchResult.position
+            }
         }
     }
 
@@ -1517,6 +1704,17 @@ Window {
             var waypoints = track.qmlWaypoints
             for (var i = 0; i < waypoints.count; ++i)
                 mainWindow.addWaypointMarker(track, waypoints.get(i))
+        }
+    }
+    // The one route on the map, fitted into the view when asked.
+    Connections {
+        target: gpsTracks
+        function onTrackLoaded(track, points, isRoute, fitToViewport) {
+            if (!isRoute)
+                return
+            routeLine.show(track, points)
+            if (fitToViewport)
+                map.fitViewportToGeoShape(track.getTrackViewport(), 60)
         }
     }
 

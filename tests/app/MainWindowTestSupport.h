@@ -63,4 +63,38 @@ inline void click(QQuickItem *item)
     QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, centre);
 }
 
+/// The entries of the pop-up menu @p menu, in their places: entries added
+/// just before it opened are otherwise placed at the list's next layout.
+inline QList<QQuickItem *> popupMenuEntries(QObject *menu)
+{
+    QMetaObject::invokeMethod(menu->property("contentItem").value<QObject *>(), "forceLayout");
+    QList<QQuickItem *> entries;
+    const int count = menu->property("count").toInt();
+    for (int index = 0; index < count; ++index) {
+        QQuickItem *entry = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, index));
+        entries.append(entry);
+    }
+    return entries;
+}
+
+/// The texts of the pop-up menu @p menu's entries.
+inline QStringList popupMenuTexts(QObject *menu)
+{
+    QStringList texts;
+    for (QQuickItem *entry : popupMenuEntries(menu))
+        texts.append(entry->property("text").toString());
+    return texts;
+}
+
+/// The entry of the pop-up menu @p menu labelled @p text, or null.
+inline QQuickItem *popupMenuEntry(QObject *menu, const QString &text)
+{
+    for (QQuickItem *entry : popupMenuEntries(menu)) {
+        if (entry->property("text").toString() == text)
+            return entry;
+    }
+    return nullptr;
+}
+
 } // namespace MainWindowTestSupport

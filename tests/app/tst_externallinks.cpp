@@ -74,6 +74,19 @@ private Q_SLOTS:
         QVERIFY(ExternalLinks::openInBrowser(ExternalLinks::permalink(QGeoCoordinate(1, 2), 3)));
         QCOMPARE(m_opened.urls.size(), 2);
     }
+
+    void servicePagesOnlyByTheirNames()
+    {
+        QCOMPARE(ExternalLinks::servicePage(QStringLiteral("osrm-project-page")),
+                 QStringLiteral("https://project-osrm.org"));
+        for (const char *page : {"openstreetmap-copyright-page", "mapquest-developer-page", "mapquest-directions-page"}) {
+            const QUrl url(ExternalLinks::servicePage(QLatin1String(page)), QUrl::StrictMode);
+            QVERIFY2(url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty(), page);
+        }
+        // The file's servers are no pages to show.
+        QVERIFY(ExternalLinks::servicePage(QStringLiteral("mapquest")).isEmpty());
+        QVERIFY(ExternalLinks::servicePage(QStringLiteral("ombrelin-catalogue")).isEmpty());
+    }
 };
 
 QTEST_MAIN(TestExternalLinks)

@@ -192,6 +192,8 @@ private Q_SLOTS:
                                  {QStringLiteral("Overlays"), maps},
                                  {QStringLiteral("Reset map"), maps},
                                  {QStringLiteral("Save screenshot"), maps},
+                                 {QStringLiteral("Search"), search},
+                                 {QStringLiteral("Search route"), search},
                                  {QStringLiteral("Goto coordinate"), search},
                                  {QStringLiteral("Settings"), help},
                                  {QStringLiteral("Help"), help},

@@ -217,13 +217,7 @@ private Q_SLOTS:
                                   Q_ARG(QVariant, QVariant::fromValue(QPointF(view->width() / 2, view->height() / 2))));
         auto *menu = m_window->findChild<QObject *>(QStringLiteral("mapPopupMenu"));
         QTRY_VERIFY(menu->property("visible").toBool());
-        QQuickItem *entry = nullptr;
-        for (int i = 0; i < menu->property("count").toInt() && !entry; ++i) {
-            QQuickItem *candidate = nullptr;
-            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, candidate), Q_ARG(int, i));
-            if (candidate && candidate->property("text").toString() == QLatin1String("Copy position to clipboard"))
-                entry = candidate;
-        }
+        QQuickItem *entry = popupMenuEntry(menu, QStringLiteral("Copy position to clipboard"));
         QVERIFY(entry);
         QGuiApplication::clipboard()->clear();
         QMetaObject::invokeMethod(entry, "triggered");

@@ -150,32 +150,17 @@ class TestMainWindowTracks : public QObject
     /// The items of the open pop-up menu @p name, as their texts.
     QStringList popupEntries(const char *name) const
     {
-        QObject *menu = m_window->findChild<QObject *>(QLatin1String(name));
-        QStringList texts;
-        const int count = menu->property("count").toInt();
-        for (int i = 0; i < count; ++i) {
-            QQuickItem *entry = nullptr;
-            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
-            texts.append(entry->property("text").toString());
-        }
-        return texts;
+        return popupMenuTexts(m_window->findChild<QObject *>(QLatin1String(name)));
     }
 
     void triggerPopupEntry(const char *name, const QString &text)
     {
         QObject *menu = m_window->findChild<QObject *>(QLatin1String(name));
-        const int count = menu->property("count").toInt();
-        for (int i = 0; i < count; ++i) {
-            QQuickItem *entry = nullptr;
-            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
-            if (entry->property("text").toString() == text) {
-                QMetaObject::invokeMethod(entry, "triggered");
-                QMetaObject::invokeMethod(menu, "close");
-                QTRY_VERIFY(!menu->property("visible").toBool());
-                return;
-            }
-        }
-        QFAIL(qPrintable(QStringLiteral("no pop-up entry ") + text));
+        QQuickItem *entry = popupMenuEntry(menu, text);
+        QVERIFY2(entry, qPrintable(QStringLiteral("no pop-up entry ") + text));
+        QMetaObject::invokeMethod(entry, "triggered");
+        QMetaObject::invokeMethod(menu, "close");
+        QTRY_VERIFY(!menu->property("visible").toBool());
     }
 
     QString messageText() const { return item("messageDialog")->property("text").toString(); }

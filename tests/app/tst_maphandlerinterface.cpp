@@ -382,6 +382,7 @@ void TestMapHandlerInterface::slotsAndInvokables()
         "void openUrlExternal(QString)",
         "QString contactPageUrl()",
         "QString permalinkUrl(QGeoCoordinate,double)",
+        "QString servicePageUrl(QString)",
     };
     QCOMPARE(sorted(methodSignatures(meta, QMetaMethod::Method, QMetaMethod::Public)), sorted(invokables));
 }

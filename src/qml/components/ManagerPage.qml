@@ -14,6 +14,8 @@ PageBase {
     property bool menuShown: false
     property alias menuPanel: panel
     property alias contentStack: contentStack
+    // The row selected when the page opens; read once the window has handed the page its context.
+    property int firstEntry: 0
 
     // Shows @p component (with @p properties) as the content, titled @p title.
     function showView(component, title, properties) {
@@ -70,5 +72,5 @@ PageBase {
         onCloseRequested: page.menuShown = false
     }
 
-    Component.onCompleted: Qt.callLater(selectEntry, 0)
+    Component.onCompleted: Qt.callLater(function () { page.selectEntry(page.firstEntry) })
 }

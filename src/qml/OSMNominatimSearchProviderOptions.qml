@@ -1,0 +1,23 @@
+import QtQuick 2.12
+import QtQuick.Controls 2.12
+import "components"
+
+// The options of the Nominatim search: the user agent its searches send.
+ProviderOptions {
+    id: options
+    objectName: "nominatimOptions"
+
+    store: DatabaseManager.addSearchProviderParameters
+    apply: function () {
+        provider.userAgent = userAgentField.text
+    }
+
+    Label { text: qsTr("User agent") + GlobalSettings.emptyString }
+    TextField {
+        id: userAgentField
+        objectName: "userAgentField"
+        width: parent.width
+        text: options.provider ? options.provider.userAgent : ""
+        selectByMouse: true
+    }
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "SettingsTestSupport.h"
+
+#include <GlobalSettings.h>
+#include <OmbrelinQmlResources.h>
+#include <QmlTypeRegistration.h>
+
+#include <QQmlContext>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QTemporaryDir>
+
+/// What the Qt Quick tests of the interface's pages and components share.
+namespace QuickTestSupport {
+
+/**
+ * Once the application exists: the software renderer (the offscreen
+ * platform has no OpenGL), user folders isolated in @p home, the
+ * interface's resources and the module's types.
+ */
+inline void prepareInterface(QTemporaryDir &home)
+{
+    QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+    if (!isolateUserFolders(home))
+        qFatal("cannot set up the test");
+    initOmbrelinQmlResources();
+    registerOmbrelinQmlTypes();
+}
+
+/// The settings and the colour style, which every component reads.
+inline void publishSettings(QQmlContext *context)
+{
+    GlobalSettings *settings = GlobalSettings::getInstance();
+    context->setContextProperty(QStringLiteral("GlobalSettings"), settings);
+    context->setContextProperty(QStringLiteral("GlobalAppStyle"), settings->getPtrGlobalAppStyle());
+}
+
+} // namespace QuickTestSupport

@@ -1,0 +1,338 @@
+// Search, "What is here?" and routing in the real main window under Xvfb,
+// against the loopback server: the search page with its results, the
+// result markers and their pop-up menu, the map's pop-up menu, and a route
+// drawn through anchor points, calculated, taken back and saved.
+// Screenshots of each stage are kept in the test output folder.
+
+#include "AppTestSupport.h"
+#include "LoopbackHttpServer.h"
+#include "MainWindowTestSupport.h"
+#include "PolylineWriter.h"
+#include "TestTiles.h"
+
+#include <DatabaseManager.h>
+#include <DrawingTrackPoint.h>
+#include <GpsTrack.h>
+#include <QQmlObjectListModel.h>
+#include <SearchResult.h>
+#include <TrackManagerObject.h>
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtPlugin>
+
+Q_IMPORT_PLUGIN(QGeoServiceProviderFactoryGenericOnlineMap)
+
+using namespace MainWindowTestSupport;
+
+namespace {
+
+const QGeoCoordinate munich(48.137154, 11.575382);
+
+/// The number the sqlite3 program prints for @p sql on the file at @p path.
+int countWithSqlite3(const QString &path, const QString &sql)
+{
+    QProcess sqlite3;
+    sqlite3.start(QStringLiteral(SQLITE3_PROGRAM), {path, sql});
+    sqlite3.waitForFinished();
+    return sqlite3.readAllStandardOutput().trimmed().toInt();
+}
+
+/// The items below @p from (itself included) that are named @p name.
+QList<QQuickItem *> itemsNamed(QQuickItem *from, const char *name)
+{
+    QList<QQuickItem *> found;
+    QList<QQuickItem *> pending = {from};
+    while (!pending.isEmpty()) {
+        QQuickItem *item = pending.takeFirst();
+        if (item->objectName() == QLatin1String(name))
+            found.append(item);
+        pending += item->childItems();
+    }
+    return found;
+}
+
+} // namespace
+
+class TestMainWindowSearch : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    LoopbackHttpServer m_server;
+    std::unique_ptr<MainAppObject> m_app;
+    QQuickWindow *m_window = nullptr;
+    GlobalMapHandler *m_handler = nullptr;
+
+    QQuickItem *item(const char *name) const { return itemNamed(m_window, name); }
+    QQuickItem *map() const { return item("mapNormal"); }
+    QQuickItem *currentPage() const { return item("pageStack")->property("currentItem").value<QQuickItem *>(); }
+    bool pagesAt(int depth) const
+    {
+        return item("pageStack")->property("depth").toInt() == depth && !item("pageStack")->property("busy").toBool();
+    }
+
+    /// The visible items named @p name.
+    QList<QQuickItem *> shown(const char *name) const
+    {
+        QList<QQuickItem *> visible;
+        for (QQuickItem *candidate : itemsNamed(m_window->contentItem(), name)) {
+            if (candidate->isVisible())
+                visible.append(candidate);
+        }
+        return visible;
+    }
+
+    /// The texts of the entries of the pop-up menu @p name, which must be open.
+    QStringList menuEntries(const char *name) const
+    {
+        return popupMenuTexts(m_window->findChild<QObject *>(QLatin1String(name)));
+    }
+
+    /// Clicks the entry of the open pop-up menu @p name labelled @p text.
+    void clickMenuEntry(const char *name, const QString &text)
+    {
+        QQuickItem *entry = popupMenuEntry(m_window->findChild<QObject *>(QLatin1String(name)), text);
+        QVERIFY2(entry, qPrintable(QStringLiteral("no entry %1").arg(text)));
+        QTRY_VERIFY(entry->isVisible() && entry->width() > 0);
+        click(entry);
+    }
+
+    /// The message dialog's title and text once it shows; it is accepted.
+    QStringList acceptMessage()
+    {
+        QQuickItem *dialog = item("messageDialog");
+        if (!QTest::qWaitFor([&] { return dialog->isVisible(); }, 10000))
+            return {};
+        const QStringList shownText{dialog->property("title").toString(), dialog->property("text").toString()};
+        click(item("messageAcceptButton"));
+        return QTest::qWaitFor([&] { return !dialog->isVisible(); }) ? shownText : QStringList();
+    }
+
+    /// A click on the map at the given fraction of the window.
+    void clickMap(double x, double y)
+    {
+        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier,
+                          QPoint(int(m_window->width() * x), int(m_window->height() * y)));
+    }
+
+    /// Keeps a picture of the whole window once the map has drawn its tiles.
+    void screenshot(const QString &name)
+    {
+        QTest::qWait(700);
+        QDir().mkpath(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR));
+        QVERIFY(m_window->grabWindow().save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/%1.png").arg(name)));
+    }
+
+    int pathLength(QQuickItem *line) const
+    {
+        int length = 0;
+        QMetaObject::invokeMethod(line, "pathLength", Q_RETURN_ARG(int, length));
+        return length;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(isolateUserFolders(m_home));
+        qApp->setQuitOnLastWindowClosed(false);
+        QVERIFY(m_server.start());
+        m_server.route(QStringLiteral("/tiles/"), TestTiles::handler(QStringLiteral("/tiles/")));
+        // Replies as Nominatim and OSRM write them.
+        m_server.route(QStringLiteral("/search"),
+                       LoopbackHttpServer::Response::withBody(
+                           "application/json",
+                           "[{\"display_name\":\"Marienplatz, Altstadt, M\u00fcnchen\",\"lat\":\"48.137154\","
+                           "\"lon\":\"11.575382\",\"boundingbox\":[\"48.1366\",\"48.1376\",\"11.5746\",\"11.5762\"]},"
+                           "{\"display_name\":\"<b>Marienplatz</b> station\",\"lat\":\"48.1365\",\"lon\":\"11.5769\"}]"));
+        m_server.route(QStringLiteral("/reverse"),
+                       LoopbackHttpServer::Response::withBody(
+                           "application/json", "{\"display_name\":\"Rindermarkt 10, M\u00fcnchen\"}"));
+        const QList<QGeoCoordinate> route{QGeoCoordinate(48.14, 11.56), QGeoCoordinate(48.145, 11.57),
+                                          QGeoCoordinate(48.14, 11.58), QGeoCoordinate(48.135, 11.59)};
+        m_server.route(QStringLiteral("/viaroute"),
+                       LoopbackHttpServer::Response::withBody(
+                           "application/json", "{\"route_geometry\":\"" + writePolyline(route) + "\"}"));
+
+        GlobalSettings *settings = GlobalSettings::getInstance();
+        settings->set_lastMapId(-1);
+        settings->set_nominatimServerAddress(m_server.url().toString());
+        settings->set_osrmServerAddress(m_server.url().toString());
+        settings->set_showWaypointDialogOnAdd(false);
+        m_window = start(m_app);
+        QVERIFY(m_window);
+        m_window->resize(1000, 700);
+        QTRY_COMPARE(m_window->size(), QSize(1000, 700));
+        m_handler = handlerOf(m_window);
+
+        auto *tiles = new MapFileObject(-1, MapFileObject::MapType_Online);
+        tiles->set_name(QStringLiteral("Test tiles"));
+        tiles->set_mapFilePath(m_server.url().toString() + QStringLiteral("/tiles/{z}/{x}/{y}.png"));
+        tiles->set_userAgent(QStringLiteral("OmbrelinTest/1.0"));
+        m_handler->saveMapObject(tiles);
+        QTRY_VERIFY(item("mapOverlay"));
+        m_handler->loadMap(tiles, 0);
+        map()->setProperty("zoomLevel", 14);
+        map()->setProperty("center", QVariant::fromValue(munich));
+        QTRY_VERIFY(map()->property("mapReady").toBool());
+        QTest::qWait(500);
+    }
+
+    void cleanupTestCase() { m_app.reset(); }
+
+    void aSearchShowsItsResultsAndTheirPopupMenu()
+    {
+        click(item("toolbarSearch"));
+        QTRY_VERIFY(pagesAt(2));
+        QTRY_COMPARE(currentPage()->property("title").toString(), QStringLiteral("Search"));
+        QQuickItem *field = nullptr;
+        QTRY_VERIFY((field = item("searchField")) && field->isVisible());
+        click(field);
+        for (char key : QByteArray("Marienplatz, Munich"))
+            QTest::keyClick(m_window, key);
+        click(item("searchButton"));
+
+        // The visible part of the map bounds the search.
+        QTRY_COMPARE(m_server.requests(QStringLiteral("/search")).size(), 1);
+        const QByteArray target = m_server.requests(QStringLiteral("/search")).at(0).target;
+        QVERIFY2(target.startsWith("/search?q=Marienplatz%2C%20Munich&format=json"), target.constData());
+        QVERIFY2(target.contains("&viewbox=11.") && target.endsWith("&bounded=1"), target.constData());
+        QTRY_COMPARE(shown("searchResultRow").size(), 2);
+        QTRY_COMPARE(shown("searchResultMarker").size(), 2);
+        QVERIFY(!m_handler->showProgressIndicator());
+        QCOMPARE(GlobalSettings::getInstance()->lastSearchTerms().value(0), QStringLiteral("Marienplatz, Munich"));
+        screenshot(QStringLiteral("search-page-results"));
+
+        // A chosen result: the page closes, the view goes there, its marker is the selected one.
+        map()->setProperty("center", QVariant::fromValue(QGeoCoordinate(48.2, 11.7)));
+        click(shown("searchResultRow").at(1));
+        QTRY_VERIFY(pagesAt(1));
+        QCOMPARE(m_handler->selectedSearchResultIndex(), 1);
+        QTRY_VERIFY(map()->property("center").value<QGeoCoordinate>().distanceTo(QGeoCoordinate(48.1365, 11.5769)) < 1);
+        screenshot(QStringLiteral("search-result-markers"));
+
+        // Its marker's pop-up menu; "Details" shows the name as it came, markup and all.
+        QQuickItem *marker = nullptr;
+        for (QQuickItem *candidate : shown("searchResultMarker")) {
+            if (candidate->property("selected").toBool())
+                marker = candidate;
+        }
+        QVERIFY(marker);
+        click(itemNamed(m_window, "searchResultMarkerIcon", marker));
+        QObject *menu = m_window->findChild<QObject *>(QStringLiteral("searchResultMenu"));
+        QTRY_VERIFY(menu->property("visible").toBool());
+        QCOMPARE(menuEntries("searchResultMenu"), (QStringList{"Details", "Center map"}));
+        screenshot(QStringLiteral("search-result-menu"));
+        clickMenuEntry("searchResultMenu", QStringLiteral("Details"));
+        QCOMPARE(acceptMessage(), (QStringList{"Details", "<b>Marienplatz</b> station"}));
+
+        // "Clear search result" takes the markers away.
+        click(item("leftMenuButton"));
+        QTRY_COMPARE(item("leftMenu")->x(), 0.0);
+        QQuickItem *clear = nullptr;
+        for (QQuickItem *row : itemsNamed(item("leftMenu"), "menuEntry")) {
+            if (row->property("label") == QLatin1String("Clear search result"))
+                clear = row;
+        }
+        QVERIFY(clear && clear->height() > 0);
+        click(clear);
+        QTRY_COMPARE(shown("searchResultMarker").size(), 0);
+        QCOMPARE(m_handler->getAddressSearchResults()->count(), 0);
+        QCOMPARE(m_handler->selectedSearchResultIndex(), -1);
+    }
+
+    void whatIsHereNamesThePlace()
+    {
+        map()->setProperty("center", QVariant::fromValue(munich));
+        QTRY_VERIFY(!item("leftMenu")->isVisible());
+        m_server.clearRequests();
+        const QPoint point(m_window->width() / 2, m_window->height() / 2);
+        QTest::mouseClick(m_window, Qt::RightButton, Qt::NoModifier, point);
+        QObject *menu = m_window->findChild<QObject *>(QStringLiteral("mapPopupMenu"));
+        QTRY_VERIFY(menu->property("visible").toBool());
+        QVERIFY(menuEntries("mapPopupMenu").contains(QStringLiteral("What is here?")));
+        clickMenuEntry("mapPopupMenu", QStringLiteral("What is here?"));
+
+        QTRY_COMPARE(m_server.requests(QStringLiteral("/reverse")).size(), 1);
+        const QUrlQuery query = m_server.requests(QStringLiteral("/reverse")).at(0).query;
+        QVERIFY(qAbs(query.queryItemValue(QStringLiteral("lat")).toDouble() - munich.latitude()) < 0.01);
+        QVERIFY(qAbs(query.queryItemValue(QStringLiteral("lon")).toDouble() - munich.longitude()) < 0.01);
+        QCOMPARE(query.queryItemValue(QStringLiteral("zoom")).toInt(), qRound(map()->property("zoomLevel").toDouble()));
+        QTRY_VERIFY(item("messageDialog")->isVisible());
+        QVERIFY(!m_handler->showProgressIndicator());
+        screenshot(QStringLiteral("what-is-here"));
+        QCOMPARE(acceptMessage(), (QStringList{"Result", "Rindermarkt 10, München"}));
+    }
+
+    void aRouteIsDrawnCalculatedTakenBackAndSaved()
+    {
+        QObject *window = m_window;
+        QQuickItem *line = item("routeLine");
+        click(item("toolbarRoute"));
+        QCOMPARE(acceptMessage().value(0), QStringLiteral("Info"));
+        QVERIFY(window->property("routeDrawingEnabled").toBool());
+        QVERIFY(window->property("trackDrawingEnabled").toBool());
+        QVERIFY(!item("toolbarRoute")->isEnabled());
+
+        // Two anchor points, set with the mouse.
+        clickMap(0.3, 0.4);
+        clickMap(0.7, 0.6);
+        QTRY_COMPARE(m_handler->getDrawingTrackPoints()->count(), 2);
+        QTRY_COMPARE(pathLength(line), 2);
+        QTRY_COMPARE(shown("drawingPointMarker").size(), 2);
+        const QGeoCoordinate first = m_handler->getDrawingTrackPoints()->at(0)->coordinate();
+        screenshot(QStringLiteral("route-anchor-points"));
+
+        // The check button opens the calculation with the current provider.
+        click(item("drawingFinishButton"));
+        QTRY_VERIFY(pagesAt(2));
+        QQuickItem *calculate = nullptr;
+        QTRY_VERIFY((calculate = item("calculateRouteButton")) && calculate->isVisible());
+        QCOMPARE(currentPage()->property("title").toString(), QStringLiteral("Calculate route"));
+        QCOMPARE(item("routingProviderBox")->property("displayText").toString(), QStringLiteral("OSRM project"));
+        click(calculate);
+
+        QTRY_COMPARE(m_server.requests(QStringLiteral("/viaroute")).size(), 1);
+        const QUrlQuery query = m_server.requests(QStringLiteral("/viaroute")).at(0).query;
+        const QStringList anchors = query.allQueryItemValues(QStringLiteral("loc"));
+        QCOMPARE(anchors.size(), 2);
+        QVERIFY(qAbs(anchors.at(0).section(QLatin1Char(','), 0, 0).toDouble() - first.latitude()) < 1e-4);
+        QTRY_VERIFY(pagesAt(1));
+        QTRY_COMPARE(pathLength(line), 4);
+        QVERIFY(line->isVisible());
+        QVERIFY(!window->property("trackDrawingEnabled").toBool());
+        QCOMPARE(shown("drawingPointMarker").size(), 0);
+        screenshot(QStringLiteral("route-calculated"));
+
+        // The times button goes back to the anchors.
+        click(item("cancelDrawingButton"));
+        QTRY_COMPARE(pathLength(line), 2);
+        QVERIFY(window->property("trackDrawingEnabled").toBool());
+
+        // Calculated again, then saved: a stored route, shown as the route.
+        click(item("drawingFinishButton"));
+        QTRY_VERIFY(pagesAt(2));
+        QTRY_VERIFY((calculate = item("calculateRouteButton")) && calculate->isVisible());
+        click(calculate);
+        QTRY_VERIFY(pagesAt(1));
+        QTRY_COMPARE(pathLength(line), 4);
+        const QString database = m_handler->getDatabaseManager()->databaseFilePath();
+        const int routes = countWithSqlite3(database, QStringLiteral("SELECT count(*) FROM TRACKS"));
+        click(item("drawingFinishButton"));
+        QTRY_VERIFY(!window->property("routeDrawingEnabled").toBool());
+        QVERIFY(window->property("drawingTrack").isNull());
+        QCOMPARE(countWithSqlite3(database, QStringLiteral("SELECT count(*) FROM TRACKS")), routes + 1);
+        QCOMPARE(countWithSqlite3(database, QStringLiteral("SELECT count(*) FROM TRACK_POINT")), 4);
+        GpsTrack *saved = m_handler->getTrackManager()->at(0);
+        QVERIFY(saved->isRoute() && !saved->isTransient());
+        QCOMPARE(GlobalSettings::getInstance()->loadedRouteId(), saved->dbRowId());
+        QTRY_COMPARE(pathLength(line), 4);
+        QVERIFY(line->isVisible());
+        QVERIFY(item("toolbarRoute")->isEnabled());
+        screenshot(QStringLiteral("route-saved"));
+    }
+};
+
+QTEST_MAIN(TestMainWindowSearch)
+#include "tst_mainwindowsearch.moc"
