@@ -117,7 +117,8 @@ ManagerPage {
             model: routingProviders
             current: page.currentProvider
             onChosen: page.choose(provider)
-            onOptionsRequested: page.contentStack.push(provider.getQmlOptionsPageUrl(), {"provider": provider})
+            onOptionsRequested: page.contentStack.push(provider.getQmlOptionsPageUrl(), {"provider": provider},
+                                                        StackView.Immediate)
         }
     }
 }

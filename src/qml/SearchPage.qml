@@ -165,7 +165,8 @@ ManagerPage {
             model: searchProviders
             current: page.currentProvider
             onChosen: page.choose(provider)
-            onOptionsRequested: page.contentStack.push(provider.getQmlOptionsPageUrl(), {"provider": provider})
+            onOptionsRequested: page.contentStack.push(provider.getQmlOptionsPageUrl(), {"provider": provider},
+                                                        StackView.Immediate)
         }
     }
 }

@@ -390,7 +390,10 @@ Window {
         if (GlobalMapHandler.showProgressIndicator)
             return
         searchResultMenu.searchResult = result
-        rebuildMenu(searchResultMenu, [searchDetailsEntry, searchCenterEntry])
+        var entries = [searchDetailsEntry, searchCenterEntry]
+        if (gpsTracks.currentTrack)
+            entries.push(searchWaypointEntry)
+        rebuildMenu(searchResultMenu, entries)
         searchResultMenu.popup(point.x, point.y)
     }
 
@@ -1580,6 +1583,17 @@ Window {
             onTriggered: {
                 LocationManager.stopTracking()
                 map.center = searchResultMenu.searchResult.position
+            }
+        }
+    }
+    Component {
+        id: searchWaypointEntry
+        MenuItem {
+            text: qsTr("Add as waypoint to current track") + GlobalSettings.emptyString
+            onTriggered: {
+                var waypoint = GlobalMapHandler.createNewEmptyWaypoint()
+                waypoint.name = searchResultMenu.searchResult.name
+                mainWindow.addWaypointAt(searchResultMenu.searchResult.position, waypoint)
             }
         }
     }

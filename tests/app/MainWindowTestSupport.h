@@ -32,8 +32,9 @@ inline QQuickWindow *start(std::unique_ptr<MainAppObject> &app)
     app = std::make_unique<MainAppObject>();
     app->requestAppReload();
     QQuickWindow *window = nullptr;
-    QTest::qWaitFor([&] { return (window = mainWindow()) != nullptr; }, 10000);
-    if (window && !QTest::qWaitForWindowExposed(window))
+    if (!QTest::qWaitFor([&] { return (window = mainWindow()) != nullptr; }, 10000))
+        return nullptr;
+    if (!QTest::qWaitForWindowExposed(window))
         return nullptr;
     return window;
 }

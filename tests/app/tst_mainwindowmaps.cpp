@@ -77,13 +77,15 @@ bool drawn(const QImage &image, const QPoint &centre, int side = 200)
 bool matchesGolden(QQuickWindow *window, const QString &name, QString *message)
 {
     QImage shot = window->grabWindow();
-    QTest::qWaitFor([&] {
+    const bool settled = QTest::qWaitFor([&] {
         QTest::qWait(300);
         const QImage again = window->grabWindow();
-        const bool settled = again == shot;
+        const bool same = again == shot;
         shot = again;
-        return settled;
+        return same;
     }, 10000);
+    if (!settled)
+        qWarning("%s: the window still changes; compared as it is now", qPrintable(name));
     QDir().mkpath(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR));
     const QString actual = QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/%1.png").arg(name);
     const QString golden = QStringLiteral(OMBRELIN_TEST_DATA_DIR "/goldens/%1.png").arg(name);

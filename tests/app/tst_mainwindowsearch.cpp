@@ -16,9 +16,13 @@
 #include <QQmlObjectListModel.h>
 #include <SearchResult.h>
 #include <TrackManagerObject.h>
+#include <TrackSegment.h>
+#include <TrackWaypoint.h>
+#include <TrackWaypointItemListModel.h>
 
 #include <QDir>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtPlugin>
 
@@ -125,6 +129,53 @@ class TestMainWindowSearch : public QObject
         QVERIFY(m_window->grabWindow().save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/%1.png").arg(name)));
     }
 
+    /// Clicks the shown entry of the open left menu labelled @p label.
+    void clickLeftMenuEntry(const QString &label)
+    {
+        for (QQuickItem *row : itemsNamed(item("leftMenu"), "menuEntry")) {
+            if (row->property("label") == label && row->height() > 0) {
+                click(row);
+                return;
+            }
+        }
+        QFAIL(qPrintable(QStringLiteral("no entry %1").arg(label)));
+    }
+
+    /// Picks the entry labelled @p label in the current page's own menu.
+    void pickPageEntry(const QString &label)
+    {
+        for (QQuickItem *row : itemsNamed(itemNamed(m_window, "managerMenu", currentPage()), "menuEntry")) {
+            if (row->property("label") == label) {
+                click(row);
+                QTRY_COMPARE(currentPage()->property("title").toString(), label);
+                return;
+            }
+        }
+        QFAIL(qPrintable(QStringLiteral("no entry %1").arg(label)));
+    }
+
+    /// Types @p text into @p field in place of what it holds.
+    void typeInto(QQuickItem *field, const QByteArray &text)
+    {
+        click(field);
+        QMetaObject::invokeMethod(field, "selectAll");
+        for (char key : text)
+            QTest::keyClick(m_window, key);
+    }
+
+    /// The value stored for the option @p key of the provider with @p hash.
+    QString storedOption(uint hash, const QString &key) const
+    {
+        QProcess sqlite3;
+        sqlite3.start(QStringLiteral(SQLITE3_PROGRAM),
+                      {m_handler->getDatabaseManager()->databaseFilePath(),
+                       QStringLiteral("SELECT par_value FROM APP_PARAMETERS WHERE par_hash = %1 AND par_key = '%2'")
+                           .arg(hash)
+                           .arg(key)});
+        sqlite3.waitForFinished();
+        return QString::fromUtf8(sqlite3.readAllStandardOutput().trimmed());
+    }
+
     int pathLength(QQuickItem *line) const
     {
         int length = 0;
@@ -227,16 +278,34 @@ private Q_SLOTS:
         clickMenuEntry("searchResultMenu", QStringLiteral("Details"));
         QCOMPARE(acceptMessage(), (QStringList{"Details", "<b>Marienplatz</b> station"}));
 
+        // With a current track the result becomes one of its waypoints, named after it.
+        GlobalSettings::getInstance()->set_showWaypointDialogOnAdd(false);
+        auto *track = new GpsTrack(1600000000000, QStringLiteral("city walk"));
+        track->segments.append(new TrackSegment());
+        QVERIFY(m_handler->getDatabaseManager()->fullAddTrack(track));
+        TrackManagerObject *tracks = m_handler->getTrackManager();
+        tracks->append(track);
+        tracks->openGpsTrackInMap(track);
+        tracks->setTrackAsCurrentTrack(track);
+        QTRY_VERIFY(tracks->getCurrentTrack() == track);
+        click(itemNamed(m_window, "searchResultMarkerIcon", marker));
+        QTRY_VERIFY(menu->property("visible").toBool());
+        QCOMPARE(menuEntries("searchResultMenu"),
+                 (QStringList{"Details", "Center map", "Add as waypoint to current track"}));
+        QSignalSpy added(m_handler, &GlobalMapHandler::waypointAdded);
+        clickMenuEntry("searchResultMenu", QStringLiteral("Add as waypoint to current track"));
+        QTRY_COMPARE(added.count(), 1);
+        TrackWaypoint *waypoint = track->qmlWaypoints()->at(0);
+        QCOMPARE(waypoint->name(), QStringLiteral("<b>Marienplatz</b> station"));
+        QVERIFY(waypoint->dbRowId() > 0);
+        QVERIFY(QGeoCoordinate(waypoint->latitude(), waypoint->longitude()).distanceTo(QGeoCoordinate(48.1365, 11.5769)) < 1);
+        tracks->deleteTracks(track);
+        QTRY_VERIFY(!tracks->getCurrentTrack());
+
         // "Clear search result" takes the markers away.
         click(item("leftMenuButton"));
         QTRY_COMPARE(item("leftMenu")->x(), 0.0);
-        QQuickItem *clear = nullptr;
-        for (QQuickItem *row : itemsNamed(item("leftMenu"), "menuEntry")) {
-            if (row->property("label") == QLatin1String("Clear search result"))
-                clear = row;
-        }
-        QVERIFY(clear && clear->height() > 0);
-        click(clear);
+        clickLeftMenuEntry(QStringLiteral("Clear search result"));
         QTRY_COMPARE(shown("searchResultMarker").size(), 0);
         QCOMPARE(m_handler->getAddressSearchResults()->count(), 0);
         QCOMPARE(m_handler->selectedSearchResultIndex(), -1);
@@ -263,6 +332,60 @@ private Q_SLOTS:
         QVERIFY(!m_handler->showProgressIndicator());
         screenshot(QStringLiteral("what-is-here"));
         QCOMPARE(acceptMessage(), (QStringList{"Result", "Rindermarkt 10, München"}));
+    }
+
+    void providerPagesChooseAndStoreOptions()
+    {
+        // The search provider's user agent: stored, and sent with the next search.
+        click(item("toolbarSearch"));
+        QTRY_VERIFY(pagesAt(2));
+        pickPageEntry(QStringLiteral("Search providers"));
+        QTRY_COMPARE(shown("providerRow").size(), 1);
+        click(itemNamed(m_window, "providerOptionsButton", shown("providerRow").at(0)));
+        QQuickItem *field = nullptr;
+        QTRY_VERIFY((field = item("userAgentField")) && field->isVisible());
+        QCOMPARE(field->property("text").toString(), QStringLiteral("Ombrelin App"));
+        typeInto(field, "Ombrelin test agent");
+        click(item("optionsSaveButton"));
+        QTRY_VERIFY(shown("userAgentField").isEmpty());
+        QCOMPARE(storedOption(m_handler->getCurrentSearchProvider()->hash(), QStringLiteral("UserAgent")),
+                 QStringLiteral("Ombrelin test agent"));
+        pickPageEntry(QStringLiteral("Search"));
+        QTRY_VERIFY(item("searchButton") && item("searchButton")->isVisible());
+        m_server.clearRequests();
+        click(item("searchButton"));
+        QTRY_COMPARE(m_server.requests(QStringLiteral("/search")).size(), 1);
+        QCOMPARE(m_server.requests(QStringLiteral("/search")).at(0).header("User-Agent"),
+                 QByteArray("Ombrelin test agent"));
+        QTRY_VERIFY(!m_handler->showProgressIndicator());
+
+        // The routing providers: a click makes MapQuest current, its key is kept and stored.
+        QVariant page;
+        QMetaObject::invokeMethod(m_window, "openPage", Q_RETURN_ARG(QVariant, page),
+                                  Q_ARG(QVariant, QStringLiteral("qrc:/qml/RoutingPage.qml")), Q_ARG(QVariant, false));
+        QTRY_VERIFY(pagesAt(2));
+        QTRY_COMPARE(currentPage()->property("title").toString(), QStringLiteral("Routing"));
+        QTRY_COMPARE(shown("providerRow").size(), 2);
+        QCOMPARE(shown("providerOptionsButton").size(), 1);
+        click(shown("providerRow").at(1));
+        QTRY_COMPARE(GlobalSettings::getInstance()->lastRoutingProviderId(), 2127233513u);
+        click(shown("providerOptionsButton").at(0));
+        QTRY_VERIFY((field = item("apiKeyField")) && field->isVisible());
+        typeInto(field, "key-of-the-test");
+        click(item("optionsSaveButton"));
+        QTRY_VERIFY(shown("apiKeyField").isEmpty());
+        QCOMPARE(storedOption(2127233513u, QStringLiteral("APIKey")), QStringLiteral("key-of-the-test"));
+
+        // Back to OSRM for the route.
+        click(shown("providerRow").at(0));
+        QTRY_COMPARE(GlobalSettings::getInstance()->lastRoutingProviderId(), 1521476499u);
+        click(item("pageBackButton"));
+        QTRY_VERIFY(pagesAt(1));
+        click(item("leftMenuButton"));
+        QTRY_COMPARE(item("leftMenu")->x(), 0.0);
+        clickLeftMenuEntry(QStringLiteral("Clear search result"));
+        QTRY_COMPARE(shown("searchResultMarker").size(), 0);
+        QTRY_VERIFY(!item("leftMenu")->isVisible());
     }
 
     void aRouteIsDrawnCalculatedTakenBackAndSaved()

@@ -70,10 +70,11 @@ class TestOfflineMapView : public QObject
     QImage waitForImage(QQuickView &view, const QString &name, const QImage &expected, double share)
     {
         QImage grab;
-        QTest::qWaitFor([&] {
-            grab = grabMap(view, name);
-            return differingShare(grab, expected, 24) < share;
-        }, 30000);
+        if (!QTest::qWaitFor([&] {
+                grab = grabMap(view, name);
+                return differingShare(grab, expected, 24) < share;
+            }, 30000))
+            qWarning("%s: no grab within the tolerance; the last one is checked", qPrintable(name));
         return grab;
     }
 

@@ -56,7 +56,7 @@ MapFixture::MapDescription fullHeader()
     map.languagesPreference = QStringLiteral("de,en,it");
     map.comment = QStringLiteral("Alps, east");
     map.subFiles = {MapFixture::subFile(7, 5, 11), MapFixture::subFile(14, 12, 17)};
-    map.pois = {{{47.2, 11.3}, 5, {QStringLiteral("place=village")}, QStringLiteral("Dorf")}};
+    map.pois = {{{47.2, 11.3}, 5, {QStringLiteral("place=village")}, QStringLiteral("Dorf"), {}}};
     return map;
 }
 
@@ -232,7 +232,7 @@ void TestMHMapsforge::refreshReachesTheRecordOnItsThreadAndKeepsEdits()
     newer.subFiles = {MapFixture::subFile(7, 3, 11), MapFixture::subFile(14, 12, 19)};
     newer.comment = QStringLiteral("new comment");
     for (int index = 0; index < 50; ++index)
-        newer.pois.append({{46.6 + index * 0.01, 10.3 + index * 0.01}, 5, {QStringLiteral("amenity=cafe")}});
+        newer.pois.append({{46.6 + index * 0.01, 10.3 + index * 0.01}, 5, {QStringLiteral("amenity=cafe")}, {}, {}});
     QVERIFY(MapFixture::writeFile(newer, path));
 
     QThread *recordThread = map->thread();

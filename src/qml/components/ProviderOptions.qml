@@ -16,7 +16,7 @@ SettingsView {
     property var store: null
 
     function back() {
-        StackView.view.pop()
+        StackView.view.pop(StackView.Immediate)
     }
 
     function save() {
