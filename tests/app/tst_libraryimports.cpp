@@ -224,6 +224,9 @@ private Q_SLOTS:
         QCOMPARE(handler().getMapManager()->selectedIndex(), 0);
         QCOMPARE(map->mapFilePath(), mapsFolder.isEmpty() ? file : mapsFolder.first());
         QVERIFY(QFile::exists(file)); // a zip outside the maps folder stays too
+        // Loaded, the new map opens on its own area at its own zoom.
+        QVERIFY(map->boundingBox().contains(map->getLastPositionAsGeoCoordinate()));
+        QCOMPARE(qRound(map->lastZoom()), map->defaultZoom());
     }
 
     void importsThroughTheFileDialogs()
