@@ -9,8 +9,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QGeoRectangle>
 #include <QThread>
 #include <QtDebug>
+
+#include <cmath>
 
 namespace {
 
@@ -31,6 +34,31 @@ MapFileObject *createRecord(const QString &path, const DataFolders &folders)
         || suffix == QLatin1String("sqlitedb"))
         return MHSQLiteMaps::createMapFileObject(path, folders);
     return nullptr;
+}
+
+/**
+ * A new map has never been shown, and a blank record remembers a view far
+ * from any map's data: start it at the map's own start position and zoom, so
+ * that loading it shows its area. A position outside the map's box gives way
+ * to the box's centre, a missing zoom to one that fits the box in a window.
+ */
+void startAtOwnView(MapFileObject &map)
+{
+    const QGeoRectangle box = map.boundingBox();
+    const QGeoCoordinate start = map.getDefaultPositionAsGeoCoordinate();
+    const QGeoCoordinate centre = start.isValid() && (!box.isValid() || box.contains(start)) ? start : box.center();
+    if (!centre.isValid())
+        return;
+    int zoom = map.defaultZoom();
+    if (zoom <= 0 && box.isValid() && box.width() > 0) {
+        // Between 256 and 512 pixels wide: inside any window.
+        zoom = int(std::floor(std::log2(360.0 / box.width()))) + 1;
+    }
+    if (map.minZoom() <= map.maxZoom())
+        zoom = qBound(map.minZoom(), zoom, map.maxZoom());
+    map.set_lastLatitude(centre.latitude());
+    map.set_lastLongitude(centre.longitude());
+    map.set_lastZoom(zoom);
 }
 
 } // namespace
@@ -81,6 +109,7 @@ OfflineMapImporter::Result OfflineMapImporter::import(const QString &filename, S
                           "disk space, or the map file is corrupt. Please check the website for supported "
                           "formats and eventually try to re-download the map file."));
     }
+    startAtOwnView(*map);
     map->moveToThread(importingThread);
     Result result;
     result.map = map;

@@ -61,7 +61,8 @@ public:
 
     /**
      * Imports the map file or zip archive @p filename and moves the new
-     * record to @p importingThread.
+     * record to @p importingThread. The record remembers the map's own start
+     * view, so that loading it shows the map's area.
      */
     static Result import(const QString &filename, Source source, const Options &options,
                          QThread *importingThread);

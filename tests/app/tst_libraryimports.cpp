@@ -2,6 +2,7 @@
 // MBTiles made by GDAL, Locus files and zip archives, good and hostile.
 
 #include "AppTestSupport.h"
+#include "CityMap.h"
 #include "FileDialogAnswer.h"
 #include "LibraryTestSupport.h"
 #include "MapManagerObject.h"
@@ -224,6 +225,9 @@ private Q_SLOTS:
         QCOMPARE(handler().getMapManager()->selectedIndex(), 0);
         QCOMPARE(map->mapFilePath(), mapsFolder.isEmpty() ? file : mapsFolder.first());
         QVERIFY(QFile::exists(file)); // a zip outside the maps folder stays too
+        // Loaded, the new map opens on its own area at its own zoom.
+        QVERIFY(map->boundingBox().contains(map->getLastPositionAsGeoCoordinate()));
+        QCOMPARE(qRound(map->lastZoom()), map->defaultZoom());
     }
 
     void importsThroughTheFileDialogs()
@@ -251,6 +255,21 @@ private Q_SLOTS:
         QVERIFY(!handler().showProgressIndicator());
         QCOMPARE(finished.count(), 1);
         QCOMPARE(imported.count(), 1);
+    }
+
+    void mapWithoutStartOpensOnItsWholeArea()
+    {
+        MapFixture::MapDescription city = CityMap::describe();
+        city.hasStartPosition = false;
+        city.startZoomLevel = -1;
+        const QString file = work(QStringLiteral("nostart.map"));
+        QVERIFY(MapFixture::writeFile(city, file));
+        QString error;
+        MapFileObject *map = importMap(file, &error);
+        QVERIFY2(map, qPrintable(error));
+        QCOMPARE(map->getLastPositionAsGeoCoordinate(), map->boundingBox().center());
+        // The city's 3.6 km, 0.046 degrees of longitude, shown 267 pixels wide.
+        QCOMPARE(map->lastZoom(), 13.0f);
     }
 
     void clashingNamesTakeTheNextFreeOne()
