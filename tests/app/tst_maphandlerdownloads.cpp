@@ -30,6 +30,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,6 +48,9 @@ public:
 public Q_SLOTS:
     void openUrl(const QUrl &url) { opened << url; }
 };
+
+/// The schemes whose opening is caught: the web and what a hostile answer could name.
+constexpr const char *OpenedSchemes[] = {"http", "https", "file", "ombrelin-map"};
 
 class TestMapHandlerDownloads : public QObject
 {
@@ -85,7 +89,7 @@ void TestMapHandlerDownloads::initTestCase()
     registerOmbrelinQmlTypes();
     QVERIFY(m_server.start());
     qputenv("OMBRELIN_OWN_SERVER", m_server.url().toString().toUtf8());
-    for (const char *scheme : {"http", "https", "file"})
+    for (const char *scheme : OpenedSchemes)
         QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &m_browser, "openUrl");
 }
 
@@ -102,13 +106,13 @@ void TestMapHandlerDownloads::cleanup()
 
 void TestMapHandlerDownloads::cleanupTestCase()
 {
-    for (const char *scheme : {"http", "https", "file"})
+    for (const char *scheme : OpenedSchemes)
         QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
 }
 
 void TestMapHandlerDownloads::updateCheck_data()
 {
-    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("status"); // 0: the connection is refused
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<QString>("opened");
     QTest::addColumn<QString>("message");
@@ -128,6 +132,15 @@ void TestMapHandlerDownloads::updateCheck_data()
         << "Error while checking for updates." << language->errorTitle();
     QTest::newRow("server error") << 500 << QByteArray() << QString() << "Error while checking for updates."
                                   << language->errorTitle();
+    QTest::newRow("answer without version") << 200 << QByteArray(R"({"url": "https://x.example/"})") << QString()
+                                            << "Error while checking for updates." << language->errorTitle();
+    QTest::newRow("html page") << 200 << QByteArray("<html><body>Maintenance</body></html>") << QString()
+                               << "Error while checking for updates." << language->errorTitle();
+    QTest::newRow("own link scheme is never opened")
+        << 200 << QByteArray(R"({"version": 102, "url": "ombrelin-map://x.example/alps.map"})") << QString()
+        << "Error while checking for updates." << language->errorTitle();
+    QTest::newRow("connection refused") << 0 << QByteArray() << QString() << "Error while checking for updates."
+                                        << language->errorTitle();
 }
 
 void TestMapHandlerDownloads::updateCheck()
@@ -140,6 +153,13 @@ void TestMapHandlerDownloads::updateCheck()
 
     m_server.route(QStringLiteral("/checkupdates.php"),
                    LoopbackHttpServer::Response::withBody("application/json", answer, status));
+    LoopbackHttpServer closed;
+    if (status == 0) {
+        QVERIFY(closed.start());
+        closed.stop();
+        qputenv("OMBRELIN_OWN_SERVER", closed.url().toString().toUtf8());
+    }
+    const auto restoreServer = qScopeGuard([this] { qputenv("OMBRELIN_OWN_SERVER", m_server.url().toString().toUtf8()); });
     GlobalMapHandler &handler = m_fixture->handler;
     QSignalSpy messages(&handler, &GlobalMapHandler::showGlobalMessageBox);
     QSignalSpy overlay(&handler, &GlobalMapHandler::showProgressIndicatorChanged);
