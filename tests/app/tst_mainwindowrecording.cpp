@@ -26,6 +26,7 @@
 #include <QQmlObjectListModel.h>
 #include <TrackSegment.h>
 
+#include <QDir>
 #include <QGeoCoordinate>
 #include <QPointer>
 #include <QProcess>
@@ -412,6 +413,8 @@ private Q_SLOTS:
         const QVector<Position> sent = feed(4);
         QVERIFY(!sent.isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(uploadedTimes(), timesOf(sent), 10000);
+        QDir().mkpath(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR));
+        QVERIFY(m_window->grabWindow().save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/recording-live-tracking.png")));
 
         // Disabled while recording: points are kept, none goes out.
         service->set_isEnabled(false);
