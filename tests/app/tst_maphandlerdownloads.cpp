@@ -1,5 +1,6 @@
 // The map handler's download manager and catalogue objects and its update
-// check, against the loopback server standing in for the program's own server.
+// check, against the loopback server standing in for the program's own server;
+// finished downloads going to the imports of maps, styles and overlays.
 
 #include "AppTestSupport.h"
 #include "LoopbackHttpServer.h"
@@ -9,6 +10,7 @@
 #include "TileFileFixtures.h"
 
 #include <AbstractBackgroundDownloader.h>
+#include <AbstractOverlayProvider.h>
 #include <AppUpdateChecker.h>
 #include <BackgroundDownloadItem.h>
 #include <BackgroundDownloadItemModel.h>
@@ -71,6 +73,7 @@ private Q_SLOTS:
     void cataloguesReadTheOwnServerAndAreTheProcessACancelReaches();
     void aDestroyedCatalogueIsForgotten();
     void aDownloadedStyleIsImported();
+    void aDownloadedOverlayDatabaseIsImported();
 
 private:
     /// The rows of the download queue in the database.
@@ -493,6 +496,31 @@ void TestMapHandlerDownloads::aDownloadedStyleIsImported()
     QDirIterator archives(stylesFolder, {QStringLiteral("*.zip")}, QDir::Files, QDirIterator::Subdirectories);
     QVERIFY(!archives.hasNext());
     delete styles;
+}
+
+void TestMapHandlerDownloads::aDownloadedOverlayDatabaseIsImported()
+{
+    QFile fixture(QStringLiteral(OVERLAY_FIXTURE_DIR "/basic.overlaydb"));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    LoopbackHttpServer::FileRoute file;
+    file.content = fixture.readAll();
+    m_server.route(QStringLiteral("/overlays/huts.db"), LoopbackHttpServer::fileHandler(file));
+
+    GlobalMapHandler &handler = m_fixture->handler;
+    AbstractBackgroundDownloader *queue = handler.getBackgroundDownloader();
+    std::unique_ptr<QmlFileDownloaderHelper> helper(handler.createFileDownloaderHelper());
+    QSignalSpy imported(&handler, &GlobalMapHandler::offlineOverlayProviderImported);
+    QSignalSpy failed(&handler, &GlobalMapHandler::offlineOverlayImportFailed);
+    helper->downloadFile(m_server.url(QStringLiteral("/overlays/huts.db")).toString(), QString(),
+                         BackgroundDownloadItem::Type_OverlayCustom);
+    QVERIFY(imported.wait(10000));
+    QCOMPARE(failed.count(), 0);
+    auto *overlay = imported.first().first().value<AbstractOverlayProvider *>();
+    QVERIFY(overlay);
+    QVERIFY(overlay->dbRowId() > 0);
+    // The custom download left the queue, and its row with it.
+    QCOMPARE(queue->downloads()->count(), 0);
+    QCOMPARE(queueRows(), 0);
 }
 
 QTEST_MAIN(TestMapHandlerDownloads)
