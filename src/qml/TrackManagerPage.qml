@@ -14,6 +14,14 @@ ManagerPage {
     // those), and ticked tracks of the whole list (deletion takes those).
     property int checkedVisibleCount: 0
     property int checkedCount: 0
+    // The track that the window asked to edit (initialPushPage "trackMetadata"):
+    // a new track that records once saved.
+    property var editedTrack: null
+
+    function handleItemLoaded() {
+        if (initialPushPage === "trackMetadata" && editedTrack)
+            Qt.callLater(editTrack, editedTrack, newTrackEntry.label)
+    }
 
     function countChecked() {
         var visible = 0
@@ -43,6 +51,14 @@ ManagerPage {
 
     function editTrack(track, title) {
         showSubPage("TrackMetadataView.qml", title, {track: track})
+    }
+
+    // The metadata view was saved or cancelled.
+    function editingDone() {
+        if (requestCloseOnSaveOrCancel)
+            close()
+        else
+            showList()
     }
 
     function reportError(message) {

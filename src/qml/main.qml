@@ -100,7 +100,16 @@ Window {
             recordIntoTrack(gpsTracks.createNewEmptyTrack(-2))
     }
 
+    // A new track may first get its name and look on its page: saved there, it
+    // is shown in the map and records from then on (see showTrack()).
     function recordIntoTrack(track) {
+        if (GlobalSettings.showMetadataPageOnCreateNewTrack && track.dbRowId < 1) {
+            track.startRecording = true
+            initialPushPage = "trackMetadata"
+            requestCloseOnSaveOrCancel = true
+            openPageWithProperties("qrc:/qml/TrackManagerPage.qml", false, {editedTrack: track})
+            return
+        }
         track.startRecording = false
         GlobalMapHandler.startRecording(track)
     }
@@ -305,6 +314,8 @@ Window {
         while (row < mainRightMenuModel.count && mainRightMenuModel.get(row).section === fixedSection)
             ++row
         mainRightMenuModel.insert(row, entry)
+        if (track.startRecording)
+            recordIntoTrack(track)
     }
 
     function openTrackMenu(track) {

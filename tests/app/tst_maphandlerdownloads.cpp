@@ -1,5 +1,6 @@
 // The map handler's download manager and catalogue objects and its update
-// check, against the loopback server standing in for the program's own server.
+// check, against the loopback server standing in for the program's own server;
+// finished downloads going to the imports of maps, styles and overlays.
 
 #include "AppTestSupport.h"
 #include "LoopbackHttpServer.h"
@@ -9,6 +10,7 @@
 #include "TileFileFixtures.h"
 
 #include <AbstractBackgroundDownloader.h>
+#include <AbstractOverlayProvider.h>
 #include <AppUpdateChecker.h>
 #include <BackgroundDownloadItem.h>
 #include <BackgroundDownloadItemModel.h>
@@ -30,6 +32,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,6 +50,9 @@ public:
 public Q_SLOTS:
     void openUrl(const QUrl &url) { opened << url; }
 };
+
+/// The schemes whose opening is caught: the web and what a hostile answer could name.
+constexpr const char *OpenedSchemes[] = {"http", "https", "file", "ombrelin-map"};
 
 class TestMapHandlerDownloads : public QObject
 {
@@ -67,6 +73,7 @@ private Q_SLOTS:
     void cataloguesReadTheOwnServerAndAreTheProcessACancelReaches();
     void aDestroyedCatalogueIsForgotten();
     void aDownloadedStyleIsImported();
+    void aDownloadedOverlayDatabaseIsImported();
 
 private:
     /// The rows of the download queue in the database.
@@ -85,7 +92,7 @@ void TestMapHandlerDownloads::initTestCase()
     registerOmbrelinQmlTypes();
     QVERIFY(m_server.start());
     qputenv("OMBRELIN_OWN_SERVER", m_server.url().toString().toUtf8());
-    for (const char *scheme : {"http", "https", "file"})
+    for (const char *scheme : OpenedSchemes)
         QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &m_browser, "openUrl");
 }
 
@@ -102,13 +109,13 @@ void TestMapHandlerDownloads::cleanup()
 
 void TestMapHandlerDownloads::cleanupTestCase()
 {
-    for (const char *scheme : {"http", "https", "file"})
+    for (const char *scheme : OpenedSchemes)
         QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
 }
 
 void TestMapHandlerDownloads::updateCheck_data()
 {
-    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("status"); // 0: the connection is refused
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<QString>("opened");
     QTest::addColumn<QString>("message");
@@ -128,6 +135,15 @@ void TestMapHandlerDownloads::updateCheck_data()
         << "Error while checking for updates." << language->errorTitle();
     QTest::newRow("server error") << 500 << QByteArray() << QString() << "Error while checking for updates."
                                   << language->errorTitle();
+    QTest::newRow("answer without version") << 200 << QByteArray(R"({"url": "https://x.example/"})") << QString()
+                                            << "Error while checking for updates." << language->errorTitle();
+    QTest::newRow("html page") << 200 << QByteArray("<html><body>Maintenance</body></html>") << QString()
+                               << "Error while checking for updates." << language->errorTitle();
+    QTest::newRow("own link scheme is never opened")
+        << 200 << QByteArray(R"({"version": 102, "url": "ombrelin-map://x.example/alps.map"})") << QString()
+        << "Error while checking for updates." << language->errorTitle();
+    QTest::newRow("connection refused") << 0 << QByteArray() << QString() << "Error while checking for updates."
+                                        << language->errorTitle();
 }
 
 void TestMapHandlerDownloads::updateCheck()
@@ -140,6 +156,13 @@ void TestMapHandlerDownloads::updateCheck()
 
     m_server.route(QStringLiteral("/checkupdates.php"),
                    LoopbackHttpServer::Response::withBody("application/json", answer, status));
+    LoopbackHttpServer closed;
+    if (status == 0) {
+        QVERIFY(closed.start());
+        closed.stop();
+        qputenv("OMBRELIN_OWN_SERVER", closed.url().toString().toUtf8());
+    }
+    const auto restoreServer = qScopeGuard([this] { qputenv("OMBRELIN_OWN_SERVER", m_server.url().toString().toUtf8()); });
     GlobalMapHandler &handler = m_fixture->handler;
     QSignalSpy messages(&handler, &GlobalMapHandler::showGlobalMessageBox);
     QSignalSpy overlay(&handler, &GlobalMapHandler::showProgressIndicatorChanged);
@@ -473,6 +496,31 @@ void TestMapHandlerDownloads::aDownloadedStyleIsImported()
     QDirIterator archives(stylesFolder, {QStringLiteral("*.zip")}, QDir::Files, QDirIterator::Subdirectories);
     QVERIFY(!archives.hasNext());
     delete styles;
+}
+
+void TestMapHandlerDownloads::aDownloadedOverlayDatabaseIsImported()
+{
+    QFile fixture(QStringLiteral(OVERLAY_FIXTURE_DIR "/basic.overlaydb"));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    LoopbackHttpServer::FileRoute file;
+    file.content = fixture.readAll();
+    m_server.route(QStringLiteral("/overlays/huts.db"), LoopbackHttpServer::fileHandler(file));
+
+    GlobalMapHandler &handler = m_fixture->handler;
+    AbstractBackgroundDownloader *queue = handler.getBackgroundDownloader();
+    std::unique_ptr<QmlFileDownloaderHelper> helper(handler.createFileDownloaderHelper());
+    QSignalSpy imported(&handler, &GlobalMapHandler::offlineOverlayProviderImported);
+    QSignalSpy failed(&handler, &GlobalMapHandler::offlineOverlayImportFailed);
+    helper->downloadFile(m_server.url(QStringLiteral("/overlays/huts.db")).toString(), QString(),
+                         BackgroundDownloadItem::Type_OverlayCustom);
+    QVERIFY(imported.wait(10000));
+    QCOMPARE(failed.count(), 0);
+    auto *overlay = imported.first().first().value<AbstractOverlayProvider *>();
+    QVERIFY(overlay);
+    QVERIFY(overlay->dbRowId() > 0);
+    // The custom download left the queue, and its row with it.
+    QCOMPARE(queue->downloads()->count(), 0);
+    QCOMPARE(queueRows(), 0);
 }
 
 QTEST_MAIN(TestMapHandlerDownloads)

@@ -5,7 +5,9 @@ import "../components"
 // The fields of one track: name, description, category and the look of its
 // line. "Save" writes them into the database; a track not stored yet (a new
 // empty track) is stored and joins the list. Only what the database took is
-// kept: when it refuses, the track keeps its former values.
+// kept: when it refuses, the track keeps its former values. A new track
+// meant for recording (its startRecording flag set) is shown in the map on
+// save, and the window starts recording into it there.
 SettingsView {
     id: view
     objectName: "trackMetadataView"
@@ -58,7 +60,14 @@ SettingsView {
             gpsTracks.sortTracks()
             gpsTracks.selectedIndex = gpsTracks.getIndexForTrack(track, true)
         }
-        view.page.showList()
+        if (track.startRecording)
+            gpsTracks.openGpsTrackInMap(track, false, false)
+        view.page.editingDone()
+    }
+
+    function cancel() {
+        track.startRecording = false
+        view.page.editingDone()
     }
 
     Label { text: qsTr("Name") + GlobalSettings.emptyString }
@@ -119,8 +128,9 @@ SettingsView {
     Row {
         spacing: 10
         Button {
+            objectName: "trackCancelButton"
             text: qsTr("Cancel") + GlobalSettings.emptyString
-            onClicked: view.page.showList()
+            onClicked: view.cancel()
         }
         Button {
             objectName: "trackSaveButton"
