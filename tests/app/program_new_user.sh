@@ -244,7 +244,8 @@ symbols_drawn "$output/new-user-06-style-drawn.png" || fail "the archive's symbo
 # 3. An icon: the settings page's "GPS settings", "Direction marker icon",
 # the picker's "Import new icons" and its dialog; the new icon, last in the
 # list, chosen.
-open_page 230 20
+# The settings page: the toolbar's eighth button, the gears.
+open_page 314 20
 # The page's menu scrolled to its end, where "GPS settings" is.
 for _ in $(seq 1 10); do
   xdotool mousemove --window "$window" 140 400 click 5

@@ -39,6 +39,14 @@ Item {
                                                   .sort(function(a, b) { return top(a) - top(b) })
         }
 
+        // The list lays its delegates and section headings out after the model changes, possibly
+        // a few frames later on a busy machine: wait for what the user would see.
+        function compareShown(list, name, expected) {
+            var texts = function() { return shownTexts(list, name).map(function(item) { return item.text }) }
+            tryVerify(function() { return JSON.stringify(texts()) === JSON.stringify(expected) }, 5000)
+            compare(texts(), expected)
+        }
+
         function openPage(file, properties) {
             var component = Qt.createComponent("qrc:/qml/pages/" + file)
             verify(component.status === Component.Ready, component.errorString())
@@ -87,29 +95,26 @@ Item {
             tryCompare(list, "count", 4)
             wait(50)
 
-            var headings = shownTexts(list, "sectionHeading").map(function(h) { return h.text })
-            compare(headings, ["Europe", "USA", "Arctic"])
-            var names = shownTexts(list, "productName").map(function(n) { return n.text })
-            compare(names, ["France", "Germany", "Texas", "Svalbard"])
+            compareShown(list, "sectionHeading", ["Europe", "USA", "Arctic"])
+            compareShown(list, "productName", ["France", "Germany", "Texas", "Svalbard"])
 
             var field = findChild(root.page, "searchField")
             field.text = "bavaria"
             field.accepted()
             wait(50)
-            compare(shownTexts(list, "productName").map(function(n) { return n.text }), ["Germany"])
-            compare(shownTexts(list, "sectionHeading").length, 0)
+            compareShown(list, "productName", ["Germany"])
+            compareShown(list, "sectionHeading", [])
 
             field.text = "TEX"
             mouseClick(findChild(root.page, "searchButton"))
             wait(50)
-            compare(shownTexts(list, "productName").map(function(n) { return n.text }), ["Texas"])
+            compareShown(list, "productName", ["Texas"])
 
             mouseClick(findChild(root.page, "clearButton"))
             wait(50)
             compare(field.text, "")
-            compare(shownTexts(list, "productName").length, 4)
-            compare(shownTexts(list, "sectionHeading").map(function(h) { return h.text }),
-                    ["Europe", "USA", "Arctic"])
+            compareShown(list, "productName", ["France", "Germany", "Texas", "Svalbard"])
+            compareShown(list, "sectionHeading", ["Europe", "USA", "Arctic"])
         }
 
         function test_rowMenuFollowsTheQueue() {
@@ -183,7 +188,7 @@ Item {
             openPage("ProductDownloadPage.qml", {"catalogue": catalogue, "showIcons": false})
             var list = findChild(root.page, "productList")
             tryCompare(list, "count", 1)
-            compare(shownTexts(list, "sectionHeading").map(function(h) { return h.text }), ["Water"])
+            compareShown(list, "sectionHeading", ["Water"])
         }
 
         function test_stylePage() {
@@ -198,7 +203,7 @@ Item {
             var list = findChild(root.page, "styleList")
             tryCompare(list, "count", 3)
             wait(50)
-            compare(shownTexts(list, "sectionHeading").map(function(h) { return h.text }), ["Hiking", "Cycling"])
+            compareShown(list, "sectionHeading", ["Hiking", "Cycling"])
             var rows = shownTexts(list, "styleRow")
             compare(rows.map(function(row) { return row.enabled }), [true, false, true])
             compare(shownTexts(list, "websiteButton").length, 1)

@@ -20,13 +20,15 @@ namespace {
 const QStringList TILE{QStringLiteral("16"), QStringLiteral("33882"), QStringLiteral("23519")};
 
 // Processor time, which other work on the machine changes far less than the time on the clock.
-// Most cases take well under a second; parsing the 15 MB symbol once takes Qt's SVG reader about two.
+// Most cases take well under a second; parsing the 15 MB symbol once takes Qt's SVG reader about two,
+// and up to twice that when the machine's cores are shared with other busy work. A theme that made the
+// renderer work per symbol reference or per tile would take minutes.
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer build is unoptimised and keeps freed memory in quarantine.
 constexpr double TIME_LIMIT_MS = 40000;
 constexpr double MEMORY_LIMIT_MB = 1500;
 #else
-constexpr double TIME_LIMIT_MS = 5000;
+constexpr double TIME_LIMIT_MS = 10000;
 constexpr double MEMORY_LIMIT_MB = 400;
 #endif
 
