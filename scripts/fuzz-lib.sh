@@ -38,6 +38,9 @@ fuzz_run() {
   # Qt's offscreen platform and fontconfig keep what they made to the end;
   # nothing else may leak.
   export LSAN_OPTIONS=suppressions=$here/scripts/lsan-fuzz.supp:print_suppressions=0
+  # Full stacks on allocation, so that the suppression of Qt's JSON reader
+  # (scripts/lsan-fuzz.supp) sees the reader, which Qt builds without frame pointers.
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-fast_unwind_on_malloc=0}
   # Parallel jobs write their logs (fuzz-N.log) into the working folder.
   (cd "$(dirname "$corpus")" &&
     # Allocations above 64 MB or a single input running for 10 s count as findings.

@@ -18,7 +18,4 @@ printf '%s' '[{"uid":7,"name":"Anna","color":"#00ff00","type":"circle","pois":[{
 printf '%s' '[{"uid":1,"type":"image","image":"https://example.com/a.png","pois":[{"lat":"x","lon":1,"time":"1480000000"},{"lat":1}]},{"uid":"7"},3,{"name":"no uid"}]' >"$corpus/odd-values"
 printf '%s' '{"uid":1}' >"$corpus/object"
 printf '%s' '[{"uid":2147483648,"pois":[{"lat":0,"lon":0,"time":1e300,"hf":40000,"cad":-1,"alt":1e39}]}]' >"$corpus/ranges"
-# Full stacks on allocation, so that the suppression of Qt's JSON reader
-# (scripts/lsan-fuzz.supp) sees the reader, which Qt builds without frame pointers.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-fast_unwind_on_malloc=0}
 fuzz_run "$build/tests/services/fuzz_livepolling" "$corpus" "$build/fuzz-artifacts-livepolling" 4096 "$@"

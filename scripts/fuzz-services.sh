@@ -21,7 +21,4 @@ printf '\001%s' '{"display_name":"Pariser Platz, Berlin","address":{"road":"Pari
 printf '\002%s' '{"status":0,"route_geometry":"_izlhA~rlgdF_{geC~ywl@_kwzCn`{nI"}' >"$corpus/osrm"
 printf '\003%s' '{"info":{"statuscode":0,"messages":[]},"route":{"shape":{"shapePoints":[48.1,11.5,48.2,11.6]}}}' >"$corpus/mapquest"
 printf '\003%s' '{"info":{"statuscode":402,"messages":["a","b"]}}' >"$corpus/mapquest-error"
-# Full stacks on allocation, so that the suppression of Qt's JSON reader
-# (scripts/lsan-fuzz.supp) sees the reader, which Qt builds without frame pointers.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-fast_unwind_on_malloc=0}
 fuzz_run "$build/tests/services/fuzz_servicereplies" "$corpus" "$build/fuzz-artifacts-services" 4096 "$@"
