@@ -67,8 +67,13 @@ void BM_UpdateStats(benchmark::State &state)
 {
     MapUnitsHandler units(GlobalSettings::getInstance());
     TrackStatsObject stats(&units, &track());
-    for (auto _ : state)
+    for (auto _ : state) {
         stats.updateStats();
+        // The section rows of the previous pass go with deleteLater(): the program's event loop
+        // deletes them, so the benchmark does too, inside the timing. Left pending, they would
+        // pile up across iterations and slow down every posted event.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     benchmark::DoNotOptimize(stats.distanceUp());
 }
 
