@@ -192,6 +192,7 @@ private Q_SLOTS:
                                  {QStringLiteral("Overlays"), maps},
                                  {QStringLiteral("Reset map"), maps},
                                  {QStringLiteral("Save screenshot"), maps},
+                                 {QStringLiteral("3D view"), maps},
                                  {QStringLiteral("Search"), search},
                                  {QStringLiteral("Search route"), search},
                                  {QStringLiteral("Goto coordinate"), search},

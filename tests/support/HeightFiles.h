@@ -7,6 +7,8 @@
 
 #include <zip.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 /**
@@ -76,6 +78,18 @@ inline Formula plane(int base)
 inline double planeHeight(int base, double fy, double fx)
 {
     return base + 2 * fx * (GridSize - 1) - (1 - fy) * (GridSize - 1);
+}
+
+/**
+ * A cone rising @p rise metres over flat ground at @p base, its top at
+ * (@p row, @p column) and its foot @p radius samples away, in whole metres.
+ */
+inline Formula cone(int row, int column, int radius, int rise, int base)
+{
+    return [=](int r, int c) {
+        const double distance = std::hypot(double(r - row), double(c - column));
+        return qint16(base + std::max(0.0, rise * (1 - distance / radius)));
+    };
 }
 
 } // namespace HeightFiles
