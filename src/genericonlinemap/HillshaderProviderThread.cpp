@@ -5,11 +5,11 @@
 #include <GlobalSettings.h>
 #include <HeightFileReader.h>
 #include <HillshadeSRTMProvider.h>
+#include <SRTMTile.h>
 #include <MFBoundingBox.h>
 #include <MFTile.h>
 
 #include <QDebug>
-#include <QGeoRectangle>
 #include <QMutexLocker>
 
 HillshaderProviderThread::HillshaderProviderThread(GlobalSettings *settings, QObject *parent)
@@ -78,9 +78,8 @@ HillshaderProviderThread::Outcome HillshaderProviderThread::serve(const TileJob 
     }
 
     const MFBoundingBox box = MFTile(job.x, job.y, job.zoom, 256).getBoundingBox();
-    const QList<QGeoCoordinate> points = SRTMAltitudeProvider::getCoordinatesForBoundingBox(
-        QGeoRectangle(QGeoCoordinate(box.maxLatitude, box.minLongitude),
-                      QGeoCoordinate(box.minLatitude, box.maxLongitude)));
+    const int size = settings.tileSize + 2;
+    const QList<QGeoCoordinate> points = heightFilePoints(box, size);
     if (!m_provider->checkForRequiredFiles(points)) {
         answerData(job, QByteArray());
         return Outcome::FilesMissing;
@@ -92,7 +91,6 @@ HillshaderProviderThread::Outcome HillshaderProviderThread::serve(const TileJob 
         if (!names.contains(name))
             names.append(name);
     }
-    const int size = settings.tileSize + 2;
     QVector<float> heights;
     if (!loadHeightFiles(names) || !sampleHeights(box, names, size, heights)) {
         answerData(job, QByteArray());
@@ -101,6 +99,23 @@ HillshaderProviderThread::Outcome HillshaderProviderThread::serve(const TileJob 
     answerData(job, HillshadeTileMaker::encodeTile(
                         HillshadeTileMaker::shadeTile(heights, settings.tileSize, settings.filterFactor)));
     return Outcome::Answered;
+}
+
+QList<QGeoCoordinate> HillshaderProviderThread::heightFilePoints(const MFBoundingBox &box, int size)
+{
+    // The samples reach from the north and west edges to one step short of
+    // the south and east edges. Whole-degree points truncated toward zero
+    // would name no file for samples between 0° and -1°.
+    const int south = SRTMTile::cornerDegree(box.maxLatitude - (size - 1) * ((box.maxLatitude - box.minLatitude) / size));
+    const int north = SRTMTile::cornerDegree(box.maxLatitude);
+    const int west = SRTMTile::cornerDegree(box.minLongitude);
+    const int east = SRTMTile::cornerDegree(box.minLongitude + (size - 1) * ((box.maxLongitude - box.minLongitude) / size));
+    QList<QGeoCoordinate> points;
+    for (int latitude = south; latitude <= north; ++latitude) {
+        for (int longitude = west; longitude <= east; ++longitude)
+            points.append(QGeoCoordinate(latitude + 0.5, longitude + 0.5));
+    }
+    return points;
 }
 
 bool HillshaderProviderThread::loadHeightFiles(const QStringList &names)
@@ -123,32 +138,23 @@ bool HillshaderProviderThread::sampleHeights(const MFBoundingBox &box, const QSt
     const double lonStep = (box.maxLongitude - box.minLongitude) / size;
     heights.resize(size * size);
 
-    // With one file it is looked up once; with several, when the tile name changes along the scan.
+    // The file is looked up again only where the tile name changes along the scan.
     QString currentName;
     QByteArray current;
-    if (names.size() == 1) {
-        currentName = names.constFirst();
-        current = m_heightFiles.value(currentName);
-        if (current.isEmpty()) {
-            qWarning().noquote() << "Buffer is null for" << currentName;
-            return false;
-        }
-    }
     for (int i = 0; i < size; ++i) {
         const double latitude = box.maxLatitude - i * latStep;
         for (int j = 0; j < size; ++j) {
             const double longitude = box.minLongitude + j * lonStep;
-            if (names.size() > 1) {
-                const QString name = SRTMAltitudeProvider::getFilename(latitude, longitude);
-                if (name != currentName) {
-                    currentName = name;
-                    current = m_heightFiles.value(name);
-                }
-                if (current.isEmpty()) {
-                    qWarning().noquote() << "Buffer null" << longitude << "min:" << box.minLongitude
-                                         << "max:" << box.maxLongitude << "," << names;
-                    return false;
-                }
+            const QString name =
+                names.size() == 1 ? names.constFirst() : SRTMAltitudeProvider::getFilename(latitude, longitude);
+            if (name != currentName) {
+                currentName = name;
+                current = m_heightFiles.value(name);
+            }
+            if (current.isEmpty()) {
+                qWarning().noquote() << "Buffer null" << longitude << "min:" << box.minLongitude
+                                     << "max:" << box.maxLongitude << "," << names;
+                return false;
             }
             heights[i * size + j] = HillshadeSRTMProvider::getHeightForCoordinate(latitude, longitude, current);
         }

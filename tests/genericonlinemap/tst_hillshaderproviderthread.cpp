@@ -157,6 +157,21 @@ private Q_SLOTS:
         QVERIFY(isFlatShading(shown));
     }
 
+    void tilesJustSouthAndWestOfZeroUseTheirOwnFiles()
+    {
+        // Between 0° and -1° the samples lie in S01 and W001, not in the files of
+        // the whole degree 0; only the northern edge, on the equator, is N00's.
+        writeHeightFile(QStringLiteral("S01W001"), [](int, int) { return qint16(40); });
+        writeHeightFile(QStringLiteral("N00W001"), [](int, int) { return qint16(40); });
+        HillshaderProviderThread thread(m_settings);
+        thread.switchMap(&m_map, nullptr, version, {});
+        ReplyFactory replies;
+        // Zoom 10, x 511, y 512: latitudes -0.35 to 0, longitudes -0.35 to 0.
+        GenericGeoTiledMapReply *reply = fetch(thread, replies, {{511, 512}}, 10).constFirst();
+        QCOMPARE(outcomeOf(reply), Outcome::Data);
+        QVERIFY(isFlatShading(decoded(reply)));
+    }
+
     void slopesFacingTheLightAreBrighter()
     {
         writeHeightFile(QStringLiteral("N47E011"), risingWest);
