@@ -5,7 +5,6 @@
 #include <GlobalSettings.h>
 #include <HeightFileReader.h>
 #include <HillshadeSRTMProvider.h>
-#include <SRTMTile.h>
 #include <MFBoundingBox.h>
 #include <MFTile.h>
 
@@ -79,7 +78,10 @@ HillshaderProviderThread::Outcome HillshaderProviderThread::serve(const TileJob 
 
     const MFBoundingBox box = MFTile(job.x, job.y, job.zoom, 256).getBoundingBox();
     const int size = settings.tileSize + 2;
-    const QList<QGeoCoordinate> points = heightFilePoints(box, size);
+    // The samples reach from the north and west edges to one step short of the south and east edges.
+    const QList<QGeoCoordinate> points = HeightFileReader::pointsPerFile(
+        box.maxLatitude - (size - 1) * ((box.maxLatitude - box.minLatitude) / size), box.maxLatitude,
+        box.minLongitude, box.minLongitude + (size - 1) * ((box.maxLongitude - box.minLongitude) / size));
     if (!m_provider->checkForRequiredFiles(points)) {
         answerData(job, QByteArray());
         return Outcome::FilesMissing;
@@ -99,23 +101,6 @@ HillshaderProviderThread::Outcome HillshaderProviderThread::serve(const TileJob 
     answerData(job, HillshadeTileMaker::encodeTile(
                         HillshadeTileMaker::shadeTile(heights, settings.tileSize, settings.filterFactor)));
     return Outcome::Answered;
-}
-
-QList<QGeoCoordinate> HillshaderProviderThread::heightFilePoints(const MFBoundingBox &box, int size)
-{
-    // The samples reach from the north and west edges to one step short of
-    // the south and east edges. Whole-degree points truncated toward zero
-    // would name no file for samples between 0° and -1°.
-    const int south = SRTMTile::cornerDegree(box.maxLatitude - (size - 1) * ((box.maxLatitude - box.minLatitude) / size));
-    const int north = SRTMTile::cornerDegree(box.maxLatitude);
-    const int west = SRTMTile::cornerDegree(box.minLongitude);
-    const int east = SRTMTile::cornerDegree(box.minLongitude + (size - 1) * ((box.maxLongitude - box.minLongitude) / size));
-    QList<QGeoCoordinate> points;
-    for (int latitude = south; latitude <= north; ++latitude) {
-        for (int longitude = west; longitude <= east; ++longitude)
-            points.append(QGeoCoordinate(latitude + 0.5, longitude + 0.5));
-    }
-    return points;
 }
 
 bool HillshaderProviderThread::loadHeightFiles(const QStringList &names)

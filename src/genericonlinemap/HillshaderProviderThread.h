@@ -3,7 +3,6 @@
 #include "AbstractTileProviderThread.h"
 
 #include <QByteArray>
-#include <QGeoCoordinate>
 #include <QHash>
 #include <QStringList>
 #include <QVector>
@@ -54,8 +53,6 @@ private:
 
     ShadeSettings shadeSettings() const;
     Outcome serve(const TileJob &job, const ShadeSettings &settings);
-    /// One point inside each height file under the (@p size)² samples of @p box, south to north, west to east.
-    static QList<QGeoCoordinate> heightFilePoints(const MFBoundingBox &box, int size);
     /// Reads the files of @p names that are not in memory; false at the first that cannot be read.
     bool loadHeightFiles(const QStringList &names);
     /**

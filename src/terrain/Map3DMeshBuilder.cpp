@@ -71,7 +71,8 @@ Map3DMeshResult Map3DMeshBuilder::build(const Map3DMeshRequest &request)
     bool dataMissing = false;
 
     // Which files are there; nothing is downloaded for the 3D view.
-    const QList<QGeoCoordinate> points = SRTMAltitudeProvider::getCoordinatesForBoundingBox(box);
+    const QList<QGeoCoordinate> points = HeightFileReader::pointsPerFile(
+        box.bottomRight().latitude(), box.topLeft().latitude(), box.topLeft().longitude(), box.bottomRight().longitude());
     {
         HillshadeSRTMProvider reader(request.heightFileFolder);
         reader.set_automaticDownloadData(false);

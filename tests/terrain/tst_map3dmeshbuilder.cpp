@@ -148,6 +148,20 @@ private Q_SLOTS:
         }
     }
 
+    void meshesBetweenZeroAndMinusOneDegreeFindTheirFile()
+    {
+        // S01W001 covers -1° to 0° both ways; the whole degree 0 would name N00E000.
+        QVERIFY(HeightFiles::writeFile(m_folder.filePath(QStringLiteral("S01W001.hgt")),
+                                       HeightFiles::grid(HeightFiles::plane(100))));
+        WarningRecorder warnings;
+        const Map3DMeshResult result = Map3DMeshBuilder::build(request(regionAround(QGeoCoordinate(-0.5, -0.5), 5), 10));
+        QCOMPARE(result.message, QString());
+        QCOMPARE(warnings.count(QString()), 0);
+        // The plane rises eastwards: the eastern column lies higher (further below 0).
+        QVERIFY(result.mesh.vertices.at(10).y() < result.mesh.vertices.at(0).y() - 1);
+        QVERIFY(QFile::remove(m_folder.filePath(QStringLiteral("S01W001.hgt"))));
+    }
+
     void heightsAreNormalisedByTheScaleFactor_data()
     {
         QTest::addColumn<float>("factor");
