@@ -602,6 +602,13 @@ public:
      * any file that was there and is shown to the user.
      */
     Q_INVOKABLE void takeScreenshot();
+    /**
+     * Grabs the map area under the progress indicator ("Loading image...")
+     * for the 3D view, which receives it with screenshotFor3DMap(). When no
+     * picture can be taken the indicator goes and "Error while starting 3D
+     * view." is shown.
+     */
+    Q_INVOKABLE void takeScreenshotFor3DMap();
     /// Puts "latitude,longitude" of @p coordinate on the clipboard, six significant digits each.
     Q_INVOKABLE void copyToClipboard(const QGeoCoordinate &coordinate) const;
     /// Opening a file in another program exists only on mobile systems: does nothing here.
@@ -845,6 +852,8 @@ private Q_SLOTS:
     void locationError(const QString &message);
     /// The screenshot's picture is ready: asks for the file and writes it.
     void screenshotCaptureReady();
+    /// The picture for the 3D view is ready: it goes out with screenshotFor3DMap().
+    void screenshotFor3DMapCaptureReady();
     /**
      * A queued download is complete: its file goes to the import of its
      * kind, which owns it from then on. A custom item then leaves the queue;
@@ -889,6 +898,13 @@ private:
     void showError(const QString &message);
     /// The main window's map area (the item "mapRoot"), or null.
     QQuickItem *mapRootItem() const;
+    /**
+     * Starts grabbing the map area as the pending grab, with @p whenReady
+     * called once it is ready; false when there is no map area to grab.
+     */
+    bool grabMapRoot(void (GlobalMapHandler::*whenReady)());
+    /// The pending grab, no longer pending; null when there is none.
+    QSharedPointer<QQuickItemGrabResult> takePendingGrab();
     /// Reads @p track for a figure object when it is not open, marking it to be closed again.
     void loadTrackForFigures(GpsTrack *track);
 

@@ -28,24 +28,59 @@ QQuickItem *GlobalMapHandler::mapRootItem() const
     return m_engine->rootObjects().constFirst()->findChild<QQuickItem *>(QStringLiteral("mapRoot"));
 }
 
-void GlobalMapHandler::takeScreenshot()
+bool GlobalMapHandler::grabMapRoot(void (GlobalMapHandler::*whenReady)())
 {
     QQuickItem *mapRoot = mapRootItem();
     if (!mapRoot)
-        return;
+        return false;
     if (m_pendingGrab)
         disconnect(m_pendingGrab.data(), nullptr, this, nullptr);
     m_pendingGrab = mapRoot->grabToImage();
-    if (m_pendingGrab)
-        connect(m_pendingGrab.data(), &QQuickItemGrabResult::ready, this, &GlobalMapHandler::screenshotCaptureReady);
+    if (!m_pendingGrab)
+        return false;
+    connect(m_pendingGrab.data(), &QQuickItemGrabResult::ready, this, whenReady);
+    return true;
+}
+
+QSharedPointer<QQuickItemGrabResult> GlobalMapHandler::takePendingGrab()
+{
+    const QSharedPointer<QQuickItemGrabResult> grab = std::exchange(m_pendingGrab, nullptr);
+    if (grab)
+        disconnect(grab.data(), &QQuickItemGrabResult::ready, this, nullptr);
+    return grab;
+}
+
+void GlobalMapHandler::takeScreenshot()
+{
+    grabMapRoot(&GlobalMapHandler::screenshotCaptureReady);
+}
+
+void GlobalMapHandler::takeScreenshotFor3DMap()
+{
+    set_progressIndicatorText(tr("Loading image..."));
+    set_progressIndicatorCancelable(false);
+    set_showProgressIndicator(true);
+    // Without a picture the page would wait under the indicator for good.
+    if (!grabMapRoot(&GlobalMapHandler::screenshotFor3DMapCaptureReady))
+        screenshotFor3DMapCaptureReady();
+}
+
+void GlobalMapHandler::screenshotFor3DMapCaptureReady()
+{
+    set_showProgressIndicator(false);
+    const QSharedPointer<QQuickItemGrabResult> grab = takePendingGrab();
+    if (!grab) {
+        showError(tr("Error while starting 3D view."));
+        return;
+    }
+    Q_EMIT screenshotFor3DMap(grab->image());
 }
 
 void GlobalMapHandler::screenshotCaptureReady()
 {
-    if (!m_pendingGrab)
+    const QSharedPointer<QQuickItemGrabResult> grab = takePendingGrab();
+    if (!grab)
         return;
-    const QSharedPointer<QQuickItemGrabResult> grab = std::exchange(m_pendingGrab, nullptr);
-    disconnect(grab.data(), &QQuickItemGrabResult::ready, this, &GlobalMapHandler::screenshotCaptureReady);
     const QString filename = QFileDialog::getSaveFileName(nullptr, tr("Save screenshot"),
                                                           m_settings->lastImageImportPath(),
                                                           tr("PNG (*.png);;JPEG (*.jpg);;All files (*.*)"));

@@ -18,6 +18,7 @@
 #include <GenericDBCategory.h>
 #include <GpsTrack.h>
 #include <LivePollingServiceUser.h>
+#include <Map3DObject.h>
 #include <MapInfoDownloader.h>
 #include <MapFileObject.h>
 #include <MapStyleDownloadItem.h>
@@ -104,6 +105,8 @@ const QmlType qmlTypes[] = {
     {"LivePollingServiceUser", &creatable<LivePollingServiceUser>},
     // Overlay features: QML declares typed properties and reads the shape enum; it never makes them.
     {"MapOverlayObject", &creatable<MapOverlayObject>},
+    // The 3D view's item.
+    {"Map3DObject", &creatable<Map3DObject>},
     // uncreatable
     {"AbstractTrackSharingProvider", &uncreatable<AbstractTrackSharingProvider>},
     {"MapsforgeStyleSettings", &uncreatable<MapsforgeStyleSettings>},

@@ -193,6 +193,12 @@ void AbstractTileProviderThread::answerError(const TileJob &job, const QString &
     Q_EMIT signal_error(job.reply, message);
 }
 
+bool AbstractTileProviderThread::hasQueuedJobs() const
+{
+    QMutexLocker locker(&jobMutex);
+    return !jobs.isEmpty();
+}
+
 void AbstractTileProviderThread::startOrWake()
 {
     if (!isRunning()) {

@@ -154,6 +154,10 @@ protected:
     void answerData(const TileJob &job, const QByteArray &data);
     /// From the worker: answers @p job with the translated error @p message.
     void answerError(const TileJob &job, const QString &message);
+    /// Whether jobs are queued.
+    bool hasQueuedJobs() const;
+    /// Starts the worker when it is not running, else wakes it.
+    void startOrWake();
 
     /**
      * Stops the worker before anything it uses goes: waits until run() has
@@ -166,7 +170,6 @@ protected:
     mutable QMutex jobMutex;
 
 private:
-    void startOrWake();
     /// The copy of @p style for the worker; none for null.
     static TileStyleSource describeStyle(MapStyleObject *style, const DataFolders &folders);
     DataFolders dataFolders() const;

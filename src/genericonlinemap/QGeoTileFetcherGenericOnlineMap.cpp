@@ -1,6 +1,7 @@
 #include "QGeoTileFetcherGenericOnlineMap.h"
 
 #include "GenericGeoTiledMapReply.h"
+#include "HillshaderProviderThread.h"
 #include "MapRequestQueue.h"
 #include "MapsforgeTileProviderThread.h"
 #include "QGeoMapReplyGenericOnlineMap.h"
@@ -205,6 +206,9 @@ void QGeoTileFetcherGenericOnlineMap::chooseProviderThread(MapFileObject::MapTyp
     case MapFileObject::MapType_Sqlite_Locus:
         needed = &SQLiteProviderThread::staticMetaObject;
         break;
+    case MapFileObject::MapType_Hillshader:
+        needed = &HillshaderProviderThread::staticMetaObject;
+        break;
     default:
         break;
     }
@@ -218,6 +222,8 @@ void QGeoTileFetcherGenericOnlineMap::chooseProviderThread(MapFileObject::MapTyp
         m_providerThread = new MapsforgeTileProviderThread(m_settings, this);
     else if (needed == &SQLiteProviderThread::staticMetaObject)
         m_providerThread = new SQLiteProviderThread(m_settings, this);
+    else if (needed == &HillshaderProviderThread::staticMetaObject)
+        m_providerThread = new HillshaderProviderThread(m_settings, this);
     if (!m_providerThread)
         return;
     connect(m_providerThread, &AbstractTileProviderThread::mapfileOpenError, this,

@@ -45,6 +45,20 @@ ManagerPage {
         Component.onCompleted: page.menuModel.prepend(mapSettingsEntry)
     }
     BaseMenuItem {
+        id: hillshadingEntry
+        label: qsTr("Offline hillshading") + GlobalSettings.emptyString
+        section: qsTr("Maps") + GlobalSettings.emptyString
+        onMenuTriggered: page.showView(hillshadingView, label)
+        Component.onCompleted: page.menuModel.prepend(hillshadingEntry)
+    }
+    BaseMenuItem {
+        id: map3DEntry
+        label: qsTr("3D view") + GlobalSettings.emptyString
+        section: qsTr("Maps") + GlobalSettings.emptyString
+        onMenuTriggered: page.showView(map3DView, label)
+        Component.onCompleted: page.menuModel.prepend(map3DEntry)
+    }
+    BaseMenuItem {
         id: gpsEntry
         label: qsTr("GPS settings") + GlobalSettings.emptyString
         section: qsTr("Track recording") + GlobalSettings.emptyString
@@ -395,6 +409,76 @@ ManagerPage {
                 text: qsTr("Bulk upload interval (seconds)") + GlobalSettings.emptyString
                 from: 1
                 to: 3600
+            }
+        }
+    }
+
+    // The shading of hillshade maps and the download of their height files.
+    Component {
+        id: hillshadingView
+        SettingsView {
+            objectName: "hillshadingSettings"
+
+            SettingSpinBox {
+                objectName: "hillshadingFilterFactor"
+                setting: "hillshadingFilterFactor"
+                text: qsTr("Smoothing divisor (higher is lighter)") + GlobalSettings.emptyString
+                from: 16
+                to: 64
+            }
+            SettingSwitch {
+                objectName: "hillshadingAutomaticDownloadSwitch"
+                setting: "hillshadingAutomaticDownload"
+                text: qsTr("Download missing height files") + GlobalSettings.emptyString
+            }
+        }
+    }
+
+    // The mesh, the camera and the texture of the 3D view.
+    Component {
+        id: map3DView
+        SettingsView {
+            objectName: "map3DSettings"
+
+            SettingSpinBox {
+                objectName: "map3dAltitudeScaleFactor"
+                setting: "map3dAltitudeScaleFactor"
+                text: qsTr("Altitude scale factor") + GlobalSettings.emptyString
+                from: 0.5
+                to: 8
+                stepSize: 0.1
+                decimals: 1
+            }
+            SettingSpinBox {
+                objectName: "map3dGridResolution"
+                setting: "map3dGridResolution"
+                text: qsTr("Grid resolution") + GlobalSettings.emptyString
+                from: 200
+                to: 2000
+                stepSize: 100
+            }
+            SettingSpinBox {
+                objectName: "map3dLookSpeedFactor"
+                setting: "map3dLookSpeedFactor"
+                text: qsTr("Look speed factor") + GlobalSettings.emptyString
+                from: 0.5
+                to: 10
+                stepSize: 0.1
+                decimals: 1
+            }
+            SettingSpinBox {
+                objectName: "map3dMoveSpeedFactor"
+                setting: "map3dMoveSpeedFactor"
+                text: qsTr("Move speed factor") + GlobalSettings.emptyString
+                from: 0.5
+                to: 10
+                stepSize: 0.1
+                decimals: 1
+            }
+            SettingSwitch {
+                objectName: "notPower2TextureFixSwitch"
+                setting: "notPower2TextureFix"
+                text: qsTr("NPOT fix") + GlobalSettings.emptyString
             }
         }
     }

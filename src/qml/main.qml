@@ -971,6 +971,12 @@ Window {
                     onClicked: mainWindow.setMeasuring(!mainWindow.measuring)
                 }
                 GlyphButton {
+                    objectName: "toolbar3DView"
+                    visible: !compassButton.checked
+                    glyph: Glyphs.cube
+                    onClicked: mainWindow.openPage("qrc:/qml/Map3DPage.qml")
+                }
+                GlyphButton {
                     objectName: "toolbarStyles"
                     glyph: Glyphs.eye
                     onClicked: mainWindow.openPage("qrc:/qml/StylesManagerPage.qml")
@@ -1190,6 +1196,14 @@ Window {
         section: qsTr("Maps and Styles") + GlobalSettings.emptyString
         onMenuTriggered: GlobalMapHandler.takeScreenshot()
         Component.onCompleted: mainLeftMenuModel.prepend(screenshotEntry)
+    }
+    BaseMenuItem {
+        id: map3DEntry
+        label: qsTr("3D view") + GlobalSettings.emptyString
+        section: qsTr("Maps and Styles") + GlobalSettings.emptyString
+        visible: !compassButton.checked
+        onMenuTriggered: mainWindow.openPage("qrc:/qml/Map3DPage.qml")
+        Component.onCompleted: mainLeftMenuModel.prepend(map3DEntry)
     }
     BaseMenuItem {
         id: searchEntry

@@ -1,6 +1,7 @@
 #include "MapQuestRoutingProvider.h"
 
 #include "InteractiveRequests.h"
+#include "MapQuestStatus.h"
 #include "ServiceAddress.h"
 
 #include <GlobalSettings.h>
@@ -167,16 +168,9 @@ void MapQuestRoutingProvider::processReceivedData(const QByteArray &data)
         return;
     }
     const QJsonObject root = document.object();
-    const QJsonObject info = root.value(QLatin1String("info")).toObject();
-    if (info.contains(QLatin1String("statuscode")) && info.contains(QLatin1String("messages"))
-        && info.value(QLatin1String("statuscode")).toInt() != 0) {
-        QString messages;
-        for (const QJsonValue &message : info.value(QLatin1String("messages")).toArray())
-            messages += message.toString();
-        if (!messages.isEmpty()) {
-            Q_EMIT routeCalculationFinished(nullptr, messages);
-            return;
-        }
+    if (const QString messages = MapQuestStatus::failureMessages(root); !messages.isEmpty()) {
+        Q_EMIT routeCalculationFinished(nullptr, messages);
+        return;
     }
     const QJsonObject shape = root.value(QLatin1String("route")).toObject().value(QLatin1String("shape")).toObject();
     if (!shape.contains(QLatin1String("shapePoints"))) {

@@ -193,8 +193,10 @@ symbols_drawn() {
   [ "$(colours_in "$1" '#ff0000')" -le $((5 * 24 * 24)) ]
 }
 
-# The window's layout at 800 x 600: the toolbar 40 high, a page's toolbar 50,
-# its menu 280 wide with 70 for a section heading and 64 for an entry.
+# The window's layout at 800 x 600: the toolbar 40 high, its buttons 42
+# apart from x 20 (globe, refresh, cube, eye, road, search, car, picture,
+# cogs), a page's toolbar 50, its menu 280 wide with 70 for a section heading
+# and 64 for an entry.
 shot 01-start
 
 # 1. The map: globe button, "Import offline map", the dialog.
@@ -219,7 +221,7 @@ done
 streets_drawn "$output/new-user-04-map-shown.png" || fail "no streets where the map has them"
 
 # 2. The style: eye button, "Import style", the dialog, then "Load as map style".
-open_page 104 20
+open_page 146 20
 click 140 216
 answer_dialog "Import map style" "$work/redspots.zip"
 wait_for "SELECT COUNT(*) FROM MAPSTYLES WHERE style_filename LIKE '%redspots.xml'" 1
@@ -244,8 +246,7 @@ symbols_drawn "$output/new-user-06-style-drawn.png" || fail "the archive's symbo
 # 3. An icon: the settings page's "GPS settings", "Direction marker icon",
 # the picker's "Import new icons" and its dialog; the new icon, last in the
 # list, chosen.
-# The settings page: the toolbar's eighth button, the gears.
-open_page 314 20
+open_page 356 20
 # The page's menu scrolled to its end, where "GPS settings" is.
 for _ in $(seq 1 10); do
   xdotool mousemove --window "$window" 140 400 click 5

@@ -192,6 +192,7 @@ private Q_SLOTS:
                                  {QStringLiteral("Overlays"), maps},
                                  {QStringLiteral("Reset map"), maps},
                                  {QStringLiteral("Save screenshot"), maps},
+                                 {QStringLiteral("3D view"), maps},
                                  {QStringLiteral("Search"), search},
                                  {QStringLiteral("Search route"), search},
                                  {QStringLiteral("Goto coordinate"), search},
@@ -382,6 +383,63 @@ private Q_SLOTS:
         QCOMPARE(messages.count(), 0);
         click(item("enableBluetoothSwitch"));
         QVERIFY(!m_settings->enableBluetooth());
+        QVERIFY(back());
+        QTRY_VERIFY(pagesAt(1));
+    }
+
+    void hillshadingAnd3DViewSettingsSetTheirValues()
+    {
+        openPage(QStringLiteral("qrc:/qml/SettingsPage.qml"));
+        QTRY_VERIFY(pagesAt(2));
+        const auto openView = [this](const QString &label) {
+            QQuickItem *entry = nullptr;
+            QTRY_VERIFY((entry = menuRow(item("managerMenu"), label)) && entry->height() > 0);
+            click(entry);
+        };
+        // Real settings in spin boxes counting tenths.
+        const auto stepUp = [this](const char *box) {
+            QQuickItem *spinBox = item(box);
+            QVERIFY(spinBox && spinBox->isVisible());
+            QMetaObject::invokeMethod(spinBox, "increase");
+            QMetaObject::invokeMethod(spinBox, "valueModified");
+        };
+
+        openView(QStringLiteral("3D view"));
+        QTRY_VERIFY(item("map3dAltitudeScaleFactorBox"));
+        QCOMPARE(item("map3dAltitudeScaleFactorBox")->property("from").toInt(), 5);
+        QCOMPARE(item("map3dAltitudeScaleFactorBox")->property("to").toInt(), 80);
+        QCOMPARE(item("map3dGridResolutionBox")->property("from").toInt(), 200);
+        QCOMPARE(item("map3dGridResolutionBox")->property("to").toInt(), 2000);
+        QCOMPARE(item("map3dLookSpeedFactorBox")->property("to").toInt(), 100);
+        QCOMPARE(item("map3dMoveSpeedFactorBox")->property("from").toInt(), 5);
+        QCOMPARE(item("map3dAltitudeScaleFactorBox")->property("displayText").toString(), QStringLiteral("1.5"));
+        stepUp("map3dAltitudeScaleFactorBox");
+        QCOMPARE(m_settings->map3dAltitudeScaleFactor(), 1.6);
+        stepUp("map3dGridResolutionBox");
+        QCOMPARE(m_settings->map3dGridResolution(), 600);
+        stepUp("map3dMoveSpeedFactorBox");
+        QCOMPARE(m_settings->map3dMoveSpeedFactor(), 4.1);
+        const bool fix = m_settings->notPower2TextureFix();
+        click(item("notPower2TextureFixSwitch"));
+        QCOMPARE(m_settings->notPower2TextureFix(), !fix);
+
+        openView(QStringLiteral("Offline hillshading"));
+        QTRY_VERIFY(item("hillshadingFilterFactorBox"));
+        QCOMPARE(item("hillshadingFilterFactorBox")->property("from").toInt(), 16);
+        QCOMPARE(item("hillshadingFilterFactorBox")->property("to").toInt(), 64);
+        stepUp("hillshadingFilterFactorBox");
+        QCOMPARE(m_settings->hillshadingFilterFactor(), 33);
+        const bool download = m_settings->hillshadingAutomaticDownload();
+        click(item("hillshadingAutomaticDownloadSwitch"));
+        QCOMPARE(m_settings->hillshadingAutomaticDownload(), !download);
+
+        // Back to the values the other tests expect.
+        m_settings->set_map3dAltitudeScaleFactor(1.5);
+        m_settings->set_map3dGridResolution(500);
+        m_settings->set_map3dMoveSpeedFactor(4);
+        m_settings->set_notPower2TextureFix(fix);
+        m_settings->set_hillshadingFilterFactor(32);
+        m_settings->set_hillshadingAutomaticDownload(download);
         QVERIFY(back());
         QTRY_VERIFY(pagesAt(1));
     }

@@ -2,7 +2,8 @@
 // button, under Xvfb: screenshots of an MBTiles map saved through the file
 // dialog by suffix, cancelled or refused; a position on the clipboard; the
 // record button without a source and with a current track; the database
-// tools hidden while a track records.
+// tools hidden while a track records; the picture of the map for the 3D view,
+// and its error without a map area.
 
 #include "AppTestSupport.h"
 #include "FileDialogAnswer.h"
@@ -202,6 +203,45 @@ private Q_SLOTS:
                  qPrintable(text));
         QCOMPARE(dialog->property("title").toString(), GlobalLanguageHandler::getInstance()->errorTitle());
         QVERIFY(!QFile::exists(path));
+        QMetaObject::invokeMethod(dialog, "accept");
+    }
+
+    void the3DViewDrapesThePictureOfTheMap()
+    {
+        QSignalSpy pictures(handler(), &GlobalMapHandler::screenshotFor3DMap);
+        click(item("toolbar3DView"));
+        QVERIFY(pictures.wait(10000));
+        const QImage picture = pictures.constFirst().constFirst().value<QImage>();
+        QCOMPARE(picture.size(), QSize(int(mapRoot()->width()), int(mapRoot()->height())));
+        QVERIFY(isMapColour(picture.pixelColor(picture.width() / 2, picture.height() / 2)));
+
+        // The page takes it as its texture and builds the mesh (no height files: a flat one).
+        QQuickItem *map3d = item("map3d");
+        QVERIFY(map3d);
+        QCOMPARE(map3d->property("mapImage").value<QImage>(), picture);
+        QTRY_VERIFY_WITH_TIMEOUT(!handler()->showProgressIndicator(), 30000);
+        QCOMPARE(map3d->property("gridResolution").toInt(), GlobalSettings::getInstance()->map3dGridResolution());
+        QCOMPARE(map3d->property("heightScaleFactor").toDouble(),
+                 GlobalSettings::getInstance()->map3dAltitudeScaleFactor());
+        QDir().mkpath(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR));
+        m_window->grabWindow().save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/window-3d-view.png"));
+        click(item("pageBackButton"));
+        QTRY_VERIFY(!item("map3d"));
+    }
+
+    void the3DViewWithoutAMapAreaShowsTheError()
+    {
+        auto *dialog = m_window->findChild<QQuickItem *>(QStringLiteral("messageDialog"));
+        QVERIFY(!dialog->isVisible());
+        QSignalSpy pictures(handler(), &GlobalMapHandler::screenshotFor3DMap);
+        mapRoot()->setObjectName(QStringLiteral("renamed"));
+        handler()->takeScreenshotFor3DMap();
+        item("renamed")->setObjectName(QStringLiteral("mapRoot"));
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 10000);
+        QCOMPARE(dialog->property("text").toString(), QStringLiteral("Error while starting 3D view."));
+        QCOMPARE(dialog->property("title").toString(), GlobalLanguageHandler::getInstance()->errorTitle());
+        QVERIFY(!handler()->showProgressIndicator());
+        QCOMPARE(pictures.count(), 0);
         QMetaObject::invokeMethod(dialog, "accept");
     }
 

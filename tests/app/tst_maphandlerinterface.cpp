@@ -226,6 +226,7 @@ void TestMapHandlerInterface::slotsAndInvokables()
         "void locationError(QString)",
         // Screenshots
         "void screenshotCaptureReady()",
+        "void screenshotFor3DMapCaptureReady()",
         // Downloads and live services
         "void backgroundDownloadItemFinished(BackgroundDownloadItem*)",
         "void checkAndStartLiveTracking()",
@@ -348,6 +349,7 @@ void TestMapHandlerInterface::slotsAndInvokables()
         "void stopRecording()",
         // Screenshots and sharing
         "void takeScreenshot()",
+        "void takeScreenshotFor3DMap()",
         "void copyToClipboard(QGeoCoordinate)",
         "void openFileIn(QString)",
         "void emailFile(QString)",
@@ -570,6 +572,7 @@ void TestMapHandlerInterface::registeredTypes_data()
     QTest::newRow("TrackChartObject") << "TrackChartObject" << "TrackChartObject" << true;
     QTest::newRow("LivePollingServiceUser") << "LivePollingServiceUser" << "LivePollingServiceUser" << true;
     QTest::newRow("MapOverlayObject") << "MapOverlayObject" << "MapOverlayObject" << true;
+    QTest::newRow("Map3DObject") << "Map3DObject" << "Map3DObject" << true;
     // Uncreatable, in registration order.
     QTest::newRow("AbstractTrackSharingProvider") << "AbstractTrackSharingProvider" << "AbstractTrackSharingProvider"
                                                   << false;

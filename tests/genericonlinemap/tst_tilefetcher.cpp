@@ -360,7 +360,10 @@ private Q_SLOTS:
             {multiMap.get(), "MapsforgeTileProviderThread", true},
             {online.get(), nullptr, false},
             {city.get(), "MapsforgeTileProviderThread", false},
-            {hillshade.get(), nullptr, false},
+            {hillshade.get(), "HillshaderProviderThread", false},
+            {hillshade.get(), "HillshaderProviderThread", true},
+            {online.get(), nullptr, false},
+            {hillshade.get(), "HillshaderProviderThread", false},
         };
         QPointer<AbstractTileProviderThread> previous;
         for (const Step &step : steps) {
@@ -378,6 +381,7 @@ private Q_SLOTS:
                 QVERIFY(previous.isNull());
             previous = thread;
         }
+        // Hillshading has nothing to draw at zoom 2: its thread answers without data.
         const std::unique_ptr<QGeoTiledMapReply> empty = tileNow(2, 1, 1);
         QVERIFY(empty->isFinished());
         QVERIFY(empty->mapImageData().isEmpty());

@@ -1,14 +1,19 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 
-// A labelled spin box bound to one integer setting, named by `setting`.
+// A labelled spin box bound to one number setting, named by `setting`. With
+// `decimals` above 0 the setting is a real number shown with that many
+// decimals; the box itself counts in steps of 10^-decimals.
 Column {
     id: control
 
     property string setting
     property alias text: label.text
-    property alias from: box.from
-    property alias to: box.to
+    property real from: 0
+    property real to: 99
+    property real stepSize: 1
+    property int decimals: 0
+    readonly property real unit: Math.pow(10, decimals)
 
     width: parent ? parent.width : implicitWidth
     spacing: 4
@@ -18,8 +23,16 @@ Column {
         id: box
         objectName: control.objectName + "Box"
         editable: true
-        stepSize: 1
-        value: GlobalSettings[control.setting]
-        onValueModified: GlobalSettings[control.setting] = value
+        from: Math.round(control.from * control.unit)
+        to: Math.round(control.to * control.unit)
+        stepSize: Math.round(control.stepSize * control.unit)
+        value: Math.round(GlobalSettings[control.setting] * control.unit)
+        textFromValue: function(value, locale) {
+            return Number(value / control.unit).toLocaleString(locale, 'f', control.decimals)
+        }
+        valueFromText: function(text, locale) {
+            return Math.round(Number.fromLocaleString(locale, text) * control.unit)
+        }
+        onValueModified: GlobalSettings[control.setting] = value / control.unit
     }
 }

@@ -1,0 +1,76 @@
+import QtQuick 2.12
+import QtQuick.Controls 2.12
+import eu.ombrelin 1.0
+import "components"
+
+// The 3D view: the picture of the main map draped over the heights of its
+// region. Dragging turns the view, the wheel moves along it, double clicks
+// and the plus key move forwards, the arrow keys turn.
+PageBase {
+    id: page
+
+    title: qsTr("3D view") + GlobalSettings.emptyString
+
+    function handleItemLoaded() {
+        GlobalMapHandler.takeScreenshotFor3DMap()
+    }
+
+    Connections {
+        target: GlobalMapHandler
+        function onScreenshotFor3DMap(image) {
+            page.mainWindow.showProgress(qsTr("Calculating height data...") + GlobalSettings.emptyString)
+            map3d.mapImage = image
+            map3d.loadHeightData(page.mainWindow.mapItem.visibleRegion)
+        }
+    }
+
+    Map3DObject {
+        id: map3d
+        objectName: "map3d"
+        anchors.fill: parent
+        focus: true
+        gridResolution: GlobalSettings.map3dGridResolution
+        heightScaleFactor: GlobalSettings.map3dAltitudeScaleFactor
+
+        onHeightDataLoaded: {
+            GlobalMapHandler.showProgressIndicator = false
+            update()
+        }
+
+        Keys.onPressed: {
+            if (event.key === Qt.Key_Plus)
+                mouseWheel(-1, -1, 1)
+            else if (event.key === Qt.Key_Minus)
+                mouseWheel(-1, -1, -1)
+            else if (event.key === Qt.Key_Up)
+                changeVerticalAngle(-1)
+            else if (event.key === Qt.Key_Down)
+                changeVerticalAngle(1)
+            else if (event.key === Qt.Key_Left)
+                changeHorizontalAngle(1)
+            else if (event.key === Qt.Key_Right)
+                changeHorizontalAngle(-1)
+            else
+                return
+            event.accepted = true
+        }
+
+        PinchArea {
+            anchors.fill: parent
+            onPinchUpdated: map3d.mouseWheel(-1, -1, pinch.scale > 1 ? 1 : -1)
+
+            MouseArea {
+                objectName: "map3dMouseArea"
+                anchors.fill: parent
+                onPressed: map3d.mouseDown(mouse.x, mouse.y)
+                onReleased: map3d.mouseReleased(mouse.x, mouse.y)
+                onCanceled: map3d.mouseReleased(-1, -1)
+                onExited: map3d.mouseReleased(-1, -1)
+                onMouseXChanged: map3d.mouseMoved(mouse.x, mouse.y)
+                onMouseYChanged: map3d.mouseMoved(mouse.x, mouse.y)
+                onWheel: map3d.mouseWheel(wheel.x, wheel.y, wheel.angleDelta.y)
+                onDoubleClicked: map3d.mouseWheel(-1, -1, 1)
+            }
+        }
+    }
+}

@@ -1,0 +1,20 @@
+#include "MapQuestStatus.h"
+
+#include <QJsonArray>
+
+int MapQuestStatus::statusCode(const QJsonObject &root)
+{
+    return root.value(QLatin1String("info")).toObject().value(QLatin1String("statuscode")).toInt();
+}
+
+QString MapQuestStatus::failureMessages(const QJsonObject &root)
+{
+    const QJsonObject info = root.value(QLatin1String("info")).toObject();
+    if (!info.contains(QLatin1String("statuscode")) || !info.contains(QLatin1String("messages"))
+        || statusCode(root) == 0)
+        return QString();
+    QString messages;
+    for (const QJsonValue &message : info.value(QLatin1String("messages")).toArray())
+        messages += message.toString();
+    return messages;
+}
