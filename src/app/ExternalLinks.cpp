@@ -41,7 +41,9 @@ QString servicePage(const QString &page)
     static const QStringList pages = {QStringLiteral("osrm-project-page"),
                                       QStringLiteral("openstreetmap-copyright-page"),
                                       QStringLiteral("mapquest-developer-page"),
-                                      QStringLiteral("mapquest-directions-page")};
+                                      QStringLiteral("mapquest-directions-page"),
+                                      QStringLiteral("srtm-nasa-page"),
+                                      QStringLiteral("srtm-viewfinder-page")};
     return pages.contains(page) ? DefaultMapServers::address(page) : QString();
 }
 

@@ -29,9 +29,10 @@ QString contactPage();
 QString permalink(const QGeoCoordinate &coordinate, double zoom);
 
 /**
- * The web page of a search or routing service, stored under @p page in the
- * default servers file: "osrm-project-page", "openstreetmap-copyright-page",
- * "mapquest-developer-page" or "mapquest-directions-page". Any other name
+ * The web page of a search, routing or elevation service, stored under
+ * @p page in the default servers file: "osrm-project-page",
+ * "openstreetmap-copyright-page", "mapquest-developer-page",
+ * "mapquest-directions-page", "srtm-nasa-page" or "srtm-viewfinder-page". Any other name
  * gives an empty string: the file's other addresses are no pages to show.
  */
 QString servicePage(const QString &page);

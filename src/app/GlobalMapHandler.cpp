@@ -17,6 +17,7 @@
 #include <GlobalSettings.h>
 #include <GpsiesLiveTrackingService.h>
 #include <LocationManager.h>
+#include <MapQuestAltitudeProvider.h>
 #include <MapQuestRoutingProvider.h>
 #include <NominatimSearchProvider.h>
 #include <OSRMRoutingProvider.h>
@@ -24,6 +25,7 @@
 #include <OnlineLiveTrackingService.h>
 #include <QQmlObjectListModel.h>
 #include <QtBackgroundDownloader.h>
+#include <SRTMAltitudeProvider.h>
 #include <SearchResult.h>
 #include <TripComputerObject.h>
 
@@ -87,6 +89,8 @@ GlobalMapHandler::GlobalMapHandler(GlobalSettings *settings, MapUnitsHandler *un
     publish("searchProviders", m_searchProviders);
     m_addressSearchResults = new QQmlObjectListModel<SearchResult>(this);
     publish("addressSearchResults", m_addressSearchResults);
+    m_elevationProviders = new QQmlObjectListModel<AbstractAltitudeDataProvider>(this);
+    publish("elevationProviders", m_elevationProviders);
     m_routingProviders = new QQmlObjectListModel<AbstractRoutingProvider>(this);
     publish("routingProviders", m_routingProviders);
 
@@ -183,6 +187,8 @@ void GlobalMapHandler::initializeData()
 
     // The order of the lists is the order of the fallback to the first provider.
     initializeSearchProvider(new NominatimSearchProvider());
+    initializeElevationProvider(new SRTMAltitudeProvider(m_settings->elevationDataCachePath()));
+    initializeElevationProvider(new MapQuestAltitudeProvider());
     initializeRoutingProvider(new OSRMRoutingProvider());
     initializeRoutingProvider(new MapQuestRoutingProvider());
 

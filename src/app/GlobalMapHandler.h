@@ -30,6 +30,7 @@
 #include <QStringList>
 #include <QUrl>
 
+class AbstractAltitudeDataProvider;
 class AbstractBackgroundDownloader;
 class BackgroundDownloadItem;
 class AbstractLivePollingService;
@@ -165,6 +166,7 @@ public:
     QQmlObjectListModel<AbstractSearchProvider> *getSearchProviders() const { return m_searchProviders; }
     QQmlObjectListModel<SearchResult> *getAddressSearchResults() const { return m_addressSearchResults; }
     QQmlObjectListModel<AbstractRoutingProvider> *getRoutingProviders() const { return m_routingProviders; }
+    QQmlObjectListModel<AbstractAltitudeDataProvider> *getElevationProviders() const { return m_elevationProviders; }
     /// The queue of the live-tracking uploads; not published to QML.
     BackgroundNetworkThread *getBackgroundNetworkThread() const override { return m_backgroundNetworkThread; }
     /// "liveTrackingServices": the services the position manager offers each recorded point.
@@ -776,6 +778,38 @@ public:
     Q_INVOKABLE void unloadCalculatedRouteAndShowRouteAnchorPoints(GpsTrack *anchorTrack);
     ///@}
 
+    /**
+     * @name Elevation
+     * Altitudes come from the current elevation provider: the first of
+     * "elevationProviders" whose hash() the settings remember, else the first.
+     * While a request runs the progress overlay shows with a cancel button and
+     * the asked provider is the current cancelable process. One answer slot
+     * serves every kind of request; an answer whose points are not those of
+     * the newest request is dropped, so that it never lands in a track.
+     */
+    ///@{
+    Q_INVOKABLE AbstractAltitudeDataProvider *getCurrentElevationDataProvider() const;
+    /// Remembers @p provider as the current elevation provider.
+    Q_INVOKABLE void setCurrentElevationDataProvider(AbstractAltitudeDataProvider *provider);
+    /// Shows the altitude of @p coordinate in a message ("Altitude: 123.4m").
+    Q_INVOKABLE void getAltitude(const QGeoCoordinate &coordinate);
+    /**
+     * Fetches the altitudes of every point of @p track, writes the valid ones
+     * into the points and stores the track. A track that is not open is read
+     * for it and closed again afterwards.
+     */
+    Q_INVOKABLE void getAltitudeDataForTrack(GpsTrack *track);
+    /**
+     * Has the first SRTM provider download the height files of the region
+     * @p boundingBox (a rectangle); "Downloaded data." or the failure follows.
+     */
+    Q_INVOKABLE void downloadSRTMDataForRegion(const QGeoShape &boundingBox);
+    /// Has the first SRTM provider delete its height files.
+    Q_INVOKABLE void deleteDownloadedSRTMData();
+    /// The size of the height files in the folder elevationDataCachePath, as "%0.2fMB" or "%0.2fGB".
+    Q_INVOKABLE QString getSpaceConsumedByOfflineElevationDataAsString() const;
+    ///@}
+
 public Q_SLOTS:
     bool set_screenWidth(int screenWidth);
     bool set_screenHeight(int screenHeight);
@@ -844,8 +878,11 @@ private Q_SLOTS:
     void whatIsHereFinished(WhatIsHereResult *result, const QString &message);
     /// Shows a calculated route, or the failure.
     void routeCalculationFinished(GpsTrack *track, const QString &message);
-    /// A provider's request was cancelled: the progress indicator goes.
+    /// A provider's request was cancelled: the progress indicator goes, and a pending track fix ends.
     void processingCanceled();
+    /// Takes the answer of the newest elevation request: a message, or the altitudes of a track.
+    void altitudeReady(const QVector<float> &altitude, const QList<QGeoCoordinate> &coordinates,
+                       const QString &error);
     /// A provider's status text goes into the progress indicator.
     void progressMessage(const QString &message);
     /// Shows a message of the position manager under the error title.
@@ -883,6 +920,22 @@ private:
     void initializeSearchProvider(AbstractSearchProvider *provider);
     /// Lists @p provider as a routing provider, connects it and gives it its stored options.
     void initializeRoutingProvider(AbstractRoutingProvider *provider);
+    /// Lists @p provider as an elevation provider, connects it and gives it its stored options.
+    void initializeElevationProvider(AbstractAltitudeDataProvider *provider);
+
+    /// The kinds of elevation request, by the number the answer is read with.
+    enum class ElevationRequest { Point = 0, Track = 1, Download = 2 };
+    /**
+     * Makes @p kind for @p points the newest elevation request and @p provider
+     * the current cancelable process; without a provider the overlay goes and
+     * false is returned.
+     */
+    bool sendElevationRequest(AbstractAltitudeDataProvider *provider, ElevationRequest kind,
+                              const QList<QGeoCoordinate> &points);
+    /// Writes the valid @p altitudes into the points of @p track in order and stores it.
+    void fixTrackAltitudesInternal(const QVector<float> &altitudes, GpsTrack *track);
+    /// Forgets the track of a pending fix, closing it when it was read only for the fix.
+    void endElevationTrackFix();
     /**
      * Lists @p service as a live-tracking service and gives it its stored
      * options; the rows of secrets it has taken into the secret store go.
@@ -996,6 +1049,12 @@ private:
     QQmlObjectListModel<AbstractSearchProvider> *m_searchProviders = nullptr;
     QQmlObjectListModel<SearchResult> *m_addressSearchResults = nullptr;
     QQmlObjectListModel<AbstractRoutingProvider> *m_routingProviders = nullptr;
+    QQmlObjectListModel<AbstractAltitudeDataProvider> *m_elevationProviders = nullptr;
+    ElevationRequest m_elevationRequestType = ElevationRequest::Point;
+    /// The points of the newest elevation request, as sent.
+    QList<QGeoCoordinate> m_elevationRequestPoints;
+    /// The track whose altitudes are being fetched.
+    QPointer<GpsTrack> m_elevationTrack;
     /// The track of the last calculated route while it is not saved; a child of the handler.
     QPointer<GpsTrack> m_calculatedRoute;
     BackgroundNetworkThread *m_backgroundNetworkThread = nullptr;

@@ -232,6 +232,7 @@ void GlobalMapHandler::processingCanceled()
 {
     set_showProgressIndicator(false);
     m_longOperations.forgetCancelableProcess();
+    endElevationTrackFix();
 }
 
 void GlobalMapHandler::progressMessage(const QString &message)

@@ -10,6 +10,7 @@
 #include <MapOverlayObject.h>
 #include <BaseMenuItem.h>
 #include <BaseMenuItemListModel.h>
+#include <AbstractAltitudeDataProvider.h>
 #include <AbstractRoutingProvider.h>
 #include <AbstractSearchProvider.h>
 #include <BackgroundDownloadItem.h>
@@ -124,6 +125,7 @@ const QmlType qmlTypes[] = {
     {"MapStyleDownloader", &uncreatable<MapStyleDownloader>},
     {"AbstractSearchProvider", &uncreatable<AbstractSearchProvider>},
     {"AbstractRoutingProvider", &uncreatable<AbstractRoutingProvider>},
+    {"AbstractAltitudeDataProvider", &uncreatable<AbstractAltitudeDataProvider>},
     {"AbstractLiveTrackingService", &uncreatable<AbstractLiveTrackingService>},
     {"AbstractLivePollingService", &uncreatable<AbstractLivePollingService>},
     {"BluetoothDeviceItem", &uncreatable<BluetoothDeviceItem>},

@@ -189,6 +189,11 @@ bool DatabaseManager::addRoutingProviderParameters(QObject *provider)
     return addDatabaseParameterItem(qobject_cast<DatabaseParameterInterface *>(provider));
 }
 
+bool DatabaseManager::addElevationDataProviderParameters(QObject *provider)
+{
+    return addDatabaseParameterItem(qobject_cast<DatabaseParameterInterface *>(provider));
+}
+
 bool DatabaseManager::addLiveTrackingServiceParameters(QObject *service)
 {
     return addDatabaseParameterItem(qobject_cast<DatabaseParameterInterface *>(service));

@@ -15,7 +15,8 @@
  * services "nominatim", "osrm" and "mapquest", with the whole page addresses
  * "osrm-project-page", "openstreetmap-copyright-page",
  * "mapquest-developer-page" and "mapquest-directions-page" that their
- * option pages link to; the live-tracking service
+ * option pages link to; the pages "srtm-nasa-page" and
+ * "srtm-viewfinder-page" offering SRTM height files; the live-tracking service
  * "gpsies" with its home page "gpsies-home"; "live-services-example", the
  * host of the example templates of the user's own tracking and polling
  * endpoints; "ombrelin-catalogue" and

@@ -15,6 +15,13 @@ ManagerPage {
         Component.onCompleted: page.menuModel.prepend(generalEntry)
     }
     BaseMenuItem {
+        id: elevationEntry
+        label: qsTr("Elevation data") + GlobalSettings.emptyString
+        section: qsTr("Settings") + GlobalSettings.emptyString
+        onMenuTriggered: page.showView(elevationView, label)
+        Component.onCompleted: page.menuModel.prepend(elevationEntry)
+    }
+    BaseMenuItem {
         id: trackCategoriesEntry
         label: qsTr("Edit track categories") + GlobalSettings.emptyString
         section: qsTr("Tracks and waypoints") + GlobalSettings.emptyString
@@ -480,6 +487,28 @@ ManagerPage {
                 setting: "notPower2TextureFix"
                 text: qsTr("NPOT fix") + GlobalSettings.emptyString
             }
+        }
+    }
+
+    // The elevation providers: the current one, and each one's options page.
+    Component {
+        id: elevationView
+        ProviderList {
+            id: elevationProviderList
+            objectName: "elevationProviderList"
+            model: elevationProviders
+            showOnlineAccess: true
+            // Read again whenever the remembered choice changes.
+            current: GlobalSettings.lastElevationDataProviderId, GlobalMapHandler.getCurrentElevationDataProvider()
+            onChosen: {
+                if (provider === current)
+                    return
+                current.deinitialize()
+                GlobalMapHandler.setCurrentElevationDataProvider(provider)
+            }
+            onOptionsRequested: page.contentStack.push(provider.getQmlOptionsPageUrl(),
+                                                       {"provider": provider, "mapItem": page.mainWindow ? page.mainWindow.mapItem : null},
+                                                       StackView.Immediate)
         }
     }
 

@@ -344,6 +344,7 @@ Window {
         var entries = [centerHereEntry, whatIsHereEntry, copyPositionEntry]
         if (gpsTracks.currentTrack)
             entries.push(addWaypointEntry)
+        entries.push(getAltitudeEntry)
         entries.push(permalinkEntry)
         rebuildMenu(mapPopupMenu, entries)
         var inWindow = map.mapToItem(mainWindow.contentItem, point.x, point.y)
@@ -1494,6 +1495,13 @@ Window {
         MenuItem {
             text: qsTr("Add waypoint") + GlobalSettings.emptyString
             onTriggered: mainWindow.addWaypointAt(mapPopupMenu.coordinate)
+        }
+    }
+    Component {
+        id: getAltitudeEntry
+        MenuItem {
+            text: qsTr("Get altitude") + GlobalSettings.emptyString
+            onTriggered: GlobalMapHandler.getAltitude(mapPopupMenu.coordinate)
         }
     }
     Component {

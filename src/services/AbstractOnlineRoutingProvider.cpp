@@ -32,12 +32,9 @@ void AbstractOnlineRoutingProvider::networkReplyFinished()
 
 void AbstractOnlineRoutingProvider::networkReplyError(QNetworkReply::NetworkError error)
 {
-    QNetworkReply *reply = m_currentReply.take(sender());
-    if (!reply)
-        return;
-    if (InteractiveRequests::isAbortedByUs(reply, error))
-        Q_EMIT processingCanceled();
-    else
-        Q_EMIT routeCalculationFinished(nullptr, tr("Error while sending routing query. Error: '%1'")
-                                                     .arg(InteractiveRequests::errorText(reply)));
+    m_currentReply.endWithError(
+        sender(), error, [this]() { Q_EMIT processingCanceled(); },
+        [this](const QString &reason) {
+            Q_EMIT routeCalculationFinished(nullptr, tr("Error while sending routing query. Error: '%1'").arg(reason));
+        });
 }

@@ -46,17 +46,13 @@ void AbstractOnlineSearchProvider::networkReplyFinished()
 
 void AbstractOnlineSearchProvider::networkReplyError(QNetworkReply::NetworkError error)
 {
-    QNetworkReply *reply = m_currentReply.take(sender());
-    if (!reply)
-        return;
-    if (InteractiveRequests::isAbortedByUs(reply, error)) {
-        Q_EMIT processingCanceled();
-        return;
-    }
-    const QString message =
-        tr("Error while sending search query. Error: '%1'").arg(InteractiveRequests::errorText(reply));
-    if (requestKind() == SearchRequest)
-        Q_EMIT searchFinished({}, message);
-    else
-        Q_EMIT whatIsHereFinished(nullptr, message);
+    m_currentReply.endWithError(
+        sender(), error, [this]() { Q_EMIT processingCanceled(); },
+        [this](const QString &reason) {
+            const QString message = tr("Error while sending search query. Error: '%1'").arg(reason);
+            if (requestKind() == SearchRequest)
+                Q_EMIT searchFinished({}, message);
+            else
+                Q_EMIT whatIsHereFinished(nullptr, message);
+        });
 }

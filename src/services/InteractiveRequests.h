@@ -83,6 +83,23 @@ public:
      * and goes on a later turn of the event loop; else null.
      */
     QNetworkReply *take(QObject *sender);
+    /**
+     * Ends the running reply @p sender, which reported @p error (see take()):
+     * calls @p canceled() for our own abort, else @p failed() with the error
+     * text for the user (InteractiveRequests::errorText()). Nothing when
+     * @p sender is not the running reply.
+     */
+    template <class Canceled, class Failed>
+    void endWithError(QObject *sender, QNetworkReply::NetworkError error, Canceled canceled, Failed failed)
+    {
+        QNetworkReply *reply = take(sender);
+        if (!reply)
+            return;
+        if (InteractiveRequests::isAbortedByUs(reply, error))
+            canceled();
+        else
+            failed(InteractiveRequests::errorText(reply));
+    }
 
 private:
     void abandon();

@@ -33,12 +33,9 @@ void AbstractOnlineAltitudeProvider::networkReplyFinished()
 
 void AbstractOnlineAltitudeProvider::networkReplyError(QNetworkReply::NetworkError error)
 {
-    QNetworkReply *reply = m_currentReply.take(sender());
-    if (!reply)
-        return;
-    if (InteractiveRequests::isAbortedByUs(reply, error))
-        Q_EMIT processingCanceled();
-    else
-        answerError(tr("Error while sending elevation request query. Error: '%1'")
-                        .arg(InteractiveRequests::errorText(reply)));
+    m_currentReply.endWithError(
+        sender(), error, [this]() { Q_EMIT processingCanceled(); },
+        [this](const QString &reason) {
+            answerError(tr("Error while sending elevation request query. Error: '%1'").arg(reason));
+        });
 }

@@ -79,7 +79,8 @@ private Q_SLOTS:
     {
         QCOMPARE(ExternalLinks::servicePage(QStringLiteral("osrm-project-page")),
                  QStringLiteral("https://project-osrm.org"));
-        for (const char *page : {"openstreetmap-copyright-page", "mapquest-developer-page", "mapquest-directions-page"}) {
+        for (const char *page : {"openstreetmap-copyright-page", "mapquest-developer-page", "mapquest-directions-page",
+                                 "srtm-nasa-page", "srtm-viewfinder-page"}) {
             const QUrl url(ExternalLinks::servicePage(QLatin1String(page)), QUrl::StrictMode);
             QVERIFY2(url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty(), page);
         }

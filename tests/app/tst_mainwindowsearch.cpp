@@ -1,10 +1,13 @@
-// Search, "What is here?" and routing in the real main window under Xvfb,
-// against the loopback server: the search page with its results, the
-// result markers and their pop-up menu, the map's pop-up menu, and a route
-// drawn through anchor points, calculated, taken back and saved.
+// Search, "What is here?", altitudes and routing in the real main window
+// under Xvfb, against the loopback server: the search page with its results,
+// the result markers and their pop-up menu, the map's pop-up menu with "Get
+// altitude" over a height file, the elevation settings with the SRTM options
+// and the height-file page, and a route drawn through anchor points,
+// calculated, taken back and saved.
 // Screenshots of each stage are kept in the test output folder.
 
 #include "AppTestSupport.h"
+#include "HeightFiles.h"
 #include "LoopbackHttpServer.h"
 #include "MainWindowTestSupport.h"
 #include "PolylineWriter.h"
@@ -332,6 +335,78 @@ private Q_SLOTS:
         QVERIFY(!m_handler->showProgressIndicator());
         screenshot(QStringLiteral("what-is-here"));
         QCOMPARE(acceptMessage(), (QStringList{"Result", "Rindermarkt 10, München"}));
+    }
+
+    void altitudesAndTheElevationSettings()
+    {
+        // A flat height file under the map: "Get altitude" anywhere in it gives 519 m.
+        const QString folder = GlobalSettings::getInstance()->elevationDataCachePath();
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(HeightFiles::writeFile(folder + QStringLiteral("/N48E011.hgt"),
+                                       HeightFiles::grid([](int, int) { return qint16(519); })));
+        map()->setProperty("center", QVariant::fromValue(munich));
+        QTRY_VERIFY(!item("leftMenu")->isVisible());
+        QTest::mouseClick(m_window, Qt::RightButton, Qt::NoModifier,
+                          QPoint(m_window->width() / 2, m_window->height() / 2));
+        QTRY_VERIFY(m_window->findChild<QObject *>(QStringLiteral("mapPopupMenu"))->property("visible").toBool());
+        QCOMPARE(menuEntries("mapPopupMenu"), (QStringList{"Center here", "What is here?", "Copy position to clipboard",
+                                                           "Get altitude", "Open permalink"}));
+        clickMenuEntry("mapPopupMenu", QStringLiteral("Get altitude"));
+        QTRY_VERIFY(item("messageDialog")->isVisible());
+        screenshot(QStringLiteral("get-altitude"));
+        QCOMPARE(acceptMessage(), (QStringList{"Success", "Altitude: 519m"}));
+        QVERIFY(!m_handler->showProgressIndicator());
+
+        // The elevation providers: offline SRTM first, a click makes MapQuest current and back.
+        QVariant page;
+        QMetaObject::invokeMethod(m_window, "openPage", Q_RETURN_ARG(QVariant, page),
+                                  Q_ARG(QVariant, QStringLiteral("qrc:/qml/SettingsPage.qml")), Q_ARG(QVariant, false));
+        QTRY_VERIFY(pagesAt(2));
+        pickPageEntry(QStringLiteral("Elevation data"));
+        QTRY_COMPARE(shown("providerRow").size(), 2);
+        QStringList access;
+        for (QQuickItem *label : shown("providerAccess"))
+            access.append(label->property("text").toString());
+        QCOMPARE(access, (QStringList{"Offline", "Online"}));
+        click(shown("providerRow").at(1));
+        QTRY_COMPARE(GlobalSettings::getInstance()->lastElevationDataProviderId(), 1406589275u);
+        click(shown("providerRow").at(0));
+        QTRY_COMPARE(GlobalSettings::getInstance()->lastElevationDataProviderId(), 1829267186u);
+
+        // The SRTM options: "Ignore missing data" stored; the height-file page shows and deletes the file.
+        click(itemNamed(m_window, "providerOptionsButton", shown("providerRow").at(0)));
+        QQuickItem *ignore = nullptr;
+        QTRY_VERIFY((ignore = item("ignoreMissingBox")) && ignore->isVisible());
+        QVERIFY(item("automaticDownloadBox")->property("checked").toBool());
+        QVERIFY(!ignore->property("checked").toBool());
+        click(ignore);
+        QTRY_VERIFY(ignore->property("checked").toBool());
+        click(item("elevationDataDownloadButton"));
+        QQuickItem *space = nullptr;
+        QTRY_VERIFY((space = item("spaceConsumedLabel")) && space->isVisible());
+        QCOMPARE(space->property("text").toString(), QStringLiteral("Downloaded elevation data: 2.75MB"));
+        screenshot(QStringLiteral("elevation-data-page"));
+        click(item("deleteElevationDataButton"));
+        QTRY_COMPARE(space->property("text").toString(), QStringLiteral("Downloaded elevation data: 0.00MB"));
+        QVERIFY(!QFile::exists(folder + QStringLiteral("/N48E011.hgt")));
+        click(item("elevationDataBackButton"));
+        QTRY_VERIFY(item("optionsSaveButton") && item("optionsSaveButton")->isVisible());
+        click(item("optionsSaveButton"));
+        QTRY_VERIFY(shown("ignoreMissingBox").isEmpty());
+        QCOMPARE(storedOption(1829267186u, QStringLiteral("srtm_ignore_missing")), QStringLiteral("true"));
+        QCOMPARE(storedOption(1829267186u, QStringLiteral("srtm_automatic_download")), QStringLiteral("true"));
+
+        // The MapQuest key.
+        QTRY_COMPARE(shown("providerRow").size(), 2);
+        click(itemNamed(m_window, "providerOptionsButton", shown("providerRow").at(1)));
+        QQuickItem *field = nullptr;
+        QTRY_VERIFY((field = item("apiKeyField")) && field->isVisible());
+        typeInto(field, "elevation-key");
+        click(item("optionsSaveButton"));
+        QTRY_VERIFY(shown("apiKeyField").isEmpty());
+        QCOMPARE(storedOption(1406589275u, QStringLiteral("APIKey")), QStringLiteral("elevation-key"));
+        click(item("pageBackButton"));
+        QTRY_VERIFY(pagesAt(1));
     }
 
     void providerPagesChooseAndStoreOptions()

@@ -221,6 +221,7 @@ void TestMapHandlerInterface::slotsAndInvokables()
         "void whatIsHereFinished(WhatIsHereResult*,QString)",
         "void routeCalculationFinished(GpsTrack*,QString)",
         "void processingCanceled()",
+        "void altitudeReady(QVector<float>,QList<QGeoCoordinate>,QString)",
         "void progressMessage(QString)",
         // Positioning
         "void locationError(QString)",
@@ -380,6 +381,14 @@ void TestMapHandlerInterface::slotsAndInvokables()
         "void startRouteCalculation(GpsTrack*)",
         "void saveCalculatedRoute()",
         "void unloadCalculatedRouteAndShowRouteAnchorPoints(GpsTrack*)",
+        // Elevation
+        "AbstractAltitudeDataProvider* getCurrentElevationDataProvider()",
+        "void setCurrentElevationDataProvider(AbstractAltitudeDataProvider*)",
+        "void getAltitude(QGeoCoordinate)",
+        "void getAltitudeDataForTrack(GpsTrack*)",
+        "void downloadSRTMDataForRegion(QGeoShape)",
+        "void deleteDownloadedSRTMData()",
+        "QString getSpaceConsumedByOfflineElevationDataAsString()",
         // Web pages
         "void openUrlExternal(QString)",
         "QString contactPageUrl()",
@@ -519,6 +528,7 @@ void TestMapHandlerInterface::contextProperties()
         {"mapStyles", "MapStyleManagerObject"},
         {"searchProviders", "QQmlObjectListModelBase"},
         {"addressSearchResults", "QQmlObjectListModelBase"},
+        {"elevationProviders", "QQmlObjectListModelBase"},
         {"routingProviders", "QQmlObjectListModelBase"},
         {"overlayProviders", "MapOverlayManagerObject"},
         {"liveTrackingServices", "QQmlObjectListModelBase"},
@@ -586,6 +596,8 @@ void TestMapHandlerInterface::registeredTypes_data()
     QTest::newRow("DBOverlayProvider") << "DBOverlayProvider" << "DBOverlayProvider" << false;
     QTest::newRow("AbstractSearchProvider") << "AbstractSearchProvider" << "AbstractSearchProvider" << false;
     QTest::newRow("AbstractRoutingProvider") << "AbstractRoutingProvider" << "AbstractRoutingProvider" << false;
+    QTest::newRow("AbstractAltitudeDataProvider") << "AbstractAltitudeDataProvider" << "AbstractAltitudeDataProvider"
+                                                  << false;
     QTest::newRow("AbstractLiveTrackingService") << "AbstractLiveTrackingService" << "AbstractLiveTrackingService"
                                                  << false;
     QTest::newRow("AbstractLivePollingService") << "AbstractLivePollingService" << "AbstractLivePollingService"

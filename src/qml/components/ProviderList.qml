@@ -2,13 +2,15 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "../fontawesome/Glyphs.js" as Glyphs
 
-// The providers of one kind (search or routing): the current one marked, a
+// The providers of one kind (search, routing or elevation): the current one marked, a
 // click makes another one current, "Options" opens a provider's options page.
 ListView {
     id: list
 
     // The provider in use.
     property var current: null
+    // Whether each row says if its provider works "Online" or "Offline".
+    property bool showOnlineAccess: false
 
     // The user chose @p provider.
     signal chosen(var provider)
@@ -41,14 +43,25 @@ ListView {
             font.family: "FontAwesome"
             color: GlobalAppStyle.styleColor
         }
-        Text {
+        Column {
             anchors.left: mark.right
             anchors.right: optionsButton.left
             anchors.verticalCenter: parent.verticalCenter
-            text: row.provider.getProviderName()
-            elide: Text.ElideRight
-            font.pixelSize: 16
-            color: GlobalAppStyle.textColor
+            Text {
+                width: parent.width
+                text: row.provider.getProviderName()
+                elide: Text.ElideRight
+                font.pixelSize: 16
+                color: GlobalAppStyle.textColor
+            }
+            Text {
+                objectName: "providerAccess"
+                visible: list.showOnlineAccess
+                text: (row.provider.requiresOnlineAccess() ? qsTr("Online") : qsTr("Offline"))
+                      + GlobalSettings.emptyString
+                font.pixelSize: 12
+                color: GlobalAppStyle.darkFrameColor
+            }
         }
         Button {
             id: optionsButton

@@ -9,6 +9,8 @@ SettingsView {
     id: options
 
     property var provider: null
+    // The main map, for options pages that act on its view; may be null.
+    property var mapItem: null
     default property alias fields: fieldColumn.data
     // Writes the fields into the provider.
     property var apply: function () {}

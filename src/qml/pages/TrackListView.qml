@@ -139,6 +139,15 @@ Item {
                     onTriggered: gpsTracks.exportTracks(row.track)
                 }
                 MenuItem {
+                    objectName: "fixHeightDataItem"
+                    text: qsTr("Fix height data") + GlobalSettings.emptyString
+                    // The recorded track changes while it records; the drawn one is stored when drawing ends.
+                    enabled: !row.beingDrawn && !(row.isCurrent && LocationManager.isRecording)
+                    visible: enabled
+                    height: enabled ? implicitHeight : 0
+                    onTriggered: GlobalMapHandler.getAltitudeDataForTrack(row.track)
+                }
+                MenuItem {
                     objectName: "deleteTrackItem"
                     text: qsTr("Delete") + GlobalSettings.emptyString
                     // The track being drawn, or recorded, stays.

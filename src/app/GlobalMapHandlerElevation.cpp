@@ -1,0 +1,209 @@
+// The elevation bridge: the current elevation provider, the altitude of a
+// point or of a track, and the SRTM height files on disk.
+
+#include "GlobalMapHandler.h"
+
+#include <AbstractAltitudeDataProvider.h>
+#include <DatabaseManager.h>
+#include <GlobalLanguageHandler.h>
+#include <GlobalSettings.h>
+#include <GlobalUtils.h>
+#include <MapUnitsHandler.h>
+#include <QQmlObjectListModel.h>
+#include <SRTMAltitudeProvider.h>
+#include <TrackPoint.h>
+#include <TrackSegment.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QtDebug>
+
+#include <cmath>
+
+namespace {
+
+/// The first SRTM provider of @p providers; null for none.
+SRTMAltitudeProvider *firstSRTMProvider(const QQmlObjectListModel<AbstractAltitudeDataProvider> *providers)
+{
+    for (AbstractAltitudeDataProvider *provider : providers->toList()) {
+        if (auto *srtm = qobject_cast<SRTMAltitudeProvider *>(provider))
+            return srtm;
+    }
+    return nullptr;
+}
+
+/// Latitude and longitude of every point of @p track, segment by segment.
+QList<QGeoCoordinate> pointsOf(const GpsTrack *track)
+{
+    QList<QGeoCoordinate> points;
+    for (const TrackSegment *segment : track->segments) {
+        for (const TrackPoint *point : segment->points)
+            points.append(QGeoCoordinate(point->latitude, point->longitude));
+    }
+    return points;
+}
+
+} // namespace
+
+void GlobalMapHandler::initializeElevationProvider(AbstractAltitudeDataProvider *provider)
+{
+    m_elevationProviders->append(provider);
+    connect(provider, &AbstractAltitudeDataProvider::altitudeReady, this, &GlobalMapHandler::altitudeReady);
+    connect(provider, &AbstractAltitudeDataProvider::processingCanceled, this, &GlobalMapHandler::processingCanceled);
+    connect(provider, &AbstractAltitudeDataProvider::progressMessage, this, &GlobalMapHandler::progressMessage);
+    m_database->fillDatabaseParameterItem(provider);
+}
+
+AbstractAltitudeDataProvider *GlobalMapHandler::getCurrentElevationDataProvider() const
+{
+    for (AbstractAltitudeDataProvider *provider : m_elevationProviders->toList()) {
+        if (provider->hash() == m_settings->lastElevationDataProviderId())
+            return provider;
+    }
+    return m_elevationProviders->isEmpty() ? nullptr : m_elevationProviders->at(0);
+}
+
+void GlobalMapHandler::setCurrentElevationDataProvider(AbstractAltitudeDataProvider *provider)
+{
+    if (provider)
+        m_settings->set_lastElevationDataProviderId(provider->hash());
+}
+
+bool GlobalMapHandler::sendElevationRequest(AbstractAltitudeDataProvider *provider, ElevationRequest kind,
+                                            const QList<QGeoCoordinate> &points)
+{
+    if (!provider) {
+        // Nothing would answer and the overlay would stay.
+        m_longOperations.hideOverlay();
+        return false;
+    }
+    m_elevationRequestType = kind;
+    m_elevationRequestPoints = points;
+    m_longOperations.setCancelableProcess(provider);
+    return true;
+}
+
+void GlobalMapHandler::getAltitude(const QGeoCoordinate &coordinate)
+{
+    m_longOperations.showOverlay(tr("Getting altitude data..."), true);
+    AbstractAltitudeDataProvider *provider = getCurrentElevationDataProvider();
+    if (sendElevationRequest(provider, ElevationRequest::Point, {coordinate}))
+        provider->getAltitude(coordinate);
+}
+
+void GlobalMapHandler::getAltitudeDataForTrack(GpsTrack *track)
+{
+    if (!track) {
+        qWarning("GlobalMapHandler::getAltitudeDataForTrack: no track given");
+        return;
+    }
+    m_longOperations.showOverlay(tr("Getting altitude data..."), true);
+    if (track->loaded()) {
+        track->update_requiresUnload(false);
+    } else {
+        m_database->fillTrack(track, true);
+        track->finializeTrack();
+        track->update_requiresUnload(true);
+    }
+    const QList<QGeoCoordinate> points = pointsOf(track);
+    AbstractAltitudeDataProvider *provider = getCurrentElevationDataProvider();
+    if (!sendElevationRequest(provider, ElevationRequest::Track, points))
+        return;
+    m_elevationTrack = track;
+    provider->getAltitude(points);
+}
+
+void GlobalMapHandler::downloadSRTMDataForRegion(const QGeoShape &boundingBox)
+{
+    m_longOperations.showOverlay(tr("Downloading SRTM data..."), true);
+    SRTMAltitudeProvider *provider = firstSRTMProvider(m_elevationProviders);
+    // The provider that downloads is the one a cancel has to reach, whichever provider is current.
+    const QList<QGeoCoordinate> points = boundingBox.type() == QGeoShape::RectangleType
+        ? SRTMAltitudeProvider::getCoordinatesForBoundingBox(QGeoRectangle(boundingBox))
+        : QList<QGeoCoordinate>();
+    if (sendElevationRequest(provider, ElevationRequest::Download, points))
+        provider->downloadData(boundingBox);
+}
+
+void GlobalMapHandler::deleteDownloadedSRTMData()
+{
+    if (SRTMAltitudeProvider *provider = firstSRTMProvider(m_elevationProviders))
+        provider->deleteDownloadedData();
+}
+
+QString GlobalMapHandler::getSpaceConsumedByOfflineElevationDataAsString() const
+{
+    qint64 bytes = 0;
+    const QFileInfoList files = QDir(m_settings->elevationDataCachePath())
+                                    .entryInfoList({QStringLiteral("*.hgt")}, QDir::Files);
+    for (const QFileInfo &file : files)
+        bytes += file.size();
+    return GlobalUtils::getFilesizeStringFromBytes(bytes);
+}
+
+void GlobalMapHandler::altitudeReady(const QVector<float> &altitude, const QList<QGeoCoordinate> &coordinates,
+                                     const QString &error)
+{
+    // One slot answers every kind of request: an answer to an earlier request
+    // (its points differ from the newest one's) must not be taken for the
+    // newest, least of all written into a track.
+    if (!altitude.isEmpty() && coordinates != m_elevationRequestPoints) {
+        qWarning() << "Dropping an elevation answer for" << coordinates.size()
+                   << "points that belongs to an earlier request";
+        return;
+    }
+    set_showProgressIndicator(false);
+    m_longOperations.forgetCancelableProcess();
+    GlobalLanguageHandler *language = GlobalLanguageHandler::getInstance();
+    if (altitude.isEmpty()) {
+        showError(error.isEmpty() ? tr("Nothing found.") : error);
+        return;
+    }
+    switch (m_elevationRequestType) {
+    case ElevationRequest::Point:
+        showMessagebox(tr("Altitude: %1%2")
+                           .arg(QString::number(m_unitsHandler->convertFromMeters(altitude.first()), 'g', 6),
+                                m_unitsHandler->getShortDistanceString()),
+                       language->successTitle());
+        break;
+    case ElevationRequest::Track:
+        if (m_elevationTrack)
+            fixTrackAltitudesInternal(altitude, m_elevationTrack);
+        break;
+    case ElevationRequest::Download:
+        if (error.isEmpty())
+            showMessagebox(tr("Downloaded data."), language->successTitle());
+        else
+            showError(tr("Download finished with status: '%1'.").arg(error));
+        break;
+    }
+}
+
+void GlobalMapHandler::fixTrackAltitudesInternal(const QVector<float> &altitudes, GpsTrack *track)
+{
+    int i = 0;
+    for (TrackSegment *segment : track->segments) {
+        for (TrackPoint *point : segment->points) {
+            if (i >= altitudes.size()) {
+                qWarning("fixTrackAltitudesInternal(): altitude and number of points do not match!");
+                break;
+            }
+            // No height (-20000 and below) and NaN leave the point as it was.
+            if (altitudes[i] > AbstractAltitudeDataProvider::NoHeight)
+                point->altitude = altitudes[i];
+            ++i;
+        }
+    }
+    m_database->fullAddTrack(track);
+    if (track->requiresUnload())
+        track->unload();
+    m_elevationTrack.clear();
+    m_elevationRequestPoints.clear();
+}
+
+void GlobalMapHandler::endElevationTrackFix()
+{
+    if (m_elevationTrack && m_elevationTrack->requiresUnload())
+        m_elevationTrack->unload();
+    m_elevationTrack.clear();
+}

@@ -1,0 +1,10 @@
+import QtQuick 2.12
+import "components"
+
+// The options of the MapQuest elevation service: the user's API key, which
+// the routing's key page also gives.
+ApiKeyOptions {
+    objectName: "mapQuestElevationOptions"
+    store: DatabaseManager.addElevationDataProviderParameters
+    keyPage: "mapquest-developer-page"
+}
