@@ -101,6 +101,7 @@ class TestMainWindow : public QObject
     /// The row of @p menu labelled @p label.
     static QQuickItem *menuRow(QQuickItem *menu, const QString &label)
     {
+        makeAllRows(menu);
         QList<QQuickItem *> pending = {menu};
         while (!pending.isEmpty()) {
             QQuickItem *candidate = pending.takeFirst();
@@ -111,6 +112,21 @@ class TestMainWindow : public QObject
             pending += candidate->childItems();
         }
         return nullptr;
+    }
+
+    /// Lets the lists in @p menu make the rows below their visible end too, so that a row can be
+    /// found before it is scrolled to.
+    static void makeAllRows(QQuickItem *menu)
+    {
+        QList<QQuickItem *> pending = {menu};
+        while (!pending.isEmpty()) {
+            QQuickItem *candidate = pending.takeFirst();
+            if (candidate->inherits("QQuickListView") && candidate->property("cacheBuffer").toInt() < 100000) {
+                candidate->setProperty("cacheBuffer", 100000);
+                QMetaObject::invokeMethod(candidate, "forceLayout");
+            }
+            pending += candidate->childItems();
+        }
     }
 
     /// Scrolls the menu holding @p row so that the row shows, as a user would before clicking it.
