@@ -1,5 +1,7 @@
 #include "SRTMAltitudeProvider.h"
 
+#include "HeightFileReader.h"
+
 #include <DefaultMapServers.h>
 #include <HttpFileDownloader.h>
 #include <ZipExtractor.h>
@@ -357,7 +359,11 @@ void SRTMAltitudeProvider::downloadData(const QGeoShape &boundingBox)
         answerError(tr("The region to download is not a valid rectangle."));
         return;
     }
-    getAltitude(getCoordinatesForBoundingBox(QGeoRectangle(boundingBox)));
+    // One point inside each file the region covers: whole degrees truncated toward zero would
+    // name the files north or east of a region between 0° and -1°, and leave its own files out.
+    const QGeoRectangle region(boundingBox);
+    getAltitude(HeightFileReader::pointsPerFile(region.bottomRight().latitude(), region.topLeft().latitude(),
+                                                region.topLeft().longitude(), region.bottomRight().longitude()));
 }
 
 void SRTMAltitudeProvider::closeHeightFile()

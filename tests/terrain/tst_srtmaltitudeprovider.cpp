@@ -77,6 +77,7 @@ private Q_SLOTS:
     void notFoundGivesNoHeight();
     void cancelRemovesPartialArchive();
     void leftoverArchiveDoesNotBlock();
+    void downloadRegion_data();
     void downloadRegion();
     void downloadRegionNeedsRectangle_data();
     void downloadRegionNeedsRectangle();
@@ -516,18 +517,40 @@ void TestSRTMAltitudeProvider::leftoverArchiveDoesNotBlock()
     QVERIFY(!QFile::exists(folder() + "/N47E011.hgt.zip"));
 }
 
+void TestSRTMAltitudeProvider::downloadRegion_data()
+{
+    QTest::addColumn<QGeoRectangle>("region");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QList<QGeoCoordinate>>("points");
+    QTest::newRow("two files") << QGeoRectangle(QGeoCoordinate(47.9, 8.2), QGeoCoordinate(46.1, 8.8))
+                               << QStringList{"N46E008", "N47E008"}
+                               << QList<QGeoCoordinate>{{46.5, 8.5}, {47.5, 8.5}};
+    QTest::newRow("around the equator and the meridian")
+        << QGeoRectangle(QGeoCoordinate(0.5, -0.5), QGeoCoordinate(-0.5, 0.5))
+        << QStringList{"N00E000", "N00W001", "S01E000", "S01W001"}
+        << QList<QGeoCoordinate>{{-0.5, -0.5}, {-0.5, 0.5}, {0.5, -0.5}, {0.5, 0.5}};
+}
+
 void TestSRTMAltitudeProvider::downloadRegion()
 {
-    serveArchives({QStringLiteral("N46E008"), QStringLiteral("N47E008")});
+    QFETCH(QGeoRectangle, region);
+    QFETCH(QStringList, files);
+    QFETCH(QList<QGeoCoordinate>, points);
+    serveArchives(files);
     SRTMAltitudeProvider provider(folder());
     AltitudeAnswers answers(&provider);
-    provider.downloadData(QGeoRectangle(QGeoCoordinate(47.9, 8.2), QGeoCoordinate(46.1, 8.8)));
+    provider.downloadData(region);
     QVERIFY(answers.waitForEnd());
-    QCOMPARE(requestedArchives(), (QStringList{"N47E008.hgt.zip", "N46E008.hgt.zip"}));
+    QStringList requested = requestedArchives();
+    requested.sort();
+    QStringList archives;
+    for (const QString &file : files)
+        archives.append(file + QStringLiteral(".hgt.zip"));
+    QCOMPARE(requested, archives);
     QCOMPARE(answers.answers.size(), 1);
     QCOMPARE(answers.answers.first().error, QString());
-    QCOMPARE(answers.answers.first().coordinates, (QList<QGeoCoordinate>{{46, 8}, {47, 8}}));
-    QCOMPARE(answers.answers.first().heights.size(), 2);
+    QCOMPARE(answers.answers.first().coordinates, points);
+    QCOMPARE(answers.answers.first().heights.size(), points.size());
 }
 
 void TestSRTMAltitudeProvider::downloadRegionNeedsRectangle_data()
