@@ -119,7 +119,7 @@ void GlobalMapHandler::downloadSRTMDataForRegion(const QGeoShape &boundingBox)
     SRTMAltitudeProvider *provider = firstSRTMProvider(m_elevationProviders);
     // The provider that downloads is the one a cancel has to reach, whichever provider is current.
     const QList<QGeoCoordinate> points = boundingBox.type() == QGeoShape::RectangleType
-        ? SRTMAltitudeProvider::getCoordinatesForBoundingBox(QGeoRectangle(boundingBox))
+        ? SRTMAltitudeProvider::pointsForRegion(QGeoRectangle(boundingBox))
         : QList<QGeoCoordinate>();
     if (sendElevationRequest(provider, ElevationRequest::Download, points))
         provider->downloadData(boundingBox);

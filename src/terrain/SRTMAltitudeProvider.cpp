@@ -115,6 +115,12 @@ QList<QGeoCoordinate> SRTMAltitudeProvider::getCoordinatesForBoundingBox(const Q
     return points;
 }
 
+QList<QGeoCoordinate> SRTMAltitudeProvider::pointsForRegion(const QGeoRectangle &region)
+{
+    return HeightFileReader::pointsPerFile(region.bottomRight().latitude(), region.topLeft().latitude(),
+                                           region.topLeft().longitude(), region.bottomRight().longitude());
+}
+
 QString SRTMAltitudeProvider::heightFilePath(const QString &name) const
 {
     return m_folder + QDir::separator() + name + QStringLiteral(".hgt");
@@ -359,11 +365,7 @@ void SRTMAltitudeProvider::downloadData(const QGeoShape &boundingBox)
         answerError(tr("The region to download is not a valid rectangle."));
         return;
     }
-    // One point inside each file the region covers: whole degrees truncated toward zero would
-    // name the files north or east of a region between 0° and -1°, and leave its own files out.
-    const QGeoRectangle region(boundingBox);
-    getAltitude(HeightFileReader::pointsPerFile(region.bottomRight().latitude(), region.topLeft().latitude(),
-                                                region.topLeft().longitude(), region.bottomRight().longitude()));
+    getAltitude(pointsForRegion(QGeoRectangle(boundingBox)));
 }
 
 void SRTMAltitudeProvider::closeHeightFile()

@@ -101,6 +101,13 @@ public:
      * beyond its end (a rectangle over the 180th meridian).
      */
     static QList<QGeoCoordinate> getCoordinatesForBoundingBox(const QGeoRectangle &rect);
+    /**
+     * One point inside each height file that @p region covers, south to
+     * north and west to east: the points downloadData() asks heights for.
+     * Unlike getCoordinatesForBoundingBox(), a region between 0° and -1°
+     * names its own files, not those north or east of it.
+     */
+    static QList<QGeoCoordinate> pointsForRegion(const QGeoRectangle &region);
     /// The folder of the height files.
     QString getSRTMFilesPath() const { return m_folder; }
     /// Whether @p size is that of a height file.
