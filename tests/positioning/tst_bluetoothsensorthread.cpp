@@ -2,7 +2,7 @@
 // as they can while the GUI thread records positions, switches Bluetooth,
 // stops the recording and destroys the manager. Built from the position
 // manager and the database alone, so that it also runs in the thread
-// sanitizer build (scripts/tsan-bluetooth.sh).
+// sanitizer run (scripts/tsan.sh).
 
 #include "DatabaseTestSupport.h"
 #include "ScriptedBluetoothPlatform.h"
