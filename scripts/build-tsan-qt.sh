@@ -94,6 +94,17 @@ fi
 { make sub-src-qmake_all && make -C src -j"$jobs" sub-corelib-make_first sub-network-make_first \
     sub-concurrent-make_first; } >make.log 2>&1 || { tail -60 make.log; exit 1; }
 
+# Debian's other Qt libraries and our programs bind to these by versioned
+# symbol: every symbol Debian's build exports must be there.
+exported() { nm -D --defined-only --with-symbol-versions "$1" | awk '{print $NF}' | sort -u; }
+for library in libQt5Core libQt5Network libQt5Concurrent; do
+  missing=$(comm -23 <(exported "/usr/lib/$arch/$library.so.5") <(exported "lib/$library.so.5") | wc -l)
+  if [ "$missing" -ne 0 ]; then
+    echo "$library: $missing symbols of Debian's build are missing" >&2
+    exit 1
+  fi
+done
+
 rm -rf "$root/lib"
 mkdir -p "$root/lib"
 cp -a lib/libQt5Core.so.5* lib/libQt5Network.so.5* lib/libQt5Concurrent.so.5* "$root/lib/"
