@@ -180,6 +180,26 @@ private Q_SLOTS:
         QTRY_COMPARE(m_manager->devices()->count(), 2);
     }
 
+    // A recording stopped while the devices are still being connected leaves
+    // none of them reporting: the signals of the links and services that the
+    // stop dropped, already queued, must not connect them again.
+    void stoppedWhileConnecting()
+    {
+        m_location->stopRecording();
+        QTRY_VERIFY(!m_platform->isNotifying(m_belt.address) && !m_platform->isNotifying(m_cadence.address));
+        for (int round = 0; round < 40; ++round) {
+            const int links = m_platform->linksMade(m_belt.address);
+            m_location->startRecording(m_track.get());
+            // Stopped at a different step of the connection each round.
+            QTRY_VERIFY(m_platform->linksMade(m_belt.address) > links);
+            QTest::qWait(round % 4);
+            m_location->stopRecording();
+            QTRY_VERIFY2_WITH_TIMEOUT(!m_platform->isNotifying(m_belt.address)
+                                          && !m_platform->isNotifying(m_cadence.address),
+                                      qPrintable(QStringLiteral("round %1").arg(round)), 10000);
+        }
+    }
+
 private:
     /// Records @p points positions, one per event-loop turn, calling @p between after each.
     void recordWhile(int points, const std::function<void()> &between)
