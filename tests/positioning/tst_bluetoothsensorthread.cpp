@@ -180,24 +180,25 @@ private Q_SLOTS:
         QTRY_COMPARE(m_manager->devices()->count(), 2);
     }
 
-    // A recording stopped while the devices are still being connected leaves
-    // none of them reporting: the signals of the links and services that the
-    // stop dropped, already queued, must not connect them again.
+    // A recording stopped while a device is still being connected leaves it
+    // silent: the report of a service discovery already queued behind the
+    // stop comes from a link the stop dropped, and must not connect it again.
     void stoppedWhileConnecting()
     {
         m_location->stopRecording();
         QTRY_VERIFY(!m_platform->isNotifying(m_belt.address) && !m_platform->isNotifying(m_cadence.address));
-        for (int round = 0; round < 40; ++round) {
-            const int links = m_platform->linksMade(m_belt.address);
-            m_location->startRecording(m_track.get());
-            // Stopped at a different step of the connection each round.
-            QTRY_VERIFY(m_platform->linksMade(m_belt.address) > links);
-            QTest::qWait(round % 4);
-            m_location->stopRecording();
-            QTRY_VERIFY2_WITH_TIMEOUT(!m_platform->isNotifying(m_belt.address)
-                                          && !m_platform->isNotifying(m_cadence.address),
-                                      qPrintable(QStringLiteral("round %1").arg(round)), 10000);
-        }
+        m_platform->holdServiceDiscoveries(true);
+        m_location->startRecording(m_track.get());
+        QTRY_COMPARE(m_platform->heldServiceDiscoveries(), 2);
+        m_platform->pauseLinkThread();
+        m_location->stopRecording();
+        m_platform->releaseServiceDiscoveries();
+        m_platform->resumeLinkThread();
+        // Time for the queued calls and the few more they would queue.
+        QTest::qWait(500);
+        QVERIFY(!m_platform->isNotifying(m_belt.address));
+        QVERIFY(!m_platform->isNotifying(m_cadence.address));
+        m_platform->holdServiceDiscoveries(false);
     }
 
 private:
