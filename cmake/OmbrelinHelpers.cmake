@@ -44,6 +44,16 @@ function(_ombrelin_test_properties name label platform)
     LABELS "${label}"
     TIMEOUT 300
     ENVIRONMENT "QT_QPA_PLATFORM=${platform};HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_DATA_HOME=${home}/.local/share;XDG_CACHE_HOME=${home}/.cache;XDG_DOCUMENTS_DIR=${home}/Documents;LC_ALL=C.UTF-8;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan-qt-offscreen.supp:print_suppressions=0")
+  if(OMBRELIN_TSAN)
+    # A report fails the test (exit code 66) but the run goes on, so that one
+    # run lists them all.
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
+      "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/tsan.supp:second_deadlock_stack=1:history_size=4")
+    if(OMBRELIN_TSAN_QT)
+      # Qt's locks and event queue are visible only in an instrumented QtCore.
+      set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "LD_LIBRARY_PATH=${OMBRELIN_TSAN_QT}")
+    endif()
+  endif()
 endfunction()
 
 # ombrelin_add_benchmark(<name> SOURCES <files...> LIBRARIES <targets...>)
@@ -52,12 +62,3 @@ function(ombrelin_add_benchmark name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LIBRARIES})
 endfunction()
-
-# ombrelin_thread_sanitized()
-#
-# With OMBRELIN_TSAN, instruments the targets made after it in the calling folder.
-macro(ombrelin_thread_sanitized)
-  if(OMBRELIN_TSAN)
-    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
-  endif()
-endmacro()

@@ -238,7 +238,7 @@ void BluetoothManagerImpl::pairDeviceWithKey(const QString &key)
     connect(link.data(), &AbstractBluetoothLeLink::discoveryFinished, this,
             [key] { qDebug() << key << " service discovery finished"; });
     connect(link.data(), &AbstractBluetoothLeLink::connected, this,
-            [this, weakLink] { controllerConnected(weakLink); });
+            [this, key, weakLink] { controllerConnected(key, weakLink); });
     connect(link.data(), &AbstractBluetoothLeLink::disconnected, this,
             [this, key, weakLink] { controllerDisconnected(key, weakLink); });
     connect(link.data(), &AbstractBluetoothLeLink::error, this, &BluetoothManagerImpl::contollerError);
@@ -246,10 +246,27 @@ void BluetoothManagerImpl::pairDeviceWithKey(const QString &key)
     link->connectToDevice();
 }
 
-void BluetoothManagerImpl::controllerConnected(const QPointer<AbstractBluetoothLeLink> &link)
+void BluetoothManagerImpl::controllerConnected(const QString &key, const QPointer<AbstractBluetoothLeLink> &link)
 {
-    if (link)
+    if (isCurrentLink(key, link))
         link->discoverServices();
+}
+
+bool BluetoothManagerImpl::isCurrentLink(const QString &key, const QPointer<AbstractBluetoothLeLink> &link) const
+{
+    // A link that a stop or a new pairing dropped lives until its deferred
+    // deletion, and its signals already queued still arrive.
+    return link && m_controllers.value(key).data() == link.data();
+}
+
+bool BluetoothManagerImpl::isCurrentService(const QString &key,
+                                            const QPointer<AbstractBluetoothLeService> &service) const
+{
+    for (const ServicePointer &held : m_services.value(key)) {
+        if (held.data() == service.data())
+            return true;
+    }
+    return false;
 }
 
 void BluetoothManagerImpl::serviceDiscovered(const QString &key,
@@ -260,7 +277,8 @@ void BluetoothManagerImpl::serviceDiscovered(const QString &key,
         qWarning() << "devicePointer or control is NULL in serviceDiscovered()";
         return;
     }
-    if (!sensorService(uuid))
+    // Else a recording stopped while connecting would leave the device reporting.
+    if (!isCurrentLink(key, link) || !sensorService(uuid))
         return;
 
     QList<ServicePointer> &services = m_services[key];
@@ -294,7 +312,7 @@ void BluetoothManagerImpl::serviceStateChanged(const QString &key,
         qWarning() << "The service or devicePointer is NULL";
         return;
     }
-    if (state != QLowEnergyService::ServiceDiscovered)
+    if (state != QLowEnergyService::ServiceDiscovered || !isCurrentService(key, service))
         return;
     const SensorService *known = sensorService(service->serviceUuid());
     if (!known)
@@ -325,7 +343,7 @@ void BluetoothManagerImpl::controllerDisconnected(const QString &key,
 {
     qWarning() << "Bluetooth device disconnected";
     // A link replaced by a new pairing says nothing about the new one.
-    if (!link || m_controllers.value(key).data() != link.data())
+    if (!isCurrentLink(key, link))
         return;
     // Deleted later: the link is emitting this signal.
     m_controllers.remove(key);

@@ -89,7 +89,11 @@ private:
     /// Forgets the devices that are not paired.
     void dropUnpaired();
 
-    void controllerConnected(const QPointer<AbstractBluetoothLeLink> &link);
+    void controllerConnected(const QString &key, const QPointer<AbstractBluetoothLeLink> &link);
+    /// Whether @p link is the one connecting the device of @p key now.
+    bool isCurrentLink(const QString &key, const QPointer<AbstractBluetoothLeLink> &link) const;
+    /// Whether @p service belongs to the link connecting the device of @p key now.
+    bool isCurrentService(const QString &key, const QPointer<AbstractBluetoothLeService> &service) const;
     void controllerDisconnected(const QString &key, const QPointer<AbstractBluetoothLeLink> &link);
     void serviceDiscovered(const QString &key, const QPointer<AbstractBluetoothLeLink> &link,
                            const QBluetoothUuid &service);

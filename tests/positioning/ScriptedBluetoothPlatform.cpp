@@ -133,6 +133,7 @@ public:
     {
         QMutexLocker locker(&m_platform->m_mutex);
         m_platform->m_links.remove(this);
+        m_platform->m_heldServiceDiscoveries.removeAll(this);
     }
 
     QString address() const { return m_device.address; }
@@ -156,6 +157,18 @@ public:
     }
 
     void discoverServices() override
+    {
+        {
+            QMutexLocker locker(&m_platform->m_mutex);
+            if (m_platform->m_holdServiceDiscoveries) {
+                m_platform->m_heldServiceDiscoveries.append(this);
+                return;
+            }
+        }
+        reportServices();
+    }
+
+    void reportServices()
     {
         later(this, [this] {
             for (const auto &service : m_device.services)
@@ -252,6 +265,45 @@ void ScriptedBluetoothPlatform::dropLinks(const QString &address)
         if (link->address() == address)
             link->disconnectFromDevice();
     }
+}
+
+void ScriptedBluetoothPlatform::holdServiceDiscoveries(bool hold)
+{
+    QMutexLocker locker(&m_mutex);
+    m_holdServiceDiscoveries = hold;
+}
+
+int ScriptedBluetoothPlatform::heldServiceDiscoveries() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_heldServiceDiscoveries.size();
+}
+
+void ScriptedBluetoothPlatform::releaseServiceDiscoveries()
+{
+    // Under the mutex no link can be destroyed, so each is alive here.
+    QMutexLocker locker(&m_mutex);
+    for (ScriptedLeLink *link : qAsConst(m_heldServiceDiscoveries))
+        link->reportServices();
+    m_heldServiceDiscoveries.clear();
+}
+
+void ScriptedBluetoothPlatform::pauseLinkThread()
+{
+    {
+        QMutexLocker locker(&m_mutex);
+        Q_ASSERT(!m_links.isEmpty());
+        later(*m_links.cbegin(), [this] {
+            m_linkThreadPaused.release();
+            m_linkThreadResumed.acquire();
+        });
+    }
+    m_linkThreadPaused.acquire();
+}
+
+void ScriptedBluetoothPlatform::resumeLinkThread()
+{
+    m_linkThreadResumed.release();
 }
 
 QList<QByteArray> ScriptedBluetoothPlatform::clientConfigurationWrites(const QString &address) const

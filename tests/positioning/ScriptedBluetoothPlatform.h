@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QMutex>
+#include <QSemaphore>
 #include <QSet>
 #include <QString>
 
@@ -57,6 +58,24 @@ public:
     /// The device at @p address drops every link.
     void dropLinks(const QString &address);
 
+    /**
+     * While held, links keep their service discoveries instead of reporting
+     * them; releaseServiceDiscoveries() queues the reports then, so that a
+     * test can put them behind a command of its own.
+     */
+    void holdServiceDiscoveries(bool hold);
+    /// Service discoveries held back so far.
+    int heldServiceDiscoveries() const;
+    /// Queues the reports of the held service discoveries on their links' thread.
+    void releaseServiceDiscoveries();
+    /**
+     * Stops the links' thread in its event loop until resumeLinkThread(), so
+     * that calls queued meanwhile run in the order they were queued. Needs a
+     * live link; returns once the thread waits.
+     */
+    void pauseLinkThread();
+    void resumeLinkThread();
+
     /// The values written to the 0x2902 descriptors of the device at @p address.
     QList<QByteArray> clientConfigurationWrites(const QString &address) const;
     /// Links made so far to the device at @p address.
@@ -84,4 +103,8 @@ private:
     /// Services with notifications on, and live links; members only while their objects live.
     QSet<ScriptedLeService *> m_notifying;
     QSet<ScriptedLeLink *> m_links;
+    bool m_holdServiceDiscoveries = false;
+    QList<ScriptedLeLink *> m_heldServiceDiscoveries;
+    QSemaphore m_linkThreadPaused;
+    QSemaphore m_linkThreadResumed;
 };

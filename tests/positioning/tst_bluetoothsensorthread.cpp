@@ -2,7 +2,7 @@
 // as they can while the GUI thread records positions, switches Bluetooth,
 // stops the recording and destroys the manager. Built from the position
 // manager and the database alone, so that it also runs in the thread
-// sanitizer build (scripts/tsan-bluetooth.sh).
+// sanitizer run (scripts/tsan.sh).
 
 #include "DatabaseTestSupport.h"
 #include "ScriptedBluetoothPlatform.h"
@@ -178,6 +178,27 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!m_platform->isNotifying(m_belt.address) && !m_platform->isNotifying(m_cadence.address),
                                  30000);
         QTRY_COMPARE(m_manager->devices()->count(), 2);
+    }
+
+    // A recording stopped while a device is still being connected leaves it
+    // silent: the report of a service discovery already queued behind the
+    // stop comes from a link the stop dropped, and must not connect it again.
+    void stoppedWhileConnecting()
+    {
+        m_location->stopRecording();
+        QTRY_VERIFY(!m_platform->isNotifying(m_belt.address) && !m_platform->isNotifying(m_cadence.address));
+        m_platform->holdServiceDiscoveries(true);
+        m_location->startRecording(m_track.get());
+        QTRY_COMPARE(m_platform->heldServiceDiscoveries(), 2);
+        m_platform->pauseLinkThread();
+        m_location->stopRecording();
+        m_platform->releaseServiceDiscoveries();
+        m_platform->resumeLinkThread();
+        // Time for the queued calls and the few more they would queue.
+        QTest::qWait(500);
+        QVERIFY(!m_platform->isNotifying(m_belt.address));
+        QVERIFY(!m_platform->isNotifying(m_cadence.address));
+        m_platform->holdServiceDiscoveries(false);
     }
 
 private:

@@ -333,10 +333,11 @@ QList<QPair<QString, QString>> LoopbackHttpServer::Request::queryItems() const
 LoopbackHttpServer::LoopbackHttpServer()
 {
     m_thread.setObjectName(QStringLiteral("LoopbackHttpServer"));
-    m_thread.start();
     m_worker = new Worker(this);
     m_worker->moveToThread(&m_thread);
+    // Connected before the thread runs: the thread emits its own signals.
     QObject::connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    m_thread.start();
 }
 
 LoopbackHttpServer::~LoopbackHttpServer()
