@@ -207,7 +207,9 @@ void BluetoothManagerImpl::addDevice(const QBluetoothDeviceInfo &info)
     }
     m_listed[key].isConnected = true;
     m_manager->changeItem(key, [](BluetoothDeviceItem *item) { item->update_isConnected(true); });
-    if (doStartMeasurements())
+    // A device that a discovery reports again while its link connects or runs keeps that link:
+    // a new one would drop the connection and start its service discovery over.
+    if (doStartMeasurements() && !m_controllers.contains(key))
         pairDeviceWithKey(key);
 }
 

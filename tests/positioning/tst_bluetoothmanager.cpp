@@ -163,6 +163,27 @@ private Q_SLOTS:
         QTRY_COMPARE(stored(), QStringList{"3|Pulse \\''belt\\'' 100\\%\\|00:11:22:33:44:55|1|"});
     }
 
+    void rediscoveredDeviceKeepsItsLink()
+    {
+        const Device belt = ScriptedBluetoothPlatform::heartRateBelt();
+        storePaired(database(), belt, BluetoothDeviceItem::DeviceType_HeartRate);
+        m_platform->setDevicesInRange({belt});
+        startManager();
+        startRecordingWithBluetooth();
+        QTRY_VERIFY(m_platform->isNotifying(belt.address));
+        QTRY_VERIFY(!m_manager->isSearching());
+        QCOMPARE(m_platform->linksMade(belt.address), 1);
+
+        // A search while the belt reports: it is found again and goes on with the link it has.
+        QSignalSpy searching(m_manager.get(), &BluetoothManager::isSearchingChanged);
+        Q_EMIT m_manager->startDeviceDiscovery(false);
+        QTRY_COMPARE(searching.count(), 2);
+        QTest::qWait(200);
+        QCOMPARE(m_platform->linksMade(belt.address), 1);
+        QVERIFY(m_platform->isNotifying(belt.address));
+        QVERIFY(item(belt.name)->isConnected());
+    }
+
     void disconnectAndStopOfRecording()
     {
         const Device belt = ScriptedBluetoothPlatform::heartRateBelt();
