@@ -64,33 +64,6 @@ struct SerialRecordingFixture
     bool sourceChosen = false;
 };
 
-/// Collects every message of Qt's log while it lives, debug messages included.
-class MessageLog
-{
-public:
-    MessageLog()
-    {
-        s_current = this;
-        m_previous = qInstallMessageHandler(&MessageLog::collect);
-    }
-    ~MessageLog()
-    {
-        qInstallMessageHandler(m_previous);
-        s_current = nullptr;
-    }
-
-    QStringList messages;
-
-private:
-    static void collect(QtMsgType, const QMessageLogContext &, const QString &message)
-    {
-        s_current->messages << message;
-    }
-
-    static inline MessageLog *s_current = nullptr;
-    QtMessageHandler m_previous;
-};
-
 /// Processor time this process has used, user and system, in milliseconds.
 inline qint64 processorTimeMs()
 {

@@ -3,6 +3,7 @@
 // that reach the recorded points. And Qt's own Bluetooth without an adapter.
 
 #include "PositioningTestSupport.h"
+#include "ThreadSafeMessages.h"
 #include "ScriptedBluetoothPlatform.h"
 
 #include <BluetoothManager.h>
@@ -236,9 +237,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_manager->isSearching());
         QCOMPARE(searching.count(), 2);
 
-        MessageLog log;
+        ThreadSafeMessages log;
         Q_EMIT m_manager->startDeviceDiscovery(false);
-        QTRY_VERIFY(log.messages.filter(QStringLiteral("deviceScanError: PoweredOffError")).size() == 1);
+        QTRY_VERIFY(log.everyLevel().filter(QStringLiteral("deviceScanError: PoweredOffError")).size() == 1);
         QCOMPARE(messages.count(), 1);
     }
 
@@ -253,12 +254,12 @@ private Q_SLOTS:
         QCOMPARE(messages.first().at(1).toString(), QStringLiteral("Error"));
         QTRY_VERIFY(!manager.isSearching());
 
-        MessageLog log;
+        ThreadSafeMessages log;
         connect(GlobalSettings::getInstance(), &GlobalSettings::enableBluetoothChanged, &manager,
                 &BluetoothManager::changeBluetoothState);
         GlobalSettings::getInstance()->set_enableBluetooth(true);
         recording.manager()->startRecording(&recording.track);
-        QTRY_VERIFY(!log.messages.filter(QStringLiteral("deviceScanError: ")).isEmpty());
+        QTRY_VERIFY(!log.everyLevel().filter(QStringLiteral("deviceScanError: ")).isEmpty());
         QTRY_VERIFY(!manager.isSearching());
         QCOMPARE(messages.count(), 1);
         QVERIFY(recording.manager()->isRecording());

@@ -4,6 +4,7 @@
 
 #include "NmeaFixtures.h"
 #include "PositioningTestSupport.h"
+#include "ThreadSafeMessages.h"
 
 #include <SerialPositionSource.h>
 
@@ -106,9 +107,9 @@ void TestSerialPositionSource::choosePort()
     QFETCH(QList<SerialPositionSource::PortCandidate>, ports);
     QFETCH(QString, chosen);
     QFETCH(QStringList, log);
-    MessageLog messages;
+    ThreadSafeMessages messages;
     QCOMPARE(SerialPositionSource::choosePort(ports), chosen);
-    QCOMPARE(messages.messages, log);
+    QCOMPARE(messages.everyLevel(), log);
 }
 
 void TestSerialPositionSource::missingPortIsReported()
