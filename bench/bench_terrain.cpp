@@ -6,6 +6,7 @@
 // (ours / floor), and the median milliseconds a whole track takes through
 // the provider (aim: below 1000). The hillshade tiles are in HillshadeBench.cpp.
 
+#include "BenchHome.h"
 #include "HeightFiles.h"
 
 #include <HillshadeSRTMProvider.h>
@@ -138,15 +139,7 @@ BENCHMARK(srtmTrackHeights)->Iterations(15)->Unit(benchmark::kMillisecond)->UseR
 
 int main(int argc, char **argv)
 {
-    // The settings' data folders stay out of the user's home.
-    const QByteArray home = QFile::encodeName(workDir().path());
-    qputenv("HOME", home);
-    qputenv("XDG_CONFIG_HOME", home + "/.config");
-    qputenv("XDG_DATA_HOME", home + "/.local/share");
-    qputenv("XDG_CACHE_HOME", home + "/.cache");
-    qputenv("XDG_DOCUMENTS_DIR", home + "/Documents");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOwnHome(workDir().path());
     QGuiApplication application(argc, argv);
 
     benchmark::Initialize(&argc, argv);

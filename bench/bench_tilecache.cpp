@@ -9,6 +9,7 @@
 // ends with tiles per second (best of six runs, the two sides taking turns)
 // and the ratio of each operation to its floor.
 
+#include "BenchHome.h"
 #include "DatabaseCache.h"
 
 #include "GlobalSettings.h"
@@ -278,13 +279,7 @@ BENCHMARK(BM_DatabaseCacheInsert)->MinTime(0.5)->Repetitions(6)->UseRealTime();
 int main(int argc, char **argv)
 {
     // A settings store and tile-cache folder of the benchmark's own.
-    const QByteArray home = QFile::encodeName(workFolder().path());
-    qputenv("HOME", home);
-    qputenv("XDG_CONFIG_HOME", home + "/.config");
-    qputenv("XDG_DATA_HOME", home + "/.local/share");
-    qputenv("XDG_CACHE_HOME", home + "/.cache");
-    qputenv("XDG_DOCUMENTS_DIR", home + "/Documents");
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOwnHome(workFolder().path());
     QGuiApplication app(argc, argv);
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
         if (type != QtDebugMsg)

@@ -11,6 +11,7 @@
 // ratio (ours / floor), in wall-clock time and per second of the process's
 // CPU time (all threads), which a machine busy with other work disturbs less.
 
+#include "BenchHome.h"
 #include "MapsforgeTileProviderThread.h"
 #include "TileProviderBenchSupport.h"
 #include "MapRequestQueue.h"
@@ -192,15 +193,7 @@ BENCHMARK(sqliteTiles)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTi
 
 int main(int argc, char **argv)
 {
-    // The settings object creates its data folders: keep them out of the user's home.
-    const QByteArray home = QFile::encodeName(workDir().path());
-    qputenv("HOME", home);
-    qputenv("XDG_CONFIG_HOME", home + "/.config");
-    qputenv("XDG_DATA_HOME", home + "/.local/share");
-    qputenv("XDG_CACHE_HOME", home + "/.cache");
-    qputenv("XDG_DOCUMENTS_DIR", home + "/Documents");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOwnHome(workDir().path());
     QGuiApplication application(argc, argv);
     TileRendering::pinFonts();
     MFBuiltInRenderTheme::initResources();

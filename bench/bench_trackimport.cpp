@@ -10,6 +10,7 @@
 // opening add to the peak memory of the process. On a busy machine, run it
 // with --benchmark_repetitions=N: the report then compares the medians.
 
+#include "BenchHome.h"
 #include "TrackBenchSupport.h"
 
 #include <DatabaseManager.h>
@@ -166,16 +167,10 @@ BENCHMARK(BM_ReadAndStore)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRea
 BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_Fill)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
-/// Gives the process a home and data folders of its own.
+/// Gives the process a home and data folders of its own, and the program's settings names.
 void isolateUserFolders(const QTemporaryDir &home)
 {
-    const QByteArray root = QFile::encodeName(home.path());
-    qputenv("HOME", root);
-    qputenv("XDG_CONFIG_HOME", root + "/.config");
-    qputenv("XDG_DATA_HOME", root + "/.local/share");
-    qputenv("XDG_CACHE_HOME", root + "/.cache");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOwnHome(home.path());
     QCoreApplication::setOrganizationName(QStringLiteral("eu.ombrelin.mac"));
     QCoreApplication::setApplicationName(QStringLiteral("Ombrelin"));
 }

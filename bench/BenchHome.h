@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+/**
+ * Gives the benchmark process a home and data folders of its own under
+ * @p path, so that the settings store and the data folders it creates stay
+ * out of the user's home; without a platform chosen, Qt draws offscreen.
+ * Call before the application object exists.
+ */
+inline void useOwnHome(const QString &path)
+{
+    const QByteArray home = QFile::encodeName(path);
+    qputenv("HOME", home);
+    qputenv("XDG_CONFIG_HOME", home + "/.config");
+    qputenv("XDG_DATA_HOME", home + "/.local/share");
+    qputenv("XDG_CACHE_HOME", home + "/.cache");
+    qputenv("XDG_DOCUMENTS_DIR", home + "/Documents");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
