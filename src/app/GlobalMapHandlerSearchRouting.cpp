@@ -160,9 +160,7 @@ GpsTrack *GlobalMapHandler::prepareRouteTrack()
 
 void GlobalMapHandler::startRouteCalculation(GpsTrack *anchorPoints)
 {
-    set_showProgressIndicator(true);
-    set_progressIndicatorText(tr("Searching route..."));
-    set_progressIndicatorCancelable(true);
+    m_longOperations.showOverlay(tr("Searching route..."), true);
 
     GpsTrack *route = prepareRouteTrack();
     QList<QGeoCoordinate> anchors;

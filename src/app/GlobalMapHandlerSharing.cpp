@@ -57,9 +57,7 @@ void GlobalMapHandler::takeScreenshot()
 
 void GlobalMapHandler::takeScreenshotFor3DMap()
 {
-    set_progressIndicatorText(tr("Loading image..."));
-    set_progressIndicatorCancelable(false);
-    set_showProgressIndicator(true);
+    m_longOperations.showOverlay(tr("Loading image..."), false);
     // Without a picture the page would wait under the indicator for good.
     if (!grabMapRoot(&GlobalMapHandler::screenshotFor3DMapCaptureReady))
         screenshotFor3DMapCaptureReady();
@@ -67,9 +65,9 @@ void GlobalMapHandler::takeScreenshotFor3DMap()
 
 void GlobalMapHandler::screenshotFor3DMapCaptureReady()
 {
-    set_showProgressIndicator(false);
+    m_longOperations.hideOverlay();
     const QSharedPointer<QQuickItemGrabResult> grab = takePendingGrab();
-    if (!grab) {
+    if (!grab || grab->image().isNull()) {
         showError(tr("Error while starting 3D view."));
         return;
     }
