@@ -89,6 +89,7 @@ DatabaseCache::DatabaseCache(GlobalSettings *settings, MapFileObject *map, qint6
     , m_mapId(map ? map->dbRowId() : -1)
     , m_styleId(styleId)
     , m_tileVersion(tileVersion)
+    , m_maxTileSide(settings ? TileImageCheck::maxSide(*settings) : 0)
 {
     const QString fileName = map ? map->cacheDatabaseFile() : QString();
     // An empty name would open a temporary database, a resource name a file in
@@ -237,8 +238,9 @@ QSharedPointer<QGeoTileTexture> DatabaseCache::get(const QGeoTileSpec &spec)
     if (bytes.isEmpty())
         return {};
 
-    QImage image;
-    if (!image.loadFromData(bytes)) {
+    // Tiles stored before bombs were refused on insertion may still be one.
+    const QImage image = TileImageCheck::decode(bytes, m_maxTileSide);
+    if (image.isNull()) {
         qWarning() << "Error decoding data for" << spec;
         return {};
     }
@@ -259,7 +261,7 @@ void DatabaseCache::insert(const QGeoTileSpec &spec, const QByteArray &bytes)
         return;
     }
     // A stored tile is never replaced: a body that is no image would block its row for good.
-    if (!TileImageCheck::isImage(bytes))
+    if (!TileImageCheck::isImage(bytes, m_maxTileSide))
         return;
 
     const int cacheSize = m_map->cacheSize();

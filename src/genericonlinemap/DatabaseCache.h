@@ -62,9 +62,9 @@ public:
     /// The full path of the file; empty when the map has no usable file name.
     QString filePath() const { return m_filePath; }
 
-    /// The tile of @p spec decoded, or null on a miss. GUI thread.
+    /// The tile of @p spec decoded, or null on a miss or when it is too large to be a tile. GUI thread.
     QSharedPointer<QGeoTileTexture> get(const QGeoTileSpec &spec);
-    /// Stores the encoded tile @p bytes unless the tile is stored already or @p bytes is no image. Any thread.
+    /// Stores the encoded tile @p bytes unless the tile is stored already or @p bytes is no tile image. Any thread.
     void insert(const QGeoTileSpec &spec, const QByteArray &bytes);
 
     /// From now on reads and writes the rows of @p styleId, with @p version.
@@ -107,4 +107,6 @@ private:
     int m_tileCount = 0;
     bool m_walActive = false;
     QString m_filePath;
+    /// The longest side of a tile image it stores or decodes (TileImageCheck).
+    const int m_maxTileSide;
 };

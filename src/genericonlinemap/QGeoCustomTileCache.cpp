@@ -35,6 +35,7 @@ QGeoCustomTileCache::QGeoCustomTileCache(GlobalSettings *settings, QObject *pare
     : QAbstractGeoTileCache(parent)
     , m_settings(settings)
     , m_shutdown(std::make_shared<std::atomic_bool>(false))
+    , m_maxTileSide(TileImageCheck::maxSide(*settings))
 {
     setMaxMemoryUsage(settings->mapViewMaxMemorySize());
     setExtraTextureUsage(settings->mapViewMaxTextureMemorySize());
@@ -173,7 +174,8 @@ QSharedPointer<QGeoTileTexture> QGeoCustomTileCache::get(const QGeoTileSpec &spe
 
     if (const QSharedPointer<EncodedTile> encoded = m_memoryCache.object(spec)) {
         QSharedPointer<QGeoTileTexture> texture(new QGeoTileTexture);
-        if (!texture->image.loadFromData(encoded->bytes)) {
+        texture->image = TileImageCheck::decode(encoded->bytes, m_maxTileSide);
+        if (texture->image.isNull()) {
             handleError(spec, QStringLiteral("Problem with tile image from memory cache"));
             return {};
         }
@@ -198,8 +200,9 @@ void QGeoCustomTileCache::insert(const QGeoTileSpec &spec, const QByteArray &byt
     QMutexLocker locker(&m_mutex);
     if (bytes.isEmpty() || spec.version() != m_tileVersion || !m_map)
         return;
-    // An error page kept as a tile would be served again and again.
-    if (!TileImageCheck::isImage(bytes))
+    // An error page kept as a tile would be served again and again, an image
+    // bomb decoded again and again.
+    if (!TileImageCheck::isImage(bytes, m_maxTileSide))
         return;
 
     if (areas.testFlag(QAbstractGeoTileCache::DiskCache) && m_databaseCache)

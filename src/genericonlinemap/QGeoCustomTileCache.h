@@ -24,8 +24,9 @@ class MapStyleObject;
  * current map's disk cache (DatabaseCache) when the map allows caching. Only
  * tiles of the current map and tile version are served and stored; every
  * lookup passes through the night-mode inversion when that setting is on,
- * while the levels keep the unfiltered tiles. Bytes that are no image are
- * stored nowhere.
+ * while the levels keep the unfiltered tiles. Bytes that are no image, and
+ * images larger than a tile can be (TileImageCheck), are stored nowhere and
+ * never decoded.
  *
  * Lookups, insertions, budgets and switches take m_mutex. Disk writes run as
  * jobs on the global thread pool without it; each job shares the ownership of
@@ -131,4 +132,6 @@ private:
     int m_extraTextureUsage = 0;
     /// Set by the destructor; shared with the disk-insert jobs, which may outlive this cache.
     std::shared_ptr<std::atomic_bool> m_shutdown;
+    /// The longest side of a tile image it keeps (TileImageCheck::maxSide()).
+    const int m_maxTileSide;
 };

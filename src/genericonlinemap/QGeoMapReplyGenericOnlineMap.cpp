@@ -4,10 +4,12 @@
 #include "TileImageCheck.h"
 
 QGeoMapReplyGenericOnlineMap::QGeoMapReplyGenericOnlineMap(MapRequestQueue *queue, QNetworkReply *reply,
-                                                           const QGeoTileSpec &spec, QObject *parent)
+                                                           const QGeoTileSpec &spec, int maxTileSide,
+                                                           QObject *parent)
     : QGeoTiledMapReply(spec, parent)
     , m_requestQueue(queue)
     , m_networkReply(reply)
+    , m_maxTileSide(maxTileSide)
 {
     if (!reply) {
         setFinished(true);
@@ -47,8 +49,9 @@ void QGeoMapReplyGenericOnlineMap::networkReplyFinished()
         return;
 
     const QByteArray bytes = m_networkReply->readAll();
-    // A server may answer 200 with an error page; only an image may reach the caches.
-    if (TileImageCheck::isImage(bytes))
+    // A server may answer 200 with an error page, or with an image bomb; only a
+    // tile image may reach the caches.
+    if (TileImageCheck::isImage(bytes, m_maxTileSide))
         setMapImageData(bytes);
     else
         setError(QGeoTiledMapReply::CommunicationError,

@@ -13,11 +13,12 @@ class MapRequestQueue;
  * Without a network reply the tile reply is finished at once, without data
  * and without error, and is registered nowhere: an empty tile. With one it
  * registers itself in the fetcher's request queue and reports the network
- * reply's outcome: the body as the tile's image data when it is an image,
- * CommunicationError with the network's text when the transfer failed or the
- * body is no image, and a finished reply without data and without error when
- * the request was cancelled. It then leaves the queue and hands the network
- * reply to deferred deletion.
+ * reply's outcome: the body as the tile's image data when it is an image of
+ * at most the given side (TileImageCheck), CommunicationError with the
+ * network's text when the transfer failed or the body is no such image, and a
+ * finished reply without data and without error when the request was
+ * cancelled. It then leaves the queue and hands the network reply to deferred
+ * deletion.
  *
  * Lives on the GUI thread, like the network replies of the shared manager.
  */
@@ -26,9 +27,12 @@ class QGeoMapReplyGenericOnlineMap : public QGeoTiledMapReply
     Q_OBJECT
 
 public:
-    /// Takes over the outcome of @p reply (null for an empty tile) for the tile @p spec.
+    /**
+     * Takes over the outcome of @p reply (null for an empty tile) for the
+     * tile @p spec, whose image may measure @p maxTileSide pixels a side.
+     */
     QGeoMapReplyGenericOnlineMap(MapRequestQueue *queue, QNetworkReply *reply, const QGeoTileSpec &spec,
-                                 QObject *parent = nullptr);
+                                 int maxTileSide, QObject *parent = nullptr);
     ~QGeoMapReplyGenericOnlineMap() override;
 
     /// Aborts the network reply while it is alive; its error handler finishes this reply.
@@ -47,4 +51,5 @@ private:
 
     QPointer<MapRequestQueue> m_requestQueue;
     QPointer<QNetworkReply> m_networkReply;
+    int m_maxTileSide;
 };

@@ -5,6 +5,7 @@
 #include "MapRequestQueue.h"
 #include "MapsforgeTileProviderThread.h"
 #include "QGeoMapReplyGenericOnlineMap.h"
+#include "TileImageCheck.h"
 #include "sqlite/SQLiteProviderThread.h"
 
 #include "GlobalSettings.h"
@@ -125,7 +126,7 @@ QGeoTiledMapReply *QGeoTileFetcherGenericOnlineMap::getTileImage(const QGeoTileS
 
 QGeoTiledMapReply *QGeoTileFetcherGenericOnlineMap::emptyTile(const QGeoTileSpec &spec)
 {
-    return new QGeoMapReplyGenericOnlineMap(m_requestQueue, nullptr, spec);
+    return new QGeoMapReplyGenericOnlineMap(m_requestQueue, nullptr, spec, 0);
 }
 
 QGeoTiledMapReply *QGeoTileFetcherGenericOnlineMap::onlineTile(const QGeoTileSpec &spec, const MapFileObject &map)
@@ -181,7 +182,8 @@ QGeoTiledMapReply *QGeoTileFetcherGenericOnlineMap::requestTile(const QGeoTileSp
     request.setHeader(QNetworkRequest::UserAgentHeader, singleLineHeaderValue(map.userAgent()));
     // Tile servers move their tiles; a redirect's body is no tile.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    return new QGeoMapReplyGenericOnlineMap(m_requestQueue, m_networkManager->get(request), spec);
+    return new QGeoMapReplyGenericOnlineMap(m_requestQueue, m_networkManager->get(request), spec,
+                                            TileImageCheck::maxSide(*m_settings));
 }
 
 QGeoTiledMapReply *QGeoTileFetcherGenericOnlineMap::providerTile(const QGeoTileSpec &spec)

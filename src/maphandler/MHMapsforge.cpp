@@ -5,6 +5,7 @@
 #include <DataFolders.h>
 #include <MFMapFile.h>
 #include <MFMapFileInfo.h>
+#include <sqlite/StoredText.h>
 
 #include <QDebug>
 #include <QFile>
@@ -50,7 +51,7 @@ std::optional<MapHeader> readHeader(const QString &path)
     header.mapDate = info->mapDate;
     header.boundingBox = QGeoRectangle(QGeoCoordinate(info->boundingBox.maxLatitude, info->boundingBox.minLongitude),
                                        QGeoCoordinate(info->boundingBox.minLatitude, info->boundingBox.maxLongitude));
-    header.comment = info->comment;
+    header.comment = sqlite::cutText(info->comment, sqlite::maxTextLength);
     header.startLatitude = info->startPosition.latitude;
     header.startLongitude = info->startPosition.longitude;
     header.startZoomLevel = info->startZoomLevel;

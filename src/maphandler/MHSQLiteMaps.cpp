@@ -5,6 +5,7 @@
 #include "sqlite/SqliteDatabase.h"
 #include "sqlite/SqliteException.h"
 #include "sqlite/SqliteStatement.h"
+#include "sqlite/StoredText.h"
 
 #include <DataFolders.h>
 #include <MFTile.h>
@@ -167,7 +168,10 @@ MapFileObject *MHSQLiteMaps::checkForMBTilesFormat(sqlite::SqliteDatabase &datab
     QHash<QString, QString> metadata;
     if (existsTable(QStringLiteral("metadata"), database)
         && hasColumns(database, QStringLiteral("metadata"), {QStringLiteral("name"), QStringLiteral("value")})) {
-        sqlite::SqliteStatement rows(database, QStringLiteral("SELECT name, value FROM metadata;"));
+        // Values are cut while they are read: a name of megabytes must not
+        // even pass through memory whole.
+        sqlite::SqliteStatement rows(database, QStringLiteral("SELECT name, substr(value, 1, ?) FROM metadata;"));
+        rows.bindInt(1, sqlite::maxTextLength);
         while (rows.fetchRow())
             metadata.insert(rows.columnText(0), rows.columnText(1));
     }
@@ -199,9 +203,9 @@ MapFileObject *MHSQLiteMaps::checkForMBTilesFormat(sqlite::SqliteDatabase &datab
 
     MapFileObject *map = createNewEmptyMapsFileObject(-1, folders, MapFileObject::MapType_Sqlite_MBTiles);
     if (metadata.contains(QStringLiteral("name")))
-        map->set_name(metadata.value(QStringLiteral("name")));
+        map->set_name(sqlite::cutText(metadata.value(QStringLiteral("name")), sqlite::maxNameLength));
     if (metadata.contains(QStringLiteral("description")))
-        map->set_comments(metadata.value(QStringLiteral("description")));
+        map->set_comments(sqlite::cutText(metadata.value(QStringLiteral("description")), sqlite::maxTextLength));
     setBoxAndCentre(*map, box);
     map->set_defaultZoom(range.hasZoom() ? int(std::max<qint64>(*range.zoom, 3)) : 3);
     return map;

@@ -3,21 +3,19 @@
 #include "MapOverlayObject.h"
 
 #include <GlobalSettings.h>
-#include <QMFSvgBitmap.h>
 #include <sqlite/SqliteDatabase.h>
 #include <sqlite/SqliteException.h>
 #include <sqlite/SqliteStatement.h>
 #include <sqlite/StoredText.h>
 
-#include <QBuffer>
 #include <QDateTime>
-#include <QImageReader>
 #include <QMutexLocker>
 #include <QThread>
 #include <QThreadPool>
 #include <QUrl>
 #include <QtDebug>
 
+using sqlite::cutText;
 using sqlite::unquoteQuotes;
 
 namespace {
@@ -25,10 +23,12 @@ namespace {
 const char *const sourceFile = "overlays/dboverlayprovider";
 
 // The one query of a pass: the features wholly inside a box whose zoom range
-// holds the zoom level, served by the index index_overlaylocation.
+// holds the zoom level, served by the index index_overlaylocation. Names and
+// descriptions are cut as they are read (sqlite::maxNameLength, maxTextLength).
 const QString passQuery = QStringLiteral(
     "SELECT overlay_id, overlay_min_lat, overlay_min_lon, overlay_max_lat, overlay_max_lon, "
-    "overlay_type, overlay_shape, overlay_name, overlay_description, overlay_url, image_name, "
+    "overlay_type, overlay_shape, substr(overlay_name, 1, %2), substr(overlay_description, 1, %3), "
+    "overlay_url, image_name, "
     "overlay_color_stroke, overlay_color_fill, overlay_min_zoom, overlay_max_zoom FROM overlays "
     "WHERE overlay_min_zoom <= ?1 AND overlay_max_zoom >= ?1 AND overlay_max_lat <= ?2 "
     "AND overlay_min_lon >= ?3 AND overlay_min_lat >= ?4 AND overlay_max_lon <= ?5 LIMIT %1");
@@ -43,6 +43,14 @@ double numberOf(const QHash<QString, QString> &info, const QString &key, double 
 QString localized(const QHash<QString, QString> &info, const QString &key, const QString &language)
 {
     return info.value(key + QLatin1Char('_') + language, info.value(key));
+}
+
+/// Whether a feature's image name names a row of `images`, rather than a resource or a web address.
+bool namesStoredImage(const QString &imageName)
+{
+    return !imageName.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)
+        && !imageName.startsWith(QLatin1String("http:"), Qt::CaseInsensitive)
+        && !imageName.startsWith(QLatin1String("https:"), Qt::CaseInsensitive);
 }
 
 void logFailure(const sqlite::SqliteException &exception, int line)
@@ -130,17 +138,20 @@ bool DBOverlayProvider::openLocked(const QString &fullPath, const OpenOptions &o
                                                  numberOf(info, QStringLiteral("bb_min_lon"), -180)),
                                   QGeoCoordinate(numberOf(info, QStringLiteral("bb_min_lat"), -90),
                                                  numberOf(info, QStringLiteral("bb_max_lon"), 180)));
-    update_name(localized(info, QStringLiteral("name"), options.language));
-    update_description(localized(info, QStringLiteral("description"), options.language));
-    update_providerId(QString::fromLatin1(QUrl::toPercentEncoding(info.value(QStringLiteral("id")))));
-    update_version(info.value(QStringLiteral("version")));
+    update_name(cutText(localized(info, QStringLiteral("name"), options.language), sqlite::maxNameLength));
+    update_description(
+        cutText(localized(info, QStringLiteral("description"), options.language), sqlite::maxTextLength));
+    update_providerId(QString::fromLatin1(
+        QUrl::toPercentEncoding(cutText(info.value(QStringLiteral("id")), sqlite::maxNameLength))));
+    update_version(cutText(info.value(QStringLiteral("version")), sqlite::maxNameLength));
     const auto time = info.constFind(QStringLiteral("time"));
     update_time(time == info.cend() ? QDateTime::currentMSecsSinceEpoch() : time.value().toLongLong() * 1000);
 
-    if (options.withImages)
-        readImages(options.svgIconSide);
-    m_statement = std::make_unique<sqlite::SqliteStatement>(*m_database,
-                                                            passQuery.arg(maxFeaturesPerPass));
+    m_iconDecoder = OverlayIconDecoder(options.svgIconSide);
+    m_withImages = options.withImages;
+    m_statement = std::make_unique<sqlite::SqliteStatement>(
+        *m_database, passQuery.arg(QString::number(maxFeaturesPerPass), QString::number(sqlite::maxNameLength),
+                                   QString::number(sqlite::maxTextLength)));
     return true;
 }
 
@@ -168,41 +179,47 @@ bool DBOverlayProvider::readInfo(QHash<QString, QString> &info)
     return true;
 }
 
-void DBOverlayProvider::readImages(int side)
+void DBOverlayProvider::readIcon(const QString &storedName)
 {
-    const QString keyPrefix = QStringLiteral("img_") + providerId();
-    sqlite::SqliteStatement select(*m_database,
-                                   QStringLiteral("SELECT image_name, image_format, image_data FROM images"));
-    while (select.fetchRow()) {
-        const QString name = unquoteQuotes(select.columnText(0));
-        const QString format = unquoteQuotes(select.columnText(1));
-        QByteArray data = select.columnBlob(2);
-        QBuffer buffer(&data);
-        buffer.open(QIODevice::ReadOnly);
-        QImage image;
-        if (format.compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0) {
-            // Rendered into the marker's square, whatever size the document claims.
-            image = QMFSvgBitmap::getImageFromStream(&buffer, 0, 1.0f, side, side, 100);
-        } else {
-            // The file may claim any size: only a bounded one is decoded.
-            QImageReader reader(&buffer);
-            const QSize size = reader.size();
-            if (size.isValid() && size.width() <= maxIconSide && size.height() <= maxIconSide)
-                image = reader.read();
+    if (!m_withImages || m_iconsRead.contains(storedName))
+        return;
+    m_iconsRead.insert(storedName);
+    // The writer indexes image_name, so this is one look-up per icon.
+    bool found = false;
+    QString format;
+    QByteArray data;
+    try {
+        if (!m_iconStatement)
+            m_iconStatement = std::make_unique<sqlite::SqliteStatement>(
+                *m_database, QStringLiteral("SELECT image_format, image_data FROM images WHERE image_name = ?"));
+        m_iconStatement->reset();
+        m_iconStatement->bindText(1, storedName);
+        while (m_iconStatement->fetchRow()) {
+            found = true;
+            format = unquoteQuotes(m_iconStatement->columnText(0));
+            data = m_iconStatement->columnBlob(1);
         }
-        if (image.isNull()) {
-            qWarning().noquote().nospace()
-                << "QImage: Error loading overlay image named " << name << " format " << format;
-            continue;
-        }
-        insertImage(keyPrefix + name, image);
+        m_iconStatement->reset();
+    } catch (const sqlite::SqliteException &exception) {
+        // The feature comes without its icon.
+        logFailure(exception, __LINE__);
+        m_iconStatement.reset();
+        return;
     }
+    if (!found)
+        return;
+    const QString name = unquoteQuotes(storedName);
+    const QImage image = m_iconDecoder.decode(name, format, data);
+    if (!image.isNull())
+        insertImage(QStringLiteral("img_") + providerId() + name, image);
 }
 
 void DBOverlayProvider::closeLocked()
 {
+    m_iconStatement.reset();
     m_statement.reset();
     m_database.reset();
+    m_iconsRead.clear();
 }
 
 void DBOverlayProvider::loadNewObjects(const QGeoRectangle &view, int zoom)
@@ -257,12 +274,11 @@ void DBOverlayProvider::cleanup()
 
 QString DBOverlayProvider::iconAddress(const QString &imageName) const
 {
+    if (namesStoredImage(imageName))
+        return QStringLiteral("image://buffered/img_") + providerId() + imageName;
     if (imageName.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
         return QStringLiteral("qrc:") + imageName.mid(5);
-    if (imageName.startsWith(QLatin1String("http:"), Qt::CaseInsensitive)
-        || imageName.startsWith(QLatin1String("https:"), Qt::CaseInsensitive))
-        return imageName;
-    return QStringLiteral("image://buffered/img_") + providerId() + imageName;
+    return imageName;
 }
 
 void DBOverlayProvider::loadNewObjectsInternal(const QGeoRectangle &view, int zoom, QThread *targetThread)
@@ -290,7 +306,10 @@ void DBOverlayProvider::loadNewObjectsInternal(const QGeoRectangle &view, int zo
                 select.columnDouble(4), MapOverlayObject::MapOverlayShapeType(select.columnInt(5)),
                 MapOverlayShapeGeometry(text(6)), text(7), text(8), text(9), QString(), text(11),
                 text(12), select.columnInt(13), select.columnInt(14));
-            object->update_iconName(iconAddress(text(10)));
+            const QString imageName = text(10);
+            object->update_iconName(iconAddress(imageName));
+            if (namesStoredImage(imageName))
+                readIcon(select.columnText(10));
             // Moved before anyone sees it: from now on it belongs to the GUI thread.
             object->moveToThread(targetThread);
             publishObject(object);

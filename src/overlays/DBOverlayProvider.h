@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AbstractOverlayProvider.h"
+#include "OverlayIconDecoder.h"
 
 #include <DataFolders.h>
 
@@ -8,6 +9,7 @@
 #include <QGeoRectangle>
 #include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <QString>
 #include <QWaitCondition>
 
@@ -28,8 +30,12 @@ class QThread;
  *
  * The file comes from outside. It is opened read-only and never created, in
  * the SQLite layer's untrusted form, so that nothing in it runs and nothing
- * changes it; the three tables must be ordinary tables, and raster icons
- * larger than maxIconSide on a side are skipped before they are decoded.
+ * changes it; the three tables must be ordinary tables, texts are cut
+ * (sqlite::cutText()), and icons are decoded within the bounds of an
+ * OverlayIconDecoder. Opening reads the record alone: an icon is read and
+ * decoded by the loading pass that first publishes a feature showing it, on
+ * the thread pool, so that a file of a hundred thousand icons neither holds
+ * up the window nor fills the memory with icons nobody looks at.
  *
  * Every text of the file is stored escaped (sqlite::quoteQuotes()) and read
  * unescaped. A database mutex serialises the file and its statement; the
@@ -42,8 +48,6 @@ class DBOverlayProvider : public AbstractOverlayProvider
     Q_PROPERTY(QString filepath READ filepath NOTIFY filepathChanged)
 
 public:
-    /// The largest side, in pixels, of a raster icon that is decoded.
-    static constexpr int maxIconSide = 1024;
     /// The most features one loading pass reads.
     static constexpr int maxFeaturesPerPass = 1000;
 
@@ -66,19 +70,19 @@ public:
         QString language;
         /// The side of the square SVG icons are rendered into.
         int svgIconSide = 60;
-        /// Whether the icons go into the image provider. An import leaves
-        /// them out: the listed source of the same identifier owns those keys.
+        /// Whether the loading passes put icons into the image provider. An import
+        /// leaves them out: the listed source of the same identifier owns those keys.
         bool withImages = true;
     };
     /// The options of the current @p settings; GUI thread.
     static OpenOptions openOptionsFor(const GlobalSettings &settings);
 
     /**
-     * Opens the file at @p path (stored form or full path), reads its record
-     * into the properties and, with OpenOptions::withImages, its icons into
-     * the image provider; `loaded` becomes true. False, with the source
-     * closed, when SQLite cannot open the file, a table is missing or is no
-     * ordinary table, or `info` has fewer than two columns. Any thread.
+     * Opens the file at @p path (stored form or full path) and reads its
+     * record into the properties; `loaded` becomes true. Its icons come later,
+     * with the features that show them. False, with the source closed, when
+     * SQLite cannot open the file, a table is missing or is no ordinary
+     * table, or `info` has fewer than two columns. Any thread.
      */
     bool open(const QString &path, const OpenOptions &options);
     /// open() with the current settings; GUI thread.
@@ -102,7 +106,8 @@ public:
     /**
      * One loading pass: the features lying wholly inside @p view whose zoom
      * range holds @p zoom and that are not loaded yet, at most
-     * maxFeaturesPerPass, are built, moved to @p targetThread and published.
+     * maxFeaturesPerPass, are built, moved to @p targetThread and published,
+     * each after the icon of the file it shows, when that was not read yet.
      */
     void loadNewObjectsInternal(const QGeoRectangle &view, int zoom, QThread *targetThread);
 
@@ -115,8 +120,12 @@ private:
     bool openLocked(const QString &fullPath, const OpenOptions &options);
     /// Reads `info` into a table of unescaped keys and values; false for fewer than two columns.
     bool readInfo(QHash<QString, QString> &info);
-    /// Reads `images` into the image provider, SVG documents rendered @p svgSide square.
-    void readImages(int svgSide);
+    /**
+     * Reads and decodes the icon the file stores under @p storedName (its
+     * escaped form) into the image provider, unless it was read before;
+     * the last of several rows of that name wins.
+     */
+    void readIcon(const QString &storedName);
     /// Closes the file; the caller holds the database mutex.
     void closeLocked();
     /// The image address of a feature for the stored image name @p imageName.
@@ -127,6 +136,13 @@ private:
     QMutex m_databaseMutex;
     std::unique_ptr<sqlite::SqliteDatabase> m_database;
     std::unique_ptr<sqlite::SqliteStatement> m_statement;
+    /// Reads one icon; made on the first icon a pass needs.
+    std::unique_ptr<sqlite::SqliteStatement> m_iconStatement;
+    /// The icons' bounds and budget since the file was opened.
+    OverlayIconDecoder m_iconDecoder;
+    /// The stored names of the icons read (or tried) since the file was opened.
+    QSet<QString> m_iconsRead;
+    bool m_withImages = true;
     QAtomicInt m_stopRequested;
 
     /// Passes queued or running, so that the destructor can wait for them.

@@ -378,15 +378,26 @@ Window {
                                       {track: track, editedWaypoint: waypoint || null})
     }
 
-    // A marker for @p waypoint of @p track, unless it has one or no position.
-    function addWaypointMarker(track, waypoint) {
-        if (!waypoint.loaded || waypoint.latitude < -90 || waypoint.latitude > 90)
-            return
-        for (var i = 0; i < map.mapItems.length; ++i) {
-            if (map.mapItems[i].waypoint === waypoint)
-                return
+    // Markers for those of @p waypoints (an array) of @p track that have a
+    // position and no marker yet. The map's items are read once: every read of
+    // map.mapItems copies the whole list, and a look through it for every
+    // waypoint made a track of thousands of waypoints take minutes to show.
+    // Only this track's markers can stand for one of the waypoints already; a
+    // track opened anew brings new waypoints and its old markers are gone.
+    function addWaypointMarkers(track, waypoints) {
+        var marked = []
+        var items = map.mapItems
+        for (var i = 0; i < items.length; ++i) {
+            if (items[i].waypoint && items[i].track === track)
+                marked.push(items[i].waypoint)
         }
-        map.addMapItem(waypointMarker.createObject(map, {track: track, waypoint: waypoint}))
+        for (var j = 0; j < waypoints.length; ++j) {
+            var waypoint = waypoints[j]
+            if (!waypoint.loaded || waypoint.latitude < -90 || waypoint.latitude > 90
+                    || (marked.length > 0 && marked.indexOf(waypoint) >= 0))
+                continue
+            map.addMapItem(waypointMarker.createObject(map, {track: track, waypoint: waypoint}))
+        }
     }
 
     // Search results: the view moves to a chosen one; a click on its marker offers what can be done with it.
@@ -1686,7 +1697,7 @@ Window {
                 LocationManager.startTracking()
         }
         function onWaypointAdded(track, waypoint) {
-            mainWindow.addWaypointMarker(track, waypoint)
+            mainWindow.addWaypointMarkers(track, [waypoint])
         }
         // The view starts where the first loaded map was last seen.
         function onMapLoaded(loadedMap, coordinate, zoom, boundingBox) {
@@ -1748,9 +1759,11 @@ Window {
     Connections {
         target: gpsTracks
         function onTrackLoaded(track, points, isRoute, fitToViewport) {
-            var waypoints = track.qmlWaypoints
-            for (var i = 0; i < waypoints.count; ++i)
-                mainWindow.addWaypointMarker(track, waypoints.get(i))
+            var model = track.qmlWaypoints
+            var waypoints = []
+            for (var i = 0; i < model.count; ++i)
+                waypoints.push(model.get(i))
+            mainWindow.addWaypointMarkers(track, waypoints)
         }
     }
     // The one route on the map, fitted into the view when asked.

@@ -42,6 +42,8 @@ public:
     explicit QQmlObjectListModel(QObject *parent = nullptr,
                                  const QByteArray &displayRole = QByteArray(),
                                  const QByteArray &uidRole = QByteArray());
+    /// Items that die with the model (its children) tell it nothing more.
+    ~QQmlObjectListModel() override;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -89,7 +91,7 @@ public:
     static int baseRole() { return Qt::UserRole; }
 
 protected:
-    void onItemPropertyChanged() override;
+    void itemPropertyChanged(QObject *item, int signalIndex) override;
 
 private:
     static const QModelIndex &noParent();
@@ -115,6 +117,8 @@ private:
     QHash<int, QByteArray> roles;
     QHash<int, int> signalIndexToRole;
     QList<T *> items;
+    /// The watcher of each item held, which hands its notify signals over.
+    QHash<T *, QQmlObjectListModelItemWatcher *> watchers;
     QHash<QString, T *> indexByUid;
 };
 
@@ -167,8 +171,8 @@ QQmlObjectListModel<T>::QQmlObjectListModel(QObject *parent, const QByteArray &d
     , displayRoleName(displayRole)
     , itemMetaObject(T::staticMetaObject)
 {
-    const QMetaObject &modelMeta = QQmlObjectListModelBase::staticMetaObject;
-    handlerMethod = modelMeta.method(modelMeta.indexOfMethod("onItemPropertyChanged()"));
+    const QMetaObject &watcherMeta = QQmlObjectListModelItemWatcher::staticMetaObject;
+    handlerMethod = watcherMeta.method(watcherMeta.indexOfMethod("onItemPropertyChanged()"));
 
     if (!displayRoleName.isEmpty())
         roles.insert(Qt::DisplayRole, QByteArrayLiteral("display"));
@@ -188,6 +192,12 @@ QQmlObjectListModel<T>::QQmlObjectListModel(QObject *parent, const QByteArray &d
         if (property.hasNotifySignal())
             signalIndexToRole.insert(property.notifySignalIndex(), role);
     }
+}
+
+template <class T>
+QQmlObjectListModel<T>::~QQmlObjectListModel()
+{
+    qDeleteAll(watchers);
 }
 
 template <class T>
@@ -449,11 +459,11 @@ const QList<T *> &QQmlObjectListModel<T>::toList() const
 }
 
 template <class T>
-void QQmlObjectListModel<T>::onItemPropertyChanged()
+void QQmlObjectListModel<T>::itemPropertyChanged(QObject *object, int signalIndex)
 {
-    T *item = qobject_cast<T *>(sender());
-    const int row = item ? items.indexOf(item) : -1;
-    const int role = signalIndexToRole.value(senderSignalIndex(), -1);
+    T *item = static_cast<T *>(object);
+    const int row = items.indexOf(item);
+    const int role = signalIndexToRole.value(signalIndex, -1);
     if (row >= 0 && role >= 0) {
         const QModelIndex changed = index(row, 0, noParent());
         QVector<int> changedRoles{role};
@@ -501,9 +511,13 @@ void QQmlObjectListModel<T>::attachItem(T *item)
         return;
     if (!item->parent())
         item->setParent(this);
+    // An address freed and taken again by a new item keeps no old watcher.
+    delete watchers.take(item);
+    auto *watcher = new QQmlObjectListModelItemWatcher(item, this);
+    watchers.insert(item, watcher);
     const QMetaObject *meta = item->metaObject();
     for (auto it = signalIndexToRole.cbegin(); it != signalIndexToRole.cend(); ++it)
-        connect(item, meta->method(it.key()), this, handlerMethod, Qt::UniqueConnection);
+        connect(item, meta->method(it.key()), watcher, handlerMethod);
     if (!uidRoleName.isEmpty())
         rekeyUid(item);
 }
@@ -514,7 +528,7 @@ void QQmlObjectListModel<T>::detachItem(T *item)
     if (!item)
         return;
     disconnect(this, nullptr, item, nullptr);
-    disconnect(item, nullptr, this, nullptr);
+    delete watchers.take(item);
     if (!uidRoleName.isEmpty())
         forgetUid(item);
     if (item->parent() == this)

@@ -64,7 +64,33 @@ public Q_SLOTS:
     /// The rows as a list of variants holding the items.
     virtual QVariantList toVarArray() const = 0;
 
-protected Q_SLOTS:
-    /// Receives the notify signals of the items' properties.
-    virtual void onItemPropertyChanged() = 0;
+protected:
+    /// The property of @p item whose notify signal has the index @p signalIndex changed.
+    virtual void itemPropertyChanged(QObject *item, int signalIndex) = 0;
+
+    friend class QQmlObjectListModelItemWatcher;
+};
+
+/**
+ * Hands the notify signals of one item's properties to its model, together
+ * with the item. The model learns the item without QObject::sender(), which
+ * looks through every connection into its receiver: a model that received
+ * the signals of thousands of items itself would pay for the whole list on
+ * every notification, and closing a track of 5,000 waypoints would take
+ * many seconds. A child of the model, so that it moves to the model's thread.
+ */
+class QQmlObjectListModelItemWatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    QQmlObjectListModelItemWatcher(QObject *item, QQmlObjectListModelBase *model);
+
+public Q_SLOTS:
+    /// Receives the notify signals of the item's properties.
+    void onItemPropertyChanged();
+
+private:
+    QObject *const m_item;
+    QQmlObjectListModelBase *const m_model;
 };

@@ -15,6 +15,7 @@
 #include <QtDebug>
 
 #include <memory>
+#include <optional>
 
 using TrackFileXml::readNext;
 using TrackFileXml::readText;
@@ -55,9 +56,15 @@ bool readElevation(QXmlStreamReader &reader, float *elevation)
     return TrackFileXml::readElevation(reader, QStringRef(&text), elevation);
 }
 
-qint64 readTime(QXmlStreamReader &reader)
+/// Reads a time; false with the reader's error when it is unreadable. Empty when the element holds none.
+bool readTime(QXmlStreamReader &reader, std::optional<qint64> *time)
 {
-    return IsoDateTime::toMSecsSinceEpoch(readText(reader));
+    return TrackFileXml::readTime(reader, readText(reader), time);
+}
+
+QString readName(QXmlStreamReader &reader)
+{
+    return readText(reader, sqlite::maxNameLength);
 }
 
 qint32 intAttribute(const QXmlStreamReader &reader, QLatin1String name)
@@ -120,7 +127,7 @@ void GpxTrackReader::parseMetadataBlock(QXmlStreamReader &reader, GpsTrack *trac
 {
     while (readWithin(reader, QLatin1String("metadata"))) {
         if (isStart(reader, QLatin1String("name")) && track->name().isEmpty())
-            track->set_name(readText(reader));
+            track->set_name(readName(reader));
         else if (isStart(reader, QLatin1String("desc")))
             track->set_description(readText(reader));
     }
@@ -139,7 +146,7 @@ TrackWaypoint *GpxTrackReader::parseWaypointBlock(QXmlStreamReader &reader)
             continue;
         const QStringRef name = reader.name();
         if (name == QLatin1String("name")) {
-            waypoint->set_name(readText(reader));
+            waypoint->set_name(readName(reader));
         } else if (name == QLatin1String("desc")) {
             waypoint->set_description(readText(reader));
         } else if (name == QLatin1String("ele")) {
@@ -153,7 +160,10 @@ TrackWaypoint *GpxTrackReader::parseWaypointBlock(QXmlStreamReader &reader)
         } else if (name == QLatin1String("url")) {
             waypoint->set_url(readText(reader));
         } else if (name == QLatin1String("time")) {
-            waypoint->set_time(readTime(reader));
+            std::optional<qint64> time;
+            if (!readTime(reader, &time))
+                return nullptr;
+            waypoint->set_time(time.value_or(0));
         } else if (reader.qualifiedName() == QLatin1String("groundspeak:cache")) {
             parseGroundSpeakCacheBlock(reader, waypoint.get());
         }
@@ -170,7 +180,7 @@ void GpxTrackReader::parseTrackBlock(QXmlStreamReader &reader, GpsTrack *track)
             continue;
         const QStringRef name = reader.name();
         if (name == QLatin1String("name")) {
-            blockName = readText(reader);
+            blockName = readName(reader);
             if (track->name().isEmpty())
                 track->set_name(blockName);
         } else if (name == QLatin1String("desc")) {
@@ -196,7 +206,7 @@ void GpxTrackReader::parseRouteBlock(QXmlStreamReader &reader, GpsTrack *track)
             continue;
         const QStringRef name = reader.name();
         if (name == QLatin1String("name")) {
-            segment->name = readText(reader);
+            segment->name = readName(reader);
         } else if (name == QLatin1String("desc")) {
             segment->description = readText(reader);
         } else {
@@ -249,7 +259,13 @@ TrackPoint *GpxTrackReader::parseTrackPoint(QXmlStreamReader &reader, TrackSegme
             if (!readElevation(reader, &point->altitude))
                 return nullptr;
         } else if (name == QLatin1String("time")) {
-            qint64 time = readTime(reader);
+            std::optional<qint64> read;
+            if (!readTime(reader, &read))
+                return nullptr;
+            // A point without a time gets one at its end tag.
+            if (!read)
+                continue;
+            qint64 time = *read;
             if (time < *previousTime)
                 time = *previousTime;
             else if (time == *previousTime)
@@ -315,8 +331,9 @@ void GpxTrackReader::parseGroundSpeakCacheBlock(QXmlStreamReader &reader, TrackW
         } else if (name == QLatin1String("long_description")
                    || name == QLatin1String("description")) {
             cache.long_description = readText(reader);
-            waypoint->set_description(waypoint->description() + QLatin1Char('\n')
-                                      + HtmlPlainText::fromHtml(cache.long_description));
+            waypoint->set_description(sqlite::cutText(
+                waypoint->description() + QLatin1Char('\n') + HtmlPlainText::fromHtml(cache.long_description),
+                sqlite::maxTextLength));
         } else if (name == QLatin1String("attributes")) {
             while (readWithin(reader, QLatin1String("attributes"))) {
                 if (!isStart(reader, QLatin1String("attribute")))
@@ -340,7 +357,10 @@ void GpxTrackReader::parseGroundSpeakCacheBlock(QXmlStreamReader &reader, TrackW
                     // GroundSpeak's own files and gpsbabel call the log's date
                     // "date"; some writers use "time".
                     if (logName == QLatin1String("date") || logName == QLatin1String("time")) {
-                        log.date = readTime(reader);
+                        // An unreadable date ends the reading with the reader's error.
+                        std::optional<qint64> date;
+                        readTime(reader, &date);
+                        log.date = date.value_or(0);
                     } else if (logName == QLatin1String("type")) {
                         log.type = readText(reader);
                     } else if (logName == QLatin1String("finder")) {

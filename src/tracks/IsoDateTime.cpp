@@ -166,12 +166,14 @@ qint64 toMSecsSinceEpoch(const QStringRef &text, bool *ok)
     const QStringRef trimmed = text.trimmed();
     Scanner scanner(trimmed.constData(), trimmed.constData() + trimmed.size());
 
-    // Four-digit years, or more as xsd:dateTime allows; six keep the result
-    // far inside 64 bits.
+    // Years 0001 to 9999, as common xsd:dateTime readers take them: a year
+    // beyond is no time a device recorded, and since a point's time never
+    // falls below its predecessor's, it would become the time of every later
+    // point of its segment.
     qint64 year = 0;
     int month = 0;
     int day = 0;
-    if (!scanner.number(4, 6, &year) || !scanner.take('-') || !scanner.digits(2, &month)
+    if (!scanner.number(4, 4, &year) || year < 1 || !scanner.take('-') || !scanner.digits(2, &month)
         || !scanner.take('-') || !scanner.digits(2, &day))
         return 0;
     if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month))

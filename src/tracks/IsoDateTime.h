@@ -17,11 +17,11 @@
 namespace IsoDateTime {
 
 /**
- * Reads "YYYY-MM-DD" optionally followed by "T" (or a space), "hh:mm[:ss[.f…]]"
- * and a designator "Z", "±hh:mm", "±hhmm" or "±hh"; white space around the
- * text is ignored. Returns the milliseconds since the epoch, with @p ok (when
- * given) telling whether the text was such a date and time; an invalid text
- * gives 0.
+ * Reads "YYYY-MM-DD" (a year from 0001 to 9999) optionally followed by "T"
+ * (or a space), "hh:mm[:ss[.f…]]" and a designator "Z", "±hh:mm", "±hhmm" or
+ * "±hh"; white space around the text is ignored. Returns the milliseconds
+ * since the epoch, with @p ok (when given) telling whether the text was such
+ * a date and time; an invalid text gives 0.
  */
 qint64 toMSecsSinceEpoch(const QStringRef &text, bool *ok = nullptr);
 inline qint64 toMSecsSinceEpoch(const QString &text, bool *ok = nullptr)

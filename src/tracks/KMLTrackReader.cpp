@@ -9,6 +9,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <limits>
+
 using TrackFileXml::readText;
 using TrackFileXml::isPlaceOnEarth;
 using TrackFileXml::readWithin;
@@ -94,6 +96,12 @@ struct Tuple
 };
 
 
+/// The text of a `coordinates` element: a line's points, as long as the file makes them.
+QString readCoordinates(QXmlStreamReader &reader)
+{
+    return readText(reader, std::numeric_limits<int>::max());
+}
+
 QString coordinatesText(double latitude, double longitude, float altitude)
 {
     return QStringLiteral("%1,%2,%3")
@@ -118,7 +126,7 @@ GpsTrack *KMLTrackReader::loadTrack(QIODevice *device, bool limitWaypoints)
         const QStringRef name = reader.name();
         if (name == QLatin1String("name")) {
             if (track->name().isEmpty())
-                track->set_name(readText(reader));
+                track->set_name(readText(reader, sqlite::maxNameLength));
         } else if (name == QLatin1String("description")) {
             if (track->description().isEmpty())
                 track->set_description(readText(reader));
@@ -139,7 +147,7 @@ void KMLTrackReader::parsePlacemark(QXmlStreamReader &reader, LoadState &state)
             continue;
         const QStringRef element = reader.name();
         if (element == QLatin1String("name")) {
-            name = readText(reader);
+            name = readText(reader, sqlite::maxNameLength);
         } else if (element == QLatin1String("description")) {
             description = readText(reader);
         } else if (element == QLatin1String("Point")) {
@@ -151,12 +159,12 @@ void KMLTrackReader::parsePlacemark(QXmlStreamReader &reader, LoadState &state)
             segment->name = name;
             segment->description = description;
             state.track->segments.append(segment);
-            if (!readLine(reader, readText(reader), segment, state))
+            if (!readLine(reader, readCoordinates(reader), segment, state))
                 return;
         } else if (element == QLatin1String("coordinates") && geometry == Geometry::Point) {
             if (state.limitWaypoints && state.waypointCount >= WaypointLimit)
                 continue;
-            const QString coordinates = readText(reader);
+            const QString coordinates = readCoordinates(reader);
             QStringRef piece;
             if (!TupleCutter(coordinates).next(&piece) || !Tuple(piece).isUsable())
                 continue;

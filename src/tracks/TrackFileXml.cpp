@@ -1,5 +1,7 @@
 #include "TrackFileXml.h"
 
+#include "IsoDateTime.h"
+
 #include <QCoreApplication>
 #include <QFileDevice>
 #include <QXmlStreamWriter>
@@ -8,6 +10,7 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -100,22 +103,25 @@ bool readWithin(QXmlStreamReader &reader, QLatin1String name)
     return !reader.atEnd();
 }
 
-QString readText(QXmlStreamReader &reader)
+QString readText(QXmlStreamReader &reader, int maxLength)
 {
+    // One character more than kept, so that cutText() sees a pair it would split.
+    const int keep = maxLength < std::numeric_limits<int>::max() ? maxLength + 1 : maxLength;
     QString text;
     for (;;) {
         switch (readNext(reader)) {
         case QXmlStreamReader::Characters:
-            text += reader.text();
+            if (text.size() < keep)
+                text += reader.text().left(keep - text.size());
             break;
         case QXmlStreamReader::Comment:
         case QXmlStreamReader::ProcessingInstruction:
             break;
         case QXmlStreamReader::StartElement:
             reader.raiseError(translated(TEXT("Expected character data.")));
-            return text;
+            return sqlite::cutText(text, maxLength);
         default:
-            return text;
+            return sqlite::cutText(text, maxLength);
         }
     }
 }
@@ -162,6 +168,23 @@ bool readElevation(QXmlStreamReader &reader, const QStringRef &text, float *valu
         return false;
     }
     *value = float(*number);
+    return true;
+}
+
+bool readTime(QXmlStreamReader &reader, const QString &text, std::optional<qint64> *msecs)
+{
+    msecs->reset();
+    if (text.trimmed().isEmpty())
+        return true;
+    bool ok = false;
+    const qint64 time = IsoDateTime::toMSecsSinceEpoch(text, &ok);
+    if (!ok) {
+        reader.raiseError(
+            translated(TEXT("Time \"%1\" is not a date and time from the year 1 to 9999."))
+                .arg(text.trimmed().left(MaxNumberLength)));
+        return false;
+    }
+    *msecs = time;
     return true;
 }
 

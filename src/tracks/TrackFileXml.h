@@ -5,6 +5,10 @@
 #include <QStringRef>
 #include <QXmlStreamReader>
 
+#include <sqlite/StoredText.h>
+
+#include <optional>
+
 class QIODevice;
 class QXmlStreamWriter;
 
@@ -37,10 +41,13 @@ bool readWithin(QXmlStreamReader &reader, QLatin1String name);
 
 /**
  * The character data of the element whose start tag the reader stands on
- * (entities resolved, CDATA included); the reader then stands on its end tag.
- * A child element is an error of the reader.
+ * (entities resolved, CDATA included), cut with sqlite::cutText() at
+ * @p maxLength (a name takes sqlite::maxNameLength);
+ * the rest is read and dropped, so that a file cannot make the database and
+ * the pages carry megabytes of one text. The reader then stands on the
+ * element's end tag. A child element is an error of the reader.
  */
-QString readText(QXmlStreamReader &reader);
+QString readText(QXmlStreamReader &reader, int maxLength = sqlite::maxTextLength);
 
 /// "Line L, column C: reason" for the reader's error.
 QString errorText(const QXmlStreamReader &reader);
@@ -61,6 +68,14 @@ bool readCoordinate(QXmlStreamReader &reader, const QStringRef &text, Axis axis,
  * returns false.
  */
 bool readElevation(QXmlStreamReader &reader, const QStringRef &text, float *value);
+
+/**
+ * Reads a time (IsoDateTime) into milliseconds since the epoch: a text of
+ * white space alone is no time (empty @p msecs); any other text that is no
+ * date and time from year 1 to 9999 raises an error of the reader and
+ * returns false, as a coordinate that is no place on earth does.
+ */
+bool readTime(QXmlStreamReader &reader, const QString &text, std::optional<qint64> *msecs);
 
 /// A decimal number; 0 for a text that is not one or a number that is not finite.
 double toNumber(const QStringRef &text);

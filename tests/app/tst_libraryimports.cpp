@@ -272,6 +272,28 @@ private Q_SLOTS:
         QCOMPARE(map->lastZoom(), 13.0f);
     }
 
+    /// A file's name and description of 20 MiB each reach the library and the database cut.
+    void longMetadataTextsAreCutBeforeStoring()
+    {
+        const QString file = work(QStringLiteral("long-texts.mbtiles"));
+        QVERIFY(TileFileFixtures::writeMBTiles(file, {{2, 1, 1, TileFileFixtures::pngTile(Qt::gray)}},
+                                               {{QStringLiteral("name"), QString(20 << 20, QLatin1Char('n'))},
+                                                {QStringLiteral("description"), QString(20 << 20, QLatin1Char('d'))}}));
+        QString error;
+        MapFileObject *map = importMap(file, &error);
+        QVERIFY2(map, qPrintable(error));
+        QCOMPARE(map->name(), QString(4096, QLatin1Char('n')));
+        QCOMPARE(map->comments(), QString(65536, QLatin1Char('d')));
+
+        QProcess sqlite3;
+        sqlite3.start(QStringLiteral(SQLITE3_PROGRAM),
+                      {handler().getDatabaseManager()->databaseFilePath(),
+                       QStringLiteral("SELECT length(map_name), length(map_comment) FROM MAPS WHERE map_id = %1;")
+                           .arg(map->dbRowId())});
+        QVERIFY(sqlite3.waitForFinished(30000));
+        QCOMPARE(sqlite3.readAllStandardOutput().trimmed(), QByteArray("4096|65536"));
+    }
+
     void clashingNamesTakeTheNextFreeOne()
     {
         m_settings->set_copyFilesAlwaysToLocalDirectory(true);

@@ -136,9 +136,10 @@ private Q_SLOTS:
             handler.loadOverlay(alps);
             QVERIFY(alps->loaded());
             QVERIFY(m_settings->loadedOverlayHashes.contains(alps->hash()));
-            QVERIFY(handler.getImageProvider()->containsImage(QStringLiteral("img_a%20bicon")));
             handler.updateMapOverlays(alpsView, 12);
             QTRY_COMPARE(features.size(), 9);
+            // The icons come with the features that show them.
+            QVERIFY(handler.getImageProvider()->containsImage(QStringLiteral("img_a%20bicon")));
 
             // A duplicate is refused and the loaded overlay keeps its icons and its file.
             QString failure;

@@ -1,7 +1,8 @@
 // The statistics and chart pages and the waypoint flow of the real main
 // window under Xvfb: pages rendered from real statistics and chart objects,
-// the map-marker button, the waypoint pop-up and the waypoint page. The
-// screenshots stay in the test output folder.
+// the map-marker button, the waypoint pop-up and the waypoint page, and the
+// markers of a geocache file of 5,000 waypoints. The screenshots stay in the
+// test output folder.
 #include "AppTestSupport.h"
 #include "MainWindowTestSupport.h"
 
@@ -16,6 +17,8 @@
 #include <TrackWaypointItemListModel.h>
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QQuickItemGrabResult>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -27,11 +30,36 @@ Q_IMPORT_PLUGIN(QGeoServiceProviderFactoryGenericOnlineMap)
 
 using namespace MainWindowTestSupport;
 
+namespace {
+
+constexpr int GeocacheCount = 5000;
+
+/// A geocache file: @p count waypoints on a grid of 100 columns, a hundredth of a degree apart, and a short track.
+bool writeGeocacheGpx(const QString &path, int count)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray gpx = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<gpx version=\"1.1\" creator=\"test\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+                     "<metadata><name>Geocaches</name></metadata>\n";
+    for (int i = 0; i < count; ++i) {
+        gpx += "<wpt lat=\"" + QByteArray::number(47.0 + (i / 100) * 0.01, 'f', 2) + "\" lon=\""
+            + QByteArray::number(8.0 + (i % 100) * 0.01, 'f', 2) + "\"><name>GC" + QByteArray::number(i)
+            + "</name><type>Geocache|Traditional Cache</type></wpt>\n";
+    }
+    gpx += "<trk><trkseg><trkpt lat=\"47.0\" lon=\"8.0\"/><trkpt lat=\"47.49\" lon=\"8.99\"/></trkseg></trk>\n</gpx>\n";
+    return file.write(gpx) == gpx.size();
+}
+
+} // namespace
+
 class TestTrackWindow : public QObject
 {
     Q_OBJECT
 
     QTemporaryDir m_home;
+    QTemporaryDir m_files;
     std::unique_ptr<MainAppObject> m_app;
     QQuickWindow *m_window = nullptr;
     GlobalMapHandler *m_handler = nullptr;
@@ -101,6 +129,35 @@ class TestTrackWindow : public QObject
         track->fixTrackDistance();
         track->updateTrackStats(true);
         return track;
+    }
+    /// The waypoint markers of @p track on the map.
+    QList<QQuickItem *> markersOf(const GpsTrack *track) const
+    {
+        QList<QQuickItem *> found;
+        for (QQuickItem *child : item("mapNormal")->childItems()) {
+            if (child->objectName() == QLatin1String("waypointMarker")
+                && child->property("track").value<QObject *>() == track)
+                found.append(child);
+        }
+        return found;
+    }
+    /// Whether @p markers stand one each for the waypoints of @p track's list.
+    static bool oneMarkerAWaypoint(const QList<QQuickItem *> &markers, GpsTrack *track)
+    {
+        QSet<QObject *> waypoints;
+        for (QQuickItem *marker : markers)
+            waypoints.insert(marker->property("waypoint").value<QObject *>());
+        const QList<TrackWaypoint *> listed = track->qmlWaypoints()->toList();
+        return waypoints.size() == markers.size() && waypoints == QSet<QObject *>(listed.cbegin(), listed.cend());
+    }
+    /// The track of the list named @p name, or null.
+    GpsTrack *listedTrack(const QString &name) const
+    {
+        for (GpsTrack *track : m_handler->getTrackManager()->toList()) {
+            if (track->name() == name)
+                return track;
+        }
+        return nullptr;
     }
     QColor styleColour() const
     {
@@ -275,6 +332,62 @@ private Q_SLOTS:
         QTRY_VERIFY(item("waypointMarker"));
         // The file kept for a sound note that was never recorded is gone.
         QCOMPARE(QDir(GlobalSettings::getInstance()->mediaCachePath()).entryList(QDir::Files).size(), 0);
+    }
+
+    void anImportedGeocacheFileShowsEveryWaypoint()
+    {
+        GlobalSettings::getInstance()->set_openTrackAfterLoading(true);
+        const QString file = m_files.filePath(QStringLiteral("geocaches.gpx"));
+        QVERIFY(writeGeocacheGpx(file, GeocacheCount));
+        TrackManagerObject *tracks = m_handler->getTrackManager();
+        QSignalSpy finished(tracks, &TrackManagerObject::trackImportFinished);
+        QElapsedTimer clock;
+        clock.start();
+        tracks->importTrack(file);
+        // Opened right after the import, in the same turn of the event loop as the markers.
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 120000);
+        qInfo("imported and shown with %d markers after %lld ms", GeocacheCount, clock.elapsed());
+        GpsTrack *track = listedTrack(QStringLiteral("Geocaches"));
+        QVERIFY(track);
+        QVERIFY(track->loaded());
+        QCOMPARE(markersOf(track).size(), GeocacheCount);
+        QVERIFY(oneMarkerAWaypoint(markersOf(track), track));
+
+        QObject *map = item("mapNormal");
+        map->setProperty("zoomLevel", 9);
+        map->setProperty("center", QVariant::fromValue(QGeoCoordinate(47.25, 8.5)));
+        QTest::qWait(300);
+        QVERIFY(m_window->grabWindow().save(outputPath(QStringLiteral("waypoint_markers_5000.png"))));
+    }
+
+    void openingAgainKeepsOneMarkerAWaypoint()
+    {
+        GpsTrack *track = listedTrack(QStringLiteral("Geocaches"));
+        QVERIFY(track);
+        QElapsedTimer clock;
+        clock.start();
+        // The track is read anew: its waypoints are new objects, the old ones take their markers away.
+        m_handler->getTrackManager()->openGpsTrackInMap(track);
+        qInfo("opened again with %d markers in %lld ms", GeocacheCount, clock.elapsed());
+        QCOMPARE(markersOf(track).size(), GeocacheCount);
+        QVERIFY(oneMarkerAWaypoint(markersOf(track), track));
+    }
+
+    void closingTakesTheMarkersAndANewWaypointGetsOne()
+    {
+        GpsTrack *track = listedTrack(QStringLiteral("Geocaches"));
+        QVERIFY(track);
+        QElapsedTimer clock;
+        clock.start();
+        track->unload();
+        qInfo("closed with %d markers in %lld ms", GeocacheCount, clock.elapsed());
+        QCOMPARE(markersOf(track).size(), 0);
+
+        m_handler->getTrackManager()->openGpsTrackInMap(track);
+        QCOMPARE(markersOf(track).size(), GeocacheCount);
+        m_handler->addWaypointPoint(new TrackWaypoint(47.6, 8.2, track->dbRowId(), QStringLiteral("Latest")), track);
+        QTRY_COMPARE(markersOf(track).size(), GeocacheCount + 1);
+        QVERIFY(oneMarkerAWaypoint(markersOf(track), track));
     }
 };
 

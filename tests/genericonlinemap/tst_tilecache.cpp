@@ -3,9 +3,11 @@
 
 #include "DatabaseCache.h"
 #include "DatabaseTestSupport.h"
+#include "PeakMemory.h"
 #include "PluginTestSupport.h"
 #include "QGeoCustomTileCache.h"
 #include "TestTiles.h"
+#include "TileImageCheck.h"
 #include "WarningRecorder.h"
 
 #include "GlobalSettings.h"
@@ -90,6 +92,54 @@ private Q_SLOTS:
         cache.insert(tileSpec(2, 0, 0, 1), TestTiles::png(2, 0, 0, 16), QString());
         QThreadPool::globalInstance()->waitForDone();
         QCOMPARE(storedRows(file), 1);
+    }
+
+    void imageBombsAreNeverDecoded()
+    {
+        // 8000 pixels a side: 244 MiB decoded, a few hundred KiB as bytes.
+        const QByteArray bomb = TestTiles::pngBomb(8000);
+        QVERIFY(bomb.size() < 1 << 20);
+        const QString file = QStringLiteral("tilecache-bomb.sqlite");
+        removeCacheFile(file);
+        std::unique_ptr<MapFileObject> map(onlineMap(2, QStringLiteral("http://127.0.0.1:1/{z}/{x}/{y}"), file));
+        QGeoCustomTileCache cache(m_settings);
+        cache.switchMap(map.get(), nullptr, 1, {});
+        {
+            // As the disk level of an earlier version of the program may hold it.
+            sqlite::SqliteDatabase database;
+            database.open(cacheFilePath(file));
+            sqlite::SqliteStatement insert(database, QStringLiteral(
+                "INSERT INTO TILES (map_id, style_id, tile_x, tile_y, tile_z, tile_data) VALUES (2, 0, 3, 3, 5, ?)"));
+            insert.bindBlob(1, bomb);
+            insert.execute();
+        }
+
+        QVERIFY(PeakMemory::reset());
+        const qint64 before = PeakMemory::residentMebibytes();
+        cache.insert(tileSpec(5, 1, 1, 1), bomb, QString());
+        QThreadPool::globalInstance()->waitForDone();
+        QCOMPARE(cache.memoryUsage(), 0);
+        QVERIFY(!cache.get(tileSpec(5, 1, 1, 1)));
+        {
+            WarningRecorder warnings;
+            QVERIFY(!cache.get(tileSpec(5, 3, 3, 1)));
+            QCOMPARE(warnings.count(QStringLiteral("Error decoding data for")), 1);
+        }
+        const qint64 grown = PeakMemory::peakMebibytes() - before;
+        qInfo("the peak memory grew by %lld MiB", grown);
+        // Decoding one of them would take 244 MiB.
+        QVERIFY2(grown < 32, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
+        QCOMPARE(storedRows(file), 1);
+
+        // The largest tile: four times the tile size a side.
+        const int side = TileImageCheck::maxSide(*m_settings);
+        QCOMPARE(side, 4 * 256);
+        cache.insert(tileSpec(5, 2, 2, 1), TestTiles::png(5, 2, 2, side), QString());
+        cache.insert(tileSpec(5, 2, 3, 1), TestTiles::png(5, 2, 3, side + 1), QString());
+        QThreadPool::globalInstance()->waitForDone();
+        QCOMPARE(cache.get(tileSpec(5, 2, 2, 1))->image.size(), QSize(side, side));
+        QVERIFY(!cache.get(tileSpec(5, 2, 3, 1)));
+        QCOMPARE(storedRows(file), 2);
     }
 
     void theDiskLevelServesAfterASwitchWithoutFillingMemory()

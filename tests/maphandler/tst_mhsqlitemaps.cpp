@@ -70,6 +70,7 @@ private Q_SLOTS:
     void locusRecognition_data();
     void locusRecognition();
     void metadataWithoutValueColumn();
+    void longMetadataTextsAreCut();
     void fileNameDecidesTheFormat();
     void textFileIsNullAfterThreeWarnings();
     void damagedCopiesGiveNullOrARecord_data();
@@ -267,6 +268,21 @@ void TestMHSQLiteMaps::metadataWithoutValueColumn()
     QCOMPARE(map->name(), QStringLiteral("no value"));
     QVERIFY(map->comments().isEmpty());
     QCOMPARE(map->boundingBox(), tileBox(1, 1, 2, 2, 2));
+}
+
+void TestMHSQLiteMaps::longMetadataTextsAreCut()
+{
+    // A name whose 4096th character is the first half of a surrogate pair, and a description of 4 MiB.
+    const QString name = QString(4095, QLatin1Char('n')) + QString::fromUtf8("\xF0\x9F\x98\x80")
+        + QString(1 << 20, QLatin1Char('n'));
+    const QString path = m_dir.filePath(QStringLiteral("long.mbtiles"));
+    QVERIFY(writeMBTiles(path, zoomTwoBlock(),
+                         {{QStringLiteral("name"), name},
+                          {QStringLiteral("description"), QString(4 << 20, QLatin1Char('d'))}}));
+    std::unique_ptr<MapFileObject> map(MHSQLiteMaps::createMapFileObject(path, m_folders));
+    QVERIFY(map);
+    QCOMPARE(map->name(), QString(4095, QLatin1Char('n')));
+    QCOMPARE(map->comments(), QString(65536, QLatin1Char('d')));
 }
 
 void TestMHSQLiteMaps::fileNameDecidesTheFormat()

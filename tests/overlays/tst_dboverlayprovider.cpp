@@ -4,10 +4,17 @@
 #include <GlobalImageProvider.h>
 #include <GlobalSettings.h>
 #include <MapOverlayObject.h>
+#include <OverlayIconDecoder.h>
+#include <PeakMemory.h>
 #include <WarningRecorder.h>
+#include <sqlite/SqliteDatabase.h>
+#include <sqlite/SqliteStatement.h>
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QFile>
+#include <QImage>
+#include <QRegularExpression>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -28,6 +35,52 @@ QGeoRectangle box(double north, double west, double south, double east)
 
 // The view over the Alps fixture that holds every feature but the one reaching east of it.
 const QGeoRectangle alpsView = box(48, 8, 43, 14);
+// The view of the two markers whose icons do not decode.
+const QGeoRectangle badIconsView = box(42, 0.5, 40.5, 2);
+// The view of the markers that addIcons() writes.
+const QGeoRectangle iconsView = box(46, 9.5, 44.5, 11);
+
+QByteArray pngOf(int side)
+{
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+/**
+ * Writes @p count icons, named i0, i1 and so on, each the PNG @p icon, into
+ * the overlay database at @p path, whose identifier becomes "icons", and a
+ * marker in iconsView for each icon whose number @p shown holds.
+ */
+void addIcons(const QString &path, int count, const QByteArray &icon, const QList<int> &shown)
+{
+    sqlite::SqliteDatabase database;
+    database.open(path);
+    database.execute(QStringLiteral("BEGIN; INSERT INTO info VALUES ('id', 'icons');"));
+    sqlite::SqliteStatement image(database, QStringLiteral("INSERT INTO images VALUES (?, 'png', ?)"));
+    for (int i = 0; i < count; ++i) {
+        image.reset();
+        image.bindText(1, QStringLiteral("i%1").arg(i));
+        image.bindBlob(2, icon);
+        image.execute();
+    }
+    sqlite::SqliteStatement marker(database, QStringLiteral(
+        "INSERT INTO overlays (overlay_max_lat, overlay_min_lon, overlay_min_lat, overlay_max_lon, overlay_name, "
+        "overlay_description, overlay_url, image_name, overlay_color_stroke, overlay_color_fill, overlay_type, "
+        "overlay_shape, overlay_min_zoom, overlay_max_zoom) VALUES (?1, ?2, ?1, ?2, '', '', '', ?3, '', '', 0, '', 0, 20)"));
+    for (int i : shown) {
+        marker.reset();
+        marker.bindDouble(1, 45 + (i % 100) / 100.0);
+        marker.bindDouble(2, 10 + (i / 100) / 100.0);
+        marker.bindText(3, QStringLiteral("i%1").arg(i));
+        marker.execute();
+    }
+    database.execute(QStringLiteral("COMMIT;"));
+}
 
 } // namespace
 
@@ -45,6 +98,9 @@ private Q_SLOTS:
     void emptyFileOpensWithTheWholeWorld();
     void identifierIsPercentEncodedAndKeysTheIcons();
     void iconsDecodeWithinBounds();
+    void iconsAreReadWithTheFeaturesThatShowThem();
+    void iconsStayWithinTheOverlaysBudget();
+    void longTextsAreCut();
     void passLoadsWhatLiesWhollyInView_data();
     void passLoadsWhatLiesWhollyInView();
     void featuresCarryTheirRows();
@@ -164,6 +220,7 @@ void TestDBOverlayProvider::identifierIsPercentEncodedAndKeysTheIcons()
     QVERIFY(provider->open(OverlayFixtures::copy(m_folder, QStringLiteral("basic")), options()));
     QCOMPARE(provider->providerId(), QStringLiteral("a%20b"));
     QCOMPARE(provider->version(), QStringLiteral("2.1"));
+    pass(*provider, alpsView, 12);
     QVERIFY(m_images->containsImage(QStringLiteral("img_a%20bicon")));
     QCOMPARE(provider->hash(), DatabaseParameterInterface::identifierHash(QStringLiteral("overlay_a%20b")));
 }
@@ -173,6 +230,8 @@ void TestDBOverlayProvider::iconsDecodeWithinBounds()
     auto provider = source();
     WarningRecorder warnings;
     QVERIFY(provider->open(OverlayFixtures::copy(m_folder, QStringLiteral("basic")), options()));
+    pass(*provider, alpsView, 12);
+    pass(*provider, badIconsView, 12);
     QCOMPARE(m_images->getImage(QStringLiteral("img_a%20bicon")).size(), QSize(4, 4));
     // SVG in any case of its format name, rendered into the marker square.
     QCOMPARE(m_images->getImage(QStringLiteral("img_a%20bstar")).size(), QSize(48, 48));
@@ -181,6 +240,93 @@ void TestDBOverlayProvider::iconsDecodeWithinBounds()
     QVERIFY(!m_images->containsImage(QStringLiteral("img_a%20bhuge")));
     QCOMPARE(warnings.count(QStringLiteral("QImage: Error loading overlay image named broken format png")), 1);
     QCOMPARE(warnings.count(QStringLiteral("QImage: Error loading overlay image named huge format png")), 1);
+}
+
+void TestDBOverlayProvider::iconsAreReadWithTheFeaturesThatShowThem()
+{
+    const QString path = OverlayFixtures::copy(m_folder, QStringLiteral("empty"), QStringLiteral("icons.overlaydb"));
+    addIcons(path, 2000, pngOf(4), {0, 1, 1999});
+    const auto iconCount = [this] {
+        int count = 0;
+        for (int i = 0; i < 2000; ++i)
+            count += m_images->containsImage(QStringLiteral("img_iconsi%1").arg(i)) ? 1 : 0;
+        return count;
+    };
+    auto provider = source();
+    // Opening, on the GUI thread before the window shows, reads the record alone.
+    QVERIFY(provider->open(path, options()));
+    QCOMPARE(iconCount(), 0);
+    pass(*provider, iconsView, 12);
+    QCOMPARE(m_announced.size(), 3);
+    QCOMPARE(iconCount(), 3);
+    QCOMPARE(m_images->getImage(QStringLiteral("img_iconsi1999")).size(), QSize(4, 4));
+}
+
+void TestDBOverlayProvider::iconsStayWithinTheOverlaysBudget()
+{
+    // 64 icons of the largest side: 256 MiB decoded, 16 of them fill the budget.
+    const QString path = OverlayFixtures::copy(m_folder, QStringLiteral("empty"), QStringLiteral("icons.overlaydb"));
+    const int side = OverlayIconDecoder::maxIconSide;
+    QList<int> all;
+    for (int i = 0; i < 64; ++i)
+        all.append(i);
+    addIcons(path, all.size(), pngOf(side), all);
+    const int withinBudget = int(OverlayIconDecoder::maxPixels / (side * side));
+    QCOMPARE(withinBudget, 16);
+
+    auto provider = source();
+    QVERIFY(provider->open(path, options()));
+    QVERIFY(PeakMemory::reset());
+    const qint64 before = PeakMemory::residentMebibytes();
+    QStringList refusals;
+    {
+        WarningRecorder warnings;
+        pass(*provider, iconsView, 12);
+        refusals = warnings.warnings();
+    }
+    const qint64 grown = PeakMemory::peakMebibytes() - before;
+    qInfo("the peak memory grew by %lld MiB", grown);
+    // 64 MiB of icons at 32 bits a pixel, and what a pass needs besides.
+    QVERIFY2(grown < 128, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
+    QCOMPARE(m_announced.size(), 64);
+    int decoded = 0;
+    for (int i : all)
+        decoded += m_images->containsImage(QStringLiteral("img_iconsi%1").arg(i)) ? 1 : 0;
+    QCOMPARE(decoded, withinBudget);
+    QCOMPARE(refusals.size(), 64 - withinBudget);
+    QCOMPARE(refusals.filter(QRegularExpression(QStringLiteral(
+                                 "^Overlay image named i\\d+ refused: the overlay's images exceed 16777216 pixels$")))
+                 .size(),
+             64 - withinBudget);
+}
+
+void TestDBOverlayProvider::longTextsAreCut()
+{
+    const QString path = OverlayFixtures::copy(m_folder, QStringLiteral("empty"), QStringLiteral("long.overlaydb"));
+    const QString longText(1 << 20, QLatin1Char('x'));
+    {
+        sqlite::SqliteDatabase database;
+        database.open(path);
+        sqlite::SqliteStatement info(database, QStringLiteral(
+            "INSERT INTO info VALUES ('name', ?1), ('description', ?1), ('id', ?1), ('version', ?1)"));
+        info.bindText(1, longText);
+        info.execute();
+        sqlite::SqliteStatement marker(database, QStringLiteral(
+            "INSERT INTO overlays VALUES (1, 45, 10, 45, 10, ?1, ?1, '', '', '', '', 0, '', 0, 20)"));
+        marker.bindText(1, longText);
+        marker.execute();
+    }
+    auto provider = source();
+    QVERIFY(provider->open(path, options()));
+    const QString name(4096, QLatin1Char('x'));
+    QCOMPARE(provider->name(), name);
+    QCOMPARE(provider->description(), QString(65536, QLatin1Char('x')));
+    QCOMPARE(provider->providerId(), name);
+    QCOMPARE(provider->version(), name);
+    pass(*provider, iconsView, 12);
+    QCOMPARE(m_announced.size(), 1);
+    QCOMPARE(m_announced.first()->name(), name);
+    QCOMPARE(m_announced.first()->description(), QString(65536, QLatin1Char('x')));
 }
 
 void TestDBOverlayProvider::passLoadsWhatLiesWhollyInView_data()
@@ -328,9 +474,9 @@ void TestDBOverlayProvider::stopAndStartLoadingPutTheIconsBack()
 
     provider->startLoading();
     QVERIFY(provider->loaded());
-    QVERIFY(m_images->containsImage(QStringLiteral("img_a%20bicon")));
     pass(*provider, alpsView, 12);
     QCOMPARE(m_announced.size(), 2 * first.size());
+    QVERIFY(m_images->containsImage(QStringLiteral("img_a%20bicon")));
 }
 
 void TestDBOverlayProvider::importOpenLeavesTheImageProviderAlone()
@@ -338,7 +484,9 @@ void TestDBOverlayProvider::importOpenLeavesTheImageProviderAlone()
     auto listed = source();
     WarningRecorder warnings;
     QVERIFY(listed->open(OverlayFixtures::copy(m_folder, QStringLiteral("basic")), options()));
+    pass(*listed, alpsView, 12);
     const QImage icon = m_images->getImage(QStringLiteral("img_a%20bicon"));
+    QVERIFY(!icon.isNull());
 
     // A duplicate of the listed overlay, opened and thrown away as an import does.
     auto duplicate = source();
@@ -347,6 +495,7 @@ void TestDBOverlayProvider::importOpenLeavesTheImageProviderAlone()
     QVERIFY(duplicate->open(OverlayFixtures::copy(m_folder, QStringLiteral("basic"), QStringLiteral("copy.db")),
                             importOptions));
     QCOMPARE(duplicate->providerId(), listed->providerId());
+    pass(*duplicate, alpsView, 12);
     duplicate.reset();
     QCOMPARE(m_images->getImage(QStringLiteral("img_a%20bicon")), icon);
 }

@@ -520,8 +520,16 @@ void TestQQmlObjectListModel::ownership()
     QVERIFY(!keptGuard.isNull());
     QCOMPARE(kept->parent(), &owner);
 
-    // The model takes the items it parents with it and leaves the others.
+    // The model takes the items it parents with it and leaves the others. An
+    // item that changes while it dies with the model tells a model that is
+    // half gone nothing.
+    struct FarewellWaypoint : Waypoint
+    {
+        using Waypoint::Waypoint;
+        ~FarewellWaypoint() override { setName(QStringLiteral("gone")); }
+    };
     model->append(kept);
+    model->append(new FarewellWaypoint(QStringLiteral("last words")));
     model.reset();
     QVERIFY(staysGuard.isNull());
     QVERIFY(!keptGuard.isNull());

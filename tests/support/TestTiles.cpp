@@ -2,6 +2,27 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QtEndian>
+
+#include <zlib.h>
+
+namespace {
+
+/// A PNG chunk: length, type, data and the CRC of type and data.
+QByteArray pngChunk(const char *type, const QByteArray &data)
+{
+    const QByteArray typeAndData = QByteArray(type, 4) + data;
+    QByteArray chunk(4, '\0');
+    qToBigEndian<quint32>(quint32(data.size()), chunk.data());
+    chunk += typeAndData;
+    QByteArray crc(4, '\0');
+    qToBigEndian<quint32>(quint32(crc32(0, reinterpret_cast<const Bytef *>(typeAndData.constData()),
+                                        uInt(typeAndData.size()))),
+                          crc.data());
+    return chunk + crc;
+}
+
+} // namespace
 
 QColor TestTiles::colour(int z, int x, int y, int alpha)
 {
@@ -20,6 +41,46 @@ QByteArray TestTiles::png(int z, int x, int y, int size, int alpha)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+QByteArray TestTiles::pngBomb(int side)
+{
+    QByteArray header(13, '\0');
+    qToBigEndian<quint32>(quint32(side), header.data());
+    qToBigEndian<quint32>(quint32(side), header.data() + 4);
+    header[8] = 8; // bits per sample
+    header[9] = 6; // RGBA
+
+    // Every row: filter byte 0, then side × 4 zero bytes.
+    const qint64 rawSize = qint64(side) * (1 + 4 * qint64(side));
+    const QByteArray zeros(1 << 20, '\0');
+    QByteArray compressed;
+    z_stream stream = {};
+    deflateInit(&stream, Z_BEST_COMPRESSION);
+    char out[1 << 16];
+    for (qint64 done = 0; done < rawSize || stream.avail_in > 0;) {
+        if (stream.avail_in == 0) {
+            const int piece = int(qMin<qint64>(zeros.size(), rawSize - done));
+            stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zeros.constData()));
+            stream.avail_in = uInt(piece);
+            done += piece;
+        }
+        stream.next_out = reinterpret_cast<Bytef *>(out);
+        stream.avail_out = sizeof out;
+        deflate(&stream, Z_NO_FLUSH);
+        compressed.append(out, int(sizeof out - stream.avail_out));
+    }
+    int result = Z_OK;
+    while (result != Z_STREAM_END) {
+        stream.next_out = reinterpret_cast<Bytef *>(out);
+        stream.avail_out = sizeof out;
+        result = deflate(&stream, Z_FINISH);
+        compressed.append(out, int(sizeof out - stream.avail_out));
+    }
+    deflateEnd(&stream);
+
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", compressed)
+        + pngChunk("IEND", QByteArray());
 }
 
 LoopbackHttpServer::Handler TestTiles::handler(const QString &prefix, int size)

@@ -19,6 +19,13 @@ QColor colour(int z, int x, int y, int alpha = 255);
 QByteArray png(int z, int x, int y, int size = 256, int alpha = 255);
 
 /**
+ * An image bomb: a PNG of @p side pixels square (32-bit colour) of one
+ * colour, a few hundred kilobytes that decode into side² × 4 bytes. Written
+ * while it is compressed, so that making it costs no such memory.
+ */
+QByteArray pngBomb(int side);
+
+/**
  * A route handler serving "PREFIX{z}/{x}/{y}.png" (any suffix) as PNG tiles
  * of @p size pixels; other paths below the prefix get 404.
  */

@@ -8,6 +8,7 @@ using namespace TrackFileTestSupport;
 
 // Broken and hostile track files: each is refused whole, with the line, the
 // column and the reason, and nothing of it (or of files it names) comes in.
+// Texts of any length come in cut.
 class TestHostileTrackFiles : public QObject
 {
     Q_OBJECT
@@ -16,6 +17,8 @@ private Q_SLOTS:
     void initTestCase();
     void refused_data();
     void refused();
+    void longTextsAreCut_data();
+    void longTextsAreCut();
 
 private:
     QTemporaryDir m_dir;
@@ -101,6 +104,20 @@ void TestHostileTrackFiles::refused_data()
                                          << 4 << "Elevation \"1e308\" is out of range.";
     QTest::newRow("gpx NaN elevation") << "gpx" << gpxPoint("lat=\"1\" lon=\"2\"", "<ele>nan</ele>")
                                        << 4 << "Elevation \"nan\" is out of range.";
+    // Read, an absurd year would become the time of every later point of its
+    // segment (a point's time never falls below its predecessor's).
+    QTest::newRow("gpx six-digit year") << "gpx"
+        << gpxPoint("lat=\"1\" lon=\"2\"", "<time>999999-12-31T23:59:59Z</time></trkpt>\n"
+                    "<trkpt lat=\"1\" lon=\"2\"><time>2020-01-01T10:00:00Z</time>")
+        << 4 << "Time \"999999-12-31T23:59:59Z\" is not a date and time from the year 1 to 9999.";
+    QTest::newRow("gpx year 0") << "gpx" << gpxPoint("lat=\"1\" lon=\"2\"", "<time>0000-06-01T10:00:00Z</time>")
+        << 4 << "Time \"0000-06-01T10:00:00Z\" is not";
+    QTest::newRow("gpx word as a waypoint's time") << "gpx"
+        << gpx("<wpt lat=\"1\" lon=\"2\">\n<time>yesterday</time></wpt>") << 4 << "Time \"yesterday\" is not";
+    QTest::newRow("gpx broken geocache log date") << "gpx"
+        << gpx("<wpt lat=\"1\" lon=\"2\"><groundspeak:cache xmlns:groundspeak=\"http://www.groundspeak.com/cache/1/0/1\" id=\"1\">"
+               "<groundspeak:logs><groundspeak:log id=\"4\">\n<groundspeak:date>broken</groundspeak:date></groundspeak:log></groundspeak:logs>"
+               "</groundspeak:cache></wpt>") << 4 << "Time \"broken\" is not";
     QTest::newRow("gpx NaN waypoint latitude") << "gpx" << gpx("<wpt\nlat=\"nan\" lon=\"2\"/>") << 4
                                                << "Latitude \"nan\" is not a number from -90 to 90.";
     QTest::newRow("gpx inf waypoint elevation")
@@ -151,6 +168,48 @@ void TestHostileTrackFiles::refused()
     QCOMPARE(match.captured(1).toInt(), line);
     QVERIFY2(match.captured(3).contains(reason), qPrintable(loaded.error));
     QVERIFY(!loaded.error.contains(QString::fromLatin1(marker)));
+}
+
+void TestHostileTrackFiles::longTextsAreCut_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QByteArray>("document");
+
+    // A name whose 4096th character is the first half of a surrogate pair, and a
+    // text of 2 MiB.
+    const QByteArray name = QByteArray(4095, 'n') + "\xF0\x9F\x98\x80" + QByteArray(1 << 20, 'n');
+    const QByteArray text = QByteArray(2 << 20, 't');
+    const QByteArray texts = "<name>" + name + "</name><desc>" + text + "</desc>";
+    QTest::newRow("gpx") << "gpx"
+        << gpx("<metadata>" + texts + "</metadata><wpt lat=\"1\" lon=\"2\">" + texts
+               + "<groundspeak:cache xmlns:groundspeak=\"http://www.groundspeak.com/cache/1/0/1\" id=\"1\">"
+                 "<groundspeak:long_description>" + text + "</groundspeak:long_description></groundspeak:cache></wpt>"
+                 "<trk>" + texts + "<trkseg><trkpt lat=\"1\" lon=\"2\"/></trkseg></trk>");
+    const QByteArray kmlTexts = "<name>" + name + "</name><description>" + text + "</description>";
+    QTest::newRow("kml") << "kml"
+        << kml(kmlTexts + "<Placemark>" + kmlTexts + "<Point><coordinates>2,1</coordinates></Point></Placemark>"
+               "<Placemark>" + kmlTexts + "<LineString><coordinates>2,1 3,1</coordinates></LineString></Placemark>");
+}
+
+void TestHostileTrackFiles::longTextsAreCut()
+{
+    QFETCH(QString, format);
+    QFETCH(QByteArray, document);
+    const Loaded loaded = format == QLatin1String("gpx") ? loadGpx(document) : loadKml(document);
+    QVERIFY2(loaded.track, qPrintable(loaded.error));
+    const GpsTrack &track = *loaded.track;
+    const QString name(4095, QLatin1Char('n'));
+    const QString text(65536, QLatin1Char('t'));
+    QCOMPARE(track.name(), name);
+    QCOMPARE(track.description(), text);
+    QCOMPARE(track.waypoints.size(), 1);
+    QCOMPARE(track.waypoints.first()->name(), name);
+    // With the geocache's long description after it, cut again.
+    QCOMPARE(track.waypoints.first()->description(), text);
+    QCOMPARE(track.segments.size(), 1);
+    QCOMPARE(track.segments.first()->name, name);
+    QCOMPARE(track.segments.first()->description, text);
+    QCOMPARE(track.segments.first()->points.size(), format == QLatin1String("gpx") ? 1 : 2);
 }
 
 QTEST_GUILESS_MAIN(TestHostileTrackFiles)

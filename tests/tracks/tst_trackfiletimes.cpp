@@ -23,6 +23,7 @@ private Q_SLOTS:
     void format();
     void formatThenParseIsExact();
     void gpxTimesHonourTheirOffsets();
+    void emptyTimesAreNoTimes();
     void geocacheLogDates();
     void writtenTimesAreUtcWithMilliseconds();
 };
@@ -90,7 +91,8 @@ void TestTrackFileTimes::parse_data()
     valid("leap day of 2000", "2000-02-29T00:00:00Z", utc(2000, 2, 29));
     valid("before 1970", "1969-12-31T23:59:59.500Z", -500);
     valid("epoch", "1970-01-01T00:00:00Z", 0);
-    valid("six-digit year", "100000-01-01T00:00:00Z", 3093527980800000);
+    valid("first year", "0001-01-01T00:00:00Z", -62135596800000);
+    valid("last year", "9999-12-31T23:59:59.999Z", 253402300799999);
 
     const auto invalid = [](const char *name, const char *text) {
         QTest::newRow(name) << QString::fromLatin1(text) << false << qint64(0);
@@ -111,6 +113,9 @@ void TestTrackFileTimes::parse_data()
     invalid("hour alone", "2024-05-01T10");
     invalid("short fields", "2024-5-1");
     invalid("two-digit year", "24-05-01");
+    invalid("year 0", "0000-01-01T00:00:00Z");
+    invalid("five-digit year", "10000-01-01T00:00:00Z");
+    invalid("six-digit year", "999999-12-31T23:59:59Z");
     invalid("seven-digit year", "9999999-01-01T00:00:00Z");
     invalid("fraction without digits", "2024-05-01T10:00:00.Z");
     invalid("arabic-indic digits", "\xd9\xa2\xd9\xa0\xd9\xa2\xd9\xa4-05-01");
@@ -166,7 +171,6 @@ void TestTrackFileTimes::gpxTimesHonourTheirOffsets()
     const Loaded loaded = loadGpx(gpx(R"(
         <wpt lat="47" lon="8"><time>2024-05-01T10:00:00+02:00</time></wpt>
         <wpt lat="47" lon="8"><time>2024-05-01T10:00:00</time></wpt>
-        <wpt lat="47" lon="8"><time>not a time</time></wpt>
         <trk><trkseg>
           <trkpt lat="47" lon="8"><time>2024-05-01T10:00:00+02:00</time></trkpt>
           <trkpt lat="47" lon="8"><time>2024-05-01T08:00:01.5Z</time></trkpt>
@@ -175,10 +179,9 @@ void TestTrackFileTimes::gpxTimesHonourTheirOffsets()
         </trkseg></trk>)"));
     QVERIFY2(loaded.track, qPrintable(loaded.error));
     const GpsTrack &track = *loaded.track;
-    QCOMPARE(track.waypoints.size(), 3);
+    QCOMPARE(track.waypoints.size(), 2);
     QCOMPARE(track.waypoints.at(0)->time(), utc(2024, 5, 1, 8));
     QCOMPARE(track.waypoints.at(1)->time(), utc(2024, 5, 1, 10));
-    QCOMPARE(track.waypoints.at(2)->time(), qint64(0));
 
     const QList<const TrackPoint *> points = allPoints(track);
     QCOMPARE(points.size(), 4);
@@ -190,6 +193,20 @@ void TestTrackFileTimes::gpxTimesHonourTheirOffsets()
     QCOMPARE(track.segments.first()->time, utc(2024, 5, 1, 8));
 }
 
+void TestTrackFileTimes::emptyTimesAreNoTimes()
+{
+    const Loaded loaded = loadGpx(gpx(R"(
+        <wpt lat="47" lon="8"><time></time></wpt>
+        <trk><trkseg>
+          <trkpt lat="47" lon="8"><time>2024-05-01T08:00:00Z</time></trkpt>
+          <trkpt lat="47" lon="8"><time> </time></trkpt>
+        </trkseg></trk>)"));
+    QVERIFY2(loaded.track, qPrintable(loaded.error));
+    QCOMPARE(loaded.track->waypoints.at(0)->time(), qint64(0));
+    // A point without a time comes a second after its predecessor.
+    QCOMPARE(allPoints(*loaded.track).at(1)->time, utc(2024, 5, 1, 8, 0, 1));
+}
+
 void TestTrackFileTimes::geocacheLogDates()
 {
     const Loaded loaded = loadGpx(gpx(R"(
@@ -198,7 +215,7 @@ void TestTrackFileTimes::geocacheLogDates()
             <groundspeak:log id="1"><groundspeak:date>2011-06-01T19:00:00.250+02:00</groundspeak:date></groundspeak:log>
             <groundspeak:log id="2"><groundspeak:date>2011-06-02</groundspeak:date></groundspeak:log>
             <groundspeak:log id="3"><groundspeak:time>2011-06-03T12:00:00</groundspeak:time></groundspeak:log>
-            <groundspeak:log id="4"><groundspeak:date>broken</groundspeak:date></groundspeak:log>
+            <groundspeak:log id="4"><groundspeak:date> </groundspeak:date></groundspeak:log>
           </groundspeak:logs>
         </groundspeak:cache></wpt>)"));
     QVERIFY2(loaded.track, qPrintable(loaded.error));

@@ -18,4 +18,12 @@ QString unquoteQuotes(const QString &text)
     return unquoted;
 }
 
+QString cutText(const QString &text, int maxLength)
+{
+    if (text.size() <= maxLength)
+        return text;
+    const bool splitsPair = maxLength > 0 && text.at(maxLength - 1).isHighSurrogate();
+    return text.left(splitsPair ? maxLength - 1 : maxLength);
+}
+
 } // namespace sqlite
