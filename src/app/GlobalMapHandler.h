@@ -52,6 +52,7 @@ class MapStyleManagerObject;
 class MapUnitsHandler;
 class MapInfoDownloader;
 class MapStyleDownloader;
+class MapsforgeServerBrowser;
 class OverlayInfoDownloader;
 class QmlFileDownloaderHelper;
 class SearchResult;
@@ -556,6 +557,8 @@ public:
      * folder; a downloaded style archive goes to importMapStyle().
      */
     Q_INVOKABLE MapStyleDownloader *createMapStyleDownloader();
+    /// As createMapInfoDownloader(), for the folders of the Mapsforge download server.
+    Q_INVOKABLE MapsforgeServerBrowser *createMapsforgeServerBrowser();
     /// Forgets the current cancelable process without cancelling it.
     Q_INVOKABLE void setCancelableProcessNull();
     /**

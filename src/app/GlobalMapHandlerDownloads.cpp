@@ -11,6 +11,7 @@
 #include <GlobalSettings.h>
 #include <MapInfoDownloader.h>
 #include <MapStyleDownloader.h>
+#include <MapsforgeServerBrowser.h>
 #include <OverlayInfoDownloader.h>
 #include <QmlFileDownloaderHelper.h>
 
@@ -37,6 +38,12 @@ Catalogue *announceCatalogue(Catalogue *catalogue, GlobalMapHandler *handler, Lo
 MapInfoDownloader *GlobalMapHandler::createMapInfoDownloader()
 {
     return announceCatalogue(new MapInfoDownloader(m_settings, m_backgroundDownloader, this), this,
+                             m_longOperations);
+}
+
+MapsforgeServerBrowser *GlobalMapHandler::createMapsforgeServerBrowser()
+{
+    return announceCatalogue(new MapsforgeServerBrowser(MapsforgeServerBrowser::defaultRoot(), this), this,
                              m_longOperations);
 }
 

@@ -85,6 +85,23 @@ ManagerPage {
     }
 
     BaseMenuItem {
+        id: mapsforgeServerEntry
+        label: qsTr("Mapsforge advanced") + GlobalSettings.emptyString
+        section: qsTr("Downloads") + GlobalSettings.emptyString
+        onMenuTriggered: page.showView(mapsforgeServer, label)
+        Component.onCompleted: page.menuModel.prepend(mapsforgeServerEntry)
+    }
+
+    // Every map of the Mapsforge server by folder; a queued map shows in the download queue.
+    Component {
+        id: mapsforgeServer
+        MapsforgeServerPage {
+            objectName: "mapsforgeServerPage"
+            onDownloadQueued: page.selectEntry(page.menuModel.indexOf(fileDownloadEntry))
+        }
+    }
+
+    BaseMenuItem {
         id: fileDownloadEntry
         label: qsTr("File download") + GlobalSettings.emptyString
         section: qsTr("Downloads") + GlobalSettings.emptyString

@@ -30,7 +30,7 @@ ManagerPage {
     }
     BaseMenuItem {
         id: importEntry
-        label: qsTr("Import") + GlobalSettings.emptyString
+        label: qsTr("Import offline overlay") + GlobalSettings.emptyString
         section: qsTr("Overlays") + GlobalSettings.emptyString
         onMenuTriggered: page.showView(importView, label)
         Component.onCompleted: page.menuModel.prepend(importEntry)
@@ -51,7 +51,7 @@ ManagerPage {
     }
     BaseMenuItem {
         id: createEntry
-        label: qsTr("Create from track file") + GlobalSettings.emptyString
+        label: qsTr("Create overlay") + GlobalSettings.emptyString
         section: qsTr("Overlays") + GlobalSettings.emptyString
         onMenuTriggered: page.showView(createView, label)
         Component.onCompleted: page.menuModel.prepend(createEntry)

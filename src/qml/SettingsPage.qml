@@ -22,6 +22,20 @@ ManagerPage {
         Component.onCompleted: page.menuModel.prepend(elevationEntry)
     }
     BaseMenuItem {
+        id: trackSettingsEntry
+        label: qsTr("Tracks and Routes") + GlobalSettings.emptyString
+        section: qsTr("Tracks and waypoints") + GlobalSettings.emptyString
+        onMenuTriggered: page.showView(Qt.resolvedUrl("pages/TrackSettingsPage.qml"), label)
+        Component.onCompleted: page.menuModel.prepend(trackSettingsEntry)
+    }
+    BaseMenuItem {
+        id: waypointSettingsEntry
+        label: qsTr("Waypoints") + GlobalSettings.emptyString
+        section: qsTr("Tracks and waypoints") + GlobalSettings.emptyString
+        onMenuTriggered: page.showView(Qt.resolvedUrl("pages/WaypointSettingsPage.qml"), label)
+        Component.onCompleted: page.menuModel.prepend(waypointSettingsEntry)
+    }
+    BaseMenuItem {
         id: trackCategoriesEntry
         label: qsTr("Edit track categories") + GlobalSettings.emptyString
         section: qsTr("Tracks and waypoints") + GlobalSettings.emptyString
@@ -50,6 +64,13 @@ ManagerPage {
         section: qsTr("Maps") + GlobalSettings.emptyString
         onMenuTriggered: page.showView(mapSettingsView, label)
         Component.onCompleted: page.menuModel.prepend(mapSettingsEntry)
+    }
+    BaseMenuItem {
+        id: mapsforgeEntry
+        label: qsTr("Mapsforge") + GlobalSettings.emptyString
+        section: qsTr("Maps") + GlobalSettings.emptyString
+        onMenuTriggered: page.showView(Qt.resolvedUrl("pages/MapsforgeSettingsPage.qml"), label)
+        Component.onCompleted: page.menuModel.prepend(mapsforgeEntry)
     }
     BaseMenuItem {
         id: hillshadingEntry
@@ -127,6 +148,11 @@ ManagerPage {
                 objectName: "zoomButtonsVisibleSwitch"
                 setting: "zoomButtonsVisible"
                 text: qsTr("Show the zoom buttons") + GlobalSettings.emptyString
+            }
+            SettingSwitch {
+                objectName: "compassVisibleSwitch"
+                setting: "compassVisible"
+                text: qsTr("Show the compass button") + GlobalSettings.emptyString
             }
             SettingSwitch {
                 objectName: "scaleBarVisibleSwitch"
@@ -233,6 +259,31 @@ ManagerPage {
                     GlobalSettings.tileSize = sizes[index]
                     GlobalMapHandler.requestAppReload()
                 }
+            }
+            SettingSpinBox {
+                objectName: "mapScaleFactor"
+                setting: "mapScaleFactor"
+                text: qsTr("Map scale factor") + GlobalSettings.emptyString
+                from: 0.5
+                to: 4
+                stepSize: 0.1
+                decimals: 1
+            }
+            // The tiles on show were inverted or not when they were looked up: all are fetched again.
+            Switch {
+                objectName: "nightModeEnabledSwitch"
+                width: parent.width
+                text: qsTr("Night mode") + GlobalSettings.emptyString
+                checked: GlobalSettings.nightModeEnabled
+                onToggled: {
+                    GlobalSettings.nightModeEnabled = checked
+                    GlobalMapHandler.resetMap(0)
+                }
+            }
+            SettingSwitch {
+                objectName: "copyFilesAlwaysToLocalDirectorySwitch"
+                setting: "copyFilesAlwaysToLocalDirectory"
+                text: qsTr("Copy imported maps and overlays into the data folder") + GlobalSettings.emptyString
             }
         }
     }

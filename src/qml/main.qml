@@ -504,6 +504,14 @@ Window {
         onWidthChanged: publishScreenSize()
         onHeightChanged: publishScreenSize()
         Component.onCompleted: publishScreenSize()
+        // The settings page changes the scale while the map shows.
+        Connections {
+            target: GlobalSettings
+            function onMapScaleFactorChanged() {
+                mapRoot.publishScreenSize()
+                mainWindow.updateScaleBar()
+            }
+        }
 
         // The map layers live here, in logical units scaled to the window.
         Item {
@@ -1145,13 +1153,6 @@ Window {
         Component.onCompleted: mainLeftMenuModel.prepend(stylesEntry)
     }
     BaseMenuItem {
-        id: overlaysEntry
-        label: qsTr("Overlays") + GlobalSettings.emptyString
-        section: qsTr("Maps and Styles") + GlobalSettings.emptyString
-        onMenuTriggered: mainWindow.openPage("qrc:/qml/OverlayManagerPage.qml")
-        Component.onCompleted: mainLeftMenuModel.prepend(overlaysEntry)
-    }
-    BaseMenuItem {
         id: removeOverlayEntry
         label: qsTr("Remove overlay map") + GlobalSettings.emptyString
         section: qsTr("Maps and Styles") + GlobalSettings.emptyString
@@ -1238,6 +1239,13 @@ Window {
         section: qsTr("Search and Routing") + GlobalSettings.emptyString
         onMenuTriggered: coordinateDialog.open(map.center)
         Component.onCompleted: mainLeftMenuModel.prepend(gotoCoordinateEntry)
+    }
+    BaseMenuItem {
+        id: overlaysEntry
+        label: qsTr("Overlays") + GlobalSettings.emptyString
+        section: qsTr("Overlays") + GlobalSettings.emptyString
+        onMenuTriggered: mainWindow.openPage("qrc:/qml/OverlayManagerPage.qml")
+        Component.onCompleted: mainLeftMenuModel.prepend(overlaysEntry)
     }
     BaseMenuItem {
         id: settingsEntry
@@ -1513,7 +1521,8 @@ Window {
         }
     }
 
-    // A waypoint on the map with its category's icon; it goes when the waypoint is unloaded.
+    // A waypoint on the map with its category's icon, or with the picture of its
+    // photo when the settings ask for that; it goes when the waypoint is unloaded.
     Component {
         id: waypointMarker
         MapQuickItem {
@@ -1524,6 +1533,8 @@ Window {
             property int iconRevision: 0
             readonly property string iconPath: {
                 iconRevision
+                if (GlobalSettings.showPhotoForPhotoWaypoints && waypoint.attachment2 !== "")
+                    return GlobalSettings.convertIconPathToFullPath(waypoint.attachment2)
                 var icon = GlobalMapHandler.getWaypointCategoryForId(waypoint.wp_cat_id).defaultIcon
                 return GlobalSettings.convertIconPathToFullPath(icon !== "" ? icon : GlobalSettings.defaultWaypointIcon)
             }

@@ -31,8 +31,9 @@ Item {
             editing = false
     }
 
+    // A category without an icon (track categories' "Undefined") shows a stand-in.
     function iconSource(icon) {
-        return icon !== "" ? GlobalSettings.convertIconPathToFullPath(icon) : ""
+        return GlobalSettings.convertIconPathToFullPath(icon !== "" ? icon : "qrc:/caticons/undefined.png")
     }
 
     QtObject {
