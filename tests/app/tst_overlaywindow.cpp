@@ -52,15 +52,8 @@ class TestOverlayWindow : public QObject
     {
         click(item("leftMenuButton"));
         QTRY_COMPARE(item("leftMenu")->x(), 0.0);
-        QQuickItem *entry = nullptr;
-        QList<QQuickItem *> pending = {item("leftMenu")};
-        while (!pending.isEmpty() && !entry) {
-            QQuickItem *candidate = pending.takeFirst();
-            if (candidate->objectName() == QLatin1String("menuEntry")
-                && candidate->property("label") == QStringLiteral("Overlays"))
-                entry = candidate;
-            pending += candidate->childItems();
-        }
+        // Its own section near the end of the menu: scrolled to, as a user would.
+        QQuickItem *entry = menuRow(item("leftMenu"), QStringLiteral("Overlays"));
         QVERIFY(entry);
         click(entry);
         QTRY_VERIFY(item("overlayList"));
