@@ -267,6 +267,11 @@ for _ in $(seq 1 50); do
 done
 [ "$(identify -format '%wx%h' "$icon" 2>/dev/null)" = 128x64 ] || fail "no icon of 128 x 64 stored"
 sleep 1
+# Below the built-in icons: the list scrolled to its end.
+for _ in $(seq 1 40); do
+  xdotool mousemove --window "$window" 400 300 click 5
+done
+sleep 1.5
 shot 09-icon-listed
 # The picture's blue, shown in the list: a click on its row chooses it.
 listed=$(convert "$output/new-user-09-icon-listed.png" -fuzz 4% -fill black +opaque '#0000ff' -trim -format '%O' info:)
