@@ -111,6 +111,7 @@ private Q_SLOTS:
     void cleanup();
 
     void exportWhileAnotherThreadWrites();
+    void exportLeavesOutAnotherConnectionsUncommittedChange();
     void exportNeverReplacesAFile();
     void importRefusesWhatIsNoApplicationDatabase_data();
     void importRefusesWhatIsNoApplicationDatabase();
@@ -172,6 +173,40 @@ void TestDatabaseFiles::exportWhileAnotherThreadWrites()
     QVERIFY(names.size() < trackNames(m_database->databaseFilePath()).size());
     // Nothing but the export is left beside it.
     QCOMPARE(filesIn(m_dir->path()), QStringList{QStringLiteral("export.sqlite")});
+}
+
+void TestDatabaseFiles::exportLeavesOutAnotherConnectionsUncommittedChange()
+{
+    for (int i = 0; i < 300; ++i)
+        QVERIFY(storeTrack(*m_database, QStringLiteral("committed %1").arg(i)));
+
+    // Another program renames every track in a transaction it has not
+    // committed. Its cache is too small for the change, so SQLite writes the
+    // changed pages into the database file itself before the commit, where
+    // a byte copy of the file would pick them up.
+    sqlite::SqliteDatabase other;
+    other.open(m_database->databaseFilePath());
+    other.execute(QStringLiteral("PRAGMA cache_size = 10"));
+    other.beginTransaction();
+    other.execute(QStringLiteral(
+        "UPDATE TRACKS SET track_name = 'uncommitted ' || track_id || printf('%.400c', '.')"));
+    QFile live(m_database->databaseFilePath());
+    QVERIFY(live.open(QIODevice::ReadOnly));
+    QVERIFY2(live.readAll().contains("uncommitted "),
+             "the uncommitted change should have reached the database file");
+
+    const QString target = m_dir->filePath(QStringLiteral("export.sqlite"));
+    if (m_database->exportDatabase(target)) {
+        QCOMPARE(integrity(target), QStringList{QStringLiteral("ok")});
+        const QStringList names = trackNames(target);
+        QCOMPARE(names.size(), 301);
+        QVERIFY(names.filter(QStringLiteral("uncommitted")).isEmpty());
+    } else {
+        QVERIFY(!QFileInfo::exists(target));
+    }
+    other.rollbackTransaction();
+    QCOMPARE(trackNames(m_database->databaseFilePath()).filter(QStringLiteral("uncommitted")),
+             QStringList());
 }
 
 void TestDatabaseFiles::exportNeverReplacesAFile()

@@ -105,6 +105,13 @@ void TestTrackStats::figures_data()
         << QVariantMap{{"pointCount", 20}, {"distanceUp", 0.0}, {"distanceDown", 0.0}, {"ascent", 0.0},
                        {"movingDuration", 0}, {"avgMovingSpeed", 0.0}, {"maxSpeed", 0.0}, {"duration", 19000},
                        {"avgSpeed", 0.0}, {"minAltitude", 300.0}, {"maxAltitude", 304.0}};
+    // A step counts from 10 m on: exactly 10 m is in, 9.99 m is not.
+    QTest::newRow("step of exactly 10 m")
+        << TrackFactory([=] { return trackOf(t0, {meridianRun(2, t0, 10000, 0, 2, 47.0, 10 / d * 0.001)}); })
+        << QVariantMap{{"distanceUp", 10.0}, {"ascent", 2.0}, {"movingDuration", 10000}};
+    QTest::newRow("step of 9.99 m")
+        << TrackFactory([=] { return trackOf(t0, {meridianRun(2, t0, 10000, 0, 2, 47.0, 9.99 / d * 0.001)}); })
+        << QVariantMap{{"distanceUp", 0.0}, {"ascent", 0.0}, {"movingDuration", 0}};
     // The altitude and time of a counted step reach back to the last counted point.
     QTest::newRow("short steps between counted ones")
         << TrackFactory([=] {
