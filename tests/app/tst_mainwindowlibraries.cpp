@@ -173,6 +173,7 @@ private Q_SLOTS:
                                              QStringLiteral("Maps: Add online map"),
                                              QStringLiteral("Maps: Add mapsforge multi-map"),
                                              QStringLiteral("Downloads: Mapsforge basic"),
+                                             QStringLiteral("Downloads: Mapsforge advanced"),
                                              QStringLiteral("Downloads: File download")}));
         const int before = m_maps->count();
         answerFileDialog(archive);

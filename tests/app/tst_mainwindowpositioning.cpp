@@ -13,6 +13,7 @@
 #include <TripComputerField.h>
 #include <TripComputerObject.h>
 
+#include <QAbstractItemModel>
 #include <QGeoCoordinate>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -340,14 +341,25 @@ private Q_SLOTS:
         QQuickItem *list = item("iconList", picker);
         QTRY_VERIFY(list->property("count").toInt() >= 6);
 
-        // A click on the row of the second built-in marker chooses it.
+        // A click on the row of the second built-in marker chooses it; the
+        // list is scrolled to that row first, as a user would scroll to it.
+        const QString marker = QStringLiteral("qrc:/caticons/location_dir_marker_2.png");
+        auto *icons = qobject_cast<QAbstractItemModel *>(list->property("model").value<QObject *>());
+        QVERIFY(icons);
+        const int pathRole = icons->roleNames().key("path");
+        int markerIndex = -1;
+        for (int i = 0; i < icons->rowCount() && markerIndex < 0; ++i)
+            if (icons->index(i, 0).data(pathRole).toString() == marker)
+                markerIndex = i;
+        QVERIFY(markerIndex >= 0);
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, markerIndex), Q_ARG(int, 1));
         QQuickItem *row = nullptr;
         QTRY_VERIFY([&] {
             QList<QQuickItem *> pending = {list};
             while (!pending.isEmpty() && !row) {
                 QQuickItem *candidate = pending.takeFirst();
                 const QVariant source = candidate->property("source");
-                if (source.toString() == QLatin1String("qrc:/caticons/location_dir_marker_2.png"))
+                if (source.toString() == marker)
                     row = candidate->parentItem()->parentItem();
                 pending += candidate->childItems();
             }
@@ -355,9 +367,7 @@ private Q_SLOTS:
         }());
         QQuickItem *view = list->property("contentItem").value<QQuickItem *>();
         QVERIFY(view);
-        // Scrolled into view, then clicked right of the check box.
-        QMetaObject::invokeMethod(list, "positionViewAtIndex",
-                                  Q_ARG(int, list->property("count").toInt() - 1), Q_ARG(int, 0));
+        // Clicked right of the check box.
         const QPointF inRow = row->mapToScene(QPointF(row->width() - 20, row->height() / 2));
         QVERIFY(m_window->contentItem()->contains(inRow));
         QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, inRow.toPoint());
