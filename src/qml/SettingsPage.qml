@@ -296,33 +296,55 @@ ManagerPage {
             objectName: "gpsSettings"
             readonly property var sources: LocationManager.getGeoSources()
             readonly property string chosenSource: sources[sourceBox.currentIndex] || ""
+            readonly property bool serverChosen: chosenSource === "webserver_source"
+
+            // The name a user reads for the source stored as @p name.
+            function sourceTitle(name) {
+                switch (name) {
+                case "default": return qsTr("The system's position service")
+                case "serial_device": return qsTr("GPS receiver on a serial port (NMEA)")
+                case "webserver_source": return qsTr("Positions sent over HTTP")
+                case "geoclue2": return qsTr("GeoClue 2 desktop location service")
+                case "geoclue": return qsTr("GeoClue desktop location service (older)")
+                case "serialnmea": return qsTr("NMEA receiver found by Qt")
+                case "corelocation": return qsTr("Core Location (macOS)")
+                default: return name
+                }
+            }
+            // One setting holds the receiver's port and the server's port: each source sees only its kind.
+            function portFitsChosenSource(port) {
+                return /^[0-9]+$/.test(port) === serverChosen
+            }
 
             Label { text: qsTr("Position source") + GlobalSettings.emptyString }
             ComboBox {
                 id: sourceBox
                 objectName: "gpsSourceBox"
                 width: parent.width
-                model: gpsSettings.sources
+                textRole: "title"
+                model: gpsSettings.sources.map(function (name) {
+                    return {title: gpsSettings.sourceTitle(name) + GlobalSettings.emptyString}
+                })
                 currentIndex: Math.max(0, gpsSettings.sources.indexOf(GlobalSettings.gpsSource))
             }
             Label {
                 visible: portField.visible
-                text: (gpsSettings.chosenSource === "webserver_source" ? qsTr("Port of the position server")
-                                                                       : qsTr("Serial port (empty: find the receiver)"))
+                text: (gpsSettings.serverChosen ? qsTr("Port of the position server")
+                                                : qsTr("Serial port (empty: find the receiver)"))
                       + GlobalSettings.emptyString
             }
             TextField {
                 id: portField
                 objectName: "gpsPortField"
-                visible: gpsSettings.chosenSource === "serial_device" || gpsSettings.chosenSource === "webserver_source"
+                visible: gpsSettings.chosenSource === "serial_device" || gpsSettings.serverChosen
                 width: parent.width
-                text: GlobalSettings.gpsCOMPort
+                text: gpsSettings.portFitsChosenSource(GlobalSettings.gpsCOMPort) ? GlobalSettings.gpsCOMPort : ""
             }
             // Beside the port: whether devices on the network may send positions, not only this computer.
             Switch {
                 id: remoteSwitch
                 objectName: "gpsWebserverAllowRemoteSwitch"
-                visible: gpsSettings.chosenSource === "webserver_source"
+                visible: gpsSettings.serverChosen
                 width: parent.width
                 text: qsTr("Accept positions from other devices on the network") + GlobalSettings.emptyString
                 checked: GlobalSettings.gpsWebserverAllowRemote
@@ -341,9 +363,11 @@ ManagerPage {
                 currentIndex: Math.max(0, rates.indexOf(GlobalSettings.gpsCOMBaudRate))
             }
             // The source is made anew with these settings, as the position manager reads them only then.
+            // A recording keeps the source it started with.
             Button {
                 objectName: "gpsApplySourceButton"
                 text: qsTr("Use this source") + GlobalSettings.emptyString
+                enabled: !LocationManager.isRecording
                 onClicked: {
                     GlobalSettings.gpsCOMPort = portField.text.trim()
                     GlobalSettings.gpsWebserverAllowRemote = remoteSwitch.checked
@@ -352,6 +376,13 @@ ManagerPage {
                     GlobalSettings.saveSettings()
                     LocationManager.setGeoSource(gpsSettings.chosenSource)
                 }
+            }
+            Label {
+                objectName: "gpsSourceLockedLabel"
+                visible: LocationManager.isRecording
+                width: parent.width
+                wrapMode: Text.WordWrap
+                text: qsTr("The source can be changed once the recording has stopped.") + GlobalSettings.emptyString
             }
 
             Label { text: qsTr("Record a point after at least (m)") + GlobalSettings.emptyString }

@@ -109,6 +109,8 @@ private Q_SLOTS:
     void takenPortIsReported_data();
     void takenPortIsReported();
     void managerUsesTheServer();
+    void serverChosenWhileTrackingAnswersAtOnce_data();
+    void serverChosenWhileTrackingAnswersAtOnce();
     void randomBytesLeaveTheServerAnswering();
 
 private:
@@ -353,6 +355,44 @@ void TestWebserverPositionSource::managerUsesTheServer()
     }
     QCOMPARE(fixture.storedPoints().last(), QStringLiteral("48.22|16.3|171|1002000"));
     QCOMPARE(manager->getLastPosition(), QGeoCoordinate(48.22, 16.3, 171));
+}
+
+void TestWebserverPositionSource::serverChosenWhileTrackingAnswersAtOnce_data()
+{
+    QTest::addColumn<bool>("samePort");
+    QTest::newRow("another port") << false;
+    QTest::newRow("the same port, chosen again") << true;
+}
+
+void TestWebserverPositionSource::serverChosenWhileTrackingAnswersAtOnce()
+{
+    QFETCH(bool, samePort);
+    RecordingFixture fixture;
+    LocationManager *manager = fixture.manager();
+    GlobalSettings *settings = GlobalSettings::getInstance();
+    const quint16 first = freePort();
+    settings->set_gpsCOMPort(QString::number(first));
+    QVERIFY(manager->setGeoSource(QStringLiteral("webserver_source")));
+    manager->startTracking();
+    QVERIFY(Client(first).isConnected());
+
+    // Chosen anew while the position is followed, as the settings page does.
+    const quint16 port = samePort ? first : freePort();
+    settings->set_gpsCOMPort(QString::number(port));
+    QSignalSpy messages(manager, &AbstractLocationManager::locationError);
+    QVERIFY(manager->setGeoSource(QStringLiteral("webserver_source")));
+    Client client(port);
+    QVERIFY(client.isConnected());
+    client.send("GET /?lat=47.1&lon=15.4&ts=1700000000 HTTP/1.1\r\n");
+    QCOMPARE(client.receiveUntilClosed(), okReply);
+    // The new source's server answered: its position is the manager's.
+    QTRY_COMPARE(manager->lastPosition(), QGeoCoordinate(47.1, 15.4));
+    QVERIFY(manager->isTracking());
+    if (!samePort)
+        QVERIFY(!Client(first).isConnected());
+    QCOMPARE(messages.count(), 0);
+    manager->stopTracking();
+    QVERIFY(!Client(port).isConnected());
 }
 
 void TestWebserverPositionSource::randomBytesLeaveTheServerAnswering()
