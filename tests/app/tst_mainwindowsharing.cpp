@@ -220,6 +220,16 @@ private Q_SLOTS:
         QVERIFY(map3d);
         QCOMPARE(map3d->property("mapImage").value<QImage>(), picture);
         QTRY_VERIFY_WITH_TIMEOUT(!handler()->showProgressIndicator(), 30000);
+        // Without any height file the page says so, naming the files, instead of showing flat ground.
+        QQuickItem *message = item("map3dMessage");
+        QVERIFY(message);
+        QTRY_VERIFY(message->isVisible());
+        QVERIFY(!map3d->isVisible());
+        const QString text = message->property("text").toString();
+        QVERIFY2(text.startsWith(QStringLiteral("No height data for this region.")), qPrintable(text));
+        for (const QString &file : map3d->property("missingHeightFiles").toStringList())
+            QVERIFY2(text.contains(file), qPrintable(text));
+        QVERIFY(!map3d->property("missingHeightFiles").toStringList().isEmpty());
         QCOMPARE(map3d->property("gridResolution").toInt(), GlobalSettings::getInstance()->map3dGridResolution());
         QCOMPARE(map3d->property("heightScaleFactor").toDouble(),
                  GlobalSettings::getInstance()->map3dAltitudeScaleFactor());
