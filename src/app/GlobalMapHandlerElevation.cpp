@@ -185,8 +185,12 @@ void GlobalMapHandler::altitudeReady(const QVector<float> &altitude, const QList
     }
     // An answer without heights is no success: the message names the height files that were missing.
     const QStringList missing = missingHeightFiles(sender(), altitude, coordinates);
-    const QString missingText =
-        missing.isEmpty() ? QString() : tr("Missing height files: %1.").arg(missing.join(QStringLiteral(", ")));
+    // A wide region lacks many files: the first few stand for them.
+    constexpr int shownFiles = 8;
+    QString names = missing.mid(0, shownFiles).join(QStringLiteral(", "));
+    if (missing.size() > shownFiles)
+        names = tr("%1 and %2 more").arg(names).arg(missing.size() - shownFiles);
+    const QString missingText = missing.isEmpty() ? QString() : tr("Missing height files: %1.").arg(names);
     const auto withMissing = [&missingText](const QString &message) {
         return missingText.isEmpty() ? message : message + QLatin1Char('\n') + missingText;
     };

@@ -39,7 +39,11 @@ PageBase {
 
         onHeightDataLoaded: {
             GlobalMapHandler.showProgressIndicator = false
-            var files = missingHeightFiles.join(", ")
+            // A wide region lacks thousands of files: the first few stand for them.
+            var shown = 8
+            var files = missingHeightFiles.slice(0, shown).join(", ")
+            if (missingHeightFiles.length > shown)
+                files = qsTr("%1 and %2 more").arg(files).arg(missingHeightFiles.length - shown)
             if (!heightDataFound)
                 page.heightMessage = qsTr("No height data for this region. The 3D view needs the height files %1: download them on the elevation data page.").arg(files)
             else if (message !== "")

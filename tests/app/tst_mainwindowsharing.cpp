@@ -227,9 +227,11 @@ private Q_SLOTS:
         QVERIFY(!map3d->isVisible());
         const QString text = message->property("text").toString();
         QVERIFY2(text.startsWith(QStringLiteral("No height data for this region.")), qPrintable(text));
-        for (const QString &file : map3d->property("missingHeightFiles").toStringList())
-            QVERIFY2(text.contains(file), qPrintable(text));
-        QVERIFY(!map3d->property("missingHeightFiles").toStringList().isEmpty());
+        // The whole world lacks its files: the first ones stand for all.
+        const QStringList missing = map3d->property("missingHeightFiles").toStringList();
+        QVERIFY(missing.size() > 8);
+        QVERIFY2(text.contains(missing.first() + QStringLiteral(", ")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral(" and %1 more").arg(missing.size() - 8)), qPrintable(text));
         QCOMPARE(map3d->property("gridResolution").toInt(), GlobalSettings::getInstance()->map3dGridResolution());
         QCOMPARE(map3d->property("heightScaleFactor").toDouble(),
                  GlobalSettings::getInstance()->map3dAltitudeScaleFactor());
