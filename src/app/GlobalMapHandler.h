@@ -935,8 +935,12 @@ private:
      */
     bool sendElevationRequest(AbstractAltitudeDataProvider *provider, ElevationRequest kind,
                               const QList<QGeoCoordinate> &points);
-    /// Writes the valid @p altitudes into the points of @p track in order and stores it.
-    void fixTrackAltitudesInternal(const QVector<float> &altitudes, GpsTrack *track);
+    /**
+     * Writes the valid @p altitudes into the points of @p track in order,
+     * stores it and tells how many points got one, adding @p missingText
+     * (the height files that were missing, or empty).
+     */
+    void fixTrackAltitudesInternal(const QVector<float> &altitudes, GpsTrack *track, const QString &missingText);
     /// Forgets the track of a pending fix, closing it when it was read only for the fix.
     void endElevationTrackFix();
     /**

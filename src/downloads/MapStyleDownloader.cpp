@@ -23,6 +23,15 @@ MapStyleDownloader::MapStyleDownloader(const QString &folder, QObject *parent)
     connect(m_downloader, &HttpFileDownloader::downloadFinished, this, &MapStyleDownloader::downloadFinished);
 }
 
+MapStyleDownloader::~MapStyleDownloader()
+{
+    if (!m_styleMode || !m_downloader->isBusy())
+        return;
+    // Dropped without a signal: the page that waited for it is gone.
+    delete m_downloader;
+    removeTarget();
+}
+
 bool MapStyleDownloader::set_remoteStylesList(MapStyleDownloadItemModel *remoteStylesList)
 {
     if (m_remoteStylesList == remoteStylesList)

@@ -129,7 +129,7 @@ void ProductInfoDownloader::downloadProduct(ProductInfoDownloadItem *item)
         return;
     BackgroundDownloadItem *entry = item->ptrDownloadItem();
     if (entry && entry->downloadType() == m_productDownloadType) {
-        if (!AbstractBackgroundDownloader::restartDownloaded(entry)) {
+        if (!AbstractBackgroundDownloader::prepareDownloadAgain(entry, expectedSize(item))) {
             Q_EMIT showMessage(tr("Cannot re-download file because it is opened."),
                                GlobalLanguageHandler::getInstance()->errorTitle());
             return;

@@ -9,11 +9,13 @@ class QUrl;
 
 /**
  * The rules shared by the requests a user waits for (search, reverse lookup,
- * routing) and by the background queue's sends.
+ * routing, the update check), by the background queue's sends and by file
+ * downloads (catalogue lists, the download queue, height files).
  *
  * Every request follows redirects that do not lower its security and ends
- * after a transfer timeout, so that a server that accepts and never answers
- * cannot hold the progress indicator or the queue for good. Qt ends a
+ * after a transfer timeout, which Qt counts from the last byte that moved, so
+ * that a server that accepts and never answers, or stalls in the middle of a
+ * body, cannot hold the progress indicator or a queue for good. Qt ends a
  * timed-out reply with the same OperationCanceledError as an abort, so an
  * abort of ours marks the reply first: isAbortedByUs() tells the two apart.
  */

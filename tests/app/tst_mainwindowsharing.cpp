@@ -220,6 +220,18 @@ private Q_SLOTS:
         QVERIFY(map3d);
         QCOMPARE(map3d->property("mapImage").value<QImage>(), picture);
         QTRY_VERIFY_WITH_TIMEOUT(!handler()->showProgressIndicator(), 30000);
+        // Without any height file the page says so, naming the files, instead of showing flat ground.
+        QQuickItem *message = item("map3dMessage");
+        QVERIFY(message);
+        QTRY_VERIFY(message->isVisible());
+        QVERIFY(!map3d->isVisible());
+        const QString text = message->property("text").toString();
+        QVERIFY2(text.startsWith(QStringLiteral("No height data for this region.")), qPrintable(text));
+        // The whole world lacks its files: the first ones stand for all.
+        const QStringList missing = map3d->property("missingHeightFiles").toStringList();
+        QVERIFY(missing.size() > 8);
+        QVERIFY2(text.contains(missing.first() + QStringLiteral(", ")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral(" and %1 more").arg(missing.size() - 8)), qPrintable(text));
         QCOMPARE(map3d->property("gridResolution").toInt(), GlobalSettings::getInstance()->map3dGridResolution());
         QCOMPARE(map3d->property("heightScaleFactor").toDouble(),
                  GlobalSettings::getInstance()->map3dAltitudeScaleFactor());

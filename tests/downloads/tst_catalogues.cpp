@@ -11,6 +11,7 @@
 #include <DatabaseManager.h>
 #include <GlobalLanguageHandler.h>
 #include <GlobalSettings.h>
+#include <InteractiveRequests.h>
 #include <MapInfoDownloader.h>
 #include <MapStyleDownloader.h>
 #include <OverlayInfoDownloader.h>
@@ -113,6 +114,10 @@ private Q_SLOTS:
     void queuedProductShowsItsEntry();
     void takenNameAndReDownload();
     void sizeDisagreeingWithTheCatalogueFails();
+    void productChangedOnTheServerDownloadsAgain_data();
+    void productChangedOnTheServerDownloadsAgain();
+    void silentListServerEndsWithAnError_data();
+    void silentListServerEndsWithAnError();
     void hostileFileNamesStayInTheFolder_data();
     void hostileFileNamesStayInTheFolder();
     void deletedEntryTurnsNull();
@@ -120,6 +125,7 @@ private Q_SLOTS:
     void styleDownloads();
     void styleDownloadFailures_data();
     void styleDownloadFailures();
+    void closingThePageDropsTheStyleArchive();
 
 private:
     /// A catalogue of @p kind ("map", "overlay" or "style") with its page's events.
@@ -720,6 +726,90 @@ void TestCatalogues::sizeDisagreeingWithTheCatalogueFails()
     QCOMPARE(finished.count(), 0);
 }
 
+void TestCatalogues::productChangedOnTheServerDownloadsAgain_data()
+{
+    QTest::addColumn<bool>("statesSizes");  // whether the lists give "fs"
+    QTest::addColumn<bool>("downloadedFirst"); // else the first download failed on the old list's size
+    QTest::newRow("downloaded, sizes stated") << true << true;
+    QTest::newRow("downloaded, no sizes stated") << false << true;
+    QTest::newRow("failed on the old size, new size stated") << true << false;
+    QTest::newRow("failed on the old size, no size stated now") << false << false;
+}
+
+void TestCatalogues::productChangedOnTheServerDownloadsAgain()
+{
+    QFETCH(bool, statesSizes);
+    QFETCH(bool, downloadedFirst);
+    const auto serve = [this](int size) {
+        LoopbackHttpServer::FileRoute file;
+        file.content = m_content.left(size);
+        m_server.route(QStringLiteral("/maps/mapsforge/changing.map"), LoopbackHttpServer::fileHandler(file));
+    };
+    const auto list = [](int size, bool stated) {
+        QJsonObject product{{"cat", "europe"}, {"pid", "Changing"}, {"fn", "changing.map"}};
+        if (stated)
+            product.insert(QStringLiteral("fs"), QString::number(size));
+        return QJsonArray{product};
+    };
+
+    // The first download: complete, or failed because the file changed after the list was read.
+    serve(downloadedFirst ? 32768 : 40000);
+    const auto before = mapCatalogueOf(list(32768, statesSizes || !downloadedFirst));
+    QVERIFY(before);
+    before->downloadProduct(before->remoteProductsList()->at(0));
+    Entry *entry = before->remoteProductsList()->at(0)->ptrDownloadItem();
+    QVERIFY(waitForState(entry, downloadedFirst ? Entry::State_Downloaded : Entry::State_Failed));
+    QCOMPARE(entry->fileSize(), 32768);
+
+    // The file changed; the page is opened again and the product downloaded through its entry.
+    serve(40000);
+    const auto after = mapCatalogueOf(list(40000, statesSizes));
+    QVERIFY(after);
+    ProductInfoDownloadItem *item = after->remoteProductsList()->at(0);
+    QCOMPARE(item->ptrDownloadItem(), entry);
+    after->downloadProduct(item);
+    QCOMPARE(m_queue->downloads()->count(), 1);
+    QVERIFY(waitForState(entry, Entry::State_Downloaded));
+    QCOMPARE(entry->fileSize(), 40000);
+    QCOMPARE(readFile(entry->targetFilename()), m_content.left(40000));
+}
+
+void TestCatalogues::silentListServerEndsWithAnError_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("delayMs");
+    QTest::addColumn<qint64>("stallAfter");
+    for (const char *kind : {"map", "overlay", "style"}) {
+        QTest::addRow("%s: never answers", kind) << QString(kind) << 600000 << qint64(-1);
+        QTest::addRow("%s: stalls in the body", kind) << QString(kind) << 0 << qint64(10);
+    }
+}
+
+void TestCatalogues::silentListServerEndsWithAnError()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, delayMs);
+    QFETCH(qint64, stallAfter);
+    LoopbackHttpServer::Response silent = LoopbackHttpServer::Response::withBody(
+        "application/json", listReply({QJsonObject{{"cat", "europe"}, {"pid", "Never"}}}));
+    silent.delayMs = delayMs;
+    silent.stallAfter = stallAfter;
+    m_server.route(ListPath, silent);
+    Catalogue catalogue = make(kind);
+    const int timeout = InteractiveRequests::transferTimeout();
+    InteractiveRequests::setTransferTimeout(500);
+    catalogue.request();
+    InteractiveRequests::setTransferTimeout(timeout);
+    // The page's indicator goes, and the message names the server.
+    QVERIFY2(QTest::qWaitFor([&] { return catalogue.page->events.size() >= 2; }, 20000),
+             qPrintable(catalogue.page->events.join('\n')));
+    QCOMPARE(catalogue.page->events.first(), QStringLiteral("close"));
+    const QRegularExpression expected(QStringLiteral("^message: Error while downloading file: 'No answer from %1.*")
+                                          .arg(QRegularExpression::escape(m_server.url(ListPath).toString())));
+    QVERIFY2(expected.match(catalogue.page->events.at(1)).hasMatch(), qPrintable(catalogue.page->events.at(1)));
+    QCOMPARE(catalogue.count(), 0);
+}
+
 void TestCatalogues::hostileFileNamesStayInTheFolder_data()
 {
     QTest::addColumn<QString>("filename");
@@ -850,6 +940,24 @@ void TestCatalogues::styleDownloadFailures()
         QVERIFY2(QRegularExpression(QStringLiteral("^message: %1 \\| Error$").arg(message)).match(page.events.last()).hasMatch(),
                  qPrintable(page.events.last()));
     }
+}
+
+void TestCatalogues::closingThePageDropsTheStyleArchive()
+{
+    LoopbackHttpServer::Response stalling = LoopbackHttpServer::Response::withBody("application/zip", m_content);
+    stalling.stallAfter = 20000;
+    m_server.route(QStringLiteral("/styles/stalling.zip"), stalling);
+    const QString folder = GlobalSettings::getInstance()->defaultMapStylesPath();
+    auto styles = std::make_unique<MapStyleDownloader>(folder);
+    PageEvents page(styles.get());
+    styles->downloadStyle(m_server.url(QStringLiteral("/styles/stalling.zip")).toString());
+    QTRY_VERIFY_WITH_TIMEOUT(filesBelow(folder).size() == 1 && QFileInfo(folder + '/' + filesBelow(folder).first()).size() > 0,
+                             10000);
+
+    // The page closes with the archive half there: the downloader goes, and the half archive with it.
+    styles.reset();
+    QVERIFY2(filesBelow(folder).isEmpty(), qPrintable(filesBelow(folder).join(' ')));
+    QCOMPARE(page.events, QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestCatalogues)

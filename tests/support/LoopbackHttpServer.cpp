@@ -194,11 +194,15 @@ private:
         Answer &answer = connection->answer;
         const Response &response = answer.response;
         const bool throttled = response.chunkSize > 0;
-        while (answer.sent < answer.end && socket->bytesToWrite() < WriteHighWater) {
-            const qint64 size = qMin(throttled ? qint64(response.chunkSize) : WriteSlice, answer.end - answer.sent);
+        // A stalled answer sends up to its stall and then nothing more.
+        const qint64 sendable = response.stallAfter < 0 ? answer.end : qMin(response.stallAfter, answer.end);
+        if (answer.sent >= sendable && sendable < answer.end)
+            return;
+        while (answer.sent < sendable && socket->bytesToWrite() < WriteHighWater) {
+            const qint64 size = qMin(throttled ? qint64(response.chunkSize) : WriteSlice, sendable - answer.sent);
             socket->write(response.body.constData() + answer.sent, size);
             answer.sent += size;
-            if (throttled && answer.sent < answer.end) {
+            if (throttled && answer.sent < sendable) {
                 answer.pausing = true;
                 QTimer::singleShot(response.chunkDelayMs, socket, [this, socket] {
                     auto connection = m_connections.find(socket);
@@ -211,7 +215,7 @@ private:
             }
         }
         if (answer.sent < answer.end)
-            return; // bytesWritten brings the rest
+            return; // bytesWritten brings the rest, or the answer has stalled
         if (answer.close) {
             socket->disconnectFromHost();
             return;

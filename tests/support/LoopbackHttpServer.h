@@ -30,7 +30,8 @@ class QTcpSocket;
  * headers of the answer, its Content-Length included, without the body.
  *
  * An answer can be throttled (the body in chunks with a pause after each),
- * cut off (the connection closes after some body bytes) or sent without
+ * cut off (the connection closes after some body bytes), stalled (the
+ * connection stays open and silent after some body bytes) or sent without
  * Content-Length (the connection closes after the body). Bodies are written
  * as the connection drains, so large files do not pile up in memory.
  *
@@ -65,6 +66,13 @@ public:
         int chunkDelayMs = 0;
         /// The connection closes after this many body bytes; -1: the whole body is sent.
         qint64 cutAfter = -1;
+        /**
+         * The server falls silent after this many body bytes and holds the
+         * connection open until the client gives up or the server stops: a
+         * server that stalls in the middle of a body. -1: it never stalls.
+         * A server that never answers at all is a large delayMs.
+         */
+        qint64 stallAfter = -1;
         /// Without Content-Length the body ends where the server closes the connection.
         bool sendContentLength = true;
 

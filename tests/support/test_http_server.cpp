@@ -7,7 +7,7 @@
 // standard output and serves until it is terminated. FILE.json maps paths to
 // answers: {"/path": {"status": 200, "headers": {"Content-Type": "text/plain"},
 // "body": "text", "redirect": "/other", "delayMs": 0, "chunkSize": 0,
-// "chunkDelayMs": 0, "cutAfter": -1, "contentLength": true}}; an answer with
+// "chunkDelayMs": 0, "cutAfter": -1, "stallAfter": -1, "contentLength": true}}; an answer with
 // "file": "/local/path" serves that file with byte ranges ("acceptRanges":
 // "bytes", "answerRanges": true; see LoopbackHttpServer::FileRoute). --tiles serves the
 // tests' coloured tiles under PREFIX ("/tiles/" gives /tiles/{z}/{x}/{y}.png).
@@ -42,6 +42,7 @@ LoopbackHttpServer::Response responseFrom(const QJsonObject &object)
     response.chunkSize = object.value(QLatin1String("chunkSize")).toInt();
     response.chunkDelayMs = object.value(QLatin1String("chunkDelayMs")).toInt();
     response.cutAfter = qint64(object.value(QLatin1String("cutAfter")).toDouble(-1));
+    response.stallAfter = qint64(object.value(QLatin1String("stallAfter")).toDouble(-1));
     response.sendContentLength = object.value(QLatin1String("contentLength")).toBool(true);
     return response;
 }

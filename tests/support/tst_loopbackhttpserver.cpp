@@ -1,5 +1,5 @@
 // The shared loopback HTTP server: routes, redirects, delays, the request log,
-// files with and without byte ranges, throttled, cut and length-less answers,
+// files with and without byte ranges, throttled, cut, stalled and length-less answers,
 // stopping and restarting, and the standalone program.
 
 #include "LoopbackHttpServer.h"
@@ -252,6 +252,42 @@ private Q_SLOTS:
         const Fetched whole = fetch(manager, QNetworkRequest(server.url(QStringLiteral("/lengthless"))));
         QCOMPARE(whole.error, QNetworkReply::NoError);
         QCOMPARE(whole.body, content);
+    }
+
+    void stallsInTheMiddleOfABody()
+    {
+        const QByteArray content = numbered(64 * 1024);
+        LoopbackHttpServer server;
+        QVERIFY(server.start());
+        LoopbackHttpServer::Response stalled = LoopbackHttpServer::Response::withBody("application/octet-stream", content);
+        stalled.stallAfter = 1000;
+        server.route(QStringLiteral("/stalled"), stalled);
+        LoopbackHttpServer::Response throttledStall = stalled;
+        throttledStall.chunkSize = 300;
+        throttledStall.chunkDelayMs = 10;
+        server.route(QStringLiteral("/throttled-stall"), throttledStall);
+
+        for (const char *path : {"/stalled", "/throttled-stall"}) {
+            // The headers announce the whole body, 1000 bytes come, then nothing while the connection stays open.
+            QTcpSocket client;
+            client.connectToHost(QHostAddress::LocalHost, server.port());
+            QVERIFY(client.waitForConnected(5000));
+            client.write(QByteArray("GET ") + path + " HTTP/1.1\r\nHost: x\r\n\r\n");
+            QByteArray answer;
+            QVERIFY2(QTest::qWaitFor([&] {
+                         client.waitForReadyRead(50);
+                         answer += client.readAll();
+                         return answer.endsWith("\r\n\r\n" + content.left(1000));
+                     }, 5000),
+                     path);
+            QVERIFY(answer.contains("Content-Length: 65536\r\n"));
+            QVERIFY(!client.waitForReadyRead(300));
+            QCOMPARE(client.state(), QAbstractSocket::ConnectedState);
+            // Stopping the server ends the held connection.
+            server.stop();
+            QTRY_VERIFY(client.state() != QAbstractSocket::ConnectedState || client.waitForDisconnected(100));
+            QVERIFY(server.restart());
+        }
     }
 
     void stopsAndRestartsOnTheSamePort()

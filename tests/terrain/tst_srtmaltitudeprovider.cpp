@@ -1,7 +1,7 @@
 // The SRTM elevation provider on height files written by the test: tile
 // names, the lookup at and between grid points (held against GDAL), void
 // samples and wrong-sized files, and the download of missing files from the
-// loopback server.
+// loopback server, also by several providers of one folder.
 
 #include "AltitudeAnswers.h"
 #include "HeightFiles.h"
@@ -77,6 +77,8 @@ private Q_SLOTS:
     void notFoundGivesNoHeight();
     void cancelRemovesPartialArchive();
     void leftoverArchiveDoesNotBlock();
+    void providersOfOneFolderFetchEachFileOnce();
+    void providerGoingDuringADownloadLeavesNoArchive();
     void downloadRegion_data();
     void downloadRegion();
     void downloadRegionNeedsRectangle_data();
@@ -515,6 +517,59 @@ void TestSRTMAltitudeProvider::leftoverArchiveDoesNotBlock()
     QCOMPARE(answers.answers.size(), 1);
     QVERIFY(std::abs(answers.answers.first().heights.first() - expectedHeight(QGeoCoordinate(47.25, 11.75))) < 0.05);
     QVERIFY(!QFile::exists(folder() + "/N47E011.hgt.zip"));
+}
+
+void TestSRTMAltitudeProvider::providersOfOneFolderFetchEachFileOnce()
+{
+    // The application's provider and a hillshade thread's provider share the folder;
+    // the 3D view's reader checks it while the download runs.
+    serveArchives({QStringLiteral("N47E011")}, 20);
+    SRTMAltitudeProvider first(folder());
+    SRTMAltitudeProvider second(folder());
+    AltitudeAnswers firstAnswers(&first);
+    AltitudeAnswers secondAnswers(&second);
+    const QGeoCoordinate point(47.25, 11.75);
+    const QString archive = folder() + "/N47E011.hgt.zip";
+    first.getAltitude(point);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(archive).size() > 0, 10000);
+    second.getAltitude(point);
+    {
+        HillshadeSRTMProvider reader(folder());
+        reader.set_automaticDownloadData(false);
+        QVERIFY(!reader.checkForRequiredFiles(QList<QGeoCoordinate>{point}));
+    }
+    QVERIFY2(QFile::exists(archive), "an archive being written was deleted");
+
+    QVERIFY(firstAnswers.waitForEnd(30000));
+    QVERIFY(secondAnswers.waitForEnd(30000));
+    QCOMPARE(requestedArchives(), QStringList{"N47E011.hgt.zip"});
+    for (const AltitudeAnswers *answers : {&firstAnswers, &secondAnswers}) {
+        QCOMPARE(answers->answers.size(), 1);
+        QVERIFY(std::abs(answers->answers.first().heights.first() - expectedHeight(point)) < 0.05);
+    }
+    QVERIFY(!QFile::exists(archive));
+}
+
+void TestSRTMAltitudeProvider::providerGoingDuringADownloadLeavesNoArchive()
+{
+    serveArchives({QStringLiteral("N47E011")}, 200);
+    const QString archive = folder() + "/N47E011.hgt.zip";
+    {
+        SRTMAltitudeProvider provider(folder());
+        provider.getAltitude(QGeoCoordinate(47.5, 11.5));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(archive).size() > 0, 10000);
+    }
+    QVERIFY2(!QFile::exists(archive), "a half archive outlived its provider");
+
+    // Nothing blocks the tile: the next provider fetches it whole.
+    m_server.clearRequests();
+    serveArchives({QStringLiteral("N47E011")});
+    SRTMAltitudeProvider next(folder());
+    AltitudeAnswers answers(&next);
+    next.getAltitude(QGeoCoordinate(47.5, 11.5));
+    QVERIFY(answers.waitForEnd());
+    QCOMPARE(answers.answers.size(), 1);
+    QVERIFY(std::abs(answers.answers.first().heights.first() - expectedHeight(QGeoCoordinate(47.5, 11.5))) < 0.05);
 }
 
 void TestSRTMAltitudeProvider::downloadRegion_data()

@@ -170,6 +170,17 @@ Item {
                                      ? "  " + Math.floor(row.entry.progress * 100) + "%" : "")
                         }
                         Text {
+                            objectName: "productFailure"
+                            width: parent.width
+                            visible: !!row.entry && row.entry.itemState === BackgroundDownloadItem.State_Failed
+                                     && row.entry.failureReason !== ""
+                            // The reason may quote the server: shown as it is, never as markup.
+                            text: row.entry ? row.entry.failureReason : ""
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            color: "firebrick"
+                        }
+                        Text {
                             text: qsTr("Size") + ": " + (model.fileSize / 1048576).toFixed(2) + " MB    "
                                   + qsTr("Version") + ": " + model.version
                         }

@@ -3,7 +3,8 @@ import QtTest 1.12
 
 // The product and style download pages over real catalogues: rows under
 // their sections, hidden by a search; the row menu by the state of the
-// product's queue entry; the progress indicator closed by the catalogue.
+// product's queue entry, and why it failed; the progress indicator closed by
+// the catalogue.
 Item {
     id: root
     width: 600
@@ -180,6 +181,24 @@ Item {
             compare(root.page.menuEntries(germany), ["download", "details", "cancelAll", "pauseAll"])
             catalogue.cancelDownloadProduct(germany)
             catalogue.pauseDownloadProduct(germany)
+        }
+
+        function test_failedRowSaysWhy() {
+            // No route for the file: the server answers 404.
+            fixture.serveList([{"cat": "europe", "pid": "Gone", "fn": "gone.map"}])
+            var catalogue = fixture.createProductCatalogue(false)
+            openPage("ProductDownloadPage.qml", {"catalogue": catalogue})
+            tryCompare(findChild(root.page, "productList"), "count", 1)
+            var gone = productOf(catalogue, "Gone")
+            catalogue.downloadProduct(gone)
+            tryCompare(gone.ptrDownloadItem, "itemState", 4 /* Failed */, 10000)
+            var reasons = []
+            tryVerify(function() {
+                reasons = findAll(rowsOf(gone.ptrDownloadItem)[0], "productFailure")
+                return reasons.length === 1 && reasons[0].visible
+            }, 5000)
+            verify(reasons[0].text.indexOf("Not Found") >= 0, reasons[0].text)
+            compare(reasons[0].textFormat, Text.PlainText)
         }
 
         function test_overlayPageHidesIcons() {
