@@ -1,6 +1,7 @@
 #include "AppUpdateChecker.h"
 
 #include <DefaultMapServers.h>
+#include <InteractiveRequests.h>
 #include <MainThreadNetworkManager.h>
 #include <WebAddress.h>
 
@@ -50,7 +51,9 @@ void AppUpdateChecker::checkForUpdates()
     request.setAttribute(QNetworkRequest::HttpPipeliningAllowedAttribute, true);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setRawHeader("Accept-Encoding", "identity");
     m_currentReply = m_networkManager->get(request);
+    InteractiveRequests::limitBody(m_currentReply, maxReplyBytes);
     connect(m_currentReply, &QNetworkReply::finished, this, &AppUpdateChecker::networkReplyFinished);
     connect(m_currentReply, &QNetworkReply::errorOccurred, this,
             &AppUpdateChecker::networkReplyError);
@@ -91,6 +94,10 @@ void AppUpdateChecker::networkReplyFinished()
 
 void AppUpdateChecker::networkReplyError(QNetworkReply::NetworkError error)
 {
+    if (m_currentReply && InteractiveRequests::isOversized(m_currentReply)) {
+        qWarning().noquote() << "AppUpdateChecker error: " + InteractiveRequests::errorText(m_currentReply);
+        return;
+    }
     if (error == QNetworkReply::OperationCanceledError)
         return;
     qWarning().noquote().nospace() << "AppUpdateChecker error: "

@@ -18,13 +18,17 @@ class QNetworkAccessManager;
  * "version", the newest release number (a JSON number), and "url", the page
  * of that release. The address is only reported, for the user's web browser;
  * nothing is downloaded or run, and an address that is not http or https
- * counts as an error. GUI thread only.
+ * counts as an error, as does an answer longer than maxReplyBytes. GUI
+ * thread only.
  */
 class AppUpdateChecker : public QObject
 {
     Q_OBJECT
 
 public:
+    /// The longest answer read: a number and an address.
+    static constexpr qint64 maxReplyBytes = 64 * 1024;
+
     /// A checker on the shared network access manager of the GUI thread.
     explicit AppUpdateChecker(QObject *parent = nullptr);
     /// A check still in flight is dropped without a signal.

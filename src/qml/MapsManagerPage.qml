@@ -151,6 +151,7 @@ ManagerPage {
 
                     Text {
                         id: marks
+                        textFormat: Text.PlainText
                         objectName: "layerMarks"
                         anchors.left: parent.left
                         anchors.leftMargin: 10
@@ -165,6 +166,7 @@ ManagerPage {
                         anchors.right: buttons.left
                         anchors.verticalCenter: parent.verticalCenter
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width
                             text: model.name
                             elide: Text.ElideRight
@@ -172,6 +174,7 @@ ManagerPage {
                             color: GlobalAppStyle.textColor
                         }
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width
                             text: row.map.getMapTypeString()
                             elide: Text.ElideRight
@@ -351,6 +354,7 @@ ManagerPage {
                 Label { text: qsTr("Name") + GlobalSettings.emptyString }
                 TextField { id: nameField; width: parent.width; text: editor.map.name }
                 Label {
+                    textFormat: Text.PlainText
                     text: qsTr("%n map(s)", "", editor.members === "" ? 0 : editor.members.split(",").length)
                           + GlobalSettings.emptyString
                 }
@@ -400,7 +404,7 @@ ManagerPage {
                     width: parent.width
                     clip: true
                     model: mapsList
-                    delegate: CheckBox {
+                    delegate: PlainCheckBox {
                         readonly property bool mapsforge: model.mapType === MapFileObject.MapType_Mapsforge
                         visible: mapsforge
                         height: mapsforge ? implicitHeight : 0

@@ -685,6 +685,7 @@ Window {
         }
 
         Text {
+            textFormat: Text.PlainText
             objectName: "distanceLabel"
             visible: mainWindow.measuring
             width: 100
@@ -766,6 +767,7 @@ Window {
             spacing: 4
 
             Text {
+                textFormat: Text.PlainText
                 objectName: "positionText"
                 anchors.right: parent.right
                 visible: GlobalSettings.showCurrentGeoPosition
@@ -786,6 +788,7 @@ Window {
 
                 Text {
                     id: scaleText
+                    textFormat: Text.PlainText
                     anchors.right: parent.right
                     anchors.top: parent.top
                     width: Math.max(MapUnitsHandler.scaleBarWidth, implicitWidth)

@@ -72,6 +72,7 @@ Item {
                 source: view.iconSource(model.defaultIcon)
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.left: icon.right
                 anchors.leftMargin: 10
                 anchors.right: parent.right
