@@ -190,6 +190,9 @@ void TestMapQuestAltitudeProvider::reply_data()
     QTest::newRow("empty object") << QByteArray("{}") << QVector<float>{} << false << QString();
     QTest::newRow("not JSON") << QByteArray("<html>busy</html>") << QVector<float>{} << false
                               << QStringLiteral("Error while fetching elevation data from the MapQuest server.");
+    QTest::newRow("more heights than points")
+        << "{\"elevationProfile\": [" + QByteArray("{\"height\": 1},").repeated(100000) + "{\"height\": 2}]}"
+        << QVector<float>{} << false << QStringLiteral("The MapQuest server sent more heights than the 2 point(s) asked for.");
 }
 
 void TestMapQuestAltitudeProvider::reply()
@@ -224,6 +227,13 @@ void TestMapQuestAltitudeProvider::failures_data()
     QTest::newRow("500") << Response::withBody("text/plain", "no", 500) << false;
     QTest::newRow("hang") << hang << false;
     QTest::newRow("cut body") << cut << false;
+    // Heights after 9 MiB of blanks: beyond what is read.
+    Response oversized = Response::withBody(
+        "application/json", QByteArray(int(AbstractOnlineAltitudeProvider::maxReplyBytes) + 1024 * 1024, ' ')
+                                + R"({"elevationProfile": [{"height": 1}]})");
+    QTest::newRow("oversized") << oversized << false;
+    oversized.sendContentLength = false;
+    QTest::newRow("oversized without length") << oversized << false;
 }
 
 void TestMapQuestAltitudeProvider::failures()

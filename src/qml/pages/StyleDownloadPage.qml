@@ -93,6 +93,7 @@ Item {
                     Column {
                         Layout.fillWidth: true
                         Text {
+                            objectName: "styleName"
                             textFormat: Text.PlainText
                             text: model.name
                             font.bold: true
