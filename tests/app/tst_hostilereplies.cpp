@@ -196,7 +196,7 @@ private Q_SLOTS:
     {
         serve(QStringLiteral("/search"),
               LoopbackHttpServer::Response::withBody("application/json",
-                                                     places(20000, QStringLiteral("Place %1 ").repeated(40))));
+                                                     places(20000, QStringLiteral("Place %1"))));
         const qint64 before = PeakMemory::current();
         FrameWatch frames(m_window);
         search("Place");

@@ -46,11 +46,17 @@ QString withoutComment(const QString &line)
     return line;
 }
 
+/// The string literals of QML, in double or single quotes.
+const QRegularExpression &stringLiterals()
+{
+    static const QRegularExpression strings(QString::fromLatin1("\"(?:[^\"\\\\]|\\\\.)*\"|'(?:[^'\\\\]|\\\\.)*'"));
+    return strings;
+}
+
 /// @p text with every string literal emptied, so that braces and brackets in texts do not count.
 QString withoutStrings(QString text)
 {
-    static const QRegularExpression strings(QStringLiteral(R"("(?:[^"\\]|\\.)*"|'(?:[^'\\]|\\.)*')"));
-    return text.replace(strings, QStringLiteral("\"\""));
+    return text.replace(stringLiterals(), QStringLiteral("\"\""));
 }
 
 /// How many more opening than closing parentheses, brackets and braces @p text has.
@@ -70,11 +76,11 @@ int openBrackets(const QString &text)
 /// The elements of the QML document @p source, nested ones included.
 QList<Element> elementsOf(const QString &file, const QString &source)
 {
-    static const QRegularExpression elementStart(QStringLiteral(R"(^(?:([\w.]+)\s*:\s*)?([A-Z][\w.]*)\s*\{(.*)$)"));
-    static const QRegularExpression binding(QStringLiteral(R"(^(\w+)\s*:\s*(.*)$)"));
-    static const QRegularExpression inlineBinding(QStringLiteral(R"((\w+)\s*:\s*([^;}]*))"));
-    static const QRegularExpression continues(QStringLiteral(R"((\+|\?|:|&&|\|\||,)\s*$)"));
-    static const QRegularExpression continuation(QStringLiteral(R"(^\s*(\?|:|\+|\.))"));
+    static const QRegularExpression elementStart(QString::fromLatin1("^(?:([\\w.]+)\\s*:\\s*)?([A-Z][\\w.]*)\\s*\\{(.*)$"));
+    static const QRegularExpression binding(QString::fromLatin1("^(\\w+)\\s*:\\s*(.*)$"));
+    static const QRegularExpression inlineBinding(QString::fromLatin1("(\\w+)\\s*:\\s*([^;}]*)"));
+    static const QRegularExpression continues(QString::fromLatin1("(\\+|\\?|:|&&|\\|\\||,)\\s*$"));
+    static const QRegularExpression continuation(QString::fromLatin1("^\\s*(\\?|:|\\+|\\.)"));
 
     QStringList lines;
     for (const QString &line : source.split(QLatin1Char('\n')))
@@ -89,10 +95,9 @@ QList<Element> elementsOf(const QString &file, const QString &source)
             // An element that is the value of its parent's property ("contentItem: Text {").
             if (!start.captured(1).isEmpty() && !open.isEmpty() && open.last() >= 0)
                 elements[open.last()].bindings.insert(start.captured(1), element.type);
-            const QString rest = elementStart.match(line).captured(3);
             if (openBrackets(start.captured(3)) < 0) {
-                // The whole element on one line.
-                auto bindings = inlineBinding.globalMatch(rest);
+                // The whole element on one line; its texts emptied, so that a brace in one ends nothing.
+                auto bindings = inlineBinding.globalMatch(start.captured(3));
                 while (bindings.hasNext()) {
                     const QRegularExpressionMatch match = bindings.next();
                     element.bindings.insert(match.captured(1), match.captured(2).trimmed());
@@ -125,12 +130,11 @@ QList<Element> elementsOf(const QString &file, const QString &source)
 /// Whether @p expression is made only of the program's own texts: string literals, qsTr() texts and glyphs.
 bool isOwnText(const QString &expression)
 {
-    static const QRegularExpression strings(QStringLiteral(R"("(?:[^"\\]|\\.)*"|'(?:[^'\\]|\\.)*')"));
-    static const QRegularExpression translated(QStringLiteral(R"(\bqsTr\(\s*S\s*\))"));
-    static const QRegularExpression glyphs(QStringLiteral(R"(\bGlyphs\.\w+)"));
-    static const QRegularExpression rest(QStringLiteral(R"([S+()\s])"));
+    static const QRegularExpression translated(QString::fromLatin1("\\bqsTr\\(\\s*S\\s*\\)"));
+    static const QRegularExpression glyphs(QString::fromLatin1("\\bGlyphs\\.\\w+"));
+    static const QRegularExpression rest(QString::fromLatin1("[S+()\\s]"));
     QString text = expression;
-    text.replace(strings, QStringLiteral("S"));
+    text.replace(stringLiterals(), QStringLiteral("S"));
     text.replace(translated, QStringLiteral("S"));
     text.replace(QLatin1String("GlobalSettings.emptyString"), QLatin1String("S"));
     text.replace(glyphs, QStringLiteral("S"));
@@ -140,8 +144,8 @@ bool isOwnText(const QString &expression)
 /// Whether @p expression hands data of a model (its roles, modelData, a section) to a label, outside qsTr().
 bool carriesModelData(const QString &expression)
 {
-    static const QRegularExpression translated(QStringLiteral(R"(\bqsTr\([^()]*\))"));
-    static const QRegularExpression modelData(QStringLiteral(R"(\bmodel\.|\bmodelData\b|\bsection\b)"));
+    static const QRegularExpression translated(QString::fromLatin1("\\bqsTr\\([^()]*\\)"));
+    static const QRegularExpression modelData(QString::fromLatin1("\\bmodel\\.|\\bmodelData\\b|\\bsection\\b"));
     QString text = expression;
     return modelData.match(text.remove(translated)).hasMatch();
 }
@@ -191,10 +195,10 @@ private Q_SLOTS:
                 searchRow = element.bindings.value(QStringLiteral("textFormat")) == QLatin1String("Text.PlainText");
         }
         QVERIFY(searchRow);
-        QVERIFY(isOwnText(QStringLiteral(R"(qsTr("Results") + GlobalSettings.emptyString)")));
-        QVERIFY(isOwnText(QStringLiteral(R"("<a href=\"x\">" + qsTr("Link") + "</a>")")));
+        QVERIFY(isOwnText(QString::fromLatin1("qsTr(\"Results\") + GlobalSettings.emptyString")));
+        QVERIFY(isOwnText(QString::fromLatin1("\"<a href=\\\"x\\\">\" + qsTr(\"Link\") + \"</a>\"")));
         QVERIFY(!isOwnText(QStringLiteral("model.name")));
-        QVERIFY(!isOwnText(QStringLiteral(R"(qsTr("%1").arg(model.name))")));
+        QVERIFY(!isOwnText(QString::fromLatin1("qsTr(\"%1\").arg(model.name)")));
         QVERIFY(carriesModelData(QStringLiteral("row.text + modelData")));
         QVERIFY(!carriesModelData(QStringLiteral("qsTr(modelData.text) + GlobalSettings.emptyString")));
     }

@@ -8,8 +8,8 @@
 // answers: {"/path": {"status": 200, "headers": {"Content-Type": "text/plain"},
 // "body": "text", "redirect": "/other", "delayMs": 0, "chunkSize": 0,
 // "chunkDelayMs": 0, "cutAfter": -1, "contentLength": true, "padding": 0,
-// "padByte": " ", "gzip": false}} ("padding" bytes of "padByte" follow the body;
-// "gzip" codes the whole, see LoopbackHttpServer::Response::gzipped); an answer with
+// "padByte": " ", "gzip": false}}: "padding" bytes of "padByte" follow the body,
+// "gzip" codes the whole (LoopbackHttpServer::Response::gzipped). An answer with
 // "file": "/local/path" serves that file with byte ranges ("acceptRanges":
 // "bytes", "answerRanges": true; see LoopbackHttpServer::FileRoute). --tiles serves the
 // tests' coloured tiles under PREFIX ("/tiles/" gives /tiles/{z}/{x}/{y}.png).
@@ -41,7 +41,8 @@ LoopbackHttpServer::Response responseFrom(const QJsonObject &object)
         response.headers.append({it.key().toUtf8(), it.value().toString().toUtf8()});
     response.body = object.value(QLatin1String("body")).toString().toUtf8();
     const qint64 padding = qint64(object.value(QLatin1String("padding")).toDouble());
-    const char padByte = object.value(QLatin1String("padByte")).toString(QStringLiteral(" ")).toLatin1().value(0, ' ');
+    const QByteArray pad = object.value(QLatin1String("padByte")).toString(QStringLiteral(" ")).toLatin1();
+    const char padByte = pad.isEmpty() ? ' ' : pad.at(0);
     if (object.value(QLatin1String("gzip")).toBool()) {
         response.body = LoopbackHttpServer::Response::gzipped(QByteArray(), response.body, padding, padByte).body;
         response.headers.append({QByteArrayLiteral("Content-Encoding"), QByteArrayLiteral("gzip")});

@@ -192,7 +192,7 @@ void TestMapQuestAltitudeProvider::reply_data()
                               << QStringLiteral("Error while fetching elevation data from the MapQuest server.");
     QTest::newRow("more heights than points")
         << "{\"elevationProfile\": [" + QByteArray("{\"height\": 1},").repeated(100000) + "{\"height\": 2}]}"
-        << QVector<float>{} << false << QStringLiteral("The MapQuest server sent more heights than the 2 point(s) asked for.");
+        << QVector<float>{} << false << QStringLiteral("The MapQuest server sent more heights than the 4 point(s) asked for.");
 }
 
 void TestMapQuestAltitudeProvider::reply()
@@ -205,7 +205,8 @@ void TestMapQuestAltitudeProvider::reply()
     MapQuestAltitudeProvider provider;
     provider.set_apiKey(Key);
     AltitudeAnswers answers(&provider);
-    const QList<QGeoCoordinate> points{{47, 11}, {48, 12}};
+    // As many points as the longest profile below has heights.
+    const QList<QGeoCoordinate> points{{47, 11}, {48, 12}, {49, 13}, {50, 14}};
     provider.getAltitude(points);
     QVERIFY(answers.waitForEnd());
     QCOMPARE(answers.answers.size(), 1);
