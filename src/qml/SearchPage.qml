@@ -124,6 +124,9 @@ ManagerPage {
                             textFormat: Text.PlainText
                             text: model.name
                             wrapMode: Text.Wrap
+                            // An address of a few lines; a longer name ends in an ellipsis.
+                            maximumLineCount: 4
+                            elide: Text.ElideRight
                             color: GlobalAppStyle.textColor
                         }
                         Text {

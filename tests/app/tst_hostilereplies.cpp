@@ -123,7 +123,9 @@ class TestHostileReplies : public QObject
     {
         if (shown("searchField").isEmpty()) {
             click(item("toolbarSearch"));
-            QTRY_VERIFY(!shown("searchField").isEmpty());
+            // Clicks reach the page once it has slid in.
+            QTRY_VERIFY(item("pageStack")->property("depth").toInt() == 2
+                        && !item("pageStack")->property("busy").toBool() && !shown("searchField").isEmpty());
         }
         QQuickItem *field = shown("searchField").first();
         field->setProperty("text", QString::fromLatin1(text));
