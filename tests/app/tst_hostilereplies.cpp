@@ -34,8 +34,8 @@ namespace {
 
 /// The most the process's memory may rise while a hostile reply is read and shown.
 constexpr qint64 MemoryBound = 96 * 1024 * 1024;
-/// The longest the window may go without a frame it was asked for.
-constexpr qint64 FrameBound = 1000;
+/// The longest the window may go without a frame it was asked for: a few of its frames on a busy machine.
+constexpr qint64 FrameBound = 500;
 
 /**
  * Asks the window for a frame every 50 ms and keeps the longest time it went
@@ -63,6 +63,14 @@ public:
 
     /// The longest time without a frame so far, in milliseconds.
     qint64 longestWait() const { return qMax(m_longestWait, m_clock.elapsed() - m_lastFrame); }
+    /// Fails the test when the window went longer than FrameBound without a frame.
+    bool verify() const
+    {
+        qInfo("longest time without a frame: %lld ms", longestWait());
+        return QTest::qVerify(longestWait() < FrameBound, "longestWait() < FrameBound",
+                              qPrintable(QStringLiteral("no frame for %1 ms").arg(longestWait())), __FILE__,
+                              __LINE__);
+    }
 
 private:
     QQuickWindow *m_window;
@@ -186,8 +194,8 @@ private Q_SLOTS:
         QTRY_COMPARE(shown("searchResultRow").size(), 1);
         // A few frames of the shown row.
         QTest::qWait(300);
-        QVERIFY2(frames.longestWait() < FrameBound,
-                 qPrintable(QStringLiteral("no frame for %1 ms").arg(frames.longestWait())));
+        if (!frames.verify())
+            return;
         const QString shownName = m_handler->getAddressSearchResults()->at(0)->name();
         QCOMPARE(shownName.size(), ShownText::DescriptionLength);
         QVERIFY(shownName.endsWith(QChar(0x2026)));
@@ -205,8 +213,8 @@ private Q_SLOTS:
         const QString message = acceptMessage();
         QCOMPARE(message, QStringLiteral("The Nominatim server sent more than the 20 result(s) asked for."));
         verifyMemory(before);
-        QVERIFY2(frames.longestWait() < FrameBound,
-                 qPrintable(QStringLiteral("no frame for %1 ms").arg(frames.longestWait())));
+        if (!frames.verify())
+            return;
         QCOMPARE(m_handler->getAddressSearchResults()->count(), 0);
     }
 
@@ -237,8 +245,8 @@ private Q_SLOTS:
         QQuickItem *dialog = item("messageDialog");
         QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 20000);
         QTest::qWait(300);
-        QVERIFY2(frames.longestWait() < FrameBound,
-                 qPrintable(QStringLiteral("no frame for %1 ms").arg(frames.longestWait())));
+        if (!frames.verify())
+            return;
         screenshot(QStringLiteral("hostile-long-description"));
 
         // The box with its button lies inside the window; the text scrolls.
