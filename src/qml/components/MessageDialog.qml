@@ -57,6 +57,8 @@ ModalFrame {
             // Messages carry texts of servers (place names, service errors): never markup.
             textFormat: Text.PlainText
             width: messageView.width
+            // Room for the scroll bar of a long text.
+            rightPadding: 10
             wrapMode: Text.Wrap
             color: GlobalAppStyle.textColor
         }
