@@ -448,7 +448,9 @@ QUrl LoopbackHttpServer::beacon(const QString &path)
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     pixel.save(&buffer, "PNG");
-    route(path, Response::withBody("image/png", png));
+    const Response answer = Response::withBody("image/png", png);
+    route(path, answer);
+    route(path + QLatin1Char('/'), answer);
     return url(path);
 }
 

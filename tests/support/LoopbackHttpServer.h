@@ -156,7 +156,7 @@ public:
     /// Forgets every route.
     void clearRoutes();
 
-    /// Adds the beacon @p path, answered with a one-pixel PNG; its full address.
+    /// Adds the beacon @p path, answered (as every path below it) with a one-pixel PNG; its full address.
     QUrl beacon(const QString &path = QStringLiteral("/beacon"));
     /// How many requests reached the beacon @p path (or anything below it).
     int beaconHits(const QString &path = QStringLiteral("/beacon")) const;
