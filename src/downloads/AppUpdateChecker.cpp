@@ -55,6 +55,7 @@ void AppUpdateChecker::checkForUpdates()
     InteractiveRequests::prepare(request);
     m_failure.clear();
     m_currentReply = m_networkManager->get(request);
+    InteractiveRequests::limitBody(m_currentReply, maxReplyBytes);
     connect(m_currentReply, &QNetworkReply::finished, this, &AppUpdateChecker::networkReplyFinished);
     connect(m_currentReply, &QNetworkReply::errorOccurred, this,
             &AppUpdateChecker::networkReplyError);
@@ -109,6 +110,10 @@ void AppUpdateChecker::networkReplyFinished()
 
 void AppUpdateChecker::networkReplyError(QNetworkReply::NetworkError error)
 {
+    if (m_currentReply && InteractiveRequests::isOversized(m_currentReply)) {
+        qWarning().noquote() << "AppUpdateChecker error: " + InteractiveRequests::errorText(m_currentReply);
+        return;
+    }
     // The user's cancel disconnects the reply first: a cancel error here is the transfer timeout.
     qWarning().noquote().nospace() << "AppUpdateChecker error: "
                                    << QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error);

@@ -20,10 +20,11 @@ class QNetworkAccessManager;
  * "version", the newest release number (a JSON number), and "url", the page
  * of that release. The address is only reported, for the user's web browser;
  * nothing is downloaded or run, and an address that is not http or https
- * counts as an error. A server that sends nothing for the transfer timeout
- * of InteractiveRequests fails the check, and failure() names it; the user
- * may end the check sooner (cancelRequest()), which ends it with
- * checkCanceled() instead. GUI thread only.
+ * counts as an error, as does an answer longer than maxReplyBytes. A server
+ * that sends nothing for the transfer timeout of InteractiveRequests fails
+ * the check, and failure() names it; the user may end the check sooner
+ * (cancelRequest()), which ends it with checkCanceled() instead. GUI thread
+ * only.
  */
 class AppUpdateChecker : public QObject, public CancelableProcess
 {
@@ -31,6 +32,9 @@ class AppUpdateChecker : public QObject, public CancelableProcess
     Q_INTERFACES(CancelableProcess)
 
 public:
+    /// The longest answer read: a number and an address.
+    static constexpr qint64 maxReplyBytes = 64 * 1024;
+
     /// A checker on the shared network access manager of the GUI thread.
     explicit AppUpdateChecker(QObject *parent = nullptr);
     /// A check still in flight is dropped without a signal.

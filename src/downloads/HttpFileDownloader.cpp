@@ -308,7 +308,8 @@ QString HttpFileDownloader::beyondLimit(qint64 size) const
 {
     if (m_sizeLimit <= 0 || size <= m_sizeLimit)
         return QString();
-    return downloadError(tr("the answer is longer than %1 bytes").arg(m_sizeLimit));
+    const QString server = m_url.adjusted(QUrl::RemoveUserInfo).authority();
+    return downloadError(tr("the answer of %1 is longer than %2 bytes").arg(server).arg(m_sizeLimit));
 }
 
 bool HttpFileDownloader::write(const QByteArray &bytes)

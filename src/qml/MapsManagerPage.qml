@@ -168,6 +168,7 @@ ManagerPage {
 
                     Text {
                         id: marks
+                        textFormat: Text.PlainText
                         objectName: "layerMarks"
                         anchors.left: parent.left
                         anchors.leftMargin: 10
@@ -182,6 +183,7 @@ ManagerPage {
                         anchors.right: buttons.left
                         anchors.verticalCenter: parent.verticalCenter
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width
                             text: model.name
                             elide: Text.ElideRight
@@ -189,6 +191,7 @@ ManagerPage {
                             color: GlobalAppStyle.textColor
                         }
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width
                             text: row.map.getMapTypeString()
                             elide: Text.ElideRight
@@ -368,6 +371,7 @@ ManagerPage {
                 Label { text: qsTr("Name") + GlobalSettings.emptyString }
                 TextField { id: nameField; width: parent.width; text: editor.map.name }
                 Label {
+                    textFormat: Text.PlainText
                     text: qsTr("%n map(s)", "", editor.members === "" ? 0 : editor.members.split(",").length)
                           + GlobalSettings.emptyString
                 }
@@ -417,7 +421,7 @@ ManagerPage {
                     width: parent.width
                     clip: true
                     model: mapsList
-                    delegate: CheckBox {
+                    delegate: PlainCheckBox {
                         readonly property bool mapsforge: model.mapType === MapFileObject.MapType_Mapsforge
                         visible: mapsforge
                         height: mapsforge ? implicitHeight : 0

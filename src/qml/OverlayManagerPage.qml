@@ -121,6 +121,7 @@ ManagerPage {
                     anchors.right: buttons.left
                     anchors.verticalCenter: parent.verticalCenter
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width
                         text: model.name !== "" ? model.name : qsTr("Unnamed overlay") + GlobalSettings.emptyString
                         elide: Text.ElideRight
@@ -129,6 +130,7 @@ ManagerPage {
                         color: GlobalAppStyle.textColor
                     }
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width
                         text: row.overlay.getStringForOverlayType()
                               + (model.version !== "" ? " " + model.version : "")
@@ -177,6 +179,7 @@ ManagerPage {
             spacing: 10
             padding: 10
             Text {
+                textFormat: Text.PlainText
                 width: parent.width - 20
                 wrapMode: Text.Wrap
                 text: qsTr("Import an overlay database (%1) or a zip archive that holds one.")

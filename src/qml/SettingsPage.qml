@@ -328,6 +328,7 @@ ManagerPage {
                 currentIndex: Math.max(0, gpsSettings.sources.indexOf(GlobalSettings.gpsSource))
             }
             Label {
+                textFormat: Text.PlainText
                 visible: portField.visible
                 text: (gpsSettings.serverChosen ? qsTr("Port of the position server")
                                                 : qsTr("Serial port (empty: find the receiver)"))
@@ -459,7 +460,7 @@ ManagerPage {
                     // The signal's own "index" would hide the cell's.
                     readonly property int cell: index
                     width: parent.width
-                    Label { text: qsTr("Field %1").arg(fieldChoice.cell + 1) + GlobalSettings.emptyString }
+                    Label { textFormat: Text.PlainText; text: qsTr("Field %1").arg(fieldChoice.cell + 1) + GlobalSettings.emptyString }
                     ComboBox {
                         objectName: "tripComputerFieldBox"
                         width: parent.width

@@ -693,6 +693,7 @@ Window {
         }
 
         Text {
+            textFormat: Text.PlainText
             objectName: "distanceLabel"
             visible: mainWindow.measuring
             width: 100
@@ -774,6 +775,7 @@ Window {
             spacing: 4
 
             Text {
+                textFormat: Text.PlainText
                 objectName: "positionText"
                 anchors.right: parent.right
                 visible: GlobalSettings.showCurrentGeoPosition
@@ -794,6 +796,7 @@ Window {
 
                 Text {
                     id: scaleText
+                    textFormat: Text.PlainText
                     anchors.right: parent.right
                     anchors.top: parent.top
                     width: Math.max(MapUnitsHandler.scaleBarWidth, implicitWidth)

@@ -103,6 +103,9 @@ void TestAppUpdateChecker::answers_data()
                                << true << "AppUpdateChecker error: ContentNotFoundError";
     QTest::newRow("server error") << 500 << QByteArray() << "" << true
                                   << "AppUpdateChecker error: InternalServerError";
+    // A valid answer after a megabyte of blanks: too long to be read.
+    QTest::newRow("longer than 64 KiB") << 200 << QByteArray(1024 * 1024, ' ') + "{\"version\": 102, " + page + "102\"}"
+                                        << "" << true << "AppUpdateChecker error: The answer of http://127.0.0.1:";
 }
 
 void TestAppUpdateChecker::answers()
@@ -135,6 +138,7 @@ void TestAppUpdateChecker::asksWithTheParametersOfThisPlatform()
     QCOMPARE(requests.size(), 1);
     QCOMPARE(requests.first().method, QByteArray("GET"));
     QCOMPARE(requests.first().query.toString(QUrl::FullyEncoded), QStringLiteral("sys=linux&email="));
+    QCOMPARE(requests.first().header("Accept-Encoding"), QByteArray("identity"));
 }
 
 void TestAppUpdateChecker::connectionFailure()

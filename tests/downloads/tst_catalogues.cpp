@@ -8,6 +8,7 @@
 #include "SettingsTestSupport.h"
 
 #include <BackgroundDownloadItem.h>
+#include <CatalogueReply.h>
 #include <DatabaseManager.h>
 #include <GlobalLanguageHandler.h>
 #include <GlobalSettings.h>
@@ -16,6 +17,7 @@
 #include <MapStyleDownloader.h>
 #include <OverlayInfoDownloader.h>
 #include <QtBackgroundDownloader.h>
+#include <ShownText.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -136,6 +138,7 @@ private:
         std::function<void()> request;
         std::function<void()> cancel;
         std::function<int()> count;
+        std::function<QObject *(int)> item;
     };
     Catalogue make(const QString &kind);
     /// Requests the list of @p catalogue and waits for its closeProgressInfo().
@@ -202,6 +205,7 @@ TestCatalogues::Catalogue TestCatalogues::make(const QString &kind)
         catalogue.request = [styles] { styles->downloadStylesList(); };
         catalogue.cancel = [styles] { styles->cancelRequest(); };
         catalogue.count = [styles] { return styles->remoteStylesList()->count(); };
+        catalogue.item = [styles](int row) -> QObject * { return styles->remoteStylesList()->at(row); };
         return catalogue;
     }
     ProductInfoDownloader *products = nullptr;
@@ -214,6 +218,7 @@ TestCatalogues::Catalogue TestCatalogues::make(const QString &kind)
     catalogue.request = [products] { products->downloadProductsList(); };
     catalogue.cancel = [products] { products->cancelRequest(); };
     catalogue.count = [products] { return products->remoteProductsList()->count(); };
+    catalogue.item = [products](int row) -> QObject * { return products->remoteProductsList()->at(row); };
     return catalogue;
 }
 
@@ -470,10 +475,14 @@ void TestCatalogues::replyFailures_data()
                                   << QString();
         row("404") << 404 << QByteArray("not here") << true
                    << QStringLiteral("Error while downloading file: .*Not Found.* \\| Error");
+        row("more entries than a catalogue holds")
+            << 200 << "[" + QByteArray("{\"cat\":\"a\"},").repeated(CatalogueReply::MaxListEntries) + "{\"cat\":\"b\"}]"
+            << true
+            << QStringLiteral("The catalogue of 127\\.0\\.0\\.1 lists more than 10000 entries\\. \\| Error");
     }
     // The product catalogues share their list download: the map catalogue stands for both.
     const QString tooLongMessage =
-        QStringLiteral("Error while downloading file: .*longer than 16777216 bytes.* \\| Error");
+        QStringLiteral("Error while downloading file: .*of 127\\.0\\.0\\.1:\\d+ is longer than 16777216 bytes.* \\| Error");
     QTest::newRow("map: longer than 16 MiB") << "map" << 200 << tooLong << true << tooLongMessage;
     QTest::newRow("map: longer than 16 MiB without length") << "map" << 200 << tooLong << false << tooLongMessage;
     QTest::newRow("style: longer than 16 MiB") << "style" << 200 << tooLong << true << tooLongMessage;
@@ -575,6 +584,13 @@ void TestCatalogues::hostileReplies()
     QCOMPARE(catalogue.count(), count);
     QCOMPARE(catalogue.page->events.last(), QStringLiteral("close"));
     QCOMPARE(filesBelow(m_home.path()), before);
+    // Shown texts are cut to a few lines.
+    for (int row = 0; row < count; ++row) {
+        const QObject *item = catalogue.item(row);
+        for (const char *name : {"name", "section", "version"})
+            QVERIFY2(item->property(name).toString().size() <= ShownText::NameLength, name);
+        QVERIFY(item->property("details").toString().size() <= ShownText::DescriptionLength);
+    }
     // A product without a valid name or address still goes only into its folder.
     if (kind != QLatin1String("style") && count > 0) {
         auto *products = static_cast<ProductInfoDownloader *>(catalogue.object.get());

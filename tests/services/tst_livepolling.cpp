@@ -119,13 +119,25 @@ void TestLivePolling::failuresKeepTheTime_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("warning");
-    QTest::newRow("not JSON") << 200 << QByteArray("<html>busy</html>") << "Error decoding data <html>busy</html>";
-    QTest::newRow("empty") << 200 << QByteArray() << "Error decoding data ";
+    QTest::addColumn<qint64>("gzipPadding"); // gzip-coded, with that many blanks after the body
+    QTest::newRow("not JSON") << 200 << QByteArray("<html>busy</html>") << "Error decoding data <html>busy</html>"
+                              << qint64(0);
+    QTest::newRow("empty") << 200 << QByteArray() << "Error decoding data " << qint64(0);
     QTest::newRow("server error") << 500 << QByteArray("[]")
-                                  << "AbstractLivePollingService error: QNetworkReply::InternalServerError";
+                                  << "AbstractLivePollingService error: QNetworkReply::InternalServerError"
+                                  << qint64(0);
     QTest::newRow("oversized") << 200 << QByteArray(int(LivePollingReply::maxBodySize) + 10, ' ')
-                               << "Error decoding data (a reply larger than 8388608 bytes)";
-    QTest::newRow("long garbage, bounded log") << 200 << QByteArray(100000, 'x') << "Error decoding data xxxx";
+                               << "Error decoding data (a reply larger than 8388608 bytes)" << qint64(0);
+    QTest::newRow("long garbage, bounded log") << 200 << QByteArray(100000, 'x') << "Error decoding data xxxx"
+                                               << qint64(0);
+    // Unpacked by nobody, a gzip body is no JSON, however much it would inflate to.
+    QTest::newRow("gzip bomb") << 200 << QByteArray("[]") << "Error decoding data " << qint64(256 * 1024 * 1024);
+    QByteArray users = "[";
+    for (int uid = 0; uid <= LivePollingReply::maxUsers; ++uid)
+        users += "{\"uid\":" + QByteArray::number(uid) + "},";
+    users.chop(1);
+    QTest::newRow("more users than a map takes") << 200 << users + "]" << "Error decoding data [{\"uid\":0}"
+                                                 << qint64(0);
 }
 
 void TestLivePolling::failuresKeepTheTime()
@@ -133,13 +145,16 @@ void TestLivePolling::failuresKeepTheTime()
     QFETCH(int, status);
     QFETCH(QByteArray, body);
     QFETCH(QString, warning);
+    QFETCH(qint64, gzipPadding);
     auto polling = service();
     polling->startService();
     QTRY_COMPARE(polling->users().size(), 1);
     const qint64 tf = QDateTime::currentMSecsSinceEpoch() / 1000;
     QTest::qWait(1100);
 
-    m_server.route(QStringLiteral("/poll"), LoopbackHttpServer::Response::withBody("application/json", body, status));
+    m_server.route(QStringLiteral("/poll"),
+                   gzipPadding > 0 ? LoopbackHttpServer::Response::gzipped("application/json", body, gzipPadding)
+                                   : LoopbackHttpServer::Response::withBody("application/json", body, status));
     WarningRecorder warnings;
     poll(*polling);
     // A large reply takes a while to arrive.

@@ -1,11 +1,15 @@
 #include "LoopbackHttpServer.h"
 
+#include <QBuffer>
 #include <QDeadlineTimer>
 #include <QHostAddress>
+#include <QImage>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+
+#include <zlib.h>
 
 namespace {
 
@@ -240,6 +244,37 @@ LoopbackHttpServer::Response LoopbackHttpServer::Response::withBody(const QByteA
     return response;
 }
 
+LoopbackHttpServer::Response LoopbackHttpServer::Response::gzipped(const QByteArray &contentType,
+                                                                   const QByteArray &body, qint64 padding,
+                                                                   char padByte)
+{
+    z_stream stream{};
+    // 16 + 15 window bits: a gzip header and trailer around the deflate data.
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + 15, 9, Z_DEFAULT_STRATEGY);
+    QByteArray coded;
+    QByteArray out(64 * 1024, Qt::Uninitialized);
+    const auto feed = [&](const QByteArray &input, int flush) {
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(input.constData()));
+        stream.avail_in = uInt(input.size());
+        do {
+            stream.next_out = reinterpret_cast<Bytef *>(out.data());
+            stream.avail_out = uInt(out.size());
+            deflate(&stream, flush);
+            coded.append(out.constData(), out.size() - int(stream.avail_out));
+        } while (stream.avail_out == 0);
+    };
+    feed(body, Z_NO_FLUSH);
+    const QByteArray pad(1024 * 1024, padByte);
+    for (qint64 left = padding; left > 0; left -= pad.size())
+        feed(left >= pad.size() ? pad : pad.left(int(left)), Z_NO_FLUSH);
+    feed(QByteArray(), Z_FINISH);
+    deflateEnd(&stream);
+
+    Response response = withBody(contentType, coded);
+    response.headers.append({QByteArrayLiteral("Content-Encoding"), QByteArrayLiteral("gzip")});
+    return response;
+}
+
 LoopbackHttpServer::Response LoopbackHttpServer::Response::redirect(const QByteArray &location, int status)
 {
     Response response;
@@ -407,6 +442,25 @@ void LoopbackHttpServer::clearRoutes()
 {
     QMutexLocker locker(&m_mutex);
     m_routes.clear();
+}
+
+QUrl LoopbackHttpServer::beacon(const QString &path)
+{
+    QImage pixel(1, 1, QImage::Format_ARGB32);
+    pixel.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    pixel.save(&buffer, "PNG");
+    const Response answer = Response::withBody("image/png", png);
+    route(path, answer);
+    route(path + QLatin1Char('/'), answer);
+    return url(path);
+}
+
+int LoopbackHttpServer::beaconHits(const QString &path) const
+{
+    return requests(path).size();
 }
 
 LoopbackHttpServer::Handler LoopbackHttpServer::handlerFor(const QString &path) const

@@ -41,6 +41,11 @@ class QTcpSocket;
  * without care. Keep-alive connections are served one request at a time; a
  * delay holds back that one answer without blocking other connections.
  *
+ * A body can be gzip-coded (Response::gzipped(), "Content-Encoding: gzip"),
+ * also one that inflates to far more than it takes on the wire. A beacon is a
+ * route that a test expects no request at: markup that would make a client
+ * fetch it names its address, and beaconHits() counts what reached it.
+ *
  * stop() closes the listening socket and every connection; restart() listens
  * again on the same port, so a client sees the server go away and come back.
  * The standalone program test-http-server wraps this class for tests that
@@ -80,6 +85,14 @@ public:
         static Response withBody(const QByteArray &contentType, const QByteArray &body, int status = 200);
         /// A redirect to @p location.
         static Response redirect(const QByteArray &location, int status = 301);
+        /**
+         * A response with @p contentType whose body is @p body followed by
+         * @p padding bytes of @p padByte, gzip-coded, with
+         * "Content-Encoding: gzip". The inflated body is never held whole, so
+         * a small answer can inflate to gigabytes.
+         */
+        static Response gzipped(const QByteArray &contentType, const QByteArray &body, qint64 padding = 0,
+                                char padByte = ' ');
     };
 
     /// One request as the server received it.
@@ -150,6 +163,11 @@ public:
     void route(const QString &path, Handler handler);
     /// Forgets every route.
     void clearRoutes();
+
+    /// Adds the beacon @p path, answered (as every path below it) with a one-pixel PNG; its full address.
+    QUrl beacon(const QString &path = QStringLiteral("/beacon"));
+    /// How many requests reached the beacon @p path (or anything below it).
+    int beaconHits(const QString &path = QStringLiteral("/beacon")) const;
 
     /// Every request received so far, oldest first.
     QList<Request> requests() const;

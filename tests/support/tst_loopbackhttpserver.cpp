@@ -290,6 +290,33 @@ private Q_SLOTS:
         }
     }
 
+    void gzipBodiesAndBeacons()
+    {
+        LoopbackHttpServer server;
+        QVERIFY(server.start());
+        // Eight megabytes of blanks after the body take a few kilobytes on the wire.
+        const qint64 padding = 8 * 1024 * 1024;
+        server.route(QStringLiteral("/gzip"),
+                     LoopbackHttpServer::Response::gzipped("application/json", "[1]", padding));
+        const QByteArray raw = rawExchange(server.port(), "GET /gzip HTTP/1.1\r\nHost: x\r\n\r\n");
+        QVERIFY(raw.contains("Content-Encoding: gzip\r\n"));
+        QVERIFY2(raw.size() < 64 * 1024, qPrintable(QString::number(raw.size())));
+        QNetworkAccessManager manager;
+        const Fetched inflated = fetch(manager, QNetworkRequest(server.url(QStringLiteral("/gzip"))));
+        QCOMPARE(inflated.error, QNetworkReply::NoError);
+        QCOMPARE(inflated.body.size(), 3 + padding);
+        QVERIFY(inflated.body.startsWith("[1]   "));
+
+        const QUrl beacon = server.beacon(QStringLiteral("/beacon"));
+        QCOMPARE(beacon, server.url(QStringLiteral("/beacon")));
+        QCOMPARE(server.beaconHits(), 0);
+        const Fetched pixel = fetch(manager, QNetworkRequest(server.url(QStringLiteral("/beacon/x.png"))));
+        QCOMPARE(pixel.status, 200);
+        QVERIFY(pixel.body.startsWith("\x89PNG"));
+        fetch(manager, QNetworkRequest(beacon));
+        QCOMPARE(server.beaconHits(), 2);
+    }
+
     void stopsAndRestartsOnTheSamePort()
     {
         LoopbackHttpServer server;

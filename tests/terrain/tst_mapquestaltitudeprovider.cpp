@@ -190,6 +190,9 @@ void TestMapQuestAltitudeProvider::reply_data()
     QTest::newRow("empty object") << QByteArray("{}") << QVector<float>{} << false << QString();
     QTest::newRow("not JSON") << QByteArray("<html>busy</html>") << QVector<float>{} << false
                               << QStringLiteral("Error while fetching elevation data from the MapQuest server.");
+    QTest::newRow("more heights than points")
+        << "{\"elevationProfile\": [" + QByteArray("{\"height\": 1},").repeated(100000) + "{\"height\": 2}]}"
+        << QVector<float>{} << false << QStringLiteral("The MapQuest server sent more heights than the 4 point(s) asked for.");
 }
 
 void TestMapQuestAltitudeProvider::reply()
@@ -202,7 +205,8 @@ void TestMapQuestAltitudeProvider::reply()
     MapQuestAltitudeProvider provider;
     provider.set_apiKey(Key);
     AltitudeAnswers answers(&provider);
-    const QList<QGeoCoordinate> points{{47, 11}, {48, 12}};
+    // As many points as the longest profile below has heights.
+    const QList<QGeoCoordinate> points{{47, 11}, {48, 12}, {49, 13}, {50, 14}};
     provider.getAltitude(points);
     QVERIFY(answers.waitForEnd());
     QCOMPARE(answers.answers.size(), 1);
@@ -224,6 +228,13 @@ void TestMapQuestAltitudeProvider::failures_data()
     QTest::newRow("500") << Response::withBody("text/plain", "no", 500) << false;
     QTest::newRow("hang") << hang << false;
     QTest::newRow("cut body") << cut << false;
+    // Heights after 9 MiB of blanks: beyond what is read.
+    Response oversized = Response::withBody(
+        "application/json", QByteArray(int(AbstractOnlineAltitudeProvider::maxReplyBytes) + 1024 * 1024, ' ')
+                                + R"({"elevationProfile": [{"height": 1}]})");
+    QTest::newRow("oversized") << oversized << false;
+    oversized.sendContentLength = false;
+    QTest::newRow("oversized without length") << oversized << false;
 }
 
 void TestMapQuestAltitudeProvider::failures()

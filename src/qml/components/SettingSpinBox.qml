@@ -21,7 +21,7 @@ Column {
     width: parent ? parent.width : implicitWidth
     spacing: 4
 
-    Label { id: label }
+    Label { id: label; textFormat: Text.PlainText }
     SpinBox {
         id: box
         objectName: control.objectName + "Box"

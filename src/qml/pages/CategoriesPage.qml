@@ -73,6 +73,7 @@ Item {
                 source: view.iconSource(model.defaultIcon)
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.left: icon.right
                 anchors.leftMargin: 10
                 anchors.right: parent.right

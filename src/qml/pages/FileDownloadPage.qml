@@ -100,6 +100,7 @@ Item {
                         font.pixelSize: 11
                     }
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "downloadState"
                         text: row.entry.getTypeAsString() + " - " + row.entry.getStringForState(model.itemState)
                               + (model.fileSize > 0 ? " - " + GlobalMapHandler.getFilesizeStringFromBytes(model.fileSize) : "")

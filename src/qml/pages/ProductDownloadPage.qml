@@ -126,6 +126,7 @@ Item {
             section.property: "section"
             section.criteria: ViewSection.FullString
             section.delegate: Text {
+                textFormat: Text.PlainText
                 objectName: "sectionHeading"
                 width: productList.width
                 height: section === "" ? 0 : implicitHeight + 8
@@ -159,11 +160,13 @@ Item {
                     Column {
                         Layout.fillWidth: true
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "productName"
                             text: model.name
                             font.bold: true
                         }
                         Text {
+                            textFormat: Text.PlainText
                             text: new Date(model.time).toLocaleDateString(Qt.locale(), Locale.ShortFormat)
                                   + (row.entry ? "  " + row.entry.getStateAsString() : "")
                                   + (row.entry && row.entry.itemState === BackgroundDownloadItem.State_Downloading
@@ -181,6 +184,7 @@ Item {
                             color: "firebrick"
                         }
                         Text {
+                            textFormat: Text.PlainText
                             text: qsTr("Size") + ": " + (model.fileSize / 1048576).toFixed(2) + " MB    "
                                   + qsTr("Version") + ": " + model.version
                         }
@@ -225,6 +229,7 @@ Item {
 
         Label {
             id: detailsText
+            textFormat: Text.PlainText
             width: parent.width
             wrapMode: Text.Wrap
         }

@@ -67,6 +67,7 @@ Item {
                         color: row.selected ? GlobalAppStyle.selectedTextColor : GlobalAppStyle.styleColor
                     }
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width - 25
                         text: model.name
                         font.bold: row.isCurrent
@@ -76,6 +77,7 @@ Item {
                     }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "trackDetails"
                     width: parent.width
                     text: [GlobalMapHandler.getDateStringFromTime(model.time),

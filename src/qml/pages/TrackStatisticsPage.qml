@@ -82,6 +82,7 @@ PageBase {
                 delegate: Row {
                     width: content.width
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width * 0.5
                         text: modelData[0] + GlobalSettings.emptyString
                         color: GlobalAppStyle.textColor
@@ -89,6 +90,7 @@ PageBase {
                         elide: Text.ElideRight
                     }
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width * 0.5
                         text: modelData[1]
                         color: GlobalAppStyle.textColor
@@ -120,6 +122,7 @@ PageBase {
                         Repeater {
                             model: [col1, col2, col3, col4, col5, col6]
                             Text {
+                                textFormat: Text.PlainText
                                 width: parent.width / 6
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: modelData

@@ -4,7 +4,8 @@ import QtTest 1.12
 // The product and style download pages over real catalogues: rows under
 // their sections, hidden by a search; the row menu by the state of the
 // product's queue entry, and why it failed; the progress indicator closed by
-// the catalogue.
+// the catalogue; markup in a catalogue shown as text, never fetching what it
+// names.
 Item {
     id: root
     width: 600
@@ -235,6 +236,39 @@ Item {
             wait(200)
             mouseClick(findChild(progress, "cancelButton"))
             tryCompare(progress, "visible", false, 5000)
+        }
+
+        function test_markupIsShownAsText_data() {
+            return [{"tag": "maps", "overlays": false}, {"tag": "overlays", "overlays": true}, {"tag": "styles"}]
+        }
+
+        function test_markupIsShownAsText(data) {
+            var image = "<img src=\"" + fixture.beaconUrl() + "\">"
+            var name = image + "<b>Bold</b>"
+            var product = {"cat": image + "section", "pid": name, "v": image, "fn": "x.map", "zip_fn": "x.zip",
+                           "img": "zz"}
+            // The flags of the map catalogue are fetched like the images of markup would be: once
+            // the second row's is asked for, the first row has been laid out and drawn.
+            fixture.serveList([product, {"cat": "z", "pid": "Last", "fn": "last.map", "img": "last"}])
+            var list
+            if (data.tag === "styles") {
+                openPage("StyleDownloadPage.qml", {"downloader": fixture.createStyleDownloader()})
+                list = findChild(root.page, "styleList")
+                tryCompare(list, "count", 2)
+                compareShown(list, "styleName", [name, "Last"])
+            } else {
+                openPage("ProductDownloadPage.qml", {"catalogue": fixture.createProductCatalogue(data.overlays)})
+                list = findChild(root.page, "productList")
+                tryCompare(list, "count", 2)
+                compareShown(list, "productName", [name, "Last"])
+            }
+            // Style headings are the catalogue's own, the products' capitalised.
+            compareShown(list, "sectionHeading", [image + "section", data.tag === "styles" ? "z" : "Z"])
+            waitForRendering(list)
+            if (data.tag === "maps")
+                tryVerify(function() { return fixture.requestsTo("/images/flags/last") > 0 }, 5000)
+            wait(300)
+            compare(fixture.beaconHits(), 0)
         }
 
         function test_cancelledListClosesTheIndicator() {
