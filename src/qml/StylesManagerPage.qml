@@ -210,7 +210,7 @@ ManagerPage {
                         }
                     }
 
-                    Menu {
+                    PopupMenu {
                         id: actions
                         MenuItem {
                             objectName: "editStyleEntry"
