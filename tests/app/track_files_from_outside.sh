@@ -8,12 +8,13 @@
 #   track_files_from_outside.sh PROGRAM SQLITE3 OUTPUT
 # Runs with a display (Xvfb) and HOME pointing at a folder of its own.
 #
-# The clicks go to places of the window's fixed layout at 1000 x 700 at the
+# The clicks go to places of the window's fixed layout at 1000 x 900 at the
 # top left of the screen: the right-menu button in the middle of the right
-# edge and the right menu (300 units wide), whose shown rows are the
+# edge and the right menu (360 units wide), whose shown rows are the
 # "Tracks and Routes" heading (70 units), "Track manager", "Draw track" and
 # "Live tracking" (64 units each), the "Loaded tracks" heading and the
-# loaded tracks, the latest first.
+# loaded tracks, the latest first; a track's pop-up menu opens where it was
+# clicked, kept inside the window, with entries 40 units high.
 set -euo pipefail
 
 program=$1
@@ -32,7 +33,7 @@ fail() {
 . "$(dirname "$0")/program_test_home.sh"
 cat >>"$XDG_CONFIG_HOME/eu.ombrelin.mac/Ombrelin.conf" <<'EOF'
 mainWindowPosition=@Point(0 0)
-mainWindowSize=@Size(1000 700)
+mainWindowSize=@Size(1000 900)
 openTrackAfterLoading=true
 fadeOutMainMenus=false
 EOF
@@ -84,25 +85,43 @@ click_at() {
 }
 
 # Pixels of the line colour (opaque blue: the default track colour) in the
-# map left of the right menu, in the screenshot FILE.
+# map, in the screenshot FILE.
 line_pixels() {
   import -window root "$1"
-  convert "$1" -crop 690x650+0+40 +repage -fill black -fuzz 10% +opaque '#0000ff' \
+  convert "$1" -crop 1000x800+0+40 +repage -fill black -fuzz 10% +opaque '#0000ff' \
     -fill white -opaque '#0000ff' -format '%[fx:round(mean*w*h)]' info:
 }
 
 # shows_line FILE: whether the map shows a track line.
 shows_line() { [ "$(line_pixels "$1")" -gt 150 ]; }
 
+# moved_from FILE EARLIER: whether the map of FILE is not the one of EARLIER.
+moved_from() {
+  [ -z "$2" ] || [ "$(compare -metric AE -fuzz 5% "$1" "$2" null: 2>&1 || true)" -gt 1000 ]
+}
+
+# fitted_into_view FILE [EARLIER]: the first loaded track fitted into the
+# view, shown in FILE (and no longer the view of EARLIER); a click that a busy
+# window missed is tried again.
+fitted_into_view() {
+  for _ in 1 2 3; do
+    fit_first_loaded_track
+    wait_for 5 shows_line "$1" && moved_from "$1" "${2:-}" && return 0
+  done
+  return 1
+}
+
 # fit_first_loaded_track: the right menu's first loaded track, then "Fit to
-# viewport", the fifth entry of its pop-up menu, chosen with the keyboard.
+# viewport", the fifth entry of its pop-up menu; Escape closes the menu,
+# which dims the map while it is open.
 fit_first_loaded_track() {
-  click_at 980 350
+  click_at 980 450
   sleep 0.8
   click_at 850 367
   sleep 0.5
-  xdotool key Down Down Down Down Down Return
-  sleep 0.5
+  click_at 900 547
+  xdotool key Escape
+  sleep 0.8
 }
 
 "$program" "$gpx" >"$HOME/first.out" 2>"$HOME/first.err" &
@@ -110,8 +129,7 @@ pid=$!
 find_window 60 '^Ombrelin$' >/dev/null || fail "no window"
 
 wait_for 30 points_of 'Alpine walk' 41 || fail "the GPX file of the command line was not imported"
-fit_first_loaded_track
-wait_for 10 shows_line "$output/outside-command-line.png" || fail "the GPX track is not on the map"
+fitted_into_view "$output/outside-command-line.png" || fail "the GPX track is not on the map"
 
 # A second start hands its file to the running program and ends.
 status=0
@@ -119,11 +137,8 @@ status=0
 [ "$status" -eq 0 ] || fail "the second start exited with $status"
 wait_for 30 points_of 'Lake loop' 30 || fail "the KML file of the second start was not imported"
 [ "$(sql 'SELECT COUNT(*) FROM TRACKS')" -eq 2 ] || fail "not two tracks"
-# The menu is still open from the first track: it takes the click again.
-xdotool key Escape
-sleep 0.5
-fit_first_loaded_track
-wait_for 10 shows_line "$output/outside-second-start.png" || fail "the KML track is not on the map"
+fitted_into_view "$output/outside-second-start.png" "$output/outside-command-line.png" \
+  || fail "the KML track is not on the map"
 [ "$(xdotool search --onlyvisible --name '^Ombrelin$' | wc -l)" -eq 1 ] || fail "more than one window"
 
 kill -TERM "$pid"

@@ -410,6 +410,11 @@ private Q_SLOTS:
                                   Q_ARG(QVariant, QStringLiteral("qrc:/qml/MapsManagerPage.qml")), Q_ARG(QVariant, false));
         QQuickItem *currentRow = nullptr;
         QQuickItem *onlineRow = nullptr;
+        // Every row made, also those below the list's visible end.
+        QQuickItem *list = nullptr;
+        QTRY_VERIFY((list = itemNamed(window, "mapList")) != nullptr);
+        list->setProperty("cacheBuffer", 100000);
+        QMetaObject::invokeMethod(list, "forceLayout");
         QVERIFY(QTest::qWaitFor([&] {
             QList<QQuickItem *> pending = {window->contentItem()};
             while (!pending.isEmpty()) {
@@ -418,7 +423,8 @@ private Q_SLOTS:
                     auto *map = next->property("map").value<MapFileObject *>();
                     if (map == current)
                         currentRow = next;
-                    else if (map && map->mapType() == MapFileObject::MapType_Online)
+                    else if (map && map->mapType() == MapFileObject::MapType_Online
+                             && (!onlineRow || next->y() < onlineRow->y()))
                         onlineRow = next;
                 }
                 pending += next->childItems();
@@ -427,8 +433,15 @@ private Q_SLOTS:
         }, 10000));
         QVERIFY(!itemNamed(window, "mapActionsButton", currentRow)->isVisible());
 
+        // The online map's row, scrolled into view as a user would.
+        list->setProperty("contentY", std::max(0.0, std::min(onlineRow->y(), list->property("contentHeight").toReal()
+                                                                                  - list->height())));
         QQuickItem *button = itemNamed(window, "mapActionsButton", onlineRow);
         QVERIFY(button->isVisible());
+        QTRY_VERIFY(QRectF(list->mapToScene(QPointF(0, 0)), QSizeF(list->width(), list->height()))
+                        .contains(button->mapToScene(QPointF(button->width() / 2, button->height() / 2))));
+        // The page settles before it takes clicks.
+        QTest::qWait(300);
         click(button);
         QObject *menu = onlineRow->findChild<QObject *>(QStringLiteral("mapActionsMenu"));
         QVERIFY(menu);
