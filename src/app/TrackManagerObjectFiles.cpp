@@ -127,6 +127,24 @@ qlonglong storeTrackFile(DatabaseManager *database, const QString &path, qlonglo
     return track->dbRowId();
 }
 
+/**
+ * The format of a file chosen in the export dialog: the suffix typed into the
+ * name when it is a track format's, else the one of the filter chosen in the
+ * dialog, else GPX.
+ */
+QString dialogExportFormat(const QString &path, const QString &filter)
+{
+    const QStringList formats = AbstractTrackReader::getSupportedTrackFileTypes(false);
+    const QString typed = QFileInfo(path).suffix().toLower();
+    if (formats.contains(typed))
+        return typed;
+    for (const QString &format : formats) {
+        if (filter.contains(QStringLiteral("*.") + format, Qt::CaseInsensitive))
+            return format;
+    }
+    return formats.first();
+}
+
 /// "gpx" or "kml": anything but "kml" (in any case) is written as GPX.
 QString exportFormat(const QString &format)
 {
@@ -383,14 +401,14 @@ void TrackManagerObject::exportTracks(GpsTrack *track, const QString &filename, 
     } else {
         tracks << track;
         if (target.isEmpty()) {
+            QString chosenFilter;
             target = QFileDialog::getSaveFileName(
                 nullptr, tr("Export track"),
                 m_settings->lastTrackExportPath() + QLatin1Char('/') + GlobalUtils::makeFilenameValid(track->name()),
-                AbstractTrackReader::getValidExportFormats(), nullptr, QFileDialog::DontConfirmOverwrite);
+                AbstractTrackReader::getValidExportFormats(), &chosenFilter, QFileDialog::DontConfirmOverwrite);
             if (target.isEmpty())
                 return;
-            targetFormat = target.endsWith(QLatin1String("kml"), Qt::CaseInsensitive) ? QStringLiteral("kml")
-                                                                                      : QStringLiteral("gpx");
+            targetFormat = dialogExportFormat(target, chosenFilter);
         }
     }
     if (tracks.isEmpty())

@@ -161,6 +161,11 @@ ManagerPage {
                     readonly property var map: model.qtObject
                     readonly property bool inLayer0: model.dbRowId === GlobalSettings.lastMapId
                     readonly property bool inLayer1: model.dbRowId === GlobalSettings.lastOverlayMapId
+                    // What the row's "…" menu offers for this map.
+                    readonly property bool editable: map.isOnlineMap() || model.mapType === MapFileObject.MapType_MapsforgeMultimap
+                    readonly property bool clonable: map.isOnlineMap()
+                    readonly property bool deletable: !inLayer0 && !inLayer1
+                    readonly property bool hasActions: editable || clonable || model.supportsCaching || deletable
 
                     width: list.width
                     height: 64
@@ -214,24 +219,28 @@ ManagerPage {
                             text: qsTr("Overlay") + GlobalSettings.emptyString
                             onClicked: page.loadMap(row.map, 1)
                         }
+                        // A map that offers nothing gets no menu.
                         Button {
+                            objectName: "mapActionsButton"
+                            visible: row.hasActions
                             text: "…"
                             onClicked: actions.popup()
                         }
                     }
 
-                    Menu {
+                    PopupMenu {
                         id: actions
+                        objectName: "mapActionsMenu"
                         MenuItem {
                             text: qsTr("Edit") + GlobalSettings.emptyString
-                            enabled: row.map.isOnlineMap() || model.mapType === MapFileObject.MapType_MapsforgeMultimap
+                            enabled: row.editable
                             visible: enabled
                             height: enabled ? implicitHeight : 0
                             onTriggered: page.editMap(row.map, text)
                         }
                         MenuItem {
                             text: qsTr("Clone") + GlobalSettings.emptyString
-                            enabled: row.map.isOnlineMap()
+                            enabled: row.clonable
                             visible: enabled
                             height: enabled ? implicitHeight : 0
                             onTriggered: GlobalMapHandler.cloneMap(row.map)
@@ -245,7 +254,7 @@ ManagerPage {
                         }
                         MenuItem {
                             text: qsTr("Delete") + GlobalSettings.emptyString
-                            enabled: !row.inLayer0 && !row.inLayer1
+                            enabled: row.deletable
                             visible: enabled
                             height: enabled ? implicitHeight : 0
                             onTriggered: page.mainWindow.showMessage(

@@ -213,7 +213,7 @@ ManagerPage {
                         }
                     }
 
-                    Menu {
+                    PopupMenu {
                         id: actions
                         MenuItem {
                             objectName: "editStyleEntry"

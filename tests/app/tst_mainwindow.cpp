@@ -18,10 +18,13 @@
 #include <BluetoothManager.h>
 #include <DatabaseManager.h>
 
+#include <QGeoCoordinate>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtPlugin>
+
+#include <cmath>
 
 Q_IMPORT_PLUGIN(QGeoServiceProviderFactoryGenericOnlineMap)
 
@@ -329,6 +332,44 @@ private Q_SLOTS:
             QTRY_VERIFY(pagesAt(1));
             QTRY_COMPARE(item(control.constData())->isVisible(), expected);
         }
+    }
+
+    void theScaleBarFollowsAChangeOfUnitsAtOnce()
+    {
+        // The view zoomed so that the scale bar's 100 units span about 900 m.
+        QQuickItem *map = item("mapNormal");
+        map->setProperty("center", QVariant::fromValue(QGeoCoordinate(0.0, 20.0)));
+        map->setProperty("zoomLevel", 14);
+        const auto spanned = [map] {
+            const qreal half = 50 / GlobalSettings::getInstance()->mapScaleFactor();
+            QGeoCoordinate from;
+            QGeoCoordinate to;
+            QMetaObject::invokeMethod(map, "toCoordinate", Q_RETURN_ARG(QGeoCoordinate, from),
+                                      Q_ARG(QPointF, QPointF(map->width() / 2 - half, map->height() / 2)),
+                                      Q_ARG(bool, false));
+            QMetaObject::invokeMethod(map, "toCoordinate", Q_RETURN_ARG(QGeoCoordinate, to),
+                                      Q_ARG(QPointF, QPointF(map->width() / 2 + half, map->height() / 2)),
+                                      Q_ARG(bool, false));
+            return from.distanceTo(to);
+        };
+        map->setProperty("zoomLevel", 14 + std::log2(spanned() / 900));
+        QVERIFY2(std::abs(spanned() - 900) < 20, qPrintable(QString::number(spanned())));
+        const auto shown = [this] { return item("scaleBarText")->property("text").toString(); };
+        QTRY_COMPARE(shown(), QStringLiteral("1.00 km"));
+        const int metricWidth = item("scaleBar")->width();
+
+        // Nothing moves the map: the bar follows the units alone.
+        m_settings->set_mapUnit(MapUnitTypes::Imperial);
+        QCOMPARE(shown(), QStringLiteral("2000 ft"));
+        QVERIFY(item("scaleBar")->width() < metricWidth);
+        m_window->grabWindow().save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/window-scale-bar-imperial.png"));
+        // Below one nautical mile: the half mile.
+        m_settings->set_mapUnit(MapUnitTypes::Nautic);
+        QCOMPARE(shown(), QStringLiteral("0.5 nmi"));
+        m_window->grabWindow().save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/window-scale-bar-nautical.png"));
+        m_settings->set_mapUnit(MapUnitTypes::Metric);
+        QCOMPARE(shown(), QStringLiteral("1.00 km"));
+        map->setProperty("zoomLevel", 5);
     }
 
     void bluetoothDevicesOpenFromTheSettings()

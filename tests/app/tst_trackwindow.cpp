@@ -11,11 +11,15 @@
 #include <TrackChartObject.h>
 #include <TrackManagerObject.h>
 #include <TrackPoint.h>
+#include <TrackSection.h>
+#include <TrackSectionStatsModel.h>
 #include <TrackSegment.h>
 #include <TrackStatsObject.h>
 #include <TrackWaypointItemListModel.h>
 
 #include <QDir>
+#include <QFontMetricsF>
+#include <QPointer>
 #include <QQuickItemGrabResult>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -169,6 +173,20 @@ private Q_SLOTS:
                 [](const QVariant &a, const QVariant &b) { return a.toDouble() < b.toDouble(); });
             QVERIFY(lowest->toDouble() < 0 && highest->toDouble() > 0);
         }
+        // The value axis names the series and its unit; the last label along
+        // the distance axis, centred on the axis' end, has room for its right half.
+        QCOMPARE(chartItem->property("valueTitle").toString(),
+                 filled ? QStringLiteral("Altitude (m)") : QStringLiteral("Slope (%)"));
+        QCOMPARE(chartItem->property("yAxis").value<QObject *>()->property("titleText").toString(),
+                 chartItem->property("valueTitle").toString());
+        QObject *xAxis = chartItem->property("xAxis").value<QObject *>();
+        const QStringList labels = xAxis->property("categoriesLabels").toStringList();
+        QVERIFY(!labels.isEmpty());
+        const qreal halfLabel = QFontMetricsF(xAxis->property("labelsFont").value<QFont>()).horizontalAdvance(labels.last()) / 2;
+        QTRY_VERIFY2(chartItem->property("plotArea").toRectF().right() + halfLabel <= chartItem->width(),
+                     qPrintable(QStringLiteral("plot ends at %1, %2 wide half label, chart %3 wide")
+                                    .arg(chartItem->property("plotArea").toRectF().right())
+                                    .arg(halfLabel).arg(chartItem->width())));
         QTest::qWait(200);
         const QImage image = grab(chartItem, file);
         QVERIFY(!image.isNull());
@@ -210,6 +228,67 @@ private Q_SLOTS:
         QTest::qWait(200);
         QVERIFY(!grab(item("pageStack"), QStringLiteral("trackstatistics.png")).isNull());
         closePages();
+    }
+
+    void aTrackWithoutTimesShowsNoTimesAndNoSpeeds()
+    {
+        // As a KML file reads back: points one second apart from the epoch
+        // on, which stand for no time at all.
+        auto *walk = new GpsTrack(0, QStringLiteral("Without times"));
+        auto *segment = new TrackSegment();
+        for (int i = 0; i < 120; ++i)
+            segment->points.append(new TrackPoint(46.8 + i * 0.0009, 7.1, float(500 + (i % 30) * 2), i * 1000LL, 0, 0, 0,
+                                                  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1));
+        walk->segments.append(segment);
+        QVERIFY(m_handler->getDatabaseManager()->fullAddTrack(walk));
+        walk->unload();
+        m_handler->getTrackManager()->append(walk);
+
+        // Statistics: distance, altitudes and slopes, and "-" for every time and speed.
+        QPointer<QObject> stats = m_handler->createTrackStats(walk);
+        QVERIFY(stats);
+        QQuickItem *page = openPage(QStringLiteral("qrc:/qml/pages/TrackStatisticsPage.qml"), stats, "statsObject");
+        QVERIFY(page);
+        QTRY_VERIFY(pagesAt(2));
+        QHash<QString, QString> shown;
+        for (const QVariant &row : page->property("rows").toList())
+            shown.insert(row.toList().value(0).toString(), row.toList().value(1).toString());
+        for (const char *timeOrSpeed : {"Start", "Finish", "Duration", "Moving time", "Average speed",
+                                        "Average moving speed", "Max. speed", "Time up / down"})
+            QVERIFY2(shown.value(QLatin1String(timeOrSpeed)) == QLatin1String("-"),
+                     qPrintable(QLatin1String(timeOrSpeed) + QStringLiteral(": ") + shown.value(QLatin1String(timeOrSpeed))));
+        QVERIFY2(shown.value(QStringLiteral("Distance")).endsWith(QLatin1String(" km")),
+                 qPrintable(shown.value(QStringLiteral("Distance"))));
+        QCOMPARE(shown.value(QStringLiteral("Altitude min. / max.")), QStringLiteral("500 m / 558 m"));
+        auto *sections = stats->property("sections").value<TrackSectionStatsModel *>();
+        QVERIFY(sections->count() >= 10);
+        QCOMPARE(sections->at(1)->col2(), QStringLiteral("-"));
+        QCOMPARE(sections->at(1)->col4(), QStringLiteral("-"));
+        QTest::qWait(200);
+        QVERIFY(!grab(item("pageStack"), QStringLiteral("trackstatistics_without_times.png")).isNull());
+        closePages();
+
+        // The chart: no speed series, no time axis, the altitudes along the distance.
+        GlobalSettings::getInstance()->set_chartXAxisType(TrackChartObject::XAxis_Time);
+        GlobalSettings::getInstance()->set_chartYAxisType1(TrackChartObject::ChartDataType_Speed);
+        page = openPage(QStringLiteral("qrc:/qml/pages/TrackChartPage.qml"), m_handler->createTrackChartObject(walk),
+                        "chartObject");
+        QVERIFY(page);
+        QTRY_VERIFY(pagesAt(2));
+        QQuickItem *chartItem = item("trackChart");
+        QTRY_VERIFY(chartItem->property("valueCount").toInt() > 10);
+        QVERIFY(!item("chartAxisChoice")->isEnabled());
+        QCOMPARE(item("chartAxisChoice")->property("currentIndex").toInt(), 0);
+        QCOMPARE(item("chartSeriesChoice")->property("count").toInt(), 2);
+        QCOMPARE(item("chartSeriesChoice")->property("currentText").toString(), QStringLiteral("Altitude"));
+        QCOMPARE(chartItem->property("valueTitle").toString(), QStringLiteral("Altitude (m)"));
+        QVERIFY2(chartItem->property("labels").toStringList().last().endsWith(QLatin1String(" km")),
+                 qPrintable(chartItem->property("labels").toStringList().join(QLatin1Char('|'))));
+        QTest::qWait(200);
+        QVERIFY(!grab(item("pageStack"), QStringLiteral("trackchart_without_times.png")).isNull());
+        closePages();
+        GlobalSettings::getInstance()->set_chartXAxisType(TrackChartObject::XAxis_Distance);
+        GlobalSettings::getInstance()->set_chartYAxisType1(TrackChartObject::ChartDataType_Altitude);
     }
 
     void mapMarkerButtonAddsWaypointAtOnce()

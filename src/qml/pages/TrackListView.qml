@@ -112,8 +112,9 @@ Item {
                 }
             }
 
-            Menu {
+            PopupMenu {
                 id: actions
+                objectName: "trackActionsMenu"
                 MenuItem {
                     text: qsTr("Open as route") + GlobalSettings.emptyString
                     onTriggered: {
