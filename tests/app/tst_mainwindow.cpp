@@ -98,52 +98,6 @@ class TestMainWindow : public QObject
     /// The row of the open left menu labelled @p label.
     QQuickItem *leftMenuRow(const QString &label) const { return menuRow(item("leftMenu"), label); }
 
-    /// The row of @p menu labelled @p label.
-    static QQuickItem *menuRow(QQuickItem *menu, const QString &label)
-    {
-        makeAllRows(menu);
-        QList<QQuickItem *> pending = {menu};
-        while (!pending.isEmpty()) {
-            QQuickItem *candidate = pending.takeFirst();
-            if (candidate->objectName() == QLatin1String("menuEntry") && candidate->property("label") == label) {
-                scrolledTo(candidate);
-                return candidate;
-            }
-            pending += candidate->childItems();
-        }
-        return nullptr;
-    }
-
-    /// Lets the lists in @p menu make the rows below their visible end too, so that a row can be
-    /// found before it is scrolled to.
-    static void makeAllRows(QQuickItem *menu)
-    {
-        QList<QQuickItem *> pending = {menu};
-        while (!pending.isEmpty()) {
-            QQuickItem *candidate = pending.takeFirst();
-            if (candidate->inherits("QQuickListView") && candidate->property("cacheBuffer").toInt() < 100000) {
-                candidate->setProperty("cacheBuffer", 100000);
-                QMetaObject::invokeMethod(candidate, "forceLayout");
-            }
-            pending += candidate->childItems();
-        }
-    }
-
-    /// Scrolls the menu holding @p row so that the row shows, as a user would before clicking it.
-    static QQuickItem *scrolledTo(QQuickItem *row)
-    {
-        QQuickItem *flickable = row->parentItem();
-        while (flickable && !flickable->inherits("QQuickFlickable"))
-            flickable = flickable->parentItem();
-        if (flickable) {
-            auto *content = flickable->property("contentItem").value<QQuickItem *>();
-            const qreal top = row->mapToItem(content, QPointF()).y();
-            const qreal bottom = flickable->property("contentHeight").toReal() - flickable->height();
-            flickable->setProperty("contentY", qMin(top, qMax(0.0, bottom)));
-        }
-        return row;
-    }
-
     void openLeftMenu()
     {
         click(item("leftMenuButton"));
