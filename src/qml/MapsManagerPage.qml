@@ -200,7 +200,7 @@ ManagerPage {
                         }
                     }
 
-                    Menu {
+                    FittingMenu {
                         id: actions
                         MenuItem {
                             text: qsTr("Edit") + GlobalSettings.emptyString

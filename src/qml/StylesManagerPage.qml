@@ -210,7 +210,7 @@ ManagerPage {
                         }
                     }
 
-                    Menu {
+                    FittingMenu {
                         id: actions
                         MenuItem {
                             objectName: "editStyleEntry"

@@ -1320,7 +1320,7 @@ Window {
         }
     }
 
-    Menu {
+    FittingMenu {
         id: trackPopupMenu
         objectName: "trackPopupMenu"
         property var track: null
@@ -1458,7 +1458,7 @@ Window {
         function onNewOverlayObjectReady(overlay) { overlayFeatureItems.create(overlay) }
     }
 
-    Menu {
+    FittingMenu {
         id: mapPopupMenu
         objectName: "mapPopupMenu"
         property var coordinate: QtPositioning.coordinate()
@@ -1559,7 +1559,7 @@ Window {
         }
     }
 
-    Menu {
+    FittingMenu {
         id: waypointPopupMenu
         objectName: "waypointPopupMenu"
         property var track: null
@@ -1596,7 +1596,7 @@ Window {
         }
     }
     // The pop-up menu of a search-result marker.
-    Menu {
+    FittingMenu {
         id: searchResultMenu
         objectName: "searchResultMenu"
         property SearchResult searchResult: null

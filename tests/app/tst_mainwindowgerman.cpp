@@ -15,6 +15,7 @@
 #include <TrackManagerObject.h>
 #include <TrackPoint.h>
 #include <TrackSegment.h>
+#include <TripComputerField.h>
 
 #include <QDir>
 #include <QFile>
@@ -259,6 +260,13 @@ private Q_SLOTS:
     void mainWindowIsGerman()
     {
         QTRY_VERIFY(pagesAt(1));
+        // The trip computer with the longest of its headers: cadence in place of the direction.
+        QObject *tripComputer = qmlEngine(m_window)->rootContext()->contextProperty(
+            QStringLiteral("TripComputerObject")).value<QObject *>();
+        QVERIFY(QMetaObject::invokeMethod(tripComputer, "setFieldTypeForFieldIndex",
+                                          Q_ARG(int, TripComputerField::ValueType_Cadence), Q_ARG(int, 4)));
+        click(item("tripComputerButton"));
+        QTRY_VERIFY(item("tripComputerPanel") && item("tripComputerPanel")->isVisible());
         screenshot(QStringLiteral("main-window"));
         const QStringList faults = faultsOf(m_window->contentItem(), QStringLiteral("main window"));
         QVERIFY2(faults.isEmpty(), listed(faults).constData());

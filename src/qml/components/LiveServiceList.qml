@@ -55,7 +55,7 @@ ListView {
         }
     }
 
-    Menu {
+    FittingMenu {
         id: serviceMenu
         objectName: "liveServiceMenu"
         property var service: null

@@ -2416,12 +2416,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     <message>
         <location line="+1"/>
         <source>unpaved</source>
-        <translation>unbefestigte Straßen</translation>
+        <translation>Unbefestigte Straßen</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>seasonal closure</source>
-        <translation>saisonale Sperrungen</translation>
+        <translation>Saisonale Sperrungen</translation>
     </message>
     <message>
         <location line="+1"/>
@@ -2572,7 +2572,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     <message>
         <location line="+7"/>
         <source>Add mapsforge multi-map</source>
-        <translation>Mapsforge-Multikarte hinzufügen</translation>
+        <translation>Multikarte hinzufügen</translation>
     </message>
     <message>
         <location line="+8"/>
@@ -2852,12 +2852,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Aus Track-Datei erstellen</translation>
     </message>
     <message>
-        <location line="+50"/>
+        <location line="+51"/>
         <source>No overlays yet. Import one, download one or create one from a track file.</source>
         <translation>Noch keine Overlays. Importieren Sie eines, laden Sie eines herunter oder erstellen Sie eines aus einer Track-Datei.</translation>
     </message>
     <message>
-        <location line="+21"/>
+        <location line="+23"/>
         <source>Unnamed overlay</source>
         <translation>Unbenanntes Overlay</translation>
     </message>
@@ -2976,7 +2976,8 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <location line="+17"/>
         <location line="+5"/>
         <source>Search</source>
-        <translation>Suche</translation>
+        <comment>verb</comment>
+        <translation>Suchen</translation>
     </message>
     <message>
         <location line="+5"/>
@@ -3330,12 +3331,11 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <location line="+17"/>
         <location line="+1"/>
         <location line="+7"/>
-        <location line="+34"/>
         <source>Search</source>
         <translation>Suche</translation>
     </message>
     <message>
-        <location line="-35"/>
+        <location line="-1"/>
         <source>Search providers</source>
         <translation>Suchanbieter</translation>
     </message>
@@ -3345,7 +3345,13 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Ort, Adresse oder Name</translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location line="+8"/>
+        <source>Search</source>
+        <comment>verb</comment>
+        <translation>Suchen</translation>
+    </message>
+    <message>
+        <location line="+7"/>
         <source>Search in the visible part of the map only</source>
         <translation>Nur im sichtbaren Kartenausschnitt suchen</translation>
     </message>
@@ -3979,7 +3985,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     <message>
         <location line="+7"/>
         <source>Set as current track</source>
-        <translation>Als aktuellen Track setzen</translation>
+        <translation>Als aktuellen Track festlegen</translation>
     </message>
     <message>
         <location line="+7"/>
@@ -4023,7 +4029,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+17"/>
         <source>No tracks yet: import track files or draw a track.</source>
         <translation>Noch keine Tracks: Importieren Sie Track-Dateien oder zeichnen Sie einen Track.</translation>
     </message>
@@ -4488,7 +4494,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <location line="-90"/>
         <location line="+92"/>
         <source>Speed</source>
-        <translation>Geschwindigkeit</translation>
+        <translation>Tempo</translation>
     </message>
     <message>
         <location line="-90"/>
@@ -4510,12 +4516,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     <message>
         <location line="+2"/>
         <source>Heart rate (BPM)</source>
-        <translation>Herzfrequenz (1/min)</translation>
+        <translation>Puls (1/min)</translation>
     </message>
     <message>
         <location line="+2"/>
         <source>Cadence (RPM)</source>
-        <translation>Trittfrequenz (1/min)</translation>
+        <translation>Kadenz (1/min)</translation>
     </message>
     <message>
         <location line="+88"/>
@@ -4908,12 +4914,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     <message>
         <location line="+35"/>
         <source>Set as current track</source>
-        <translation>Als aktuellen Track setzen</translation>
+        <translation>Als aktuellen Track festlegen</translation>
     </message>
     <message>
         <location line="+7"/>
         <source>Unload track</source>
-        <translation>Track entladen</translation>
+        <translation>Track schließen</translation>
     </message>
     <message>
         <location line="+7"/>
@@ -4928,7 +4934,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     <message>
         <location line="+7"/>
         <source>Fit to viewport</source>
-        <translation>In Ansicht einpassen</translation>
+        <translation>Ganzen Track zeigen</translation>
     </message>
     <message>
         <location line="+7"/>
@@ -4953,7 +4959,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     <message>
         <location line="+8"/>
         <source>Unload all tracks</source>
-        <translation>Alle Tracks entladen</translation>
+        <translation>Alle Tracks schließen</translation>
     </message>
     <message>
         <location line="+7"/>
@@ -4996,7 +5002,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     <message>
         <location line="+10"/>
         <source>Copy position to clipboard</source>
-        <translation>Position in Zwischenablage kopieren</translation>
+        <translation>Position in die Zwischenablage kopieren</translation>
     </message>
     <message>
         <location line="+7"/>
