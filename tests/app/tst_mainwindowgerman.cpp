@@ -361,6 +361,37 @@ private Q_SLOTS:
         QTRY_VERIFY(pagesAt(1));
         QVERIFY2(faults.isEmpty(), listed(faults).constData());
     }
+
+    void theLanguageChangesWithTheWindowOpen()
+    {
+        openMenu("leftMenuButton", "leftMenu", 0);
+        click(menuRow(item("leftMenu"), german("main", "Settings")));
+        QTRY_VERIFY(pagesAt(2));
+        QQuickItem *languageBox = nullptr;
+        QTRY_VERIFY((languageBox = itemNamed(m_window, "languageBox", currentPage())) && languageBox->isVisible());
+        const auto choose = [languageBox](const char *code) {
+            const int index = GlobalSettings::getInstance()->getSupportedLanguages(true).indexOf(QLatin1String(code));
+            languageBox->setProperty("currentIndex", index);
+            QMetaObject::invokeMethod(languageBox, "activated", Q_ARG(int, index));
+        };
+        QQuickItem *panel = itemNamed(m_window, "managerMenu", currentPage());
+
+        choose("en");
+        QCOMPARE(GlobalSettings::getInstance()->userSelectedLanguage(), QStringLiteral("en"));
+        QTRY_COMPARE(languageBox->property("displayText").toString(), QStringLiteral("English"));
+        QVERIFY(menuRow(panel, QStringLiteral("General")));
+        QTRY_VERIFY(menuRow(item("leftMenu"), QStringLiteral("Maps")));
+        // Texts made in C++ follow as well: the trip computer's headers.
+        QTRY_COMPARE(item("tripComputerHeader")->property("text").toString(), QStringLiteral("Duration"));
+
+        choose("de");
+        QTRY_COMPARE(languageBox->property("displayText").toString(), QStringLiteral("Deutsch"));
+        QVERIFY(menuRow(panel, QStringLiteral("Allgemein")));
+        QTRY_VERIFY(menuRow(item("leftMenu"), QStringLiteral("Karten")));
+        QTRY_COMPARE(item("tripComputerHeader")->property("text").toString(), QStringLiteral("Dauer"));
+        click(item("pageBackButton"));
+        QTRY_VERIFY(pagesAt(1));
+    }
 };
 
 QTEST_MAIN(TestMainWindowGerman)
