@@ -552,7 +552,7 @@
     <message>
         <location line="+1"/>
         <source>Train</source>
-        <translation>Bahn</translation>
+        <translation>Bahnfahrt</translation>
     </message>
     <message>
         <location line="+1"/>
@@ -562,7 +562,7 @@
     <message>
         <location line="+1"/>
         <source>Walking</source>
-        <translation>Spazieren</translation>
+        <translation>Spazierengehen</translation>
     </message>
     <message>
         <location filename="../../database/DatabaseManagerMaps.cpp" line="+149"/>
@@ -627,7 +627,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     <message>
         <location filename="../../qml/components/DrawingPointsList.qml" line="+114"/>
         <source>(Un)Check</source>
-        <translation>Alle an/ab</translation>
+        <translation>Alle an-/abwählen</translation>
     </message>
     <message>
         <location line="+8"/>
@@ -1650,7 +1650,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     <message>
         <location filename="../../app/GlobalMapHandlerLayers.cpp" line="+194"/>
         <source>Refreshing map metadata...</source>
-        <translation>Kartendaten werden aktualisiert...</translation>
+        <translation>Kartenmetadaten werden aktualisiert...</translation>
     </message>
     <message>
         <location filename="../../app/GlobalMapHandlerLongOperations.cpp" line="+21"/>
@@ -2031,7 +2031,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     <message>
         <location line="+5"/>
         <source>Error while opening device for writing.</source>
-        <translation>Fehler beim Öffnen des Geräts zum Schreiben.</translation>
+        <translation>Fehler beim Öffnen der Zieldatei zum Schreiben.</translation>
     </message>
     <message>
         <location line="+107"/>
@@ -3121,7 +3121,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     <message>
         <location filename="../NauticUnitAdapter.cpp" line="-12"/>
         <source>0.5 nmi</source>
-        <translation>0,5 sm</translation>
+        <translation>0.5 sm</translation>
     </message>
     <message>
         <location line="+1"/>
@@ -3302,7 +3302,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     <message>
         <location line="+6"/>
         <source>SRTM data can be manually downloaded from</source>
-        <translation>SRTM-Daten können Sie von hier manuell herunterladen:</translation>
+        <translation>SRTM-Daten können Sie manuell herunterladen bei:</translation>
     </message>
     <message>
         <location line="+6"/>
@@ -3811,7 +3811,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     <message>
         <location line="+23"/>
         <source>Remove styles whose theme file is gone</source>
-        <translation>Stile ohne vorhandene Stildatei entfernen</translation>
+        <translation>Stile entfernen, deren Stildatei fehlt</translation>
     </message>
 </context>
 <context>
