@@ -64,7 +64,7 @@ class TrackChartObject;
 class TrackManagerObject;
 class TrackStatsObject;
 class TripComputerObject;
-template <class T>
+template <typename T>
 class QQmlObjectListModel;
 
 /**

@@ -100,9 +100,12 @@ ManagerPage {
 
             Text {
                 anchors.centerIn: parent
+                width: parent.width - 40
                 visible: list.count === 0
                 text: qsTr("No overlays yet. Import one, download one or create one from a track file.")
                       + GlobalSettings.emptyString
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
                 color: GlobalAppStyle.darkFrameColor
             }
 

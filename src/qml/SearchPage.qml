@@ -82,7 +82,7 @@ ManagerPage {
                     Button {
                         id: searchButton
                         objectName: "searchButton"
-                        text: qsTr("Search") + GlobalSettings.emptyString
+                        text: qsTr("Search", "verb") + GlobalSettings.emptyString
                         onClicked: page.search(searchField.text)
                     }
                 }

@@ -180,8 +180,12 @@ ManagerPage {
                 objectName: "languageBox"
                 width: parent.width
                 readonly property var codes: GlobalSettings.getSupportedLanguages(true)
-                model: GlobalSettings.getSupportedLanguages(false)
-                currentIndex: Math.max(0, codes.indexOf(GlobalSettings.userSelectedLanguage))
+                // The names follow the language too, which changes on this very page;
+                // a new model resets the current entry, so the binding reads the model.
+                model: GlobalSettings.getSupportedLanguages(false).map(function (name) {
+                    return name + GlobalSettings.emptyString
+                })
+                currentIndex: model.length > 0 ? Math.max(0, codes.indexOf(GlobalSettings.userSelectedLanguage)) : -1
                 onActivated: {
                     GlobalSettings.selectLanguage(codes[index])
                     GlobalSettings.saveSettings()

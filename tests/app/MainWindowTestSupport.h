@@ -110,6 +110,50 @@ inline void click(QQuickItem *item)
     QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, centre);
 }
 
+/// Lets the lists under @p from make the rows below their visible end too, so that a row can be
+/// found before it is scrolled to.
+inline void makeAllRows(QQuickItem *from)
+{
+    QList<QQuickItem *> pending = {from};
+    while (!pending.isEmpty()) {
+        QQuickItem *candidate = pending.takeFirst();
+        if (candidate->inherits("QQuickListView") && candidate->property("cacheBuffer").toInt() < 100000) {
+            candidate->setProperty("cacheBuffer", 100000);
+            QMetaObject::invokeMethod(candidate, "forceLayout");
+        }
+        pending += candidate->childItems();
+    }
+}
+
+/// Scrolls the list holding @p row so that the row shows, as a user would before clicking it.
+inline QQuickItem *scrolledTo(QQuickItem *row)
+{
+    QQuickItem *flickable = row->parentItem();
+    while (flickable && !flickable->inherits("QQuickFlickable"))
+        flickable = flickable->parentItem();
+    if (flickable) {
+        auto *content = flickable->property("contentItem").value<QQuickItem *>();
+        const qreal top = row->mapToItem(content, QPointF()).y();
+        const qreal bottom = flickable->property("contentHeight").toReal() - flickable->height();
+        flickable->setProperty("contentY", qMin(top, qMax(0.0, bottom)));
+    }
+    return row;
+}
+
+/// The row labelled @p label of the menu panel @p menu, scrolled into view; null when it has none.
+inline QQuickItem *menuRow(QQuickItem *menu, const QString &label)
+{
+    makeAllRows(menu);
+    QList<QQuickItem *> pending = {menu};
+    while (!pending.isEmpty()) {
+        QQuickItem *candidate = pending.takeFirst();
+        if (candidate->objectName() == QLatin1String("menuEntry") && candidate->property("label") == label)
+            return scrolledTo(candidate);
+        pending += candidate->childItems();
+    }
+    return nullptr;
+}
+
 /// The entries of the pop-up menu @p menu, in their places: entries added
 /// just before it opened are otherwise placed at the list's next layout.
 inline QList<QQuickItem *> popupMenuEntries(QObject *menu)

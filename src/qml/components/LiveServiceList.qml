@@ -56,7 +56,7 @@ ListView {
         }
     }
 
-    Menu {
+    PopupMenu {
         id: serviceMenu
         objectName: "liveServiceMenu"
         property var service: null

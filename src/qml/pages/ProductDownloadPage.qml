@@ -97,17 +97,17 @@ Item {
                 id: searchField
                 objectName: "searchField"
                 Layout.fillWidth: true
-                placeholderText: qsTr("Search")
+                placeholderText: qsTr("Search", "verb") + GlobalSettings.emptyString
                 onAccepted: page.search(text)
             }
             Button {
                 objectName: "searchButton"
-                text: qsTr("Search")
+                text: qsTr("Search", "verb") + GlobalSettings.emptyString
                 onClicked: page.search(searchField.text)
             }
             Button {
                 objectName: "clearButton"
-                text: qsTr("Clear")
+                text: qsTr("Clear") + GlobalSettings.emptyString
                 onClicked: {
                     searchField.text = ""
                     page.search("")
@@ -194,7 +194,7 @@ Item {
         }
     }
 
-    Menu {
+    PopupMenu {
         id: rowMenu
         objectName: "rowMenu"
         property var entries: []

@@ -177,8 +177,11 @@ Item {
 
     Text {
         anchors.centerIn: parent
+        width: parent.width - 40
         visible: gpsTracks.count === 0
         text: qsTr("No tracks yet: import track files or draw a track.") + GlobalSettings.emptyString
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.WordWrap
         color: GlobalAppStyle.darkFrameColor
     }
 }
