@@ -4,7 +4,7 @@
 <context>
     <name>AbstractOnlineAltitudeProvider</name>
     <message>
-        <location filename="../../terrain/AbstractOnlineAltitudeProvider.cpp" line="+39"/>
+        <location filename="../../terrain/AbstractOnlineAltitudeProvider.cpp" line="+40"/>
         <source>Error while sending elevation request query. Error: &apos;%1&apos;</source>
         <translation>Fehler beim Senden der Höhenabfrage. Fehler: „%1“</translation>
     </message>
@@ -12,7 +12,7 @@
 <context>
     <name>AbstractOnlineRoutingProvider</name>
     <message>
-        <location filename="../../services/AbstractOnlineRoutingProvider.cpp" line="+38"/>
+        <location filename="../../services/AbstractOnlineRoutingProvider.cpp" line="+39"/>
         <source>Error while sending routing query. Error: &apos;%1&apos;</source>
         <translation>Fehler beim Senden der Routenanfrage. Fehler: „%1“</translation>
     </message>
@@ -20,7 +20,7 @@
 <context>
     <name>AbstractOnlineSearchProvider</name>
     <message>
-        <location filename="../../services/AbstractOnlineSearchProvider.cpp" line="+52"/>
+        <location filename="../../services/AbstractOnlineSearchProvider.cpp" line="+53"/>
         <source>Error while sending search query. Error: &apos;%1&apos;</source>
         <translation>Fehler beim Senden der Suchanfrage. Fehler: „%1“</translation>
     </message>
@@ -31,6 +31,17 @@
         <location filename="../../overlays/AbstractOverlayProvider.cpp" line="+97"/>
         <source>Overlay database</source>
         <translation>Overlay-Datenbank</translation>
+    </message>
+</context>
+<context>
+    <name>AbstractRoutingProvider</name>
+    <message numerus="yes">
+        <location filename="../../services/AbstractRoutingProvider.cpp" line="+32"/>
+        <source>The route of %1 has more than %n point(s).</source>
+        <translation>
+            <numerusform>Die Route von %1 hat mehr als %n Punkt.</numerusform>
+            <numerusform>Die Route von %1 hat mehr als %n Punkte.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -238,7 +249,7 @@
         <translation>Bluetooth-Geräte</translation>
     </message>
     <message>
-        <location line="+38"/>
+        <location line="+39"/>
         <source>Refresh</source>
         <translation>Aktualisieren</translation>
     </message>
@@ -253,7 +264,7 @@
         <translation>Herz- und Trittfrequenz glätten</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+10"/>
         <source>No devices found</source>
         <translation>Keine Geräte gefunden</translation>
     </message>
@@ -263,7 +274,7 @@
         <translation>Bluetooth ist ausgeschaltet</translation>
     </message>
     <message>
-        <location line="+39"/>
+        <location line="+41"/>
         <source>in range</source>
         <translation>in Reichweite</translation>
     </message>
@@ -286,7 +297,7 @@
 <context>
     <name>BluetoothManagerImpl</name>
     <message>
-        <location filename="../../positioning/BluetoothManagerImpl.cpp" line="+431"/>
+        <location filename="../../positioning/BluetoothManagerImpl.cpp" line="+447"/>
         <source>Writing or reading from the device resulted in an error.</source>
         <translation>Beim Schreiben auf das Gerät oder Lesen vom Gerät ist ein Fehler aufgetreten.</translation>
     </message>
@@ -309,15 +320,26 @@
 <context>
     <name>CatalogueProgress</name>
     <message>
-        <location filename="../../qml/components/CatalogueProgress.qml" line="+54"/>
+        <location filename="../../qml/components/CatalogueProgress.qml" line="+55"/>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
 </context>
 <context>
+    <name>CatalogueReply</name>
+    <message numerus="yes">
+        <location filename="../../downloads/CatalogueReply.cpp" line="+35"/>
+        <source>The catalogue of %1 lists more than %n entries.</source>
+        <translation>
+            <numerusform>Der Katalog von %1 führt mehr als %n Eintrag.</numerusform>
+            <numerusform>Der Katalog von %1 führt mehr als %n Einträge.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>CategoriesPage</name>
     <message>
-        <location filename="../../qml/pages/CategoriesPage.qml" line="+98"/>
+        <location filename="../../qml/pages/CategoriesPage.qml" line="+100"/>
         <source>New category</source>
         <translation>Neue Kategorie</translation>
     </message>
@@ -625,7 +647,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>DrawingPointsList</name>
     <message>
-        <location filename="../../qml/components/DrawingPointsList.qml" line="+114"/>
+        <location filename="../../qml/components/DrawingPointsList.qml" line="+115"/>
         <source>(Un)Check</source>
         <translation>Alle an-/abwählen</translation>
     </message>
@@ -643,7 +665,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>SRTM-Daten können erst ab einer Zoomstufe über %1 heruntergeladen werden.</translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="+13"/>
         <source>Downloaded elevation data: %1</source>
         <translation>Heruntergeladene Höhendaten: %1</translation>
     </message>
@@ -672,12 +694,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+6"/>
-        <location line="+71"/>
+        <location line="+82"/>
         <source>Download</source>
         <translation>Herunterladen</translation>
     </message>
     <message>
-        <location line="-59"/>
+        <location line="-70"/>
         <source>Cancel all</source>
         <translation>Alle abbrechen</translation>
     </message>
@@ -687,7 +709,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Alle anhalten</translation>
     </message>
     <message>
-        <location line="+60"/>
+        <location line="+71"/>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
@@ -1584,17 +1606,17 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Löschen der Kategorie „%1“.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerDownloads.cpp" line="+64"/>
+        <location filename="../../app/GlobalMapHandlerDownloads.cpp" line="+72"/>
         <source>Checking for updates...</source>
         <translation>Suche nach Aktualisierungen...</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+13"/>
         <source>Error while checking for updates.</source>
         <translation>Fehler bei der Suche nach Aktualisierungen.</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+7"/>
         <source>The latest version of Ombrelin is already installed.</source>
         <translation>Die neueste Version von Ombrelin ist bereits installiert.</translation>
     </message>
@@ -1604,7 +1626,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Speichern des Tracks „%1“. Das Zeichnen geht weiter; schließen Sie es erneut ab, um den Track zu speichern.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerElevation.cpp" line="+88"/>
+        <location filename="../../app/GlobalMapHandlerElevation.cpp" line="+112"/>
         <location line="+12"/>
         <source>Getting altitude data...</source>
         <translation>Höhendaten werden abgefragt...</translation>
@@ -1622,17 +1644,47 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Nichts gefunden.</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+9"/>
+        <source>%1 and %2 more</source>
+        <translation>%1 und %2 weitere</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Missing height files: %1.</source>
+        <translation>Fehlende Höhendateien: %1.</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>No altitude is known for this point.</source>
+        <translation>Für diesen Punkt ist keine Höhe bekannt.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
         <source>Altitude: %1%2</source>
         <translation>Höhe: %1%2</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+13"/>
+        <source>Not all height data could be downloaded.</source>
+        <translation>Nicht alle Höhendaten konnten heruntergeladen werden.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>Downloaded data.</source>
         <translation>Daten heruntergeladen.</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+33"/>
+        <source>No altitude is known for the points of this track.</source>
+        <translation>Für die Punkte dieses Tracks ist keine Höhe bekannt.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The altitudes of %1 of %2 points were updated.</source>
+        <translation>Die Höhen von %1 der %2 Punkte wurden aktualisiert.</translation>
+    </message>
+    <message>
+        <location line="-38"/>
         <source>Download finished with status: &apos;%1&apos;.</source>
         <translation>Download beendet mit dem Status „%1“.</translation>
     </message>
@@ -1971,7 +2023,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Hilfe</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+21"/>
         <source>The map</source>
         <translation>Die Karte</translation>
     </message>
@@ -2020,11 +2072,16 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <source>The settings page sets the language, the units, the colour style, the controls shown over the map and the tile size, and holds the database tools.</source>
         <translation>Auf der Einstellungsseite legen Sie Sprache, Einheiten, Farbschema, die über der Karte gezeigten Bedienelemente und die Kachelgröße fest; dort finden Sie auch die Datenbankwerkzeuge.</translation>
     </message>
+    <message>
+        <location line="+7"/>
+        <source>Check for updates</source>
+        <translation>Nach Aktualisierungen suchen</translation>
+    </message>
 </context>
 <context>
     <name>HttpFileDownloader</name>
     <message>
-        <location filename="../../downloads/HttpFileDownloader.cpp" line="+48"/>
+        <location filename="../../downloads/HttpFileDownloader.cpp" line="+49"/>
         <source>Error while downloading file: &apos;%1&apos;</source>
         <translation>Fehler beim Herunterladen der Datei: „%1“</translation>
     </message>
@@ -2034,7 +2091,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Öffnen der Zieldatei zum Schreiben.</translation>
     </message>
     <message>
-        <location line="+107"/>
+        <location line="+108"/>
         <source>only http and https addresses are downloaded</source>
         <translation>nur http- und https-Adressen werden heruntergeladen</translation>
     </message>
@@ -2044,9 +2101,9 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>die Teilantwort des Servers setzt die Datei nicht fort</translation>
     </message>
     <message>
-        <location line="+53"/>
-        <source>the answer is longer than %1 bytes</source>
-        <translation>die Antwort ist länger als %1 Bytes</translation>
+        <location line="+54"/>
+        <source>the answer of %1 is longer than %2 bytes</source>
+        <translation>die Antwort von %1 ist länger als %2 Bytes</translation>
     </message>
     <message>
         <location line="+38"/>
@@ -2067,7 +2124,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Symbol auswählen</translation>
     </message>
     <message>
-        <location line="+115"/>
+        <location line="+116"/>
         <source>Delete selected</source>
         <translation>Ausgewählte löschen</translation>
     </message>
@@ -2111,7 +2168,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>LiveServiceList</name>
     <message>
-        <location filename="../../qml/components/LiveServiceList.qml" line="+64"/>
+        <location filename="../../qml/components/LiveServiceList.qml" line="+65"/>
         <source>Options</source>
         <translation>Optionen</translation>
     </message>
@@ -2207,7 +2264,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>LocationManager</name>
     <message>
-        <location filename="../../positioning/LocationManager.cpp" line="+139"/>
+        <location filename="../../positioning/LocationManager.cpp" line="+163"/>
         <source>Error while connecting to GPS tracker (BAUD: %1, COM-Port: %2).</source>
         <translation>Fehler beim Verbinden mit dem GPS-Empfänger (Baudrate: %1, Schnittstelle: %2).</translation>
     </message>
@@ -2246,7 +2303,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>Map3DMeshBuilder</name>
     <message>
-        <location filename="../../terrain/Map3DMeshBuilder.cpp" line="+167"/>
+        <location filename="../../terrain/Map3DMeshBuilder.cpp" line="+171"/>
         <source>One ore multiple height data files are missing. Default values are used for these areas.</source>
         <translation>Eine oder mehrere Höhendatendateien fehlen. Für diese Gebiete werden Standardwerte verwendet.</translation>
     </message>
@@ -2270,6 +2327,16 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <location line="+9"/>
         <source>Calculating height data...</source>
         <translation>Höhendaten werden berechnet...</translation>
+    </message>
+    <message>
+        <location line="+25"/>
+        <source>%1 and %2 more</source>
+        <translation>%1 und %2 weitere</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No height data for this region. The 3D view needs the height files %1: download them on the elevation data page.</source>
+        <translation>Keine Höhendaten für dieses Gebiet. Die 3D-Ansicht braucht die Höhendateien %1: Laden Sie sie auf der Seite der Höhendaten herunter.</translation>
     </message>
 </context>
 <context>
@@ -2333,7 +2400,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>MapInfoDownloader</name>
     <message>
-        <location filename="../../downloads/MapInfoDownloader.cpp" line="+22"/>
+        <location filename="../../downloads/MapInfoDownloader.cpp" line="+23"/>
         <source>Grouped Regions</source>
         <translation>Zusammengefasste Regionen</translation>
     </message>
@@ -2363,7 +2430,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>USA</translation>
     </message>
     <message>
-        <location line="+45"/>
+        <location line="+46"/>
         <source>Vector map of: %1.</source>
         <translation>Vektorkarte von: %1.</translation>
     </message>
@@ -2389,6 +2456,14 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <location line="+6"/>
         <source>The MapQuest server answered with the status code %1.</source>
         <translation>Der MapQuest-Server antwortete mit dem Statuscode %1.</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+6"/>
+        <source>The MapQuest server sent more heights than the %n point(s) asked for.</source>
+        <translation>
+            <numerusform>Der MapQuest-Server hat mehr Höhen gesandt als für den %n angefragten Punkt.</numerusform>
+            <numerusform>Der MapQuest-Server hat mehr Höhen gesandt als für die %n angefragten Punkte.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2531,11 +2606,16 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <source>Error while fetching routing data from the MapQuest server.</source>
         <translation>Fehler beim Abrufen der Routendaten vom MapQuest-Server.</translation>
     </message>
+    <message>
+        <location line="+27"/>
+        <source>The route of the MapQuest server is not valid.</source>
+        <translation>Die Route des MapQuest-Servers ist ungültig.</translation>
+    </message>
 </context>
 <context>
     <name>MapStyleDownloader</name>
     <message>
-        <location filename="../../downloads/MapStyleDownloader.cpp" line="+110"/>
+        <location filename="../../downloads/MapStyleDownloader.cpp" line="+122"/>
         <source>Error parsing result from webserver. Please try again in a few minutes and contact us if the problem persists.</source>
         <translation>Fehler beim Lesen der Antwort des Servers. Bitte versuchen Sie es in einigen Minuten erneut und kontaktieren Sie uns, wenn das Problem bestehen bleibt.</translation>
     </message>
@@ -2582,16 +2662,22 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     <message>
         <location line="+1"/>
         <location line="+21"/>
+        <location line="+17"/>
         <source>Downloads</source>
         <translation>Downloads</translation>
     </message>
     <message>
-        <location line="-1"/>
+        <location line="-18"/>
+        <source>Mapsforge advanced</source>
+        <translation>Mapsforge erweitert</translation>
+    </message>
+    <message>
+        <location line="+17"/>
         <source>File download</source>
         <translation>Datei herunterladen</translation>
     </message>
     <message>
-        <location line="+100"/>
+        <location line="+108"/>
         <source>Map</source>
         <translation>Karte</translation>
     </message>
@@ -2601,7 +2687,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Overlay</translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="+16"/>
         <source>Edit</source>
         <translation>Bearbeiten</translation>
     </message>
@@ -2634,13 +2720,13 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     <message>
         <location line="+3"/>
         <location line="+74"/>
-        <location line="+58"/>
+        <location line="+59"/>
         <location line="+51"/>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <location line="-164"/>
+        <location line="-165"/>
         <source>Clear cache of all unloaded maps</source>
         <translation>Cache aller nicht geladenen Karten leeren</translation>
     </message>
@@ -2687,7 +2773,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+11"/>
-        <location line="+57"/>
+        <location line="+58"/>
         <location line="+51"/>
         <source>Save</source>
         <translation>Speichern</translation>
@@ -2705,6 +2791,32 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <location line="+34"/>
         <source>Select mapsforge maps</source>
         <translation>Mapsforge-Karten auswählen</translation>
+    </message>
+</context>
+<context>
+    <name>MapsforgeServerPage</name>
+    <message>
+        <location filename="../../qml/pages/MapsforgeServerPage.qml" line="+47"/>
+        <source>Up</source>
+        <translation>Nach oben</translation>
+    </message>
+</context>
+<context>
+    <name>MapsforgeSettingsPage</name>
+    <message>
+        <location filename="../../qml/pages/MapsforgeSettingsPage.qml" line="+35"/>
+        <source>Scale of symbols and lines</source>
+        <translation>Skalierung von Symbolen und Linien</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Scale of texts</source>
+        <translation>Skalierung von Texten</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Tile size of Mapsforge and hillshade maps</source>
+        <translation>Kachelgröße von Mapsforge- und Schummerungskarten</translation>
     </message>
 </context>
 <context>
@@ -2746,7 +2858,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>MessageDialog</name>
     <message>
-        <location filename="../../qml/components/MessageDialog.qml" line="+61"/>
+        <location filename="../../qml/components/MessageDialog.qml" line="+80"/>
         <source>Ok</source>
         <translation>OK</translation>
     </message>
@@ -2754,7 +2866,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>NominatimSearchProvider</name>
     <message>
-        <location filename="../../services/NominatimSearchProvider.cpp" line="+51"/>
+        <location filename="../../services/NominatimSearchProvider.cpp" line="+52"/>
         <source>Error parsing result from webserver. Please try again in a few minutes and contact us if the problem persists.</source>
         <translation>Fehler beim Lesen der Antwort des Servers. Bitte versuchen Sie es in einigen Minuten erneut und kontaktieren Sie uns, wenn das Problem bestehen bleibt.</translation>
     </message>
@@ -2762,6 +2874,14 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <location line="+7"/>
         <source>OpenStreetMap Nominatim (online)</source>
         <translation>OpenStreetMap Nominatim (online)</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+76"/>
+        <source>The Nominatim server sent more than the %n result(s) asked for.</source>
+        <translation>
+            <numerusform>Der Nominatim-Server hat mehr als das %n angefragte Ergebnis gesandt.</numerusform>
+            <numerusform>Der Nominatim-Server hat mehr als die %n angefragten Ergebnisse gesandt.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2798,7 +2918,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Abrufen der Routendaten vom OSRM-Server.</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+7"/>
+        <source>The route of the OSRM server is not valid.</source>
+        <translation>Die Route des OSRM-Servers ist ungültig.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
         <source>No route found.</source>
         <translation>Keine Route gefunden.</translation>
     </message>
@@ -2832,12 +2957,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Overlays</translation>
     </message>
     <message>
-        <location line="-22"/>
-        <source>Import</source>
-        <translation>Importieren</translation>
-    </message>
-    <message>
-        <location line="+7"/>
+        <location line="-15"/>
         <source>Download overlays</source>
         <translation>Overlays herunterladen</translation>
     </message>
@@ -2847,9 +2967,14 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Datei herunterladen</translation>
     </message>
     <message>
-        <location line="+7"/>
-        <source>Create from track file</source>
-        <translation>Aus Track-Datei erstellen</translation>
+        <location line="-14"/>
+        <source>Import offline overlay</source>
+        <translation>Offline-Overlay importieren</translation>
+    </message>
+    <message>
+        <location line="+21"/>
+        <source>Create overlay</source>
+        <translation>Overlay erstellen</translation>
     </message>
     <message>
         <location line="+51"/>
@@ -2857,12 +2982,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Noch keine Overlays. Importieren Sie eines, laden Sie eines herunter oder erstellen Sie eines aus einer Track-Datei.</translation>
     </message>
     <message>
-        <location line="+23"/>
+        <location line="+24"/>
         <source>Unnamed overlay</source>
         <translation>Unbenanntes Overlay</translation>
     </message>
     <message>
-        <location line="+24"/>
+        <location line="+25"/>
         <source>Load</source>
         <translation>Laden</translation>
     </message>
@@ -2877,7 +3002,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Löschen</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+18"/>
         <source>Import an overlay database (%1) or a zip archive that holds one.</source>
         <translation>Importieren Sie eine Overlay-Datenbank (%1) oder ein Zip-Archiv, das eine enthält.</translation>
     </message>
@@ -2910,7 +3035,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>PositionRequest</name>
     <message>
-        <location filename="../../positioning/PositionRequest.cpp" line="+71"/>
+        <location filename="../../positioning/PositionRequest.cpp" line="+77"/>
         <source>One or multiple of the required fields &apos;lat&apos;, &apos;lon&apos;, or &apos;ts&apos; are missing.</source>
         <translation>Eines oder mehrere der Pflichtfelder „lat“, „lon“ und „ts“ fehlen.</translation>
     </message>
@@ -2928,6 +3053,11 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <location line="+4"/>
         <source>The field &apos;ts&apos; is not a whole number of seconds from 0 to 253402300799.</source>
         <translation>Das Feld „ts“ ist keine ganze Zahl von Sekunden von 0 bis 253402300799.</translation>
+    </message>
+    <message>
+        <location line="+23"/>
+        <source>Positions are not taken from web pages.</source>
+        <translation>Positionen von Webseiten werden nicht angenommen.</translation>
     </message>
 </context>
 <context>
@@ -2985,7 +3115,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Leeren</translation>
     </message>
     <message>
-        <location line="+63"/>
+        <location line="+78"/>
         <source>Size</source>
         <translation>Größe</translation>
     </message>
@@ -2998,7 +3128,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>ProductInfoDownloader</name>
     <message>
-        <location filename="../../downloads/ProductInfoDownloader.cpp" line="+88"/>
+        <location filename="../../downloads/ProductInfoDownloader.cpp" line="+91"/>
         <source>Error parsing result from webserver. Please try again in a few minutes and contact us if the problem persists.</source>
         <translation>Fehler beim Lesen der Antwort des Servers. Bitte versuchen Sie es in einigen Minuten erneut und kontaktieren Sie uns, wenn das Problem bestehen bleibt.</translation>
     </message>
@@ -3011,7 +3141,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>ProviderList</name>
     <message>
-        <location filename="../../qml/components/ProviderList.qml" line="+60"/>
+        <location filename="../../qml/components/ProviderList.qml" line="+63"/>
         <source>Online</source>
         <translation>Online</translation>
     </message>
@@ -3047,7 +3177,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>QObject</name>
     <message>
-        <location filename="../../services/InteractiveRequests.cpp" line="+60"/>
+        <location filename="../../services/InteractiveRequests.cpp" line="+86"/>
+        <source>The answer of %1 is larger than %2.</source>
+        <translation>Die Antwort von %1 ist größer als %2.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
         <source>No answer from %1 within %2 seconds.</source>
         <translation>Keine Antwort von %1 innerhalb von %2 Sekunden.</translation>
     </message>
@@ -3172,6 +3307,24 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
 </context>
 <context>
+    <name>QtBackgroundDownloader</name>
+    <message>
+        <location filename="../../downloads/QtBackgroundDownloader.cpp" line="+166"/>
+        <source>The file would lie outside the folders of maps, overlays and styles.</source>
+        <translation>Die Datei läge außerhalb der Ordner für Karten, Overlays und Stile.</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>The download could not start.</source>
+        <translation>Der Download konnte nicht beginnen.</translation>
+    </message>
+    <message>
+        <location line="+45"/>
+        <source>%1 bytes on disk instead of %2</source>
+        <translation>%1 Bytes auf dem Datenträger statt %2</translation>
+    </message>
+</context>
+<context>
     <name>RecordingOptionsDialog</name>
     <message>
         <location filename="../../qml/components/RecordingOptionsDialog.qml" line="+14"/>
@@ -3203,12 +3356,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     <name>RoutingPage</name>
     <message>
         <location filename="../../qml/RoutingPage.qml" line="+31"/>
-        <location line="+69"/>
+        <location line="+78"/>
         <source>Calculate route</source>
         <translation>Route berechnen</translation>
     </message>
     <message>
-        <location line="-68"/>
+        <location line="-77"/>
         <location line="+11"/>
         <location line="+2"/>
         <source>Routing</source>
@@ -3257,22 +3410,22 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>SRTMAltitudeProvider</name>
     <message>
-        <location filename="../../terrain/SRTMAltitudeProvider.cpp" line="+28"/>
+        <location filename="../../terrain/SRTMAltitudeProvider.cpp" line="+29"/>
         <source>SRTM offline</source>
         <translation>SRTM offline</translation>
     </message>
     <message>
-        <location line="+188"/>
+        <location line="+199"/>
         <source>Missing SRTM data. Please download the missing files or enable the automatic download option in the settings.</source>
         <translation>SRTM-Daten fehlen. Bitte laden Sie die fehlenden Dateien herunter oder schalten Sie in den Einstellungen das automatische Herunterladen ein.</translation>
     </message>
     <message>
-        <location line="+50"/>
+        <location line="+58"/>
         <source>Downloading altitude file (remaining files: %1)</source>
         <translation>Höhendatei wird heruntergeladen (verbleibende Dateien: %1)</translation>
     </message>
     <message>
-        <location line="+40"/>
+        <location line="+60"/>
         <source>Extracting downloaded altitude file (remaining files: %1)</source>
         <translation>Heruntergeladene Höhendatei wird entpackt (verbleibende Dateien: %1)</translation>
     </message>
@@ -3356,7 +3509,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Nur im sichtbaren Kartenausschnitt suchen</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+4"/>
         <source>Results</source>
         <translation>Ergebnisse</translation>
     </message>
@@ -3385,19 +3538,31 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Höhendaten</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+21"/>
         <source>Edit track categories</source>
         <translation>Track-Kategorien</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="-13"/>
+        <location line="+7"/>
+        <location line="+7"/>
         <location line="+8"/>
         <location line="+8"/>
         <source>Tracks and waypoints</source>
         <translation>Tracks und Wegpunkte</translation>
     </message>
     <message>
-        <location line="-9"/>
+        <location line="-31"/>
+        <source>Tracks and Routes</source>
+        <translation>Tracks und Routen</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Waypoints</source>
+        <translation>Wegpunkte</translation>
+    </message>
+    <message>
+        <location line="+15"/>
         <source>Edit waypoint categories</source>
         <translation>Wegpunkt-Kategorien</translation>
     </message>
@@ -3415,11 +3580,17 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <location line="+1"/>
         <location line="+7"/>
         <location line="+7"/>
+        <location line="+7"/>
         <source>Maps</source>
         <translation>Karten</translation>
     </message>
     <message>
-        <location line="-8"/>
+        <location line="-15"/>
+        <source>Mapsforge</source>
+        <translation>Mapsforge</translation>
+    </message>
+    <message>
+        <location line="+7"/>
         <source>Offline hillshading</source>
         <translation>Offline-Schummerung</translation>
     </message>
@@ -3483,6 +3654,11 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+5"/>
+        <source>Show the compass button</source>
+        <translation>Kompass-Schaltfläche anzeigen</translation>
+    </message>
+    <message>
+        <location line="+5"/>
         <source>Show the scale bar</source>
         <translation>Maßstabsleiste anzeigen</translation>
     </message>
@@ -3507,7 +3683,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Sprache</translation>
     </message>
     <message>
-        <location line="+13"/>
+        <location line="+17"/>
         <source>Units</source>
         <translation>Einheiten</translation>
     </message>
@@ -3582,12 +3758,62 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Kachelgröße</translation>
     </message>
     <message>
-        <location line="+28"/>
+        <location line="+19"/>
+        <source>Map scale factor</source>
+        <translation>Skalierungsfaktor der Karte</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Night mode</source>
+        <translation>Nachtmodus</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Copy imported maps and overlays into the data folder</source>
+        <translation>Importierte Karten und Overlays in den Datenordner kopieren</translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <source>The system&apos;s position service</source>
+        <translation>Positionsdienst des Systems</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>GPS receiver on a serial port (NMEA)</source>
+        <translation>GPS-Empfänger an serieller Schnittstelle (NMEA)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Positions sent over HTTP</source>
+        <translation>Über HTTP gesendete Positionen</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>GeoClue 2 desktop location service</source>
+        <translation>Standortdienst GeoClue 2</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>GeoClue desktop location service (older)</source>
+        <translation>Standortdienst GeoClue (älter)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>NMEA receiver found by Qt</source>
+        <translation>Von Qt gefundener NMEA-Empfänger</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Core Location (macOS)</source>
+        <translation>Core Location (macOS)</translation>
+    </message>
+    <message>
+        <location line="+9"/>
         <source>Position source</source>
         <translation>Positionsquelle</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+14"/>
         <source>Port of the position server</source>
         <translation>Port des Positionsservers</translation>
     </message>
@@ -3607,12 +3833,17 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Baudrate</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+15"/>
         <source>Use this source</source>
         <translation>Diese Quelle verwenden</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+16"/>
+        <source>The source can be changed once the recording has stopped.</source>
+        <translation>Die Quelle kann geändert werden, sobald die Aufzeichnung beendet ist.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
         <source>Record a point after at least (m)</source>
         <translation>Punkt aufzeichnen nach mindestens (m)</translation>
     </message>
@@ -3721,7 +3952,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Herunterladen</translation>
     </message>
     <message>
-        <location line="+41"/>
+        <location line="+45"/>
         <source>Version</source>
         <translation>Version</translation>
     </message>
@@ -3763,17 +3994,17 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+26"/>
-        <location line="+139"/>
+        <location line="+142"/>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <location line="-134"/>
+        <location line="-137"/>
         <source>Save</source>
         <translation>Speichern</translation>
     </message>
     <message>
-        <location line="+88"/>
+        <location line="+91"/>
         <source>Load as map style</source>
         <translation>Als Kartenstil laden</translation>
     </message>
@@ -3825,17 +4056,17 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>TrackChartPage</name>
     <message>
-        <location filename="../../qml/pages/TrackChartPage.qml" line="+26"/>
+        <location filename="../../qml/pages/TrackChartPage.qml" line="+45"/>
         <source>Chart</source>
         <translation>Diagramm</translation>
     </message>
     <message>
-        <location line="+35"/>
+        <location line="-15"/>
         <source>Altitude</source>
         <translation>Höhe</translation>
     </message>
     <message>
-        <location line="+0"/>
+        <location line="+2"/>
         <source>Speed</source>
         <translation>Geschwindigkeit</translation>
     </message>
@@ -3845,7 +4076,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Steigung</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+58"/>
         <source>Distance</source>
         <translation>Distanz</translation>
     </message>
@@ -3973,12 +4204,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>TrackListView</name>
     <message>
-        <location filename="../../qml/pages/TrackListView.qml" line="+98"/>
+        <location filename="../../qml/pages/TrackListView.qml" line="+100"/>
         <source>Open</source>
         <translation>Öffnen</translation>
     </message>
     <message>
-        <location line="+18"/>
+        <location line="+19"/>
         <source>Open as route</source>
         <translation>Als Route öffnen</translation>
     </message>
@@ -4082,7 +4313,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Speichern des Tracks aus der Datei „%1“ in der Datenbank.</translation>
     </message>
     <message>
-        <location line="+26"/>
+        <location line="+44"/>
         <source>Error while writing file &apos;%1&apos;: %2</source>
         <translation>Fehler beim Schreiben der Datei „%1“: %2</translation>
     </message>
@@ -4117,12 +4348,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Speichern des zusammengefügten Tracks „%1“ in der Datenbank.</translation>
     </message>
     <message>
-        <location line="+40"/>
+        <location line="+41"/>
         <source>Export track</source>
         <translation>Track exportieren</translation>
     </message>
     <message>
-        <location line="+31"/>
+        <location line="+30"/>
         <source>Exporting tracks...</source>
         <translation>Tracks werden exportiert...</translation>
     </message>
@@ -4240,7 +4471,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Tracks zusammenfügen</translation>
     </message>
     <message>
-        <location line="+27"/>
+        <location line="+23"/>
         <source>The tracks have been exported.</source>
         <translation>Die Tracks wurden exportiert.</translation>
     </message>
@@ -4294,6 +4525,44 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
 </context>
 <context>
+    <name>TrackSettingsPage</name>
+    <message>
+        <location filename="../../qml/pages/TrackSettingsPage.qml" line="+14"/>
+        <source>Show an imported track in the map</source>
+        <translation>Importierten Track in der Karte zeigen</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Name a new track before it records</source>
+        <translation>Neuen Track vor der Aufzeichnung benennen</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Category of new and imported tracks</source>
+        <translation>Kategorie neuer und importierter Tracks</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Line width</source>
+        <translation>Linienbreite</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Colour of tracks</source>
+        <translation>Farbe der Tracks</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Colour of the current track</source>
+        <translation>Farbe des aktuellen Tracks</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Colour of routes</source>
+        <translation>Farbe der Routen</translation>
+    </message>
+</context>
+<context>
     <name>TrackSortView</name>
     <message>
         <location filename="../../qml/pages/TrackSortView.qml" line="+12"/>
@@ -4314,7 +4583,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>TrackStatisticsPage</name>
     <message>
-        <location filename="../../qml/pages/TrackStatisticsPage.qml" line="+23"/>
+        <location filename="../../qml/pages/TrackStatisticsPage.qml" line="+25"/>
         <source>Start</source>
         <translation>Start</translation>
     </message>
@@ -4444,7 +4713,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Statistik</translation>
     </message>
     <message>
-        <location line="+52"/>
+        <location line="+54"/>
         <source>Sections</source>
         <translation>Abschnitte</translation>
     </message>
@@ -4452,7 +4721,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>TrackStatsObject</name>
     <message>
-        <location filename="../../tracks/TrackStatsObject.cpp" line="+213"/>
+        <location filename="../../tracks/TrackStatsObject.cpp" line="+223"/>
         <source>Dist.</source>
         <translation>Distanz</translation>
     </message>
@@ -4485,7 +4754,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>TripComputerObject</name>
     <message>
-        <location filename="../../positioning/TripComputerObject.cpp" line="+83"/>
+        <location filename="../../positioning/TripComputerObject.cpp" line="+86"/>
         <location line="+92"/>
         <source>Distance</source>
         <translation>Distanz</translation>
@@ -4571,12 +4840,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+15"/>
-        <location line="+174"/>
+        <location line="+175"/>
         <source>Sort</source>
         <translation>Sortieren</translation>
     </message>
     <message>
-        <location line="-173"/>
+        <location line="-174"/>
         <location line="+6"/>
         <location line="+1"/>
         <source>Filter and search</source>
@@ -4605,7 +4874,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <location line="+53"/>
+        <location line="+54"/>
         <source>Edit</source>
         <translation>Bearbeiten</translation>
     </message>
@@ -4734,7 +5003,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Abspielen</translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location line="+20"/>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
@@ -4745,6 +5014,39 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
 </context>
 <context>
+    <name>WaypointSettingsPage</name>
+    <message>
+        <location filename="../../qml/pages/WaypointSettingsPage.qml" line="+14"/>
+        <source>Open the waypoint&apos;s page when a waypoint is added</source>
+        <translation>Beim Hinzufügen eines Wegpunkts dessen Seite öffnen</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Show the photo of a waypoint as its marker</source>
+        <translation>Foto eines Wegpunkts als Markierung zeigen</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Category of new waypoints</source>
+        <translation>Kategorie neuer Wegpunkte</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Size of waypoint icons (pixels)</source>
+        <translation>Größe der Wegpunkt-Symbole (Pixel)</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Scale factor of waypoint icons</source>
+        <translation>Skalierungsfaktor der Wegpunkt-Symbole</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Largest side of an imported icon (pixels)</source>
+        <translation>Längste Seite eines importierten Symbols (Pixel)</translation>
+    </message>
+</context>
+<context>
     <name>main</name>
     <message>
         <location filename="../../qml/main.qml" line="+264"/>
@@ -4752,18 +5054,18 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Speichern des Tracks „%1“. Er bleibt geöffnet.</translation>
     </message>
     <message>
-        <location line="+48"/>
-        <location line="+802"/>
-        <location line="+154"/>
+        <location line="+92"/>
+        <location line="+962"/>
         <location line="+7"/>
         <location line="+8"/>
         <location line="+14"/>
         <location line="+110"/>
+        <location line="+9"/>
         <source>Tracks and Routes</source>
         <translation>Tracks und Routen</translation>
     </message>
     <message>
-        <location line="-991"/>
+        <location line="-1006"/>
         <source>Info</source>
         <translation>Hinweis</translation>
     </message>
@@ -4773,18 +5075,17 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Wählen Sie zwei oder mehr Punkte, indem Sie auf die Karte tippen oder klicken. Die Route wird durch diese Ankerpunkte berechnet. Die Schaltfläche mit dem Häkchen berechnet die Route, die Schaltfläche mit dem Kreuz bricht die Routenberechnung ab.</translation>
     </message>
     <message>
-        <location line="+696"/>
+        <location line="+1004"/>
         <source>Live tracking</source>
         <translation>Live-Tracking</translation>
     </message>
     <message>
-        <location line="+22"/>
+        <location line="-280"/>
         <source>Maps</source>
         <translation>Karten</translation>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+7"/>
         <location line="+7"/>
         <location line="+7"/>
         <location line="+8"/>
@@ -4797,17 +5098,18 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Karten und Stile</translation>
     </message>
     <message>
-        <location line="-62"/>
+        <location line="-55"/>
         <source>Map styles</source>
         <translation>Kartenstile</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+95"/>
+        <location line="+1"/>
         <source>Overlays</source>
         <translation>Overlays</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="-89"/>
         <source>Remove overlay map</source>
         <translation>Overlay-Karte entfernen</translation>
     </message>
@@ -4870,7 +5172,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Gehe zu Koordinate</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+14"/>
         <source>Settings</source>
         <translation>Einstellungen</translation>
     </message>
@@ -4972,20 +5274,20 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Entfernung messen</translation>
     </message>
     <message>
-        <location line="+42"/>
-        <location line="+159"/>
+        <location line="+50"/>
+        <location line="+162"/>
         <location line="+1"/>
         <source>Details</source>
         <translation>Details</translation>
     </message>
     <message>
-        <location line="-158"/>
-        <location line="+130"/>
+        <location line="-161"/>
+        <location line="+133"/>
         <source>Website</source>
         <translation>Website</translation>
     </message>
     <message>
-        <location line="-129"/>
+        <location line="-132"/>
         <source>Ok</source>
         <translation>OK</translation>
     </message>
@@ -5020,7 +5322,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Permalink öffnen</translation>
     </message>
     <message>
-        <location line="+66"/>
+        <location line="+69"/>
         <source>Waypoint details</source>
         <translation>Wegpunkt-Details</translation>
     </message>

@@ -2,13 +2,57 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="en">
 <context>
+    <name>AbstractRoutingProvider</name>
+    <message numerus="yes">
+        <location filename="../../services/AbstractRoutingProvider.cpp" line="+32"/>
+        <source>The route of %1 has more than %n point(s).</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>CatalogueReply</name>
+    <message numerus="yes">
+        <location filename="../../downloads/CatalogueReply.cpp" line="+35"/>
+        <source>The catalogue of %1 lists more than %n entries.</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>MapQuestAltitudeProvider</name>
+    <message numerus="yes">
+        <location filename="../../terrain/MapQuestAltitudeProvider.cpp" line="+89"/>
+        <source>The MapQuest server sent more heights than the %n point(s) asked for.</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>MapsManagerPage</name>
     <message numerus="yes">
-        <location filename="../../qml/MapsManagerPage.qml" line="+354"/>
+        <location filename="../../qml/MapsManagerPage.qml" line="+384"/>
         <source>%n map(s)</source>
         <translation>
             <numerusform>%n map</numerusform>
             <numerusform>%n maps</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>NominatimSearchProvider</name>
+    <message numerus="yes">
+        <location filename="../../services/NominatimSearchProvider.cpp" line="+135"/>
+        <source>The Nominatim server sent more than the %n result(s) asked for.</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
         </translation>
     </message>
 </context>
