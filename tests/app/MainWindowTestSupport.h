@@ -57,52 +57,6 @@ inline QQuickItem *itemNamed(QQuickWindow *window, const char *name, QQuickItem 
     return nullptr;
 }
 
-/// Lets the lists in @p menu make the rows below their visible end too, so that a row can be
-/// found before it is scrolled to.
-inline void makeAllRows(QQuickItem *menu)
-{
-    QList<QQuickItem *> pending = {menu};
-    while (!pending.isEmpty()) {
-        QQuickItem *candidate = pending.takeFirst();
-        if (candidate->inherits("QQuickListView") && candidate->property("cacheBuffer").toInt() < 100000) {
-            candidate->setProperty("cacheBuffer", 100000);
-            QMetaObject::invokeMethod(candidate, "forceLayout");
-        }
-        pending += candidate->childItems();
-    }
-}
-
-/// Scrolls the menu holding @p row so that the row shows, as a user would before clicking it.
-inline QQuickItem *scrolledTo(QQuickItem *row)
-{
-    QQuickItem *flickable = row->parentItem();
-    while (flickable && !flickable->inherits("QQuickFlickable"))
-        flickable = flickable->parentItem();
-    if (flickable) {
-        auto *content = flickable->property("contentItem").value<QQuickItem *>();
-        const qreal top = row->mapToItem(content, QPointF()).y();
-        const qreal bottom = flickable->property("contentHeight").toReal() - flickable->height();
-        flickable->setProperty("contentY", qMin(top, qMax(0.0, bottom)));
-    }
-    return row;
-}
-
-/// The row of @p menu labelled @p label.
-inline QQuickItem *menuRow(QQuickItem *menu, const QString &label)
-{
-    makeAllRows(menu);
-    QList<QQuickItem *> pending = {menu};
-    while (!pending.isEmpty()) {
-        QQuickItem *candidate = pending.takeFirst();
-        if (candidate->objectName() == QLatin1String("menuEntry") && candidate->property("label") == label) {
-            scrolledTo(candidate);
-            return candidate;
-        }
-        pending += candidate->childItems();
-    }
-    return nullptr;
-}
-
 /// A left click in the middle of @p item.
 inline void click(QQuickItem *item)
 {

@@ -6,9 +6,9 @@
     <message numerus="yes">
         <location filename="../../services/AbstractRoutingProvider.cpp" line="+32"/>
         <source>The route of %1 has more than %n point(s).</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>The route of %1 has more than %n point.</numerusform>
+            <numerusform>The route of %1 has more than %n points.</numerusform>
         </translation>
     </message>
 </context>
@@ -17,9 +17,9 @@
     <message numerus="yes">
         <location filename="../../downloads/CatalogueReply.cpp" line="+35"/>
         <source>The catalogue of %1 lists more than %n entries.</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>The catalogue of %1 lists more than %n entry.</numerusform>
+            <numerusform>The catalogue of %1 lists more than %n entries.</numerusform>
         </translation>
     </message>
 </context>
@@ -28,9 +28,9 @@
     <message numerus="yes">
         <location filename="../../terrain/MapQuestAltitudeProvider.cpp" line="+89"/>
         <source>The MapQuest server sent more heights than the %n point(s) asked for.</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>The MapQuest server sent more heights than the %n point asked for.</numerusform>
+            <numerusform>The MapQuest server sent more heights than the %n points asked for.</numerusform>
         </translation>
     </message>
 </context>
@@ -50,9 +50,9 @@
     <message numerus="yes">
         <location filename="../../services/NominatimSearchProvider.cpp" line="+135"/>
         <source>The Nominatim server sent more than the %n result(s) asked for.</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>The Nominatim server sent more than the %n result asked for.</numerusform>
+            <numerusform>The Nominatim server sent more than the %n results asked for.</numerusform>
         </translation>
     </message>
 </context>
