@@ -490,7 +490,7 @@ void TestWebserverPositionSource::serverChosenWhileTrackingAnswersAtOnce()
     QVERIFY(manager->setGeoSource(QStringLiteral("webserver_source")));
     Client client(port);
     QVERIFY(client.isConnected());
-    client.send("GET /?lat=47.1&lon=15.4&ts=1700000000 HTTP/1.1\r\n");
+    client.send("GET /?lat=47.1&lon=15.4&ts=1700000000 HTTP/1.1\r\n\r\n");
     QCOMPARE(client.receiveUntilClosed(), okReply);
     // The new source's server answered: its position is the manager's.
     QTRY_COMPARE(manager->lastPosition(), QGeoCoordinate(47.1, 15.4));

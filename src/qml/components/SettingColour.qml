@@ -14,7 +14,10 @@ Column {
     width: parent ? parent.width : implicitWidth
     spacing: 4
 
-    Label { id: label }
+    Label {
+        id: label
+        textFormat: Text.PlainText
+    }
     Row {
         spacing: 6
         Repeater {
