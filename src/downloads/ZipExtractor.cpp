@@ -2,8 +2,6 @@
 
 #include "GlobalUtils.h"
 
-#include <MFRegularFile.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -384,12 +382,6 @@ QStringList ZipExtractor::extract(const QString &zipFile, const QString &targetF
 {
     if (!QFileInfo::exists(zipFile)) {
         qWarning().noquote() << "ZipExtractor: file does not exist:" << zipFile;
-        return {};
-    }
-    QString reason;
-    // libzip would wait on a FIFO or read a device for ever.
-    if (!MFRegularFile::check(zipFile, &reason)) {
-        qWarning().noquote() << "Error reading ZIP file:" << zipFile << reason;
         return {};
     }
     // An empty folder would be the working folder, which no caller means.

@@ -1,8 +1,9 @@
 // A program whose end, or whose hold on the running-instance lock, the test
 // of the process lifetime drives from outside:
-//   process_lifetime_helper hold PATH silent|die-when-asked
+//   process_lifetime_helper hold PATH silent|die-when-asked|briefly
 //     takes the lock at PATH and listens on its socket, but never answers:
-//     silently, or by dying as soon as a later start connects;
+//     silently, or by dying as soon as a later start connects; or, briefly,
+//     holds the lock without listening and ends half a second later;
 //   process_lifetime_helper end endless-query FOLDER
 //   process_lifetime_helper end blocked-job
 //     starts a pool job that reads an endless view of a file written into
@@ -26,6 +27,7 @@
 #include <QLocalSocket>
 #include <QSemaphore>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdio>
@@ -33,11 +35,18 @@
 
 namespace {
 
-int hold(const QString &path, bool dieWhenAsked)
+int hold(const QString &path, const QString &mode)
 {
     RunningInstance instance(path);
     if (instance.handOver({}) != RunningInstance::NotRunning)
         return 2;
+    if (mode == QLatin1String("briefly")) {
+        QTimer::singleShot(500, &QCoreApplication::quit);
+        std::puts("holding");
+        std::fflush(stdout);
+        return QCoreApplication::exec();
+    }
+    const bool dieWhenAsked = mode == QLatin1String("die-when-asked");
     const QString socketPath = path + QStringLiteral(".socket");
     QLocalServer::removeServer(socketPath);
     QLocalServer server;
@@ -99,14 +108,15 @@ int main(int argc, char *argv[])
     QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() == 4 && arguments.at(1) == QLatin1String("hold"))
-        return hold(arguments.at(2), arguments.at(3) == QLatin1String("die-when-asked"));
+        return hold(arguments.at(2), arguments.at(3));
     if (arguments.size() >= 3 && arguments.at(1) == QLatin1String("end"))
         return end(arguments.at(2), arguments.value(3));
     if (arguments.size() == 3 && arguments.at(1) == QLatin1String("write-endless")) {
         writeEndless(arguments.at(2));
         return 0;
     }
-    std::fputs("usage: process_lifetime_helper hold PATH silent|die-when-asked | end endless-query FOLDER|blocked-job"
+    std::fputs("usage: process_lifetime_helper hold PATH silent|die-when-asked|briefly"
+               " | end endless-query FOLDER|blocked-job"
                " | write-endless FILE\n",
                stderr);
     return 64;

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The real program and a file whose queries never end: started with an
 # MBTiles file whose tiles are an endless view, it imports it; ended by
-# SIGTERM while the import reads the file, it exits with 0 within a few
-# seconds, and the next start opens its window. A start while the running
+# SIGTERM while the import reads the file, it ends the read and exits with 0
+# within a few seconds, and the next start opens its window. A start while the running
 # program does not answer (stopped) names the process that blocks it and
 # exits 1; once that program has gone, a start works again.
 #   stuck_import_end.sh PROGRAM HELPER
@@ -85,14 +85,23 @@ kill -TERM "$first"
 wait_for_exit "$first" 10
 [ "$status" -eq 0 ] || fail "exit code $status after SIGTERM during the import"
 echo "ended $((($(date +%s%N) - signalled) / 1000000)) ms after SIGTERM during the import"
+# The import's read was ended, so that the teardown ran whole: nothing was left behind.
+if grep -q 'Background work did not end' "$HOME/importing.err"; then
+  fail "the import was left behind instead of ended"
+fi
+
+# start_and_end NAME: a start that opens its window and ends with 0 on SIGTERM.
+start_and_end() {
+  start_program "$1"
+  local pid=$started
+  trap 'kill -KILL "$started" 2>/dev/null || true' EXIT
+  kill -TERM "$pid"
+  wait_for_exit "$pid" 30
+  [ "$status" -eq 0 ] || fail "exit code $status of the $1 start"
+}
 
 # 2. The next start is not locked out.
-start_program next
-next=$started
-trap 'kill -KILL "$next" 2>/dev/null || true' EXIT
-kill -TERM "$next"
-wait_for_exit "$next" 30
-[ "$status" -eq 0 ] || fail "exit code $status of the next start"
+start_and_end next
 
 # 3. A program that does not answer is named; when it has gone, starts work again.
 start_program silent
@@ -106,11 +115,6 @@ grep -qxF "Ombrelin is running already (process $silent) but does not answer." "
   || fail "the blocked start did not name process $silent"
 kill -KILL "$silent"
 wait "$silent" || true
-start_program after
-after=$started
-trap 'kill -KILL "$after" 2>/dev/null || true' EXIT
-kill -TERM "$after"
-wait_for_exit "$after" 30
-[ "$status" -eq 0 ] || fail "exit code $status of the start after the silent program"
+start_and_end after
 trap - EXIT
 echo "PASS"

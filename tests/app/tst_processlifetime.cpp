@@ -112,6 +112,21 @@ private Q_SLOTS:
         QCOMPARE(RunningInstance(path).handOver({}, 500), RunningInstance::NoAnswer);
     }
 
+    void holderThatEndsBeforeListeningIsTakenOver()
+    {
+        // It ends half a second after it took the lock, never listening.
+        const QString path = m_folder.filePath(QStringLiteral("brief"));
+        const auto holder = startHelper({QStringLiteral("hold"), path, QStringLiteral("briefly")});
+        QVERIFY(waitUntilHolding(*holder));
+
+        RunningInstance later(path);
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(handOverFromLaterStart(later, 10000), RunningInstance::NotRunning);
+        // As soon as it has gone, not when the wait for an answer is over.
+        QVERIFY2(timer.elapsed() < 8000, qPrintable(QString::number(timer.elapsed())));
+    }
+
 private:
     QTemporaryDir m_folder;
 };

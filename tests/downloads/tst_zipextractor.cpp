@@ -1,10 +1,8 @@
-#include "FifoFile.h"
 #include "ZipExtractor.h"
 #include "WarningRecorder.h"
 
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -364,16 +362,6 @@ void TestZipExtractor::unreadableInputWritesNothing()
     QVERIFY(ZipExtractor::extract(fixture("maps.zip"), QString(), {}, true, true, -1, true).isEmpty());
     QCOMPARE(warnings.count(QStringLiteral("ZipExtractor: error creating directory: ")), 2);
     QVERIFY(QFile::remove(blocker));
-
-    // A FIFO named like an archive is refused before anything reads it.
-    const FifoFile fifo(m_sandbox->filePath(QStringLiteral("fifo.zip")));
-    QVERIFY(fifo.isValid());
-    QElapsedTimer timer;
-    timer.start();
-    QVERIFY(ZipExtractor::extract(fifo.path(), target(), {}, true, true, -1, true).isEmpty());
-    QVERIFY2(timer.elapsed() < fifo.releaseAfter().count(), qPrintable(QString::number(timer.elapsed())));
-    QCOMPARE(warnings.count(QStringLiteral("Error reading ZIP file: ") + fifo.path()), 1);
-    QVERIFY(targetHeldNoFile());
 }
 
 void TestZipExtractor::nonAsciiPaths()

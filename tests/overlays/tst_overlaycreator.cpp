@@ -232,23 +232,25 @@ void TestOverlayCreator::iconThatDoesNotLoadGivesAnEmptyIcon()
 
 void TestOverlayCreator::fifosAreReadAsNeitherTrackNorIcon()
 {
-    const FifoFile track(m_work.filePath(QStringLiteral("fifo.gpx")));
-    const FifoFile icon(m_work.filePath(QStringLiteral("fifo.png")));
-    QVERIFY(track.isValid() && icon.isValid());
-    const QStringList before = overlayFiles();
     WarningRecorder warnings;
     QElapsedTimer timer;
-    timer.start();
-    bool error = false;
-    QCOMPARE(create(track.path(), QUrl::fromLocalFile(m_icon), QStringLiteral("x"), &error), QString());
-    QVERIFY(error);
-    QCOMPARE(overlayFiles(), before);
-    QVERIFY2(timer.elapsed() < track.releaseAfter().count(), qPrintable(QString::number(timer.elapsed())));
-
+    {
+        const FifoFile track(m_work.filePath(QStringLiteral("fifo.gpx")));
+        QVERIFY(track.isValid());
+        const QStringList before = overlayFiles();
+        timer.start();
+        bool error = false;
+        QCOMPARE(create(track.path(), QUrl::fromLocalFile(m_icon), QStringLiteral("x"), &error), QString());
+        QVERIFY2(timer.elapsed() < track.releaseAfter().count(), qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(error);
+        QCOMPARE(overlayFiles(), before);
+    }
+    const FifoFile icon(m_work.filePath(QStringLiteral("fifo.png")));
+    QVERIFY(icon.isValid());
     timer.restart();
     const QString path = create(m_gpx, QUrl::fromLocalFile(icon.path()), QStringLiteral("FIFO icon"));
-    QVERIFY(!path.isEmpty());
     QVERIFY2(timer.elapsed() < icon.releaseAfter().count(), qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(!path.isEmpty());
     QCOMPARE(sqlite3({path, QStringLiteral("SELECT length(image_data) FROM images")}), QStringLiteral("0\n"));
 }
 

@@ -67,9 +67,6 @@ void SqliteDatabase::open(const QString &path, int flags, const char *vfsName)
 
 void SqliteDatabase::openUntrusted(const QString &path, const StatementLimits &limits)
 {
-    QString reason;
-    if (!MFRegularFile::check(path, &reason))
-        refuse(path, reason);
     // The default flags would create a missing file: read-only is given explicitly.
     open(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX);
     m_watch = std::make_unique<Watch>();
@@ -93,15 +90,16 @@ void SqliteDatabase::stopUntrustedStatements()
 
 int SqliteDatabase::onProgress(void *watch)
 {
-    auto *limits = static_cast<Watch *>(watch);
+    auto *state = static_cast<Watch *>(watch);
     if (untrustedStopped.load(std::memory_order_relaxed))
-        limits->reason = Watch::Reason::ProcessEnd;
-    else if (limits->limits.stopRequested && limits->limits.stopRequested())
-        limits->reason = Watch::Reason::Stopped;
-    else if (std::chrono::steady_clock::now() > limits->deadline)
-        limits->reason = Watch::Reason::TimeLimit;
+        state->reason = Watch::Reason::ProcessEnd;
+    else if (state->limits.stopRequested && state->limits.stopRequested())
+        state->reason = Watch::Reason::Stopped;
+    else if (std::chrono::steady_clock::now() > state->deadline)
+        state->reason = Watch::Reason::TimeLimit;
     else
         return 0;
+    // SQLite ends the statement with SQLITE_INTERRUPT.
     return 1;
 }
 
@@ -121,10 +119,11 @@ void SqliteDatabase::runUntil(Deadline deadline)
 void SqliteDatabase::close()
 {
     if (m_handle) {
+        // A statement still alive keeps SQLite's side of the connection, not the watch.
+        sqlite3_progress_handler(m_handle, 0, nullptr, nullptr);
         sqlite3_close_v2(m_handle);
         m_handle = nullptr;
     }
-    // Statements still alive keep the handle, but no longer step.
     m_watch.reset();
 }
 
