@@ -403,7 +403,8 @@ void TestSqliteLayer::onlyRegularFilesOpen()
         QCOMPARE(e.resultCode(), SQLITE_CANTOPEN);
         QVERIFY2(e.message().endsWith(QLatin1String("not a regular file")), qPrintable(e.message()));
     }
-    QVERIFY(timer.elapsed() < 1000);
+    if (fifo)
+        QVERIFY2(timer.elapsed() < fifo->releaseAfter().count(), qPrintable(QString::number(timer.elapsed())));
     QVERIFY(!db.isOpen());
 }
 

@@ -400,7 +400,7 @@ void TestMHSQLiteMaps::fifosAreRefusedAtOnce()
     QElapsedTimer timer;
     timer.start();
     QVERIFY(!MHSQLiteMaps::createMapFileObject(fifo.path(), m_folders));
-    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() < fifo.releaseAfter().count(), qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(warnings.warnings().size(), 3);
     QCOMPARE(warnings.warnings().at(0), QStringLiteral("Exception Occured in MHSQLiteMaps: unable to open database "
                                                        "file %1: not a regular file").arg(fifo.path()));

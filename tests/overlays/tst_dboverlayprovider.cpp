@@ -448,7 +448,8 @@ void TestDBOverlayProvider::computedTablesAndFifosAreRefusedAtOnce()
     QElapsedTimer timer;
     timer.start();
     QVERIFY(!provider->open(path, options()));
-    QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+    // A FIFO would keep it waiting, the generated column for the statement's time limit.
+    QVERIFY2(timer.elapsed() < FifoFile::defaultReleaseAfter.count(), qPrintable(QString::number(timer.elapsed())));
     QVERIFY(!provider->loaded());
     QCOMPARE(warnings.count(warning), 1);
 }

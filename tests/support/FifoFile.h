@@ -24,7 +24,9 @@
 class FifoFile
 {
 public:
-    explicit FifoFile(const QString &path, std::chrono::milliseconds releaseAfter = std::chrono::seconds(3))
+    static constexpr std::chrono::milliseconds defaultReleaseAfter = std::chrono::seconds(3);
+
+    explicit FifoFile(const QString &path, std::chrono::milliseconds releaseAfter = defaultReleaseAfter)
         : m_path(path)
         , m_releaseAfter(releaseAfter)
     {
