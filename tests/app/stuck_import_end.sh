@@ -63,6 +63,16 @@ start_program() {
   find_window 60 '^Ombrelin$' >/dev/null || { kill -KILL "$started"; fail "no window of the $name start"; }
 }
 
+# start_and_end NAME: a start that opens its window and ends with 0 on SIGTERM.
+start_and_end() {
+  start_program "$1"
+  local pid=$started
+  trap 'kill -KILL "$started" 2>/dev/null || true' EXIT
+  kill -TERM "$pid"
+  wait_for_exit "$pid" 30
+  [ "$status" -eq 0 ] || fail "exit code $status of the $1 start"
+}
+
 endless="$HOME/endless.mbtiles"
 "$helper" write-endless "$endless"
 
@@ -89,16 +99,6 @@ echo "ended $((($(date +%s%N) - signalled) / 1000000)) ms after SIGTERM during t
 if grep -q 'Background work did not end' "$HOME/importing.err"; then
   fail "the import was left behind instead of ended"
 fi
-
-# start_and_end NAME: a start that opens its window and ends with 0 on SIGTERM.
-start_and_end() {
-  start_program "$1"
-  local pid=$started
-  trap 'kill -KILL "$started" 2>/dev/null || true' EXIT
-  kill -TERM "$pid"
-  wait_for_exit "$pid" 30
-  [ "$status" -eq 0 ] || fail "exit code $status of the $1 start"
-}
 
 # 2. The next start is not locked out.
 start_and_end next
