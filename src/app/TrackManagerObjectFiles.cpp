@@ -14,6 +14,7 @@
 #include <DatabaseManager.h>
 #include <GlobalSettings.h>
 #include <GlobalUtils.h>
+#include <MFRegularFile.h>
 #include <TrackPoint.h>
 #include <TrackSegment.h>
 #include <TrackWaypoint.h>
@@ -108,8 +109,10 @@ qlonglong storeTrackFile(DatabaseManager *database, const QString &path, qlonglo
                          QString *error)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = unreadableFileMessage(path, file.errorString());
+    QString reason;
+    // A FIFO or a device named like a track file would be read for ever.
+    if (!MFRegularFile::open(file, &reason)) {
+        *error = unreadableFileMessage(path, reason);
         return -1;
     }
     const std::unique_ptr<AbstractTrackReader> reader(AbstractTrackReader::getReaderForFormat(path, true, true));

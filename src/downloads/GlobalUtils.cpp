@@ -1,5 +1,7 @@
 #include "GlobalUtils.h"
 
+#include <MFRegularFile.h>
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
@@ -188,7 +190,8 @@ QString GlobalUtils::getFilesizeStringFromBytes(qint64 bytes)
 bool GlobalUtils::copyFile(const QString &source, const QString &target)
 {
     QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
+    // A FIFO or a device would be read for ever.
+    if (!MFRegularFile::open(in))
         return false;
     QFile out(target);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))

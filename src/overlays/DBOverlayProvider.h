@@ -28,8 +28,10 @@ class QThread;
  *
  * The file comes from outside. It is opened read-only and never created, in
  * the SQLite layer's untrusted form, so that nothing in it runs and nothing
- * changes it; the three tables must be ordinary tables, and raster icons
- * larger than maxIconSide on a side are skipped before they are decoded.
+ * changes it, and no statement runs longer than the SQLite layer's time
+ * limit; the three tables must be ordinary tables without generated
+ * columns, and raster icons larger than maxIconSide on a side are skipped
+ * before they are decoded.
  *
  * Every text of the file is stored escaped (sqlite::quoteQuotes()) and read
  * unescaped. A database mutex serialises the file and its statement; the
@@ -77,13 +79,15 @@ public:
      * Opens the file at @p path (stored form or full path), reads its record
      * into the properties and, with OpenOptions::withImages, its icons into
      * the image provider; `loaded` becomes true. False, with the source
-     * closed, when SQLite cannot open the file, a table is missing or is no
-     * ordinary table, or `info` has fewer than two columns. Any thread.
+     * closed, when SQLite cannot open the file (also when it is no regular
+     * file), a table is missing or is no ordinary table, a statement took
+     * too long, or `info` has fewer than two columns. Any thread.
      */
     bool open(const QString &path, const OpenOptions &options);
     /// open() with the current settings; GUI thread.
     bool open(const QString &path) { return open(path, openOptionsFor(*m_settings)); }
-    /// Whether the open file has an ordinary table named @p name (no view, no virtual table).
+    /// Whether the open file has an ordinary table named @p name (no view, no
+    /// virtual table) without generated or hidden columns.
     bool existsTable(const QString &name);
 
     /// Queues one loading pass for @p view at @p zoom on the global thread pool.

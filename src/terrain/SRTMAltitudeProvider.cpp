@@ -5,6 +5,7 @@
 
 #include <DefaultMapServers.h>
 #include <HttpFileDownloader.h>
+#include <MFRegularFile.h>
 #include <ZipExtractor.h>
 
 #include <QDir>
@@ -424,7 +425,8 @@ bool SRTMAltitudeProvider::openHeightFile(const QString &name)
     closeHeightFile();
     m_heightFileName = name;
     m_heightFile.setFileName(heightFilePath(name));
-    if (!m_heightFile.exists() || !m_heightFile.open(QIODevice::ReadOnly)) {
+    // A FIFO or a device in the folder would be read for ever.
+    if (!MFRegularFile::open(m_heightFile)) {
         qWarning().noquote() << "Error opening file " + m_heightFile.fileName();
         return false;
     }

@@ -2,6 +2,7 @@
 // its listing, import, scaling and deletion, and its picker dialog.
 
 #include "AppTestSupport.h"
+#include "FifoFile.h"
 #include "FileDialogAnswer.h"
 #include "IconModelEntry.h"
 #include "LibraryTestSupport.h"
@@ -13,6 +14,7 @@
 #include <OmbrelinQmlResources.h>
 #include <QQmlObjectListModel.h>
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QImageReader>
 #include <QQmlContext>
@@ -232,6 +234,24 @@ private Q_SLOTS:
         QCOMPARE(message.count(), 1);
     }
 
+    void cloneCopiesNoFifo()
+    {
+        QVERIFY(QDir().mkpath(inStyles("e")));
+        const FifoFile fifo(inStyles("e/fifo.xml"));
+        QVERIFY(fifo.isValid());
+        MapStyleObject *style = addStyle("e/fifo.xml", false);
+        QSignalSpy message(&handler(), &GlobalMapHandler::showGlobalMessageBox);
+        const int before = styles()->count();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Error copying file "));
+        QElapsedTimer timer;
+        timer.start();
+        handler().cloneStyle(style);
+        QVERIFY2(timer.elapsed() < fifo.releaseAfter().count(), qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(styles()->count(), before);
+        QCOMPARE(message.count(), 1);
+        QCOMPARE(listing(inStyles("e")), QStringList({"fifo.xml"}));
+    }
+
     void listsIcons()
     {
         QCOMPARE(pickerIcons(), builtInIcons());
@@ -296,6 +316,18 @@ private Q_SLOTS:
         // All survive a restart.
         restart();
         QCOMPARE(pickerIcons(), stored + builtInIcons());
+    }
+
+    void importsNoFifo()
+    {
+        const FifoFile fifo(m_work.filePath(QStringLiteral("fifo.png")));
+        QVERIFY(fifo.isValid());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Error reading image "));
+        QElapsedTimer timer;
+        timer.start();
+        handler().importNewIconsInternal({fifo.path()});
+        QVERIFY2(timer.elapsed() < fifo.releaseAfter().count(), qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(listing(m_icons), QStringList());
     }
 
     void importsThroughTheFileDialog()

@@ -1,11 +1,13 @@
 #include "DatabaseManager.h"
 #include "DatabaseTestSupport.h"
+#include "FifoFile.h"
 #include "WarningRecorder.h"
 
 #include <GpsTrack.h>
 
 #include <QAtomicInt>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -235,13 +237,18 @@ void TestDatabaseFiles::importRefusesWhatIsNoApplicationDatabase_data()
     QTest::newRow("an MBTiles file") << "mbtiles";
     QTest::newRow("a file with a corrupted page") << "corrupted";
     QTest::newRow("a missing file") << "missing";
+    QTest::newRow("a FIFO") << "fifo";
 }
 
 void TestDatabaseFiles::importRefusesWhatIsNoApplicationDatabase()
 {
     QFETCH(QString, kind);
     const QString source = m_dir->filePath(QStringLiteral("candidate.sqlite"));
-    if (kind == QLatin1String("text")) {
+    std::unique_ptr<FifoFile> fifo;
+    if (kind == QLatin1String("fifo")) {
+        fifo = std::make_unique<FifoFile>(source);
+        QVERIFY(fifo->isValid());
+    } else if (kind == QLatin1String("text")) {
         QVERIFY(writeFile(source, QByteArray("Not a database at all.\n").repeated(400)));
     } else if (kind == QLatin1String("truncated") || kind == QLatin1String("corrupted")) {
         // A real application database of many pages.
@@ -276,8 +283,13 @@ void TestDatabaseFiles::importRefusesWhatIsNoApplicationDatabase()
     const int generation = m_database->contentGeneration();
     {
         WarningRecorder warnings;
+        QElapsedTimer timer;
+        timer.start();
         QVERIFY(!m_database->importDatabase(source));
         QVERIFY(!warnings.warnings().isEmpty());
+        // Never waits on a FIFO.
+        if (fifo)
+            QVERIFY2(timer.elapsed() < fifo->releaseAfter().count(), qPrintable(QString::number(timer.elapsed())));
     }
     QCOMPARE(checksum(livePath), before);
     QCOMPARE(m_database->contentGeneration(), generation);

@@ -4,6 +4,7 @@
 // loopback server, also by several providers of one folder.
 
 #include "AltitudeAnswers.h"
+#include "FifoFile.h"
 #include "HeightFiles.h"
 #include "LoopbackHttpServer.h"
 #include "ThreadSafeMessages.h"
@@ -12,6 +13,7 @@
 #include <SRTMAltitudeProvider.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGeoCircle>
 #include <QProcess>
 #include <QSignalSpy>
@@ -71,6 +73,7 @@ private Q_SLOTS:
     void voidSamples_data();
     void voidSamples();
     void wrongSizedFileIsUnreadable();
+    void fifoIsNoHeightFile();
     void missingFileWithoutDownload();
     void missingFileIgnored();
     void downloadsMissingFilesNewestFirst();
@@ -390,6 +393,27 @@ void TestSRTMAltitudeProvider::wrongSizedFileIsUnreadable()
     QCOMPARE(heights[1], float(expectedHeight(points[1])));
     QCOMPARE(heights[2], -20000.0f);
     QVERIFY(messages.count(QStringLiteral("Error opening file ") + heightPath(QStringLiteral("N47E011"))) >= 1);
+    QCOMPARE(m_server.requests().size(), 0);
+}
+
+void TestSRTMAltitudeProvider::fifoIsNoHeightFile()
+{
+    writeTile(QStringLiteral("N46E011"));
+    const FifoFile fifo(heightPath(QStringLiteral("N47E011")));
+    QVERIFY(fifo.isValid());
+    ThreadSafeMessages messages;
+    SRTMAltitudeProvider provider(folder());
+    AltitudeAnswers answers(&provider);
+    const QList<QGeoCoordinate> points{{47.5, 11.5}, {46.5, 11.5}};
+    QElapsedTimer timer;
+    timer.start();
+    provider.getAltitude(points);
+    QVERIFY(answers.waitForEnd());
+    QVERIFY2(timer.elapsed() < fifo.releaseAfter().count(), qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(answers.answers.size(), 1);
+    const QVector<float> heights = answers.answers.first().heights;
+    QCOMPARE(heights, (QVector<float>{-20000.0f, float(expectedHeight(points[1]))}));
+    QVERIFY(messages.count(QStringLiteral("Error opening file ") + fifo.path()) >= 1);
     QCOMPARE(m_server.requests().size(), 0);
 }
 
