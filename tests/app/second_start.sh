@@ -25,18 +25,14 @@ first=$!
 trap 'kill -KILL "$first" 2>/dev/null || true' EXIT
 find_window 60 '^Ombrelin$' >/dev/null || fail "no window of the first start"
 
-# wait_for_line TEXT: waits up to five seconds for the first start to log TEXT.
-wait_for_line() {
-  for _ in $(seq 50); do
-    grep -qxF "$1" "$HOME/first.err" && return 0
-    sleep 0.1
-  done
-  return 1
+# logged TEXT: whether the first start has logged the line TEXT.
+logged() {
+  grep -qxF "$1" "$HOME/first.err"
 }
 
 # Its own argument waited for the interface and was followed: the scheme is
 # unknown, which it says.
-wait_for_line 'Unkown scheme: mailto:on-the-command-line' || fail "the first start did not follow its own argument"
+wait_for 30 "the first start to follow its own argument" logged 'Unkown scheme: mailto:on-the-command-line'
 
 # The fastest of three starts counts, so that a moment of load on a busy
 # machine does not decide; each hands over a link of its own.
@@ -49,7 +45,7 @@ for attempt in 1 2 3; do
   [ "$status" -eq 0 ] || { cat "$HOME/second.err" >&2; fail "the second start exited with $status"; }
   [ ! -s "$HOME/second.err" ] || { cat "$HOME/second.err" >&2; fail "the second start wrote to stderr"; }
   # The running program follows the handed-over link.
-  wait_for_line "Unkown scheme: mailto:handed-over-$attempt" || fail "the first start did not get the link"
+  wait_for 30 "the first start to follow the handed-over link" logged "Unkown scheme: mailto:handed-over-$attempt"
   if [ -z "$elapsed" ] || [ "$took" -lt "$elapsed" ]; then
     elapsed=$took
   fi

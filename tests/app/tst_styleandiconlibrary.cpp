@@ -26,10 +26,27 @@
 
 namespace {
 
+// The markers and every track category's icon, as the resources hold them.
 const QStringList builtInIcons{
+    "qrc:/caticons/backpacking.png",         "qrc:/caticons/boating.png",
+    "qrc:/caticons/canyoning.png",           "qrc:/caticons/climbing.png",
+    "qrc:/caticons/driving.png",             "qrc:/caticons/fishing.png",
+    "qrc:/caticons/geocaching.png",          "qrc:/caticons/hiking.png",
+    "qrc:/caticons/iceskating.png",          "qrc:/caticons/kayaking.png",
     "qrc:/caticons/location_dir_marker.png", "qrc:/caticons/location_dir_marker_2.png",
     "qrc:/caticons/marker_blue.png",         "qrc:/caticons/marker_green.png",
     "qrc:/caticons/marker_red.png",          "qrc:/caticons/marker_search.png",
+    "qrc:/caticons/motorcycling.png",        "qrc:/caticons/mountainbiking.png",
+    "qrc:/caticons/offroading.png",          "qrc:/caticons/other.png",
+    "qrc:/caticons/paragliding.png",         "qrc:/caticons/photography.png",
+    "qrc:/caticons/relaxation.png",          "qrc:/caticons/roadbiking.png",
+    "qrc:/caticons/rollerskating.png",       "qrc:/caticons/running.png",
+    "qrc:/caticons/sailing.png",             "qrc:/caticons/sightseeing.png",
+    "qrc:/caticons/skateboarding.png",       "qrc:/caticons/skiing.png",
+    "qrc:/caticons/snowboarding.png",        "qrc:/caticons/snowmobiling.png",
+    "qrc:/caticons/snowshoeing.png",         "qrc:/caticons/trailrunning.png",
+    "qrc:/caticons/train.png",               "qrc:/caticons/trekking.png",
+    "qrc:/caticons/undefined.png",           "qrc:/caticons/walking.png",
 };
 
 QImage picture(int width, int height)
@@ -318,7 +335,7 @@ private Q_SLOTS:
         iconsModel()->at(2)->set_checked(true); // a built-in icon
         handler().deleteSelectedIcons();
         QCOMPARE(listing(m_icons), QStringList({"icons_0.png"}));
-        QCOMPARE(iconsModel()->count(), 6);
+        QCOMPARE(iconsModel()->count(), builtInIcons.size());
         QCOMPARE(pickerIcons(), QStringList({"icons_0.png"}) + builtInIcons.mid(1));
         restart();
         QCOMPARE(pickerIcons(), QStringList({"icons_0.png"}) + builtInIcons);
@@ -344,7 +361,7 @@ private Q_SLOTS:
         QQuickItem *dialog = view.rootObject();
         auto *list = dialog->findChild<QQuickItem *>(QStringLiteral("iconList"));
         QVERIFY(list);
-        QTRY_COMPARE(list->property("count").toInt(), 7);
+        QTRY_COMPARE(list->property("count").toInt(), 1 + builtInIcons.size());
         QCOMPARE(dialog->findChild<QQuickItem *>(QStringLiteral("deleteSelectedButton"))->property("enabled").toBool(),
                  false);
 

@@ -67,6 +67,8 @@ public:
         m_queue->pauseDownload(entry);
         return entry;
     }
+    /// How many requests for paths starting with @p pathPrefix the server has received.
+    Q_INVOKABLE int requestCount(const QString &pathPrefix) const { return m_server->requests(pathPrefix).size(); }
     /// Cancels @p entry: a custom one leaves the queue and is deleted, as after its import.
     Q_INVOKABLE void cancelEntry(QObject *entry)
     {
