@@ -361,6 +361,7 @@ void TestElevationBridge::cancelUnloadsTrackLoadedForTheFix()
     QTRY_VERIFY(!handler().showProgressIndicator());
     QCOMPARE(track->segments.size(), 0);
     QVERIFY(!track->requiresUnload());
+    // Time for a message that must not come.
     QTest::qWait(1200);
     QCOMPARE(messages.size(), 0);
     QCOMPARE(storedAltitudes(*m_fixture, track->dbRowId()).first(), QStringLiteral("400"));

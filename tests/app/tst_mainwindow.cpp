@@ -18,6 +18,7 @@
 #include <BluetoothManager.h>
 #include <DatabaseManager.h>
 
+#include <QElapsedTimer>
 #include <QGeoCoordinate>
 #include <QScreen>
 #include <QSignalSpy>
@@ -143,9 +144,7 @@ private Q_SLOTS:
         m_base = onlineMap(QStringLiteral("/base/"));
         m_other = onlineMap(QStringLiteral("/other/"));
         m_overlay = onlineMap(QStringLiteral("/overlay/"));
-        // Both engines have announced themselves once the overlay map exists.
-        QTRY_VERIFY(item("mapOverlay"));
-        QTest::qWait(300);
+        QVERIFY(waitForMapLayers(m_window));
         m_handler->loadMap(m_base, 0);
         QCOMPARE(m_handler->mapNormal(), m_base);
         item("mapNormal")->setProperty("zoomLevel", 5);
@@ -195,7 +194,16 @@ private Q_SLOTS:
     {
         QCOMPARE(m_handler->mapOverlay(), m_overlay);
         QTRY_VERIFY(!m_server.requests(QStringLiteral("/overlay/")).isEmpty());
-        QTest::qWait(500);
+        // The view's tiles are all in: no request for a second.
+        int seen = -1;
+        QElapsedTimer quiet;
+        QVERIFY(QTest::qWaitFor([&] {
+            if (m_server.requests().size() != seen) {
+                seen = m_server.requests().size();
+                quiet.start();
+            }
+            return quiet.elapsed() >= 1000;
+        }, 30000));
         m_server.clearRequests();
         openLeftMenu();
         click(leftMenuRow(QStringLiteral("Reset overlay")));
@@ -254,8 +262,9 @@ private Q_SLOTS:
         QVERIFY(back());
         QTRY_VERIFY(pagesAt(1));
 
-        // Nothing open: the second press within a second passes on.
-        QTest::qWait(1100);
+        // Nothing open: the second press within a second passes on, once the
+        // exit window of an earlier press has run out.
+        QTRY_COMPARE(root()->property("backPressCount").toInt(), 0);
         QVERIFY(back());
         QVERIFY(!back());
 
@@ -386,12 +395,14 @@ private Q_SLOTS:
 
         // Switched on from the page: without an adapter the search ends with no message box.
         QSignalSpy messages(m_handler, &GlobalMapHandler::showGlobalMessageBox);
+        QSignalSpy searching(m_handler->getBluetoothManager(), &BluetoothManager::isSearchingChanged);
         QVERIFY(!m_settings->enableBluetooth());
         click(item("enableBluetoothSwitch"));
         QVERIFY(m_settings->enableBluetooth());
         QTRY_VERIFY(item("bluetoothSymbol")->isVisible());
-        QTest::qWait(200);
-        QTRY_VERIFY(!m_handler->getBluetoothManager()->isSearching());
+        // The search started and ended.
+        QTRY_COMPARE(searching.count(), 2);
+        QVERIFY(!m_handler->getBluetoothManager()->isSearching());
         QCOMPARE(messages.count(), 0);
         click(item("enableBluetoothSwitch"));
         QVERIFY(!m_settings->enableBluetooth());
@@ -461,12 +472,20 @@ private Q_SLOTS:
         QQuickItem *toolbar = item("topToolbar");
         QQuickItem *menuButton = item("leftMenuButton");
         // The pause runs on the animation clock, which can run a frame or two
-        // apart from the wall clock: not yet faded at 4.5 s, fading by 6.5 s.
+        // apart from the wall clock: not faded before 4.5 s. A busy machine
+        // only delays the fading, so no upper bound is checked.
+        QElapsedTimer sinceSwitchedOn;
+        qint64 fadingAfterMs = -1;
+        const QMetaObject::Connection fading = connect(menuButton, &QQuickItem::opacityChanged, this, [&] {
+            if (fadingAfterMs < 0 && menuButton->opacity() < 1.0)
+                fadingAfterMs = sinceSwitchedOn.elapsed();
+        });
+        sinceSwitchedOn.start();
         m_settings->set_fadeOutMainMenus(true);
-        QTest::qWait(4500);
-        QCOMPARE(menuButton->opacity(), 1.0);
-        QTRY_VERIFY_WITH_TIMEOUT(menuButton->opacity() < 1.0, 2000);
-        QTRY_VERIFY_WITH_TIMEOUT(!toolbar->isVisible(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(fadingAfterMs >= 0, 60000);
+        disconnect(fading);
+        QVERIFY2(fadingAfterMs >= 4500, qPrintable(QStringLiteral("faded after %1 ms").arg(fadingAfterMs)));
+        QTRY_VERIFY_WITH_TIMEOUT(!toolbar->isVisible(), 30000);
         QCOMPARE(menuButton->opacity(), 0.0);
 
         QTest::mouseMove(m_window, QPoint(m_window->width() / 2, m_window->height() / 2));
@@ -474,6 +493,7 @@ private Q_SLOTS:
         QTRY_COMPARE(menuButton->opacity(), 1.0);
         QVERIFY(toolbar->isVisible());
         m_settings->set_fadeOutMainMenus(false);
+        // Longer than the pause, for a fading that must not come.
         QTest::qWait(5500);
         QCOMPARE(menuButton->opacity(), 1.0);
     }
@@ -492,6 +512,7 @@ private Q_SLOTS:
         m_window->resize(size.width() + 160, size.height());
         QTRY_COMPARE(root()->property("width").toInt(), size.width() + 160);
         QTRY_VERIFY(right->x() >= m_window->width());
+        // Longer than a menu's slide, for one that must not come.
         QTest::qWait(600);
         QCOMPARE(leftShown.count(), 0);
         QCOMPARE(rightShown.count(), 0);

@@ -230,8 +230,7 @@ private Q_SLOTS:
             both = grab(window, QStringLiteral("window-both-layers"));
             return drawn(both, probe) && !near(both.pixel(probe), overlayColour, 8);
         }, 30000));
-        QTest::qWait(500);
-        both = grab(window, QStringLiteral("window-both-layers"));
+        both = grabWhenSettled([window] { return grab(window, QStringLiteral("window-both-layers")); });
         QString message;
         QVERIFY2(matchesGolden(window, QStringLiteral("window-overlay"), &message), qPrintable(message));
 
@@ -290,6 +289,7 @@ private Q_SLOTS:
         if (!window)
             window = start();
         QVERIFY(window);
+        QVERIFY(waitForMapLayers(window));
         GlobalMapHandler *handler = handlerOf(window);
         DatabaseManager &database = *handler->getDatabaseManager();
         MapManagerObject *maps = handler->getMapManager();
@@ -382,6 +382,7 @@ private Q_SLOTS:
         QTRY_COMPARE(observer.requests.size(), 1);
         QCOMPARE(observer.requests.first(),
                  qMakePair(int(ExternalRequestEvent::RequestType_Track), QStringLiteral("/data/trip.gpx")));
+        // Time for a second request that must not come.
         QTest::qWait(100);
         QCOMPARE(observer.requests.size(), 1);
         qApp->removeEventFilter(&observer);
@@ -492,6 +493,7 @@ private Q_SLOTS:
             QKeyEvent held(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), true);
             QCoreApplication::sendEvent(window, &held);
         }
+        // Time for a late reaction to the repetitions, which must not come.
         QTest::qWait(100);
         QVERIFY(dialog->isVisible());
         QKeyEvent again(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -508,8 +510,7 @@ private Q_SLOTS:
         QQuickWindow *window = nullptr;
         QVERIFY(QTest::qWaitFor([&] { return (window = mainWindow()) != nullptr; }, 10000));
         // The overlay map comes once the main map is ready.
-        QTRY_VERIFY(mapItem(window, "mapOverlay"));
-        QTest::qWait(300);
+        QVERIFY(waitForMapLayers(window));
         GlobalMapHandler *handler = handlerOf(window);
         MapFileObject *map = handler->getMapManager()->at(0);
         WarningRecorder warnings;

@@ -353,37 +353,35 @@ private Q_SLOTS:
         QQuickItem *list = item("iconList", picker);
         QTRY_VERIFY(list->property("count").toInt() >= 6);
 
-        // A click on the row of the second built-in marker chooses it; the
-        // list is scrolled to that row first, as a user would scroll to it.
+        // A click on the row of the second built-in marker, among the categories' icons, chooses it.
         const QString marker = QStringLiteral("qrc:/caticons/location_dir_marker_2.png");
-        auto *icons = qobject_cast<QAbstractItemModel *>(list->property("model").value<QObject *>());
+        auto *icons = list->property("model").value<QAbstractItemModel *>();
         QVERIFY(icons);
         const int pathRole = icons->roleNames().key("path");
-        int markerIndex = -1;
-        for (int i = 0; i < icons->rowCount() && markerIndex < 0; ++i)
-            if (icons->index(i, 0).data(pathRole).toString() == marker)
-                markerIndex = i;
-        QVERIFY(markerIndex >= 0);
-        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, markerIndex), Q_ARG(int, 1));
+        int index = -1;
+        for (int entry = 0; entry < icons->rowCount(); ++entry) {
+            if (icons->index(entry, 0).data(pathRole).toString() == marker)
+                index = entry;
+        }
+        QVERIFY(index >= 0);
+        // Scrolled into view, then clicked right of the check box.
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 0));
         QQuickItem *row = nullptr;
         QTRY_VERIFY([&] {
             QList<QQuickItem *> pending = {list};
             while (!pending.isEmpty() && !row) {
                 QQuickItem *candidate = pending.takeFirst();
-                const QVariant source = candidate->property("source");
-                if (source.toString() == marker)
+                if (candidate->property("source").toString() == marker)
                     row = candidate->parentItem()->parentItem();
                 pending += candidate->childItems();
             }
             return row && row->height() > 0;
         }());
-        QQuickItem *view = list->property("contentItem").value<QQuickItem *>();
-        QVERIFY(view);
-        // Clicked right of the check box.
+        QVERIFY(waitUntilSettled(row));
         const QPointF inRow = row->mapToScene(QPointF(row->width() - 20, row->height() / 2));
         QVERIFY(m_window->contentItem()->contains(inRow));
         QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, inRow.toPoint());
-        QTRY_COMPARE(m_settings->directionMarkerIcon(), QStringLiteral("qrc:/caticons/location_dir_marker_2.png"));
+        QTRY_COMPARE(m_settings->directionMarkerIcon(), marker);
         QTRY_VERIFY(!item("iconPicker"));
         QCOMPARE(item("directionMarkerImage")->property("source").toUrl(),
                  QUrl(QStringLiteral("qrc:/caticons/location_dir_marker_2.png")));

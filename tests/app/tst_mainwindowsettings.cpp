@@ -168,7 +168,7 @@ private Q_SLOTS:
         m_window = start(m_app);
         QVERIFY(m_window);
         m_handler = handlerOf(m_window);
-        QTRY_VERIFY(item("mapOverlay"));
+        QVERIFY(waitForMapLayers(m_window));
     }
 
     void cleanupTestCase() { m_app.reset(); }

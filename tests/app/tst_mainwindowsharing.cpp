@@ -120,6 +120,7 @@ private Q_SLOTS:
         settings->set_gpsSource(QStringLiteral("default"));
         m_window = start(m_app);
         QVERIFY(m_window);
+        QVERIFY(waitForMapLayers(m_window));
 
         const QString path = m_files.filePath(QStringLiteral("blue.mbtiles"));
         QVERIFY(writeTiledMap(path));
@@ -181,6 +182,7 @@ private Q_SLOTS:
     {
         const QStringList before = QDir(m_files.path()).entryList(QDir::Files);
         screenshotVia(QString());
+        // Time for a file that must not be written.
         QTest::qWait(1000);
         QCOMPARE(QDir(m_files.path()).entryList(QDir::Files), before);
         // The dialog came and went: the next one is answered.
@@ -307,6 +309,7 @@ private Q_SLOTS:
         QVERIFY(file.resize(20 * 1024 * 1024));
         file.close();
         handler()->emailFile(file.fileName());
+        // Time for a message that must not come.
         QTest::qWait(100);
         QVERIFY(!dialog->isVisible());
         QVERIFY(file.resize(20 * 1024 * 1024 + 1));

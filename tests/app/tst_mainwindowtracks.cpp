@@ -132,7 +132,6 @@ class TestMainWindowTracks : public QObject
     void clickMap(QPointF point)
     {
         QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, map()->mapToScene(point).toPoint());
-        QTest::qWait(50);
     }
 
     /// The track lines on the map.
@@ -182,7 +181,7 @@ class TestMainWindowTracks : public QObject
     void screenshot(const QString &name)
     {
         QDir().mkpath(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR));
-        QVERIFY(m_window->grabWindow().save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/%1.png").arg(name)));
+        QVERIFY(grabWhenSettled(m_window).save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/%1.png").arg(name)));
     }
 
     /// The items of the open pop-up menu @p name, as their texts.
@@ -388,7 +387,6 @@ private Q_SLOTS:
         QCOMPARE(loadedTrackEntries(), QStringList{QStringLiteral("Ridge walk")});
         // The map has moved onto the track.
         QVERIFY(qAbs(map()->property("center").value<QGeoCoordinate>().latitude() - 47.002) < 0.01);
-        QTest::qWait(200);
         screenshot(QStringLiteral("track-line"));
 
         // The entry follows the track's name.
@@ -438,21 +436,21 @@ private Q_SLOTS:
         QVERIFY(item("drawingUndoButton")->isVisible());
         QVERIFY(!rightMenuShows(QStringLiteral("Draw track")));
 
-        QTest::qWait(600);
+        // The closing menu would take the clicks on its side of the map.
+        QTRY_VERIFY(!item("rightMenu")->isVisible());
         clickMap(QPointF(200, 200));
         clickMap(QPointF(300, 260));
         clickMap(QPointF(400, 200));
         auto *points = qmlEngine(m_window)->rootContext()->contextProperty(QStringLiteral("drawingTrackPoints"))
                            .value<QQmlObjectListModelBase *>();
-        QCOMPARE(points->count(), 3);
-        QCOMPARE(pathLength(trackLines().last()), 3);
+        QTRY_COMPARE(points->count(), 3);
+        QTRY_COMPARE(pathLength(trackLines().last()), 3);
         QCOMPARE(track->selectedTrackPointIndex(), 2);
 
         // The points list: its current row is the selected point.
         click(item("drawingPointsButton"));
         QTRY_VERIFY(item("drawingPointsList")->isVisible());
         QTRY_COMPARE(item("drawingPointsView")->property("currentIndex").toInt(), 2);
-        QTest::qWait(200);
         screenshot(QStringLiteral("track-drawing"));
         // Nothing is stored before the check button.
         QCOMPARE(storedPoints(track->dbRowId()).size(), 0);
@@ -470,7 +468,7 @@ private Q_SLOTS:
         rightMenuClick(QStringLiteral("Draw track"));
         QTRY_VERIFY(m_window->property("trackDrawingEnabled").toBool());
         auto *track = m_window->property("drawingTrack").value<GpsTrack *>();
-        QTest::qWait(600);
+        QTRY_VERIFY(!item("rightMenu")->isVisible());
         clickMap(QPointF(150, 150));
         clickMap(QPointF(250, 150));
         // The undo button takes the selected (last) point away.
@@ -602,7 +600,6 @@ private Q_SLOTS:
                 canoeing = category;
         }
         QVERIFY(canoeing && canoeing->dbRowId() > 0);
-        QTest::qWait(200);
         screenshot(QStringLiteral("track-categories"));
 
         // Deleting, first refused, then done.

@@ -176,6 +176,7 @@ void TestMapHandlerDownloads::updateCheck()
     QCOMPARE(handler.findChildren<AppUpdateChecker *>().size(), 1);
 
     QTRY_VERIFY(!handler.showProgressIndicator());
+    // Time for a second overlay, message or page that must not come.
     QTest::qWait(50);
     QCOMPARE(overlay.count(), 2);
     QCOMPARE(m_browser.opened, opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened)});
@@ -458,6 +459,7 @@ void TestMapHandlerDownloads::cataloguesReadTheOwnServerAndAreTheProcessACancelR
     closed.clear();
     catalogue.requestList();
     handler.requestToCancelCurrentOperation(); // forgotten after the first cancel
+    // Time for a close that must not come.
     QTest::qWait(500);
     QCOMPARE(closed.count(), 0);
     QVERIFY(closed.wait(10000));

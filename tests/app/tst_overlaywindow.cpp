@@ -133,9 +133,8 @@ private Q_SLOTS:
         map->setProperty("zoomLevel", 7.2);
         // Markers, line, rectangle, circle and polygon in view; not the one shown from zoom level 10 on, nor the one reaching out of the view.
         QTRY_COMPARE_WITH_TIMEOUT(overlayItems(), 8, 10000);
-        QTest::qWait(300);
         QDir().mkpath(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR));
-        const QImage screenshot = m_window->grabWindow();
+        const QImage screenshot = grabWhenSettled(m_window);
         QVERIFY(screenshot.save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/overlays-in-app.png")));
         // The first marker shows the overlay's own icon, a red square, from the image provider
         // (beside its middle, where the line crosses it).

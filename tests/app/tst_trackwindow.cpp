@@ -158,8 +158,7 @@ private Q_SLOTS:
         QVERIFY(chartItem);
         QCOMPARE(chartItem->property("valueCount").toInt(), 50);
         QTRY_VERIFY(item("chartUpdateButton")->isEnabled() && item("chartUpdateButton")->width() > 0);
-        // The page settles before it takes clicks.
-        QTest::qWait(300);
+        QVERIFY(waitUntilSettled(item("chartUpdateButton")));
         click(item("chartUpdateButton"));
         // 200 points: the second closes no sample of its own.
         QTRY_COMPARE(chartItem->property("valueCount").toInt(), std::min(199, int(chartItem->width()) / 2));
@@ -187,8 +186,8 @@ private Q_SLOTS:
                      qPrintable(QStringLiteral("plot ends at %1, %2 wide half label, chart %3 wide")
                                     .arg(chartItem->property("plotArea").toRectF().right())
                                     .arg(halfLabel).arg(chartItem->width())));
-        QTest::qWait(200);
-        const QImage image = grab(chartItem, file);
+        // The canvas paints after the values have changed.
+        const QImage image = grabWhenSettled([&] { return grab(chartItem, file); });
         QVERIFY(!image.isNull());
         const QColor line = styleColour();
         const QColor area = QColor::fromRgbF(line.redF() * 0.45 + 0.55, line.greenF() * 0.45 + 0.55,
@@ -225,8 +224,8 @@ private Q_SLOTS:
         QVERIFY(sections);
         QCOMPARE(sections->property("count").toInt(), 10);
         QVERIFY(item("statisticsRows")->property("count").toInt() >= 15);
-        QTest::qWait(200);
-        QVERIFY(!grab(item("pageStack"), QStringLiteral("trackstatistics.png")).isNull());
+        QVERIFY(!grabWhenSettled([this] { return grab(item("pageStack"), QStringLiteral("trackstatistics.png")); })
+                     .isNull());
         closePages();
     }
 
@@ -303,7 +302,7 @@ private Q_SLOTS:
         map->setProperty("zoomLevel", 14);
         QSignalSpy added(m_handler, &GlobalMapHandler::waypointAdded);
         QTRY_VERIFY(pagesAt(1) && !item("pageStack")->isVisible());
-        QTest::qWait(300);
+        QVERIFY(waitUntilSettled(item("waypointButton")));
 
         click(item("waypointButton"));
         QTRY_COMPARE(added.count(), 1);
@@ -313,10 +312,10 @@ private Q_SLOTS:
         QTRY_VERIFY(item("waypointMarker"));
         QQuickItem *marker = item("waypointMarker");
         QTRY_VERIFY(marker->isVisible() && marker->width() > 0);
-        QTest::qWait(200);
-        m_window->grabWindow().save(outputPath(QStringLiteral("waypoint_marker.png")));
+        grabWhenSettled(m_window).save(outputPath(QStringLiteral("waypoint_marker.png")));
 
         // Its pop-up deletes it, and the marker goes with it.
+        QVERIFY(waitUntilSettled(marker));
         click(marker);
         QObject *menu = m_window->findChild<QObject *>(QStringLiteral("waypointPopupMenu"));
         QVERIFY(menu);
@@ -324,7 +323,7 @@ private Q_SLOTS:
         QQuickItem *deleteEntry = nullptr;
         QVERIFY(QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, deleteEntry), Q_ARG(int, 3)));
         QCOMPARE(deleteEntry->property("text").toString(), QStringLiteral("Delete waypoint"));
-        QTest::qWait(300);
+        QVERIFY(waitUntilSettled(deleteEntry));
         click(deleteEntry);
         QTRY_VERIFY(!item("waypointMarker"));
         QCOMPARE(m_track->qmlWaypoints()->count(), 0);
@@ -342,8 +341,7 @@ private Q_SLOTS:
         // No microphone here: the sound note says so on the page.
         click(item("soundNoteRecordButton"));
         QTRY_VERIFY_WITH_TIMEOUT(!item("recorderMessage")->property("text").toString().isEmpty(), 3000);
-        QTest::qWait(100);
-        m_window->grabWindow().save(outputPath(QStringLiteral("waypoint_page.png")));
+        grabWhenSettled(m_window).save(outputPath(QStringLiteral("waypoint_page.png")));
 
         item("waypointName")->setProperty("text", QStringLiteral("Summit"));
         click(item("waypointSave"));

@@ -34,6 +34,7 @@ Result check()
     checker.checkForUpdates();
     if (finished.isEmpty() && !finished.wait(10000))
         return result;
+    // Time for a second end signal that must not come.
     QTest::qWait(50);
     result.endSignals = finished.count();
     result.url = finished.first().at(0).toString();
@@ -223,6 +224,7 @@ void TestAppUpdateChecker::droppedWithoutASignal()
     WarningRecorder warnings;
     checker->checkForUpdates();
     delete checker;
+    // Longer than the late reply, for an end signal that must not come.
     QTest::qWait(800);
     QCOMPARE(finished.count(), 0);
     QCOMPARE(warnings.warnings(), QStringList());

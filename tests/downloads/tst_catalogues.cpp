@@ -501,6 +501,7 @@ void TestCatalogues::replyFailures()
     m_server.route(ListPath, response);
     Catalogue catalogue = make(kind);
     QVERIFY(readList(catalogue));
+    // Time for events that must not follow.
     QTest::qWait(50);
 
     const QStringList events = catalogue.page->events;
@@ -534,9 +535,11 @@ void TestCatalogues::cancelGivesCloseOnly()
     Catalogue catalogue = make(kind);
     catalogue.request();
     QVERIFY(m_server.waitForRequests(1));
+    // The request is under way before the cancel; the result does not depend on it.
     QTest::qWait(20);
     catalogue.cancel();
     QTRY_VERIFY(!catalogue.page->events.isEmpty());
+    // Time for events that must not follow.
     QTest::qWait(50);
     QCOMPARE(catalogue.page->events, QStringList{"close"});
     QCOMPARE(catalogue.count(), 0);
@@ -738,6 +741,7 @@ void TestCatalogues::sizeDisagreeingWithTheCatalogueFails()
     Entry *entry = catalogue->remoteProductsList()->at(0)->ptrDownloadItem();
     QCOMPARE(entry->fileSize(), 1000);
     QVERIFY(waitForState(entry, Entry::State_Failed));
+    // Time for an announcement that must not come.
     QTest::qWait(50);
     QCOMPARE(finished.count(), 0);
 }
@@ -945,6 +949,7 @@ void TestCatalogues::styleDownloadFailures()
         styles.cancelRequest();
     }
     QTRY_VERIFY(page.events.contains(QStringLiteral("close")));
+    // Time for a download that must not be announced.
     QTest::qWait(50);
     QCOMPARE(downloaded.count(), 0);
     QVERIFY(filesBelow(folder).isEmpty());

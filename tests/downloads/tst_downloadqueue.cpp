@@ -331,6 +331,7 @@ void TestDownloadQueue::completeMeansComplete()
     const bool failed = waitForState(item, Item::State_Failed);
     settings->set_offlineMapsPath(mapsFolder);
     QVERIFY(failed);
+    // Time for a late announcement or state that must not come.
     QTest::qWait(50);
     QCOMPARE(item->itemState(), Item::State_Failed);
     QCOMPARE(finished.count(), 0);
@@ -542,6 +543,7 @@ void TestDownloadQueue::pauseResumeAndCancelTheWholeQueue()
     QCOMPARE(running->itemState(), Item::State_Pausing);
     QCOMPARE(waiting->itemState(), Item::State_Paused);
     QVERIFY(waitForState(running, Item::State_Paused));
+    // Time for a late change of a stored state, which must not come.
     QTest::qWait(100);
     QCOMPARE(stored(QStringLiteral("dl_state")), (QStringList{"7", "7", "7"}));
 
@@ -550,6 +552,7 @@ void TestDownloadQueue::pauseResumeAndCancelTheWholeQueue()
     QVERIFY(waitForState(running, Item::State_Downloading));
     downloads.pauseDownload(nullptr);
     downloads.resumeDownload(running);
+    // Time for the pause's abort, which must not stop the resumed item.
     QTest::qWait(100);
     QCOMPARE(running->itemState(), Item::State_Downloading);
     QCOMPARE(waiting->itemState(), Item::State_Paused);
@@ -561,6 +564,7 @@ void TestDownloadQueue::pauseResumeAndCancelTheWholeQueue()
     QCOMPARE(running->itemState(), Item::State_Canceled);
     QVERIFY(QTest::qWaitFor([&] { return !customGuard; }, 5000));
     QVERIFY(waitForState(running, Item::State_Canceled));
+    // Time for a late change of the list or a stored state, which must not come.
     QTest::qWait(100);
     QCOMPARE(downloads.downloads()->count(), 2);
     QCOMPARE(stored(QStringLiteral("dl_state")), (QStringList{"5", "5"}));

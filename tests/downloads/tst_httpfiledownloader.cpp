@@ -432,6 +432,7 @@ void TestHttpFileDownloader::uncheckedWritesFail()
         QVERIFY(downloader.startDownload(url, &folder));
         QCOMPARE(ends.finished.count(), 1); // at once, inside the call
         QCOMPARE(ends.message(), QStringLiteral("Error while opening device for writing."));
+        // Time for a request that must not be sent.
         QTest::qWait(50);
         QVERIFY(m_server.requests().isEmpty());
     }
@@ -441,6 +442,7 @@ void TestHttpFileDownloader::uncheckedWritesFail()
         QVERIFY(!downloader.startDownload(url, nullptr));
         QVERIFY(!downloader.resumeDownload(url, nullptr));
         QVERIFY(!downloader.isBusy());
+        // Time for an end signal that must not come.
         QTest::qWait(50);
         QCOMPARE(ends.count(), 0);
     }
@@ -528,6 +530,7 @@ void TestHttpFileDownloader::cancels()
         QCOMPARE(ends.count(), 1);
         // Idle: nothing at all.
         downloader.cancelDownload();
+        // Time for an end signal that must not come.
         QTest::qWait(50);
         QCOMPARE(ends.count(), 1);
     }
@@ -543,6 +546,7 @@ void TestHttpFileDownloader::cancels()
         QVERIFY(m_server.waitForRequests(1));
         downloader.cancelDownload();
         QCOMPARE(ends.canceled.count(), 1);
+        // Time for a second end signal or a GET that must not come.
         QTest::qWait(200);
         QCOMPARE(ends.count(), 1);
         QVERIFY(gets().isEmpty());
@@ -607,6 +611,7 @@ void TestHttpFileDownloader::dropsItsDownloadWhenDestroyed()
     QVERIFY(downloader->startDownload(m_server.url(QStringLiteral("/slow.bin")), &file));
     QVERIFY(QTest::qWaitFor([&] { return !progress.isEmpty(); }, 10000));
     delete downloader;
+    // Time for an end signal that must not come.
     QTest::qWait(200);
     QCOMPARE(finished.count() + canceled.count(), 0);
 }

@@ -433,6 +433,7 @@ void TestMapsforgeTileProvider::memberDeletedBeforeItIsOpenedCountsAsUnopenable(
     thread.switchMap(m_city.get(), m_builtIn.get(), m_version, {});
     const QPair<int, int> tile = centre(14).first();
     thread.addJob(replies.make(tile.first, tile.second, 14, m_version));
+    // Lets the worker start on the tile; the result does not depend on it.
     QTest::qWait(5);
     ++m_version;
     thread.switchMap(m_multiMap.get(), m_builtIn.get(), m_version, {m_west.get(), doomed.get()});
@@ -462,6 +463,7 @@ void TestMapsforgeTileProvider::styleDeletedWhileItsThemeIsParsed()
         thread.switchMap(m_city.get(), style.get(), m_version, {});
         GenericGeoTiledMapReply *reply = replies.make(tile.first, tile.second, 15, m_version);
         thread.addJob(reply);
+        // Drops the style at different moments of the render; the result does not depend on it.
         QTest::qWait(round * 3);
         style.reset();
         QVERIFY(replies.waitAllFinished(60000));
@@ -485,6 +487,7 @@ void TestMapsforgeTileProvider::destructionDuringATileAnswersIt()
     thread->switchMap(m_city.get(), m_builtIn.get(), m_version, {});
     for (const auto &tile : centre(14))
         thread->addJob(replies.make(tile.first, tile.second, 14, m_version));
+    // Lets the worker start on the tiles; the result does not depend on it.
     QTest::qWait(5);
     thread.reset();
     // Whatever the worker was doing, every reply has its answer now.

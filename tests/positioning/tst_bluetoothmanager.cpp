@@ -179,6 +179,7 @@ private Q_SLOTS:
         QSignalSpy searching(m_manager.get(), &BluetoothManager::isSearchingChanged);
         Q_EMIT m_manager->startDeviceDiscovery(false);
         QTRY_COMPARE(searching.count(), 2);
+        // Time for a second link that must not be made.
         QTest::qWait(200);
         QCOMPARE(m_platform->linksMade(belt.address), 1);
         QVERIFY(m_platform->isNotifying(belt.address));

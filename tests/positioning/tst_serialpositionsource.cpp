@@ -160,6 +160,7 @@ void TestSerialPositionSource::replay()
     source.startUpdates();
     for (const QByteArray &block : epochBlocks(nmea)) {
         QVERIFY(pty.feed(block));
+        // One epoch a write, as a receiver sends them; the result does not depend on it.
         QTest::qWait(5);
     }
     QTRY_COMPARE_WITH_TIMEOUT(positions.count(), epochs.size(), 5000);
@@ -191,6 +192,7 @@ void TestSerialPositionSource::damagedStream()
     QVERIFY(pty.feed(broken.join()));
     // Epoch 2 arrives in two writes, cut inside its RMC.
     QVERIFY(pty.feed(blocks.at(2).left(20)));
+    // Lets the first part arrive on its own; the result does not depend on it.
     QTest::qWait(50);
     QVERIFY(pty.feed(blocks.at(2).mid(20)));
     QVERIFY(pty.feed(QByteArray(5000, 'A') + '\n'));
@@ -198,6 +200,7 @@ void TestSerialPositionSource::damagedStream()
         QVERIFY(pty.feed(blocks.at(i)));
 
     QTRY_COMPARE_WITH_TIMEOUT(positions.count(), 5, 5000);
+    // Time for a position that must not come.
     QTest::qWait(100);
     QCOMPARE(positions.count(), 5);
     const int delivered[] = {0, 2, 3, 4, 5};
@@ -289,6 +292,7 @@ void TestSerialPositionSource::unpluggedReceiverStopsRecordingOnce()
     QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 2, 5000);
     QCOMPARE(errors.last().first(), errors.first().first());
     QVERIFY(!manager->isTracking());
+    // Time for an error that must not come.
     QTest::qWait(100);
     QCOMPARE(errors.count(), 2);
 

@@ -55,10 +55,7 @@ public:
     /// Everything the server sends until it closes the connection, or what came within @p msec.
     QByteArray receiveUntilClosed(int msec = 5000)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (m_socket.state() != QAbstractSocket::UnconnectedState && timer.elapsed() < msec)
-            QTest::qWait(5);
+        QTest::qWaitFor([this] { return m_socket.state() == QAbstractSocket::UnconnectedState; }, msec);
         m_received += m_socket.readAll();
         return m_received;
     }
@@ -168,6 +165,7 @@ void TestWebserverPositionSource::lineInTwoPackets()
     ServerFixture fixture;
     Client client(fixture.port);
     client.send("GET /?lat=1&lo");
+    // Time for a position that must not come from half a line.
     QTest::qWait(50);
     QCOMPARE(fixture.positions.count(), 0);
     client.send("n=2&ts=3 HTTP/1.1\r\nHost: x\r\n");
@@ -291,17 +289,17 @@ void TestWebserverPositionSource::clientsAreCutOff()
 {
     QFETCH(QByteArray, sent);
     ServerFixture fixture;
-    fixture.server()->setIdleTimeout(300);
+    // An overlong line is cut off at once, long before the idle timeout,
+    // however slowly a busy machine runs; an idle client at the timeout.
+    const bool overlong = sent.size() > PositionTcpServer::maxRequestLineLength;
+    fixture.server()->setIdleTimeout(overlong ? 60000 : 300);
     Client client(fixture.port);
     if (!sent.isEmpty())
         client.send(sent);
-    QElapsedTimer timer;
-    timer.start();
-    QVERIFY(client.isClosedByServer(5000));
+    QVERIFY2(client.isClosedByServer(overlong ? 20000 : 5000),
+             overlong ? "an overlong line waits for the idle timeout" : "an idle client is not cut off");
     QCOMPARE(client.receiveUntilClosed(), QByteArray());
     QCOMPARE(fixture.positions.count(), 0);
-    if (sent.size() > PositionTcpServer::maxRequestLineLength)
-        QVERIFY2(timer.elapsed() < 250, "an overlong line waits for the idle timeout");
     // Nothing of the client is left on the server.
     QTRY_COMPARE(fixture.server()->findChildren<QTcpSocket *>().size(), 0);
 }
@@ -355,6 +353,7 @@ void TestWebserverPositionSource::sourceInterface()
     QCOMPARE(source.updateInterval(), interval);
     source.requestUpdate();
     source.requestUpdate(100);
+    // Longer than the requested timeout, for an update or a timeout that must not come.
     QTest::qWait(150);
     QCOMPARE(positions.count(), 0);
     QCOMPARE(timeouts.count(), 0);
@@ -552,6 +551,7 @@ void TestWebserverPositionSource::randomBytesLeaveTheServerAnswering()
             socket->waitForBytesWritten(1000);
             bytesSent += chunk.size();
             ++chunks;
+            // Lets the source read between the chunks; the result does not depend on it.
             QTest::qWait(0);
         }
         // Some clients stay a while, the others go at once.

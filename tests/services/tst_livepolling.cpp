@@ -89,11 +89,16 @@ std::unique_ptr<OnlineLivePollingService> TestLivePolling::service()
 
 void TestLivePolling::poll(OnlineLivePollingService &polling)
 {
+    // A tick is skipped while the last poll's reply is still on its way
+    // (and decoded once it is in), so the timer's tick comes again until
+    // the server sees the poll.
     const int before = m_server.requests().size();
-    QVERIFY(QMetaObject::invokeMethod(&polling, "pollTimeout"));
-    QVERIFY(m_server.waitForRequests(before + 1));
-    // The reply is decoded on the next turns of the event loop.
-    QTest::qWait(200);
+    QVERIFY2(QTest::qWaitFor([&] {
+        if (m_server.requests().size() > before)
+            return true;
+        QMetaObject::invokeMethod(&polling, "pollTimeout");
+        return false;
+    }, 10000), "no poll reached the server");
 }
 
 qint64 TestLivePolling::lastTf() const
@@ -150,7 +155,8 @@ void TestLivePolling::failuresKeepTheTime()
     polling->startService();
     QTRY_COMPARE(polling->users().size(), 1);
     const qint64 tf = QDateTime::currentMSecsSinceEpoch() / 1000;
-    QTest::qWait(1100);
+    // The clock moves on to the next second, which a new decoding time would show.
+    QTRY_VERIFY(QDateTime::currentMSecsSinceEpoch() / 1000 > tf);
 
     m_server.route(QStringLiteral("/poll"),
                    gzipPadding > 0 ? LoopbackHttpServer::Response::gzipped("application/json", body, gzipPadding)
@@ -330,7 +336,8 @@ void TestLivePolling::stopAndRestart()
     const qint64 decoded = QDateTime::currentMSecsSinceEpoch() / 1000;
     QPointer<LivePollingServiceUser> user = polling->users().value(7).data();
     QSignalSpy unloaded(user.data(), &LivePollingServiceUser::loadedChanged);
-    QTest::qWait(1100);
+    // The clock moves on to the next second, which a new decoding time would show.
+    QTRY_VERIFY(QDateTime::currentMSecsSinceEpoch() / 1000 > decoded);
 
     polling->stopService();
     QCOMPARE(unloaded.count(), 1);
@@ -357,6 +364,7 @@ void TestLivePolling::replyAfterStopIsNotDecoded()
     polling->startService();
     QVERIFY(m_server.waitForRequests(1));
     polling->stopService();
+    // Longer than the reply's delay, for a user that must not come.
     QTest::qWait(800);
     QCOMPARE(added.count(), 0);
     QVERIFY(polling->users().isEmpty());
@@ -400,7 +408,7 @@ void TestLivePolling::localAddressesAreNotPolled()
     polling.set_url(url);
     WarningRecorder warnings;
     polling.startService();
-    QTest::qWait(100);
+    QTRY_COMPARE(warnings.count(QStringLiteral("Live polling: the address is no http or https address")), 1);
     polling.stopService();
     QCOMPARE(warnings.count(QStringLiteral("Live polling: the address is no http or https address")), 1);
     for (const QString &warning : warnings.warnings())

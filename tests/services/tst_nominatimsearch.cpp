@@ -265,6 +265,7 @@ void TestNominatimSearch::failuresAnswerOnce()
         m_provider->whatIsHere(QGeoCoordinate(1, 2), 3, QStringLiteral("de"));
     QSignalSpy &answered = search ? searched : looked;
     QVERIFY(answered.wait(10000));
+    // Time for a second answer or a cancel that must not come.
     QTest::qWait(200);
     if (serverFailure.refuse)
         QVERIFY(m_server.server.restart());
@@ -418,6 +419,7 @@ void TestNominatimSearch::cancelIsSilent()
     QVERIFY(m_server.server.waitForRequests(1));
     m_provider->cancelRequest();
     QTRY_COMPARE(canceled.size(), 1);
+    // Longer than the slow reply, for an answer that must not come.
     QTest::qWait(1300);
     QCOMPARE(finished.size(), 0);
 }
@@ -437,6 +439,7 @@ void TestNominatimSearch::newerRequestReplacesOlder()
     QVERIFY(m_server.server.waitForRequests(1));
     m_provider->whatIsHere(QGeoCoordinate(1, 2), 3, QString());
     QVERIFY(looked.wait(10000));
+    // Time for an answer of the first request, which must not come.
     QTest::qWait(800);
     QCOMPARE(searched.size(), 0);
     QCOMPARE(canceled.size(), 0);

@@ -277,6 +277,7 @@ void TestRoutingProviders::mapQuestChecksBeforeSending()
         // Refused from inside the call, and nothing is sent.
         QCOMPARE(finished.size(), 1);
         QCOMPARE(finished.at(0).at(1).toString(), message);
+        // Time for a request that must not be sent.
         QTest::qWait(100);
         QCOMPARE(m_server.server.requests().size(), 0);
         return;
@@ -402,6 +403,7 @@ void TestRoutingProviders::failuresAnswerOnce()
     auto track = targetTrack();
     provider->calculateRoute({QGeoCoordinate(1, 2), QGeoCoordinate(3, 4)}, track.get());
     QVERIFY(finished.wait(10000));
+    // Time for a second answer or a cancel that must not come.
     QTest::qWait(200);
     if (serverFailure.refuse)
         QVERIFY(m_server.server.restart());
@@ -492,6 +494,7 @@ void TestRoutingProviders::cancelAndDestruction()
     // Destroyed with a request in flight: nothing more is said.
     provider->calculateRoute({QGeoCoordinate(1, 2), QGeoCoordinate(3, 4)}, track.get());
     provider.reset();
+    // Longer than the slow reply, for an answer that must not come.
     QTest::qWait(1200);
     QCOMPARE(finished.size(), 0);
 }

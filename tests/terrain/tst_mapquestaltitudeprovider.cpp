@@ -77,6 +77,7 @@ void TestMapQuestAltitudeProvider::identity()
     // Cancelling while idle does nothing.
     AltitudeAnswers answers(&provider);
     provider.cancelRequest();
+    // Time for an event that must not come.
     QTest::qWait(50);
     QVERIFY(answers.events.isEmpty());
 }
@@ -154,6 +155,7 @@ void TestMapQuestAltitudeProvider::keyChoice()
         QCOMPARE(ready.size(), 1);
         QCOMPARE(ready.at(0).at(2).toString(), NoKeyError);
         QVERIFY(ready.at(0).at(0).value<QVector<float>>().isEmpty());
+        // Time for a request that must not be sent.
         QTest::qWait(100);
         QCOMPARE(m_server.requests().size(), 0);
         return;
@@ -250,6 +252,7 @@ void TestMapQuestAltitudeProvider::failures()
     AltitudeAnswers answers(&provider);
     provider.getAltitude(QGeoCoordinate(47, 11));
     QVERIFY(answers.waitForEnd());
+    // Time for a second answer or a cancel that must not come.
     QTest::qWait(200);
     if (refuse)
         QVERIFY(m_server.restart());
@@ -279,6 +282,7 @@ void TestMapQuestAltitudeProvider::cancel()
     QTRY_VERIFY_WITH_TIMEOUT(!m_server.requests().isEmpty(), 5000);
     provider.cancelRequest();
     QVERIFY(answers.waitForEnd());
+    // Time for an answer after the cancel, which must not come.
     QTest::qWait(1200);
     QCOMPARE(answers.cancels(), 1);
     QCOMPARE(answers.answers.size(), 0);
@@ -304,6 +308,7 @@ void TestMapQuestAltitudeProvider::newerRequestAbandonsTheOlder()
     const QList<QGeoCoordinate> second{{10, 1}, {20, 2}};
     provider.getAltitude(second);
     QVERIFY(answers.waitForEnd());
+    // Time for an answer of the first request, which must not come.
     QTest::qWait(800);
     QCOMPARE(answers.cancels(), 0);
     QCOMPARE(answers.answers.size(), 1);

@@ -429,6 +429,7 @@ void TestSRTMAltitudeProvider::missingFileWithoutDownload()
     QCOMPARE(answers.answers.first().error, MissingDataError);
     QVERIFY(answers.answers.first().heights.isEmpty());
     QVERIFY(answers.answers.first().coordinates.isEmpty());
+    // Time for a download that must not be asked for.
     QTest::qWait(200);
     QCOMPARE(m_server.requests().size(), 0);
 }
@@ -688,6 +689,7 @@ void TestSRTMAltitudeProvider::overlappingRequestsKeepTheirPoints()
         provider.getAltitude(many);
         provider.getAltitude(few);
         QTRY_VERIFY_WITH_TIMEOUT(!answers.answers.isEmpty() && answers.answers.last().coordinates == few, 20000);
+        // Time for late answers of the large request, checked below as well.
         QTest::qWait(200);
         for (const AltitudeAnswers::Answer &answer : answers.answers) {
             QCOMPARE(answer.heights.size(), answer.coordinates.size());
@@ -725,6 +727,8 @@ void TestSRTMAltitudeProvider::hillshadeCheckComputesNothing()
     QVERIFY(!provider.checkForRequiredFiles(QGeoRectangle()));
     QVERIFY(provider.checkForRequiredFiles(QGeoRectangle(QGeoCoordinate(47.9, 11.1), QGeoCoordinate(47.1, 11.9))));
     QVERIFY(!provider.checkForRequiredFiles(QList<QGeoCoordinate>{{47.5, 11.5}, {46.5, 11.5}}));
+    QTRY_VERIFY(!answers.events.isEmpty());
+    // Time for heights or a second answer that must not come.
     QTest::qWait(200);
     // Nobody listens to the error of the missing file; no heights are computed.
     QCOMPARE(answers.events, (QStringList{"answer"}));

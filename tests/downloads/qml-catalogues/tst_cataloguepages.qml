@@ -95,7 +95,6 @@ Item {
             openPage("ProductDownloadPage.qml", {"catalogue": catalogue})
             var list = findChild(root.page, "productList")
             tryCompare(list, "count", 4)
-            wait(50)
 
             compareShown(list, "sectionHeading", ["Europe", "USA", "Arctic"])
             compareShown(list, "productName", ["France", "Germany", "Texas", "Svalbard"])
@@ -103,17 +102,14 @@ Item {
             var field = findChild(root.page, "searchField")
             field.text = "bavaria"
             field.accepted()
-            wait(50)
             compareShown(list, "productName", ["Germany"])
             compareShown(list, "sectionHeading", [])
 
             field.text = "TEX"
             mouseClick(findChild(root.page, "searchButton"))
-            wait(50)
             compareShown(list, "productName", ["Texas"])
 
             mouseClick(findChild(root.page, "clearButton"))
-            wait(50)
             compare(field.text, "")
             compareShown(list, "productName", ["France", "Germany", "Texas", "Svalbard"])
             compareShown(list, "sectionHeading", ["Europe", "USA", "Arctic"])
@@ -176,9 +172,12 @@ Item {
 
             fixture.cancelEntry(entry)
             tryCompare(germany, "ptrDownloadItem", null, 5000)
-            wait(50)
-            var rows = findAll(findChild(root.page, "productList").contentItem, "productRow")
-            compare(rows.filter(function(row) { return row.entry !== null }).length, 0)
+            var withEntry = function() {
+                return findAll(findChild(root.page, "productList").contentItem, "productRow")
+                           .filter(function(row) { return row.entry !== null }).length
+            }
+            tryVerify(function() { return withEntry() === 0 }, 5000)
+            compare(withEntry(), 0)
             compare(root.page.menuEntries(germany), ["download", "details", "cancelAll", "pauseAll"])
             catalogue.cancelDownloadProduct(germany)
             catalogue.pauseDownloadProduct(germany)
@@ -222,7 +221,6 @@ Item {
             openPage("StyleDownloadPage.qml", {"downloader": downloader})
             var list = findChild(root.page, "styleList")
             tryCompare(list, "count", 3)
-            wait(50)
             compareShown(list, "sectionHeading", ["Hiking", "Cycling"])
             var rows = shownTexts(list, "styleRow")
             compare(rows.map(function(row) { return row.enabled }), [true, false, true])
@@ -230,10 +228,12 @@ Item {
 
             // Downloading a style shows the progress until it is cancelled.
             var progress = findChild(root.page, "progress")
+            var asked = fixture.requestsTo("/held/")
             mouseClick(rows[2])
             verify(progress.visible)
             compare(progress.text, "Downloading style from server...")
-            wait(200)
+            // Cancelled while the server holds the style.
+            tryVerify(function() { return fixture.requestsTo("/held/") > asked }, 5000)
             mouseClick(findChild(progress, "cancelButton"))
             tryCompare(progress, "visible", false, 5000)
         }
@@ -273,6 +273,7 @@ Item {
 
         function test_cancelledListClosesTheIndicator() {
             fixture.serveList([], 20000)
+            var asked = fixture.requestsTo("/iap/getProducts")
             var downloader = fixture.createStyleDownloader()
             var component = Qt.createComponent("qrc:/qml/pages/StyleDownloadPage.qml")
             root.page = component.createObject(root, {"downloader": downloader})
@@ -280,7 +281,8 @@ Item {
             var progress = findChild(root.page, "progress")
             tryCompare(progress, "visible", true, 3000)
             compare(progress.text, "Downloading styles list...")
-            wait(200)
+            // Cancelled while the server holds the list.
+            tryVerify(function() { return fixture.requestsTo("/iap/getProducts") > asked }, 5000)
             mouseClick(findChild(progress, "cancelButton"))
             tryCompare(progress, "visible", false, 5000)
             compare(findChild(root.page, "styleList").count, 0)
