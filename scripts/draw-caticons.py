@@ -4,7 +4,9 @@
 Usage: draw-caticons.py [FOLDER]
 
 Every icon is a 64 x 64 RGBA PNG drawn from a shape function, four times
-supersampled for smooth edges, with nothing but the standard library.
+supersampled for smooth edges, with nothing but the standard library. The track
+category icons beside them come from tools/draw-category-icons (see the
+README.md of that folder).
 """
 
 import math

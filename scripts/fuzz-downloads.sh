@@ -5,7 +5,8 @@
 #                                        the test archives, hostile ones included
 #   scripts/fuzz-downloads.sh polyline   the polyline decoder
 #   scripts/fuzz-downloads.sh catalogues the list readers of the map, overlay and
-#                                        style catalogues, seeded with small replies
+#                                        style catalogues and the folder index reader
+#                                        of the Mapsforge server, seeded with small replies
 #   FUZZ_SECONDS=600   how long to fuzz (default 600)
 #   FUZZ_JOBS=1        parallel fuzzing processes
 # Extra arguments go to the fuzzer. Crashes land in build-fuzz/fuzz-artifacts-zip/
@@ -35,6 +36,7 @@ elif [ "$which" = catalogues ]; then
   printf '%s' '[{"cat":"water","pid":"Drinking water","fn":"w.db","zip_fn":"w.zip","fs":"900","zip_fs":"300"},{"cat":"food","zip_fn":"../../x.zip"}]' >"$corpus/overlays"
   printf '%s' '[{"cat":"Hiking","pid":"Alpine","zip_fn":"https://s.example/a.zip","co":"javascript:x","v":5,"d":"2023-10-29"},{"pid":"none"}]' >"$corpus/styles"
   printf '%s' '{"cat":"europe"}' >"$corpus/object"
+  printf '%s' '<pre><a href="?C=N">N</a><a href="../">up</a><a href="europe/">e</a><a href="new%20york.map">n</a></pre>' >"$corpus/index"
 else
   # Six-decimal polylines: a three-point route, a padded value, a point off the map.
   printf '%s' '_izlhA~rlgdF_{geC~ywl@_kwzCn`{nI' >"$corpus/route"

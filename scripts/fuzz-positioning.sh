@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer target over the HTTP position server's request line
-# reader with clang, AddressSanitizer and UBSan in build-fuzz/, seeds its
-# corpus with request lines and runs it with the protocol's dictionary.
+# Builds the libFuzzer target over the HTTP position server's request reader
+# (request line and header lines) with clang, AddressSanitizer and UBSan in
+# build-fuzz/, seeds its corpus with requests and runs it with the protocol's
+# dictionary.
 #   FUZZ_SECONDS=600   how long to fuzz (default 600)
 #   FUZZ_JOBS=1        parallel fuzzing processes
 # Extra arguments go to the fuzzer. Crashes land in build-fuzz/fuzz-artifacts-positionrequest/.
@@ -20,5 +21,7 @@ printf 'GET /?lat=1&lat=5&lon=2&ts=3&x&y=1=2 HTTP/1.1\r\n' >"$corpus/pairs"
 printf 'GET /?lat=48%%2E2&lon=-180&ts=253402300799\r\n' >"$corpus/edges"
 printf 'GET /?lat=1&lon=2&ts=3\0 HTTP/1.1\r\n' >"$corpus/nul"
 printf 'POST /?lat=1&lon=2&ts=3 HTTP/1.1\r\n' >"$corpus/post"
+printf 'GET /?lat=1&lon=2&ts=3 HTTP/1.1\r\nHost: 127.0.0.1\r\nSec-Fetch-Site: none\r\n\r\n' >"$corpus/typed"
+printf 'GET /?lat=1&lon=2&ts=3 HTTP/1.1\r\nOrigin: https://a.site\r\nSec-Fetch-Site: cross-site\r\n\r\n' >"$corpus/page"
 fuzz_run "$build/tests/positioning/fuzz_positionrequest" "$corpus" "$build/fuzz-artifacts-positionrequest" 8192 \
   -dict="$here/tests/positioning/positionrequest.dict" "$@"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package Ombrelin needs to build, run and test, and lays
 # Qt Location's private headers (which Debian does not ship) into third_party/.
-# Idempotent and quick when everything is already present.
+# Idempotent and quick when everything is already present. OMBRELIN_STRESS=1
+# adds stress-ng, the load of the test script's stress mode.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -47,6 +48,10 @@ packages=(
   # checks the desktop entry and opens links through it as a desktop does
   desktop-file-utils xdg-utils
 )
+# The CPU load of the test script's stress mode, only when asked for.
+if [ "${OMBRELIN_STRESS:-0}" = 1 ]; then
+  packages+=(stress-ng)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -52,6 +52,7 @@ class MapStyleManagerObject;
 class MapUnitsHandler;
 class MapInfoDownloader;
 class MapStyleDownloader;
+class MapsforgeServerBrowser;
 class OverlayInfoDownloader;
 class QmlFileDownloaderHelper;
 class SearchResult;
@@ -63,7 +64,7 @@ class TrackChartObject;
 class TrackManagerObject;
 class TrackStatsObject;
 class TripComputerObject;
-template <class T>
+template <typename T>
 class QQmlObjectListModel;
 
 /**
@@ -556,6 +557,8 @@ public:
      * folder; a downloaded style archive goes to importMapStyle().
      */
     Q_INVOKABLE MapStyleDownloader *createMapStyleDownloader();
+    /// As createMapInfoDownloader(), for the folders of the Mapsforge download server.
+    Q_INVOKABLE MapsforgeServerBrowser *createMapsforgeServerBrowser();
     /// Forgets the current cancelable process without cancelling it.
     Q_INVOKABLE void setCancelableProcessNull();
     /**
@@ -932,8 +935,12 @@ private:
      */
     bool sendElevationRequest(AbstractAltitudeDataProvider *provider, ElevationRequest kind,
                               const QList<QGeoCoordinate> &points);
-    /// Writes the valid @p altitudes into the points of @p track in order and stores it.
-    void fixTrackAltitudesInternal(const QVector<float> &altitudes, GpsTrack *track);
+    /**
+     * Writes the valid @p altitudes into the points of @p track in order,
+     * stores it and tells how many points got one, adding @p missingText
+     * (the height files that were missing, or empty).
+     */
+    void fixTrackAltitudesInternal(const QVector<float> &altitudes, GpsTrack *track, const QString &missingText);
     /// Forgets the track of a pending fix, closing it when it was read only for the fix.
     void endElevationTrackFix();
     /**

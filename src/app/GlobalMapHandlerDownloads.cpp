@@ -11,6 +11,7 @@
 #include <GlobalSettings.h>
 #include <MapInfoDownloader.h>
 #include <MapStyleDownloader.h>
+#include <MapsforgeServerBrowser.h>
 #include <OverlayInfoDownloader.h>
 #include <QmlFileDownloaderHelper.h>
 
@@ -40,6 +41,12 @@ MapInfoDownloader *GlobalMapHandler::createMapInfoDownloader()
                              m_longOperations);
 }
 
+MapsforgeServerBrowser *GlobalMapHandler::createMapsforgeServerBrowser()
+{
+    return announceCatalogue(new MapsforgeServerBrowser(MapsforgeServerBrowser::defaultRoot(), this), this,
+                             m_longOperations);
+}
+
 OverlayInfoDownloader *GlobalMapHandler::createOverlayInfoDownloader()
 {
     return announceCatalogue(new OverlayInfoDownloader(m_settings, m_backgroundDownloader, this), this,
@@ -61,14 +68,24 @@ void GlobalMapHandler::setCancelableProcessNull()
 
 void GlobalMapHandler::checkForAppUpdates()
 {
-    m_longOperations.showOverlay(tr("Checking for updates..."));
+    // The check ends by itself when the server stalls, and the user may end it sooner.
+    m_longOperations.showOverlay(tr("Checking for updates..."), true);
     auto *checker = new AppUpdateChecker(this);
+    m_longOperations.setCancelableProcess(checker);
+    connect(checker, &AppUpdateChecker::checkCanceled, this, [this, checker] {
+        m_longOperations.hideOverlay();
+        checker->deleteLater();
+    });
     connect(checker, &AppUpdateChecker::checkFinished, this,
             [this, checker](const QString &newVersionUrl, bool error) {
                 m_longOperations.hideOverlay();
+                m_longOperations.forgetCancelableProcess();
                 const GlobalLanguageHandler *language = GlobalLanguageHandler::getInstance();
                 if (error) {
-                    showMessagebox(tr("Error while checking for updates."), language->errorTitle());
+                    QString message = tr("Error while checking for updates.");
+                    if (!checker->failure().isEmpty())
+                        message += QLatin1Char('\n') + checker->failure();
+                    showMessagebox(message, language->errorTitle());
                 } else if (!newVersionUrl.isEmpty()) {
                     ExternalLinks::openInBrowser(newVersionUrl);
                 } else {

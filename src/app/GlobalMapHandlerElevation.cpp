@@ -43,6 +43,30 @@ QList<QGeoCoordinate> pointsOf(const GpsTrack *track)
     return points;
 }
 
+/// Whether @p height is one: NoHeight and below, and NaN, are none.
+bool isHeight(float height)
+{
+    return height > AbstractAltitudeDataProvider::NoHeight;
+}
+
+/**
+ * The height files of the @p points that got no height in @p heights, each
+ * once, in order, when @p provider reads height files; else none.
+ */
+QStringList missingHeightFiles(const QObject *provider, const QVector<float> &heights,
+                               const QList<QGeoCoordinate> &points)
+{
+    QStringList names;
+    if (!qobject_cast<const SRTMAltitudeProvider *>(provider))
+        return names;
+    for (int i = 0; i < points.size() && i < heights.size(); ++i) {
+        const QString name = SRTMAltitudeProvider::getFilename(points.at(i));
+        if (!isHeight(heights.at(i)) && !names.contains(name))
+            names.append(name);
+    }
+    return names;
+}
+
 } // namespace
 
 void GlobalMapHandler::initializeElevationProvider(AbstractAltitudeDataProvider *provider)
@@ -159,8 +183,23 @@ void GlobalMapHandler::altitudeReady(const QVector<float> &altitude, const QList
         showError(error.isEmpty() ? tr("Nothing found.") : error);
         return;
     }
+    // An answer without heights is no success: the message names the height files that were missing.
+    const QStringList missing = missingHeightFiles(sender(), altitude, coordinates);
+    // A wide region lacks many files: the first few stand for them.
+    constexpr int shownFiles = 8;
+    QString names = missing.mid(0, shownFiles).join(QStringLiteral(", "));
+    if (missing.size() > shownFiles)
+        names = tr("%1 and %2 more").arg(names).arg(missing.size() - shownFiles);
+    const QString missingText = missing.isEmpty() ? QString() : tr("Missing height files: %1.").arg(names);
+    const auto withMissing = [&missingText](const QString &message) {
+        return missingText.isEmpty() ? message : message + QLatin1Char('\n') + missingText;
+    };
     switch (m_elevationRequestType) {
     case ElevationRequest::Point:
+        if (!isHeight(altitude.first())) {
+            showError(withMissing(tr("No altitude is known for this point.")));
+            break;
+        }
         showMessagebox(tr("Altitude: %1%2")
                            .arg(QString::number(m_unitsHandler->convertFromMeters(altitude.first()), 'g', 6),
                                 m_unitsHandler->getShortDistanceString()),
@@ -168,29 +207,37 @@ void GlobalMapHandler::altitudeReady(const QVector<float> &altitude, const QList
         break;
     case ElevationRequest::Track:
         if (m_elevationTrack)
-            fixTrackAltitudesInternal(altitude, m_elevationTrack);
+            fixTrackAltitudesInternal(altitude, m_elevationTrack, missingText);
         break;
     case ElevationRequest::Download:
-        if (error.isEmpty())
-            showMessagebox(tr("Downloaded data."), language->successTitle());
-        else
+        if (!error.isEmpty())
             showError(tr("Download finished with status: '%1'.").arg(error));
+        else if (!missing.isEmpty())
+            showError(withMissing(tr("Not all height data could be downloaded.")));
+        else
+            showMessagebox(tr("Downloaded data."), language->successTitle());
         break;
     }
 }
 
-void GlobalMapHandler::fixTrackAltitudesInternal(const QVector<float> &altitudes, GpsTrack *track)
+void GlobalMapHandler::fixTrackAltitudesInternal(const QVector<float> &altitudes, GpsTrack *track,
+                                                 const QString &missingText)
 {
     int i = 0;
+    int written = 0;
+    int points = 0;
     for (TrackSegment *segment : track->segments) {
+        points += segment->points.size();
         for (TrackPoint *point : segment->points) {
             if (i >= altitudes.size()) {
                 qWarning("fixTrackAltitudesInternal(): altitude and number of points do not match!");
                 break;
             }
             // No height (-20000 and below) and NaN leave the point as it was.
-            if (altitudes[i] > AbstractAltitudeDataProvider::NoHeight)
+            if (isHeight(altitudes[i])) {
                 point->altitude = altitudes[i];
+                ++written;
+            }
             ++i;
         }
     }
@@ -199,6 +246,16 @@ void GlobalMapHandler::fixTrackAltitudesInternal(const QVector<float> &altitudes
         track->unload();
     m_elevationTrack.clear();
     m_elevationRequestPoints.clear();
+
+    // Either way the user learns what became of the track.
+    QString message = written == 0 ? tr("No altitude is known for the points of this track.")
+                                   : tr("The altitudes of %1 of %2 points were updated.").arg(written).arg(points);
+    if (!missingText.isEmpty())
+        message += QLatin1Char('\n') + missingText;
+    if (written == 0)
+        showError(message);
+    else
+        showMessagebox(message, GlobalLanguageHandler::getInstance()->successTitle());
 }
 
 void GlobalMapHandler::endElevationTrackFix()

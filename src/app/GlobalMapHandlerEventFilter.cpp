@@ -5,6 +5,7 @@
 
 #include "ExternalRequestEvent.h"
 #include "ExternalRequestRules.h"
+#include "TrackManagerObject.h"
 
 #include <MapInitializedEvent.h>
 #include <QmlFileDownloaderHelper.h>
@@ -53,8 +54,7 @@ bool GlobalMapHandler::eventFilter(QObject *watched, QEvent *event)
 
     if (event->type() == ExternalRequestEvent::type()) {
         auto *request = static_cast<ExternalRequestEvent *>(event);
-        // Each kind of request is carried out by the import it names; the
-        // imports of files join as they are built.
+        // Each kind of request is carried out by the import it names.
         switch (request->getRequestType()) {
         case ExternalRequestEvent::RequestType_OfflineMap:
             openOfflineMapImport(request->getText());
@@ -70,6 +70,10 @@ bool GlobalMapHandler::eventFilter(QObject *watched, QEvent *event)
             return false;
         case ExternalRequestEvent::RequestType_Icon:
             importNewIconsInternal({request->getText()});
+            event->accept();
+            return false;
+        case ExternalRequestEvent::RequestType_Track:
+            m_trackManager->importTracks({request->getText()});
             event->accept();
             return false;
         case ExternalRequestEvent::RequestType_Image:

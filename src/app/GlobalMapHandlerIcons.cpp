@@ -6,6 +6,7 @@
 
 #include <GlobalSettings.h>
 #include <GlobalUtils.h>
+#include <MFRegularFile.h>
 #include <QQmlObjectListModel.h>
 
 #include <QDir>
@@ -134,7 +135,13 @@ void GlobalMapHandler::importNewIconsInternal(const QStringList &files)
 QString GlobalMapHandler::scaleAndSaveIconForImage(const QString &folder, const QString &imagePath, int maxSize,
                                                    const QString &baseName)
 {
-    QImageReader reader(imagePath);
+    QFile source(imagePath);
+    // A FIFO or a device chosen as a picture would be read for ever.
+    if (!MFRegularFile::open(source)) {
+        qWarning().noquote() << "Error reading image " + imagePath;
+        return QString();
+    }
+    QImageReader reader(&source, QFileInfo(imagePath).suffix().toLatin1());
     const QSize size = reader.size();
     if (size.isValid() && maxSize < qMax(size.width(), size.height()))
         reader.setScaledSize(size.scaled(maxSize, maxSize, Qt::KeepAspectRatio));

@@ -9,6 +9,7 @@
 #include <DataFolders.h>
 #include <GlobalSettings.h>
 #include <GlobalUtils.h>
+#include <MFRegularFile.h>
 #include <MapsforgeStyleSettings.h>
 
 #include <QDir>
@@ -145,7 +146,8 @@ void GlobalMapHandler::cloneStyle(MapStyleObject *style)
         const QFileInfo theme(fullPath);
         const QString copy =
             GlobalUtils::getNextValidFilename(theme.absolutePath(), theme.baseName(), theme.suffix());
-        if (!QFile::copy(fullPath, copy)) {
+        // A FIFO or a device in the folder would be read for ever.
+        if (!MFRegularFile::check(fullPath) || !QFile::copy(fullPath, copy)) {
             qWarning().noquote() << "Error copying file " + fullPath + " to " + copy;
             delete clone;
             showError(tr("Error copying the style file '%1'.").arg(fullPath));

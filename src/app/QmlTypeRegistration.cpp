@@ -21,6 +21,7 @@
 #include <LivePollingServiceUser.h>
 #include <Map3DObject.h>
 #include <MapInfoDownloader.h>
+#include <MapsforgeServerBrowser.h>
 #include <MapFileObject.h>
 #include <MapStyleDownloadItem.h>
 #include <MapStyleDownloadItemModel.h>
@@ -123,6 +124,7 @@ const QmlType qmlTypes[] = {
     {"MapInfoDownloader", &uncreatable<MapInfoDownloader>},
     {"OverlayInfoDownloader", &uncreatable<OverlayInfoDownloader>},
     {"MapStyleDownloader", &uncreatable<MapStyleDownloader>},
+    {"MapsforgeServerBrowser", &uncreatable<MapsforgeServerBrowser>},
     {"AbstractSearchProvider", &uncreatable<AbstractSearchProvider>},
     {"AbstractRoutingProvider", &uncreatable<AbstractRoutingProvider>},
     {"AbstractAltitudeDataProvider", &uncreatable<AbstractAltitudeDataProvider>},

@@ -83,21 +83,41 @@ RunningInstance::HandOver RunningInstance::handOver(const QStringList &requests,
     }
     QDeadlineTimer deadline(timeoutMs);
     QLocalSocket socket;
-    // The running program may still be on its way to listening.
+    // The running program may still be on its way to listening, or gone.
     for (;;) {
         socket.connectToServer(m_socketPath);
         if (socket.waitForConnected(int(qMax<qint64>(0, deadline.remainingTime()))))
             break;
+        // A holder that has ended (or died) meanwhile leaves its lock to this start.
+        if (m_lock.tryLock(0))
+            return NotRunning;
         if (deadline.hasExpired())
-            return NoAnswer;
+            return noAnswer();
         QThread::msleep(20);
     }
     socket.write(message);
     while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(int(deadline.remainingTime()))) {
     }
-    if (!socket.waitForReadyRead(int(qMax<qint64>(0, deadline.remainingTime()))))
-        return NoAnswer;
-    return socket.read(1) == QByteArray(1, acknowledgement) ? HandedOver : NoAnswer;
+    if (socket.waitForReadyRead(int(qMax<qint64>(0, deadline.remainingTime())))
+        && socket.read(1) == QByteArray(1, acknowledgement))
+        return HandedOver;
+    return noAnswer();
+}
+
+RunningInstance::HandOver RunningInstance::noAnswer()
+{
+    // A holder that ended while it was asked no longer counts: its lock is
+    // taken over here, and listen() replaces its socket.
+    if (m_lock.tryLock(0))
+        return NotRunning;
+    qint64 pid = 0;
+    m_blockingProcessId = m_lock.getLockInfo(&pid, nullptr, nullptr) ? pid : 0;
+    return NoAnswer;
+}
+
+qint64 RunningInstance::blockingProcessId() const
+{
+    return m_blockingProcessId;
 }
 
 bool RunningInstance::listen()

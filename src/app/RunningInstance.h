@@ -17,7 +17,11 @@ class QLocalSocket;
  * The first start holds a lock file and listens on a local socket, both in
  * the user's runtime folder, the socket open to the same user only. A later
  * start finds the lock taken, hands its requests (files and links) to the
- * running program over the socket and ends. A message is the request list as
+ * running program over the socket and ends. When the owner of the lock has
+ * gone meanwhile (it ended, or died without removing its socket), the later
+ * start takes the lock and the socket over and becomes the running program;
+ * when the owner still runs but does not answer, the later start can name
+ * it (blockingProcessId()). A message is the request list as
  * a QDataStream of a QStringList behind its length; the receiver refuses
  * messages above maxMessageBytes and connections that stay incomplete, and
  * answers a whole message with one byte.
@@ -29,7 +33,7 @@ class RunningInstance : public QObject
 public:
     /// The outcome of handOver().
     enum HandOver {
-        NotRunning, ///< this start is the first: call listen()
+        NotRunning, ///< this start is the first, or its predecessor has gone: call listen()
         HandedOver, ///< the running program took the requests
         NoAnswer, ///< a program holds the lock but took nothing
     };
@@ -48,9 +52,12 @@ public:
 
     /**
      * Takes the lock, or hands @p requests to the program that holds it,
-     * waiting at most @p timeoutMs for its answer.
+     * waiting at most @p timeoutMs for its answer. A holder that ends within
+     * that time leaves the lock to this start (NotRunning).
      */
     HandOver handOver(const QStringList &requests, int timeoutMs = 5000);
+    /// The process that holds the lock and gave no answer, after handOver() gave NoAnswer; 0 when unknown.
+    qint64 blockingProcessId() const;
     /// Listens for later starts; false when the socket cannot be made. Call after handOver() gave NotRunning.
     bool listen();
 
@@ -59,10 +66,13 @@ Q_SIGNALS:
     void requestsReceived(const QStringList &requests);
 
 private:
+    /// The lock's holder gave no answer: takes the lock when it has gone, else notes who it is.
+    HandOver noAnswer();
     void takeConnection(QLocalSocket *socket);
     void readMessage(QLocalSocket *socket);
 
     QString m_socketPath;
     QLockFile m_lock;
     QLocalServer *m_server = nullptr;
+    qint64 m_blockingProcessId = 0;
 };

@@ -8,7 +8,8 @@ class QSocketNotifier;
  * Ends the program on SIGTERM and SIGINT the way the user would: the
  * program's windows are closed by their normal close path (the main window
  * stores its geometry), the event loop ends and the teardown stores what is
- * unsaved before the process exits with 0. A program without windows (a
+ * unsaved before the process exits with 0; background work that does not end
+ * in time is left behind (ProcessEnd). A program without windows (a
  * QCoreApplication) just leaves its event loop.
  *
  * A signal handler may do almost nothing, so it only writes a byte into a

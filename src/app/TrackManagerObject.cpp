@@ -11,6 +11,7 @@
 #include <GlobalSettings.h>
 #include <GlobalUtils.h>
 #include <LocationManager.h>
+#include <MFRegularFile.h>
 #include <MapUnitsHandler.h>
 #include <PropertyAssign.h>
 #include <TrackWaypoint.h>
@@ -56,7 +57,8 @@ QString copyToFreeName(const DataFolders &folders, DataFolders::Kind kind, const
     const QString target =
         GlobalUtils::getNextValidFilename(folders.folder(kind), info.baseName(), info.suffix());
     // QFile::copy() never replaces a file, so a name taken meanwhile fails the copy.
-    if (!source.isEmpty() && QFile::copy(source, target))
+    // A FIFO or a device in the folder would be read for ever.
+    if (MFRegularFile::check(source) && QFile::copy(source, target))
         return target;
     qWarning().noquote() << QStringLiteral("Error copying %1 to %2").arg(QLatin1String(field), target);
     return QString();

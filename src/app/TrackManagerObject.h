@@ -160,7 +160,9 @@ public:
      * with @p track null every checked visible track, each named after the
      * track (or after its time when @p filename's base name is "%%date%%");
      * with @p track and @p filename that track into @p filename; with
-     * @p track alone that track into a file chosen in a save dialog. Files
+     * @p track alone that track into a file chosen in a save dialog, in the
+     * format that the typed name's suffix names, else in the format of the
+     * file type chosen there. Files
      * never overwrite existing ones: a taken name gets "_0", "_1" … before
      * the suffix. @p format is "gpx" or "kml" (GPX for anything else).
      * trackExportFinished(false, "ok") follows, or (true, message) naming

@@ -14,6 +14,7 @@
 #include <DatabaseManager.h>
 #include <GlobalSettings.h>
 #include <GlobalUtils.h>
+#include <MFRegularFile.h>
 #include <TrackPoint.h>
 #include <TrackSegment.h>
 #include <TrackWaypoint.h>
@@ -108,8 +109,10 @@ qlonglong storeTrackFile(DatabaseManager *database, const QString &path, qlonglo
                          QString *error)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = unreadableFileMessage(path, file.errorString());
+    QString reason;
+    // A FIFO or a device named like a track file would be read for ever.
+    if (!MFRegularFile::open(file, &reason)) {
+        *error = unreadableFileMessage(path, reason);
         return -1;
     }
     const std::unique_ptr<AbstractTrackReader> reader(AbstractTrackReader::getReaderForFormat(path, true, true));
@@ -125,6 +128,24 @@ qlonglong storeTrackFile(DatabaseManager *database, const QString &path, qlonglo
         return -1;
     }
     return track->dbRowId();
+}
+
+/**
+ * The format of a file chosen in the export dialog: the suffix typed into the
+ * name when it is a track format's, else the one of the filter chosen in the
+ * dialog, else GPX.
+ */
+QString dialogExportFormat(const QString &path, const QString &filter)
+{
+    const QStringList formats = AbstractTrackReader::getSupportedTrackFileTypes(false);
+    const QString typed = QFileInfo(path).suffix().toLower();
+    if (formats.contains(typed))
+        return typed;
+    for (const QString &format : formats) {
+        if (filter.contains(QStringLiteral("*.") + format, Qt::CaseInsensitive))
+            return format;
+    }
+    return formats.first();
 }
 
 /// "gpx" or "kml": anything but "kml" (in any case) is written as GPX.
@@ -383,14 +404,14 @@ void TrackManagerObject::exportTracks(GpsTrack *track, const QString &filename, 
     } else {
         tracks << track;
         if (target.isEmpty()) {
+            QString chosenFilter;
             target = QFileDialog::getSaveFileName(
                 nullptr, tr("Export track"),
                 m_settings->lastTrackExportPath() + QLatin1Char('/') + GlobalUtils::makeFilenameValid(track->name()),
-                AbstractTrackReader::getValidExportFormats(), nullptr, QFileDialog::DontConfirmOverwrite);
+                AbstractTrackReader::getValidExportFormats(), &chosenFilter, QFileDialog::DontConfirmOverwrite);
             if (target.isEmpty())
                 return;
-            targetFormat = target.endsWith(QLatin1String("kml"), Qt::CaseInsensitive) ? QStringLiteral("kml")
-                                                                                      : QStringLiteral("gpx");
+            targetFormat = dialogExportFormat(target, chosenFilter);
         }
     }
     if (tracks.isEmpty())

@@ -1,7 +1,10 @@
 #include "CommandLineRequests.h"
 #include "MainAppObject.h"
+#include "ProcessEnd.h"
 #include "RunningInstance.h"
 #include "TerminationSignals.h"
+
+#include <GlobalSettings.h>
 
 #include <QApplication>
 #include <QDir>
@@ -27,7 +30,12 @@ int main(int argc, char *argv[])
     case RunningInstance::HandedOver:
         return 0;
     case RunningInstance::NoAnswer:
-        std::fputs("Ombrelin is running already but does not answer.\n", stderr);
+        // Named, so that the user can end it: a later start would meet it again.
+        if (const qint64 blocking = instance.blockingProcessId())
+            std::fprintf(stderr, "Ombrelin is running already (process %lld) but does not answer.\n",
+                         static_cast<long long>(blocking));
+        else
+            std::fputs("Ombrelin is running already but does not answer.\n", stderr);
         return 1;
     case RunningInstance::NotRunning:
         break;
@@ -40,5 +48,9 @@ int main(int argc, char *argv[])
     TerminationSignals terminationSignals;
     MainAppObject mainApp;
     mainApp.requestAppReload();
-    return application.exec();
+    const int exitCode = application.exec();
+    // Stored before anything can keep the process waiting; the teardown stores the rest.
+    GlobalSettings::getInstance()->saveSettings();
+    ProcessEnd::endBackgroundWork(exitCode);
+    return exitCode;
 }

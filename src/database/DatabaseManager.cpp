@@ -194,6 +194,11 @@ bool DatabaseManager::addElevationDataProviderParameters(QObject *provider)
     return addDatabaseParameterItem(qobject_cast<DatabaseParameterInterface *>(provider));
 }
 
+bool DatabaseManager::addOverlayProviderParameters(QObject *overlay)
+{
+    return addDatabaseParameterItem(qobject_cast<DatabaseParameterInterface *>(overlay));
+}
+
 bool DatabaseManager::addLiveTrackingServiceParameters(QObject *service)
 {
     return addDatabaseParameterItem(qobject_cast<DatabaseParameterInterface *>(service));

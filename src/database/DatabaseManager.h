@@ -144,6 +144,7 @@ public:
     Q_INVOKABLE bool addSearchProviderParameters(QObject *provider);
     Q_INVOKABLE bool addRoutingProviderParameters(QObject *provider);
     Q_INVOKABLE bool addElevationDataProviderParameters(QObject *provider);
+    Q_INVOKABLE bool addOverlayProviderParameters(QObject *overlay);
     Q_INVOKABLE bool addLiveTrackingServiceParameters(QObject *service);
     Q_INVOKABLE bool addLivePollingServiceParameters(QObject *service);
     ///@}

@@ -56,15 +56,16 @@ bool AbstractBackgroundDownloader::isTargetInDataFolders(const QString &target)
     return false;
 }
 
-bool AbstractBackgroundDownloader::restartDownloaded(BackgroundDownloadItem *item)
+bool AbstractBackgroundDownloader::prepareDownloadAgain(BackgroundDownloadItem *item, qlonglong statedSize)
 {
-    if (item->itemState() != BackgroundDownloadItem::State_Downloaded)
-        return true;
-    const QString target = item->targetFilename();
-    // A target outside the data folders is left alone; the queue fails the item.
-    if (QFileInfo::exists(target) && isTargetInDataFolders(target) && !QFile::remove(target))
-        return false;
-    item->update_bytesDownloaded(0);
+    if (item->itemState() == BackgroundDownloadItem::State_Downloaded) {
+        const QString target = item->targetFilename();
+        // A target outside the data folders is left alone; the queue fails the item.
+        if (QFileInfo::exists(target) && isTargetInDataFolders(target) && !QFile::remove(target))
+            return false;
+        item->update_bytesDownloaded(0);
+    }
+    item->update_fileSize(statedSize > 0 ? statedSize : -1);
     return true;
 }
 

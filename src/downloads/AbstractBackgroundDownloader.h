@@ -64,13 +64,16 @@ public:
     static bool isTargetInDataFolders(const QString &target);
 
     /**
-     * Readies a downloaded @p item for a fresh download: deletes its file
-     * (when it exists and the queue may touch it) and sets its bytes
-     * downloaded to 0. False, with nothing changed, when the file cannot be
-     * deleted (it is open elsewhere). An item in any other state is left as
-     * it is, to continue from its bytes on disk.
+     * Readies @p item for another download through its existing entry. A
+     * downloaded item loses its file (when it exists and the queue may touch
+     * it) and its bytes downloaded go to 0; an item in any other state keeps
+     * its bytes on disk, to continue from them. In every state the size the
+     * file must reach becomes @p statedSize, the size a catalogue states now
+     * (-1: none, the server's answer decides): the size of an earlier download
+     * is out of date once the file changed on the server. False, with
+     * nothing changed, when the file cannot be deleted (it is open elsewhere).
      */
-    static bool restartDownloaded(BackgroundDownloadItem *item);
+    static bool prepareDownloadAgain(BackgroundDownloadItem *item, qlonglong statedSize);
 
     /**
      * Deletes the row of @p item (unless an import has replaced its database)

@@ -1,6 +1,7 @@
 #include "AppUpdateChecker.h"
 
 #include <DefaultMapServers.h>
+#include <InteractiveRequests.h>
 #include <MainThreadNetworkManager.h>
 #include <WebAddress.h>
 
@@ -50,10 +51,26 @@ void AppUpdateChecker::checkForUpdates()
     request.setAttribute(QNetworkRequest::HttpPipeliningAllowedAttribute, true);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
+    // A server that stops sending ends the check after the transfer timeout.
+    InteractiveRequests::prepare(request);
+    m_failure.clear();
     m_currentReply = m_networkManager->get(request);
+    InteractiveRequests::limitBody(m_currentReply, maxReplyBytes);
     connect(m_currentReply, &QNetworkReply::finished, this, &AppUpdateChecker::networkReplyFinished);
     connect(m_currentReply, &QNetworkReply::errorOccurred, this,
             &AppUpdateChecker::networkReplyError);
+}
+
+void AppUpdateChecker::cancelRequest()
+{
+    QNetworkReply *reply = m_currentReply;
+    if (!reply)
+        return;
+    m_currentReply = nullptr;
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
+    Q_EMIT checkCanceled();
 }
 
 void AppUpdateChecker::networkReplyFinished()
@@ -63,6 +80,8 @@ void AppUpdateChecker::networkReplyFinished()
         return;
     QString newVersionUrl;
     bool error = reply->error() != QNetworkReply::NoError;
+    if (error)
+        m_failure = InteractiveRequests::errorText(reply);
     if (!error) {
         const QByteArray body = reply->readAll();
         QJsonParseError parseError;
@@ -91,8 +110,11 @@ void AppUpdateChecker::networkReplyFinished()
 
 void AppUpdateChecker::networkReplyError(QNetworkReply::NetworkError error)
 {
-    if (error == QNetworkReply::OperationCanceledError)
+    if (m_currentReply && InteractiveRequests::isOversized(m_currentReply)) {
+        qWarning().noquote() << "AppUpdateChecker error: " + InteractiveRequests::errorText(m_currentReply);
         return;
+    }
+    // The user's cancel disconnects the reply first: a cancel error here is the transfer timeout.
     qWarning().noquote().nospace() << "AppUpdateChecker error: "
                                    << QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <CancelableProcess.h>
+
 #include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
@@ -18,20 +20,37 @@ class QNetworkAccessManager;
  * "version", the newest release number (a JSON number), and "url", the page
  * of that release. The address is only reported, for the user's web browser;
  * nothing is downloaded or run, and an address that is not http or https
- * counts as an error. GUI thread only.
+ * counts as an error, as does an answer longer than maxReplyBytes. A server
+ * that sends nothing for the transfer timeout of InteractiveRequests fails
+ * the check, and failure() names it; the user may end the check sooner
+ * (cancelRequest()), which ends it with checkCanceled() instead. GUI thread
+ * only.
  */
-class AppUpdateChecker : public QObject
+class AppUpdateChecker : public QObject, public CancelableProcess
 {
     Q_OBJECT
+    Q_INTERFACES(CancelableProcess)
 
 public:
+    /// The longest answer read: a number and an address.
+    static constexpr qint64 maxReplyBytes = 64 * 1024;
+
     /// A checker on the shared network access manager of the GUI thread.
     explicit AppUpdateChecker(QObject *parent = nullptr);
     /// A check still in flight is dropped without a signal.
     ~AppUpdateChecker() override;
 
-    /// Sends the request; checkFinished() follows.
+    /// Sends the request; checkFinished() or, after cancelRequest(), checkCanceled() follows.
     void checkForUpdates();
+    /// Ends the check in flight with checkCanceled(); nothing when none runs.
+    void cancelRequest() override;
+
+    /**
+     * Why the transfer of the last check failed, for the user (the server
+     * that sent nothing, the network's error); empty when an answer arrived,
+     * also one that is no valid release record.
+     */
+    QString failure() const { return m_failure; }
 
     /**
      * The running release: one integer of the build, major × 100 + minor for
@@ -53,6 +72,8 @@ Q_SIGNALS:
      * running one is the newest.
      */
     void checkFinished(const QString &newVersionUrl, bool error);
+    /// The user ended the check; no checkFinished() follows.
+    void checkCanceled();
 
 private Q_SLOTS:
     void networkReplyFinished();
@@ -61,4 +82,5 @@ private Q_SLOTS:
 private:
     QNetworkAccessManager *m_networkManager;
     QPointer<QNetworkReply> m_currentReply;
+    QString m_failure;
 };

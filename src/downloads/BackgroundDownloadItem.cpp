@@ -103,3 +103,9 @@ bool BackgroundDownloadItem::update_progress(float progress)
     return PropertyAssign::assign(this, m_progress, progress,
                                   &BackgroundDownloadItem::progressChanged);
 }
+
+bool BackgroundDownloadItem::update_failureReason(const QString &failureReason)
+{
+    return PropertyAssign::assign(this, m_failureReason, failureReason,
+                                  &BackgroundDownloadItem::failureReasonChanged);
+}

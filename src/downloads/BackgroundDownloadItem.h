@@ -34,6 +34,11 @@ class BackgroundDownloadItem : public QObject
                    NOTIFY downloadTypeChanged)
     /// Fraction of the file on disk during a download, 0 to 1; not stored.
     Q_PROPERTY(float progress READ progress NOTIFY progressChanged)
+    /**
+     * Why the last download of this run failed, for the user; empty while
+     * none failed. Not stored: after a restart a failed item says nothing.
+     */
+    Q_PROPERTY(QString failureReason READ failureReason NOTIFY failureReasonChanged)
 
 public:
     /// Where an item stands in the queue (DOWNLOAD_QUEUE.dl_state).
@@ -75,6 +80,7 @@ public:
     ItemState itemState() const { return m_itemState; }
     DownloadType downloadType() const { return m_downloadType; }
     float progress() const { return m_progress; }
+    QString failureReason() const { return m_failureReason; }
 
     /// The translated text of the item's own state.
     Q_INVOKABLE QString getStateAsString() const;
@@ -95,6 +101,7 @@ Q_SIGNALS:
     void itemStateChanged(BackgroundDownloadItem::ItemState itemState);
     void downloadTypeChanged(BackgroundDownloadItem::DownloadType downloadType);
     void progressChanged(float progress);
+    void failureReasonChanged(const QString &failureReason);
 
 private:
     // The database gives a newly inserted item its row id; the queue and the
@@ -109,6 +116,7 @@ private:
     bool update_bytesDownloaded(qlonglong bytesDownloaded);
     bool update_itemState(BackgroundDownloadItem::ItemState itemState);
     bool update_progress(float progress);
+    bool update_failureReason(const QString &failureReason);
 
     qlonglong m_dbRowId;
     QString m_url;
@@ -118,4 +126,5 @@ private:
     ItemState m_itemState;
     DownloadType m_downloadType;
     float m_progress = 0.0f;
+    QString m_failureReason;
 };

@@ -1,29 +1,50 @@
 #include "CatalogueReply.h"
 
+#include <DefaultMapServers.h>
+#include <ShownText.h>
 #include <WebAddress.h>
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QUrl>
 
-bool CatalogueReply::readProducts(const QByteArray &data, QList<QJsonObject> *products)
+CatalogueReply::Reading CatalogueReply::readProducts(const QByteArray &data, QList<QJsonObject> *products)
 {
     const QJsonDocument document = QJsonDocument::fromJson(data);
     if (document.isNull())
-        return false;
+        return Reading::NoJson;
     const QJsonArray elements = document.array();
     for (const QJsonValue &element : elements) {
         const QJsonObject product = element.toObject();
-        if (product.contains(QLatin1String("cat")))
-            products->append(product);
+        if (!product.contains(QLatin1String("cat")))
+            continue;
+        if (products->size() == MaxListEntries) {
+            products->clear();
+            return Reading::TooManyEntries;
+        }
+        products->append(product);
     }
-    return true;
+    return Reading::Read;
+}
+
+QString CatalogueReply::tooManyEntriesMessage()
+{
+    const QUrl server(DefaultMapServers::ownServer(DefaultMapServers::CatalogueHost));
+    return QCoreApplication::translate("CatalogueReply", "The catalogue of %1 lists more than %n entries.", nullptr,
+                                       MaxListEntries)
+        .arg(server.host());
 }
 
 QString CatalogueReply::text(const QJsonObject &product, QLatin1String key)
 {
     return product.value(key).toString();
+}
+
+QString CatalogueReply::shownText(const QJsonObject &product, QLatin1String key)
+{
+    return ShownText::cut(text(product, key), ShownText::NameLength);
 }
 
 qlonglong CatalogueReply::size(const QJsonObject &product, QLatin1String key)

@@ -1,5 +1,7 @@
 #include "GlobalUtils.h"
 
+#include <MFRegularFile.h>
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
@@ -110,9 +112,30 @@ QString GlobalUtils::getRandomString()
         QByteArray(reinterpret_cast<const char *>(bits.data()), sizeof(bits)).toHex());
 }
 
+QString GlobalUtils::Polyline::problem() const
+{
+    if (invalidPoints > 0) {
+        QString problem =
+            QStringLiteral("invalid coordinate %1, %2").arg(firstInvalidLatitude).arg(firstInvalidLongitude);
+        if (invalidPoints > 1)
+            problem += QStringLiteral(" and %1 more").arg(invalidPoints - 1);
+        return problem;
+    }
+    return cutOff ? QStringLiteral("a value cut off at the end") : QString();
+}
+
 QList<QGeoCoordinate> GlobalUtils::decodeGooglePolyline(const QByteArray &data)
 {
-    QList<QGeoCoordinate> points;
+    const Polyline polyline = readGooglePolyline(data);
+    // One line for the whole polyline: a long broken one would flood the log.
+    if (polyline.invalidPoints > 0)
+        qWarning().noquote() << "decodeGooglePolyline:" << polyline.problem();
+    return polyline.points;
+}
+
+GlobalUtils::Polyline GlobalUtils::readGooglePolyline(const QByteArray &data)
+{
+    Polyline polyline;
     int position = 0;
     const int length = data.size();
 
@@ -137,21 +160,23 @@ QList<QGeoCoordinate> GlobalUtils::decodeGooglePolyline(const QByteArray &data)
     while (position < length) {
         qint64 latitudeDelta = 0;
         qint64 longitudeDelta = 0;
-        if (!nextValue(latitudeDelta) || !nextValue(longitudeDelta))
+        if (!nextValue(latitudeDelta) || !nextValue(longitudeDelta)) {
+            polyline.cutOff = true;
             break;
+        }
         latitudeSum += latitudeDelta;
         longitudeSum += longitudeDelta;
         const double latitude = double(latitudeSum) / 1e6;
         const double longitude = double(longitudeSum) / 1e6;
         const QGeoCoordinate coordinate(latitude, longitude);
         if (coordinate.isValid()) {
-            points.append(coordinate);
-        } else {
-            qWarning().nospace() << "decodeGooglePolyline: invalid coordinate " << latitude << ", "
-                                 << longitude;
+            polyline.points.append(coordinate);
+        } else if (polyline.invalidPoints++ == 0) {
+            polyline.firstInvalidLatitude = latitude;
+            polyline.firstInvalidLongitude = longitude;
         }
     }
-    return points;
+    return polyline;
 }
 
 QString GlobalUtils::getFilesizeStringFromBytes(qint64 bytes)
@@ -165,7 +190,8 @@ QString GlobalUtils::getFilesizeStringFromBytes(qint64 bytes)
 bool GlobalUtils::copyFile(const QString &source, const QString &target)
 {
     QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
+    // A FIFO or a device would be read for ever.
+    if (!MFRegularFile::open(in))
         return false;
     QFile out(target);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))

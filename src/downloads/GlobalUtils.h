@@ -15,6 +15,23 @@ class GlobalUtils
 public:
     GlobalUtils() = default;
 
+    /// An encoded polyline as read, with what was wrong with it.
+    struct Polyline
+    {
+        /// The points within ±90/±180, in order.
+        QList<QGeoCoordinate> points;
+        /// How many points lay outside ±90/±180 and were left out.
+        int invalidPoints = 0;
+        /// The first of them.
+        double firstInvalidLatitude = 0;
+        double firstInvalidLongitude = 0;
+        /// Whether the data ended inside a value, which was left out.
+        bool cutOff = false;
+
+        /// What is wrong with the data for a log line, invalid points first; empty when nothing is.
+        QString problem() const;
+    };
+
     /**
      * @p name with every part a file system forbids replaced by one space:
      * a whole name that is a device name (PRN, AUX, NUL, CON, COM1–9, LPT1–9,
@@ -61,10 +78,12 @@ public:
 
     /**
      * The points of an encoded polyline with six decimals (as OSRM sends
-     * them). Points outside ±90/±180 are skipped with a warning; a value cut
-     * off at the end of @p data ends the list.
+     * them). Points outside ±90/±180 are skipped, with one warning for all
+     * of them; a value cut off at the end of @p data ends the list.
      */
     static QList<QGeoCoordinate> decodeGooglePolyline(const QByteArray &data);
+    /// The polyline of @p data as decodeGooglePolyline() reads it, without a warning.
+    static Polyline readGooglePolyline(const QByteArray &data);
 
     /// @p bytes in MiB with two decimals and "MB" below 1024 MiB, else in GiB and "GB".
     static QString getFilesizeStringFromBytes(qint64 bytes);

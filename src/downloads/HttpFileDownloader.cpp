@@ -1,5 +1,6 @@
 #include "HttpFileDownloader.h"
 
+#include <InteractiveRequests.h>
 #include <MainThreadNetworkManager.h>
 #include <WebAddress.h>
 
@@ -120,8 +121,7 @@ bool HttpFileDownloader::prepare(const QUrl &url, QIODevice *device)
 
 void HttpFileDownloader::cancelDownload()
 {
-    if (m_reply)
-        m_reply->abort();
+    InteractiveRequests::abort(m_reply);
 }
 
 void HttpFileDownloader::clearBuffer()
@@ -139,6 +139,8 @@ QNetworkRequest HttpFileDownloader::request() const
     // Qt would unpack gzip and deflate bodies on its own: the bytes on disk
     // would no longer be the file's, nor match byte ranges and lengths.
     request.setRawHeader("Accept-Encoding", "identity");
+    // A server that stops sending ends the download after the transfer timeout.
+    InteractiveRequests::prepare(request);
     return request;
 }
 
@@ -306,7 +308,8 @@ QString HttpFileDownloader::beyondLimit(qint64 size) const
 {
     if (m_sizeLimit <= 0 || size <= m_sizeLimit)
         return QString();
-    return downloadError(tr("the answer is longer than %1 bytes").arg(m_sizeLimit));
+    const QString server = m_url.adjusted(QUrl::RemoveUserInfo).authority();
+    return downloadError(tr("the answer of %1 is longer than %2 bytes").arg(server).arg(m_sizeLimit));
 }
 
 bool HttpFileDownloader::write(const QByteArray &bytes)
@@ -377,7 +380,12 @@ void HttpFileDownloader::networkReplyError(QNetworkReply::NetworkError error)
     QNetworkReply *reply = m_reply;
     if (!reply || abandonedWithoutDevice())
         return;
-    if (m_reportCancelAsError || error != QNetworkReply::OperationCanceledError) {
+    if (!InteractiveRequests::isAbortedByUs(reply, error)) {
+        // A stall too: the transfer timeout ends a request like an abort, but it is a failure.
+        finish(downloadError(InteractiveRequests::errorText(reply)));
+        return;
+    }
+    if (m_reportCancelAsError) {
         finish(downloadError(WebAddress::withoutQueries(reply->errorString())));
         return;
     }

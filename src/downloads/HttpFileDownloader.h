@@ -36,8 +36,11 @@ class QNetworkRequest;
  *
  * Only http and https addresses are fetched, and redirects only ever go from
  * https to https. Bodies are fetched without content coding, so that the
- * bytes on disk are the file's own. The status of an answer that Qt does not
- * count as an error is not examined further; nothing is retried.
+ * bytes on disk are the file's own. A request that goes the transfer
+ * timeout of InteractiveRequests without a byte of its answer (a server that
+ * never answers or stalls in the middle of a body) fails with an error naming
+ * the server, also when aborts are no errors. The status of an answer that Qt
+ * does not count as an error is not examined further; nothing is retried.
  */
 class HttpFileDownloader : public QObject
 {

@@ -5,6 +5,7 @@
 #include <DefaultMapServers.h>
 #include <GlobalLanguageHandler.h>
 #include <GlobalSettings.h>
+#include <ShownText.h>
 
 
 #include <algorithm>
@@ -52,7 +53,7 @@ ProductInfoDownloadItem *MapInfoDownloader::readProduct(const QJsonObject &produ
     using namespace CatalogueReply;
     auto *item = new ProductInfoDownloadItem;
 
-    const QString category = text(product, QLatin1String("cat"));
+    const QString category = shownText(product, QLatin1String("cat"));
     if (!category.isEmpty()) {
         const auto ranked = std::find_if(std::begin(rankedCategories), std::end(rankedCategories),
                                          [&](const RankedCategory &entry) {
@@ -63,13 +64,15 @@ ProductInfoDownloadItem *MapInfoDownloader::readProduct(const QJsonObject &produ
         else
             setSection(item, capitalised(category), item->sectionPriority());
     }
-    item->update_name(regionName(text(product, QLatin1String("pid"))));
+    item->update_name(regionName(shownText(product, QLatin1String("pid"))));
 
     if (product.contains(QLatin1String("k"))) {
-        QStringList regions = text(product, QLatin1String("k")).split(QLatin1Char(','));
+        QStringList regions =
+            ShownText::cut(text(product, QLatin1String("k")), ShownText::DescriptionLength).split(QLatin1Char(','));
         for (QString &region : regions)
             region = regionName(region);
-        item->update_details(tr("Vector map of: %1.").arg(regions.join(QStringLiteral(", "))));
+        item->update_details(ShownText::cut(tr("Vector map of: %1.").arg(regions.join(QStringLiteral(", "))),
+                                            ShownText::DescriptionLength));
     }
     if (product.contains(QLatin1String("fn"))) {
         const QString filename = text(product, QLatin1String("fn"));

@@ -23,6 +23,15 @@ MapStyleDownloader::MapStyleDownloader(const QString &folder, QObject *parent)
     connect(m_downloader, &HttpFileDownloader::downloadFinished, this, &MapStyleDownloader::downloadFinished);
 }
 
+MapStyleDownloader::~MapStyleDownloader()
+{
+    if (!m_styleMode || !m_downloader->isBusy())
+        return;
+    // Dropped without a signal: the page that waited for it is gone.
+    delete m_downloader;
+    removeTarget();
+}
+
 bool MapStyleDownloader::set_remoteStylesList(MapStyleDownloadItemModel *remoteStylesList)
 {
     if (m_remoteStylesList == remoteStylesList)
@@ -106,18 +115,21 @@ void MapStyleDownloader::processDownloadedListInternal(const QByteArray &data)
 {
     using namespace CatalogueReply;
     QList<QJsonObject> styles;
-    if (!readProducts(data, &styles)) {
-        Q_EMIT showMessage(tr("Error parsing result from webserver. Please try again in a few minutes "
-                              "and contact us if the problem persists."),
+    const Reading reading = readProducts(data, &styles);
+    if (reading != Reading::Read) {
+        Q_EMIT showMessage(reading == Reading::TooManyEntries
+                               ? tooManyEntriesMessage()
+                               : tr("Error parsing result from webserver. Please try again in a few minutes "
+                                    "and contact us if the problem persists."),
                            GlobalLanguageHandler::getInstance()->errorTitle());
     }
     for (const QJsonObject &style : qAsConst(styles)) {
         auto *item = new MapStyleDownloadItem;
-        item->update_section(text(style, QLatin1String("cat")));
-        item->update_name(text(style, QLatin1String("pid")));
+        item->update_section(shownText(style, QLatin1String("cat")));
+        item->update_name(shownText(style, QLatin1String("pid")));
         item->update_url(webAddress(text(style, QLatin1String("zip_fn"))));
         item->update_website(webAddress(text(style, QLatin1String("co"))));
-        item->update_version(text(style, QLatin1String("v")));
+        item->update_version(shownText(style, QLatin1String("v")));
         item->update_time(localMidnight(text(style, QLatin1String("d"))));
         if (m_remoteStylesList)
             m_remoteStylesList->append(item);

@@ -21,7 +21,7 @@ class QIODevice;
  * failed), except a successful style download, whose progress the import
  * takes over. Only http and https addresses are downloaded, and the list
  * reply is read up to CatalogueReply::MaxListBytes. One request at a time;
- * GUI thread only.
+ * GUI thread only. Nothing half-downloaded outlives the downloader.
  */
 class MapStyleDownloader : public QObject, public CancelableProcess
 {
@@ -33,6 +33,8 @@ class MapStyleDownloader : public QObject, public CancelableProcess
 public:
     /// A downloader that writes style archives into @p folder.
     explicit MapStyleDownloader(const QString &folder, QObject *parent = nullptr);
+    /// A style archive still downloading (its page closed, the program ends) is dropped and deleted.
+    ~MapStyleDownloader() override;
 
     MapStyleDownloadItemModel *remoteStylesList() const { return m_remoteStylesList; }
 

@@ -27,10 +27,10 @@ ProductInfoDownloadItem *OverlayInfoDownloader::readProduct(const QJsonObject &p
     using namespace CatalogueReply;
     auto *item = new ProductInfoDownloadItem;
 
-    const QString category = text(product, QLatin1String("cat"));
+    const QString category = shownText(product, QLatin1String("cat"));
     if (!category.isEmpty())
         setSection(item, capitalised(category), item->sectionPriority());
-    const QString name = text(product, QLatin1String("pid"));
+    const QString name = shownText(product, QLatin1String("pid"));
     item->update_name(GlobalLanguageHandler::getInstance()->categoryNameTranslations().value(name, name));
     if (product.contains(QLatin1String("fn")) && product.contains(QLatin1String("zip_fn"))) {
         const QString filename = text(product, QLatin1String("zip_fn"));

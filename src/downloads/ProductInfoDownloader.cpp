@@ -83,10 +83,13 @@ void ProductInfoDownloader::downloadCanceled(QIODevice *device)
 
 bool ProductInfoDownloader::readReply(const QByteArray &data, QList<QJsonObject> *products)
 {
-    if (CatalogueReply::readProducts(data, products))
+    const CatalogueReply::Reading reading = CatalogueReply::readProducts(data, products);
+    if (reading == CatalogueReply::Reading::Read)
         return true;
-    Q_EMIT showMessage(tr("Error parsing result from webserver. Please try again in a few minutes "
-                          "and contact us if the problem persists."),
+    Q_EMIT showMessage(reading == CatalogueReply::Reading::TooManyEntries
+                           ? CatalogueReply::tooManyEntriesMessage()
+                           : tr("Error parsing result from webserver. Please try again in a few minutes "
+                                "and contact us if the problem persists."),
                        GlobalLanguageHandler::getInstance()->errorTitle());
     return false;
 }
@@ -111,7 +114,7 @@ void ProductInfoDownloader::readCommonValues(ProductInfoDownloadItem *item, cons
 {
     using namespace CatalogueReply;
     item->update_website(webAddress(text(product, QLatin1String("co"))));
-    item->update_version(text(product, QLatin1String("v")));
+    item->update_version(shownText(product, QLatin1String("v")));
     item->update_time(localMidnight(text(product, QLatin1String("d"))));
     item->update_fileSize(size(product, QLatin1String("fs")));
     item->update_zipSize(size(product, QLatin1String("zip_fs")));
@@ -129,7 +132,7 @@ void ProductInfoDownloader::downloadProduct(ProductInfoDownloadItem *item)
         return;
     BackgroundDownloadItem *entry = item->ptrDownloadItem();
     if (entry && entry->downloadType() == m_productDownloadType) {
-        if (!AbstractBackgroundDownloader::restartDownloaded(entry)) {
+        if (!AbstractBackgroundDownloader::prepareDownloadAgain(entry, expectedSize(item))) {
             Q_EMIT showMessage(tr("Cannot re-download file because it is opened."),
                                GlobalLanguageHandler::getInstance()->errorTitle());
             return;

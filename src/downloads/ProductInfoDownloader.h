@@ -52,7 +52,8 @@ public:
      * first; when that fails, showMessage() says so and nothing else
      * happens), any other continues. A new entry gets the target
      * `folder/NAME.SUFFIX` (NAME_0.SUFFIX … when taken) from the file name's
-     * last path part, and the size the catalogue states for the file.
+     * last path part. Either way the entry must reach the size the catalogue
+     * states for the file now, or, when it states none, the server's.
      */
     Q_INVOKABLE void downloadProduct(ProductInfoDownloadItem *item);
     /// Cancels @p item's queue entry, if any.

@@ -77,18 +77,11 @@ void QmlFileDownloaderHelper::downloadItem(BackgroundDownloadItem *item)
 {
     if (!item || !m_downloader)
         return;
-    const bool downloaded = item->itemState() == BackgroundDownloadItem::State_Downloaded;
-    if (!AbstractBackgroundDownloader::restartDownloaded(item)) {
+    // The page knows no catalogue: the server's answer decides the size.
+    if (!AbstractBackgroundDownloader::prepareDownloadAgain(item, -1)) {
         Q_EMIT showMessage(tr("Cannot re-download custom file because it is opened."),
                            GlobalLanguageHandler::getInstance()->errorTitle());
         return;
-    }
-    if (downloaded) {
-        // Only a catalogue states a size before the download; any other size
-        // came from the last download and may be out of date.
-        if (item->downloadType() != BackgroundDownloadItem::Type_Map
-            && item->downloadType() != BackgroundDownloadItem::Type_Overlay)
-            item->update_fileSize(-1);
     }
     m_downloader->resumeDownload(item);
 }

@@ -47,7 +47,9 @@ public:
     /**
      * Queues @p item again. A downloaded item starts from scratch: its file is
      * deleted first (when that fails, showMessage() says so and nothing else
-     * happens). Any other item continues from the bytes in its file.
+     * happens). Any other item continues from the bytes in its file. The file
+     * is checked against the size the server answers now, not the size of an
+     * earlier download.
      */
     Q_INVOKABLE void downloadItem(BackgroundDownloadItem *item);
     /// Cancels @p item, or every item of the queue when null.

@@ -156,14 +156,14 @@ void QtBackgroundDownloader::downloadNextFile()
     if (!item)
         return;
     m_currentItem = item;
+    item->update_failureReason(QString());
     item->update_itemState(BackgroundDownloadItem::State_Downloading);
 
     const QString target = item->targetFilename();
     if (!isTargetInDataFolders(target)) {
         qWarning().noquote() << "Refusing a download target outside the maps, overlays and styles folders:"
                              << target;
-        item->update_itemState(BackgroundDownloadItem::State_Failed);
-        persist(item);
+        fail(item, tr("The file would lie outside the folders of maps, overlays and styles."));
         endCurrent(nullptr);
         return;
     }
@@ -182,8 +182,7 @@ void QtBackgroundDownloader::downloadNextFile()
         started = m_downloader->startDownload(url, file);
     }
     if (!started && isCurrent(item)) {
-        item->update_itemState(BackgroundDownloadItem::State_Failed);
-        persist(item);
+        fail(item, tr("The download could not start."));
         endCurrent(file);
     }
 }
@@ -228,17 +227,17 @@ void QtBackgroundDownloader::downloadFinished(QIODevice *device, const QString &
         const qint64 expected = expectedSize();
         item->update_fileSize(expected >= 0 ? expected : onDisk);
         if (item->fileSize() != onDisk)
-            failure = QStringLiteral("%1 bytes on disk instead of %2").arg(onDisk).arg(item->fileSize());
+            failure = tr("%1 bytes on disk instead of %2").arg(onDisk).arg(item->fileSize());
     }
     if (!failure.isEmpty()) {
         qDebug().noquote().nospace() << "Background download failed: " << failure;
-        item->update_itemState(BackgroundDownloadItem::State_Failed);
+        fail(item, failure);
     } else {
         item->update_progress(1.0f);
         item->update_itemState(BackgroundDownloadItem::State_Downloaded);
+        // Stored before the announcement: its receiver may delete the row of an imported item.
+        persist(item);
     }
-    // Stored before the announcement: its receiver may delete the row of an imported item.
-    persist(item);
     endCurrent(device);
     if (failure.isEmpty())
         Q_EMIT downloadItemFinished(item);
@@ -265,6 +264,13 @@ void QtBackgroundDownloader::downloadCanceled(QIODevice *device)
             persist(item);
     }
     endCurrent(device);
+}
+
+void QtBackgroundDownloader::fail(BackgroundDownloadItem *item, const QString &reason)
+{
+    item->update_failureReason(reason);
+    item->update_itemState(BackgroundDownloadItem::State_Failed);
+    persist(item);
 }
 
 void QtBackgroundDownloader::endCurrent(QIODevice *device)

@@ -17,7 +17,9 @@ class QIODevice;
  * Downloaded only when the file on disk has exactly the size that every
  * source states: the server's answers and the size the item was queued with;
  * anything else, an error included, leaves it Failed with its partial file,
- * which a resume continues. Nothing is retried by itself.
+ * which a resume continues, and with the reason in its failureReason. A
+ * server that stops sending fails the item too (see HttpFileDownloader), so
+ * that the next item gets its turn. Nothing is retried by itself.
  *
  * States are written to the database as they settle (waiting, paused,
  * downloaded, failed, canceled), and the running item's row once the size of
@@ -51,6 +53,8 @@ private:
     bool isCurrent(const BackgroundDownloadItem *item) const;
     /// Aborts the current download 10 ms from now, if @p item is still current then.
     void abortLater(BackgroundDownloadItem *item);
+    /// Leaves @p item failed for @p reason, and stored so.
+    void fail(BackgroundDownloadItem *item, const QString &reason);
     /// Ends the current download: no current item, @p device deleted later, the next item started later.
     void endCurrent(QIODevice *device);
     /// The size the file of the current item must have; -1 while unknown.

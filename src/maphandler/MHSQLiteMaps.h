@@ -17,7 +17,9 @@ class SqliteDatabase;
  * position and zoom, path, size and time.
  *
  * The files are the user's, from anywhere: they are opened read-only as
- * untrusted databases, and any value read from them may be hostile. A zoom
+ * untrusted databases (only regular files, each statement ended after the
+ * SQLite layer's time limit, so that a view that never ends makes the file
+ * unrecognised), and any value read from them may be hostile. A zoom
  * level outside 0 to 30, tile numbers outside their zoom level or values of
  * the wrong type give no box from the tiles; a missing or invalid box becomes
  * the world from 80° N to 80° S, with a warning.

@@ -20,7 +20,8 @@
  * "gpsies" with its home page "gpsies-home"; "live-services-example", the
  * host of the example templates of the user's own tracking and polling
  * endpoints; "ombrelin-catalogue" and
- * "ombrelin-download" for the program's own server; "ombrelin-contact", the
+ * "ombrelin-download" for the program's own server; "mapsforge-download",
+ * the Mapsforge project's download server; "ombrelin-contact", the
  * one whole page address, for the product's contact page.
  */
 class DefaultMapServers

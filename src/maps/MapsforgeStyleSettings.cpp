@@ -78,10 +78,13 @@ void MapsforgeStyleSettings::updateSelectedSettings(int layerIndex)
 
 int MapsforgeStyleSettings::getIndexForSelectedLayerId() const
 {
+    const QSharedPointer<MFXmlRenderThemeStyleMenu> menu = styleMenu();
     const QList<QSharedPointer<MFXmlRenderThemeStyleLayer>> layers = visibleLayers();
     QMutexLocker locker(&m_mutex);
+    // Without a choice the theme's default layer is the one drawn.
+    const QString layerId = m_selectedLayerId.isEmpty() && menu ? menu->getDefaultValue() : m_selectedLayerId;
     for (int row = 0; row < layers.size(); ++row) {
-        if (layers.at(row)->getId() == m_selectedLayerId)
+        if (layers.at(row)->getId() == layerId)
             return row;
     }
     return -1;
@@ -140,14 +143,18 @@ QSet<QString> MapsforgeStyleSettings::getCategories(
     }
 
     QSet<QString> categories;
-    if (selectedLayerId.isEmpty() || !styleMenu)
+    if (!styleMenu)
         return categories;
-    const QSharedPointer<MFXmlRenderThemeStyleLayer> layer = styleMenu->getLayer(selectedLayerId);
+    // Until the user chooses, the theme's own choice holds: its default layer
+    // with the overlays it enables.
+    const bool chosen = !selectedLayerId.isEmpty();
+    const QSharedPointer<MFXmlRenderThemeStyleLayer> layer =
+        styleMenu->getLayer(chosen ? selectedLayerId : styleMenu->getDefaultValue());
     if (!layer)
         return categories;
     categories.unite(layer->getCategories());
     for (const auto &overlay : layer->getOverlays()) {
-        if (enabledOverlayIds.contains(overlay->getId()))
+        if (chosen ? enabledOverlayIds.contains(overlay->getId()) : overlay->isEnabled())
             categories.unite(overlay->getCategories());
     }
     return categories;

@@ -20,9 +20,11 @@ class MFXmlRenderThemeStyleMenu;
  * layer and its enabled overlays.
  *
  * As the theme's menu callback it answers, whenever the theme is parsed, with
- * the categories of the selected layer and of its enabled overlays; with no
- * layer selected, or one the theme lacks, the answer is empty and the whole
- * theme is drawn. It keeps the first style menu it is shown and offers its
+ * the categories of the selected layer and of its enabled overlays. Until a
+ * layer is selected the theme's defaults hold: its default layer with the
+ * overlays it enables. A selected layer, or a default one, that the theme
+ * lacks gives an empty answer, and the whole theme is drawn. It keeps the
+ * first style menu it is shown and offers its
  * visible layers, and the overlays of a layer as a list model, to the style
  * editor. The choice travels as a flags text: the layer id, then each enabled
  * overlay id, separated by "," (overlays in no particular order).
@@ -65,7 +67,8 @@ public:
      * none) with the overlays checked in the overlays model.
      */
     Q_INVOKABLE void updateSelectedSettings(int layerIndex);
-    /// The row of the selected layer among the visible layers, or -1.
+    /// The row of the selected layer (the theme's default layer while none
+    /// is selected) among the visible layers, or -1.
     Q_INVOKABLE int getIndexForSelectedLayerId() const;
 
     /**
@@ -83,7 +86,9 @@ public:
 
     /**
      * Keeps @p styleMenu when no menu is held yet and returns the categories
-     * of the selected layer in it and of that layer's enabled overlays.
+     * of the selected layer in it and of that layer's enabled overlays; with
+     * no layer selected, those of @p styleMenu's default layer and of the
+     * overlays it enables by default.
      */
     QSet<QString> getCategories(const QSharedPointer<MFXmlRenderThemeStyleMenu> &styleMenu) override;
 

@@ -32,6 +32,7 @@ class MapOverlayObject;
 class AbstractOverlayProvider : public QObject, public DatabaseParameterInterface
 {
     Q_OBJECT
+    Q_INTERFACES(DatabaseParameterInterface)
     Q_PROPERTY(qlonglong dbRowId READ dbRowId NOTIFY dbRowIdChanged)
     Q_PROPERTY(QString name READ name NOTIFY nameChanged)
     Q_PROPERTY(QString providerId READ providerId NOTIFY providerIdChanged)

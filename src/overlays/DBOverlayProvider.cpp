@@ -124,7 +124,7 @@ bool DBOverlayProvider::openLocked(const QString &fullPath, const OpenOptions &o
     m_database->openUntrusted(fullPath);
     for (const char *table : {"info", "overlays", "images"}) {
         if (!existsTable(QLatin1String(table))) {
-            qWarning().noquote() << "Overlay database without table" << table << ":" << fullPath;
+            qWarning().noquote() << "Overlay database without the ordinary table" << table << ":" << fullPath;
             return false;
         }
     }
@@ -164,9 +164,15 @@ bool DBOverlayProvider::existsTable(const QString &name)
     sqlite::SqliteStatement select(
         *m_database, QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"));
     select.bindText(1, name);
-    if (!select.fetchRow())
+    if (!select.fetchRow()
+        || select.columnText(0).simplified().startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive))
         return false;
-    return !select.columnText(0).simplified().startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive);
+    // Nor is a table with generated (or hidden) columns: a generated column
+    // computes its value on every read, with whatever cost the file chose.
+    sqlite::SqliteStatement computed(
+        *m_database, QStringLiteral("SELECT COUNT(*) FROM pragma_table_xinfo(?) WHERE hidden != 0"));
+    computed.bindText(1, name);
+    return computed.fetchRow() && computed.columnInt(0) == 0;
 }
 
 bool DBOverlayProvider::readInfo(QHash<QString, QString> &info)

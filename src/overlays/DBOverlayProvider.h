@@ -30,12 +30,14 @@ class QThread;
  *
  * The file comes from outside. It is opened read-only and never created, in
  * the SQLite layer's untrusted form, so that nothing in it runs and nothing
- * changes it; the three tables must be ordinary tables, texts are cut
- * (sqlite::cutText()), and icons are decoded within the bounds of an
- * OverlayIconDecoder. Opening reads the record alone: an icon is read and
- * decoded by the loading pass that first publishes a feature showing it, on
- * the thread pool, so that a file of a hundred thousand icons neither holds
- * up the window nor fills the memory with icons nobody looks at.
+ * changes it, and no statement runs longer than the SQLite layer's time
+ * limit; the three tables must be ordinary tables without generated
+ * columns, texts are cut (sqlite::cutText()), and icons are decoded within
+ * the bounds of an OverlayIconDecoder. Opening reads the record alone: an
+ * icon is read and decoded by the loading pass that first publishes a
+ * feature showing it, on the thread pool, so that a file of a hundred
+ * thousand icons neither holds up the window nor fills the memory with
+ * icons nobody looks at.
  *
  * Every text of the file is stored escaped (sqlite::quoteQuotes()) and read
  * unescaped. A database mutex serialises the file and its statement; the
@@ -81,13 +83,15 @@ public:
      * Opens the file at @p path (stored form or full path) and reads its
      * record into the properties; `loaded` becomes true. Its icons come later,
      * with the features that show them. False, with the source closed, when
-     * SQLite cannot open the file, a table is missing or is no ordinary
-     * table, or `info` has fewer than two columns. Any thread.
+     * SQLite cannot open the file (also when it is no regular file), a table
+     * is missing or is no ordinary table, a statement took too long, or
+     * `info` has fewer than two columns. Any thread.
      */
     bool open(const QString &path, const OpenOptions &options);
     /// open() with the current settings; GUI thread.
     bool open(const QString &path) { return open(path, openOptionsFor(*m_settings)); }
-    /// Whether the open file has an ordinary table named @p name (no view, no virtual table).
+    /// Whether the open file has an ordinary table named @p name (no view, no
+    /// virtual table) without generated or hidden columns.
     bool existsTable(const QString &name);
 
     /// Queues one loading pass for @p view at @p zoom on the global thread pool.

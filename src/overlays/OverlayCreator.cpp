@@ -3,6 +3,7 @@
 #include <AbstractTrackReader.h>
 #include <GlobalUtils.h>
 #include <GpsTrack.h>
+#include <MFRegularFile.h>
 #include <TrackWaypoint.h>
 #include <sqlite/SqliteDatabase.h>
 #include <sqlite/SqliteException.h>
@@ -44,7 +45,7 @@ std::unique_ptr<GpsTrack> readTrack(const QString &trackFile)
     const std::unique_ptr<AbstractTrackReader> reader(
         AbstractTrackReader::getReaderForFormat(QFileInfo(trackFile).suffix().toLower(), false, false));
     QFile file(trackFile);
-    if (!reader || !file.open(QIODevice::ReadOnly))
+    if (!reader || !MFRegularFile::open(file))
         return nullptr;
     return std::unique_ptr<GpsTrack>(reader->loadTrack(&file, false));
 }
@@ -56,7 +57,8 @@ QByteArray iconAsPng(const QUrl &iconUrl)
     const QString path = address.startsWith(QLatin1String("qrc:"))
         ? QLatin1Char(':') + address.mid(4)
         : iconUrl.toLocalFile();
-    const QImage image(path);
+    // A FIFO or a device named as an icon would be read for ever.
+    const QImage image = MFRegularFile::check(path) ? QImage(path) : QImage();
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);

@@ -3,7 +3,7 @@
 class AbstractLiveTrackingService;
 class BackgroundNetworkThread;
 class MapUnitsHandler;
-template <class T>
+template <typename T>
 class QQmlObjectListModel;
 
 /**

@@ -243,7 +243,8 @@ void BluetoothManagerImpl::pairDeviceWithKey(const QString &key)
             [this, key, weakLink] { controllerConnected(key, weakLink); });
     connect(link.data(), &AbstractBluetoothLeLink::disconnected, this,
             [this, key, weakLink] { controllerDisconnected(key, weakLink); });
-    connect(link.data(), &AbstractBluetoothLeLink::error, this, &BluetoothManagerImpl::contollerError);
+    connect(link.data(), &AbstractBluetoothLeLink::error, this,
+            [this, key, weakLink](QLowEnergyController::Error error) { contollerError(key, weakLink, error); });
     m_controllers.insert(key, link);
     link->connectToDevice();
 }
@@ -344,10 +345,25 @@ void BluetoothManagerImpl::controllerDisconnected(const QString &key,
                                                   const QPointer<AbstractBluetoothLeLink> &link)
 {
     qWarning() << "Bluetooth device disconnected";
+    dropLink(key, link);
+}
+
+void BluetoothManagerImpl::contollerError(const QString &key, const QPointer<AbstractBluetoothLeLink> &link,
+                                          QLowEnergyController::Error error)
+{
+    qDebug() << "contollerError: " << enumName(error);
+    // Qt reports a connection that failed with the error alone, never with
+    // disconnected(): kept, the dead link would stop every later discovery
+    // from pairing the device again.
+    dropLink(key, link);
+}
+
+void BluetoothManagerImpl::dropLink(const QString &key, const QPointer<AbstractBluetoothLeLink> &link)
+{
     // A link replaced by a new pairing says nothing about the new one.
     if (!isCurrentLink(key, link))
         return;
-    // Deleted later: the link is emitting this signal.
+    // Deleted later: the link is emitting the signal that brought us here.
     m_controllers.remove(key);
     m_services.remove(key);
     const auto listed = m_listed.find(key);
@@ -443,9 +459,4 @@ void BluetoothManagerImpl::deviceScanError(QBluetoothDeviceDiscoveryAgent::Error
         qWarning().noquote() << QStringLiteral("deviceScanError: %1, %2")
                                     .arg(QLatin1String(enumName(error)), message);
     update_isSearching(false);
-}
-
-void BluetoothManagerImpl::contollerError(QLowEnergyController::Error error)
-{
-    qDebug() << "contollerError: " << enumName(error);
 }

@@ -65,7 +65,6 @@ public Q_SLOTS:
     void addDevice(const QBluetoothDeviceInfo &info);
     void scanFinished();
     void deviceScanError(QBluetoothDeviceDiscoveryAgent::Error error);
-    void contollerError(QLowEnergyController::Error error);
 
 Q_SIGNALS:
     void signal_isSearching(bool isSearching);
@@ -95,6 +94,15 @@ private:
     /// Whether @p service belongs to the link connecting the device of @p key now.
     bool isCurrentService(const QString &key, const QPointer<AbstractBluetoothLeService> &service) const;
     void controllerDisconnected(const QString &key, const QPointer<AbstractBluetoothLeLink> &link);
+    /// The link of @p key failed: it is dropped like a lost one.
+    void contollerError(const QString &key, const QPointer<AbstractBluetoothLeLink> &link,
+                        QLowEnergyController::Error error);
+    /**
+     * Forgets @p link and its services when it is the current link of @p key:
+     * the device shows out of reach, an unpaired one leaves the list, and
+     * the next discovery that finds it pairs it anew.
+     */
+    void dropLink(const QString &key, const QPointer<AbstractBluetoothLeLink> &link);
     void serviceDiscovered(const QString &key, const QPointer<AbstractBluetoothLeLink> &link,
                            const QBluetoothUuid &service);
     void serviceStateChanged(const QString &key, const QPointer<AbstractBluetoothLeService> &service,

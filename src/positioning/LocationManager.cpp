@@ -103,18 +103,29 @@ QGeoCoordinate LocationManager::getLastPosition()
 
 bool LocationManager::setGeoSource(const QString &name)
 {
+    // Updates that run go on with the new source: a change of source never ends them unseen.
+    const bool updating = isTracking() || isRecording();
     if (m_source) {
         // Whatever the old source still sends is no longer the user's choice.
         m_source->disconnect(this);
-        // A receiver can be opened only once: the port goes now, not with the source.
+        // What the old source holds (the server's port, the receiver) is let go of now, not with
+        // its deletion from the event loop, so that the new source can take it.
+        if (updating)
+            m_source->stopUpdates();
         if (auto *serial = qobject_cast<SerialPositionSource *>(m_source))
             serial->closePort();
         m_source->deleteLater();
         m_source = nullptr;
     }
-    m_source = createSource(name);
-    if (!m_source)
+    QString failure;
+    m_source = createSource(name, failure);
+    if (!m_source) {
+        if (updating)
+            endUpdatesWithoutSource(failure.isEmpty());
+        if (!failure.isEmpty())
+            Q_EMIT locationError(failure);
         return false;
+    }
 
     m_source->setPreferredPositioningMethods(QGeoPositionInfoSource::SatellitePositioningMethods);
     m_source->setUpdateInterval(intervalMilliseconds(m_settings->minGpsInterval()));
@@ -122,10 +133,23 @@ bool LocationManager::setGeoSource(const QString &name)
             &LocationManager::positionError);
     connect(m_source, &QGeoPositionInfoSource::positionUpdated, this,
             [this](const QGeoPositionInfo &update) { positionUpdated(update); });
+    if (updating)
+        m_source->startUpdates();
     return true;
 }
 
-QGeoPositionInfoSource *LocationManager::createSource(const QString &name)
+void LocationManager::endUpdatesWithoutSource(bool tellWhy)
+{
+    m_recordingTrack.clear();
+    if (tellWhy) {
+        sendNotInitializedError();
+        return;
+    }
+    announceRecording(false);
+    announceTracking(false);
+}
+
+QGeoPositionInfoSource *LocationManager::createSource(const QString &name, QString &failure)
 {
     if (name.isEmpty() || name == defaultSourceName)
         return QGeoPositionInfoSource::createDefaultSource(this);
@@ -136,8 +160,8 @@ QGeoPositionInfoSource *LocationManager::createSource(const QString &name)
         if (serial->isValid())
             return serial;
         serial->deleteLater();
-        Q_EMIT locationError(tr("Error while connecting to GPS tracker (BAUD: %1, COM-Port: %2).")
-                                 .arg(QString::number(baudRate), m_settings->gpsCOMPort()));
+        failure = tr("Error while connecting to GPS tracker (BAUD: %1, COM-Port: %2).")
+                      .arg(QString::number(baudRate), m_settings->gpsCOMPort());
         return nullptr;
     }
 
@@ -149,8 +173,8 @@ QGeoPositionInfoSource *LocationManager::createSource(const QString &name)
                                                                              : QHostAddress::LocalHost);
             return new WebserverPositionSource(port, this, address);
         }
-        Q_EMIT locationError(tr("Error while starting position webserver. The port '%1' is not a valid port.")
-                                 .arg(m_settings->gpsCOMPort()));
+        failure = tr("Error while starting position webserver. The port '%1' is not a valid port.")
+                      .arg(m_settings->gpsCOMPort());
         return nullptr;
     }
 

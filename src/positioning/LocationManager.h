@@ -55,10 +55,14 @@ public:
     Q_INVOKABLE QGeoCoordinate getLastPosition() override;
     /**
      * Schedules the current source for deletion and creates the source
-     * called @p name, without starting it; returns whether a source exists
-     * now. A serial receiver that cannot be opened and a port that is not a
-     * TCP port are reported through locationError(); a name Qt has no plugin
-     * for is not.
+     * called @p name; returns whether a source exists now. A serial receiver
+     * that cannot be opened and a port that is not a TCP port are reported
+     * through locationError(); a name Qt has no plugin for is not.
+     *
+     * While the position is followed or a track records, the old source is
+     * stopped first, so that it lets go of its port or receiver, and the new
+     * one starts at once; without a new source both end, with the reason.
+     * Otherwise the new source waits for startTracking() or startRecording().
      */
     Q_INVOKABLE bool setGeoSource(const QString &name) override;
     /// "default", the Qt position plugins, "serial_device" and "webserver_source".
@@ -79,8 +83,16 @@ private Q_SLOTS:
     void sendNotInitializedError();
 
 private:
-    /// The source of @p name, or null with the reason reported when it cannot be made.
-    QGeoPositionInfoSource *createSource(const QString &name);
+    /**
+     * The source of @p name, or null with the reason for the user in
+     * @p failure; @p failure stays empty when Qt has no source of that name.
+     */
+    QGeoPositionInfoSource *createSource(const QString &name, QString &failure);
+    /**
+     * Tracking and recording end because no source is left to run them; with
+     * @p tellWhy the user hears that no source is set up.
+     */
+    void endUpdatesWithoutSource(bool tellWhy);
     /// Whether steps from the last recorded point pass the distance and time filter.
     bool passesRecordingFilter(double distanceStep, qint64 timeStep) const;
     /**

@@ -48,13 +48,19 @@ std::optional<double> numberWithin(const Query &query, const QString &key, doubl
     return value;
 }
 
-QByteArray replyWithBody(const QJsonObject &body)
+QByteArray replyWithBody(const QJsonObject &body, bool readableByPages = true)
 {
     return QByteArrayLiteral("HTTP/1.0 200 Ok\r\n"
-                             "Content-Type: application/json; charset=\"utf-8\"\r\n"
-                             "Access-Control-Allow-Origin: *\r\n"
-                             "\r\n")
-        + QJsonDocument(body).toJson(QJsonDocument::Compact);
+                             "Content-Type: application/json; charset=\"utf-8\"\r\n")
+        + (readableByPages ? QByteArrayLiteral("Access-Control-Allow-Origin: *\r\n") : QByteArray())
+        + QByteArrayLiteral("\r\n") + QJsonDocument(body).toJson(QJsonDocument::Compact);
+}
+
+QJsonObject failureBody(const QString &message)
+{
+    return {{QStringLiteral("error"), -1},
+            {QStringLiteral("error_message"), message},
+            {QStringLiteral("result"), QStringLiteral("error")}};
 }
 
 } // namespace
@@ -109,6 +115,29 @@ PositionRequest PositionRequest::fromRequestLine(const QByteArray &line)
     return request;
 }
 
+PositionRequest PositionRequest::refusal()
+{
+    PositionRequest request = failure(tr("Positions are not taken from web pages."));
+    request.m_outcome = Refused;
+    return request;
+}
+
+bool PositionRequest::hasHeaders(const QByteArray &line)
+{
+    static const QRegularExpression version(QStringLiteral("\\sHTTP/\\d+(\\.\\d+)?\\s*$"));
+    return version.match(QString::fromLatin1(line)).hasMatch();
+}
+
+bool PositionRequest::isFromWebPage(const QByteArray &line)
+{
+    const int colon = line.indexOf(':');
+    if (colon < 0)
+        return false;
+    const QByteArray name = line.left(colon).trimmed().toLower();
+    const QByteArray value = line.mid(colon + 1).trimmed().toLower();
+    return name == "origin" || (name == "sec-fetch-site" && value != "none" && value != "same-origin");
+}
+
 PositionRequest PositionRequest::failure(const QString &message)
 {
     PositionRequest request;
@@ -123,9 +152,9 @@ QByteArray PositionRequest::reply() const
     case Accepted:
         return replyWithBody({{QStringLiteral("result"), QStringLiteral("ok")}});
     case Failed:
-        return replyWithBody({{QStringLiteral("error"), -1},
-                              {QStringLiteral("error_message"), m_errorMessage},
-                              {QStringLiteral("result"), QStringLiteral("error")}});
+        return replyWithBody(failureBody(m_errorMessage));
+    case Refused:
+        return replyWithBody(failureBody(m_errorMessage), false);
     case NotAGetRequest:
         break;
     }

@@ -30,6 +30,11 @@
  * number or lies outside its range (the message names the value). An
  * optional value that is not a finite number is left out. A line cut by a
  * NUL byte fails. Lines of other methods get no answer.
+ *
+ * A request that a web page made the browser send is refused with the
+ * failure body and gives no position; its answer lacks the header
+ * "Access-Control-Allow-Origin", so the page cannot read it either. The
+ * server tells such requests by their headers (isFromWebPage()).
  */
 class PositionRequest
 {
@@ -43,10 +48,28 @@ public:
         Failed,
         /// A GET request with a position: the success reply.
         Accepted,
+        /// A GET request from a web page: the failure reply, readable by no page.
+        Refused,
     };
 
     /// Reads @p line, one request line with or without its line end.
     static PositionRequest fromRequestLine(const QByteArray &line);
+    /// The answer to a request from a web page: Refused.
+    static PositionRequest refusal();
+
+    /**
+     * Whether the request line @p line ends in an HTTP version ("GET /…
+     * HTTP/1.1"), so that header lines follow up to an empty line; a line
+     * without one is a request without headers.
+     */
+    static bool hasHeaders(const QByteArray &line);
+    /**
+     * Whether the header line @p line shows that a web page made the browser
+     * send the request: an "Origin" header, or "Sec-Fetch-Site" with another
+     * value than "none" (an address the user typed) and "same-origin".
+     * Browsers set both themselves; no page can leave them out.
+     */
+    static bool isFromWebPage(const QByteArray &line);
 
     Outcome outcome() const { return m_outcome; }
     /// The position of an accepted request: coordinate, UTC timestamp and attributes.

@@ -1,10 +1,31 @@
 #include "PositionTcpServer.h"
 
-#include "PositionRequest.h"
 #include "WebserverPositionSource.h"
 
 #include <QTcpSocket>
 #include <QTimer>
+
+#include <functional>
+
+namespace {
+
+/// A single-shot timer of @p socket that cuts it off after @p msec.
+QTimer *newTimer(QTcpSocket *socket, int msec, const std::function<void()> &cutOff)
+{
+    auto *timer = new QTimer(socket);
+    timer->setSingleShot(true);
+    timer->setInterval(msec);
+    QObject::connect(timer, &QTimer::timeout, socket, cutOff);
+    timer->start();
+    return timer;
+}
+
+bool isEmptyLine(const QByteArray &line)
+{
+    return line == "\n" || line == "\r\n";
+}
+
+} // namespace
 
 PositionTcpServer::PositionTcpServer(WebserverPositionSource *source, QObject *parent)
     : QTcpServer(parent)
@@ -22,6 +43,11 @@ void PositionTcpServer::setIdleTimeout(int msec)
     m_idleTimeout = msec;
 }
 
+void PositionTcpServer::setRequestDeadline(int msec)
+{
+    m_requestDeadline = msec;
+}
+
 void PositionTcpServer::incomingConnection(qintptr handle)
 {
     auto *socket = new QTcpSocket(this);
@@ -29,42 +55,91 @@ void PositionTcpServer::incomingConnection(qintptr handle)
         delete socket;
         return;
     }
-    if (findChildren<QTcpSocket *>(QString(), Qt::FindDirectChildrenOnly).size() > maxConnections) {
+    if (findChildren<QTcpSocket *>(QString(), Qt::FindDirectChildrenOnly).size() > maxConnections
+        && !displaceOldestClient()) {
         cutOff(socket);
         return;
     }
     connect(socket, &QTcpSocket::readyRead, this, &PositionTcpServer::readClientData);
     connect(socket, &QTcpSocket::disconnected, this, &PositionTcpServer::discardClient);
+    connect(socket, &QObject::destroyed, this, [this, socket] { m_clients.remove(socket); });
 
-    auto *idleTimer = new QTimer(socket);
-    idleTimer->setSingleShot(true);
-    idleTimer->setInterval(m_idleTimeout);
-    connect(idleTimer, &QTimer::timeout, socket, [socket] { cutOff(socket); });
-    idleTimer->start();
+    Client client;
+    client.number = ++m_accepted;
+    const auto end = [this, socket] { cutOff(socket); };
+    client.idleTimer = newTimer(socket, m_idleTimeout, end);
+    // The idle timer restarts with every byte: only a deadline ends a client that trickles.
+    newTimer(socket, m_requestDeadline, end);
+    m_clients.insert(socket, client);
 }
 
 void PositionTcpServer::readClientData()
 {
     auto *socket = qobject_cast<QTcpSocket *>(sender());
-    if (!socket)
+    const auto client = m_clients.find(socket);
+    if (!socket || client == m_clients.end())
         return;
-    restartIdleTimer(socket);
+    client->idleTimer->start();
     while (socket->canReadLine()) {
-        const QByteArray line = socket->readLine(maxRequestLineLength + 1);
-        if (!line.endsWith('\n') || line.size() > maxRequestLineLength) {
-            cutOff(socket);
+        if (!takeLine(socket, *client, socket->readLine(maxRequestLineLength + 1)))
             return;
-        }
-        const PositionRequest request = PositionRequest::fromRequestLine(line);
-        if (request.outcome() == PositionRequest::NotAGetRequest)
-            continue;
-        if (request.outcome() == PositionRequest::Accepted)
-            m_source->setNewPosition(request.position());
-        answer(socket, request.reply());
-        return;
     }
     if (socket->bytesAvailable() >= maxRequestLineLength)
         cutOff(socket);
+}
+
+bool PositionTcpServer::takeLine(QTcpSocket *socket, Client &client, const QByteArray &line)
+{
+    client.headLength += line.size();
+    if (!line.endsWith('\n') || line.size() > maxRequestLineLength
+        || (client.request && client.headLength > maxRequestHeadLength)) {
+        cutOff(socket);
+        return false;
+    }
+    if (!client.request) {
+        const PositionRequest request = PositionRequest::fromRequestLine(line);
+        // Lines of other requests are skipped; the head's length counts from the GET line.
+        client.headLength = line.size();
+        if (request.outcome() == PositionRequest::NotAGetRequest)
+            return true;
+        if (!PositionRequest::hasHeaders(line)) {
+            complete(socket, request);
+            return false;
+        }
+        client.request = request;
+        return true;
+    }
+    if (isEmptyLine(line)) {
+        complete(socket, client.fromWebPage ? PositionRequest::refusal() : *client.request);
+        return false;
+    }
+    if (PositionRequest::isFromWebPage(line))
+        client.fromWebPage = true;
+    return true;
+}
+
+void PositionTcpServer::complete(QTcpSocket *socket, const PositionRequest &request)
+{
+    m_clients.remove(socket);
+    if (request.outcome() == PositionRequest::Accepted)
+        m_source->setNewPosition(request.position());
+    answer(socket, request.reply());
+}
+
+bool PositionTcpServer::displaceOldestClient()
+{
+    QTcpSocket *oldest = nullptr;
+    quint64 oldestNumber = 0;
+    for (auto it = m_clients.cbegin(); it != m_clients.cend(); ++it) {
+        if (!oldest || it->number < oldestNumber) {
+            oldest = it.key();
+            oldestNumber = it->number;
+        }
+    }
+    if (!oldest)
+        return false;
+    cutOff(oldest);
+    return true;
 }
 
 void PositionTcpServer::discardClient()
@@ -75,6 +150,7 @@ void PositionTcpServer::discardClient()
 
 void PositionTcpServer::answer(QTcpSocket *socket, const QByteArray &reply)
 {
+    m_clients.remove(socket);
     socket->write(reply);
     // Sends what is pending, then disconnects: discardClient() follows.
     socket->close();
@@ -84,12 +160,7 @@ void PositionTcpServer::answer(QTcpSocket *socket, const QByteArray &reply)
 
 void PositionTcpServer::cutOff(QTcpSocket *socket)
 {
+    m_clients.remove(socket);
     socket->abort();
     socket->deleteLater();
-}
-
-void PositionTcpServer::restartIdleTimer(QTcpSocket *socket)
-{
-    if (auto *idleTimer = socket->findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly))
-        idleTimer->start();
 }

@@ -102,13 +102,38 @@ void SerialPositionSource::startUpdates()
         return;
     }
     m_merger.reset();
+    m_toldTimeWentBack = false;
     QNmeaPositionInfoSource::startUpdates();
 }
 
 bool SerialPositionSource::parsePosInfoFromNmeaData(const char *data, int size, QGeoPositionInfo *posInfo,
                                                     bool *hasFix)
 {
-    return m_merger.takeLine(data, size, posInfo, hasFix);
+    if (!m_merger.takeLine(data, size, posInfo, hasFix))
+        return false;
+    followTime(posInfo->timestamp());
+    return true;
+}
+
+void SerialPositionSource::followTime(const QDateTime &time)
+{
+    if (!time.time().isValid())
+        return;
+    // Qt's real-time reader takes a position whose time of day or date is
+    // later than those of the one it holds, joins one of the same time into
+    // it, and drops any other.
+    const bool later = !m_latestTime.time().isValid() || m_latestTime.time() < time.time()
+        || (m_latestTime.date().isValid() && time.date().isValid() && m_latestTime.date() < time.date());
+    if (later) {
+        m_latestTime = time;
+        return;
+    }
+    if (time.time() == m_latestTime.time() || m_toldTimeWentBack)
+        return;
+    m_toldTimeWentBack = true;
+    qWarning().noquote() << QStringLiteral("serialnmea: The receiver's time went back from %1 to %2: Qt's NMEA "
+                                           "reader drops its positions until their time is later than %1")
+                                .arg(m_latestTime.toString(Qt::ISODate), time.toString(Qt::ISODate));
 }
 
 void SerialPositionSource::portErrorOccurred(QSerialPort::SerialPortError portError)

@@ -2,6 +2,7 @@
 
 #include "NmeaEpochMerger.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QNmeaPositionInfoSource>
 #include <QSerialPort>
@@ -23,6 +24,11 @@
  * the line gone) closes it, and error(ClosedError) follows once from the
  * event loop. The source reads nothing more until it is replaced: each later
  * startUpdates() reports error(ClosedError) again, from the event loop.
+ *
+ * Qt's reader passes on a position only when it is later than the one before,
+ * for the source's whole life: when the receiver's time goes back (a
+ * recording replayed once more, a receiver's clock reset) nothing follows
+ * until its time has passed the last one. That is logged once per start.
  */
 class SerialPositionSource : public QNmeaPositionInfoSource
 {
@@ -74,9 +80,14 @@ private:
     static QList<PortCandidate> systemPorts();
     /// Closes the port after its first real error and reports error(ClosedError).
     void closeAfterError();
+    /// Follows the time of each position handed to Qt's reader, telling when it drops one.
+    void followTime(const QDateTime &time);
 
     QSerialPort *m_port = nullptr;
     NmeaEpochMerger m_merger;
     std::optional<Error> m_error;
     bool m_failed = false;
+    /// The time of the position that Qt's reader holds as the latest.
+    QDateTime m_latestTime;
+    bool m_toldTimeWentBack = false;
 };

@@ -34,6 +34,9 @@ TripComputerObject::TripComputerObject(AbstractPositioningHost *host, GlobalSett
             &TripComputerObject::updateTripComputerHeaderFields);
     connect(m_settings, &GlobalSettings::temperatureUnitChanged, this,
             &TripComputerObject::updateTripComputerHeaderFields);
+    // The headers are translated texts: they follow a change of the interface language.
+    connect(m_settings, &GlobalSettings::languageChanged, this,
+            &TripComputerObject::updateTripComputerHeaderFields);
     connect(m_settings, &GlobalSettings::tripComputerVisibleChanged, this,
             &TripComputerObject::tripComputerVisibilityChanged);
     connect(m_settings, &GlobalSettings::currentTrackIdChanged, this,

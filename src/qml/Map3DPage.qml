@@ -24,16 +24,32 @@ PageBase {
         }
     }
 
+    // What the view lacks: the missing height files, or all of them, in which
+    // case the flat ground is not shown at all.
+    property string heightMessage: ""
+
     Map3DObject {
         id: map3d
         objectName: "map3d"
         anchors.fill: parent
         focus: true
+        visible: heightDataFound
         gridResolution: GlobalSettings.map3dGridResolution
         heightScaleFactor: GlobalSettings.map3dAltitudeScaleFactor
 
         onHeightDataLoaded: {
             GlobalMapHandler.showProgressIndicator = false
+            // A wide region lacks thousands of files: the first few stand for them.
+            var shown = 8
+            var files = missingHeightFiles.slice(0, shown).join(", ")
+            if (missingHeightFiles.length > shown)
+                files = qsTr("%1 and %2 more").arg(files).arg(missingHeightFiles.length - shown)
+            if (!heightDataFound)
+                page.heightMessage = qsTr("No height data for this region. The 3D view needs the height files %1: download them on the elevation data page.").arg(files)
+            else if (message !== "")
+                page.heightMessage = message + (files !== "" ? " (" + files + ")" : "")
+            else
+                page.heightMessage = ""
             update()
         }
 
@@ -71,6 +87,24 @@ PageBase {
                 onWheel: map3d.mouseWheel(wheel.x, wheel.y, wheel.angleDelta.y)
                 onDoubleClicked: map3d.mouseWheel(-1, -1, 1)
             }
+        }
+    }
+
+    Label {
+        objectName: "map3dMessage"
+        visible: page.heightMessage !== ""
+        // Over the view when it shows some heights; in its place when it has none.
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: map3d.heightDataFound ? 8 : (parent.height - height) / 2
+        width: parent.width * 0.8
+        padding: 8
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        textFormat: Text.PlainText
+        text: page.heightMessage
+        background: Rectangle {
+            color: "#e0ffffff"
+            radius: 4
         }
     }
 }

@@ -85,6 +85,23 @@ ManagerPage {
     }
 
     BaseMenuItem {
+        id: mapsforgeServerEntry
+        label: qsTr("Mapsforge advanced") + GlobalSettings.emptyString
+        section: qsTr("Downloads") + GlobalSettings.emptyString
+        onMenuTriggered: page.showView(mapsforgeServer, label)
+        Component.onCompleted: page.menuModel.prepend(mapsforgeServerEntry)
+    }
+
+    // Every map of the Mapsforge server by folder; a queued map shows in the download queue.
+    Component {
+        id: mapsforgeServer
+        MapsforgeServerPage {
+            objectName: "mapsforgeServerPage"
+            onDownloadQueued: page.selectEntry(page.menuModel.indexOf(fileDownloadEntry))
+        }
+    }
+
+    BaseMenuItem {
         id: fileDownloadEntry
         label: qsTr("File download") + GlobalSettings.emptyString
         section: qsTr("Downloads") + GlobalSettings.emptyString
@@ -144,6 +161,11 @@ ManagerPage {
                     readonly property var map: model.qtObject
                     readonly property bool inLayer0: model.dbRowId === GlobalSettings.lastMapId
                     readonly property bool inLayer1: model.dbRowId === GlobalSettings.lastOverlayMapId
+                    // What the row's "…" menu offers for this map.
+                    readonly property bool editable: map.isOnlineMap() || model.mapType === MapFileObject.MapType_MapsforgeMultimap
+                    readonly property bool clonable: map.isOnlineMap()
+                    readonly property bool deletable: !inLayer0 && !inLayer1
+                    readonly property bool hasActions: editable || clonable || model.supportsCaching || deletable
 
                     width: list.width
                     height: 64
@@ -151,6 +173,7 @@ ManagerPage {
 
                     Text {
                         id: marks
+                        textFormat: Text.PlainText
                         objectName: "layerMarks"
                         anchors.left: parent.left
                         anchors.leftMargin: 10
@@ -165,6 +188,7 @@ ManagerPage {
                         anchors.right: buttons.left
                         anchors.verticalCenter: parent.verticalCenter
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width
                             text: model.name
                             elide: Text.ElideRight
@@ -172,6 +196,7 @@ ManagerPage {
                             color: GlobalAppStyle.textColor
                         }
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width
                             text: row.map.getMapTypeString()
                             elide: Text.ElideRight
@@ -194,24 +219,28 @@ ManagerPage {
                             text: qsTr("Overlay") + GlobalSettings.emptyString
                             onClicked: page.loadMap(row.map, 1)
                         }
+                        // A map that offers nothing gets no menu.
                         Button {
+                            objectName: "mapActionsButton"
+                            visible: row.hasActions
                             text: "…"
                             onClicked: actions.popup()
                         }
                     }
 
-                    Menu {
+                    PopupMenu {
                         id: actions
+                        objectName: "mapActionsMenu"
                         MenuItem {
                             text: qsTr("Edit") + GlobalSettings.emptyString
-                            enabled: row.map.isOnlineMap() || model.mapType === MapFileObject.MapType_MapsforgeMultimap
+                            enabled: row.editable
                             visible: enabled
                             height: enabled ? implicitHeight : 0
                             onTriggered: page.editMap(row.map, text)
                         }
                         MenuItem {
                             text: qsTr("Clone") + GlobalSettings.emptyString
-                            enabled: row.map.isOnlineMap()
+                            enabled: row.clonable
                             visible: enabled
                             height: enabled ? implicitHeight : 0
                             onTriggered: GlobalMapHandler.cloneMap(row.map)
@@ -225,7 +254,7 @@ ManagerPage {
                         }
                         MenuItem {
                             text: qsTr("Delete") + GlobalSettings.emptyString
-                            enabled: !row.inLayer0 && !row.inLayer1
+                            enabled: row.deletable
                             visible: enabled
                             height: enabled ? implicitHeight : 0
                             onTriggered: page.mainWindow.showMessage(
@@ -351,6 +380,7 @@ ManagerPage {
                 Label { text: qsTr("Name") + GlobalSettings.emptyString }
                 TextField { id: nameField; width: parent.width; text: editor.map.name }
                 Label {
+                    textFormat: Text.PlainText
                     text: qsTr("%n map(s)", "", editor.members === "" ? 0 : editor.members.split(",").length)
                           + GlobalSettings.emptyString
                 }
@@ -400,7 +430,7 @@ ManagerPage {
                     width: parent.width
                     clip: true
                     model: mapsList
-                    delegate: CheckBox {
+                    delegate: PlainCheckBox {
                         readonly property bool mapsforge: model.mapType === MapFileObject.MapType_Mapsforge
                         visible: mapsforge
                         height: mapsforge ? implicitHeight : 0

@@ -30,7 +30,7 @@ ManagerPage {
     }
     BaseMenuItem {
         id: importEntry
-        label: qsTr("Import") + GlobalSettings.emptyString
+        label: qsTr("Import offline overlay") + GlobalSettings.emptyString
         section: qsTr("Overlays") + GlobalSettings.emptyString
         onMenuTriggered: page.showView(importView, label)
         Component.onCompleted: page.menuModel.prepend(importEntry)
@@ -51,7 +51,7 @@ ManagerPage {
     }
     BaseMenuItem {
         id: createEntry
-        label: qsTr("Create from track file") + GlobalSettings.emptyString
+        label: qsTr("Create overlay") + GlobalSettings.emptyString
         section: qsTr("Overlays") + GlobalSettings.emptyString
         onMenuTriggered: page.showView(createView, label)
         Component.onCompleted: page.menuModel.prepend(createEntry)
@@ -100,9 +100,12 @@ ManagerPage {
 
             Text {
                 anchors.centerIn: parent
+                width: parent.width - 40
                 visible: list.count === 0
                 text: qsTr("No overlays yet. Import one, download one or create one from a track file.")
                       + GlobalSettings.emptyString
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
                 color: GlobalAppStyle.darkFrameColor
             }
 
@@ -121,6 +124,7 @@ ManagerPage {
                     anchors.right: buttons.left
                     anchors.verticalCenter: parent.verticalCenter
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width
                         text: model.name !== "" ? model.name : qsTr("Unnamed overlay") + GlobalSettings.emptyString
                         elide: Text.ElideRight
@@ -129,6 +133,7 @@ ManagerPage {
                         color: GlobalAppStyle.textColor
                     }
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width
                         text: row.overlay.getStringForOverlayType()
                               + (model.version !== "" ? " " + model.version : "")
@@ -177,6 +182,7 @@ ManagerPage {
             spacing: 10
             padding: 10
             Text {
+                textFormat: Text.PlainText
                 width: parent.width - 20
                 wrapMode: Text.Wrap
                 text: qsTr("Import an overlay database (%1) or a zip archive that holds one.")

@@ -73,8 +73,17 @@ ManagerPage {
                 currentIndex: routingProviders.indexOf(page.currentProvider)
                 displayText: page.currentProvider ? page.currentProvider.getProviderName() : ""
                 delegate: ItemDelegate {
+                    id: providerRow
                     width: parent ? parent.width : 0
                     text: model.qtObject.getProviderName()
+                    contentItem: Text {
+                        textFormat: Text.PlainText
+                        text: providerRow.text
+                        font: providerRow.font
+                        color: providerRow.palette.text
+                        elide: Text.ElideRight
+                        verticalAlignment: Text.AlignVCenter
+                    }
                 }
                 onActivated: page.choose(routingProviders.get(index))
             }

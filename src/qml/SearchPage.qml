@@ -82,7 +82,7 @@ ManagerPage {
                     Button {
                         id: searchButton
                         objectName: "searchButton"
-                        text: qsTr("Search") + GlobalSettings.emptyString
+                        text: qsTr("Search", "verb") + GlobalSettings.emptyString
                         onClicked: page.search(searchField.text)
                     }
                 }
@@ -92,6 +92,7 @@ ManagerPage {
                     text: qsTr("Search in the visible part of the map only") + GlobalSettings.emptyString
                 }
                 Label {
+                    textFormat: Text.PlainText
                     text: addressSearchResults.count > 0 ? qsTr("Results") + GlobalSettings.emptyString
                                                          : qsTr("Last searches") + GlobalSettings.emptyString
                     font.bold: true
@@ -123,9 +124,13 @@ ManagerPage {
                             textFormat: Text.PlainText
                             text: model.name
                             wrapMode: Text.Wrap
+                            // An address of a few lines; a longer name ends in an ellipsis.
+                            maximumLineCount: 4
+                            elide: Text.ElideRight
                             color: GlobalAppStyle.textColor
                         }
                         Text {
+                            textFormat: Text.PlainText
                             text: model.position.latitude.toFixed(5) + ", " + model.position.longitude.toFixed(5)
                             color: GlobalAppStyle.darkFrameColor
                         }

@@ -22,6 +22,20 @@ ManagerPage {
         Component.onCompleted: page.menuModel.prepend(elevationEntry)
     }
     BaseMenuItem {
+        id: trackSettingsEntry
+        label: qsTr("Tracks and Routes") + GlobalSettings.emptyString
+        section: qsTr("Tracks and waypoints") + GlobalSettings.emptyString
+        onMenuTriggered: page.showView(Qt.resolvedUrl("pages/TrackSettingsPage.qml"), label)
+        Component.onCompleted: page.menuModel.prepend(trackSettingsEntry)
+    }
+    BaseMenuItem {
+        id: waypointSettingsEntry
+        label: qsTr("Waypoints") + GlobalSettings.emptyString
+        section: qsTr("Tracks and waypoints") + GlobalSettings.emptyString
+        onMenuTriggered: page.showView(Qt.resolvedUrl("pages/WaypointSettingsPage.qml"), label)
+        Component.onCompleted: page.menuModel.prepend(waypointSettingsEntry)
+    }
+    BaseMenuItem {
         id: trackCategoriesEntry
         label: qsTr("Edit track categories") + GlobalSettings.emptyString
         section: qsTr("Tracks and waypoints") + GlobalSettings.emptyString
@@ -50,6 +64,13 @@ ManagerPage {
         section: qsTr("Maps") + GlobalSettings.emptyString
         onMenuTriggered: page.showView(mapSettingsView, label)
         Component.onCompleted: page.menuModel.prepend(mapSettingsEntry)
+    }
+    BaseMenuItem {
+        id: mapsforgeEntry
+        label: qsTr("Mapsforge") + GlobalSettings.emptyString
+        section: qsTr("Maps") + GlobalSettings.emptyString
+        onMenuTriggered: page.showView(Qt.resolvedUrl("pages/MapsforgeSettingsPage.qml"), label)
+        Component.onCompleted: page.menuModel.prepend(mapsforgeEntry)
     }
     BaseMenuItem {
         id: hillshadingEntry
@@ -129,6 +150,11 @@ ManagerPage {
                 text: qsTr("Show the zoom buttons") + GlobalSettings.emptyString
             }
             SettingSwitch {
+                objectName: "compassVisibleSwitch"
+                setting: "compassVisible"
+                text: qsTr("Show the compass button") + GlobalSettings.emptyString
+            }
+            SettingSwitch {
                 objectName: "scaleBarVisibleSwitch"
                 setting: "scaleBarVisible"
                 text: qsTr("Show the scale bar") + GlobalSettings.emptyString
@@ -154,8 +180,12 @@ ManagerPage {
                 objectName: "languageBox"
                 width: parent.width
                 readonly property var codes: GlobalSettings.getSupportedLanguages(true)
-                model: GlobalSettings.getSupportedLanguages(false)
-                currentIndex: Math.max(0, codes.indexOf(GlobalSettings.userSelectedLanguage))
+                // The names follow the language too, which changes on this very page;
+                // a new model resets the current entry, so the binding reads the model.
+                model: GlobalSettings.getSupportedLanguages(false).map(function (name) {
+                    return name + GlobalSettings.emptyString
+                })
+                currentIndex: model.length > 0 ? Math.max(0, codes.indexOf(GlobalSettings.userSelectedLanguage)) : -1
                 onActivated: {
                     GlobalSettings.selectLanguage(codes[index])
                     GlobalSettings.saveSettings()
@@ -234,6 +264,31 @@ ManagerPage {
                     GlobalMapHandler.requestAppReload()
                 }
             }
+            SettingSpinBox {
+                objectName: "mapScaleFactor"
+                setting: "mapScaleFactor"
+                text: qsTr("Map scale factor") + GlobalSettings.emptyString
+                from: 0.5
+                to: 4
+                stepSize: 0.1
+                decimals: 1
+            }
+            // The tiles on show were inverted or not when they were looked up: all are fetched again.
+            Switch {
+                objectName: "nightModeEnabledSwitch"
+                width: parent.width
+                text: qsTr("Night mode") + GlobalSettings.emptyString
+                checked: GlobalSettings.nightModeEnabled
+                onToggled: {
+                    GlobalSettings.nightModeEnabled = checked
+                    GlobalMapHandler.resetMap(0)
+                }
+            }
+            SettingSwitch {
+                objectName: "copyFilesAlwaysToLocalDirectorySwitch"
+                setting: "copyFilesAlwaysToLocalDirectory"
+                text: qsTr("Copy imported maps and overlays into the data folder") + GlobalSettings.emptyString
+            }
         }
     }
 
@@ -245,33 +300,56 @@ ManagerPage {
             objectName: "gpsSettings"
             readonly property var sources: LocationManager.getGeoSources()
             readonly property string chosenSource: sources[sourceBox.currentIndex] || ""
+            readonly property bool serverChosen: chosenSource === "webserver_source"
+
+            // The name a user reads for the source stored as @p name.
+            function sourceTitle(name) {
+                switch (name) {
+                case "default": return qsTr("The system's position service")
+                case "serial_device": return qsTr("GPS receiver on a serial port (NMEA)")
+                case "webserver_source": return qsTr("Positions sent over HTTP")
+                case "geoclue2": return qsTr("GeoClue 2 desktop location service")
+                case "geoclue": return qsTr("GeoClue desktop location service (older)")
+                case "serialnmea": return qsTr("NMEA receiver found by Qt")
+                case "corelocation": return qsTr("Core Location (macOS)")
+                default: return name
+                }
+            }
+            // One setting holds the receiver's port and the server's port: each source sees only its kind.
+            function portFitsChosenSource(port) {
+                return /^[0-9]+$/.test(port) === serverChosen
+            }
 
             Label { text: qsTr("Position source") + GlobalSettings.emptyString }
             ComboBox {
                 id: sourceBox
                 objectName: "gpsSourceBox"
                 width: parent.width
-                model: gpsSettings.sources
+                textRole: "title"
+                model: gpsSettings.sources.map(function (name) {
+                    return {title: gpsSettings.sourceTitle(name) + GlobalSettings.emptyString}
+                })
                 currentIndex: Math.max(0, gpsSettings.sources.indexOf(GlobalSettings.gpsSource))
             }
             Label {
+                textFormat: Text.PlainText
                 visible: portField.visible
-                text: (gpsSettings.chosenSource === "webserver_source" ? qsTr("Port of the position server")
-                                                                       : qsTr("Serial port (empty: find the receiver)"))
+                text: (gpsSettings.serverChosen ? qsTr("Port of the position server")
+                                                : qsTr("Serial port (empty: find the receiver)"))
                       + GlobalSettings.emptyString
             }
             TextField {
                 id: portField
                 objectName: "gpsPortField"
-                visible: gpsSettings.chosenSource === "serial_device" || gpsSettings.chosenSource === "webserver_source"
+                visible: gpsSettings.chosenSource === "serial_device" || gpsSettings.serverChosen
                 width: parent.width
-                text: GlobalSettings.gpsCOMPort
+                text: gpsSettings.portFitsChosenSource(GlobalSettings.gpsCOMPort) ? GlobalSettings.gpsCOMPort : ""
             }
             // Beside the port: whether devices on the network may send positions, not only this computer.
             Switch {
                 id: remoteSwitch
                 objectName: "gpsWebserverAllowRemoteSwitch"
-                visible: gpsSettings.chosenSource === "webserver_source"
+                visible: gpsSettings.serverChosen
                 width: parent.width
                 text: qsTr("Accept positions from other devices on the network") + GlobalSettings.emptyString
                 checked: GlobalSettings.gpsWebserverAllowRemote
@@ -290,9 +368,11 @@ ManagerPage {
                 currentIndex: Math.max(0, rates.indexOf(GlobalSettings.gpsCOMBaudRate))
             }
             // The source is made anew with these settings, as the position manager reads them only then.
+            // A recording keeps the source it started with.
             Button {
                 objectName: "gpsApplySourceButton"
                 text: qsTr("Use this source") + GlobalSettings.emptyString
+                enabled: !LocationManager.isRecording
                 onClicked: {
                     GlobalSettings.gpsCOMPort = portField.text.trim()
                     GlobalSettings.gpsWebserverAllowRemote = remoteSwitch.checked
@@ -301,6 +381,13 @@ ManagerPage {
                     GlobalSettings.saveSettings()
                     LocationManager.setGeoSource(gpsSettings.chosenSource)
                 }
+            }
+            Label {
+                objectName: "gpsSourceLockedLabel"
+                visible: LocationManager.isRecording
+                width: parent.width
+                wrapMode: Text.WordWrap
+                text: qsTr("The source can be changed once the recording has stopped.") + GlobalSettings.emptyString
             }
 
             Label { text: qsTr("Record a point after at least (m)") + GlobalSettings.emptyString }
@@ -377,7 +464,7 @@ ManagerPage {
                     // The signal's own "index" would hide the cell's.
                     readonly property int cell: index
                     width: parent.width
-                    Label { text: qsTr("Field %1").arg(fieldChoice.cell + 1) + GlobalSettings.emptyString }
+                    Label { textFormat: Text.PlainText; text: qsTr("Field %1").arg(fieldChoice.cell + 1) + GlobalSettings.emptyString }
                     ComboBox {
                         objectName: "tripComputerFieldBox"
                         width: parent.width

@@ -77,7 +77,7 @@ ManagerPage {
                 visible: editor.hasMenu
                 text: qsTr("Layer") + GlobalSettings.emptyString
             }
-            ComboBox {
+            PlainComboBox {
                 id: layerBox
                 objectName: "styleLayerBox"
                 visible: editor.hasMenu
@@ -91,7 +91,7 @@ ManagerPage {
             }
             Repeater {
                 model: editor.hasMenu ? editor.settings.overlays : null
-                delegate: CheckBox {
+                delegate: PlainCheckBox {
                     objectName: "styleOverlayBox"
                     text: model.value
                     checked: model.checked
@@ -159,6 +159,7 @@ ManagerPage {
 
                     Text {
                         id: marks
+                        textFormat: Text.PlainText
                         anchors.left: parent.left
                         anchors.leftMargin: 10
                         anchors.verticalCenter: parent.verticalCenter
@@ -172,6 +173,7 @@ ManagerPage {
                         anchors.right: buttons.left
                         anchors.verticalCenter: parent.verticalCenter
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width
                             text: model.name
                             elide: Text.ElideRight
@@ -179,6 +181,7 @@ ManagerPage {
                             color: GlobalAppStyle.textColor
                         }
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width
                             text: row.style.getMapTypeString()
                             elide: Text.ElideRight
@@ -210,7 +213,7 @@ ManagerPage {
                         }
                     }
 
-                    Menu {
+                    PopupMenu {
                         id: actions
                         MenuItem {
                             objectName: "editStyleEntry"

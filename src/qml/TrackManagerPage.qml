@@ -146,10 +146,6 @@ ManagerPage {
         target: gpsTracks
         function onCountChanged() { page.countChecked() }
         function onDataChanged() { page.countChecked() }
-        function onTrackImportFinished(error, message) {
-            if (error)
-                page.reportError(message)
-        }
         function onTrackExportFinished(error, message) {
             if (error)
                 page.reportError(message)

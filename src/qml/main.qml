@@ -299,13 +299,57 @@ Window {
         return null
     }
 
+    // The part of the map, in the map's own units, that the controls over it
+    // leave free: below the toolbar, above the control row and between the
+    // side-menu buttons, with a margin.
+    function freeMapArea() {
+        var margin = 10
+        var scale = GlobalSettings.mapScaleFactor
+        var left = (leftMenuButton.width + margin) / scale
+        var right = (rightMenuButton.width + margin) / scale
+        var top = ((GlobalSettings.topToolbarVisible ? toolbar.height : 0) + margin) / scale
+        var bottom = (controlRow.anchors.bottomMargin + controlRow.height + margin) / scale
+        return Qt.rect(left, top, Math.max(1, map.width - left - right), Math.max(1, map.height - top - bottom))
+    }
+
+    // Shows @p track as large as it fits into the free part of the map, with
+    // room above it for the marker of a waypoint on its top edge.
+    function fitViewportToTrack(track) {
+        var box = track.getTrackViewport()
+        if (!box.isValid)
+            return
+        var free = freeMapArea()
+        if (track.qmlWaypoints.count > 0) {
+            var marker = GlobalSettings.waypointSize * GlobalSettings.waypointScaleFactor / 2
+            free = Qt.rect(free.x, free.y + marker, free.width, Math.max(1, free.height - marker))
+        }
+        map.center = box.center
+        var topLeft = map.fromCoordinate(box.topLeft, false)
+        var bottomRight = map.fromCoordinate(box.bottomRight, false)
+        if (isNaN(topLeft.x) || isNaN(bottomRight.x)) {
+            // A map without its size yet measures nothing.
+            map.fitViewportToGeoShape(box, 60)
+            return
+        }
+        var ratio = Math.min(free.width / Math.max(1, bottomRight.x - topLeft.x),
+                             free.height / Math.max(1, bottomRight.y - topLeft.y))
+        map.zoomLevel = Math.max(map.minimumZoomLevel,
+                                 Math.min(map.maximumZoomLevel, map.zoomLevel + Math.log(ratio) / Math.LN2))
+        // The box's middle (in the map's projection) goes to the free part's middle.
+        topLeft = map.fromCoordinate(box.topLeft, false)
+        bottomRight = map.fromCoordinate(box.bottomRight, false)
+        map.center = map.toCoordinate(Qt.point(map.width / 2 + (topLeft.x + bottomRight.x) / 2 - (free.x + free.width / 2),
+                                               map.height / 2 + (topLeft.y + bottomRight.y) / 2 - (free.y + free.height / 2)),
+                                      false)
+    }
+
     // A line on the map for an opened track and, unless it is a route, its
     // entry among the loaded tracks of the right menu.
     function showTrack(track, points, isRoute, fitToViewport) {
         var line = trackLineComponent.createObject(map, {track: track, map: map, isRoute: isRoute, path: points})
         map.addMapItem(line)
         if (fitToViewport)
-            map.visibleRegion = track.getTrackViewport()
+            fitViewportToTrack(track)
         if (isRoute || track.isTransient)
             return
         var entry = trackEntryComponent.createObject(null, {track: track, mapLine: line})
@@ -515,6 +559,14 @@ Window {
         onWidthChanged: publishScreenSize()
         onHeightChanged: publishScreenSize()
         Component.onCompleted: publishScreenSize()
+        // The settings page changes the scale while the map shows.
+        Connections {
+            target: GlobalSettings
+            function onMapScaleFactorChanged() {
+                mapRoot.publishScreenSize()
+                mainWindow.updateScaleBar()
+            }
+        }
 
         // The map layers live here, in logical units scaled to the window.
         Item {
@@ -696,6 +748,7 @@ Window {
         }
 
         Text {
+            textFormat: Text.PlainText
             objectName: "distanceLabel"
             visible: mainWindow.measuring
             width: 100
@@ -777,6 +830,7 @@ Window {
             spacing: 4
 
             Text {
+                textFormat: Text.PlainText
                 objectName: "positionText"
                 anchors.right: parent.right
                 visible: GlobalSettings.showCurrentGeoPosition
@@ -797,6 +851,8 @@ Window {
 
                 Text {
                     id: scaleText
+                    objectName: "scaleBarText"
+                    textFormat: Text.PlainText
                     anchors.right: parent.right
                     anchors.top: parent.top
                     width: Math.max(MapUnitsHandler.scaleBarWidth, implicitWidth)
@@ -1096,6 +1152,7 @@ Window {
 
     // The side-menu buttons at the middle of the window's edges, on the menus' edges while they are open.
     GlyphButton {
+        id: leftMenuButton
         objectName: "leftMenuButton"
         visible: !mainWindow.pageShown
         opacity: mainWindow.currentMenu === -1 ? mainWindow.controlsOpacity : 1
@@ -1106,6 +1163,7 @@ Window {
     }
 
     GlyphButton {
+        id: rightMenuButton
         objectName: "rightMenuButton"
         visible: !mainWindow.pageShown
         opacity: mainWindow.currentMenu === -1 ? mainWindow.controlsOpacity : 1
@@ -1117,15 +1175,7 @@ Window {
 
     BaseMenuItemListModel { id: mainLeftMenuModel }
 
-    // Live tracking: the right menu's entry, and the map elements of the users the polling services report.
-    BaseMenuItem {
-        id: liveTrackingEntry
-        objectName: "liveTrackingEntry"
-        label: qsTr("Live tracking") + GlobalSettings.emptyString
-        section: qsTr("Tracks and Routes") + GlobalSettings.emptyString
-        onMenuTriggered: mainWindow.openPage("qrc:/qml/LiveTrackingPage.qml")
-        Component.onCompleted: mainRightMenuModel.append(liveTrackingEntry)
-    }
+    // Live tracking: the map elements of the users the polling services report.
     Component {
         id: livePollingTrackComponent
         LivePollingTrack {}
@@ -1154,13 +1204,6 @@ Window {
         section: qsTr("Maps and Styles") + GlobalSettings.emptyString
         onMenuTriggered: mainWindow.openPage("qrc:/qml/StylesManagerPage.qml")
         Component.onCompleted: mainLeftMenuModel.prepend(stylesEntry)
-    }
-    BaseMenuItem {
-        id: overlaysEntry
-        label: qsTr("Overlays") + GlobalSettings.emptyString
-        section: qsTr("Maps and Styles") + GlobalSettings.emptyString
-        onMenuTriggered: mainWindow.openPage("qrc:/qml/OverlayManagerPage.qml")
-        Component.onCompleted: mainLeftMenuModel.prepend(overlaysEntry)
     }
     BaseMenuItem {
         id: removeOverlayEntry
@@ -1251,6 +1294,13 @@ Window {
         Component.onCompleted: mainLeftMenuModel.prepend(gotoCoordinateEntry)
     }
     BaseMenuItem {
+        id: overlaysEntry
+        label: qsTr("Overlays") + GlobalSettings.emptyString
+        section: qsTr("Overlays") + GlobalSettings.emptyString
+        onMenuTriggered: mainWindow.openPage("qrc:/qml/OverlayManagerPage.qml")
+        Component.onCompleted: mainLeftMenuModel.prepend(overlaysEntry)
+    }
+    BaseMenuItem {
         id: settingsEntry
         label: qsTr("Settings") + GlobalSettings.emptyString
         section: qsTr("Settings and Help") + GlobalSettings.emptyString
@@ -1331,7 +1381,7 @@ Window {
         }
     }
 
-    Menu {
+    PopupMenu {
         id: trackPopupMenu
         objectName: "trackPopupMenu"
         property var track: null
@@ -1368,7 +1418,7 @@ Window {
         id: fitTrackEntry
         MenuItem {
             text: qsTr("Fit to viewport") + GlobalSettings.emptyString
-            onTriggered: map.visibleRegion = trackPopupMenu.track.getTrackViewport()
+            onTriggered: mainWindow.fitViewportToTrack(trackPopupMenu.track)
         }
     }
     Component {
@@ -1420,6 +1470,14 @@ Window {
         onMenuTriggered: mainWindow.setMeasuring(!mainWindow.measuring)
         Component.onCompleted: mainRightMenuModel.prepend(measureEntry)
     }
+    BaseMenuItem {
+        id: liveTrackingEntry
+        objectName: "liveTrackingEntry"
+        label: qsTr("Live tracking") + GlobalSettings.emptyString
+        section: qsTr("Tracks and Routes") + GlobalSettings.emptyString
+        onMenuTriggered: mainWindow.openPage("qrc:/qml/LiveTrackingPage.qml")
+        Component.onCompleted: mainRightMenuModel.prepend(liveTrackingEntry)
+    }
 
     // Overlays: the loaded overlay sources get the view at most every 500 ms
     // while it changes, and their features become map items of layer 0.
@@ -1469,7 +1527,7 @@ Window {
         function onNewOverlayObjectReady(overlay) { overlayFeatureItems.create(overlay) }
     }
 
-    Menu {
+    PopupMenu {
         id: mapPopupMenu
         objectName: "mapPopupMenu"
         property var coordinate: QtPositioning.coordinate()
@@ -1524,7 +1582,8 @@ Window {
         }
     }
 
-    // A waypoint on the map with its category's icon; it goes when the waypoint is unloaded.
+    // A waypoint on the map with its category's icon, or with the picture of its
+    // photo when the settings ask for that; it goes when the waypoint is unloaded.
     Component {
         id: waypointMarker
         MapQuickItem {
@@ -1535,6 +1594,8 @@ Window {
             property int iconRevision: 0
             readonly property string iconPath: {
                 iconRevision
+                if (GlobalSettings.showPhotoForPhotoWaypoints && waypoint.attachment2 !== "")
+                    return GlobalSettings.convertIconPathToFullPath(waypoint.attachment2)
                 var icon = GlobalMapHandler.getWaypointCategoryForId(waypoint.wp_cat_id).defaultIcon
                 return GlobalSettings.convertIconPathToFullPath(icon !== "" ? icon : GlobalSettings.defaultWaypointIcon)
             }
@@ -1570,7 +1631,7 @@ Window {
         }
     }
 
-    Menu {
+    PopupMenu {
         id: waypointPopupMenu
         objectName: "waypointPopupMenu"
         property var track: null
@@ -1607,7 +1668,7 @@ Window {
         }
     }
     // The pop-up menu of a search-result marker.
-    Menu {
+    PopupMenu {
         id: searchResultMenu
         objectName: "searchResultMenu"
         property SearchResult searchResult: null
@@ -1740,6 +1801,13 @@ Window {
             messageDialog.open(GlobalLanguageHandler.errorTitle, message)
         }
     }
+    Connections {
+        target: gpsTracks
+        function onTrackImportFinished(error, message) {
+            if (error)
+                messageDialog.open(GlobalLanguageHandler.errorTitle, message)
+        }
+    }
 
     Connections {
         target: gpsTracks
@@ -1766,15 +1834,12 @@ Window {
             mainWindow.addWaypointMarkers(track, waypoints)
         }
     }
-    // The one route on the map, fitted into the view when asked.
+    // The one route on the map (showTrack() fits it into the view when asked).
     Connections {
         target: gpsTracks
         function onTrackLoaded(track, points, isRoute, fitToViewport) {
-            if (!isRoute)
-                return
-            routeLine.show(track, points)
-            if (fitToViewport)
-                map.fitViewportToGeoShape(track.getTrackViewport(), 60)
+            if (isRoute)
+                routeLine.show(track, points)
         }
     }
 

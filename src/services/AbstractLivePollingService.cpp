@@ -87,17 +87,10 @@ bool AbstractLivePollingService::isRunning() const
 void AbstractLivePollingService::handleNetworkReply(QNetworkReply *reply)
 {
     m_currentReply = reply;
-    m_replyTooLarge = false;
+    // The server is the user's choice: a reply is not held in memory beyond the limit.
+    InteractiveRequests::limitBody(reply, LivePollingReply::maxBodySize);
     connect(reply, &QNetworkReply::finished, this, &AbstractLivePollingService::networkReplyFinished);
     connect(reply, &QNetworkReply::errorOccurred, this, &AbstractLivePollingService::networkReplyError);
-    // The server is the user's choice: a reply is not held in memory beyond the limit.
-    connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64 total) {
-        if (reply == m_currentReply && (received > LivePollingReply::maxBodySize
-                                        || total > LivePollingReply::maxBodySize)) {
-            m_replyTooLarge = true;
-            InteractiveRequests::abort(reply);
-        }
-    });
 }
 
 LivePollingServiceUser *AbstractLivePollingService::userForId(int uid, bool *isNew)
@@ -141,13 +134,8 @@ void AbstractLivePollingService::networkReplyFinished()
         return;
     m_currentReply.clear();
     reply->deleteLater();
-    if (m_replyTooLarge) {
-        qWarning().noquote() << "Error decoding data " + QStringLiteral("(a reply larger than %1 bytes)")
-                                                              .arg(LivePollingReply::maxBodySize);
-        return;
-    }
     if (reply->error() == QNetworkReply::NoError && m_pollTimer.isActive())
-        pollRequestFinished(reply->read(LivePollingReply::maxBodySize));
+        pollRequestFinished(reply->readAll());
 }
 
 void AbstractLivePollingService::networkReplyError(QNetworkReply::NetworkError error)
@@ -155,6 +143,11 @@ void AbstractLivePollingService::networkReplyError(QNetworkReply::NetworkError e
     auto *reply = qobject_cast<QNetworkReply *>(sender());
     if (!reply || InteractiveRequests::isAbortedByUs(reply, error))
         return;
+    if (InteractiveRequests::isOversized(reply)) {
+        qWarning().noquote() << "Error decoding data " + QStringLiteral("(a reply larger than %1 bytes)")
+                                                              .arg(LivePollingReply::maxBodySize);
+        return;
+    }
     qWarning().nospace() << "AbstractLivePollingService error: " << error;
 }
 

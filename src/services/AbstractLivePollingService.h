@@ -118,8 +118,6 @@ private:
     bool m_serviceRunning = false;
     QNetworkAccessManager *const m_networkManager;
     QPointer<QNetworkReply> m_currentReply;
-    /// Set when the reply in flight outgrew LivePollingReply::maxBodySize.
-    bool m_replyTooLarge = false;
     QHash<int, QSharedPointer<LivePollingServiceUser>> m_users;
     QTimer m_pollTimer;
 };

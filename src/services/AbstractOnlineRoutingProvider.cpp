@@ -6,6 +6,7 @@ AbstractOnlineRoutingProvider::AbstractOnlineRoutingProvider(const QString &name
                                                              QObject *parent)
     : AbstractRoutingProvider(name, identifier, true, parent)
     , m_networkManager(MainThreadNetworkManager::getInstance())
+    , m_currentReply(maxReplyBytes)
 {
     qRegisterMetaType<QNetworkReply::NetworkError>("QNetworkReply::NetworkError");
 }

@@ -14,16 +14,19 @@ class QNetworkAccessManager;
  * subclass.
  *
  * A new request abandons the one still running, without a signal for it.
- * A transport or HTTP error, and a transfer timeout, end the calculation
- * with "Error while sending routing query. Error: '…'" (the address in it
- * without user name, password and query); cancelRequest() ends it with
- * processingCanceled() alone.
+ * A transport or HTTP error, a transfer timeout and a body beyond
+ * maxReplyBytes end the calculation with "Error while sending routing
+ * query. Error: '…'" (the address in it without user name, password and
+ * query); cancelRequest() ends it with processingCanceled() alone.
  */
 class AbstractOnlineRoutingProvider : public AbstractRoutingProvider
 {
     Q_OBJECT
 
 public:
+    /// The largest reply body read: the shape of a route across a continent takes a few hundred kilobytes.
+    static constexpr qint64 maxReplyBytes = 8 * 1024 * 1024;
+
     AbstractOnlineRoutingProvider(const QString &name, const QString &identifier, QObject *parent = nullptr);
     /// Hands a running reply to deferred deletion, without a signal.
     ~AbstractOnlineRoutingProvider() override;

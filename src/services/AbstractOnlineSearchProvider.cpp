@@ -9,6 +9,7 @@ AbstractOnlineSearchProvider::AbstractOnlineSearchProvider(const QString &name, 
                                                            QObject *parent)
     : AbstractSearchProvider(name, identifier, true, parent)
     , m_networkManager(MainThreadNetworkManager::getInstance())
+    , m_currentReply(maxReplyBytes)
 {
     qRegisterMetaType<QNetworkReply::NetworkError>("QNetworkReply::NetworkError");
 }

@@ -14,16 +14,19 @@ class QNetworkAccessManager;
  * subclass's parser.
  *
  * A new request abandons the one still running, without a signal for it.
- * A transport or HTTP error, and a transfer timeout, end the request with
- * "Error while sending search query. Error: '…'" (the address in it without
- * user name, password and query); cancelRequest() ends it with
- * processingCanceled() alone.
+ * A transport or HTTP error, a transfer timeout and a body beyond
+ * maxReplyBytes end the request with "Error while sending search query.
+ * Error: '…'" (the address in it without user name, password and query);
+ * cancelRequest() ends it with processingCanceled() alone.
  */
 class AbstractOnlineSearchProvider : public AbstractSearchProvider
 {
     Q_OBJECT
 
 public:
+    /// The largest reply body read: a page of results with all their details takes a few kilobytes.
+    static constexpr qint64 maxReplyBytes = 2 * 1024 * 1024;
+
     AbstractOnlineSearchProvider(const QString &name, const QString &identifier, QObject *parent = nullptr);
     /// Hands a running reply to deferred deletion, without a signal.
     ~AbstractOnlineSearchProvider() override;

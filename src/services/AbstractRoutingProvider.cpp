@@ -4,6 +4,7 @@
 #include <TrackSegment.h>
 
 #include <QDateTime>
+#include <QtDebug>
 
 AbstractRoutingProvider::AbstractRoutingProvider(const QString &name, const QString &identifier,
                                                  bool requiresOnlineAccess, QObject *parent)
@@ -26,6 +27,12 @@ bool AbstractRoutingProvider::compare_name_asc(const AbstractRoutingProvider *a,
 
 void AbstractRoutingProvider::finishWithRoute(const QList<QGeoCoordinate> &route)
 {
+    // Each point becomes a track point, is measured and drawn on the map.
+    if (route.size() > maxRoutePoints) {
+        refuseRoute(tr("The route of %1 has more than %n point(s).", "", maxRoutePoints).arg(m_name),
+                    QStringLiteral("%1 points").arg(route.size()));
+        return;
+    }
     GpsTrack *track = m_targetTrack;
     if (!track || track->segments.isEmpty()) {
         Q_EMIT routeCalculationFinished(nullptr, QString());
@@ -39,4 +46,11 @@ void AbstractRoutingProvider::finishWithRoute(const QList<QGeoCoordinate> &route
         time += 1000;
     }
     Q_EMIT routeCalculationFinished(track, QString());
+}
+
+void AbstractRoutingProvider::refuseRoute(const QString &message, const QString &problem)
+{
+    qWarning().noquote() << QStringLiteral("Routing with %1: the reply holds no usable route (%2).")
+                                .arg(m_identifier, problem);
+    Q_EMIT routeCalculationFinished(nullptr, message);
 }

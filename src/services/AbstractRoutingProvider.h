@@ -47,6 +47,9 @@ public:
     Q_INVOKABLE QString getProviderName() const { return m_name; }
     Q_INVOKABLE bool requiresOnlineAccess() const { return m_requiresOnlineAccess; }
 
+    /// The most points a route may have: one every 100 m over 10,000 km.
+    static constexpr int maxRoutePoints = 100000;
+
     /// Whether @p a's name sorts before @p b's, case-sensitively.
     static bool compare_name_asc(const AbstractRoutingProvider *a, const AbstractRoutingProvider *b);
 
@@ -63,9 +66,17 @@ protected:
      * Appends @p route to the first segment of the target track, timed one
      * second apart from now, and emits routeCalculationFinished() with the
      * track. A target that went meanwhile, or has no segment, gets no points
-     * and the signal carries null.
+     * and the signal carries null. A route of more than maxRoutePoints is
+     * refused with an error naming the provider.
      */
     void finishWithRoute(const QList<QGeoCoordinate> &route);
+    /**
+     * Ends the calculation with routeCalculationFinished() carrying null and
+     * @p message, after one warning naming the provider and @p problem: a
+     * reply that holds something other than a route.
+     */
+    void refuseRoute(const QString &message, const QString &problem);
+
 
 private:
     const QString m_name;

@@ -12,6 +12,7 @@ BackgroundNetworkThread::BackgroundNetworkThread(GlobalSettings *settings, QObje
     , m_settings(settings)
 {
     start(InheritPriority);
+    m_workerMade.acquire();
 }
 
 BackgroundNetworkThread::~BackgroundNetworkThread()
@@ -46,6 +47,7 @@ void BackgroundNetworkThread::run()
         QMutexLocker locker(&m_workerMutex);
         m_worker = worker;
     }
+    m_workerMade.release();
     exec();
     {
         QMutexLocker locker(&m_workerMutex);

@@ -2,6 +2,7 @@
 
 #include <QMutex>
 #include <QPointer>
+#include <QSemaphore>
 #include <QSharedPointer>
 #include <QThread>
 
@@ -13,7 +14,9 @@ class GlobalSettings;
  * The thread of the background request queue, which sends the live-tracking
  * uploads nobody waits for (BackgroundNetworkThreadImpl).
  *
- * The thread starts in the constructor; its worker exists while run() runs.
+ * The thread starts in the constructor, which returns once the worker
+ * exists, so that nothing scheduled or signalled right after construction is
+ * lost however slowly the thread starts; the worker exists while run() runs.
  * startTimer() and stopTimer() reach the worker queued, scheduleRequest()
  * directly from the calling thread.
  */
@@ -22,7 +25,7 @@ class BackgroundNetworkThread : public QThread
     Q_OBJECT
 
 public:
-    /// Starts the thread at once; @p settings gives the retry delay.
+    /// Starts the thread and waits for its worker; @p settings gives the retry delay.
     explicit BackgroundNetworkThread(GlobalSettings *settings, QObject *parent = nullptr);
     /// Ends the thread's event loop and waits for it; requests still stored are dropped.
     ~BackgroundNetworkThread() override;
@@ -46,4 +49,6 @@ private:
     /// Set and cleared by run(), read by scheduleRequest() on other threads.
     QMutex m_workerMutex;
     QSharedPointer<BackgroundNetworkThreadImpl> m_worker;
+    /// Released by run() once the worker is made and connected.
+    QSemaphore m_workerMade;
 };

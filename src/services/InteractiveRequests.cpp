@@ -2,6 +2,7 @@
 
 #include "WebAddress.h"
 
+#include <QLocale>
 #include <QNetworkRequest>
 #include <QUrl>
 
@@ -9,6 +10,8 @@ namespace {
 
 int s_transferTimeout = 30000;
 const char *const AbortedByUs = "ombrelinAbortedByUs";
+/// The body limit that a reply went beyond.
+const char *const OversizedAt = "ombrelinOversizedAt";
 
 } // namespace
 
@@ -36,6 +39,29 @@ void InteractiveRequests::prepare(QNetworkRequest &request)
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     if (request.transferTimeout() == 0)
         request.setTransferTimeout(s_transferTimeout);
+    // Without it Qt asks for gzip and inflates the body before any limit sees it.
+    if (!request.hasRawHeader("Accept-Encoding"))
+        request.setRawHeader("Accept-Encoding", "identity");
+}
+
+void InteractiveRequests::limitBody(QNetworkReply *reply, qint64 maxBytes)
+{
+    const auto check = [reply, maxBytes] {
+        if (!reply->isRunning() || isOversized(reply))
+            return;
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (reply->bytesAvailable() > maxBytes || (announced.isValid() && announced.toLongLong() > maxBytes)) {
+            reply->setProperty(OversizedAt, maxBytes);
+            reply->abort();
+        }
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, check);
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, check);
+}
+
+bool InteractiveRequests::isOversized(const QNetworkReply *reply)
+{
+    return reply->property(OversizedAt).isValid();
 }
 
 void InteractiveRequests::abort(QNetworkReply *reply)
@@ -56,6 +82,9 @@ QString InteractiveRequests::errorText(const QNetworkReply *reply)
     const QUrl url = reply->url();
     const QString shownAddress =
         url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toDisplayString();
+    if (isOversized(reply))
+        return QObject::tr("The answer of %1 is larger than %2.")
+            .arg(shownAddress, QLocale().formattedDataSize(reply->property(OversizedAt).toLongLong()));
     if (reply->error() == QNetworkReply::OperationCanceledError)
         return QObject::tr("No answer from %1 within %2 seconds.")
             .arg(shownAddress)

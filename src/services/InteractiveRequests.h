@@ -9,13 +9,21 @@ class QUrl;
 
 /**
  * The rules shared by the requests a user waits for (search, reverse lookup,
- * routing) and by the background queue's sends.
+ * routing, the update check), by the background queue's sends and by file
+ * downloads (catalogue lists, the download queue, height files).
  *
  * Every request follows redirects that do not lower its security and ends
- * after a transfer timeout, so that a server that accepts and never answers
- * cannot hold the progress indicator or the queue for good. Qt ends a
+ * after a transfer timeout, which Qt counts from the last byte that moved, so
+ * that a server that accepts and never answers, or stalls in the middle of a
+ * body, cannot hold the progress indicator or a queue for good. Qt ends a
  * timed-out reply with the same OperationCanceledError as an abort, so an
  * abort of ours marks the reply first: isAbortedByUs() tells the two apart.
+ *
+ * Every request asks for its body without content coding: the answers are
+ * small JSON texts, and a gzip body that Qt inflates on its own can grow a
+ * thousandfold before anything sees it. limitBody() bounds what a reply may
+ * bring; a reply beyond its bound ends like a failed one, with a text of its
+ * own from errorText().
  */
 namespace InteractiveRequests {
 
@@ -26,8 +34,17 @@ void setTransferTimeout(int milliseconds);
 
 /// A GET or POST request for @p url with the redirect policy and the timeout.
 QNetworkRequest newRequest(const QUrl &url);
-/// Gives @p request the redirect policy and the timeout where it has none of its own.
+/// Gives @p request the redirect policy, the timeout and "Accept-Encoding: identity" where it has none of its own.
 void prepare(QNetworkRequest &request);
+
+/**
+ * Aborts @p reply as soon as it announces or holds more than @p maxBytes of
+ * body; the reply then fails with OperationCanceledError, isOversized() is
+ * true and errorText() says so. Call it right after the request was sent.
+ */
+void limitBody(QNetworkReply *reply, qint64 maxBytes);
+/// Whether limitBody() ended @p reply.
+bool isOversized(const QNetworkReply *reply);
 
 /// Aborts @p reply, marked as our own abort; nothing happens for null.
 void abort(QNetworkReply *reply);
@@ -36,8 +53,8 @@ bool isAbortedByUs(const QNetworkReply *reply, QNetworkReply::NetworkError error
 
 /**
  * The error of @p reply for a message or a log line: Qt's error text, or a
- * text of its own for the timeout, with every address in it given without
- * user name, password and query.
+ * text of its own for the timeout and for a body beyond its limit, with
+ * every address in it given without user name, password and query.
  */
 QString errorText(const QNetworkReply *reply);
 
@@ -55,12 +72,17 @@ QString generalNumber(double value);
  * The one reply a provider waits for. A new one abandons the older (its
  * signals no longer reach the provider and it is aborted), so that the
  * provider's slots act only on the reply that signalled while it is the
- * running one. Use on the GUI thread.
+ * running one. Each reply's body is bounded (InteractiveRequests::limitBody).
+ * Use on the GUI thread.
  */
 class RunningReply
 {
 public:
-    RunningReply() = default;
+    /// Replies whose bodies may hold up to @p maxBodyBytes.
+    explicit RunningReply(qint64 maxBodyBytes)
+        : m_maxBodyBytes(maxBodyBytes)
+    {
+    }
     /// Hands a running reply to deferred deletion without aborting it.
     ~RunningReply();
     RunningReply(const RunningReply &) = delete;
@@ -73,6 +95,7 @@ public:
     {
         abandon();
         m_reply = reply;
+        InteractiveRequests::limitBody(reply, m_maxBodyBytes);
         QObject::connect(reply, &QNetworkReply::finished, receiver, finished);
         QObject::connect(reply, &QNetworkReply::errorOccurred, receiver, error);
     }
@@ -104,5 +127,6 @@ public:
 private:
     void abandon();
 
+    const qint64 m_maxBodyBytes;
     QPointer<QNetworkReply> m_reply;
 };

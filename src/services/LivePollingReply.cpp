@@ -1,5 +1,6 @@
 #include "LivePollingReply.h"
 
+#include "ShownText.h"
 #include "WebAddress.h"
 
 #include <QJsonArray>
@@ -83,6 +84,8 @@ LivePollingReply::User readUser(const QJsonObject &object)
     LivePollingReply::User user;
     user.uid = wholeNumberOrZero<int>(object.value(QLatin1String("uid")));
     user.name = text(object, QStringLiteral("name"));
+    if (user.name)
+        user.name = ShownText::cut(*user.name, ShownText::NameLength);
     user.color = text(object, QStringLiteral("color"));
     user.imageUrl = text(object, QStringLiteral("image"));
     // A local address would have the interface read any file of the user's.
@@ -111,11 +114,17 @@ std::optional<QVector<LivePollingReply::User>> LivePollingReply::decode(const QB
     if (document.isNull())
         return std::nullopt;
     QVector<User> users;
+    int points = 0;
     const QJsonArray elements = document.array();
     for (const QJsonValue &element : elements) {
         const QJsonObject object = element.toObject();
-        if (object.contains(QLatin1String("uid")))
-            users.append(readUser(object));
+        if (!object.contains(QLatin1String("uid")))
+            continue;
+        users.append(readUser(object));
+        points += users.constLast().points.size();
+        // Every user is a marker and every point a vertex of a line on the map.
+        if (users.size() > maxUsers || points > maxPoints)
+            return std::nullopt;
     }
     return users;
 }

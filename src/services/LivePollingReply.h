@@ -21,6 +21,9 @@ namespace LivePollingReply {
 
 /// The largest body that is read; a larger reply is not decoded.
 constexpr qint64 maxBodySize = 8 * 1024 * 1024;
+/// The most users and points one reply may bring; a reply with more is not decoded.
+constexpr int maxUsers = 1000;
+constexpr int maxPoints = 100000;
 
 /// How a reply sets the look of a user's marker.
 enum class Shape { Unchanged, Circle, Image };
@@ -52,8 +55,9 @@ struct User
 
 /**
  * The users of @p body in reply order (a uid may come twice); nothing when
- * the body is no JSON document. Elements without "uid" and points without
- * "lat" or "lon" are left out.
+ * the body is no JSON document or holds more than maxUsers users or
+ * maxPoints points. Elements without "uid" and points without "lat" or "lon"
+ * are left out; names are cut to ShownText::NameLength.
  */
 std::optional<QVector<User>> decode(const QByteArray &body);
 

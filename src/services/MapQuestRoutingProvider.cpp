@@ -179,10 +179,23 @@ void MapQuestRoutingProvider::processReceivedData(const QByteArray &data)
     }
     const QJsonArray shapePoints = shape.value(QLatin1String("shapePoints")).toArray();
     QList<QGeoCoordinate> route;
-    for (int i = 0; i + 1 < shapePoints.size(); i += 2) {
-        const QGeoCoordinate coordinate(shapePoints.at(i).toDouble(), shapePoints.at(i + 1).toDouble());
-        if (coordinate.isValid())
+    int invalidPoints = 0;
+    for (int i = 0; i < shapePoints.size(); i += 2) {
+        const QJsonValue latitude = shapePoints.at(i);
+        const QJsonValue longitude = shapePoints.at(i + 1);
+        const QGeoCoordinate coordinate(latitude.toDouble(), longitude.toDouble());
+        // A text or a missing longitude read as 0 would put the route through 0°, 0°.
+        if (latitude.isDouble() && longitude.isDouble() && coordinate.isValid())
             route.append(coordinate);
+        else
+            ++invalidPoints;
+    }
+    if (invalidPoints > 0) {
+        refuseRoute(tr("The route of the MapQuest server is not valid."),
+                    QStringLiteral("%1 of %2 shape points are no coordinates")
+                        .arg(invalidPoints)
+                        .arg((shapePoints.size() + 1) / 2));
+        return;
     }
     finishWithRoute(route);
 }

@@ -99,7 +99,9 @@ protected:
     /**
      * The service's messages when "info" has a "statuscode" other than 0
      * and "messages"; else the points of "route"/"shape"/"shapePoints"
-     * (latitude and longitude alternately).
+     * (latitude and longitude alternately), an error with one warning when
+     * any of them is no number, lacks its longitude or lies outside
+     * ±90/±180.
      */
     void processReceivedData(const QByteArray &data) override;
 

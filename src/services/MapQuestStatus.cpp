@@ -1,5 +1,7 @@
 #include "MapQuestStatus.h"
 
+#include "ShownText.h"
+
 #include <QJsonArray>
 
 int MapQuestStatus::statusCode(const QJsonObject &root)
@@ -14,7 +16,10 @@ QString MapQuestStatus::failureMessages(const QJsonObject &root)
         || statusCode(root) == 0)
         return QString();
     QString messages;
-    for (const QJsonValue &message : info.value(QLatin1String("messages")).toArray())
+    for (const QJsonValue &message : info.value(QLatin1String("messages")).toArray()) {
         messages += message.toString();
-    return messages;
+        if (messages.size() > ShownText::DescriptionLength)
+            break;
+    }
+    return ShownText::cut(messages, ShownText::DescriptionLength);
 }

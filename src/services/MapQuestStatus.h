@@ -14,7 +14,8 @@ int statusCode(const QJsonObject &root);
 
 /**
  * The service's messages joined without separator, when "info" holds both a
- * "statuscode" other than 0 and "messages"; else an empty text.
+ * "statuscode" other than 0 and "messages"; else an empty text. Cut to
+ * ShownText::DescriptionLength: they are shown in a message box.
  */
 QString failureMessages(const QJsonObject &root);
 

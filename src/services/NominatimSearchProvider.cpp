@@ -3,6 +3,7 @@
 #include "InteractiveRequests.h"
 #include "SearchResult.h"
 #include "ServiceAddress.h"
+#include "ShownText.h"
 #include "WhatIsHereResult.h"
 
 #include <GlobalSettings.h>
@@ -99,6 +100,7 @@ void NominatimSearchProvider::search(const QString &text, const QString &languag
 {
     setRequestKind(SearchRequest);
     initializeNetworkmanager();
+    m_resultLimit = limit > 0 ? limit : defaultResultLimit;
     QByteArray query = "/search?q=" + encoded(text) + "&format=json&addressdetails=1&limit="
         + QByteArray::number(limit) + "&accept-language=" + encoded(language);
     if (viewBox.isValid()) {
@@ -128,8 +130,14 @@ void NominatimSearchProvider::processReceivedSearchData(const QByteArray &data)
         Q_EMIT searchFinished({}, parseErrorMessage());
         return;
     }
+    const QJsonArray entries = document.array();
+    if (entries.size() > m_resultLimit) {
+        Q_EMIT searchFinished({}, tr("The Nominatim server sent more than the %n result(s) asked for.", "",
+                                     m_resultLimit));
+        return;
+    }
     QList<SearchResult *> results;
-    for (const QJsonValue &entry : document.array()) {
+    for (const QJsonValue &entry : entries) {
         const QJsonObject place = entry.toObject();
         double latitude, longitude;
         if (!place.contains(QLatin1String("display_name")) || !numberText(place.value(QLatin1String("lat")), latitude)
@@ -138,7 +146,9 @@ void NominatimSearchProvider::processReceivedSearchData(const QByteArray &data)
         const QGeoCoordinate position(latitude, longitude);
         if (!position.isValid())
             continue;
-        auto *result = new SearchResult(place.value(QLatin1String("display_name")).toString(), position);
+        auto *result = new SearchResult(
+            ShownText::cut(place.value(QLatin1String("display_name")).toString(), ShownText::DescriptionLength),
+            position);
         if (place.contains(QLatin1String("icon")))
             result->update_iconUrl(place.value(QLatin1String("icon")).toString());
         result->update_boundingBox(boundingBox(place.value(QLatin1String("boundingbox"))));
@@ -159,7 +169,8 @@ void NominatimSearchProvider::processReceivedWhatIsHereData(const QByteArray &da
     WhatIsHereResult *result = nullptr;
     if (place.contains(QLatin1String("display_name"))) {
         result = new WhatIsHereResult();
-        result->update_description(place.value(QLatin1String("display_name")).toString());
+        result->update_description(
+            ShownText::cut(place.value(QLatin1String("display_name")).toString(), ShownText::DescriptionLength));
     }
     Q_EMIT whatIsHereFinished(result, QString());
 }

@@ -9,6 +9,9 @@
  * The service's base address is the setting nominatimServerAddress, else the
  * default address "nominatim". Its one option, "UserAgent", is the User-Agent
  * of searches; reverse lookups always send "Ombrelin App".
+ *
+ * A search reply with more entries than the search asked for is refused
+ * with an error; names and descriptions are cut to the lengths of ShownText.
  */
 class NominatimSearchProvider : public AbstractOnlineSearchProvider
 {
@@ -47,7 +50,7 @@ protected:
      * A JSON array of places: each object with "display_name" and number
      * texts in "lat" and "lon" becomes a result, with "icon" and the
      * "boundingbox" (south, north, west, east) when present; other entries
-     * are skipped.
+     * are skipped. An array longer than the search's limit is an error.
      */
     void processReceivedSearchData(const QByteArray &data) override;
     /// A JSON object whose "display_name" names the place; Nominatim's error object has none.
@@ -58,4 +61,8 @@ private:
     QNetworkRequest serviceRequest(const QByteArray &pathAndQuery, const QString &userAgent) const;
 
     QString m_userAgent;
+    /// The most results the running search asked for.
+    int m_resultLimit = defaultResultLimit;
+    /// What the service answers a search whose limit is not above 0 with.
+    static constexpr int defaultResultLimit = 10;
 };

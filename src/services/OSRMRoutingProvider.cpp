@@ -45,11 +45,16 @@ void OSRMRoutingProvider::processReceivedData(const QByteArray &data)
         Q_EMIT routeCalculationFinished(nullptr, tr("Error while fetching routing data from the OSRM server."));
         return;
     }
-    const QList<QGeoCoordinate> route = GlobalUtils::decodeGooglePolyline(
+    const GlobalUtils::Polyline route = GlobalUtils::readGooglePolyline(
         document.object().value(QLatin1String("route_geometry")).toString().toUtf8());
-    if (route.isEmpty()) {
+    // A route with gaps or a cut-off end would lead the user astray.
+    if (const QString problem = route.problem(); !problem.isEmpty()) {
+        refuseRoute(tr("The route of the OSRM server is not valid."), problem);
+        return;
+    }
+    if (route.points.isEmpty()) {
         Q_EMIT routeCalculationFinished(nullptr, tr("No route found."));
         return;
     }
-    finishWithRoute(route);
+    finishWithRoute(route.points);
 }

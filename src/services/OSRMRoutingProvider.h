@@ -26,6 +26,10 @@ public:
     Q_INVOKABLE QString getQmlOptionsPageUrl() override { return QString(); }
 
 protected:
-    /// The points of "route_geometry"; "No route found." without any.
+    /**
+     * The points of "route_geometry"; "No route found." without any, an
+     * error with one warning for a polyline with points outside ±90/±180 or
+     * cut off inside a value.
+     */
     void processReceivedData(const QByteArray &data) override;
 };

@@ -58,9 +58,10 @@ std::unique_ptr<DistanceUnitAdapter> MapUnitsHandler::createAdapterForCurrentUni
 
 void MapUnitsHandler::mapUnitTypeChanged(MapUnitTypes::Type)
 {
-    // The setting holds the new value already; the scale bar keeps its
-    // values until the map asks for the next update.
+    // The setting holds the new value already; the scale bar shows the
+    // distance it last measured in the new units at once.
     m_unitAdapter = createAdapterForCurrentUnitSetting();
+    updateScaleBar(m_scaleBarDistance);
 }
 
 bool MapUnitsHandler::set_scaleBarTargetWidth(int scaleBarTargetWidth)
@@ -74,6 +75,7 @@ bool MapUnitsHandler::set_scaleBarTargetWidth(int scaleBarTargetWidth)
 
 void MapUnitsHandler::updateScaleBar(double dist)
 {
+    m_scaleBarDistance = dist;
     int step = 0;
     double ratio = 0;
     // A map that cannot measure its distance yet passes NaN, infinity or a

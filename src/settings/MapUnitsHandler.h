@@ -16,8 +16,9 @@ class GlobalSettings;
  * system that the settings select, and the size and label of the map's scale
  * bar. Published to QML as the context property "MapUnitsHandler".
  *
- * The distance unit system follows the setting mapUnit as soon as it changes;
- * the temperature unit is read from the settings on each call. Texts use a
+ * The distance unit system follows the setting mapUnit as soon as it changes,
+ * the scale bar with it; the temperature unit is read from the settings on
+ * each call. Texts use a
  * point as decimal separator whatever the locale.
  */
 class MapUnitsHandler : public QObject
@@ -85,6 +86,8 @@ private:
     int m_scaleBarWidth = 0;
     QString m_scaleBarText;
     int m_scaleBarTargetWidth = 100;
+    /// The distance of the last updateScaleBar(), for a change of units.
+    double m_scaleBarDistance = 0;
     QPointer<GlobalSettings> m_settings;
     std::unique_ptr<DistanceUnitAdapter> m_unitAdapter;
 };

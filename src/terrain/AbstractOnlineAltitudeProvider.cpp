@@ -6,6 +6,7 @@ AbstractOnlineAltitudeProvider::AbstractOnlineAltitudeProvider(const QString &na
                                                                QObject *parent)
     : AbstractAltitudeDataProvider(name, identifier, true, parent)
     , m_networkManager(MainThreadNetworkManager::getInstance())
+    , m_currentReply(maxReplyBytes)
 {
     qRegisterMetaType<QNetworkReply::NetworkError>("QNetworkReply::NetworkError");
 }

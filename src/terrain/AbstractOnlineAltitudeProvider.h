@@ -15,8 +15,8 @@ class QNetworkAccessManager;
  *
  * A new request abandons the one still waiting (disconnected and aborted,
  * without an answer), so that every answer is built from its own reply and
- * carries its own request's points. A transport or HTTP error, and a
- * transfer timeout, end the request with "Error while sending elevation
+ * carries its own request's points. A transport or HTTP error, a transfer
+ * timeout and a body beyond maxReplyBytes end the request with "Error while sending elevation
  * request query. Error: '…'" (the address in it without user name, password
  * and query, which may hold a key); cancelRequest() ends it with
  * processingCanceled() alone.
@@ -26,6 +26,9 @@ class AbstractOnlineAltitudeProvider : public AbstractAltitudeDataProvider
     Q_OBJECT
 
 public:
+    /// The largest reply body read: tens of thousands of heights take a few hundred kilobytes.
+    static constexpr qint64 maxReplyBytes = 8 * 1024 * 1024;
+
     AbstractOnlineAltitudeProvider(const QString &name, const QString &identifier, QObject *parent = nullptr);
     /// Hands a waiting reply to deferred deletion, without a signal.
     ~AbstractOnlineAltitudeProvider() override;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QGeoRectangle>
 #include <QString>
+#include <QStringList>
 #include <QVector2D>
 #include <QVector3D>
 #include <QVector>
@@ -40,6 +41,10 @@ struct Map3DMeshResult
 {
     Map3DMesh mesh;
     QString message;
+    /// The height files the mesh needed and did not find, in the order of the points.
+    QStringList missingFiles;
+    /// Whether any height file was read: without one the mesh is flat ground at 0 m.
+    bool heightDataFound = false;
 };
 
 /**

@@ -87,8 +87,12 @@ Map3DMeshResult Map3DMeshBuilder::build(const Map3DMeshRequest &request)
         if (files.contains(name))
             continue;
         files.insert(name, HeightFileReader::read(request.heightFileFolder, name));
-        dataMissing = dataMissing || files.value(name).isEmpty();
+        if (files.value(name).isEmpty())
+            result.missingFiles.append(name);
+        else
+            result.heightDataFound = true;
     }
+    dataMissing = dataMissing || !result.missingFiles.isEmpty();
 
     // The vertices, with the raw heights in y for now.
     const int row = n + 1;

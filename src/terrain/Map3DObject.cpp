@@ -178,5 +178,9 @@ void Map3DObject::takeMesh(const Map3DMeshResult &result, int gridSize)
         m_mesh = result.mesh;
         m_meshGridSize = gridSize;
     }
+    if (assign(m_missingHeightFiles, result.missingFiles))
+        Q_EMIT missingHeightFilesChanged(m_missingHeightFiles);
+    if (assign(m_heightDataFound, result.heightDataFound))
+        Q_EMIT heightDataFoundChanged(m_heightDataFound);
     Q_EMIT heightDataLoaded(result.message);
 }

@@ -5,6 +5,7 @@
 #include <QGeoShape>
 #include <QMutex>
 #include <QQuickFramebufferObject>
+#include <QStringList>
 #include <QVariant>
 
 class Map3DObjectInFboRenderer;
@@ -29,6 +30,14 @@ class Map3DObject : public QQuickFramebufferObject
     Q_PROPERTY(int gridResolution READ gridResolution WRITE set_gridResolution NOTIFY gridResolutionChanged)
     Q_PROPERTY(float heightScaleFactor READ heightScaleFactor WRITE set_heightScaleFactor NOTIFY
                    heightScaleFactorChanged)
+    /**
+     * Whether the last mesh rests on any height file; false means flat ground,
+     * which the page shows as a message rather than as a view. True before
+     * the first mesh.
+     */
+    Q_PROPERTY(bool heightDataFound READ heightDataFound NOTIFY heightDataFoundChanged)
+    /// The height files the last mesh needed and did not find (names like N47E011).
+    Q_PROPERTY(QStringList missingHeightFiles READ missingHeightFiles NOTIFY missingHeightFilesChanged)
 
 public:
     explicit Map3DObject(QQuickItem *parent = nullptr);
@@ -40,6 +49,8 @@ public:
     int gridSize() const { return m_gridSize; }
     int gridResolution() const { return m_gridResolution; }
     float heightScaleFactor() const { return m_heightScaleFactor; }
+    bool heightDataFound() const { return m_heightDataFound; }
+    QStringList missingHeightFiles() const { return m_missingHeightFiles; }
 
     /// The box reaching @p distanceKm from @p centre each way, clamped to valid coordinates.
     static QGeoRectangle getBoundingBoxWithDistance(const QGeoCoordinate &centre, double distanceKm);
@@ -76,6 +87,8 @@ Q_SIGNALS:
     void gridSizeChanged(int gridSize);
     void gridResolutionChanged(int gridResolution);
     void heightScaleFactorChanged(float heightScaleFactor);
+    void heightDataFoundChanged(bool heightDataFound);
+    void missingHeightFilesChanged(const QStringList &missingHeightFiles);
     /// The mesh of a loadHeightData() is there; @p message is empty when nothing was missing.
     void heightDataLoaded(const QString &message);
 
@@ -89,6 +102,8 @@ private:
     int m_gridSize = 100;
     int m_gridResolution = 500;
     float m_heightScaleFactor = 1.5f;
+    bool m_heightDataFound = true;
+    QStringList m_missingHeightFiles;
 
     float modelTilt = 0;
     qint16 horizontalAngleSteps = 0;

@@ -84,9 +84,14 @@ MapQuestAltitudeProvider::Answer MapQuestAltitudeProvider::parseReply(const QByt
     if (!root.contains(QLatin1String("elevationProfile")))
         return {};
 
+    const QJsonArray profile = root.value(QLatin1String("elevationProfile")).toArray();
+    if (profile.size() > coordinates.size()) {
+        return {{}, {}, tr("The MapQuest server sent more heights than the %n point(s) asked for.", "",
+                           coordinates.size())};
+    }
     Answer answer;
     answer.coordinates = coordinates;
-    for (const QJsonValue &entry : root.value(QLatin1String("elevationProfile")).toArray()) {
+    for (const QJsonValue &entry : profile) {
         const QJsonValue height = entry.toObject().value(QLatin1String("height"));
         // Only a number is a height; a null or a value beyond single precision is none.
         const float value = height.isDouble() ? float(height.toDouble()) : -1.0f;

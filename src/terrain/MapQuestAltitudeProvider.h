@@ -33,8 +33,9 @@ public:
     /**
      * The answer to the reply body @p data for @p coordinates: the heights of
      * "elevationProfile" (-1 for an entry without a numeric "height"), or the
-     * error of a body that is no JSON or whose "info" has a "statuscode" other
-     * than 0 (the service's messages, else a text naming the code).
+     * error of a body that is no JSON, whose "info" has a "statuscode" other
+     * than 0 (the service's messages, else a text naming the code) or that
+     * holds more heights than @p coordinates has points.
      */
     struct Answer
     {

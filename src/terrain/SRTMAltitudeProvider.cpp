@@ -1,9 +1,11 @@
 #include "SRTMAltitudeProvider.h"
 
+#include "HeightArchiveClaims.h"
 #include "HeightFileReader.h"
 
 #include <DefaultMapServers.h>
 #include <HttpFileDownloader.h>
+#include <MFRegularFile.h>
 #include <ZipExtractor.h>
 
 #include <QDir>
@@ -28,6 +30,10 @@ SRTMAltitudeProvider::SRTMAltitudeProvider(const QString &folder, QObject *paren
     : AbstractAltitudeDataProvider(tr("SRTM offline"), QStringLiteral("srtm_offline"), false, parent)
     , m_folder(folder)
 {
+    // Another provider of the folder may fetch a file this one waits for.
+    // Queued: a release comes from code that holds the mutex of its provider, this one's included.
+    connect(HeightArchiveClaims::instance(), &HeightArchiveClaims::released, this,
+            &SRTMAltitudeProvider::archiveReleased, Qt::QueuedConnection);
 }
 
 SRTMAltitudeProvider::~SRTMAltitudeProvider()
@@ -42,6 +48,14 @@ SRTMAltitudeProvider::~SRTMAltitudeProvider()
         job.waitForFinished();
     QMutexLocker locker(&m_mutex);
     closeHeightFile();
+    if (!m_archiveInFlight.isEmpty()) {
+        // Still downloading: the half archive goes, or it would pass for one under way.
+        delete m_downloader;
+        const QString archive = archivePath(m_archiveInFlight);
+        if (QFile::exists(archive) && !QFile::remove(archive))
+            qWarning().noquote() << "Error deleting file " + archive;
+        HeightArchiveClaims::instance()->release(archive);
+    }
 }
 
 QString SRTMAltitudeProvider::getQmlOptionsPageUrl()
@@ -194,11 +208,10 @@ bool SRTMAltitudeProvider::checkRequiredFilesLocked(const QList<QGeoCoordinate> 
         missingSeen = true;
         if (m_missingFiles.contains(name) || newNames.contains(name) || name == m_archiveInFlight)
             continue;
-        // Only the archive being downloaded counts as under way: one left
-        // behind by an interrupted run would block its tile for good.
-        const QString leftover = archivePath(name);
-        if (QFile::exists(leftover) && !QFile::remove(leftover))
-            qWarning().noquote() << "Error deleting file " + leftover;
+        // Only an archive that a provider is writing counts as under way (it
+        // is waited for); one left behind by an interrupted run would block
+        // its tile for good.
+        HeightArchiveClaims::instance()->removeLeftover(archivePath(name));
         newNames.prepend(name);
     }
 
@@ -240,9 +253,10 @@ void SRTMAltitudeProvider::downloadNextMissingFile()
     QMutexLocker locker(&m_mutex);
     if (!m_archiveInFlight.isEmpty())
         return;
-    // A file that arrived meanwhile (another user of the queue fetched it) is not fetched again.
-    while (!m_missingFiles.isEmpty() && QFile::exists(heightFilePath(m_missingFiles.first())))
-        m_missingFiles.removeFirst();
+    // A file that arrived meanwhile (another provider of the folder fetched it) is not fetched again.
+    m_missingFiles.erase(std::remove_if(m_missingFiles.begin(), m_missingFiles.end(),
+                                        [this](const QString &name) { return QFile::exists(heightFilePath(name)); }),
+                         m_missingFiles.end());
     if (m_missingFiles.isEmpty()) {
         locker.unlock();
         // Only a request that waits for the downloads is answered; one answered meanwhile is not answered twice.
@@ -257,9 +271,16 @@ void SRTMAltitudeProvider::downloadNextMissingFile()
     }
     if (m_downloader->isBusy())
         return;
+    // The first file no other provider is fetching; when all are, their releases bring the next step.
+    const auto free = std::find_if(m_missingFiles.begin(), m_missingFiles.end(), [this](const QString &name) {
+        return HeightArchiveClaims::instance()->claim(archivePath(name));
+    });
+    if (free == m_missingFiles.end())
+        return;
 
     m_downloadInProgress = true;
-    const QString name = m_missingFiles.takeFirst();
+    const QString name = *free;
+    m_missingFiles.erase(free);
     m_archiveInFlight = name;
     // A child, so that a download still running when the provider goes does not leak its file.
     auto *archive = new QFile(archivePath(name), this);
@@ -272,8 +293,28 @@ void SRTMAltitudeProvider::downloadNextMissingFile()
         archive->deleteLater();
         m_downloadInProgress = false;
         QMutexLocker relocker(&m_mutex);
-        m_archiveInFlight.clear();
+        releaseArchiveInFlight();
     }
+}
+
+void SRTMAltitudeProvider::releaseArchiveInFlight()
+{
+    const QString archive = archivePath(m_archiveInFlight);
+    m_archiveInFlight.clear();
+    HeightArchiveClaims::instance()->release(archive);
+}
+
+void SRTMAltitudeProvider::archiveReleased()
+{
+    if (m_cancel || m_downloadInProgress)
+        return;
+    {
+        QMutexLocker locker(&m_mutex);
+        // Only a provider that waits for others' files takes the next step here; its own step follows its extraction.
+        if (m_missingFiles.isEmpty() || !m_archiveInFlight.isEmpty())
+            return;
+    }
+    downloadNextMissingFile();
 }
 
 void SRTMAltitudeProvider::downloadFinished(QIODevice *device, const QString &message)
@@ -290,7 +331,7 @@ void SRTMAltitudeProvider::downloadFinished(QIODevice *device, const QString &me
         if (!fileName.isEmpty() && QFile::exists(fileName) && !QFile::remove(fileName))
             qWarning().noquote() << "Error deleting file " + fileName;
         QMutexLocker locker(&m_mutex);
-        m_archiveInFlight.clear();
+        releaseArchiveInFlight();
         m_requestWaiting = false;
         return;
     }
@@ -311,7 +352,7 @@ void SRTMAltitudeProvider::extractDownloadedData(const QString &zipPath)
         qWarning().noquote() << "Error deleting downloaded file: " + zipPath;
     {
         QMutexLocker locker(&m_mutex);
-        m_archiveInFlight.clear();
+        releaseArchiveInFlight();
     }
     downloadNextMissingFile();
 }
@@ -384,7 +425,8 @@ bool SRTMAltitudeProvider::openHeightFile(const QString &name)
     closeHeightFile();
     m_heightFileName = name;
     m_heightFile.setFileName(heightFilePath(name));
-    if (!m_heightFile.exists() || !m_heightFile.open(QIODevice::ReadOnly)) {
+    // A FIFO or a device in the folder would be read for ever.
+    if (!MFRegularFile::open(m_heightFile)) {
         qWarning().noquote() << "Error opening file " + m_heightFile.fileName();
         return false;
     }

@@ -26,7 +26,10 @@ class QMutexLocker;
  * Missing files are downloaded one after the other as "/hgt/<name>.hgt.zip"
  * from the program's own download server and extracted into the folder
  * while `automaticDownloadData` is on; the request is answered when the last
- * one is there. With `ignoreMissingData` on the request is answered at once
+ * one is there. Providers sharing the folder fetch each file once: an archive
+ * another one is writing (HeightArchiveClaims) is waited for, never deleted,
+ * and only archives that nobody writes are removed as leftovers. A provider
+ * that goes while downloading deletes its half archive. With `ignoreMissingData` on the request is answered at once
  * and points without a usable file get NoHeight; with both off a missing
  * file is an error answer.
  *
@@ -136,6 +139,8 @@ private Q_SLOTS:
     /// Downloads the next file of the queue, or computes the heights when it is empty; object's thread.
     void downloadNextMissingFile();
     void downloadFinished(QIODevice *device, const QString &message);
+    /// A provider gave an archive up: a file this one waits for may be there, or free to fetch.
+    void archiveReleased();
 
 private:
     /// checkRequiredFiles() with the mutex already held through @p locker, which it may release.
@@ -147,6 +152,8 @@ private:
     /// Runs @p job on the global thread pool; the destructor waits for it.
     void startJob(const std::function<void()> &job);
 
+    /// Forgets the archive in flight and releases its claim. Mutex held.
+    void releaseArchiveInFlight();
     QString heightFilePath(const QString &name) const;
     QString archivePath(const QString &name) const;
     /// Makes the height file of @p name the open one; false when it cannot be used. Mutex held.
@@ -171,7 +178,7 @@ private:
     QStringList m_missingFiles;
     /// Whether a request waits for the downloads of the queue to be answered.
     bool m_requestWaiting = false;
-    /// The tile whose archive is being downloaded or extracted; its archive is no leftover.
+    /// The tile whose archive this provider downloads or extracts, and has claimed.
     QString m_archiveInFlight;
 
     QPointer<HttpFileDownloader> m_downloader;

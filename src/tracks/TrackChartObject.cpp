@@ -24,6 +24,7 @@ TrackChartObject::TrackChartObject(GlobalSettings *settings, QQmlApplicationEngi
 {
     if (track)
         track->fixTrackDistance();
+    m_hasTimes = trackHasTimes();
 }
 
 TrackChartObject::~TrackChartObject()
@@ -32,10 +33,21 @@ TrackChartObject::~TrackChartObject()
         m_track->unload();
 }
 
+bool TrackChartObject::trackHasTimes() const
+{
+    if (!m_track)
+        return false;
+    for (const TrackSegment *segment : qAsConst(m_track->segments)) {
+        if (segment->hasRecordedTimes())
+            return true;
+    }
+    return false;
+}
+
 TrackChartObject::ChartDataType TrackChartObject::dataType() const
 {
     const short type = m_settings->chartYAxisType1();
-    if (type == ChartDataType_Slope || type == ChartDataType_Speed)
+    if (type == ChartDataType_Slope || (type == ChartDataType_Speed && m_hasTimes))
         return ChartDataType(type);
     return ChartDataType_Altitude;
 }
@@ -45,27 +57,30 @@ void TrackChartObject::updateStats(int width)
     if (width <= 0 || !m_track || !m_settings || !m_units)
         return;
 
+    set_hasTimes(trackHasTimes());
     int pointCount = 0;
     double totalDistance = 0;
     qint64 totalTime = 0;
     for (const TrackSegment *segment : qAsConst(m_track->segments)) {
+        // Stand-in times of a file without times span no time.
+        const bool timed = segment->hasRecordedTimes();
         const TrackPoint *previous = nullptr;
         for (const TrackPoint *point : segment->points) {
             ++pointCount;
             totalDistance += point->distance;
-            if (previous)
+            if (previous && timed)
                 totalTime += point->time - previous->time;
             previous = point;
         }
     }
-    if (pointCount < 4 || totalDistance <= 0 || totalTime <= 0)
+    if (pointCount < 4 || totalDistance <= 0 || (m_hasTimes && totalTime <= 0))
         return;
 
     const int n = std::min(pointCount, width / 2);
     // Narrower than two pixels there is no room for a value.
     if (n < 1)
         return;
-    const bool timeAxis = m_settings->chartXAxisType() != XAxis_Distance;
+    const bool timeAxis = m_hasTimes && m_settings->chartXAxisType() != XAxis_Distance;
     const double step = (timeAxis ? double(totalTime) : totalDistance) / n;
     qDebug("step: %f total: %d data points: %d", step, pointCount, n);
 
@@ -84,11 +99,12 @@ void TrackChartObject::updateStats(int width)
     qint64 bucketTime = 0;
     for (const TrackSegment *segment : qAsConst(m_track->segments)) {
         // Time and climb never bridge the gap between two segments.
+        const bool timed = segment->hasRecordedTimes();
         const TrackPoint *previous = nullptr;
         for (const TrackPoint *point : segment->points) {
             qint64 dt = 0;
             if (previous) {
-                dt = point->time - previous->time;
+                dt = timed ? point->time - previous->time : 0;
                 cumulativeTime += dt;
                 bucketTime += dt;
                 bucketClimb += point->altitude - previous->altitude;
@@ -187,4 +203,9 @@ bool TrackChartObject::set_minChartValue(int minChartValue)
 bool TrackChartObject::set_fillDataset(bool fillDataset)
 {
     return PropertyAssign::assign(this, m_fillDataset, fillDataset, &TrackChartObject::fillDatasetChanged);
+}
+
+bool TrackChartObject::set_hasTimes(bool hasTimes)
+{
+    return PropertyAssign::assign(this, m_hasTimes, hasTimes, &TrackChartObject::hasTimesChanged);
 }

@@ -31,6 +31,13 @@ class TrackChartObject : public QObject
     Q_PROPERTY(int minChartValue READ minChartValue NOTIFY minChartValueChanged)
     /// Whether the area under the line is filled.
     Q_PROPERTY(bool fillDataset READ fillDataset NOTIFY fillDatasetChanged)
+    /**
+     * Whether the track's points carry recorded times (see
+     * TrackSegment::hasRecordedTimes()). Without, there is no speed series
+     * and no time axis: the chart shows altitude for speed and samples
+     * along the distance.
+     */
+    Q_PROPERTY(bool hasTimes READ hasTimes NOTIFY hasTimesChanged)
 
 public:
     enum ChartDataType {
@@ -58,11 +65,13 @@ public:
 
     int minChartValue() const { return m_minChartValue; }
     bool fillDataset() const { return m_fillDataset; }
+    bool hasTimes() const { return m_hasTimes; }
 
     /**
      * Computes the series for a chart @p width pixels wide and emits
      * statsUpdated(). Too little to draw (width under 2, under 4 points, no
-     * distance or no time) keeps the previous series and emits nothing.
+     * distance, or recorded times that span no time) keeps the previous
+     * series and emits nothing.
      */
     Q_INVOKABLE void updateStats(int width);
     /// The labels for @p index ≤ 0, else the values of the chosen series
@@ -72,11 +81,16 @@ public:
 Q_SIGNALS:
     void minChartValueChanged(int minChartValue);
     void fillDatasetChanged(bool fillDataset);
+    void hasTimesChanged(bool hasTimes);
     void statsUpdated();
 
 private:
     bool set_minChartValue(int minChartValue);
     bool set_fillDataset(bool fillDataset);
+    bool set_hasTimes(bool hasTimes);
+    /// Whether any segment of the track carries recorded times.
+    bool trackHasTimes() const;
+    /// The chosen series; altitude for speed when the track has no times.
     ChartDataType dataType() const;
 
     QPointer<GlobalSettings> m_settings;
@@ -85,6 +99,7 @@ private:
     QPointer<GpsTrack> m_track;
     int m_minChartValue = 0;
     bool m_fillDataset = true;
+    bool m_hasTimes = false;
     QStringList m_labels;
     QVector<float> m_altitudes;
     QVector<float> m_slopes;

@@ -15,14 +15,8 @@
 
 namespace {
 
-// The readers' messages share the translation context of their base class;
-// every text passed here is marked with QT_TRANSLATE_NOOP for lupdate.
-#define TEXT(text) QT_TRANSLATE_NOOP("AbstractTrackReader", text)
-
-QString translated(const char *text)
-{
-    return QCoreApplication::translate("AbstractTrackReader", text);
-}
+// The readers' messages below share the translation context of their base
+// class, AbstractTrackReader, and name it in each call so that lupdate finds them.
 
 // Longer number texts than this are no number any file writes.
 constexpr int MaxNumberLength = 128;
@@ -81,14 +75,14 @@ QXmlStreamReader::TokenType readNext(QXmlStreamReader &reader)
     switch (reader.readNext()) {
     case QXmlStreamReader::DTD:
         if (!reader.entityDeclarations().isEmpty())
-            reader.raiseError(translated(
-                TEXT("The document type declares entities; track files need none.")));
+            reader.raiseError(QCoreApplication::translate(
+                "AbstractTrackReader", "The document type declares entities; track files need none."));
         break;
     case QXmlStreamReader::EntityReference:
         // Qt hands over references it could not resolve instead of failing
         // when the document names an external DTD.
         reader.raiseError(
-            translated(TEXT("Entity '%1' not declared.")).arg(reader.name()));
+            QCoreApplication::translate("AbstractTrackReader", "Entity '%1' not declared.").arg(reader.name()));
         break;
     default:
         break;
@@ -118,7 +112,7 @@ QString readText(QXmlStreamReader &reader, int maxLength)
         case QXmlStreamReader::ProcessingInstruction:
             break;
         case QXmlStreamReader::StartElement:
-            reader.raiseError(translated(TEXT("Expected character data.")));
+            reader.raiseError(QCoreApplication::translate("AbstractTrackReader", "Expected character data."));
             return sqlite::cutText(text, maxLength);
         default:
             return sqlite::cutText(text, maxLength);
@@ -128,7 +122,7 @@ QString readText(QXmlStreamReader &reader, int maxLength)
 
 QString errorText(const QXmlStreamReader &reader)
 {
-    return translated(TEXT("Line %1, column %2: %3"))
+    return QCoreApplication::translate("AbstractTrackReader", "Line %1, column %2: %3")
         .arg(reader.lineNumber())
         .arg(reader.columnNumber())
         .arg(reader.errorString());
@@ -138,16 +132,18 @@ bool readCoordinate(QXmlStreamReader &reader, const QStringRef &text, Axis axis,
 {
     const bool latitude = axis == Axis::Latitude;
     if (text.isNull()) {
-        reader.raiseError(latitude ? translated(TEXT("Latitude missing."))
-                                   : translated(TEXT("Longitude missing.")));
+        reader.raiseError(latitude ? QCoreApplication::translate("AbstractTrackReader", "Latitude missing.")
+                                   : QCoreApplication::translate("AbstractTrackReader", "Longitude missing."));
         return false;
     }
     const std::optional<double> number = parseNumber(text);
     const double limit = latitude ? 90 : 180;
     if (!number || !std::isfinite(*number) || std::fabs(*number) > limit) {
         reader.raiseError(
-            (latitude ? translated(TEXT("Latitude \"%1\" is not a number from -90 to 90."))
-                      : translated(TEXT("Longitude \"%1\" is not a number from -180 to 180.")))
+            (latitude ? QCoreApplication::translate("AbstractTrackReader",
+                                                    "Latitude \"%1\" is not a number from -90 to 90.")
+                      : QCoreApplication::translate("AbstractTrackReader",
+                                                    "Longitude \"%1\" is not a number from -180 to 180."))
                 .arg(text.left(MaxNumberLength)));
         return false;
     }
@@ -164,7 +160,8 @@ bool readElevation(QXmlStreamReader &reader, const QStringRef &text, float *valu
     }
     if (!std::isfinite(*number) || std::fabs(*number) > FLT_MAX) {
         reader.raiseError(
-            translated(TEXT("Elevation \"%1\" is out of range.")).arg(text.trimmed()));
+            QCoreApplication::translate("AbstractTrackReader", "Elevation \"%1\" is out of range.")
+                .arg(text.trimmed()));
         return false;
     }
     *value = float(*number);
@@ -180,7 +177,7 @@ bool readTime(QXmlStreamReader &reader, const QString &text, std::optional<qint6
     const qint64 time = IsoDateTime::toMSecsSinceEpoch(text, &ok);
     if (!ok) {
         reader.raiseError(
-            translated(TEXT("Time \"%1\" is not a date and time from the year 1 to 9999."))
+            QCoreApplication::translate("AbstractTrackReader", "Time \"%1\" is not a date and time from the year 1 to 9999.")
                 .arg(text.trimmed().left(MaxNumberLength)));
         return false;
     }
@@ -293,8 +290,8 @@ bool finishWriting(QXmlStreamWriter &writer, QIODevice *device, QString *error)
             written = file->flush();
     }
     if (!written)
-        *error =
-            translated(TEXT("Writing the file failed: %1")).arg(device->errorString());
+        *error = QCoreApplication::translate("AbstractTrackReader", "Writing the file failed: %1")
+                     .arg(device->errorString());
     return written;
 }
 

@@ -4,6 +4,15 @@
 
 #include <QtDebug>
 
+namespace {
+
+/// 1980-01-06T00:00:00Z, where GPS time begins, in ms since the epoch.
+constexpr qint64 gpsEpochMs = 315964800000;
+/// The step of the readers' stand-in clock.
+constexpr qint64 standInStepMs = 1000;
+
+} // namespace
+
 TrackSegment::TrackSegment() = default;
 
 TrackSegment::TrackSegment(float distance, qint64 time, qint64 duration, const QString &name,
@@ -62,6 +71,19 @@ void TrackSegment::updateSegmentStats()
     avgspeed = duration < 1
         ? 0.0f
         : float((double(distance) / 1000.0) / (double(duration) / 3600000.0));
+}
+
+bool TrackSegment::hasRecordedTimes() const
+{
+    if (points.isEmpty())
+        return false;
+    if (points.constLast()->time >= gpsEpochMs)
+        return true;
+    for (int i = 1; i < points.size(); ++i) {
+        if (points.at(i)->time - points.at(i - 1)->time != standInStepMs)
+            return true;
+    }
+    return false;
 }
 
 void TrackSegment::printStats() const

@@ -38,6 +38,15 @@ public:
      */
     void updateSegmentStats();
 
+    /**
+     * Whether the points' times were recorded. The track file readers give
+     * the points of a file without times stand-in times that count whole
+     * seconds from the epoch, one per point; no receiver records a time
+     * before the GPS epoch (6 January 1980), so points timed that way carry
+     * no time. Such times must not make durations or speeds.
+     */
+    bool hasRecordedTimes() const;
+
     /// Writes the segment's values (not its points) as one debug line.
     void printStats() const;
 

@@ -62,6 +62,8 @@ float slopeRatio(float distance, float climb)
 
 struct TrackStatsObject::Totals
 {
+    /// Whether any segment carries recorded times.
+    bool hasTimes = false;
     qint64 startTime = 0;
     qint64 finishTime = 0;
     int pointCount = 0;
@@ -123,13 +125,17 @@ void TrackStatsObject::updateStats()
     m_track->fixTrackDistance();
 
     Totals totals;
+    for (const TrackSegment *segment : qAsConst(m_track->segments))
+        totals.hasTimes = totals.hasTimes || segment->hasRecordedTimes();
     Section section;
-    bool earlierSegmentHadPoints = false;
+    bool earlierSegmentHadTimes = false;
     for (const TrackSegment *segment : qAsConst(m_track->segments)) {
         if (segment->points.isEmpty())
             continue;
         const TrackPoint *first = segment->points.constFirst();
-        if (!earlierSegmentHadPoints)
+        // Stand-in times of a file without times give no durations and no speeds.
+        const bool timed = segment->hasRecordedTimes();
+        if (timed && !earlierSegmentHadTimes)
             totals.startTime = first->time;
         const TrackPoint *lastCounted = first;
         const TrackPoint *previous = first;
@@ -147,7 +153,9 @@ void TrackStatsObject::updateStats()
                     : float(lastCountedPosition.distanceTo(point->getAsGeoCoordinate()));
                 if (d >= countedStepMetres) {
                     const float climb = point->altitude - lastCounted->altitude;
-                    const qint64 dt = std::max<qint64>(0, point->time - lastCounted->time);
+                    const qint64 dt = timed ? std::max<qint64>(0, point->time - lastCounted->time) : 0;
+                    // Most files carry no speeds: the step's own speed stands in.
+                    const float speed = point->speed > 0 ? point->speed : speedKmh(d, dt);
                     const float slope = slopeRatio(d, climb);
                     if (climb >= 0) {
                         totals.ascent += climb;
@@ -165,8 +173,8 @@ void TrackStatsObject::updateStats()
                     totals.movingDuration += dt;
                     section.distance += d;
                     section.time += dt;
-                    totals.fastestPoint = std::max(totals.fastestPoint, point->speed);
-                    section.fastestPoint = std::max(section.fastestPoint, point->speed);
+                    totals.fastestPoint = std::max(totals.fastestPoint, speed);
+                    section.fastestPoint = std::max(section.fastestPoint, speed);
                     totals.watt.addToMean(point->watt);
                     totals.cadence.addToMean(point->cadence);
                     lastCounted = point;
@@ -192,12 +200,14 @@ void TrackStatsObject::updateStats()
             totals.calories += point->calories;
             totals.steps += point->steps;
         }
-        totals.finishTime = segment->points.constLast()->time;
-        totals.duration += totals.finishTime - first->time;
         totals.pointCount += segment->points.size();
-        earlierSegmentHadPoints = true;
+        if (timed) {
+            totals.finishTime = segment->points.constLast()->time;
+            totals.duration += totals.finishTime - first->time;
+            earlierSegmentHadTimes = true;
+        }
     }
-    if (!earlierSegmentHadPoints)
+    if (!earlierSegmentHadTimes)
         totals.startTime = m_startTime;
 
     publish(totals);
@@ -229,11 +239,12 @@ void TrackStatsObject::appendSectionRow(const Section &section, const Totals &to
         return QString::asprintf("%0.2f", m_units->convertFromMeters(metres))
             + m_units->getShortDistanceString();
     };
+    const QString none = QStringLiteral("-");
     auto *row = new TrackSection();
     row->update_col1(m_units->getStringForDistance(int(totals.distanceDown + totals.distanceUp)));
-    row->update_col2(m_units->getDurationAsString(totals.movingDuration));
-    row->update_col3(speedText(speedKmh(section.distance, section.time)));
-    row->update_col4(speedText(section.fastestPoint));
+    row->update_col2(totals.hasTimes ? m_units->getDurationAsString(totals.movingDuration) : none);
+    row->update_col3(totals.hasTimes ? speedText(speedKmh(section.distance, section.time)) : none);
+    row->update_col4(totals.hasTimes ? speedText(section.fastestPoint) : none);
     row->update_col5(climbText(section.ascent));
     row->update_col6(climbText(section.descent));
     m_sections->append(row);
@@ -244,6 +255,7 @@ void TrackStatsObject::publish(const Totals &totals)
     const float distance = totals.distanceUp + totals.distanceDown;
     const float avgMovingSpeed = speedKmh(distance, totals.movingDuration);
 
+    update_hasTimes(totals.hasTimes);
     update_startTime(totals.startTime);
     update_pointCount(totals.pointCount);
     update_distanceUp(totals.distanceUp);

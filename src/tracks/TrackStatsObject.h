@@ -18,7 +18,8 @@ class MapUnitsHandler;
  * the point lies at least 10 metres from the last counted point; distances,
  * climbs, moving, ascent and descent times, slopes and the fastest point
  * speed come from counted steps only, each measured from the last counted
- * point, so that a slow track sampled densely loses no distance. The sensor
+ * point, so that a slow track sampled densely loses no distance. Segments
+ * without recorded times add no time. The sensor
  * averages are arithmetic means; minima and maxima cover every point. A
  * sensor group a track never recorded (only zeros, or no points) keeps its
  * previous values, 0 at first.
@@ -34,9 +35,16 @@ class MapUnitsHandler;
 class TrackStatsObject : public QObject
 {
     Q_OBJECT
-    /// Time (ms since the epoch) of the first point; the track's time before.
+    /**
+     * Whether the track's points carry recorded times (see
+     * TrackSegment::hasRecordedTimes()). Without, the time and speed figures
+     * stay 0 and the section rows show "-" for them; distances, altitudes
+     * and slopes are computed all the same.
+     */
+    OMBRELIN_READONLY_PROPERTY(bool, hasTimes)
+    /// Time (ms since the epoch) of the first timed point; the track's time before.
     OMBRELIN_READONLY_PROPERTY(qlonglong, startTime)
-    /// Time of the last point of the last segment with points.
+    /// Time of the last point of the last segment with recorded times.
     OMBRELIN_READONLY_PROPERTY(qlonglong, finishTime)
     OMBRELIN_READONLY_PROPERTY(int, pointCount)
     /// Metres of counted steps that descend.
@@ -51,7 +59,8 @@ class TrackStatsObject : public QObject
     OMBRELIN_READONLY_PROPERTY(float, avgMovingSpeed)
     /// km/h over the whole duration.
     OMBRELIN_READONLY_PROPERTY(float, avgSpeed)
-    /// km/h: the fastest counted point, at least avgMovingSpeed.
+    /// km/h: the fastest counted point, at least avgMovingSpeed. A point
+    /// without a speed of its own counts with its step's speed.
     OMBRELIN_READONLY_PROPERTY(float, maxSpeed)
     OMBRELIN_READONLY_PROPERTY(float, ascent)
     /// Metres descended, positive.

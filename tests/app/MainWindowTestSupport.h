@@ -6,10 +6,13 @@
 #include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 
+#include <atomic>
 #include <memory>
 
 /// The real main window as the program builds it, for tests under Xvfb.
@@ -57,11 +60,154 @@ inline QQuickItem *itemNamed(QQuickWindow *window, const char *name, QQuickItem 
     return nullptr;
 }
 
+/**
+ * Waits until both map layers of @p window have engines the map handler knows:
+ * each engine announces itself with an event it posts when it is made, before
+ * its map item is ready. False when a layer's map is not ready within
+ * @p timeoutMs.
+ */
+inline bool waitForMapLayers(QQuickWindow *window, int timeoutMs = 10000)
+{
+    const bool ready = QTest::qWaitFor([window] {
+        QQuickItem *base = itemNamed(window, "mapNormal");
+        QQuickItem *overlay = itemNamed(window, "mapOverlay");
+        return base && overlay && base->property("mapReady").toBool() && overlay->property("mapReady").toBool();
+    }, timeoutMs);
+    QCoreApplication::sendPostedEvents();
+    return ready;
+}
+
 /// A left click in the middle of @p item.
 inline void click(QQuickItem *item)
 {
     const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
     QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, centre);
+}
+
+/// Lets the lists under @p from make the rows below their visible end too, so that a row can be
+/// found before it is scrolled to.
+inline void makeAllRows(QQuickItem *from)
+{
+    QList<QQuickItem *> pending = {from};
+    while (!pending.isEmpty()) {
+        QQuickItem *candidate = pending.takeFirst();
+        if (candidate->inherits("QQuickListView") && candidate->property("cacheBuffer").toInt() < 100000) {
+            candidate->setProperty("cacheBuffer", 100000);
+            QMetaObject::invokeMethod(candidate, "forceLayout");
+        }
+        pending += candidate->childItems();
+    }
+}
+
+/// Scrolls the list holding @p row so that the row shows, as a user would before clicking it.
+inline QQuickItem *scrolledTo(QQuickItem *row)
+{
+    QQuickItem *flickable = row->parentItem();
+    while (flickable && !flickable->inherits("QQuickFlickable"))
+        flickable = flickable->parentItem();
+    if (flickable) {
+        auto *content = flickable->property("contentItem").value<QQuickItem *>();
+        const qreal top = row->mapToItem(content, QPointF()).y();
+        const qreal bottom = flickable->property("contentHeight").toReal() - flickable->height();
+        flickable->setProperty("contentY", qMin(top, qMax(0.0, bottom)));
+    }
+    return row;
+}
+
+/// The row labelled @p label of the menu panel @p menu, scrolled into view; null when it has none.
+inline QQuickItem *menuRow(QQuickItem *menu, const QString &label)
+{
+    makeAllRows(menu);
+    QList<QQuickItem *> pending = {menu};
+    while (!pending.isEmpty()) {
+        QQuickItem *candidate = pending.takeFirst();
+        if (candidate->objectName() == QLatin1String("menuEntry") && candidate->property("label") == label)
+            return scrolledTo(candidate);
+        pending += candidate->childItems();
+    }
+    return nullptr;
+}
+
+/**
+ * Waits until @p item can take a click as a user's would: shown, enabled and
+ * at rest. At rest means its place, size and opacity in the window stayed the
+ * same over two frames in a row, or while the window drew nothing for a
+ * while: an opening menu, a pushed page or a pop-up still moving would take
+ * the click somewhere else. False when it does not come to rest within
+ * @p timeoutMs.
+ */
+inline bool waitUntilSettled(QQuickItem *item, int timeoutMs = 10000)
+{
+    QQuickWindow *window = item ? item->window() : nullptr;
+    if (!window)
+        return false;
+    const auto pose = [item] {
+        qreal opacity = 1;
+        for (QQuickItem *level = item; level; level = level->parentItem())
+            opacity *= level->opacity();
+        const QRectF place = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        return QVector<qreal>{place.x(), place.y(), place.width(), place.height(), opacity};
+    };
+    std::atomic<int> frames{0};
+    // Frames are swapped on the render thread.
+    const QMetaObject::Connection counting = QObject::connect(
+        window, &QQuickWindow::frameSwapped, window, [&frames] { ++frames; }, Qt::DirectConnection);
+    const QDeadlineTimer deadline(timeoutMs);
+    QVector<qreal> last;
+    int framesAtLast = 0;
+    int framesSeen = 0;
+    // Since the last change of the item or the last frame.
+    QElapsedTimer quiet;
+    bool settled = false;
+    while (!settled && !deadline.hasExpired()) {
+        const QVector<qreal> now = pose();
+        const int swapped = frames;
+        const bool usable = item->isVisible() && item->isEnabled() && now.last() > 0 && window->isExposed();
+        if (!usable || now != last) {
+            last = now;
+            framesAtLast = framesSeen = swapped;
+            quiet.start();
+        } else {
+            if (swapped != framesSeen) {
+                framesSeen = swapped;
+                quiet.start();
+            }
+            settled = swapped - framesAtLast >= 2 || quiet.elapsed() >= 300;
+        }
+        if (!settled)
+            QTest::qWait(10);
+    }
+    QObject::disconnect(counting);
+    return settled;
+}
+
+/**
+ * What @p grab returns once the picture has come to rest: two grabs in a row
+ * that agree, so that a screenshot does not catch a page or a menu on its
+ * way, or images still loading. The last grab, with a note in the log, when
+ * it does not come to rest within @p timeoutMs (a busy indicator never does).
+ */
+template<typename Grab>
+QImage grabWhenSettled(Grab grab, int timeoutMs = 10000)
+{
+    QImage shot = grab();
+    const bool settled = QTest::qWaitFor([&] {
+        // Some frames apart, so that a running animation moves between them.
+        QTest::qWait(100);
+        const QImage again = grab();
+        const bool same = !again.isNull() && again == shot;
+        shot = again;
+        return same;
+    }, timeoutMs);
+    if (!settled)
+        qInfo("the picture still changes after %d ms; taken as it is now", timeoutMs);
+    return shot;
+}
+
+/// The whole of @p window once it has come to rest.
+inline QImage grabWhenSettled(QQuickWindow *window, int timeoutMs = 10000)
+{
+    return grabWhenSettled([window] { return window->grabWindow(); }, timeoutMs);
 }
 
 /// The entries of the pop-up menu @p menu, in their places: entries added

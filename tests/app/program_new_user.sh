@@ -67,7 +67,6 @@ EOF
 pid=$!
 trap 'kill -KILL "$pid" 2>/dev/null || true' EXIT
 window=$(find_window 60 '^Ombrelin$') || fail "no window"
-sleep 2
 
 shot() {
   import -window "$window" "$output/new-user-$1.png"
@@ -76,46 +75,18 @@ shot() {
 # click X Y: a left click at the window's point (X, Y).
 click() {
   xdotool mousemove --window "$window" "$1" "$2" click 1
-  sleep 0.7
 }
 
-# answer_dialog TITLE FILE: types FILE into the file dialog titled TITLE and accepts it.
-answer_dialog() {
-  local dialog
-  dialog=$(find_window 20 "^$1\$") || fail "no dialog '$1'"
-  sleep 0.5
-  xdotool windowfocus --sync "$dialog"
-  xdotool key --clearmodifiers ctrl+a
-  xdotool type --delay 5 "$2"
-  xdotool key Return
-  for _ in $(seq 1 100); do
-    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-    sleep 0.1
+# scroll_down X Y NOTCHES: turns the mouse wheel down NOTCHES times over the window's point (X, Y).
+scroll_down() {
+  for _ in $(seq 1 "$3"); do
+    xdotool mousemove --window "$window" "$1" "$2" click 5
   done
-  fail "dialog '$1' still open"
 }
 
-# wait_for SQL VALUE: waits until the database answers SQL with VALUE.
-wait_for() {
-  for _ in $(seq 1 100); do
-    [ "$("$sqlite3" "$database" "$1" 2>/dev/null)" = "$2" ] && return 0
-    sleep 0.2
-  done
-  fail "the database does not answer '$1' with '$2' but '$("$sqlite3" "$database" "$1")'"
-}
-
-# open_page X Y: clicks the toolbar button at (X, Y) until a page shows (its
-# green title bar), as a user clicks again when the first click is not taken.
-open_page() {
-  for _ in 1 2 3 4 5; do
-    click "$1" "$2"
-    for _ in $(seq 1 20); do
-      import -window "$window" "$HOME/probe.png"
-      [ "$(convert "$HOME/probe.png" -format '%[pixel:p{700,25}]' info:)" = 'srgb(92,170,21)' ] && return 0
-      sleep 0.2
-    done
-  done
-  fail "no page after clicking ($1, $2)"
+# db_answers SQL VALUE: whether the database answers SQL with VALUE.
+db_answers() {
+  [ "$("$sqlite3" "$database" "$1" 2>/dev/null)" = "$2" ]
 }
 
 # colours_in FILE COLOUR [AREA]: how many pixels near COLOUR the picture FILE
@@ -125,14 +96,25 @@ colours_in() {
     -format '%[fx:round(mean*w*h)]' info:
 }
 
-# wait_for_page_closed: waits until the page's green title bar is gone.
-wait_for_page_closed() {
-  for _ in $(seq 1 50); do
-    import -window "$window" "$HOME/probe.png"
-    [ "$(convert "$HOME/probe.png" -format '%[pixel:p{700,25}]' info:)" != 'srgb(92,170,21)' ] && return 0
-    sleep 0.2
-  done
-  fail "the page stays open"
+# What the window shows of its states, read at places of its layout: the
+# map with the right-menu button at rest (the black middle bar of its glyph);
+map_shown() { shows "$window" 780 300 1A1A1A; }
+# a page slid in all the way, its green title bar at the left edge, and at rest;
+page_shown() { shows "$window" 2 25 5CAA15 && settled "$window"; }
+# a page gone all the way, its title bar no more at the right edge;
+page_gone() { ! shows "$window" 798 25 5CAA15 && map_shown; }
+# the first row of the styles list with its "Load as map style" button;
+style_row_shown() { shows "$window" 555 66 E0E0E0; }
+# the GPS settings chosen in the page's menu, with their "Direction marker icon" button;
+gps_settings_shown() { shows "$window" 20 376 5CAA15 && shows "$window" 430 390 E0E0E0 && settled "$window"; }
+# the icon picker over the dimmed page, with its "Import new icons" button, at rest;
+icon_picker_shown() { shows "$window" 20 376 B3B3B3 && shows "$window" 628 557 DEDEDE && settled "$window"; }
+
+# open_page X Y: clicks the toolbar button at (X, Y) and waits for its page.
+open_page() {
+  wait_for 60 "the map with its toolbar" map_shown
+  click "$1" "$2"
+  wait_for 60 "the page of the toolbar button at ($1, $2)" page_shown
 }
 
 # screen_points X,Y...: the window pixels PX,PY of the city's points X metres
@@ -197,50 +179,52 @@ symbols_drawn() {
 # apart from x 20 (globe, refresh, cube, eye, road, search, car, picture,
 # cogs), a page's toolbar 50, its menu 280 wide with 70 for a section heading
 # and 64 for an entry.
+wait_for 60 "the window drawn and at rest" settled "$window"
 shot 01-start
 
 # 1. The map: globe button, "Import offline map", the dialog.
 open_page 20 20
 shot 02-maps-page
+# The first row, where the imported map will be listed first.
+keep_area "$window" 180x40+300+60 "$HOME/first-row.png"
 click 140 216
 answer_dialog "Import offline map" "$work/city.zip"
-wait_for "SELECT COUNT(*) FROM MAPS WHERE map_filename LIKE '%city.map'" 1
-sleep 1
+wait_for 30 "the map in the database" db_answers "SELECT COUNT(*) FROM MAPS WHERE map_filename LIKE '%city.map'" 1
+wait_for 30 "the map listed first" area_differs "$window" 180x40+300+60 "$HOME/first-row.png"
+wait_for 30 "the list at rest" settled "$window"
 shot 03-map-imported
 [ -f "$HOME/Documents/Ombrelin/Offline maps/city.map" ] || fail "the map is not in the offline maps folder"
 # The first row's "Map" button: the page closes on the new map's own area,
 # at its start position and zoom.
 click "${MAP_BUTTON_X:-530}" 82
-wait_for_page_closed
+wait_for 30 "the maps page to close" page_gone
 # The streets come from the map file as the tiles are drawn.
-for _ in $(seq 1 60); do
+map_drawn() {
   shot 04-map-shown
-  streets_drawn "$output/new-user-04-map-shown.png" && break
-  sleep 0.5
-done
-streets_drawn "$output/new-user-04-map-shown.png" || fail "no streets where the map has them"
+  streets_drawn "$output/new-user-04-map-shown.png"
+}
+wait_for 60 "the map's streets where the map has them" map_drawn
 
 # 2. The style: eye button, "Import style", the dialog, then "Load as map style".
 open_page 146 20
 click 140 216
 answer_dialog "Import map style" "$work/redspots.zip"
-wait_for "SELECT COUNT(*) FROM MAPSTYLES WHERE style_filename LIKE '%redspots.xml'" 1
-sleep 1
+wait_for 30 "the style in the database" \
+  db_answers "SELECT COUNT(*) FROM MAPSTYLES WHERE style_filename LIKE '%redspots.xml'" 1
+wait_for 30 "the style listed first" style_row_shown
+wait_for 30 "the list at rest" settled "$window"
 shot 05-style-imported
 click "${STYLE_BUTTON_X:-625}" 82
-sleep 1
 # Back to the map, which draws with the new style: its own background and
 # the archive's symbol on the map's places.
 click 25 25
-theme=0
-for _ in $(seq 1 60); do
+wait_for 30 "the styles page to close" page_gone
+theme_drawn() {
   shot 06-style-drawn
-  theme=$(colours_in "$output/new-user-06-style-drawn.png" '#fffff0')
-  [ "$theme" -ge 200000 ] && symbols_drawn "$output/new-user-06-style-drawn.png" && break
-  sleep 0.5
-done
-[ "$theme" -ge 200000 ] || fail "the map is not drawn with the imported theme ($theme pixels of its background)"
-symbols_drawn "$output/new-user-06-style-drawn.png" || fail "the archive's symbol is not on the map's places"
+  [ "$(colours_in "$output/new-user-06-style-drawn.png" '#fffff0')" -ge 200000 ] \
+    && symbols_drawn "$output/new-user-06-style-drawn.png"
+}
+wait_for 60 "the map drawn with the imported theme and its symbol on the map's places" theme_drawn
 [ "$("$sqlite3" "$database" "SELECT COUNT(*) FROM MAPSTYLES")" -eq 2 ] || fail "styles listed twice or lost"
 
 # 3. An icon: the settings page's "GPS settings", "Direction marker icon",
@@ -248,36 +232,39 @@ symbols_drawn "$output/new-user-06-style-drawn.png" || fail "the archive's symbo
 # list, chosen.
 open_page 356 20
 # The page's menu scrolled to its end, where "GPS settings" is.
-for _ in $(seq 1 10); do
-  xdotool mousemove --window "$window" 140 400 click 5
-done
-sleep 1.5
+scroll_down 140 400 10
+wait_for 30 "the settings menu at rest" settled "$window"
 click 140 376
-sleep 1
+wait_for 30 "the GPS settings" gps_settings_shown
 shot 07-gps-settings
 click 422 400
-sleep 1
+wait_for 30 "the icon picker" icon_picker_shown
 shot 08-icon-picker
 click 628 557
 answer_dialog "Import icons" "$work/icon.png"
 icon="$HOME/Documents/Ombrelin/cached_icons/icons.png"
-for _ in $(seq 1 50); do
-  [ -f "$icon" ] && break
-  sleep 0.2
-done
-[ "$(identify -format '%wx%h' "$icon" 2>/dev/null)" = 128x64 ] || fail "no icon of 128 x 64 stored"
-sleep 1
-shot 09-icon-listed
-# The picture's blue, shown in the list: a click on its row chooses it.
+icon_stored() { [ "$(identify -format '%wx%h' "$icon" 2>/dev/null)" = 128x64 ]; }
+wait_for 30 "an icon of 128 x 64 stored" icon_stored
+# Below the built-in icons: the list scrolled to its end, where the
+# picture's blue shows once the list holds the new icon.
+icon_listed() {
+  scroll_down 400 300 40
+  settled "$window" || return 1
+  shot 09-icon-listed
+  [ "$(colours_in "$output/new-user-09-icon-listed.png" '#0000ff')" -ge 300 ]
+}
+wait_for 30 "the new icon listed" icon_listed
+# A click on its row chooses it.
 listed=$(convert "$output/new-user-09-icon-listed.png" -fuzz 4% -fill black +opaque '#0000ff' -trim -format '%O' info:)
-[ "$(colours_in "$output/new-user-09-icon-listed.png" '#0000ff')" -ge 300 ] || fail "the new icon is not listed"
 click 400 "$(( ${listed##*+} + 10 ))"
-grep -qx 'directionMarkerIcon=icons.png' "$settings" \
-  || fail "the chosen icon is not stored: $(grep directionMarkerIcon "$settings")"
-shot 10-icon-chosen
+icon_chosen() { grep -qx 'directionMarkerIcon=icons.png' "$settings"; }
+wait_for 30 "the chosen icon stored in the settings" icon_chosen
 # Beside the page's button: the icon in the place of the built-in marker.
-[ "$(colours_in "$output/new-user-10-icon-chosen.png" '#0000ff' 40x40+295+380)" -ge 300 ] \
-  || fail "the chosen icon is not shown"
+icon_shown() {
+  shot 10-icon-chosen
+  [ "$(colours_in "$output/new-user-10-icon-chosen.png" '#0000ff' 40x40+295+380)" -ge 300 ]
+}
+wait_for 30 "the chosen icon beside the button" icon_shown
 
 kill -TERM "$pid"
 wait "$pid" || true

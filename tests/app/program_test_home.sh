@@ -1,6 +1,8 @@
 # Sourced by the tests that start the real program: a fresh HOME of their own
 # with a private runtime folder, and map layers that stay empty (the default
-# map is an online one, beyond this machine).
+# map is an online one, beyond this machine). Then the helpers with which
+# they wait for the state they need, never for a fixed time: each wait has a
+# time limit and, when it runs out, fails the test naming what it waited for.
 rm -rf "$HOME"
 mkdir -p "$HOME"
 export XDG_RUNTIME_DIR="$HOME/runtime"
@@ -23,4 +25,81 @@ find_window() {
     sleep 0.1
   done
   return 1
+}
+
+# The scripts define fail themselves (some keep a screenshot); this one
+# stands in for a script that does not.
+declare -F fail >/dev/null || fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# wait_for SECONDS DESCRIPTION COMMAND...: runs COMMAND a tenth of a second
+# apart until it succeeds. When SECONDS pass first, the test fails with
+# "timed out after SECONDS s waiting for DESCRIPTION".
+wait_for() {
+  local limit=$1 description=$2
+  shift 2
+  local deadline=$((SECONDS + limit))
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "timed out after $limit s waiting for $description"
+    sleep 0.1
+  done
+}
+
+# colour_at WINDOW X Y: the colour of the pixel (X, Y) of WINDOW (an X
+# window id, or root for the screen) as RRGGBB.
+colour_at() {
+  import -window "$1" -crop "1x1+$2+$3" +repage -depth 8 -format '%[hex:p{0,0}]' info:- 2>/dev/null
+}
+
+# shows WINDOW X Y RRGGBB: whether the pixel (X, Y) of WINDOW has the colour RRGGBB.
+shows() {
+  [ "$(colour_at "$1" "$2" "$3")" = "$4" ]
+}
+
+# pixels_like WINDOW RRGGBB AREA: how many pixels of WINDOW's part AREA
+# (WxH+X+Y) are near the colour RRGGBB.
+pixels_like() {
+  import -window "$1" miff:- 2>/dev/null \
+    | convert miff:- -crop "$3" +repage -fuzz 4% -fill black +opaque "#$2" -fill white -opaque "#$2" \
+      -format '%[fx:round(mean*w*h)]' info:-
+}
+
+# settled WINDOW: whether two pictures of WINDOW a fifth of a second apart
+# agree, so that nothing on it moves any more (a page or a menu sliding in,
+# a list scrolling).
+settled() {
+  local first="$HOME/settled-first.miff" second="$HOME/settled-second.miff"
+  import -window "$1" "$first" 2>/dev/null || return 1
+  sleep 0.2
+  import -window "$1" "$second" 2>/dev/null || return 1
+  [ "$(compare -metric AE "$first" "$second" null: 2>&1)" = 0 ]
+}
+
+# keep_area WINDOW AREA FILE: keeps WINDOW's part AREA (WxH+X+Y) in FILE;
+# area_differs WINDOW AREA FILE: whether that part no longer looks so.
+keep_area() {
+  import -window "$1" miff:- 2>/dev/null | convert miff:- -crop "$2" +repage "$3"
+}
+area_differs() {
+  keep_area "$1" "$2" "$3.now.png" && [ "$(compare -metric AE "$3.now.png" "$3" null: 2>&1)" != 0 ]
+}
+
+# answer_dialog TITLE FILE: waits for the file dialog titled TITLE, types
+# FILE into it and accepts it; returns once the dialog has gone.
+answer_dialog() {
+  local dialog
+  dialog=$(find_window 60 "^$1\$") || fail "timed out after 60 s waiting for the dialog '$1'"
+  # Keys go to the window that has the focus: the dialog, once it has it.
+  xdotool windowfocus --sync "$dialog"
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 5 "$2"
+  xdotool key Return
+  wait_for 30 "the dialog '$1' to close" dialog_gone "$1"
+}
+
+# dialog_gone TITLE: whether no window titled TITLE shows.
+dialog_gone() {
+  ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1
 }

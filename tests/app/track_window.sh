@@ -13,6 +13,8 @@
 # track manager's side menu (280 units wide below a 50-unit toolbar), and
 # the control row at the bottom centre (while drawing: map marker, crosshairs,
 # undo, check and list, 40 units each 10 apart; zoom buttons switched off).
+# Before each click the script waits until the screen shows the state that
+# click needs, and after it for the state it brings.
 set -euo pipefail
 
 program=$1
@@ -51,73 +53,80 @@ sql() { "$sqlite3" "$database" "$1"; }
 # count_is QUERY N: whether QUERY counts N rows.
 count_is() { [ "$(sql "$1" 2>/dev/null)" = "$2" ]; }
 
-# wait_for SECONDS COMMAND...: until COMMAND succeeds.
-wait_for() {
-  local limit=$(($1 * 10))
-  shift
-  for _ in $(seq 1 "$limit"); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
 click_at() {
   xdotool mousemove --sync "$1" "$2" click 1
-  sleep 0.3
 }
 
 # Pixels of the line colour (opaque blue: the default track colour) on the screen.
 line_pixels() {
-  import -window root "$1"
-  convert "$1" -crop 800x600+0+0 +repage -fill black -fuzz 10% +opaque '#0000ff' \
-    -fill white -opaque '#0000ff' -format '%[fx:round(mean*w*h)]' info:
+  pixels_like root 0000FF 800x600+0+0
+}
+
+# What the screen shows of the window's states, read at places of its layout:
+# the map with the right-menu button at rest at the right edge (the black
+# middle bar of its glyph) and no menu dimming the map;
+map_shown() { shows root 780 300 1A1A1A && shows root 700 450 FFFFFF; }
+# the right menu open all the way, its left edge (with its shadow) 300 units
+# from the right;
+right_menu_open() { shows root 499 590 B0B0B0 && shows root 501 590 FFFFFF; }
+# a page slid in all the way: its green title bar at the left edge;
+page_shown() { shows root 2 25 5CAA15; }
+# a page gone all the way: its title bar no more at the right edge.
+page_gone() { ! shows root 798 25 5CAA15 && map_shown; }
+# the track manager's list with a row, where the empty list is white;
+list_has_row() { ! shows root 450 100 FFFFFF; }
+# the drawing buttons, with the glyph of the list button, their last;
+drawing_buttons_shown() { [ "$(pixels_like root 1A1A1A 20x20+490+550)" -ge 10 ]; }
+# point_drawn X Y: a drawn point's green ring around (X, Y).
+point_drawn() { [ "$(pixels_like root 00FF00 20x20+$(($1 - 10))+$(($2 - 10)))" -ge 20 ]; }
+
+# open_right_menu_entry Y: opens the right menu and clicks its row at Y.
+open_right_menu_entry() {
+  wait_for 60 "the map with the right-menu button" map_shown
+  click_at 780 300
+  wait_for 30 "the right menu to open" right_menu_open
+  click_at 650 "$1"
 }
 
 "$program" >"$HOME/stdout" 2>"$HOME/stderr" &
 pid=$!
 find_window 60 '^Ombrelin$' >/dev/null || fail "no window"
-sleep 2
 
 # The right menu's first entry opens the track manager.
-click_at 780 300
-sleep 1
-click_at 650 102
-sleep 2
+open_right_menu_entry 102
+wait_for 60 "the track manager page" page_shown
 # "Import track(s)", the second row of its side menu, asks for the files.
 click_at 140 216
-dialog=$(find_window 30 '^Import tracks$') \
-  || fail "no import dialog"
-eval "$(xdotool getwindowgeometry --shell "$dialog")"
-xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
-sleep 0.5
-xdotool type --delay 20 "$gpx"
-xdotool key Return
-wait_for 30 count_is 'SELECT COUNT(*) FROM TRACK_POINT' 41 || fail "the track was not imported"
-sleep 1
+answer_dialog 'Import tracks' "$gpx"
+wait_for 60 "the track's 41 points in the database" count_is 'SELECT COUNT(*) FROM TRACK_POINT' 41
+wait_for 30 "the track in the track manager's list" list_has_row
 # A double click on the track's row opens it on the map, fitted, and closes the page.
 xdotool mousemove --sync 540 82 click --repeat 2 --delay 80 1
-sleep 2
-blue=$(line_pixels "$output/xdotool-imported-track.png")
-[ "$blue" -gt 200 ] || fail "no track line on the map ($blue line pixels)"
+wait_for 30 "the track manager page to close" page_gone
+line_on_map() { [ "$(line_pixels)" -gt 200 ]; }
+wait_for 30 "the track's line on the map" line_on_map
+import -window root "$output/xdotool-imported-track.png"
 
-# "Draw track": the fourth row of the right menu (two route rows are hidden).
-click_at 780 300
-sleep 1
-click_at 650 166
-sleep 1
-click_at 200 200
-click_at 300 320
-click_at 420 220
+# "Draw track": the second row of the right menu's section (two route rows are hidden).
+open_right_menu_entry 166
+wait_for 30 "the right menu to close" map_shown
+wait_for 30 "the drawing buttons" drawing_buttons_shown
+wait_for 30 "the drawing track in the database" \
+  count_is "SELECT COUNT(*) FROM TRACKS WHERE track_name LIKE 'Drawing track%'" 1
+for point in "200 200" "300 320" "420 220"; do
+  read -r x y <<<"$point"
+  click_at "$x" "$y"
+  wait_for 30 "the drawn point at ($x, $y)" point_drawn "$x" "$y"
+done
 import -window root "$output/xdotool-drawing.png"
-[ "$(sql "SELECT COUNT(*) FROM TRACKS WHERE track_name LIKE 'Drawing track%'")" -eq 1 ] || fail "no drawing track"
 [ "$(sql 'SELECT COUNT(*) FROM TRACK_POINT')" -eq 41 ] || fail "points stored before the check button"
 # The check button, fourth of the five in the control row.
 click_at 450 560
 points="SELECT COUNT(*) FROM TRACK_POINT JOIN TRACK_SEGMENT USING (segment_id) JOIN TRACKS USING (track_id)
         WHERE track_name LIKE 'Drawing track%'"
-wait_for 10 count_is "$points" 3 || fail "$(sql "$points") drawn points stored, not 3"
-sleep 1
+wait_for 30 "the 3 drawn points in the database" count_is "$points" 3
+drawing_done() { ! drawing_buttons_shown; }
+wait_for 30 "the drawing buttons to go" drawing_done
 import -window root "$output/xdotool-drawn-track.png"
 
 kill -TERM "$pid"

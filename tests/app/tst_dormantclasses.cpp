@@ -64,6 +64,7 @@ void TestDormantClasses::gallerySaverReportsOnceWithItself()
     QTRY_COMPARE(received.size(), 1);
     QCOMPARE(received.first(), (QVariantList{!exists, picture, QVariant::fromValue(static_cast<QObject *>(&saver))}));
     QCOMPARE(QFile::exists(files.filePath(QStringLiteral("gallery/screenshot.png"))), exists);
+    // Time for a second answer that must not come.
     QTest::qWait(50);
     QCOMPARE(spy.count(), 1);
 }

@@ -68,6 +68,8 @@ private Q_SLOTS:
     void altitudeOfAPoint();
     void failuresAreShown_data();
     void failuresAreShown();
+    void noHeightDataIsAnError_data();
+    void noHeightDataIsAnError();
     void fixUnloadedTrack();
     void fixDisplayedTrackKeepsItDisplayed();
     void invalidAltitudesAndShortAnswers();
@@ -219,12 +221,52 @@ void TestElevationBridge::failuresAreShown()
     QVERIFY(!handler().showProgressIndicator());
 }
 
+void TestElevationBridge::noHeightDataIsAnError_data()
+{
+    QTest::addColumn<QString>("request"); // "point", "track" or "region"
+    QTest::addColumn<bool>("ignoreMissing"); // else the download of the file fails (404)
+    QTest::addColumn<QString>("message");
+
+    const QString missing = QStringLiteral("\nMissing height files: N47E008.");
+    for (const bool ignore : {true, false}) {
+        const char *how = ignore ? "missing files ignored" : "download fails";
+        QTest::addRow("point, %s", how) << "point" << ignore << "No altitude is known for this point." + missing;
+        QTest::addRow("track, %s", how) << "track" << ignore
+                                        << "No altitude is known for the points of this track." + missing;
+    }
+    QTest::newRow("region, download fails") << "region" << false << "Not all height data could be downloaded." + missing;
+}
+
+void TestElevationBridge::noHeightDataIsAnError()
+{
+    QFETCH(QString, request);
+    QFETCH(bool, ignoreMissing);
+    QFETCH(QString, message);
+    srtm()->set_ignoreMissingData(ignoreMissing);
+    m_server.route(QStringLiteral("/hgt/"), Response::withBody("text/plain", "not here", 404));
+    QSignalSpy messages(&handler(), &GlobalMapHandler::showGlobalMessageBox);
+    GpsTrack *track = request == QLatin1String("track") ? storedTrack() : nullptr;
+    if (request == QLatin1String("point"))
+        handler().getAltitude(QGeoCoordinate(47.5, 8.5));
+    else if (track)
+        handler().getAltitudeDataForTrack(track);
+    else
+        handler().downloadSRTMDataForRegion(QGeoRectangle(QGeoCoordinate(47.9, 8.1), QGeoCoordinate(47.1, 8.9)));
+    QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, 15000);
+    QCOMPARE(messages.at(0).at(0).toString(), message);
+    QCOMPARE(messages.at(0).at(1).toString(), GlobalLanguageHandler::getInstance()->errorTitle());
+    QVERIFY(!handler().showProgressIndicator());
+    if (track)
+        QCOMPARE(storedAltitudes(*m_fixture, track->dbRowId()).first(), QStringLiteral("400"));
+}
+
 void TestElevationBridge::fixUnloadedTrack()
 {
     writeSlopeTile(QStringLiteral("N47E008"));
     GpsTrack *track = storedTrack();
     QVERIFY(!track->loaded());
     QSignalSpy unloaded(track, &GpsTrack::requiresUnloadChanged);
+    QSignalSpy messages(&handler(), &GlobalMapHandler::showGlobalMessageBox);
     handler().getAltitudeDataForTrack(track);
     QVERIFY(handler().showProgressIndicator());
     QCOMPARE(handler().progressIndicatorText(), QStringLiteral("Getting altitude data..."));
@@ -237,6 +279,10 @@ void TestElevationBridge::fixUnloadedTrack()
     QCOMPARE(altitudes.size(), 5);
     for (int n = 0; n < 5; ++n)
         QVERIFY2(std::abs(altitudes[n].toDouble() - slopeHeight(8.0 + n * 0.001)) < 0.01, qPrintable(altitudes[n]));
+    // The user learns that it worked.
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.at(0), (QVariantList{QStringLiteral("The altitudes of 5 of 5 points were updated."),
+                                           GlobalLanguageHandler::getInstance()->successTitle()}));
 }
 
 void TestElevationBridge::fixDisplayedTrackKeepsItDisplayed()
@@ -294,7 +340,9 @@ void TestElevationBridge::strayAnswerWritesNothing()
     // The track's own answer is written.
     QTRY_VERIFY_WITH_TIMEOUT(!handler().showProgressIndicator(), 10000);
     QCOMPARE(storedAltitudes(*m_fixture, track->dbRowId()), (QStringList{"1", "2", "3", "4", "5"}));
-    QCOMPARE(messages.size(), 0);
+    // Only the track's own answer is told.
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.at(0).at(0).toString(), QStringLiteral("The altitudes of 5 of 5 points were updated."));
 }
 
 void TestElevationBridge::cancelUnloadsTrackLoadedForTheFix()
@@ -313,6 +361,7 @@ void TestElevationBridge::cancelUnloadsTrackLoadedForTheFix()
     QTRY_VERIFY(!handler().showProgressIndicator());
     QCOMPARE(track->segments.size(), 0);
     QVERIFY(!track->requiresUnload());
+    // Time for a message that must not come.
     QTest::qWait(1200);
     QCOMPARE(messages.size(), 0);
     QCOMPARE(storedAltitudes(*m_fixture, track->dbRowId()).first(), QStringLiteral("400"));

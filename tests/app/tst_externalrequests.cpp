@@ -98,6 +98,7 @@ private Q_SLOTS:
         RequestObserver observer;
         qApp->installEventFilter(&observer);
         QSignalSpy downloads(&app.handler, &GlobalMapHandler::externalDownloadAdded);
+        // Time for a request that must not come before the interface is ready.
         QTest::qWait(100);
         QCOMPARE(observer.seen.size(), 0);
 
@@ -129,6 +130,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(observer.seen.size(), 6, 3000);
         QCOMPARE(observer.requests().last(), qMakePair(int(ExternalRequestEvent::RequestType_Track), kml));
         QVERIFY(observer.seen.last().atMs >= 500);
+        // Time for a request or a download that must not come.
         QTest::qWait(100);
         QCOMPARE(downloads.count(), 1);
         QCOMPARE(observer.seen.size(), 6);
@@ -144,9 +146,10 @@ private Q_SLOTS:
         WarningRecorder warnings;
         app.handler.importFromUrl(QStringLiteral("ombrelin-map:/no-host.map"));
         app.handler.importFromUrl(QStringLiteral("file://elsewhere/share/x.gpx"));
+        QTRY_COMPARE(warnings.count(QStringLiteral("Refusing a link without a local file or a valid web address:")), 2);
+        // Longer than a file link's wait, for a download that must not come.
         QTest::qWait(600);
         QCOMPARE(downloads.count(), 0);
-        QCOMPARE(warnings.count(QStringLiteral("Refusing a link without a local file or a valid web address:")), 2);
 
         // A style link in capitals, with blanks around it.
         app.handler.importFromUrl(QStringLiteral(" OMBRELIN-THEME://127.0.0.1:9/t.zip "));
@@ -178,6 +181,7 @@ private Q_SLOTS:
                                           QUrl(QStringLiteral("https://example.org/x.map"))}));
         QVERIFY(!app.handler.setDropUrls({}));
         app.handler.processDroppedUrls();
+        // Time for a request that must not come.
         QTest::qWait(50);
         QCOMPARE(observer.seen.size(), 1);
         qApp->removeEventFilter(&observer);
@@ -269,6 +273,7 @@ private Q_SLOTS:
             socket.waitForBytesWritten(1000);
             answered = answered && socket.waitForReadyRead(1000) && socket.bytesAvailable() > 0;
         });
+        // Longer than the sender's own waits, while the event loop runs for an answer that must not come.
         QTest::qWait(1200);
         sender.join();
         QVERIFY(!answered);

@@ -3,16 +3,19 @@
 
 #include "AppTestSupport.h"
 #include "CityMap.h"
+#include "FifoFile.h"
 #include "FileDialogAnswer.h"
 #include "LibraryTestSupport.h"
 #include "MapManagerObject.h"
 #include "MapStyleManagerObject.h"
+#include "ThreadSafeMessages.h"
 #include "TileFileFixtures.h"
 
 #include <DataFolders.h>
 #include <DatabaseManager.h>
 #include <GlobalSettings.h>
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -474,6 +477,59 @@ private Q_SLOTS:
         QCOMPARE(error, QStringLiteral("The map could not be stored in the database."));
         QCOMPARE(listing(m_maps), QStringList());
         QCOMPARE(handler().getMapManager()->count(), before);
+    }
+
+    /// A file whose queries never end: the import ends with the user's message after the time limit.
+    void endlessMapFileEndsWithAnError()
+    {
+        const QString file = work(QStringLiteral("endless.mbtiles"));
+        QVERIFY(TileFileFixtures::writeEndlessMBTiles(file));
+        QSignalSpy failed(&handler(), &GlobalMapHandler::offlineMapImportFailed);
+        const int before = handler().getMapManager()->count();
+        ThreadSafeMessages messages;
+        handler().openOfflineMapImport(file);
+        QVERIFY(handler().showProgressIndicator());
+        QCOMPARE(handler().progressIndicatorText(), QStringLiteral("Importing map..."));
+        waitForImports();
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.first().first().toString(), formatFailed);
+        QCOMPARE(messages.count(QStringLiteral("Exception Occured in MHSQLiteMaps: interrupted: the statement took "
+                                               "longer than 30000 ms")),
+                 1);
+        QCOMPARE(handler().getMapManager()->count(), before);
+        QVERIFY(QFile::exists(file));
+    }
+
+    void fifoNamedLikeAMapIsRefusedAtOnce_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("copy");
+        QTest::addColumn<QString>("error");
+        const QString copyFailed = QStringLiteral("Error copying file '%1'. Make sure that the file exists and that "
+                                                  "there is sufficient free disk space.");
+        QTest::newRow("MBTiles in place") << "fifo.mbtiles" << false << formatFailed;
+        QTest::newRow("Locus in place") << "fifo.sqlitedb" << false << formatFailed;
+        QTest::newRow("map in place") << "fifo.map" << false << formatFailed;
+        QTest::newRow("MBTiles copied") << "fifo.mbtiles" << true << copyFailed;
+        QTest::newRow("zip") << "fifo.zip" << false << extractionFailed;
+    }
+
+    void fifoNamedLikeAMapIsRefusedAtOnce()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, copy);
+        QFETCH(QString, error);
+        const FifoFile fifo(work(name));
+        QVERIFY(fifo.isValid());
+        m_settings->set_copyFilesAlwaysToLocalDirectory(copy);
+        ThreadSafeMessages messages;
+        QElapsedTimer timer;
+        timer.start();
+        QString message;
+        QVERIFY(!importMap(fifo.path(), &message));
+        QVERIFY2(timer.elapsed() < fifo.releaseAfter().count(), qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(message, error.arg(fifo.path()));
+        QCOMPARE(listing(m_maps), QStringList());
     }
 
     /// The map-side 1 GiB entry is unpacked (maps may be that large) and refused by the map handler.

@@ -142,8 +142,6 @@ void TestLiveHandler::recordedPointsGoToTheEnabledServices()
     services.at(1)->set_isEnabled(true);
     services.at(1)->set_minInterval(10);
     // The core runs the upload timer while recording with an enabled service.
-    if (QTest::qWaitFor([&] { return app.handler.getBackgroundNetworkThread()->isRunning(); }))
-        QTest::qWait(300);
     GlobalSettings::getInstance()->set_backgroundBulkUploadInterval(1);
 
     GpsTrack track;

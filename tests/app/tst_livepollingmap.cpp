@@ -167,10 +167,8 @@ void TestLivePollingMap::twoUsersOnTheMap()
 
     // Stopped, both users leave the map.
     polling->stopService();
-    QTest::qWait(300);
-    const QImage empty = grab(map);
-    QCOMPARE(pixelsNear(empty, QColor(0, 0, 255)), 0);
-    QCOMPARE(pixelsNear(empty, QColor(255, 140, 0)), 0);
+    QTRY_COMPARE(pixelsNear(grab(map), QColor(0, 0, 255)), 0);
+    QTRY_COMPARE(pixelsNear(grab(map), QColor(255, 140, 0)), 0);
 }
 
 QTEST_MAIN(TestLivePollingMap)

@@ -8,6 +8,7 @@
 #include "DatabaseTestSupport.h"
 #include "MacSandboxHelper.h"
 #include "MainAppObject.h"
+#include "MainWindowTestSupport.h"
 #include "TrackManagerObject.h"
 #include "WarningRecorder.h"
 
@@ -260,7 +261,8 @@ void TestMainAppObject::overlayCancelsByClickAndBack()
     runner.setCancelableProcess(&process);
     runner.showOverlay(QStringLiteral("Downloading..."), true);
     QVERIFY(overlay->isVisible());
-    QTest::qWait(300);
+    // At rest, for the click below and the picture, though its busy indicator turns.
+    QVERIFY(MainWindowTestSupport::waitUntilSettled(overlay));
     QVERIFY(window->grabWindow().save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/progress-overlay.png")));
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
     QCOMPARE(process.cancels, 1);

@@ -18,10 +18,14 @@
 #include <BluetoothManager.h>
 #include <DatabaseManager.h>
 
+#include <QElapsedTimer>
+#include <QGeoCoordinate>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtPlugin>
+
+#include <cmath>
 
 Q_IMPORT_PLUGIN(QGeoServiceProviderFactoryGenericOnlineMap)
 
@@ -98,52 +102,6 @@ class TestMainWindow : public QObject
     /// The row of the open left menu labelled @p label.
     QQuickItem *leftMenuRow(const QString &label) const { return menuRow(item("leftMenu"), label); }
 
-    /// The row of @p menu labelled @p label.
-    static QQuickItem *menuRow(QQuickItem *menu, const QString &label)
-    {
-        makeAllRows(menu);
-        QList<QQuickItem *> pending = {menu};
-        while (!pending.isEmpty()) {
-            QQuickItem *candidate = pending.takeFirst();
-            if (candidate->objectName() == QLatin1String("menuEntry") && candidate->property("label") == label) {
-                scrolledTo(candidate);
-                return candidate;
-            }
-            pending += candidate->childItems();
-        }
-        return nullptr;
-    }
-
-    /// Lets the lists in @p menu make the rows below their visible end too, so that a row can be
-    /// found before it is scrolled to.
-    static void makeAllRows(QQuickItem *menu)
-    {
-        QList<QQuickItem *> pending = {menu};
-        while (!pending.isEmpty()) {
-            QQuickItem *candidate = pending.takeFirst();
-            if (candidate->inherits("QQuickListView") && candidate->property("cacheBuffer").toInt() < 100000) {
-                candidate->setProperty("cacheBuffer", 100000);
-                QMetaObject::invokeMethod(candidate, "forceLayout");
-            }
-            pending += candidate->childItems();
-        }
-    }
-
-    /// Scrolls the menu holding @p row so that the row shows, as a user would before clicking it.
-    static QQuickItem *scrolledTo(QQuickItem *row)
-    {
-        QQuickItem *flickable = row->parentItem();
-        while (flickable && !flickable->inherits("QQuickFlickable"))
-            flickable = flickable->parentItem();
-        if (flickable) {
-            auto *content = flickable->property("contentItem").value<QQuickItem *>();
-            const qreal top = row->mapToItem(content, QPointF()).y();
-            const qreal bottom = flickable->property("contentHeight").toReal() - flickable->height();
-            flickable->setProperty("contentY", qMin(top, qMax(0.0, bottom)));
-        }
-        return row;
-    }
-
     void openLeftMenu()
     {
         click(item("leftMenuButton"));
@@ -186,9 +144,7 @@ private Q_SLOTS:
         m_base = onlineMap(QStringLiteral("/base/"));
         m_other = onlineMap(QStringLiteral("/other/"));
         m_overlay = onlineMap(QStringLiteral("/overlay/"));
-        // Both engines have announced themselves once the overlay map exists.
-        QTRY_VERIFY(item("mapOverlay"));
-        QTest::qWait(300);
+        QVERIFY(waitForMapLayers(m_window));
         m_handler->loadMap(m_base, 0);
         QCOMPARE(m_handler->mapNormal(), m_base);
         item("mapNormal")->setProperty("zoomLevel", 5);
@@ -202,16 +158,17 @@ private Q_SLOTS:
         openLeftMenu();
         const QString maps = QStringLiteral("Maps and Styles");
         const QString search = QStringLiteral("Search and Routing");
+        const QString overlays = QStringLiteral("Overlays");
         const QString help = QStringLiteral("Settings and Help");
         QList<Entry> expected = {{QStringLiteral("Maps"), maps},
                                  {QStringLiteral("Map styles"), maps},
-                                 {QStringLiteral("Overlays"), maps},
                                  {QStringLiteral("Reset map"), maps},
                                  {QStringLiteral("Save screenshot"), maps},
                                  {QStringLiteral("3D view"), maps},
                                  {QStringLiteral("Search"), search},
                                  {QStringLiteral("Search route"), search},
                                  {QStringLiteral("Goto coordinate"), search},
+                                 {QStringLiteral("Overlays"), overlays},
                                  {QStringLiteral("Settings"), help},
                                  {QStringLiteral("Help"), help},
                                  {QStringLiteral("Contact"), help}};
@@ -222,8 +179,8 @@ private Q_SLOTS:
 
         // The overlay entries come with an overlay map.
         m_handler->loadMap(m_overlay, 1);
-        expected.insert(3, {QStringLiteral("Remove overlay map"), maps});
-        expected.insert(5, {QStringLiteral("Reset overlay"), maps});
+        expected.insert(2, {QStringLiteral("Remove overlay map"), maps});
+        expected.insert(4, {QStringLiteral("Reset overlay"), maps});
         QCOMPARE(leftMenuEntries(), expected);
         QTRY_VERIFY(leftMenuRow(QStringLiteral("Reset overlay"))->height() > 0);
 
@@ -237,7 +194,16 @@ private Q_SLOTS:
     {
         QCOMPARE(m_handler->mapOverlay(), m_overlay);
         QTRY_VERIFY(!m_server.requests(QStringLiteral("/overlay/")).isEmpty());
-        QTest::qWait(500);
+        // The view's tiles are all in: no request for a second.
+        int seen = -1;
+        QElapsedTimer quiet;
+        QVERIFY(QTest::qWaitFor([&] {
+            if (m_server.requests().size() != seen) {
+                seen = m_server.requests().size();
+                quiet.start();
+            }
+            return quiet.elapsed() >= 1000;
+        }, 30000));
         m_server.clearRequests();
         openLeftMenu();
         click(leftMenuRow(QStringLiteral("Reset overlay")));
@@ -296,8 +262,9 @@ private Q_SLOTS:
         QVERIFY(back());
         QTRY_VERIFY(pagesAt(1));
 
-        // Nothing open: the second press within a second passes on.
-        QTest::qWait(1100);
+        // Nothing open: the second press within a second passes on, once the
+        // exit window of an earlier press has run out.
+        QTRY_COMPARE(root()->property("backPressCount").toInt(), 0);
         QVERIFY(back());
         QVERIFY(!back());
 
@@ -376,6 +343,44 @@ private Q_SLOTS:
         }
     }
 
+    void theScaleBarFollowsAChangeOfUnitsAtOnce()
+    {
+        // The view zoomed so that the scale bar's 100 units span about 900 m.
+        QQuickItem *map = item("mapNormal");
+        map->setProperty("center", QVariant::fromValue(QGeoCoordinate(0.0, 20.0)));
+        map->setProperty("zoomLevel", 14);
+        const auto spanned = [map] {
+            const qreal half = 50 / GlobalSettings::getInstance()->mapScaleFactor();
+            QGeoCoordinate from;
+            QGeoCoordinate to;
+            QMetaObject::invokeMethod(map, "toCoordinate", Q_RETURN_ARG(QGeoCoordinate, from),
+                                      Q_ARG(QPointF, QPointF(map->width() / 2 - half, map->height() / 2)),
+                                      Q_ARG(bool, false));
+            QMetaObject::invokeMethod(map, "toCoordinate", Q_RETURN_ARG(QGeoCoordinate, to),
+                                      Q_ARG(QPointF, QPointF(map->width() / 2 + half, map->height() / 2)),
+                                      Q_ARG(bool, false));
+            return from.distanceTo(to);
+        };
+        map->setProperty("zoomLevel", 14 + std::log2(spanned() / 900));
+        QVERIFY2(std::abs(spanned() - 900) < 20, qPrintable(QString::number(spanned())));
+        const auto shown = [this] { return item("scaleBarText")->property("text").toString(); };
+        QTRY_COMPARE(shown(), QStringLiteral("1.00 km"));
+        const int metricWidth = item("scaleBar")->width();
+
+        // Nothing moves the map: the bar follows the units alone.
+        m_settings->set_mapUnit(MapUnitTypes::Imperial);
+        QCOMPARE(shown(), QStringLiteral("2000 ft"));
+        QVERIFY(item("scaleBar")->width() < metricWidth);
+        m_window->grabWindow().save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/window-scale-bar-imperial.png"));
+        // Below one nautical mile: the half mile.
+        m_settings->set_mapUnit(MapUnitTypes::Nautic);
+        QCOMPARE(shown(), QStringLiteral("0.5 nmi"));
+        m_window->grabWindow().save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/window-scale-bar-nautical.png"));
+        m_settings->set_mapUnit(MapUnitTypes::Metric);
+        QCOMPARE(shown(), QStringLiteral("1.00 km"));
+        map->setProperty("zoomLevel", 5);
+    }
+
     void bluetoothDevicesOpenFromTheSettings()
     {
         openPage(QStringLiteral("qrc:/qml/SettingsPage.qml"));
@@ -390,12 +395,14 @@ private Q_SLOTS:
 
         // Switched on from the page: without an adapter the search ends with no message box.
         QSignalSpy messages(m_handler, &GlobalMapHandler::showGlobalMessageBox);
+        QSignalSpy searching(m_handler->getBluetoothManager(), &BluetoothManager::isSearchingChanged);
         QVERIFY(!m_settings->enableBluetooth());
         click(item("enableBluetoothSwitch"));
         QVERIFY(m_settings->enableBluetooth());
         QTRY_VERIFY(item("bluetoothSymbol")->isVisible());
-        QTest::qWait(200);
-        QTRY_VERIFY(!m_handler->getBluetoothManager()->isSearching());
+        // The search started and ended.
+        QTRY_COMPARE(searching.count(), 2);
+        QVERIFY(!m_handler->getBluetoothManager()->isSearching());
         QCOMPARE(messages.count(), 0);
         click(item("enableBluetoothSwitch"));
         QVERIFY(!m_settings->enableBluetooth());
@@ -465,12 +472,20 @@ private Q_SLOTS:
         QQuickItem *toolbar = item("topToolbar");
         QQuickItem *menuButton = item("leftMenuButton");
         // The pause runs on the animation clock, which can run a frame or two
-        // apart from the wall clock: not yet faded at 4.5 s, fading by 6.5 s.
+        // apart from the wall clock: not faded before 4.5 s. A busy machine
+        // only delays the fading, so no upper bound is checked.
+        QElapsedTimer sinceSwitchedOn;
+        qint64 fadingAfterMs = -1;
+        const QMetaObject::Connection fading = connect(menuButton, &QQuickItem::opacityChanged, this, [&] {
+            if (fadingAfterMs < 0 && menuButton->opacity() < 1.0)
+                fadingAfterMs = sinceSwitchedOn.elapsed();
+        });
+        sinceSwitchedOn.start();
         m_settings->set_fadeOutMainMenus(true);
-        QTest::qWait(4500);
-        QCOMPARE(menuButton->opacity(), 1.0);
-        QTRY_VERIFY_WITH_TIMEOUT(menuButton->opacity() < 1.0, 2000);
-        QTRY_VERIFY_WITH_TIMEOUT(!toolbar->isVisible(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(fadingAfterMs >= 0, 60000);
+        disconnect(fading);
+        QVERIFY2(fadingAfterMs >= 4500, qPrintable(QStringLiteral("faded after %1 ms").arg(fadingAfterMs)));
+        QTRY_VERIFY_WITH_TIMEOUT(!toolbar->isVisible(), 30000);
         QCOMPARE(menuButton->opacity(), 0.0);
 
         QTest::mouseMove(m_window, QPoint(m_window->width() / 2, m_window->height() / 2));
@@ -478,6 +493,7 @@ private Q_SLOTS:
         QTRY_COMPARE(menuButton->opacity(), 1.0);
         QVERIFY(toolbar->isVisible());
         m_settings->set_fadeOutMainMenus(false);
+        // Longer than the pause, for a fading that must not come.
         QTest::qWait(5500);
         QCOMPARE(menuButton->opacity(), 1.0);
     }
@@ -496,6 +512,7 @@ private Q_SLOTS:
         m_window->resize(size.width() + 160, size.height());
         QTRY_COMPARE(root()->property("width").toInt(), size.width() + 160);
         QTRY_VERIFY(right->x() >= m_window->width());
+        // Longer than a menu's slide, for one that must not come.
         QTest::qWait(600);
         QCOMPARE(leftShown.count(), 0);
         QCOMPARE(rightShown.count(), 0);

@@ -115,7 +115,7 @@ class TestMainWindowLibraries : public QObject
         QVERIFY(entry);
         click(item("styleActionsButton", row));
         QTRY_VERIFY(entry->isVisible() && entry->height() > 0 && entry->window());
-        QTest::qWait(300); // the menu's opening transition
+        QVERIFY(waitUntilSettled(entry)); // the menu's opening transition
         click(entry);
     }
 
@@ -173,6 +173,7 @@ private Q_SLOTS:
                                              QStringLiteral("Maps: Add online map"),
                                              QStringLiteral("Maps: Add mapsforge multi-map"),
                                              QStringLiteral("Downloads: Mapsforge basic"),
+                                             QStringLiteral("Downloads: Mapsforge advanced"),
                                              QStringLiteral("Downloads: File download")}));
         const int before = m_maps->count();
         answerFileDialog(archive);
@@ -202,6 +203,7 @@ private Q_SLOTS:
         // A cancelled dialog does nothing.
         answerFileDialog(QString());
         clickEntry(QStringLiteral("Import offline map"));
+        // Time for an import or a message that must not come.
         QTest::qWait(300);
         QCOMPARE(m_maps->count(), before + 1);
         QVERIFY(!item("messageDialog")->isVisible());
@@ -245,6 +247,7 @@ private Q_SLOTS:
         QTRY_VERIFY(pagesAt(1));
         QTRY_COMPARE(m_handler->findChildren<MapInfoDownloader *>().size(), 0);
         m_handler->requestToCancelCurrentOperation();
+        // The late answer arrives after its catalogue has gone, and must find nothing to touch.
         QTest::qWait(2500);
     }
 

@@ -230,8 +230,7 @@ private Q_SLOTS:
             both = grab(window, QStringLiteral("window-both-layers"));
             return drawn(both, probe) && !near(both.pixel(probe), overlayColour, 8);
         }, 30000));
-        QTest::qWait(500);
-        both = grab(window, QStringLiteral("window-both-layers"));
+        both = grabWhenSettled([window] { return grab(window, QStringLiteral("window-both-layers")); });
         QString message;
         QVERIFY2(matchesGolden(window, QStringLiteral("window-overlay"), &message), qPrintable(message));
 
@@ -290,6 +289,7 @@ private Q_SLOTS:
         if (!window)
             window = start();
         QVERIFY(window);
+        QVERIFY(waitForMapLayers(window));
         GlobalMapHandler *handler = handlerOf(window);
         DatabaseManager &database = *handler->getDatabaseManager();
         MapManagerObject *maps = handler->getMapManager();
@@ -382,9 +382,94 @@ private Q_SLOTS:
         QTRY_COMPARE(observer.requests.size(), 1);
         QCOMPARE(observer.requests.first(),
                  qMakePair(int(ExternalRequestEvent::RequestType_Track), QStringLiteral("/data/trip.gpx")));
+        // Time for a second request that must not come.
         QTest::qWait(100);
         QCOMPARE(observer.requests.size(), 1);
         qApp->removeEventFilter(&observer);
+        // The track import takes the file, which is not there, and says so.
+        auto *dialog = window->findChild<QQuickItem *>(QStringLiteral("messageDialog"));
+        QTRY_VERIFY(dialog->isVisible());
+        QVERIFY2(dialog->property("text").toString().contains(QLatin1String("/data/trip.gpx")),
+                 qPrintable(dialog->property("text").toString()));
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &escape);
+        QTRY_VERIFY(!dialog->isVisible());
+    }
+
+    void aMapWithoutActionsHasNoMenuAndMenusOpenInTheWindow()
+    {
+        // The map in layer 0 (the last kind loaded above) offers nothing to
+        // edit, clone, clear or delete; the online map offers some.
+        QQuickWindow *window = mainWindow();
+        QVERIFY(window);
+        GlobalMapHandler *handler = handlerOf(window);
+        MapFileObject *current = handler->mapNormal();
+        QVERIFY(current);
+        QCOMPARE(current->mapType(), MapFileObject::MapType_Sqlite_Locus);
+        QVariant opened;
+        QMetaObject::invokeMethod(window, "openPage", Q_RETURN_ARG(QVariant, opened),
+                                  Q_ARG(QVariant, QStringLiteral("qrc:/qml/MapsManagerPage.qml")), Q_ARG(QVariant, false));
+        QQuickItem *currentRow = nullptr;
+        QQuickItem *onlineRow = nullptr;
+        // Every row made, also those below the list's visible end.
+        QQuickItem *list = nullptr;
+        QTRY_VERIFY((list = itemNamed(window, "mapList")) != nullptr);
+        list->setProperty("cacheBuffer", 100000);
+        QMetaObject::invokeMethod(list, "forceLayout");
+        QVERIFY(QTest::qWaitFor([&] {
+            QList<QQuickItem *> pending = {window->contentItem()};
+            while (!pending.isEmpty()) {
+                QQuickItem *next = pending.takeFirst();
+                if (next->objectName() == QLatin1String("mapRow")) {
+                    auto *map = next->property("map").value<MapFileObject *>();
+                    if (map == current)
+                        currentRow = next;
+                    else if (map && map->mapType() == MapFileObject::MapType_Online
+                             && (!onlineRow || next->y() < onlineRow->y()))
+                        onlineRow = next;
+                }
+                pending += next->childItems();
+            }
+            return currentRow && onlineRow;
+        }, 10000));
+        QVERIFY(!itemNamed(window, "mapActionsButton", currentRow)->isVisible());
+
+        // The online map's row, scrolled into view as a user would.
+        list->setProperty("contentY", std::max(0.0, std::min(onlineRow->y(), list->property("contentHeight").toReal()
+                                                                                  - list->height())));
+        QQuickItem *button = itemNamed(window, "mapActionsButton", onlineRow);
+        QVERIFY(button->isVisible());
+        QTRY_VERIFY(QRectF(list->mapToScene(QPointF(0, 0)), QSizeF(list->width(), list->height()))
+                        .contains(button->mapToScene(QPointF(button->width() / 2, button->height() / 2))));
+        // The page settles before it takes clicks.
+        QTest::qWait(300);
+        click(button);
+        QObject *menu = onlineRow->findChild<QObject *>(QStringLiteral("mapActionsMenu"));
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->property("visible").toBool());
+        QStringList shown;
+        for (QQuickItem *entry : popupMenuEntries(menu)) {
+            if (entry->isVisible() && entry->height() > 0)
+                shown.append(entry->property("text").toString());
+        }
+        for (const QString &action : {QStringLiteral("Edit"), QStringLiteral("Clone"), QStringLiteral("Delete")})
+            QVERIFY2(shown.contains(action), qPrintable(shown.join(QLatin1String(", "))));
+        // Opened at the window's right edge, the menu stays inside it.
+        auto *frame = menu->property("background").value<QQuickItem *>();
+        const auto shape = [frame] {
+            return QRectF(frame->mapToScene(QPointF(0, 0)), frame->mapToScene(QPointF(frame->width(), frame->height())));
+        };
+        QTRY_VERIFY2(QRectF(0, 0, window->width(), window->height()).contains(shape()),
+                     qPrintable(QStringLiteral("menu at (%1, %2) to (%3, %4) in %5 x %6")
+                                    .arg(shape().left()).arg(shape().top()).arg(shape().right()).arg(shape().bottom())
+                                    .arg(window->width()).arg(window->height())));
+        QTest::qWait(200);
+        window->grabWindow().save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/window-map-actions-menu.png"));
+        QMetaObject::invokeMethod(menu, "close");
+        QTRY_VERIFY(!menu->property("visible").toBool());
+        QKeyEvent back(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &back);
+        QTRY_COMPARE(window->findChild<QQuickItem *>(QStringLiteral("pageStack"))->property("depth").toInt(), 1);
     }
 
     void aHeldEscapeActsOnce()
@@ -408,6 +493,7 @@ private Q_SLOTS:
             QKeyEvent held(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), true);
             QCoreApplication::sendEvent(window, &held);
         }
+        // Time for a late reaction to the repetitions, which must not come.
         QTest::qWait(100);
         QVERIFY(dialog->isVisible());
         QKeyEvent again(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -424,8 +510,7 @@ private Q_SLOTS:
         QQuickWindow *window = nullptr;
         QVERIFY(QTest::qWaitFor([&] { return (window = mainWindow()) != nullptr; }, 10000));
         // The overlay map comes once the main map is ready.
-        QTRY_VERIFY(mapItem(window, "mapOverlay"));
-        QTest::qWait(300);
+        QVERIFY(waitForMapLayers(window));
         GlobalMapHandler *handler = handlerOf(window);
         MapFileObject *map = handler->getMapManager()->at(0);
         WarningRecorder warnings;

@@ -13,7 +13,10 @@
 #include <TripComputerField.h>
 #include <TripComputerObject.h>
 
+#include <QAbstractItemModel>
+#include <QDir>
 #include <QGeoCoordinate>
+#include <QGeoPositionInfoSource>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
@@ -83,6 +86,13 @@ class TestMainWindowPositioning : public QObject
         QVERIFY2(row >= 0, qPrintable(label));
         QMetaObject::invokeMethod(currentPage(), "selectEntry", Q_ARG(QVariant, row));
         QTRY_COMPARE(currentPage()->property("title").toString(), label);
+    }
+
+    /// Keeps the window's picture as @p name in the test output.
+    void saveScreenshot(const QString &name)
+    {
+        QDir().mkpath(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR));
+        QVERIFY(m_window->grabWindow().save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/%1.png").arg(name)));
     }
 
     void closePage()
@@ -280,7 +290,7 @@ private Q_SLOTS:
         QQuickItem *port = item("gpsPortField");
         QQuickItem *sourceBox = item("gpsSourceBox");
         // The position server's port, and beside it whether other devices may send.
-        QCOMPARE(sourceBox->property("currentText").toString(), QStringLiteral("webserver_source"));
+        QCOMPARE(sourceBox->property("currentText").toString(), QStringLiteral("Positions sent over HTTP"));
         QVERIFY(remote->isVisible());
         QVERIFY(port->isVisible());
         QCOMPARE(port->property("text").toString(), QString::number(m_port));
@@ -288,7 +298,7 @@ private Q_SLOTS:
         QVERIFY(!item("gpsBaudRateBox")->isVisible());
 
         // The serial receiver has a port and a baud rate, but no network.
-        const QStringList sources = sourceBox->property("model").toStringList();
+        const QStringList sources = item("gpsSettings")->property("sources").toStringList();
         sourceBox->setProperty("currentIndex", sources.indexOf(QStringLiteral("serial_device")));
         QVERIFY(!remote->isVisible());
         QVERIFY(port->isVisible());
@@ -297,13 +307,16 @@ private Q_SLOTS:
         QVERIFY(!port->isVisible());
         sourceBox->setProperty("currentIndex", sources.indexOf(QStringLiteral("webserver_source")));
 
-        // Using the source stores the choice; a new server answers on the new port.
+        // Using the source while the position is followed stores the choice,
+        // and the new server answers on the new port at once.
         quint16 newPort = 0;
         {
             QTcpServer probe;
             QVERIFY(probe.listen(QHostAddress::LocalHost));
             newPort = probe.serverPort();
         }
+        m_location->startTracking();
+        QCOMPARE(sendPosition(47.5, 15.5, 1700000050), QByteArray("{\"result\":\"ok\"}"));
         port->setProperty("text", QString::number(newPort));
         click(remote);
         QVERIFY(remote->property("checked").toBool());
@@ -312,8 +325,8 @@ private Q_SLOTS:
         QVERIFY(m_settings->gpsWebserverAllowRemote());
         QCOMPARE(m_settings->gpsCOMPort(), QString::number(newPort));
         QCOMPARE(m_settings->gpsSource(), QStringLiteral("webserver_source"));
+        QVERIFY(m_location->isTracking());
         m_port = newPort;
-        m_location->startTracking();
         QCOMPARE(sendPosition(47.0, 15.0, 1700000100), QByteArray("{\"result\":\"ok\"}"));
         QTRY_COMPARE(m_location->lastPosition(), QGeoCoordinate(47.0, 15.0));
         m_location->stopTracking();
@@ -340,31 +353,98 @@ private Q_SLOTS:
         QQuickItem *list = item("iconList", picker);
         QTRY_VERIFY(list->property("count").toInt() >= 6);
 
-        // A click on the row of the second built-in marker chooses it.
+        // A click on the row of the second built-in marker, among the categories' icons, chooses it.
+        const QString marker = QStringLiteral("qrc:/caticons/location_dir_marker_2.png");
+        auto *icons = list->property("model").value<QAbstractItemModel *>();
+        QVERIFY(icons);
+        const int pathRole = icons->roleNames().key("path");
+        int index = -1;
+        for (int entry = 0; entry < icons->rowCount(); ++entry) {
+            if (icons->index(entry, 0).data(pathRole).toString() == marker)
+                index = entry;
+        }
+        QVERIFY(index >= 0);
+        // Scrolled into view, then clicked right of the check box.
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 0));
         QQuickItem *row = nullptr;
         QTRY_VERIFY([&] {
             QList<QQuickItem *> pending = {list};
             while (!pending.isEmpty() && !row) {
                 QQuickItem *candidate = pending.takeFirst();
-                const QVariant source = candidate->property("source");
-                if (source.toString() == QLatin1String("qrc:/caticons/location_dir_marker_2.png"))
+                if (candidate->property("source").toString() == marker)
                     row = candidate->parentItem()->parentItem();
                 pending += candidate->childItems();
             }
             return row && row->height() > 0;
         }());
-        QQuickItem *view = list->property("contentItem").value<QQuickItem *>();
-        QVERIFY(view);
-        // Scrolled into view, then clicked right of the check box.
-        QMetaObject::invokeMethod(list, "positionViewAtIndex",
-                                  Q_ARG(int, list->property("count").toInt() - 1), Q_ARG(int, 0));
+        QVERIFY(waitUntilSettled(row));
         const QPointF inRow = row->mapToScene(QPointF(row->width() - 20, row->height() / 2));
         QVERIFY(m_window->contentItem()->contains(inRow));
         QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, inRow.toPoint());
-        QTRY_COMPARE(m_settings->directionMarkerIcon(), QStringLiteral("qrc:/caticons/location_dir_marker_2.png"));
+        QTRY_COMPARE(m_settings->directionMarkerIcon(), marker);
         QTRY_VERIFY(!item("iconPicker"));
         QCOMPARE(item("directionMarkerImage")->property("source").toUrl(),
                  QUrl(QStringLiteral("qrc:/caticons/location_dir_marker_2.png")));
+        closePage();
+    }
+
+    void gpsSettingsNameTheSourcesAndKeepEachPortToItsSource()
+    {
+        // A serial receiver's port, as choosing the receiver before left it.
+        m_settings->set_gpsCOMPort(QStringLiteral("/dev/pts/0"));
+        openSettingsView(QStringLiteral("GPS settings"));
+        QQuickItem *sourceBox = nullptr;
+        QTRY_VERIFY((sourceBox = item("gpsSourceBox")));
+        QQuickItem *port = item("gpsPortField");
+        const QStringList sources = item("gpsSettings")->property("sources").toStringList();
+        QCOMPARE(sources.mid(sources.size() - 2), (QStringList{"serial_device", "webserver_source"}));
+        // The server's port is no device path.
+        QCOMPARE(sourceBox->property("currentIndex").toInt(), sources.indexOf(QStringLiteral("webserver_source")));
+        QVERIFY(port->isVisible());
+        QCOMPARE(port->property("text").toString(), QString());
+
+        const QList<QPair<QString, QString>> titles = {
+            {"default", "The system's position service"},
+            {"serial_device", "GPS receiver on a serial port (NMEA)"},
+            {"webserver_source", "Positions sent over HTTP"},
+        };
+        for (const auto &title : titles) {
+            sourceBox->setProperty("currentIndex", sources.indexOf(title.first));
+            QCOMPARE(sourceBox->property("displayText").toString(), title.second);
+        }
+        sourceBox->setProperty("currentIndex", sources.indexOf(QStringLiteral("serial_device")));
+        QCOMPARE(port->property("text").toString(), QStringLiteral("/dev/pts/0"));
+        closePage();
+    }
+
+    void gpsSourceCannotChangeUnderARecording()
+    {
+        m_settings->set_showMetadataPageOnCreateNewTrack(false);
+        QQuickItem *record = item("recordButton");
+        // The server again, after the unusable port and the device path tried above.
+        m_settings->set_gpsCOMPort(QString::number(m_port));
+        QVERIFY(m_location->setGeoSource(QStringLiteral("webserver_source")));
+        click(record);
+        QTRY_VERIFY(m_location->isRecording());
+        openSettingsView(QStringLiteral("GPS settings"));
+        QQuickItem *apply = nullptr;
+        QTRY_VERIFY((apply = item("gpsApplySourceButton")));
+        QVERIFY(apply->isVisible());
+        QVERIFY(!apply->isEnabled());
+        QVERIFY(item("gpsSourceLockedLabel")->isVisible());
+        const QGeoPositionInfoSource *source = m_location->findChildren<QGeoPositionInfoSource *>().last();
+        click(apply);
+        QCOMPARE(m_location->findChildren<QGeoPositionInfoSource *>().last(), source);
+        QVERIFY(m_location->isRecording());
+        saveScreenshot(QStringLiteral("gps-settings-while-recording"));
+        closePage();
+
+        click(record);
+        QTRY_VERIFY(!m_location->isRecording());
+        openSettingsView(QStringLiteral("GPS settings"));
+        QTRY_VERIFY((apply = item("gpsApplySourceButton")));
+        QVERIFY(apply->isEnabled());
+        QVERIFY(!item("gpsSourceLockedLabel")->isVisible());
         closePage();
     }
 };

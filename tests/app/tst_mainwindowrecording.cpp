@@ -402,6 +402,7 @@ private Q_SLOTS:
         QVERIFY(!m_handler->liveTrackingActive());
         QVERIFY(!symbol->isVisible());
         feed(3, false);
+        // Longer than the upload interval, for an upload that must not come.
         QTest::qWait(2000);
         QCOMPARE(uploadedTimes(), QList<qint64>());
 
@@ -421,6 +422,7 @@ private Q_SLOTS:
         QVERIFY(!m_handler->liveTrackingActive());
         QVERIFY(!symbol->isVisible());
         QVERIFY(!feed(4).isEmpty());
+        // Longer than the upload interval, for an upload that must not come.
         QTest::qWait(2000);
         QCOMPARE(uploadedTimes(), timesOf(sent));
 
@@ -430,6 +432,7 @@ private Q_SLOTS:
         QVERIFY(m_handler->liveTrackingActive());
         const QVector<Position> held = feed(3);
         QVERIFY(!held.isEmpty());
+        // Longer than the short interval, for an upload the long one holds back.
         QTest::qWait(2500);
         QCOMPARE(uploadedTimes(), timesOf(sent));
         settings->set_backgroundBulkUploadInterval(1);
@@ -463,6 +466,7 @@ private Q_SLOTS:
         QVERIFY(!service->isRunning());
         QVERIFY(!m_handler->livePollingActive());
         QVERIFY(!symbol->isVisible());
+        // Time for a poll that must not come.
         QTest::qWait(1000);
         QCOMPARE(m_server.requests(QStringLiteral("/poll")).size(), 1);
 

@@ -102,7 +102,7 @@ class TestMainWindowSearch : public QObject
     {
         QQuickItem *entry = popupMenuEntry(m_window->findChild<QObject *>(QLatin1String(name)), text);
         QVERIFY2(entry, qPrintable(QStringLiteral("no entry %1").arg(text)));
-        QTRY_VERIFY(entry->isVisible() && entry->width() > 0);
+        QVERIFY(waitUntilSettled(entry));
         click(entry);
     }
 
@@ -127,9 +127,8 @@ class TestMainWindowSearch : public QObject
     /// Keeps a picture of the whole window once the map has drawn its tiles.
     void screenshot(const QString &name)
     {
-        QTest::qWait(700);
         QDir().mkpath(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR));
-        QVERIFY(m_window->grabWindow().save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/%1.png").arg(name)));
+        QVERIFY(grabWhenSettled(m_window).save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/%1.png").arg(name)));
     }
 
     /// Clicks the shown entry of the open left menu labelled @p label.
@@ -225,12 +224,11 @@ private Q_SLOTS:
         tiles->set_mapFilePath(m_server.url().toString() + QStringLiteral("/tiles/{z}/{x}/{y}.png"));
         tiles->set_userAgent(QStringLiteral("OmbrelinTest/1.0"));
         m_handler->saveMapObject(tiles);
-        QTRY_VERIFY(item("mapOverlay"));
+        QVERIFY(waitForMapLayers(m_window));
         m_handler->loadMap(tiles, 0);
         map()->setProperty("zoomLevel", 14);
         map()->setProperty("center", QVariant::fromValue(munich));
         QTRY_VERIFY(map()->property("mapReady").toBool());
-        QTest::qWait(500);
     }
 
     void cleanupTestCase() { m_app.reset(); }

@@ -120,6 +120,7 @@ private Q_SLOTS:
         settings->set_gpsSource(QStringLiteral("default"));
         m_window = start(m_app);
         QVERIFY(m_window);
+        QVERIFY(waitForMapLayers(m_window));
 
         const QString path = m_files.filePath(QStringLiteral("blue.mbtiles"));
         QVERIFY(writeTiledMap(path));
@@ -181,6 +182,7 @@ private Q_SLOTS:
     {
         const QStringList before = QDir(m_files.path()).entryList(QDir::Files);
         screenshotVia(QString());
+        // Time for a file that must not be written.
         QTest::qWait(1000);
         QCOMPARE(QDir(m_files.path()).entryList(QDir::Files), before);
         // The dialog came and went: the next one is answered.
@@ -220,6 +222,18 @@ private Q_SLOTS:
         QVERIFY(map3d);
         QCOMPARE(map3d->property("mapImage").value<QImage>(), picture);
         QTRY_VERIFY_WITH_TIMEOUT(!handler()->showProgressIndicator(), 30000);
+        // Without any height file the page says so, naming the files, instead of showing flat ground.
+        QQuickItem *message = item("map3dMessage");
+        QVERIFY(message);
+        QTRY_VERIFY(message->isVisible());
+        QVERIFY(!map3d->isVisible());
+        const QString text = message->property("text").toString();
+        QVERIFY2(text.startsWith(QStringLiteral("No height data for this region.")), qPrintable(text));
+        // The whole world lacks its files: the first ones stand for all.
+        const QStringList missing = map3d->property("missingHeightFiles").toStringList();
+        QVERIFY(missing.size() > 8);
+        QVERIFY2(text.contains(missing.first() + QStringLiteral(", ")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral(" and %1 more").arg(missing.size() - 8)), qPrintable(text));
         QCOMPARE(map3d->property("gridResolution").toInt(), GlobalSettings::getInstance()->map3dGridResolution());
         QCOMPARE(map3d->property("heightScaleFactor").toDouble(),
                  GlobalSettings::getInstance()->map3dAltitudeScaleFactor());
@@ -295,6 +309,7 @@ private Q_SLOTS:
         QVERIFY(file.resize(20 * 1024 * 1024));
         file.close();
         handler()->emailFile(file.fileName());
+        // Time for a message that must not come.
         QTest::qWait(100);
         QVERIFY(!dialog->isVisible());
         QVERIFY(file.resize(20 * 1024 * 1024 + 1));

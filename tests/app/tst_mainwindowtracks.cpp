@@ -1,8 +1,10 @@
 // The track parts of the real main window under Xvfb, driven with the mouse
 // on a real database file: the track manager page (import, list, sort,
-// filter, metadata), the track line on the map with its right-menu entry and
-// pop-up menu, track drawing with its points list, and the category pages.
-// Failures come from sqlite3 triggers on the open database.
+// filter, metadata, export), the track line on the map with its right-menu
+// entry and pop-up menu, the view fitted to a track, a track file dropped on
+// the window, track drawing with its points list, the category pages, and
+// the right menu after a reload. Failures come from sqlite3 triggers on the
+// open database.
 
 #include "AppTestSupport.h"
 #include "FileDialogAnswer.h"
@@ -14,8 +16,13 @@
 #include <GenericDBCategory.h>
 #include <GpsTrack.h>
 #include <QQmlObjectListModelBase.h>
+#include <SearchResult.h>
 
 #include <QDir>
+#include <QDropEvent>
+#include <QSignalSpy>
+#include <QMimeData>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QtPlugin>
 
@@ -23,6 +30,37 @@ Q_IMPORT_PLUGIN(QGeoServiceProviderFactoryGenericOnlineMap)
 
 using namespace MainWindowTestSupport;
 using namespace TrackManagerTestSupport;
+
+namespace {
+
+/**
+ * A GPX walk named @p name of 30 points going north-east from (@p latitude,
+ * @p longitude) over about 3 km, with a waypoint "Summit" a little north of
+ * its last point: the northmost thing of the file.
+ */
+QByteArray walkGpx(const QString &name, double latitude, double longitude)
+{
+    QByteArray gpx = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<gpx version=\"1.1\" creator=\"test\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n";
+    const auto position = [](double value) { return QByteArray::number(value, 'f', 6); };
+    gpx += "<wpt lat=\"" + position(latitude + 30 * 0.0008 + 0.002) + "\" lon=\"" + position(longitude + 29 * 0.0006)
+        + "\"><name>Summit</name></wpt>\n";
+    gpx += "<trk><name>" + name.toUtf8() + "</name><trkseg>\n";
+    for (int i = 0; i < 30; ++i) {
+        gpx += "<trkpt lat=\"" + position(latitude + i * 0.0008) + "\" lon=\""
+            + position(longitude + i * 0.0006 + (i % 4) * 0.0003) + "\"><ele>" + QByteArray::number(600 + i * 3)
+            + "</ele><time>2024-06-01T09:" + QByteArray::number(10 + i) + ":00Z</time></trkpt>\n";
+    }
+    return gpx + "</trkseg></trk></gpx>\n";
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+} // namespace
 
 class TestMainWindowTracks : public QObject
 {
@@ -94,7 +132,6 @@ class TestMainWindowTracks : public QObject
     void clickMap(QPointF point)
     {
         QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, map()->mapToScene(point).toPoint());
-        QTest::qWait(50);
     }
 
     /// The track lines on the map.
@@ -144,7 +181,7 @@ class TestMainWindowTracks : public QObject
     void screenshot(const QString &name)
     {
         QDir().mkpath(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR));
-        QVERIFY(m_window->grabWindow().save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/%1.png").arg(name)));
+        QVERIFY(grabWhenSettled(m_window).save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/%1.png").arg(name)));
     }
 
     /// The items of the open pop-up menu @p name, as their texts.
@@ -155,7 +192,11 @@ class TestMainWindowTracks : public QObject
 
     void triggerPopupEntry(const char *name, const QString &text)
     {
-        QObject *menu = m_window->findChild<QObject *>(QLatin1String(name));
+        triggerPopupEntry(m_window->findChild<QObject *>(QLatin1String(name)), text);
+    }
+
+    void triggerPopupEntry(QObject *menu, const QString &text)
+    {
         QQuickItem *entry = popupMenuEntry(menu, text);
         QVERIFY2(entry, qPrintable(QStringLiteral("no pop-up entry ") + text));
         QMetaObject::invokeMethod(entry, "triggered");
@@ -164,6 +205,119 @@ class TestMainWindowTracks : public QObject
     }
 
     QString messageText() const { return item("messageDialog")->property("text").toString(); }
+
+    /// Drops the file @p path on the middle of the map, as a file manager does.
+    void dropFile(const QString &path)
+    {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        const QPoint point = map()->mapToScene(QPointF(map()->width() / 2, map()->height() / 2)).toPoint();
+        QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_window, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_window, &drop);
+    }
+
+    /// The listed track named @p name, or null.
+    GpsTrack *listedTrack(const QString &name) const
+    {
+        for (GpsTrack *track : tracks()->toList()) {
+            if (track->name() == name)
+                return track;
+        }
+        return nullptr;
+    }
+
+    /// The number of points stored for the track named @p name.
+    int storedPointsOf(const QString &name) const
+    {
+        return DatabaseTestSupport::rows(
+                   database(), QStringLiteral("SELECT COUNT(*) FROM TRACK_POINT JOIN TRACK_SEGMENT USING (segment_id) "
+                                              "JOIN TRACKS USING (track_id) WHERE track_name = '%1'")
+                                   .arg(name))
+            .value(0)
+            .toInt();
+    }
+
+    /// The line of @p track on the map, or null.
+    QObject *lineOf(const GpsTrack *track) const
+    {
+        for (QObject *line : trackLines()) {
+            if (line->property("track").value<GpsTrack *>() == track)
+                return line;
+        }
+        return nullptr;
+    }
+
+    /// Where @p coordinate lies in the window.
+    QPointF inWindow(const QGeoCoordinate &coordinate) const
+    {
+        QPointF point;
+        QMetaObject::invokeMethod(map(), "fromCoordinate", Q_RETURN_ARG(QPointF, point),
+                                  Q_ARG(QGeoCoordinate, coordinate), Q_ARG(bool, false));
+        return map()->mapToScene(point);
+    }
+
+    /**
+     * Whether everything of @p track, its box and the markers of its
+     * waypoints, lies in the window's free part: below the toolbar, above
+     * the control row and between the side-menu buttons, with @p margin.
+     */
+    bool clearOfTheControls(GpsTrack *track, qreal margin, QString *why) const
+    {
+        const QGeoRectangle box = track->getTrackViewport();
+        QRectF shown(inWindow(box.topLeft()), inWindow(box.bottomRight()));
+        for (QObject *mapItem : map()->property("mapItems").value<QList<QObject *>>()) {
+            if (mapItem->objectName() != QLatin1String("waypointMarker")
+                || mapItem->property("track").value<GpsTrack *>() != track)
+                continue;
+            auto *marker = mapItem->property("sourceItem").value<QQuickItem *>();
+            shown |= QRectF(marker->mapToScene(QPointF(0, 0)), marker->mapToScene(QPointF(marker->width(), marker->height())));
+        }
+        QQuickItem *toolbar = item("topToolbar");
+        QQuickItem *controls = item("controlRow");
+        const qreal top = toolbar->isVisible() ? toolbar->mapToScene(QPointF(0, toolbar->height())).y() : 0;
+        const qreal bottom = controls->mapToScene(QPointF(0, 0)).y();
+        const qreal left = item("leftMenuButton")->width();
+        const qreal right = m_window->width() - item("rightMenuButton")->width();
+        *why = QStringLiteral("shown (%1, %2) to (%3, %4), free (%5, %6) to (%7, %8)")
+                   .arg(shown.left()).arg(shown.top()).arg(shown.right()).arg(shown.bottom())
+                   .arg(left).arg(top).arg(right).arg(bottom);
+        const bool inside = shown.top() >= top + margin && shown.bottom() <= bottom - margin
+            && shown.left() >= left + margin && shown.right() <= right - margin;
+        // Fitted, not merely somewhere inside: the box fills the free part in one direction.
+        const bool filling = shown.width() >= 0.8 * (right - left - 2 * margin)
+            || shown.height() >= 0.6 * (bottom - top - 2 * margin);
+        return inside && filling;
+    }
+
+    /// Whether the pop-up menu @p menu lies wholly in the window, with room for the text of every entry.
+    bool popupInWindow(QObject *menu, QString *why) const
+    {
+        auto *frame = menu->property("background").value<QQuickItem *>();
+        const QRectF shape(frame->mapToScene(QPointF(0, 0)), frame->mapToScene(QPointF(frame->width(), frame->height())));
+        qreal widest = 0;
+        for (QQuickItem *entry : popupMenuEntries(menu))
+            widest = std::max(widest, entry->isVisible() ? entry->implicitWidth() : 0.0);
+        *why = QStringLiteral("%1 at (%2, %3) %4 x %5 in a window of %6 x %7, widest entry %8")
+                   .arg(menu->objectName()).arg(shape.x()).arg(shape.y()).arg(shape.width()).arg(shape.height())
+                   .arg(m_window->width()).arg(m_window->height()).arg(widest);
+        return QRectF(0, 0, m_window->width(), m_window->height()).contains(shape) && shape.width() >= widest;
+    }
+
+    /// The list row of @p track on the track manager page @p page, or null.
+    static QQuickItem *rowOf(QQuickItem *page, const GpsTrack *track)
+    {
+        QList<QQuickItem *> pending = {page};
+        while (!pending.isEmpty()) {
+            QQuickItem *next = pending.takeFirst();
+            if (next->objectName() == QLatin1String("trackRow") && next->property("track").value<GpsTrack *>() == track)
+                return next;
+            pending += next->childItems();
+        }
+        return nullptr;
+    }
 
     /// Accepts the shown message, whose handler may show the next one.
     void confirmMessage()
@@ -233,7 +387,6 @@ private Q_SLOTS:
         QCOMPARE(loadedTrackEntries(), QStringList{QStringLiteral("Ridge walk")});
         // The map has moved onto the track.
         QVERIFY(qAbs(map()->property("center").value<QGeoCoordinate>().latitude() - 47.002) < 0.01);
-        QTest::qWait(200);
         screenshot(QStringLiteral("track-line"));
 
         // The entry follows the track's name.
@@ -283,21 +436,21 @@ private Q_SLOTS:
         QVERIFY(item("drawingUndoButton")->isVisible());
         QVERIFY(!rightMenuShows(QStringLiteral("Draw track")));
 
-        QTest::qWait(600);
+        // The closing menu would take the clicks on its side of the map.
+        QTRY_VERIFY(!item("rightMenu")->isVisible());
         clickMap(QPointF(200, 200));
         clickMap(QPointF(300, 260));
         clickMap(QPointF(400, 200));
         auto *points = qmlEngine(m_window)->rootContext()->contextProperty(QStringLiteral("drawingTrackPoints"))
                            .value<QQmlObjectListModelBase *>();
-        QCOMPARE(points->count(), 3);
-        QCOMPARE(pathLength(trackLines().last()), 3);
+        QTRY_COMPARE(points->count(), 3);
+        QTRY_COMPARE(pathLength(trackLines().last()), 3);
         QCOMPARE(track->selectedTrackPointIndex(), 2);
 
         // The points list: its current row is the selected point.
         click(item("drawingPointsButton"));
         QTRY_VERIFY(item("drawingPointsList")->isVisible());
         QTRY_COMPARE(item("drawingPointsView")->property("currentIndex").toInt(), 2);
-        QTest::qWait(200);
         screenshot(QStringLiteral("track-drawing"));
         // Nothing is stored before the check button.
         QCOMPARE(storedPoints(track->dbRowId()).size(), 0);
@@ -315,7 +468,7 @@ private Q_SLOTS:
         rightMenuClick(QStringLiteral("Draw track"));
         QTRY_VERIFY(m_window->property("trackDrawingEnabled").toBool());
         auto *track = m_window->property("drawingTrack").value<GpsTrack *>();
-        QTest::qWait(600);
+        QTRY_VERIFY(!item("rightMenu")->isVisible());
         clickMap(QPointF(150, 150));
         clickMap(QPointF(250, 150));
         // The undo button takes the selected (last) point away.
@@ -447,7 +600,6 @@ private Q_SLOTS:
                 canoeing = category;
         }
         QVERIFY(canoeing && canoeing->dbRowId() > 0);
-        QTest::qWait(200);
         screenshot(QStringLiteral("track-categories"));
 
         // Deleting, first refused, then done.
@@ -470,6 +622,186 @@ private Q_SLOTS:
         QVERIFY(!item("messageDialog")->isVisible());
         click(item("pageBackButton"));
         QTRY_VERIFY(pagesAt(1));
+    }
+
+    void aTrackFileDroppedOnTheWindowIsStoredAndShown()
+    {
+        GlobalSettings::getInstance()->set_openTrackAfterLoading(true);
+        const QString file = m_files.filePath(QStringLiteral("dropped walk.gpx"));
+        QVERIFY(writeFile(file, walkGpx(QStringLiteral("Dropped walk"), 46.2, 7.3)));
+        QSignalSpy imported(tracks(), &TrackManagerObject::trackImportFinished);
+        dropFile(file);
+        QTRY_COMPARE(imported.count(), 1);
+        QCOMPARE(imported.first().first().toBool(), false);
+        QCOMPARE(storedPointsOf(QStringLiteral("Dropped walk")), 30);
+        QTRY_VERIFY(listedTrack(QStringLiteral("Dropped walk")));
+        GpsTrack *track = listedTrack(QStringLiteral("Dropped walk"));
+        QTRY_VERIFY(track->loaded());
+        QTRY_VERIFY(lineOf(track));
+        QCOMPARE(pathLength(lineOf(track)), 30);
+        QVERIFY(loadedTrackEntries().contains(QStringLiteral("Dropped walk")));
+        QVERIFY(!item("messageDialog")->isVisible());
+
+        // A file that holds no track: the import says so.
+        const QString broken = m_files.filePath(QStringLiteral("broken.gpx"));
+        QVERIFY(writeFile(broken, "no track in here"));
+        const int before = tracks()->count();
+        dropFile(broken);
+        QTRY_COMPARE(imported.count(), 2);
+        QCOMPARE(imported.last().first().toBool(), true);
+        QTRY_VERIFY(item("messageDialog")->isVisible());
+        QVERIFY2(messageText().contains(broken), qPrintable(messageText()));
+        acceptMessage();
+        QCOMPARE(tracks()->count(), before);
+        GlobalSettings::getInstance()->set_openTrackAfterLoading(false);
+    }
+
+    void fitToViewportShowsTheTrackClearOfTheControls()
+    {
+        GpsTrack *track = listedTrack(QStringLiteral("Dropped walk"));
+        QVERIFY(track && track->loaded());
+        QString why;
+        // From the track's pop-up menu, with the view far away and zoomed out.
+        map()->setProperty("zoomLevel", 5);
+        map()->setProperty("center", QVariant::fromValue(QGeoCoordinate(40.0, 0.0)));
+        rightMenuClick(QStringLiteral("Dropped walk"));
+        QTRY_VERIFY(m_window->findChild<QObject *>(QStringLiteral("trackPopupMenu"))->property("visible").toBool());
+        // Opened at the right edge of the window, it stays inside.
+        QTRY_VERIFY2(popupInWindow(m_window->findChild<QObject *>(QStringLiteral("trackPopupMenu")), &why),
+                     qPrintable(why));
+        screenshot(QStringLiteral("track-popup-menu"));
+        triggerPopupEntry("trackPopupMenu", QStringLiteral("Fit to viewport"));
+        m_window->setProperty("currentMenu", -1);
+        QTRY_VERIFY2(clearOfTheControls(track, 5, &why), qPrintable(why));
+        QTest::qWait(300);
+        screenshot(QStringLiteral("track-fit-to-viewport"));
+
+        // Opened from the track list, which fits the view as well.
+        map()->setProperty("zoomLevel", 16);
+        QQuickItem *page = openTrackManager();
+        QVERIFY(page);
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY((row = rowOf(page, track)) != nullptr);
+        click(itemNamed(m_window, "openTrackButton", row));
+        QTRY_VERIFY(pagesAt(1));
+        QTRY_VERIFY2(clearOfTheControls(track, 5, &why), qPrintable(why));
+        QTest::qWait(300);
+        screenshot(QStringLiteral("track-opened-fitted"));
+    }
+
+    void exportWritesTheFileTypeChosenInTheDialog_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("typedName");
+        QTest::addColumn<QString>("expectedFile");
+        QTest::addColumn<QByteArray>("root");
+        // The offered name kept: the chosen type decides format and suffix.
+        QTest::newRow("KML chosen") << "KML (*.kml)" << QString() << "Dropped walk.kml" << QByteArray("<kml");
+        QTest::newRow("GPX chosen") << "GPX (*.gpx)" << QString() << "Dropped walk.gpx" << QByteArray("<gpx");
+        // A typed suffix says what the user wants.
+        QTest::newRow("KML typed, GPX chosen") << "GPX (*.gpx)" << "typed.kml" << "typed.kml" << QByteArray("<kml");
+    }
+
+    void exportWritesTheFileTypeChosenInTheDialog()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, typedName);
+        QFETCH(QString, expectedFile);
+        QFETCH(QByteArray, root);
+        QTemporaryDir folder;
+        GlobalSettings::getInstance()->set_lastTrackExportPath(folder.path());
+        GpsTrack *track = listedTrack(QStringLiteral("Dropped walk"));
+        QVERIFY(track);
+
+        QQuickItem *page = openTrackManager();
+        QVERIFY(page);
+        QTRY_VERIFY(rowOf(page, track));
+        // The list settles before it takes clicks.
+        QTest::qWait(300);
+        QPointer<QQuickItem> row = rowOf(page, track);
+        // The row's "…" at the right edge of the window.
+        click(itemNamed(m_window, "trackActionsButton", row));
+        QPointer<QObject> menu = row->findChild<QObject *>(QStringLiteral("trackActionsMenu"));
+        QVERIFY(menu);
+        QTRY_VERIFY(menu && menu->property("visible").toBool());
+        QString why;
+        QTRY_VERIFY2(popupInWindow(menu, &why), qPrintable(why));
+        QSignalSpy exported(tracks(), &TrackManagerObject::trackExportFinished);
+        answerFileDialog(typedName.isEmpty() ? QString() : folder.filePath(typedName), filter);
+        triggerPopupEntry(menu, QStringLiteral("Export"));
+        QTRY_COMPARE(exported.count(), 1);
+        QCOMPARE(exported.first().first().toBool(), false);
+        QTRY_VERIFY(item("messageDialog")->isVisible());
+        acceptMessage();
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{expectedFile});
+        QFile written(folder.filePath(expectedFile));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QByteArray content = written.readAll();
+        QVERIFY2(content.contains(root), content.left(200).constData());
+        QVERIFY(content.contains("Dropped walk"));
+        click(item("pageBackButton"));
+        QTRY_VERIFY(pagesAt(1));
+    }
+
+    void popupMenusAtTheRightEdgeShowAllTheirText()
+    {
+        // A current track gives the map's and a search result's menus their
+        // longest entries; both open at the window's right edge.
+        GpsTrack *track = listedTrack(QStringLiteral("Dropped walk"));
+        QVERIFY(track && track->loaded());
+        tracks()->setTrackAsCurrentTrack(track);
+        QString why;
+        const QPointF edge(map()->width() - 3, map()->height() / 2);
+        QTest::mouseClick(m_window, Qt::RightButton, Qt::NoModifier, map()->mapToScene(edge).toPoint());
+        QObject *mapMenu = m_window->findChild<QObject *>(QStringLiteral("mapPopupMenu"));
+        QTRY_VERIFY(mapMenu->property("visible").toBool());
+        QVERIFY(popupMenuTexts(mapMenu).contains(QStringLiteral("Add waypoint")));
+        QTRY_VERIFY2(popupInWindow(mapMenu, &why), qPrintable(why));
+        screenshot(QStringLiteral("map-popup-menu-at-the-edge"));
+        QMetaObject::invokeMethod(mapMenu, "close");
+        QTRY_VERIFY(!mapMenu->property("visible").toBool());
+
+        SearchResult result(QStringLiteral("Café at the lake"), QGeoCoordinate(46.21, 7.31));
+        QMetaObject::invokeMethod(m_window, "openSearchResultMenu", Q_ARG(QVariant, QVariant::fromValue<QObject *>(&result)),
+                                  Q_ARG(QVariant, QPointF(m_window->width() - 3, m_window->height() / 2)));
+        QObject *resultMenu = m_window->findChild<QObject *>(QStringLiteral("searchResultMenu"));
+        QTRY_VERIFY(resultMenu->property("visible").toBool());
+        QCOMPARE(popupMenuTexts(resultMenu),
+                 (QStringList{"Details", "Center map", "Add as waypoint to current track"}));
+        QTRY_VERIFY2(popupInWindow(resultMenu, &why), qPrintable(why));
+        screenshot(QStringLiteral("search-result-menu-at-the-edge"));
+        QMetaObject::invokeMethod(resultMenu, "close");
+        QTRY_VERIFY(!resultMenu->property("visible").toBool());
+    }
+
+    void afterAReloadTheLoadedTracksFollowTheFixedEntries()
+    {
+        GpsTrack *dropped = listedTrack(QStringLiteral("Dropped walk"));
+        QVERIFY(dropped && dropped->loaded());
+        QVERIFY(GlobalSettings::getInstance()->loadedTrackIds.contains(dropped->dbRowId()));
+        QPointer<QQuickWindow> old = m_window;
+        m_app->requestAppReload();
+        QTRY_VERIFY_WITH_TIMEOUT(!old && (m_window = mainWindow()) != nullptr, 10000);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        m_handler = handlerOf(m_window);
+
+        // The reopened track follows every fixed entry, "Live tracking" included.
+        QStringList labels;
+        QStringList sections;
+        for (BaseMenuItem *entry : rightMenuModel()->toList()) {
+            labels.append(entry->label());
+            sections.append(entry->section());
+        }
+        QCOMPARE(labels.mid(0, 6), (QStringList{"Track manager", "Clear route", "Goto route start", "Draw track",
+                                                "Measure distance", "Live tracking"}));
+        QCOMPARE(sections.mid(0, 6), QVector<QString>(6, QStringLiteral("Tracks and Routes")).toList());
+        QVERIFY(labels.mid(6).contains(QStringLiteral("Dropped walk")));
+        QCOMPARE(sections.mid(6), QVector<QString>(labels.size() - 6, QStringLiteral("Loaded tracks")).toList());
+        click(item("rightMenuButton"));
+        QTRY_COMPARE(item("rightMenu")->x(), qreal(m_window->width() - item("rightMenu")->width()));
+        QTest::qWait(200);
+        screenshot(QStringLiteral("track-right-menu-after-reload"));
+        m_window->setProperty("currentMenu", -1);
     }
 };
 

@@ -16,6 +16,7 @@
 #include <BackgroundDownloadItemModel.h>
 #include <DatabaseManager.h>
 #include <GlobalLanguageHandler.h>
+#include <InteractiveRequests.h>
 #include <MapInfoDownloader.h>
 #include <MapStyleDownloader.h>
 #include <OverlayInfoDownloader.h>
@@ -66,6 +67,7 @@ private Q_SLOTS:
 
     void updateCheck_data();
     void updateCheck();
+    void updateCheckEndsOnASilentServerOrACancel();
     void fileDownloaderHelperQueuesIntoTheHandlersQueue();
     void finishedDownloadsGoToTheirImport_data();
     void finishedDownloadsGoToTheirImport();
@@ -170,10 +172,11 @@ void TestMapHandlerDownloads::updateCheck()
     handler.checkForAppUpdates();
     QVERIFY(handler.showProgressIndicator());
     QCOMPARE(handler.progressIndicatorText(), QStringLiteral("Checking for updates..."));
-    QVERIFY(!handler.progressIndicatorCancelable());
+    QVERIFY(handler.progressIndicatorCancelable());
     QCOMPARE(handler.findChildren<AppUpdateChecker *>().size(), 1);
 
     QTRY_VERIFY(!handler.showProgressIndicator());
+    // Time for a second overlay, message or page that must not come.
     QTest::qWait(50);
     QCOMPARE(overlay.count(), 2);
     QCOMPARE(m_browser.opened, opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened)});
@@ -181,10 +184,45 @@ void TestMapHandlerDownloads::updateCheck()
         QCOMPARE(messages.count(), 0);
     } else {
         QCOMPARE(messages.count(), 1);
-        QCOMPARE(messages.first(), (QVariantList{message, title}));
+        // A failed transfer says why on a line of its own.
+        QCOMPARE(messages.first().at(0).toString().section(QLatin1Char('\n'), 0, 0), message);
+        QCOMPARE(messages.first().at(1).toString(), title);
     }
     // The checker served its one check and is gone.
     QTRY_COMPARE(handler.findChildren<AppUpdateChecker *>().size(), 0);
+}
+
+void TestMapHandlerDownloads::updateCheckEndsOnASilentServerOrACancel()
+{
+    LoopbackHttpServer::Response silent = LoopbackHttpServer::Response::withBody("application/json", "{}");
+    silent.delayMs = 600000;
+    m_server.route(QStringLiteral("/checkupdates.php"), silent);
+    GlobalMapHandler &handler = m_fixture->handler;
+    QSignalSpy messages(&handler, &GlobalMapHandler::showGlobalMessageBox);
+
+    // The server stays silent: the check ends by itself with the server's name.
+    const int timeout = InteractiveRequests::transferTimeout();
+    InteractiveRequests::setTransferTimeout(500);
+    handler.checkForAppUpdates();
+    InteractiveRequests::setTransferTimeout(timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!handler.showProgressIndicator(), 20000);
+    QCOMPARE(messages.count(), 1);
+    const QString expected = QStringLiteral("Error while checking for updates.\nNo answer from %1 within 0.5 seconds.")
+                                 .arg(m_server.url(QStringLiteral("/checkupdates.php")).toString());
+    QCOMPARE(messages.first(), (QVariantList{expected, GlobalLanguageHandler::getInstance()->errorTitle()}));
+    QTRY_COMPARE(handler.findChildren<AppUpdateChecker *>().size(), 0);
+
+    // The user ends the check from its indicator: it goes at once, without a message.
+    messages.clear();
+    m_server.clearRequests();
+    handler.checkForAppUpdates();
+    QVERIFY(handler.progressIndicatorCancelable());
+    QVERIFY(m_server.waitForRequests(1));
+    handler.requestToCancelCurrentOperation();
+    QVERIFY(!handler.showProgressIndicator());
+    QTRY_COMPARE(handler.findChildren<AppUpdateChecker *>().size(), 0);
+    QTest::qWait(50);
+    QCOMPARE(messages.count(), 0);
 }
 
 void TestMapHandlerDownloads::fileDownloaderHelperQueuesIntoTheHandlersQueue()
@@ -421,6 +459,7 @@ void TestMapHandlerDownloads::cataloguesReadTheOwnServerAndAreTheProcessACancelR
     closed.clear();
     catalogue.requestList();
     handler.requestToCancelCurrentOperation(); // forgotten after the first cancel
+    // Time for a close that must not come.
     QTest::qWait(500);
     QCOMPARE(closed.count(), 0);
     QVERIFY(closed.wait(10000));

@@ -340,6 +340,7 @@ void TestMapHandlerInterface::slotsAndInvokables()
         "MapInfoDownloader* createMapInfoDownloader()",
         "OverlayInfoDownloader* createOverlayInfoDownloader()",
         "MapStyleDownloader* createMapStyleDownloader()",
+        "MapsforgeServerBrowser* createMapsforgeServerBrowser()",
         "void setCancelableProcessNull()",
         "void checkForAppUpdates()",
         // Track statistics and charts

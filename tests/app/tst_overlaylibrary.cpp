@@ -3,6 +3,7 @@
 // deleting, the next start, and overlays created from gpsbabel's GPX.
 
 #include "AppTestSupport.h"
+#include "FifoFile.h"
 #include "MapOverlayManagerObject.h"
 #include "OverlayFixtures.h"
 #include "WarningRecorder.h"
@@ -17,6 +18,7 @@
 #include <sqlite/SqliteStatement.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QProcess>
 #include <QSignalSpy>
@@ -242,6 +244,25 @@ private Q_SLOTS:
         for (AbstractOverlayProvider *overlay : library->toList())
             handler.deleteOverlay(overlay);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void fifoNamedLikeAnOverlayIsRefusedAtOnce()
+    {
+        MapHandlerFixture app;
+        const FifoFile fifo(m_outside.filePath(QStringLiteral("fifo.overlaydb")));
+        QVERIFY(fifo.isValid());
+        QElapsedTimer timer;
+        timer.start();
+        QString failure;
+        {
+            WarningRecorder warnings;
+            QVERIFY(!import(app.handler, fifo.path(), &failure));
+        }
+        QVERIFY2(timer.elapsed() < fifo.releaseAfter().count(), qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(failure.startsWith(QLatin1String("The format of the offline overlay could not be detected")),
+                 qPrintable(failure));
+        QTRY_VERIFY(!app.handler.showProgressIndicator());
+        QCOMPARE(app.handler.findChild<MapOverlayManagerObject *>()->count(), 0);
     }
 
     void failedCreationImportsNothing()

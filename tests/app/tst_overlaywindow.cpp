@@ -52,15 +52,8 @@ class TestOverlayWindow : public QObject
     {
         click(item("leftMenuButton"));
         QTRY_COMPARE(item("leftMenu")->x(), 0.0);
-        QQuickItem *entry = nullptr;
-        QList<QQuickItem *> pending = {item("leftMenu")};
-        while (!pending.isEmpty() && !entry) {
-            QQuickItem *candidate = pending.takeFirst();
-            if (candidate->objectName() == QLatin1String("menuEntry")
-                && candidate->property("label") == QStringLiteral("Overlays"))
-                entry = candidate;
-            pending += candidate->childItems();
-        }
+        // Its own section near the end of the menu: scrolled to, as a user would.
+        QQuickItem *entry = menuRow(item("leftMenu"), QStringLiteral("Overlays"));
         QVERIFY(entry);
         click(entry);
         QTRY_VERIFY(item("overlayList"));
@@ -140,9 +133,8 @@ private Q_SLOTS:
         map->setProperty("zoomLevel", 7.2);
         // Markers, line, rectangle, circle and polygon in view; not the one shown from zoom level 10 on, nor the one reaching out of the view.
         QTRY_COMPARE_WITH_TIMEOUT(overlayItems(), 8, 10000);
-        QTest::qWait(300);
         QDir().mkpath(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR));
-        const QImage screenshot = m_window->grabWindow();
+        const QImage screenshot = grabWhenSettled(m_window);
         QVERIFY(screenshot.save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/overlays-in-app.png")));
         // The first marker shows the overlay's own icon, a red square, from the image provider
         // (beside its middle, where the line crosses it).

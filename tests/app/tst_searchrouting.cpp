@@ -287,6 +287,7 @@ void TestSearchRouting::cancelHidesTheIndicatorSilently()
     QVERIFY(m_server.waitForRequests(1));
     handler().requestToCancelCurrentOperation();
     QTRY_VERIFY(!handler().showProgressIndicator());
+    // Longer than the slow reply, for an answer that must not come.
     QTest::qWait(1300);
     QCOMPARE(finished.size(), 0);
     QCOMPARE(messages.size(), 0);

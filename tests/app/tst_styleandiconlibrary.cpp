@@ -2,6 +2,7 @@
 // its listing, import, scaling and deletion, and its picker dialog.
 
 #include "AppTestSupport.h"
+#include "FifoFile.h"
 #include "FileDialogAnswer.h"
 #include "IconModelEntry.h"
 #include "LibraryTestSupport.h"
@@ -13,10 +14,12 @@
 #include <OmbrelinQmlResources.h>
 #include <QQmlObjectListModel.h>
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QImageReader>
 #include <QQmlContext>
 #include <QQuickItem>
+#include <QDir>
 #include <QQuickView>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -26,11 +29,14 @@
 
 namespace {
 
-const QStringList builtInIcons{
-    "qrc:/caticons/location_dir_marker.png", "qrc:/caticons/location_dir_marker_2.png",
-    "qrc:/caticons/marker_blue.png",         "qrc:/caticons/marker_green.png",
-    "qrc:/caticons/marker_red.png",          "qrc:/caticons/marker_search.png",
-};
+/// The pictures compiled in under ":/caticons", which the picker lists after the user's own.
+QStringList builtInIcons()
+{
+    QStringList icons;
+    for (const QString &name : QDir(QStringLiteral(":/caticons")).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name))
+        icons << QStringLiteral("qrc:/caticons/") + name;
+    return icons;
+}
 
 QImage picture(int width, int height)
 {
@@ -228,14 +234,32 @@ private Q_SLOTS:
         QCOMPARE(message.count(), 1);
     }
 
+    void cloneCopiesNoFifo()
+    {
+        QVERIFY(QDir().mkpath(inStyles("e")));
+        const FifoFile fifo(inStyles("e/fifo.xml"));
+        QVERIFY(fifo.isValid());
+        MapStyleObject *style = addStyle("e/fifo.xml", false);
+        QSignalSpy message(&handler(), &GlobalMapHandler::showGlobalMessageBox);
+        const int before = styles()->count();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Error copying file "));
+        QElapsedTimer timer;
+        timer.start();
+        handler().cloneStyle(style);
+        QVERIFY2(timer.elapsed() < fifo.releaseAfter().count(), qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(styles()->count(), before);
+        QCOMPARE(message.count(), 1);
+        QCOMPARE(listing(inStyles("e")), QStringList({"fifo.xml"}));
+    }
+
     void listsIcons()
     {
-        QCOMPARE(pickerIcons(), builtInIcons);
+        QCOMPARE(pickerIcons(), builtInIcons());
         QVERIFY(writeFile(m_icons + QStringLiteral("/flag.png"), "x"));
         QVERIFY(picture(8, 8).save(m_icons + QStringLiteral("/Icons7.PNG")));
         QVERIFY(picture(8, 8).save(m_icons + QStringLiteral("/icons.jpg")));
         restart();
-        QCOMPARE(pickerIcons(), QStringList({"Icons7.PNG", "icons.jpg"}) + builtInIcons);
+        QCOMPARE(pickerIcons(), QStringList({"Icons7.PNG", "icons.jpg"}) + builtInIcons());
         for (IconModelEntry *entry : iconsModel()->toList())
             QCOMPARE(entry->deleteable(), !entry->path().startsWith(QLatin1String("qrc")));
     }
@@ -268,7 +292,7 @@ private Q_SLOTS:
         handler().importNewIconsInternal({png, png, png});
         QCOMPARE(listing(m_icons), QStringList({"icons.png", "icons_0.png", "icons_1.png"}));
         // Until the next start sorts them, new icons come after the built-in ones.
-        QCOMPARE(pickerIcons(), builtInIcons + QStringList({"icons.png", "icons_0.png", "icons_1.png"}));
+        QCOMPARE(pickerIcons(), builtInIcons() + QStringList({"icons.png", "icons_0.png", "icons_1.png"}));
 
         // What could not be read stores nothing.
         QByteArray encoded = readFile(png);
@@ -291,7 +315,19 @@ private Q_SLOTS:
 
         // All survive a restart.
         restart();
-        QCOMPARE(pickerIcons(), stored + builtInIcons);
+        QCOMPARE(pickerIcons(), stored + builtInIcons());
+    }
+
+    void importsNoFifo()
+    {
+        const FifoFile fifo(m_work.filePath(QStringLiteral("fifo.png")));
+        QVERIFY(fifo.isValid());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Error reading image "));
+        QElapsedTimer timer;
+        timer.start();
+        handler().importNewIconsInternal({fifo.path()});
+        QVERIFY2(timer.elapsed() < fifo.releaseAfter().count(), qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(listing(m_icons), QStringList());
     }
 
     void importsThroughTheFileDialog()
@@ -318,10 +354,10 @@ private Q_SLOTS:
         iconsModel()->at(2)->set_checked(true); // a built-in icon
         handler().deleteSelectedIcons();
         QCOMPARE(listing(m_icons), QStringList({"icons_0.png"}));
-        QCOMPARE(iconsModel()->count(), 6);
-        QCOMPARE(pickerIcons(), QStringList({"icons_0.png"}) + builtInIcons.mid(1));
+        QCOMPARE(iconsModel()->count(), builtInIcons().size());
+        QCOMPARE(pickerIcons(), QStringList({"icons_0.png"}) + builtInIcons().mid(1));
         restart();
-        QCOMPARE(pickerIcons(), QStringList({"icons_0.png"}) + builtInIcons);
+        QCOMPARE(pickerIcons(), QStringList({"icons_0.png"}) + builtInIcons());
     }
 
     void pickerChoosesAnIcon()
@@ -344,7 +380,7 @@ private Q_SLOTS:
         QQuickItem *dialog = view.rootObject();
         auto *list = dialog->findChild<QQuickItem *>(QStringLiteral("iconList"));
         QVERIFY(list);
-        QTRY_COMPARE(list->property("count").toInt(), 7);
+        QTRY_COMPARE(list->property("count").toInt(), builtInIcons().size() + 1);
         QCOMPARE(dialog->findChild<QQuickItem *>(QStringLiteral("deleteSelectedButton"))->property("enabled").toBool(),
                  false);
 

@@ -2,6 +2,7 @@
 // manager, on a real database file, with failures injected by sqlite3
 // triggers and hostile files.
 
+#include "FifoFile.h"
 #include "FileDialogAnswer.h"
 #include "TrackFileTestSupport.h"
 #include "TrackManagerTestSupport.h"
@@ -11,6 +12,7 @@
 #include <KMLTrackReader.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -72,6 +74,7 @@ private Q_SLOTS:
     void importOfTwoFilesOpensNone();
     void failedStoreLeavesNothing();
     void unopenableFileNamesTheFormats();
+    void fifoNamedLikeATrackIsRefusedAtOnce();
     void requestsWaitTheirTurn();
     void importAsksForFilesWhenGivenNone();
 
@@ -93,6 +96,7 @@ private Q_SLOTS:
 
     void cloneHasMediaOfItsOwn();
     void failedCloneLeavesNoFiles();
+    void cloneCopiesNoFifo();
 
 private:
     TrackManagerObject *tracks() { return m_fixture->handler.getTrackManager(); }
@@ -262,6 +266,25 @@ void TestTrackFileJobs::unopenableFileNamesTheFormats()
         QStringLiteral("Error while opening file '%1' for reading. Make sure that the file format is supported "
                        "(supported formats: gpx,kml)")
             .arg(missing)));
+}
+
+void TestTrackFileJobs::fifoNamedLikeATrackIsRefusedAtOnce()
+{
+    const FifoFile fifo(m_files.filePath(QStringLiteral("fifo.gpx")));
+    QVERIFY(fifo.isValid());
+    QSignalSpy finished(tracks(), &TrackManagerObject::trackImportFinished);
+    QElapsedTimer timer;
+    timer.start();
+    tracks()->importTrack(fifo.path());
+    QVERIFY(finished.wait());
+    QVERIFY2(timer.elapsed() < fifo.releaseAfter().count(), qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(finished.first().at(0).toBool(), true);
+    const QString message = finished.first().at(1).toString();
+    QVERIFY2(message.startsWith(QStringLiteral("Error while opening file '%1' for reading.").arg(fifo.path())),
+             qPrintable(message));
+    QVERIFY2(message.endsWith(QLatin1String("\nnot a regular file")), qPrintable(message));
+    QCOMPARE(tracks()->count(), 0);
+    QVERIFY(!m_fixture->handler.showProgressIndicator());
 }
 
 void TestTrackFileJobs::requestsWaitTheirTurn()
@@ -611,6 +634,33 @@ void TestTrackFileJobs::failedCloneLeavesNoFiles()
     // The open source stays open and whole.
     QVERIFY(walk->loaded());
     QCOMPARE(walk->qmlWaypoints()->count(), 3);
+}
+
+void TestTrackFileJobs::cloneCopiesNoFifo()
+{
+    // A FIFO in the media folder where a waypoint's photo was.
+    GlobalSettings *settings = GlobalSettings::getInstance();
+    const QString photo = settings->mediaCachePath() + QStringLiteral("/photo.jpg");
+    GpsTrack *track = makeTrack(QStringLiteral("Walk"), 1000, {2});
+    track->waypoints << mediaWaypoint(QStringLiteral("Photo"), photo, QString(), TrackWaypoint::AttachmentImage);
+    GpsTrack *walk = storeAndList(*m_fixture, track);
+    const FifoFile fifo(photo);
+    QVERIFY(fifo.isValid());
+
+    QElapsedTimer timer;
+    {
+        WarningRecorder warnings;
+        timer.start();
+        tracks()->cloneTrack(walk);
+        QVERIFY2(timer.elapsed() < fifo.releaseAfter().count(), qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(warnings.count(QStringLiteral("Error copying attachment to ")), 1);
+    }
+    QCOMPARE(tracks()->count(), 2);
+    GpsTrack *clone = tracks()->at(tracks()->selectedIndex());
+    QCOMPARE(column(dbPath(), QStringLiteral("SELECT ifnull(poi_attachment, '') FROM POI WHERE track_id = %1")
+                                  .arg(clone->dbRowId())),
+             QStringList{QString()});
+    QCOMPARE(filesIn(settings->mediaCachePath()), QStringList());
 }
 
 QTEST_MAIN(TestTrackFileJobs)

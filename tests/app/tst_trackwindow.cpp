@@ -12,6 +12,8 @@
 #include <TrackChartObject.h>
 #include <TrackManagerObject.h>
 #include <TrackPoint.h>
+#include <TrackSection.h>
+#include <TrackSectionStatsModel.h>
 #include <TrackSegment.h>
 #include <TrackStatsObject.h>
 #include <TrackWaypointItemListModel.h>
@@ -19,6 +21,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontMetricsF>
+#include <QPointer>
 #include <QQuickItemGrabResult>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -211,8 +215,7 @@ private Q_SLOTS:
         QVERIFY(chartItem);
         QCOMPARE(chartItem->property("valueCount").toInt(), 50);
         QTRY_VERIFY(item("chartUpdateButton")->isEnabled() && item("chartUpdateButton")->width() > 0);
-        // The page settles before it takes clicks.
-        QTest::qWait(300);
+        QVERIFY(waitUntilSettled(item("chartUpdateButton")));
         click(item("chartUpdateButton"));
         // 200 points: the second closes no sample of its own.
         QTRY_COMPARE(chartItem->property("valueCount").toInt(), std::min(199, int(chartItem->width()) / 2));
@@ -226,8 +229,22 @@ private Q_SLOTS:
                 [](const QVariant &a, const QVariant &b) { return a.toDouble() < b.toDouble(); });
             QVERIFY(lowest->toDouble() < 0 && highest->toDouble() > 0);
         }
-        QTest::qWait(200);
-        const QImage image = grab(chartItem, file);
+        // The value axis names the series and its unit; the last label along
+        // the distance axis, centred on the axis' end, has room for its right half.
+        QCOMPARE(chartItem->property("valueTitle").toString(),
+                 filled ? QStringLiteral("Altitude (m)") : QStringLiteral("Slope (%)"));
+        QCOMPARE(chartItem->property("yAxis").value<QObject *>()->property("titleText").toString(),
+                 chartItem->property("valueTitle").toString());
+        QObject *xAxis = chartItem->property("xAxis").value<QObject *>();
+        const QStringList labels = xAxis->property("categoriesLabels").toStringList();
+        QVERIFY(!labels.isEmpty());
+        const qreal halfLabel = QFontMetricsF(xAxis->property("labelsFont").value<QFont>()).horizontalAdvance(labels.last()) / 2;
+        QTRY_VERIFY2(chartItem->property("plotArea").toRectF().right() + halfLabel <= chartItem->width(),
+                     qPrintable(QStringLiteral("plot ends at %1, %2 wide half label, chart %3 wide")
+                                    .arg(chartItem->property("plotArea").toRectF().right())
+                                    .arg(halfLabel).arg(chartItem->width())));
+        // The canvas paints after the values have changed.
+        const QImage image = grabWhenSettled([&] { return grab(chartItem, file); });
         QVERIFY(!image.isNull());
         const QColor line = styleColour();
         const QColor area = QColor::fromRgbF(line.redF() * 0.45 + 0.55, line.greenF() * 0.45 + 0.55,
@@ -264,9 +281,70 @@ private Q_SLOTS:
         QVERIFY(sections);
         QCOMPARE(sections->property("count").toInt(), 10);
         QVERIFY(item("statisticsRows")->property("count").toInt() >= 15);
-        QTest::qWait(200);
-        QVERIFY(!grab(item("pageStack"), QStringLiteral("trackstatistics.png")).isNull());
+        QVERIFY(!grabWhenSettled([this] { return grab(item("pageStack"), QStringLiteral("trackstatistics.png")); })
+                     .isNull());
         closePages();
+    }
+
+    void aTrackWithoutTimesShowsNoTimesAndNoSpeeds()
+    {
+        // As a KML file reads back: points one second apart from the epoch
+        // on, which stand for no time at all.
+        auto *walk = new GpsTrack(0, QStringLiteral("Without times"));
+        auto *segment = new TrackSegment();
+        for (int i = 0; i < 120; ++i)
+            segment->points.append(new TrackPoint(46.8 + i * 0.0009, 7.1, float(500 + (i % 30) * 2), i * 1000LL, 0, 0, 0,
+                                                  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1));
+        walk->segments.append(segment);
+        QVERIFY(m_handler->getDatabaseManager()->fullAddTrack(walk));
+        walk->unload();
+        m_handler->getTrackManager()->append(walk);
+
+        // Statistics: distance, altitudes and slopes, and "-" for every time and speed.
+        QPointer<QObject> stats = m_handler->createTrackStats(walk);
+        QVERIFY(stats);
+        QQuickItem *page = openPage(QStringLiteral("qrc:/qml/pages/TrackStatisticsPage.qml"), stats, "statsObject");
+        QVERIFY(page);
+        QTRY_VERIFY(pagesAt(2));
+        QHash<QString, QString> shown;
+        for (const QVariant &row : page->property("rows").toList())
+            shown.insert(row.toList().value(0).toString(), row.toList().value(1).toString());
+        for (const char *timeOrSpeed : {"Start", "Finish", "Duration", "Moving time", "Average speed",
+                                        "Average moving speed", "Max. speed", "Time up / down"})
+            QVERIFY2(shown.value(QLatin1String(timeOrSpeed)) == QLatin1String("-"),
+                     qPrintable(QLatin1String(timeOrSpeed) + QStringLiteral(": ") + shown.value(QLatin1String(timeOrSpeed))));
+        QVERIFY2(shown.value(QStringLiteral("Distance")).endsWith(QLatin1String(" km")),
+                 qPrintable(shown.value(QStringLiteral("Distance"))));
+        QCOMPARE(shown.value(QStringLiteral("Altitude min. / max.")), QStringLiteral("500 m / 558 m"));
+        auto *sections = stats->property("sections").value<TrackSectionStatsModel *>();
+        QVERIFY(sections->count() >= 10);
+        QCOMPARE(sections->at(1)->col2(), QStringLiteral("-"));
+        QCOMPARE(sections->at(1)->col4(), QStringLiteral("-"));
+        QTest::qWait(200);
+        QVERIFY(!grab(item("pageStack"), QStringLiteral("trackstatistics_without_times.png")).isNull());
+        closePages();
+
+        // The chart: no speed series, no time axis, the altitudes along the distance.
+        GlobalSettings::getInstance()->set_chartXAxisType(TrackChartObject::XAxis_Time);
+        GlobalSettings::getInstance()->set_chartYAxisType1(TrackChartObject::ChartDataType_Speed);
+        page = openPage(QStringLiteral("qrc:/qml/pages/TrackChartPage.qml"), m_handler->createTrackChartObject(walk),
+                        "chartObject");
+        QVERIFY(page);
+        QTRY_VERIFY(pagesAt(2));
+        QQuickItem *chartItem = item("trackChart");
+        QTRY_VERIFY(chartItem->property("valueCount").toInt() > 10);
+        QVERIFY(!item("chartAxisChoice")->isEnabled());
+        QCOMPARE(item("chartAxisChoice")->property("currentIndex").toInt(), 0);
+        QCOMPARE(item("chartSeriesChoice")->property("count").toInt(), 2);
+        QCOMPARE(item("chartSeriesChoice")->property("currentText").toString(), QStringLiteral("Altitude"));
+        QCOMPARE(chartItem->property("valueTitle").toString(), QStringLiteral("Altitude (m)"));
+        QVERIFY2(chartItem->property("labels").toStringList().last().endsWith(QLatin1String(" km")),
+                 qPrintable(chartItem->property("labels").toStringList().join(QLatin1Char('|'))));
+        QTest::qWait(200);
+        QVERIFY(!grab(item("pageStack"), QStringLiteral("trackchart_without_times.png")).isNull());
+        closePages();
+        GlobalSettings::getInstance()->set_chartXAxisType(TrackChartObject::XAxis_Distance);
+        GlobalSettings::getInstance()->set_chartYAxisType1(TrackChartObject::ChartDataType_Altitude);
     }
 
     void mapMarkerButtonAddsWaypointAtOnce()
@@ -281,7 +359,7 @@ private Q_SLOTS:
         map->setProperty("zoomLevel", 14);
         QSignalSpy added(m_handler, &GlobalMapHandler::waypointAdded);
         QTRY_VERIFY(pagesAt(1) && !item("pageStack")->isVisible());
-        QTest::qWait(300);
+        QVERIFY(waitUntilSettled(item("waypointButton")));
 
         click(item("waypointButton"));
         QTRY_COMPARE(added.count(), 1);
@@ -291,10 +369,10 @@ private Q_SLOTS:
         QTRY_VERIFY(item("waypointMarker"));
         QQuickItem *marker = item("waypointMarker");
         QTRY_VERIFY(marker->isVisible() && marker->width() > 0);
-        QTest::qWait(200);
-        m_window->grabWindow().save(outputPath(QStringLiteral("waypoint_marker.png")));
+        grabWhenSettled(m_window).save(outputPath(QStringLiteral("waypoint_marker.png")));
 
         // Its pop-up deletes it, and the marker goes with it.
+        QVERIFY(waitUntilSettled(marker));
         click(marker);
         QObject *menu = m_window->findChild<QObject *>(QStringLiteral("waypointPopupMenu"));
         QVERIFY(menu);
@@ -302,7 +380,7 @@ private Q_SLOTS:
         QQuickItem *deleteEntry = nullptr;
         QVERIFY(QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, deleteEntry), Q_ARG(int, 3)));
         QCOMPARE(deleteEntry->property("text").toString(), QStringLiteral("Delete waypoint"));
-        QTest::qWait(300);
+        QVERIFY(waitUntilSettled(deleteEntry));
         click(deleteEntry);
         QTRY_VERIFY(!item("waypointMarker"));
         QCOMPARE(m_track->qmlWaypoints()->count(), 0);
@@ -320,8 +398,7 @@ private Q_SLOTS:
         // No microphone here: the sound note says so on the page.
         click(item("soundNoteRecordButton"));
         QTRY_VERIFY_WITH_TIMEOUT(!item("recorderMessage")->property("text").toString().isEmpty(), 3000);
-        QTest::qWait(100);
-        m_window->grabWindow().save(outputPath(QStringLiteral("waypoint_page.png")));
+        grabWhenSettled(m_window).save(outputPath(QStringLiteral("waypoint_page.png")));
 
         item("waypointName")->setProperty("text", QStringLiteral("Summit"));
         click(item("waypointSave"));

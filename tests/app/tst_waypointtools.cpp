@@ -508,6 +508,7 @@ void TestWaypointTools::unreadablePhotoGivesNoPicture()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Error saving image to "));
     QVERIFY(QMetaObject::invokeMethod(&handler(), "openImagePickerInternal", Q_ARG(QString, photo)));
     QTRY_VERIFY(!handler().showProgressIndicator());
+    // Time for a picked image that must not come.
     QTest::qWait(50);
     QCOMPARE(picked.count(), 0);
     QCOMPARE(QDir(m_folders->filePath(QStringLiteral("icons"))).entryList(QDir::Files).size(), 0);

@@ -1,11 +1,13 @@
 #include "DatabaseManager.h"
 #include "DatabaseTestSupport.h"
+#include "FifoFile.h"
 #include "WarningRecorder.h"
 
 #include <GpsTrack.h>
 
 #include <QAtomicInt>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -111,6 +113,7 @@ private Q_SLOTS:
     void cleanup();
 
     void exportWhileAnotherThreadWrites();
+    void exportLeavesOutAnotherConnectionsUncommittedChange();
     void exportNeverReplacesAFile();
     void importRefusesWhatIsNoApplicationDatabase_data();
     void importRefusesWhatIsNoApplicationDatabase();
@@ -174,6 +177,40 @@ void TestDatabaseFiles::exportWhileAnotherThreadWrites()
     QCOMPARE(filesIn(m_dir->path()), QStringList{QStringLiteral("export.sqlite")});
 }
 
+void TestDatabaseFiles::exportLeavesOutAnotherConnectionsUncommittedChange()
+{
+    for (int i = 0; i < 300; ++i)
+        QVERIFY(storeTrack(*m_database, QStringLiteral("committed %1").arg(i)));
+
+    // Another program renames every track in a transaction it has not
+    // committed. Its cache is too small for the change, so SQLite writes the
+    // changed pages into the database file itself before the commit, where
+    // a byte copy of the file would pick them up.
+    sqlite::SqliteDatabase other;
+    other.open(m_database->databaseFilePath());
+    other.execute(QStringLiteral("PRAGMA cache_size = 10"));
+    other.beginTransaction();
+    other.execute(QStringLiteral(
+        "UPDATE TRACKS SET track_name = 'uncommitted ' || track_id || printf('%.400c', '.')"));
+    QFile live(m_database->databaseFilePath());
+    QVERIFY(live.open(QIODevice::ReadOnly));
+    QVERIFY2(live.readAll().contains("uncommitted "),
+             "the uncommitted change should have reached the database file");
+
+    const QString target = m_dir->filePath(QStringLiteral("export.sqlite"));
+    if (m_database->exportDatabase(target)) {
+        QCOMPARE(integrity(target), QStringList{QStringLiteral("ok")});
+        const QStringList names = trackNames(target);
+        QCOMPARE(names.size(), 301);
+        QVERIFY(names.filter(QStringLiteral("uncommitted")).isEmpty());
+    } else {
+        QVERIFY(!QFileInfo::exists(target));
+    }
+    other.rollbackTransaction();
+    QCOMPARE(trackNames(m_database->databaseFilePath()).filter(QStringLiteral("uncommitted")),
+             QStringList());
+}
+
 void TestDatabaseFiles::exportNeverReplacesAFile()
 {
     const QString target = m_dir->filePath(QStringLiteral("existing.sqlite"));
@@ -200,13 +237,18 @@ void TestDatabaseFiles::importRefusesWhatIsNoApplicationDatabase_data()
     QTest::newRow("an MBTiles file") << "mbtiles";
     QTest::newRow("a file with a corrupted page") << "corrupted";
     QTest::newRow("a missing file") << "missing";
+    QTest::newRow("a FIFO") << "fifo";
 }
 
 void TestDatabaseFiles::importRefusesWhatIsNoApplicationDatabase()
 {
     QFETCH(QString, kind);
     const QString source = m_dir->filePath(QStringLiteral("candidate.sqlite"));
-    if (kind == QLatin1String("text")) {
+    std::unique_ptr<FifoFile> fifo;
+    if (kind == QLatin1String("fifo")) {
+        fifo = std::make_unique<FifoFile>(source);
+        QVERIFY(fifo->isValid());
+    } else if (kind == QLatin1String("text")) {
         QVERIFY(writeFile(source, QByteArray("Not a database at all.\n").repeated(400)));
     } else if (kind == QLatin1String("truncated") || kind == QLatin1String("corrupted")) {
         // A real application database of many pages.
@@ -241,8 +283,13 @@ void TestDatabaseFiles::importRefusesWhatIsNoApplicationDatabase()
     const int generation = m_database->contentGeneration();
     {
         WarningRecorder warnings;
+        QElapsedTimer timer;
+        timer.start();
         QVERIFY(!m_database->importDatabase(source));
         QVERIFY(!warnings.warnings().isEmpty());
+        // Never waits on a FIFO.
+        if (fifo)
+            QVERIFY2(timer.elapsed() < fifo->releaseAfter().count(), qPrintable(QString::number(timer.elapsed())));
     }
     QCOMPARE(checksum(livePath), before);
     QCOMPARE(m_database->contentGeneration(), generation);

@@ -24,6 +24,7 @@ private Q_SLOTS:
     void modelGetsTheSourcesInFront();
     void deleteUnstoresSoThatAStoreInsertsAgain();
     void optionsKeepTheFilePath();
+    void qmlForwarderStoresTheOptions();
 
 private:
     std::unique_ptr<DBOverlayProvider> overlay(const QString &name, const QString &id) const;
@@ -182,6 +183,27 @@ void TestOverlayStorage::optionsKeepTheFilePath()
     QCOMPARE(read.first()->getOptions().value(QStringLiteral("filepath")), QStringLiteral("f.overlaydb"));
     QVERIFY(m_manager->deleteDatabaseParameterItem(read.first()));
     qDeleteAll(read);
+}
+
+void TestOverlayStorage::qmlForwarderStoresTheOptions()
+{
+    auto source = overlay(QStringLiteral("From QML"), QStringLiteral("q"));
+    source->setOptions({{QStringLiteral("filepath"), QStringLiteral("q.overlaydb")}});
+    QVERIFY(m_manager->addOverlay(source.get()));
+    // As a page calls it: by name, with the overlay as a plain object.
+    bool stored = false;
+    QVERIFY(QMetaObject::invokeMethod(m_manager.get(), "addOverlayProviderParameters", Q_RETURN_ARG(bool, stored),
+                                      Q_ARG(QObject *, source.get())));
+    QVERIFY(stored);
+    const QList<AbstractOverlayProvider *> read = readAll();
+    QCOMPARE(read.size(), 1);
+    QVERIFY(m_manager->fillDatabaseParameterItem(read.first()));
+    QCOMPARE(read.first()->getOptions().value(QStringLiteral("filepath")), QStringLiteral("q.overlaydb"));
+    qDeleteAll(read);
+    // Anything that carries no options is refused.
+    QVERIFY(!m_manager->addOverlayProviderParameters(nullptr));
+    QObject plain;
+    QVERIFY(!m_manager->addOverlayProviderParameters(&plain));
 }
 
 QTEST_MAIN(TestOverlayStorage)

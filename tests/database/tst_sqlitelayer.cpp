@@ -1,13 +1,19 @@
+#include "DatabaseTestSupport.h"
+#include "FifoFile.h"
 #include "sqlite/SqliteDatabase.h"
 #include "sqlite/SqliteException.h"
 #include "sqlite/SqliteStatement.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 using sqlite::SqliteDatabase;
 using sqlite::SqliteException;
@@ -30,8 +36,23 @@ private Q_SLOTS:
     void failedOpenLeavesConnectionClosed();
     void untrustedOpenNeverCreatesNorWrites();
     void untrustedSchemaCallsNoUnsafeFunction();
+    void onlyRegularFilesOpen_data();
+    void onlyRegularFilesOpen();
+    void endlessStatementsEndAtTheirTimeLimit_data();
+    void endlessStatementsEndAtTheirTimeLimit();
+    void stopRequestEndsAStatementAtOnce();
+    // Last: what it sets lasts as long as the process.
+    void processEndStopsEveryUntrustedStatement();
 
 private:
+    /// A file at @p name whose view "tiles" never ends (DatabaseTestSupport::endlessViewSql()).
+    QString endlessFile(const QString &name);
+    /**
+     * Runs @p select over the view on @p db and returns the exception it ended with,
+     * failing the test when it ends without one.
+     */
+    static QString endingOf(SqliteDatabase &db, const QString &select);
+
     QString path(const QString &name) const { return m_dir->filePath(name); }
     int count(SqliteDatabase &db, const QString &table);
 
@@ -310,6 +331,153 @@ void TestSqliteLayer::untrustedSchemaCallsNoUnsafeFunction()
     SqliteStatement ours(untrusted, QStringLiteral("SELECT note(1)"));
     QVERIFY(ours.fetchRow());
     QCOMPARE(calls, 2);
+}
+
+QString TestSqliteLayer::endlessFile(const QString &name)
+{
+    const QString file = path(name);
+    SqliteDatabase writer;
+    writer.open(file);
+    writer.execute(DatabaseTestSupport::endlessViewSql(
+        QStringLiteral("tiles"),
+        {QStringLiteral("zoom_level"), QStringLiteral("tile_column"), QStringLiteral("tile_row"),
+         QStringLiteral("tile_data")}));
+    writer.execute(QStringLiteral("CREATE TABLE t (k INTEGER); INSERT INTO t VALUES (1);"));
+    return file;
+}
+
+QString TestSqliteLayer::endingOf(SqliteDatabase &db, const QString &select)
+{
+    try {
+        SqliteStatement statement(db, select);
+        while (statement.fetchRow()) {
+        }
+    } catch (const SqliteException &e) {
+        if (e.resultCode() == SQLITE_INTERRUPT)
+            return e.message();
+        return QStringLiteral("result code %1: %2").arg(e.resultCode()).arg(e.message());
+    }
+    return QStringLiteral("ended without an exception");
+}
+
+void TestSqliteLayer::onlyRegularFilesOpen_data()
+{
+    QTest::addColumn<bool>("untrusted");
+    QTest::addColumn<QString>("kind");
+    for (const bool untrusted : {false, true}) {
+        const char *how = untrusted ? "untrusted " : "";
+        for (const char *kind : {"FIFO", "folder", "device"})
+            QTest::addRow("%s%s", how, kind) << untrusted << QString::fromLatin1(kind);
+    }
+}
+
+void TestSqliteLayer::onlyRegularFilesOpen()
+{
+    QFETCH(bool, untrusted);
+    QFETCH(QString, kind);
+    std::unique_ptr<FifoFile> fifo;
+    QString file;
+    if (kind == QLatin1String("FIFO")) {
+        fifo = std::make_unique<FifoFile>(path(QStringLiteral("fifo.mbtiles")));
+        QVERIFY(fifo->isValid());
+        file = fifo->path();
+    } else if (kind == QLatin1String("folder")) {
+        file = path(QStringLiteral("folder.mbtiles"));
+        QVERIFY(QDir().mkpath(file));
+    } else {
+        file = QStringLiteral("/dev/zero");
+    }
+
+    SqliteDatabase db;
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        if (untrusted)
+            db.openUntrusted(file);
+        else
+            db.open(file, SQLITE_OPEN_READONLY);
+        // Without the check SQLite opens some of them and fails (or waits) on the first read.
+        SqliteStatement(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master")).fetchRow();
+        QFAIL("no exception");
+    } catch (const SqliteException &e) {
+        QCOMPARE(e.resultCode(), SQLITE_CANTOPEN);
+        QVERIFY2(e.message().endsWith(QLatin1String("not a regular file")), qPrintable(e.message()));
+    }
+    if (fifo)
+        QVERIFY2(timer.elapsed() < fifo->releaseAfter().count(), qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(!db.isOpen());
+}
+
+void TestSqliteLayer::endlessStatementsEndAtTheirTimeLimit_data()
+{
+    QTest::addColumn<QString>("select");
+    QTest::newRow("endless view") << QStringLiteral("SELECT min(zoom_level) FROM tiles");
+    // A hundred rows of some ten milliseconds each: the limit covers the
+    // whole statement, not each of its steps.
+    QTest::newRow("many slow rows") << QStringLiteral(
+        "SELECT k, (WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < 100000 + k) "
+        "SELECT count(*) FROM r) FROM (WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n "
+        "WHERE k < 100) SELECT k FROM n)");
+}
+
+void TestSqliteLayer::endlessStatementsEndAtTheirTimeLimit()
+{
+    QFETCH(QString, select);
+    const QString file = endlessFile(QStringLiteral("endless.mbtiles"));
+    SqliteDatabase db;
+    db.openUntrusted(file, {std::chrono::milliseconds(300), {}});
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(endingOf(db, select), QStringLiteral("interrupted: the statement took longer than 300 ms"));
+    QVERIFY(timer.elapsed() >= 300);
+    QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+    // The connection serves the next statement, with a limit of its own.
+    SqliteStatement next(db, QStringLiteral("SELECT k FROM t"));
+    QVERIFY(next.fetchRow());
+    QCOMPARE(next.columnInt(0), 1);
+}
+
+void TestSqliteLayer::stopRequestEndsAStatementAtOnce()
+{
+    const QString file = endlessFile(QStringLiteral("stopped.mbtiles"));
+    std::atomic<bool> stop{false};
+    SqliteDatabase db;
+    db.openUntrusted(file, {std::chrono::minutes(1), [&stop] { return stop.load(); }});
+    QString ending;
+    QElapsedTimer timer;
+    timer.start();
+    std::thread reader([&] { ending = endingOf(db, QStringLiteral("SELECT min(zoom_level) FROM tiles")); });
+    stop.store(true);
+    reader.join();
+    QCOMPARE(ending, QStringLiteral("interrupted: its reader was stopped"));
+    QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+}
+
+void TestSqliteLayer::processEndStopsEveryUntrustedStatement()
+{
+    const QString file = endlessFile(QStringLiteral("ending.mbtiles"));
+    QString ending;
+    QElapsedTimer timer;
+    timer.start();
+    std::thread reader([&] {
+        SqliteDatabase db;
+        db.openUntrusted(file, {std::chrono::minutes(1), {}});
+        ending = endingOf(db, QStringLiteral("SELECT min(zoom_level) FROM tiles"));
+    });
+    SqliteDatabase::stopUntrustedStatements();
+    reader.join();
+    QCOMPARE(ending, QStringLiteral("interrupted: the program is ending"));
+    QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+
+    // Also those that start later; our own database goes on.
+    SqliteDatabase later;
+    later.openUntrusted(file, {std::chrono::minutes(1), {}});
+    QCOMPARE(endingOf(later, QStringLiteral("SELECT min(zoom_level) FROM tiles")),
+             QStringLiteral("interrupted: the program is ending"));
+    SqliteDatabase own;
+    own.open(path(QStringLiteral("own.sqlite")));
+    own.execute(QStringLiteral("CREATE TABLE t (k INTEGER); INSERT INTO t VALUES (1), (2);"));
+    QCOMPARE(count(own, QStringLiteral("t")), 2);
 }
 
 QTEST_GUILESS_MAIN(TestSqliteLayer)

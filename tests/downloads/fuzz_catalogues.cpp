@@ -1,10 +1,12 @@
 // libFuzzer target: arbitrary bytes as list replies of the map, overlay and
-// style catalogues, and searches over what they read. The readers must never
-// crash, leak or loop, whatever the server sends.
+// style catalogues, searches over what they read, and as folder indexes of
+// the Mapsforge server. The readers must never crash, leak or loop, whatever
+// the server sends.
 
 #include <GlobalSettings.h>
 #include <MapInfoDownloader.h>
 #include <MapStyleDownloader.h>
+#include <MapsforgeServerBrowser.h>
 #include <OverlayInfoDownloader.h>
 #include <QtBackgroundDownloader.h>
 
@@ -61,5 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         MapStyleDownloader styles(setup.settings->defaultMapStylesPath());
         styles.processDownloadedListInternal(reply);
     }
+    MapsforgeServerBrowser::parseIndex(reply);
     return 0;
 }

@@ -1,10 +1,12 @@
 // The update check against the loopback server standing in for the program's
-// own server: the request, the answers and their errors, and the integer
-// comparison of release numbers.
+// own server: the request, the answers and their errors, a server that falls
+// silent, the user's cancel, and the integer comparison of release numbers.
 
 #include "AppUpdateChecker.h"
 #include "LoopbackHttpServer.h"
 #include "WarningRecorder.h"
+
+#include <InteractiveRequests.h>
 
 #include <QJsonValue>
 #include <QSignalSpy>
@@ -32,6 +34,7 @@ Result check()
     checker.checkForUpdates();
     if (finished.isEmpty() && !finished.wait(10000))
         return result;
+    // Time for a second end signal that must not come.
     QTest::qWait(50);
     result.endSignals = finished.count();
     result.url = finished.first().at(0).toString();
@@ -52,6 +55,9 @@ private Q_SLOTS:
     void answers();
     void asksWithTheParametersOfThisPlatform();
     void connectionFailure();
+    void silentServerFailsTheCheck_data();
+    void silentServerFailsTheCheck();
+    void cancelEndsTheCheckWithoutAnAnswer();
     void droppedWithoutASignal();
     void releasesCompareAsIntegers_data();
     void releasesCompareAsIntegers();
@@ -98,6 +104,9 @@ void TestAppUpdateChecker::answers_data()
                                << true << "AppUpdateChecker error: ContentNotFoundError";
     QTest::newRow("server error") << 500 << QByteArray() << "" << true
                                   << "AppUpdateChecker error: InternalServerError";
+    // A valid answer after a megabyte of blanks: too long to be read.
+    QTest::newRow("longer than 64 KiB") << 200 << QByteArray(1024 * 1024, ' ') + "{\"version\": 102, " + page + "102\"}"
+                                        << "" << true << "AppUpdateChecker error: The answer of http://127.0.0.1:";
 }
 
 void TestAppUpdateChecker::answers()
@@ -130,6 +139,7 @@ void TestAppUpdateChecker::asksWithTheParametersOfThisPlatform()
     QCOMPARE(requests.size(), 1);
     QCOMPARE(requests.first().method, QByteArray("GET"));
     QCOMPARE(requests.first().query.toString(QUrl::FullyEncoded), QStringLiteral("sys=linux&email="));
+    QCOMPARE(requests.first().header("Accept-Encoding"), QByteArray("identity"));
 }
 
 void TestAppUpdateChecker::connectionFailure()
@@ -146,6 +156,64 @@ void TestAppUpdateChecker::connectionFailure()
     QCOMPARE(result.warnings, QStringList(QStringLiteral("AppUpdateChecker error: ConnectionRefusedError")));
 }
 
+void TestAppUpdateChecker::silentServerFailsTheCheck_data()
+{
+    QTest::addColumn<int>("delayMs");
+    QTest::addColumn<qint64>("stallAfter");
+    QTest::newRow("never answers") << 600000 << qint64(-1);
+    QTest::newRow("stalls in the body") << 0 << qint64(5);
+}
+
+void TestAppUpdateChecker::silentServerFailsTheCheck()
+{
+    QFETCH(int, delayMs);
+    QFETCH(qint64, stallAfter);
+    LoopbackHttpServer::Response silent =
+        LoopbackHttpServer::Response::withBody("application/json", "{\"version\": 102, \"url\": \"https://x.example/\"}");
+    silent.delayMs = delayMs;
+    silent.stallAfter = stallAfter;
+    m_server.route(UpdatePath, silent);
+    const int timeout = InteractiveRequests::transferTimeout();
+    InteractiveRequests::setTransferTimeout(500);
+    AppUpdateChecker checker;
+    QSignalSpy finished(&checker, &AppUpdateChecker::checkFinished);
+    checker.checkForUpdates();
+    InteractiveRequests::setTransferTimeout(timeout);
+    QVERIFY2(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 20000), "the check never ended");
+    QTest::qWait(50);
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(finished.first().at(1).toBool());
+    QVERIFY(finished.first().at(0).toString().isEmpty());
+    // The user learns which server stayed silent.
+    QVERIFY2(checker.failure().startsWith(QStringLiteral("No answer from ") + m_server.url(UpdatePath).toString()),
+             qPrintable(checker.failure()));
+}
+
+void TestAppUpdateChecker::cancelEndsTheCheckWithoutAnAnswer()
+{
+    LoopbackHttpServer::Response late = LoopbackHttpServer::Response::withBody("application/json", "{}");
+    late.delayMs = 600000;
+    m_server.route(UpdatePath, late);
+    m_server.clearRequests();
+    AppUpdateChecker checker;
+    QSignalSpy finished(&checker, &AppUpdateChecker::checkFinished);
+    QSignalSpy canceled(&checker, &AppUpdateChecker::checkCanceled);
+    WarningRecorder warnings;
+    checker.checkForUpdates();
+    QVERIFY(m_server.waitForRequests(1));
+    CancelableProcess *process = qobject_cast<CancelableProcess *>(&checker);
+    QVERIFY(process);
+    process->cancelRequest();
+    QCOMPARE(canceled.count(), 1);
+    QTest::qWait(100);
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(canceled.count(), 1);
+    QCOMPARE(warnings.warnings(), QStringList());
+    // Idle: nothing.
+    checker.cancelRequest();
+    QCOMPARE(canceled.count(), 1);
+}
+
 void TestAppUpdateChecker::droppedWithoutASignal()
 {
     LoopbackHttpServer::Response late = LoopbackHttpServer::Response::withBody("application/json", "{}");
@@ -156,6 +224,7 @@ void TestAppUpdateChecker::droppedWithoutASignal()
     WarningRecorder warnings;
     checker->checkForUpdates();
     delete checker;
+    // Longer than the late reply, for an end signal that must not come.
     QTest::qWait(800);
     QCOMPARE(finished.count(), 0);
     QCOMPARE(warnings.warnings(), QStringList());

@@ -112,7 +112,7 @@ void TestBackgroundDownloadItem::propertiesAreReadOnlyRoles()
         QVERIFY2(property.hasNotifySignal(), property.name());
     }
     QCOMPARE(names, QStringList({"dbRowId", "url", "targetFilename", "fileSize", "bytesDownloaded",
-                                 "itemState", "downloadType", "progress"}));
+                                 "itemState", "downloadType", "progress", "failureReason"}));
 
     // The model shows each property as a role of its item's row.
     BackgroundDownloadItemModel model;
@@ -125,6 +125,7 @@ void TestBackgroundDownloadItem::propertiesAreReadOnlyRoles()
     QCOMPARE(model.data(row, model.roleForName("itemState")).toInt(),
              int(BackgroundDownloadItem::State_Idle));
     QCOMPARE(model.data(row, model.roleForName("fileSize")).toLongLong(), -1);
+    QCOMPARE(model.data(row, model.roleForName("failureReason")).toString(), QString());
 }
 
 QTEST_GUILESS_MAIN(TestBackgroundDownloadItem)

@@ -67,6 +67,11 @@ public:
         m_queue->pauseDownload(entry);
         return entry;
     }
+    /// The address of the server's beacon, which nothing may fetch.
+    Q_INVOKABLE QString beaconUrl() { return m_server->beacon().toString(); }
+    Q_INVOKABLE int beaconHits() const { return m_server->beaconHits(); }
+    /// How many requests reached the paths beginning with @p path.
+    Q_INVOKABLE int requestsTo(const QString &path) const { return m_server->requests(path).size(); }
     /// Cancels @p entry: a custom one leaves the queue and is deleted, as after its import.
     Q_INVOKABLE void cancelEntry(QObject *entry)
     {

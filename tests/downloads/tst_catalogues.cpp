@@ -8,13 +8,16 @@
 #include "SettingsTestSupport.h"
 
 #include <BackgroundDownloadItem.h>
+#include <CatalogueReply.h>
 #include <DatabaseManager.h>
 #include <GlobalLanguageHandler.h>
 #include <GlobalSettings.h>
+#include <InteractiveRequests.h>
 #include <MapInfoDownloader.h>
 #include <MapStyleDownloader.h>
 #include <OverlayInfoDownloader.h>
 #include <QtBackgroundDownloader.h>
+#include <ShownText.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -113,6 +116,10 @@ private Q_SLOTS:
     void queuedProductShowsItsEntry();
     void takenNameAndReDownload();
     void sizeDisagreeingWithTheCatalogueFails();
+    void productChangedOnTheServerDownloadsAgain_data();
+    void productChangedOnTheServerDownloadsAgain();
+    void silentListServerEndsWithAnError_data();
+    void silentListServerEndsWithAnError();
     void hostileFileNamesStayInTheFolder_data();
     void hostileFileNamesStayInTheFolder();
     void deletedEntryTurnsNull();
@@ -120,6 +127,7 @@ private Q_SLOTS:
     void styleDownloads();
     void styleDownloadFailures_data();
     void styleDownloadFailures();
+    void closingThePageDropsTheStyleArchive();
 
 private:
     /// A catalogue of @p kind ("map", "overlay" or "style") with its page's events.
@@ -130,6 +138,7 @@ private:
         std::function<void()> request;
         std::function<void()> cancel;
         std::function<int()> count;
+        std::function<QObject *(int)> item;
     };
     Catalogue make(const QString &kind);
     /// Requests the list of @p catalogue and waits for its closeProgressInfo().
@@ -196,6 +205,7 @@ TestCatalogues::Catalogue TestCatalogues::make(const QString &kind)
         catalogue.request = [styles] { styles->downloadStylesList(); };
         catalogue.cancel = [styles] { styles->cancelRequest(); };
         catalogue.count = [styles] { return styles->remoteStylesList()->count(); };
+        catalogue.item = [styles](int row) -> QObject * { return styles->remoteStylesList()->at(row); };
         return catalogue;
     }
     ProductInfoDownloader *products = nullptr;
@@ -208,6 +218,7 @@ TestCatalogues::Catalogue TestCatalogues::make(const QString &kind)
     catalogue.request = [products] { products->downloadProductsList(); };
     catalogue.cancel = [products] { products->cancelRequest(); };
     catalogue.count = [products] { return products->remoteProductsList()->count(); };
+    catalogue.item = [products](int row) -> QObject * { return products->remoteProductsList()->at(row); };
     return catalogue;
 }
 
@@ -464,10 +475,14 @@ void TestCatalogues::replyFailures_data()
                                   << QString();
         row("404") << 404 << QByteArray("not here") << true
                    << QStringLiteral("Error while downloading file: .*Not Found.* \\| Error");
+        row("more entries than a catalogue holds")
+            << 200 << "[" + QByteArray("{\"cat\":\"a\"},").repeated(CatalogueReply::MaxListEntries) + "{\"cat\":\"b\"}]"
+            << true
+            << QStringLiteral("The catalogue of 127\\.0\\.0\\.1 lists more than 10000 entries\\. \\| Error");
     }
     // The product catalogues share their list download: the map catalogue stands for both.
     const QString tooLongMessage =
-        QStringLiteral("Error while downloading file: .*longer than 16777216 bytes.* \\| Error");
+        QStringLiteral("Error while downloading file: .*of 127\\.0\\.0\\.1:\\d+ is longer than 16777216 bytes.* \\| Error");
     QTest::newRow("map: longer than 16 MiB") << "map" << 200 << tooLong << true << tooLongMessage;
     QTest::newRow("map: longer than 16 MiB without length") << "map" << 200 << tooLong << false << tooLongMessage;
     QTest::newRow("style: longer than 16 MiB") << "style" << 200 << tooLong << true << tooLongMessage;
@@ -486,6 +501,7 @@ void TestCatalogues::replyFailures()
     m_server.route(ListPath, response);
     Catalogue catalogue = make(kind);
     QVERIFY(readList(catalogue));
+    // Time for events that must not follow.
     QTest::qWait(50);
 
     const QStringList events = catalogue.page->events;
@@ -519,9 +535,11 @@ void TestCatalogues::cancelGivesCloseOnly()
     Catalogue catalogue = make(kind);
     catalogue.request();
     QVERIFY(m_server.waitForRequests(1));
+    // The request is under way before the cancel; the result does not depend on it.
     QTest::qWait(20);
     catalogue.cancel();
     QTRY_VERIFY(!catalogue.page->events.isEmpty());
+    // Time for events that must not follow.
     QTest::qWait(50);
     QCOMPARE(catalogue.page->events, QStringList{"close"});
     QCOMPARE(catalogue.count(), 0);
@@ -569,6 +587,13 @@ void TestCatalogues::hostileReplies()
     QCOMPARE(catalogue.count(), count);
     QCOMPARE(catalogue.page->events.last(), QStringLiteral("close"));
     QCOMPARE(filesBelow(m_home.path()), before);
+    // Shown texts are cut to a few lines.
+    for (int row = 0; row < count; ++row) {
+        const QObject *item = catalogue.item(row);
+        for (const char *name : {"name", "section", "version"})
+            QVERIFY2(item->property(name).toString().size() <= ShownText::NameLength, name);
+        QVERIFY(item->property("details").toString().size() <= ShownText::DescriptionLength);
+    }
     // A product without a valid name or address still goes only into its folder.
     if (kind != QLatin1String("style") && count > 0) {
         auto *products = static_cast<ProductInfoDownloader *>(catalogue.object.get());
@@ -716,8 +741,93 @@ void TestCatalogues::sizeDisagreeingWithTheCatalogueFails()
     Entry *entry = catalogue->remoteProductsList()->at(0)->ptrDownloadItem();
     QCOMPARE(entry->fileSize(), 1000);
     QVERIFY(waitForState(entry, Entry::State_Failed));
+    // Time for an announcement that must not come.
     QTest::qWait(50);
     QCOMPARE(finished.count(), 0);
+}
+
+void TestCatalogues::productChangedOnTheServerDownloadsAgain_data()
+{
+    QTest::addColumn<bool>("statesSizes");  // whether the lists give "fs"
+    QTest::addColumn<bool>("downloadedFirst"); // else the first download failed on the old list's size
+    QTest::newRow("downloaded, sizes stated") << true << true;
+    QTest::newRow("downloaded, no sizes stated") << false << true;
+    QTest::newRow("failed on the old size, new size stated") << true << false;
+    QTest::newRow("failed on the old size, no size stated now") << false << false;
+}
+
+void TestCatalogues::productChangedOnTheServerDownloadsAgain()
+{
+    QFETCH(bool, statesSizes);
+    QFETCH(bool, downloadedFirst);
+    const auto serve = [this](int size) {
+        LoopbackHttpServer::FileRoute file;
+        file.content = m_content.left(size);
+        m_server.route(QStringLiteral("/maps/mapsforge/changing.map"), LoopbackHttpServer::fileHandler(file));
+    };
+    const auto list = [](int size, bool stated) {
+        QJsonObject product{{"cat", "europe"}, {"pid", "Changing"}, {"fn", "changing.map"}};
+        if (stated)
+            product.insert(QStringLiteral("fs"), QString::number(size));
+        return QJsonArray{product};
+    };
+
+    // The first download: complete, or failed because the file changed after the list was read.
+    serve(downloadedFirst ? 32768 : 40000);
+    const auto before = mapCatalogueOf(list(32768, statesSizes || !downloadedFirst));
+    QVERIFY(before);
+    before->downloadProduct(before->remoteProductsList()->at(0));
+    Entry *entry = before->remoteProductsList()->at(0)->ptrDownloadItem();
+    QVERIFY(waitForState(entry, downloadedFirst ? Entry::State_Downloaded : Entry::State_Failed));
+    QCOMPARE(entry->fileSize(), 32768);
+
+    // The file changed; the page is opened again and the product downloaded through its entry.
+    serve(40000);
+    const auto after = mapCatalogueOf(list(40000, statesSizes));
+    QVERIFY(after);
+    ProductInfoDownloadItem *item = after->remoteProductsList()->at(0);
+    QCOMPARE(item->ptrDownloadItem(), entry);
+    after->downloadProduct(item);
+    QCOMPARE(m_queue->downloads()->count(), 1);
+    QVERIFY(waitForState(entry, Entry::State_Downloaded));
+    QCOMPARE(entry->fileSize(), 40000);
+    QCOMPARE(readFile(entry->targetFilename()), m_content.left(40000));
+}
+
+void TestCatalogues::silentListServerEndsWithAnError_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("delayMs");
+    QTest::addColumn<qint64>("stallAfter");
+    for (const char *kind : {"map", "overlay", "style"}) {
+        QTest::addRow("%s: never answers", kind) << QString(kind) << 600000 << qint64(-1);
+        QTest::addRow("%s: stalls in the body", kind) << QString(kind) << 0 << qint64(10);
+    }
+}
+
+void TestCatalogues::silentListServerEndsWithAnError()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, delayMs);
+    QFETCH(qint64, stallAfter);
+    LoopbackHttpServer::Response silent = LoopbackHttpServer::Response::withBody(
+        "application/json", listReply({QJsonObject{{"cat", "europe"}, {"pid", "Never"}}}));
+    silent.delayMs = delayMs;
+    silent.stallAfter = stallAfter;
+    m_server.route(ListPath, silent);
+    Catalogue catalogue = make(kind);
+    const int timeout = InteractiveRequests::transferTimeout();
+    InteractiveRequests::setTransferTimeout(500);
+    catalogue.request();
+    InteractiveRequests::setTransferTimeout(timeout);
+    // The page's indicator goes, and the message names the server.
+    QVERIFY2(QTest::qWaitFor([&] { return catalogue.page->events.size() >= 2; }, 20000),
+             qPrintable(catalogue.page->events.join('\n')));
+    QCOMPARE(catalogue.page->events.first(), QStringLiteral("close"));
+    const QRegularExpression expected(QStringLiteral("^message: Error while downloading file: 'No answer from %1.*")
+                                          .arg(QRegularExpression::escape(m_server.url(ListPath).toString())));
+    QVERIFY2(expected.match(catalogue.page->events.at(1)).hasMatch(), qPrintable(catalogue.page->events.at(1)));
+    QCOMPARE(catalogue.count(), 0);
 }
 
 void TestCatalogues::hostileFileNamesStayInTheFolder_data()
@@ -839,6 +949,7 @@ void TestCatalogues::styleDownloadFailures()
         styles.cancelRequest();
     }
     QTRY_VERIFY(page.events.contains(QStringLiteral("close")));
+    // Time for a download that must not be announced.
     QTest::qWait(50);
     QCOMPARE(downloaded.count(), 0);
     QVERIFY(filesBelow(folder).isEmpty());
@@ -850,6 +961,24 @@ void TestCatalogues::styleDownloadFailures()
         QVERIFY2(QRegularExpression(QStringLiteral("^message: %1 \\| Error$").arg(message)).match(page.events.last()).hasMatch(),
                  qPrintable(page.events.last()));
     }
+}
+
+void TestCatalogues::closingThePageDropsTheStyleArchive()
+{
+    LoopbackHttpServer::Response stalling = LoopbackHttpServer::Response::withBody("application/zip", m_content);
+    stalling.stallAfter = 20000;
+    m_server.route(QStringLiteral("/styles/stalling.zip"), stalling);
+    const QString folder = GlobalSettings::getInstance()->defaultMapStylesPath();
+    auto styles = std::make_unique<MapStyleDownloader>(folder);
+    PageEvents page(styles.get());
+    styles->downloadStyle(m_server.url(QStringLiteral("/styles/stalling.zip")).toString());
+    QTRY_VERIFY_WITH_TIMEOUT(filesBelow(folder).size() == 1 && QFileInfo(folder + '/' + filesBelow(folder).first()).size() > 0,
+                             10000);
+
+    // The page closes with the archive half there: the downloader goes, and the half archive with it.
+    styles.reset();
+    QVERIFY2(filesBelow(folder).isEmpty(), qPrintable(filesBelow(folder).join(' ')));
+    QCOMPARE(page.events, QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestCatalogues)

@@ -1,7 +1,8 @@
 // The persistent download queue on a real database and the loopback server:
 // repair at load, downloads in queue order, resumes from the bytes on disk,
-// "complete means complete", targets outside the data folders, the state
-// table of pause, resume and cancel, and the download manager's file names.
+// "complete means complete", targets outside the data folders, servers that
+// stop sending, the state table of pause, resume and cancel, the download
+// manager's file names and re-downloads of files that changed on the server.
 
 #include "DatabaseTestSupport.h"
 #include "DownloadTestSupport.h"
@@ -13,9 +14,11 @@
 #include <BackgroundDownloadItem.h>
 #include <DatabaseManager.h>
 #include <GlobalSettings.h>
+#include <InteractiveRequests.h>
 #include <QmlFileDownloaderHelper.h>
 #include <QtBackgroundDownloader.h>
 
+#include <QAtomicInteger>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -23,6 +26,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 using namespace DownloadTestSupport;
 using Item = BackgroundDownloadItem;
@@ -49,6 +54,8 @@ private Q_SLOTS:
     void completeMeansComplete_data();
     void completeMeansComplete();
     void targetsOutsideTheDataFoldersAreNeverTouched();
+    void silentServerFailsTheItemAndFreesTheQueue_data();
+    void silentServerFailsTheItemAndFreesTheQueue();
     void rowsOfAReplacedDatabaseAreNeverWritten();
     void pauseResumeAndCancelOneItem();
     void pauseResumeAndCancelTheWholeQueue();
@@ -56,6 +63,8 @@ private Q_SLOTS:
     void fileNamesOfTheDownloadManager_data();
     void fileNamesOfTheDownloadManager();
     void downloadManagerRestartsDownloadedItems();
+    void downloadManagerTakesTheServersNewSize_data();
+    void downloadManagerTakesTheServersNewSize();
 
 private:
     QtBackgroundDownloader &queue();
@@ -322,6 +331,7 @@ void TestDownloadQueue::completeMeansComplete()
     const bool failed = waitForState(item, Item::State_Failed);
     settings->set_offlineMapsPath(mapsFolder);
     QVERIFY(failed);
+    // Time for a late announcement or state that must not come.
     QTest::qWait(50);
     QCOMPARE(item->itemState(), Item::State_Failed);
     QCOMPARE(finished.count(), 0);
@@ -368,6 +378,61 @@ void TestDownloadQueue::targetsOutsideTheDataFoldersAreNeverTouched()
     QVERIFY(!QFile::exists(elsewhere.filePath(QStringLiteral("created-through-a-link"))));
     QVERIFY(!QFile::exists(QFileInfo(GlobalSettings::getInstance()->offlineMapsPath()).path() + "/escape.map"));
     QVERIFY(m_server.requests().isEmpty());
+}
+
+void TestDownloadQueue::silentServerFailsTheItemAndFreesTheQueue_data()
+{
+    QTest::addColumn<int>("delayMs");
+    QTest::addColumn<qint64>("stallAfter");
+    QTest::newRow("never answers") << 600000 << qint64(-1);
+    QTest::newRow("stalls in the body") << 0 << qint64(100000);
+}
+
+void TestDownloadQueue::silentServerFailsTheItemAndFreesTheQueue()
+{
+    QFETCH(int, delayMs);
+    QFETCH(qint64, stallAfter);
+    // The server falls silent once; asked again, it answers.
+    LoopbackHttpServer::FileRoute file;
+    file.content = m_content;
+    const LoopbackHttpServer::Handler healthy = LoopbackHttpServer::fileHandler(file);
+    file.shape.delayMs = delayMs;
+    file.shape.stallAfter = stallAfter;
+    const LoopbackHttpServer::Handler silent = LoopbackHttpServer::fileHandler(file);
+    auto silences = std::make_shared<QAtomicInt>(1);
+    m_server.route(QStringLiteral("/silent-once.map"), [=](const LoopbackHttpServer::Request &request) {
+        return silences->fetchAndAddOrdered(-1) > 0 ? silent(request) : healthy(request);
+    });
+
+    const int timeout = InteractiveRequests::transferTimeout();
+    InteractiveRequests::setTransferTimeout(500);
+    Item *item = add(QStringLiteral("/silent-once.map"), QStringLiteral("silent.map"), -1, Item::Type_Map);
+    Item *next = add(QStringLiteral("/file.map"), QStringLiteral("next.map"), -1, Item::Type_Map);
+    const bool failed = waitForState(item, Item::State_Failed);
+    InteractiveRequests::setTransferTimeout(timeout);
+    QVERIFY2(failed, "the silent download never ended");
+
+    // The row says why, naming the server; the bytes that came stay for a resume.
+    QVERIFY2(item->failureReason().contains(m_server.url(QStringLiteral("/silent-once.map")).toString()),
+             qPrintable(item->failureReason()));
+    const qint64 kept = qMax<qint64>(0, stallAfter);
+    QCOMPARE(QFileInfo(item->targetFilename()).size(), kept);
+    // The queue's one slot is free again: the next item runs.
+    QVERIFY(waitForState(next, Item::State_Downloaded));
+
+    // Resuming continues from the bytes on disk, and the reason goes.
+    m_server.clearRequests();
+    queue().resumeDownload(item);
+    QVERIFY(item->failureReason().isEmpty() || item->itemState() != Item::State_Failed);
+    QVERIFY(waitForState(item, Item::State_Downloaded));
+    QVERIFY(item->failureReason().isEmpty());
+    QCOMPARE(sha256(readFile(item->targetFilename())), sha256(m_content));
+    if (kept > 0) {
+        QByteArray range;
+        for (const LoopbackHttpServer::Request &request : m_server.requests(QStringLiteral("/silent-once.map")))
+            range = request.method == "GET" ? request.header("Range") : range;
+        QCOMPARE(range, "bytes=" + QByteArray::number(kept) + '-' + QByteArray::number(FileSize));
+    }
 }
 
 void TestDownloadQueue::rowsOfAReplacedDatabaseAreNeverWritten()
@@ -478,6 +543,7 @@ void TestDownloadQueue::pauseResumeAndCancelTheWholeQueue()
     QCOMPARE(running->itemState(), Item::State_Pausing);
     QCOMPARE(waiting->itemState(), Item::State_Paused);
     QVERIFY(waitForState(running, Item::State_Paused));
+    // Time for a late change of a stored state, which must not come.
     QTest::qWait(100);
     QCOMPARE(stored(QStringLiteral("dl_state")), (QStringList{"7", "7", "7"}));
 
@@ -486,6 +552,7 @@ void TestDownloadQueue::pauseResumeAndCancelTheWholeQueue()
     QVERIFY(waitForState(running, Item::State_Downloading));
     downloads.pauseDownload(nullptr);
     downloads.resumeDownload(running);
+    // Time for the pause's abort, which must not stop the resumed item.
     QTest::qWait(100);
     QCOMPARE(running->itemState(), Item::State_Downloading);
     QCOMPARE(waiting->itemState(), Item::State_Paused);
@@ -497,6 +564,7 @@ void TestDownloadQueue::pauseResumeAndCancelTheWholeQueue()
     QCOMPARE(running->itemState(), Item::State_Canceled);
     QVERIFY(QTest::qWaitFor([&] { return !customGuard; }, 5000));
     QVERIFY(waitForState(running, Item::State_Canceled));
+    // Time for a late change of the list or a stored state, which must not come.
     QTest::qWait(100);
     QCOMPARE(downloads.downloads()->count(), 2);
     QCOMPARE(stored(QStringLiteral("dl_state")), (QStringList{"5", "5"}));
@@ -617,6 +685,42 @@ void TestDownloadQueue::downloadManagerRestartsDownloadedItems()
     helper.cancelDownloadItem();
     QCOMPARE(queue().downloads()->count(), 1);
     QCOMPARE(item->itemState(), Item::State_Downloaded);
+}
+
+void TestDownloadQueue::downloadManagerTakesTheServersNewSize_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("failedFirst");
+    QTest::newRow("catalogue map, downloaded") << int(Item::Type_Map) << false;
+    QTest::newRow("catalogue map, failed on the old size") << int(Item::Type_Map) << true;
+    QTest::newRow("custom map, downloaded") << int(Item::Type_MapCustom) << false;
+}
+
+void TestDownloadQueue::downloadManagerTakesTheServersNewSize()
+{
+    QFETCH(int, type);
+    QFETCH(bool, failedFirst);
+    // The file on the server grows after the item learnt its size (from the server or a catalogue).
+    const auto serve = [this](int size) {
+        LoopbackHttpServer::FileRoute file;
+        file.content = m_content.left(size);
+        m_server.route(QStringLiteral("/changing.map"), LoopbackHttpServer::fileHandler(file));
+    };
+    serve(failedFirst ? 70000 : 65536);
+    QmlFileDownloaderHelper helper(GlobalSettings::getInstance(), &queue());
+    Item *item = add(QStringLiteral("/changing.map"), QStringLiteral("changing.map"), failedFirst ? 65536 : -1,
+                     Item::DownloadType(type));
+    QVERIFY(waitForState(item, failedFirst ? Item::State_Failed : Item::State_Downloaded));
+    QCOMPARE(item->fileSize(), qlonglong(65536));
+    if (failedFirst)
+        QVERIFY2(item->failureReason().contains(QStringLiteral("70000")), qPrintable(item->failureReason()));
+
+    serve(70000);
+    helper.downloadItem(item);
+    QVERIFY(waitForState(item, Item::State_Downloaded));
+    QCOMPARE(item->fileSize(), qlonglong(70000));
+    QCOMPARE(readFile(item->targetFilename()), m_content.left(70000));
+    QCOMPARE(stored(QStringLiteral("dl_filesize, dl_state")).last(), QStringLiteral("70000|3"));
 }
 
 QTEST_MAIN(TestDownloadQueue)

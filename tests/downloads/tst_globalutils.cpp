@@ -1,7 +1,9 @@
+#include "FifoFile.h"
 #include "GlobalUtils.h"
 #include "WarningRecorder.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -26,6 +28,7 @@ private Q_SLOTS:
     void decodePolylineStopsAtTruncation();
     void copyFile();
     void copyFileKeepsTargetWhenSourceIsMissing();
+    void copyFileReadsNoFifo();
 };
 
 void TestGlobalUtils::makeFilenameValid_data()
@@ -235,6 +238,18 @@ void TestGlobalUtils::copyFileKeepsTargetWhenSourceIsMissing()
     QVERIFY(!GlobalUtils::copyFile(dir.filePath(QStringLiteral("missing")), target));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("keep me"));
+}
+
+void TestGlobalUtils::copyFileReadsNoFifo()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const FifoFile fifo(dir.filePath(QStringLiteral("fifo.map")));
+    QVERIFY(fifo.isValid());
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!GlobalUtils::copyFile(fifo.path(), dir.filePath(QStringLiteral("target"))));
+    QVERIFY2(timer.elapsed() < fifo.releaseAfter().count(), qPrintable(QString::number(timer.elapsed())));
 }
 
 QTEST_GUILESS_MAIN(TestGlobalUtils)

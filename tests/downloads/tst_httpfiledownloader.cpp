@@ -1,11 +1,14 @@
 // The HTTP file downloader against the loopback server: whole bodies into
 // files and the buffer, the resume rules, failures that end once with their
-// text and touch nothing, cancellation and one download at a time.
+// text and touch nothing, servers that stop sending, cancellation and one
+// download at a time.
 
 #include "DownloadTestSupport.h"
 #include "HttpFileDownloader.h"
 #include "LoopbackHttpServer.h"
 #include "WarningRecorder.h"
+
+#include <InteractiveRequests.h>
 
 #include <QBuffer>
 #include <QDir>
@@ -118,6 +121,8 @@ private Q_SLOTS:
     void failuresEndOnceAndKeepTheFile_data();
     void failuresEndOnceAndKeepTheFile();
     void uncheckedWritesFail();
+    void silentServersEndTheDownload_data();
+    void silentServersEndTheDownload();
     void cancels();
     void refusesASecondStartAndIsIdleAtItsEnd();
     void dropsItsDownloadWhenDestroyed();
@@ -427,6 +432,7 @@ void TestHttpFileDownloader::uncheckedWritesFail()
         QVERIFY(downloader.startDownload(url, &folder));
         QCOMPARE(ends.finished.count(), 1); // at once, inside the call
         QCOMPARE(ends.message(), QStringLiteral("Error while opening device for writing."));
+        // Time for a request that must not be sent.
         QTest::qWait(50);
         QVERIFY(m_server.requests().isEmpty());
     }
@@ -436,9 +442,73 @@ void TestHttpFileDownloader::uncheckedWritesFail()
         QVERIFY(!downloader.startDownload(url, nullptr));
         QVERIFY(!downloader.resumeDownload(url, nullptr));
         QVERIFY(!downloader.isBusy());
+        // Time for an end signal that must not come.
         QTest::qWait(50);
         QCOMPARE(ends.count(), 0);
     }
+}
+
+void TestHttpFileDownloader::silentServersEndTheDownload_data()
+{
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<bool>("resume");
+    QTest::addColumn<bool>("reportCancelAsError");
+    QTest::addColumn<qint64>("kept"); // the bytes the file holds afterwards; the whole file: success
+
+    QTest::newRow("never answers") << "/silent.bin" << false << false << qint64(0);
+    QTest::newRow("never answers the HEAD of a resume") << "/silent.bin" << true << false << qint64(5000);
+    QTest::newRow("stalls in the body") << "/stalling.bin" << false << false << qint64(100000);
+    QTest::newRow("stalls in the body, aborts as errors") << "/stalling.bin" << false << true << qint64(100000);
+    // Far longer than the timeout in all, but never silent for as long.
+    QTest::newRow("slow but steady") << "/steady.bin" << false << false << qint64(FileSize);
+}
+
+void TestHttpFileDownloader::silentServersEndTheDownload()
+{
+    QFETCH(QString, route);
+    QFETCH(bool, resume);
+    QFETCH(bool, reportCancelAsError);
+    QFETCH(qint64, kept);
+    LoopbackHttpServer::FileRoute file;
+    file.content = m_content;
+    file.shape.delayMs = 600000;
+    m_server.route(QStringLiteral("/silent.bin"), LoopbackHttpServer::fileHandler(file));
+    file.shape.delayMs = 0;
+    file.shape.stallAfter = 100000;
+    m_server.route(QStringLiteral("/stalling.bin"), LoopbackHttpServer::fileHandler(file));
+    file.shape.stallAfter = -1;
+    file.shape.chunkSize = 16 * 1024;
+    file.shape.chunkDelayMs = 200;
+    m_server.route(QStringLiteral("/steady.bin"), LoopbackHttpServer::fileHandler(file));
+
+    // A second and a half without a byte instead of half a minute.
+    const int timeout = InteractiveRequests::transferTimeout();
+    InteractiveRequests::setTransferTimeout(1500);
+    const QString target = path(QStringLiteral("silent.bin"));
+    QVERIFY(writeFile(target, resume ? m_content.left(5000) : QByteArray()));
+    QFile device(target);
+    HttpFileDownloader downloader(reportCancelAsError);
+    Ends ends(downloader);
+    const bool started = resume ? downloader.resumeDownload(m_server.url(route), &device)
+                                : downloader.startDownload(m_server.url(route), &device);
+    InteractiveRequests::setTransferTimeout(timeout);
+    QVERIFY(started);
+    QVERIFY2(ends.wait(30000), "the download never ended");
+    QCOMPARE(ends.canceled.count(), 0);
+    QCOMPARE(ends.finished.count(), 1);
+    if (kept == FileSize) {
+        QCOMPARE(ends.message(), QString());
+        QCOMPARE(readFile(target), m_content);
+        return;
+    }
+
+    // An error naming the server, not a cancel, and the bytes that came stay.
+    QVERIFY2(ends.message().startsWith(QStringLiteral("Error while downloading file: 'No answer from http://127.0.0.1:")),
+             qPrintable(ends.message()));
+    QVERIFY2(ends.message().contains(route), qPrintable(ends.message()));
+    QVERIFY(!downloader.isBusy());
+    QVERIFY(!device.isOpen());
+    QCOMPARE(QFileInfo(target).size(), kept);
 }
 
 void TestHttpFileDownloader::cancels()
@@ -460,6 +530,7 @@ void TestHttpFileDownloader::cancels()
         QCOMPARE(ends.count(), 1);
         // Idle: nothing at all.
         downloader.cancelDownload();
+        // Time for an end signal that must not come.
         QTest::qWait(50);
         QCOMPARE(ends.count(), 1);
     }
@@ -475,6 +546,7 @@ void TestHttpFileDownloader::cancels()
         QVERIFY(m_server.waitForRequests(1));
         downloader.cancelDownload();
         QCOMPARE(ends.canceled.count(), 1);
+        // Time for a second end signal or a GET that must not come.
         QTest::qWait(200);
         QCOMPARE(ends.count(), 1);
         QVERIFY(gets().isEmpty());
@@ -539,6 +611,7 @@ void TestHttpFileDownloader::dropsItsDownloadWhenDestroyed()
     QVERIFY(downloader->startDownload(m_server.url(QStringLiteral("/slow.bin")), &file));
     QVERIFY(QTest::qWaitFor([&] { return !progress.isEmpty(); }, 10000));
     delete downloader;
+    // Time for an end signal that must not come.
     QTest::qWait(200);
     QCOMPARE(finished.count() + canceled.count(), 0);
 }

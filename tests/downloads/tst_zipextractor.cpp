@@ -78,6 +78,19 @@ private:
         QDir(target()).removeRecursively();
         return none;
     }
+    /// The hidden files and folders below the target, such as a part file left behind.
+    QStringList hiddenInTarget() const
+    {
+        QStringList hidden;
+        QDirIterator it(target(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            if (it.fileName().startsWith(QLatin1Char('.')))
+                hidden << it.filePath();
+        }
+        return hidden;
+    }
     /// Everything in the sandbox but the outside folder and its file, folders ending in "/".
     QStringList sandboxListing() const;
     QStringList extract(const char *archive, const QStringList &suffixes, bool keepSubfolders,
@@ -286,6 +299,7 @@ void TestZipExtractor::bombIsRefusedBeforeWriting()
     QCOMPARE(warnings.count(QStringLiteral("Error extracting over.map to ") + inTarget("over.map")
                             + QStringLiteral(": larger than its declared size of 1000 bytes")),
              1);
+    QCOMPARE(hiddenInTarget(), QStringList());
 }
 
 void TestZipExtractor::lyingEntriesAreNotWritten()
@@ -296,6 +310,8 @@ void TestZipExtractor::lyingEntriesAreNotWritten()
     QCOMPARE(warnings.count(QStringLiteral("Error extracting short.map to ") + inTarget("short.map")), 1);
     QVERIFY(!QFileInfo::exists(inTarget("bad-crc.map")));
     QVERIFY(!QFileInfo::exists(inTarget("short.map")));
+    // The part files of the failed entries are gone too.
+    QCOMPARE(hiddenInTarget(), QStringList());
 }
 
 void TestZipExtractor::failedEntryKeepsTheOldFile()
@@ -305,6 +321,7 @@ void TestZipExtractor::failedEntryKeepsTheOldFile()
     WarningRecorder warnings;
     QCOMPARE(extract("corrupt.zip", {"map"}, false, true, -1, true), QStringList{inTarget("fine.map")});
     QCOMPARE(readFile(inTarget("bad-crc.map")), QByteArray("the map that works"));
+    QCOMPARE(hiddenInTarget(), QStringList());
 }
 
 void TestZipExtractor::fileCountIsCapped()

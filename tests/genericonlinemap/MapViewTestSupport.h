@@ -3,7 +3,6 @@
 #include "PluginTestSupport.h"
 
 #include <QColor>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QGeoCoordinate>
 #include <QImage>
@@ -39,10 +38,7 @@ inline std::unique_ptr<QQuickView> openMapWindow(PluginTestSupport::EngineCatche
     view->show();
     if (!QTest::qWaitForWindowExposed(view.get()))
         return nullptr;
-    QDeadlineTimer deadline(10000);
-    while (catcher.engines.size() == known && !deadline.hasExpired())
-        QTest::qWait(20);
-    if (catcher.engines.size() == known)
+    if (!QTest::qWaitFor([&] { return catcher.engines.size() != known; }, 10000))
         return nullptr;
     *engine = catcher.engines.last();
     return view;

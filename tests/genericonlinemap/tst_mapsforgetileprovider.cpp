@@ -3,6 +3,7 @@
 // settings that change between tiles, and maps or styles that are missing or
 // go away while the worker uses them.
 
+#include "CityMap.h"
 #include "MapsforgeTileProviderThread.h"
 #include "ProviderThreadTestSupport.h"
 #include "TileFileFixtures.h"
@@ -51,6 +52,62 @@ double differingShare(const QImage &first, const QImage &second)
     return double(differing) / (double(first.width()) * first.height());
 }
 
+using Tiles = QVector<QPair<int, int>>;
+
+/// The number of pixels of @p image within 3 levels per channel of @p colour.
+int pixelsOf(const QImage &image, const QColor &colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = line[x];
+            count += std::abs(qRed(pixel) - colour.red()) <= 3 && std::abs(qGreen(pixel) - colour.green()) <= 3
+                    && std::abs(qBlue(pixel) - colour.blue()) <= 3
+                ? 1
+                : 0;
+        }
+    }
+    return count;
+}
+
+/// The tiles of @p zoom that hold the city's points of interest tagged @p tag.
+QVector<QPair<int, int>> tilesWith(const QString &tag, int zoom)
+{
+    QVector<QPair<int, int>> tiles;
+    for (const MapFixture::Poi &poi : CityMap::describe().pois) {
+        const QPair<int, int> tile{MapFixture::longitudeToTileX(poi.position.longitude, zoom),
+                                   MapFixture::latitudeToTileY(poi.position.latitude, zoom)};
+        if (poi.tags.contains(tag) && !tiles.contains(tile))
+            tiles.append(tile);
+    }
+    return tiles;
+}
+
+/// A theme as users import them: its style menu offers a "Buildings"
+/// overlay that is off until chosen, and draws buildings in magenta.
+const char importedTheme[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<rendertheme xmlns=\"http://mapsforge.org/renderTheme\" version=\"5\" map-background=\"#f8f4f0\">\n"
+    "  <stylemenu id=\"imported\" defaultlang=\"en\" defaultvalue=\"town\">\n"
+    "    <layer id=\"buildings\">\n"
+    "      <name lang=\"en\" value=\"Buildings\"/>\n"
+    "      <cat id=\"buildings\"/>\n"
+    "    </layer>\n"
+    "    <layer id=\"town\" visible=\"true\">\n"
+    "      <name lang=\"en\" value=\"Town\"/>\n"
+    "      <cat id=\"streets\"/>\n"
+    "      <overlay id=\"buildings\"/>\n"
+    "    </layer>\n"
+    "  </stylemenu>\n"
+    "  <rule e=\"way\" k=\"highway\" v=\"*\" cat=\"streets\">\n"
+    "    <line stroke=\"#404040\" stroke-width=\"2\"/>\n"
+    "  </rule>\n"
+    "  <rule e=\"way\" k=\"building\" v=\"*\" closed=\"yes\" cat=\"buildings\">\n"
+    "    <area fill=\"#ff00ff\"/>\n"
+    "  </rule>\n"
+    "</rendertheme>\n";
+
 } // namespace
 
 class TestMapsforgeTileProvider : public QObject
@@ -64,6 +121,8 @@ private Q_SLOTS:
     void multiMapMembersFollowTheInstalledMaps();
     void emptyMultiMapRendersWithoutData();
     void stylesAndTheirMenusChangeTheTiles();
+    void newStyleDrawsItsMenuDefaults_data();
+    void newStyleDrawsItsMenuDefaults();
     void missingStyleFileFallsBackToTheBuiltInTheme();
     void tileSizeFollowsTheSetting();
     void unopenableMapGivesOneOpenErrorAndErrorReplies();
@@ -226,6 +285,67 @@ void TestMapsforgeTileProvider::stylesAndTheirMenusChangeTheTiles()
     QVERIFY(differingShare(imageOf(reply), simpleLayer) > 0.01);
 }
 
+void TestMapsforgeTileProvider::newStyleDrawsItsMenuDefaults_data()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<Tiles>("tiles");
+    QTest::addColumn<int>("zoom");
+    // Colours that only the overlays the menu leaves off draw.
+    QTest::addColumn<QList<QColor>>("offColours");
+    // A choice that switches those overlays on.
+    QTest::addColumn<QString>("choiceWithThem");
+
+    // The built-in style: the shop and hotel symbols of "Shopping" and "Tourism".
+    const QVector<QPair<int, int>> shopsAndHotels = tilesWith(QStringLiteral("shop=supermarket"), 17).mid(0, 2)
+        + tilesWith(QStringLiteral("tourism=hotel"), 17).mid(0, 2);
+    QTest::newRow("built-in style, Shopping and Tourism off")
+        << m_builtIn->filename() << shopsAndHotels << 17
+        << QList<QColor>{QColor("#7b4f8c"), QColor("#1c7c8c")} << QStringLiteral("standard,shopping,tourism");
+
+    const QString imported = m_dir.filePath(QStringLiteral("imported.xml"));
+    QFile file(imported);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(importedTheme);
+    file.close();
+    QTest::newRow("imported theme, Buildings off")
+        << imported << centre(16) << 16 << QList<QColor>{QColor("#ff00ff")} << QStringLiteral("town,buildings");
+}
+
+void TestMapsforgeTileProvider::newStyleDrawsItsMenuDefaults()
+{
+    // A style just imported or loaded has never been edited: its first tiles
+    // follow what its style menu offers as the defaults.
+    QFETCH(QString, theme);
+    QFETCH(Tiles, tiles);
+    QFETCH(int, zoom);
+    QFETCH(QList<QColor>, offColours);
+    QFETCH(QString, choiceWithThem);
+    QVERIFY(tiles.size() >= 1);
+
+    MapStyleObject fresh(7, theme, 0, MapFileObject::MapType_Mapsforge, QStringLiteral("fresh"));
+    MapsforgeTileProviderThread thread(m_settings);
+    const QList<QImage> first = render(thread, m_city.get(), &fresh, zoom, tiles);
+    QCOMPARE(first.size(), tiles.size());
+
+    MapStyleObject chosen(8, theme, 0, MapFileObject::MapType_Mapsforge, QStringLiteral("chosen"), choiceWithThem);
+    MapsforgeTileProviderThread other(m_settings);
+    const QList<QImage> withThem = render(other, m_city.get(), &chosen, zoom, tiles);
+    QCOMPARE(withThem.size(), tiles.size());
+
+    for (const QColor &colour : offColours) {
+        int inFirst = 0;
+        int withChoice = 0;
+        for (int index = 0; index < tiles.size(); ++index) {
+            QVERIFY(!first.at(index).isNull());
+            inFirst += pixelsOf(first.at(index), colour);
+            withChoice += pixelsOf(withThem.at(index), colour);
+        }
+        // The colour shows where its overlay is chosen, and nowhere in the first tiles.
+        QVERIFY2(withChoice > 20, qPrintable(colour.name() + QStringLiteral(": %1 pixels").arg(withChoice)));
+        QVERIFY2(inFirst == 0, qPrintable(colour.name() + QStringLiteral(": %1 pixels").arg(inFirst)));
+    }
+}
+
 void TestMapsforgeTileProvider::missingStyleFileFallsBackToTheBuiltInTheme()
 {
     const QVector<QPair<int, int>> tiles = centre(16).mid(0, 1);
@@ -313,6 +433,7 @@ void TestMapsforgeTileProvider::memberDeletedBeforeItIsOpenedCountsAsUnopenable(
     thread.switchMap(m_city.get(), m_builtIn.get(), m_version, {});
     const QPair<int, int> tile = centre(14).first();
     thread.addJob(replies.make(tile.first, tile.second, 14, m_version));
+    // Lets the worker start on the tile; the result does not depend on it.
     QTest::qWait(5);
     ++m_version;
     thread.switchMap(m_multiMap.get(), m_builtIn.get(), m_version, {m_west.get(), doomed.get()});
@@ -342,6 +463,7 @@ void TestMapsforgeTileProvider::styleDeletedWhileItsThemeIsParsed()
         thread.switchMap(m_city.get(), style.get(), m_version, {});
         GenericGeoTiledMapReply *reply = replies.make(tile.first, tile.second, 15, m_version);
         thread.addJob(reply);
+        // Drops the style at different moments of the render; the result does not depend on it.
         QTest::qWait(round * 3);
         style.reset();
         QVERIFY(replies.waitAllFinished(60000));
@@ -365,6 +487,7 @@ void TestMapsforgeTileProvider::destructionDuringATileAnswersIt()
     thread->switchMap(m_city.get(), m_builtIn.get(), m_version, {});
     for (const auto &tile : centre(14))
         thread->addJob(replies.make(tile.first, tile.second, 14, m_version));
+    // Lets the worker start on the tiles; the result does not depend on it.
     QTest::qWait(5);
     thread.reset();
     // Whatever the worker was doing, every reply has its answer now.

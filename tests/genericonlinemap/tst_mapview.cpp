@@ -144,6 +144,7 @@ private Q_SLOTS:
         m_settings->set_nightModeEnabled(false);
         engine->switchMap(map.get(), nullptr, {});
         QTRY_VERIFY_WITH_TIMEOUT(showsTiles(*view, QStringLiteral("mapview-day")), 15000);
+        // Time for a request that must not go out.
         QTest::qWait(300);
         disconnect(counting);
         QCOMPARE(networkReplies, 0);
@@ -180,6 +181,7 @@ private Q_SLOTS:
             }
             engine->switchMap(round % 3 == 0 ? mapB.get() : mapA.get(), nullptr, {});
             ++operations;
+            // Lets the view draw between the switches; the result does not depend on it.
             QTest::qWait(40);
         }
         for (QFuture<void> &job : jobs)

@@ -1,15 +1,19 @@
 // The MBTiles and Locus tile thread on files from GDAL and from our own
 // writers: tiles in place (checked against the sqlite3 program), the formats'
 // row and level numbering, missing tiles and files, and damaged or hostile
-// files, which must give answers, never a crash or a hang.
+// files, which must give answers, never a crash or a hang; a file whose
+// queries never end is answered with errors and never holds a switch up.
 
 #include "ProviderThreadTestSupport.h"
+#include "ThreadCpuTime.h"
+#include "ThreadSafeMessages.h"
 #include "TileFileFixtures.h"
 #include "WarningRecorder.h"
 #include "sqlite/SQLiteProviderThread.h"
 
 #include <GlobalSettings.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -32,6 +36,9 @@ private Q_SLOTS:
     void unservableJobsAreAnsweredWithErrors();
     void damagedAndHostileFilesAreAnswered_data();
     void damagedAndHostileFilesAreAnswered();
+    void endlessTileQueriesEndWithAnError_data();
+    void endlessTileQueriesEndWithAnError();
+    void stoppingEndsARunningTileQuery();
 
 private:
     /// Switches @p thread to @p map at @p version and asks for each tile; returns the replies once all finished.
@@ -45,6 +52,8 @@ private:
     QString m_locus;
     QString m_handMade;
     QString m_handMadeLocus;
+    QString m_endless;
+    QString m_endlessLocus;
     QVector<StoredTile> m_gdalTiles;
 };
 
@@ -70,6 +79,10 @@ void TestSQLiteProviderThread::initTestCase()
                          {{QStringLiteral("name"), QStringLiteral("hand made")}}));
     m_handMadeLocus = m_dir.filePath(QStringLiteral("hand made.sqlitedb"));
     QVERIFY(writeLocus(m_handMadeLocus, {{7, 100, 200, pngTile(Qt::red)}, {0, 3, 4, pngTile(Qt::green)}}));
+    m_endless = m_dir.filePath(QStringLiteral("endless.mbtiles"));
+    QVERIFY(writeEndlessMBTiles(m_endless));
+    m_endlessLocus = m_dir.filePath(QStringLiteral("endless.sqlitedb"));
+    QVERIFY(writeEndlessLocus(m_endlessLocus));
 }
 
 QList<GenericGeoTiledMapReply *> TestSQLiteProviderThread::fetch(SQLiteProviderThread &thread, ReplyFactory &replies,
@@ -272,6 +285,60 @@ void TestSQLiteProviderThread::damagedAndHostileFilesAreAnswered()
     fetch(thread, replies, map.get(), tiles);
     QCOMPARE(replies.unfinished(), 0);
     QCOMPARE(replies.queue.count(), 0);
+}
+
+void TestSQLiteProviderThread::endlessTileQueriesEndWithAnError_data()
+{
+    QTest::addColumn<MapFileObject::MapType>("type");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("MBTiles") << MapFileObject::MapType_Sqlite_MBTiles
+                             << QStringLiteral("Error while loading MBTiles tile.");
+    QTest::newRow("Locus") << MapFileObject::MapType_Sqlite_Locus << QStringLiteral("Error while loading Locus tile.");
+}
+
+void TestSQLiteProviderThread::endlessTileQueriesEndWithAnError()
+{
+    QFETCH(MapFileObject::MapType, type);
+    QFETCH(QString, error);
+    SQLiteProviderThread thread(m_settings);
+    ReplyFactory replies;
+    auto map = offlineMap(type, type == MapFileObject::MapType_Sqlite_Locus ? m_endlessLocus : m_endless);
+    ThreadSafeMessages warnings;
+    QElapsedTimer timer;
+    timer.start();
+    const QList<GenericGeoTiledMapReply *> answered = fetch(thread, replies, map.get(), {{QPoint(5, 2), 3}});
+    // Five seconds for the tile.
+    QVERIFY2(timer.elapsed() >= 5000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(outcomeOf(answered.first()), Outcome::Error);
+    QCOMPARE(answered.first()->errorString(), error);
+    QCOMPARE(warnings.count(QStringLiteral("Exception Occured in MHSQLiteMaps: interrupted: the statement took "
+                                           "longer than 5000 ms")),
+             1);
+}
+
+void TestSQLiteProviderThread::stoppingEndsARunningTileQuery()
+{
+    auto thread = std::make_unique<SQLiteProviderThread>(m_settings);
+    ReplyFactory replies;
+    auto map = offlineMap(MapFileObject::MapType_Sqlite_MBTiles, m_endless);
+    ThreadSafeMessages warnings;
+    thread->switchMap(map.get(), nullptr, 1, {});
+    thread->addJob(replies.make(5, 2, 3, 1));
+    // The worker is inside the query once it has worked for a while: opening
+    // the file takes a few milliseconds, and the processor time is counted in
+    // whole ticks, so the mark lies well above that. The query's own limit is
+    // five seconds.
+    const QByteArray worker = SQLiteProviderThread::staticMetaObject.className();
+    QTRY_VERIFY_WITH_TIMEOUT(threadCpuMilliseconds(worker) >= 200, 4000);
+
+    // As the fetcher does when the next map is of another kind.
+    QElapsedTimer timer;
+    timer.start();
+    thread.reset();
+    QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(outcomeOf(replies.replies.first()), Outcome::Error);
+    QCOMPARE(warnings.count(QStringLiteral("Exception Occured in MHSQLiteMaps: interrupted: its reader was stopped")),
+             1);
 }
 
 QTEST_MAIN(TestSQLiteProviderThread)

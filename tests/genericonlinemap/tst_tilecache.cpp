@@ -115,7 +115,7 @@ private Q_SLOTS:
         }
 
         QVERIFY(PeakMemory::reset());
-        const qint64 before = PeakMemory::residentMebibytes();
+        const qint64 before = PeakMemory::current();
         cache.insert(tileSpec(5, 1, 1, 1), bomb, QString());
         QThreadPool::globalInstance()->waitForDone();
         QCOMPARE(cache.memoryUsage(), 0);
@@ -125,7 +125,7 @@ private Q_SLOTS:
             QVERIFY(!cache.get(tileSpec(5, 3, 3, 1)));
             QCOMPARE(warnings.count(QStringLiteral("Error decoding data for")), 1);
         }
-        const qint64 grown = PeakMemory::peakMebibytes() - before;
+        const qint64 grown = (PeakMemory::peak() - before) / (1024 * 1024);
         qInfo("the peak memory grew by %lld MiB", grown);
         // Decoding one of them would take 244 MiB.
         QVERIFY2(grown < 32, qPrintable(QStringLiteral("%1 MiB").arg(grown)));

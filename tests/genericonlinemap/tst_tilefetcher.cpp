@@ -456,6 +456,7 @@ private Q_SLOTS:
             QVERIFY(!reply->errorString().isEmpty());
         }
         QTRY_COMPARE(errors.count(), 1);
+        // Time for a second error that must not come.
         QTest::qWait(50);
         QCOMPARE(errors.count(), 1);
         QVERIFY(errors.first().first().toString().contains(missing));

@@ -157,6 +157,7 @@ void TestTileProviderRandomRun::everyReplyFinishes()
             // The fetcher replaces the thread when the map type needs another class.
             lane.thread.reset();
         } else {
+            // A pause of random length; the result does not depend on it.
             QTest::qWait(random.bounded(3));
         }
     }

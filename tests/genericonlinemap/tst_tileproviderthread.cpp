@@ -325,6 +325,7 @@ void TestTileProviderThread::destructionOfAnIdleThread()
     GenericGeoTiledMapReply *served = replies.make(1, 0, 5, 1);
     sleeping->addJob(served);
     QVERIFY(replies.waitAllFinished());
+    // Lets the worker fall asleep; the result does not depend on it.
     QTest::qWait(20);
     sleeping.reset();
     QCOMPARE(served->mapImageData(), QByteArray("1"));

@@ -255,6 +255,7 @@ void TestMHMapsforge::refreshReachesTheRecordOnItsThreadAndKeepsEdits()
     // A record deleted while its refresh runs is left alone.
     QtConcurrent::run([weak, path] { MHMapsforge::refreshMap(weak, path); }).waitForFinished();
     map.reset();
+    // Time for anything queued to the deleted record, which must touch nothing.
     QTest::qWait(10);
 }
 
@@ -267,6 +268,7 @@ void TestMHMapsforge::refreshOfAMissingFileChangesNothing()
     const std::unique_ptr<MapFileObject> before(map->clone(true));
     QSignalSpy changes(map.get(), &MapFileObject::filesizeChanged);
     MHMapsforge::refreshMap(map.get(), path);
+    // Time for a change that must not come.
     QTest::qWait(10);
     QCOMPARE(changes.count(), 0);
     QCOMPARE(map->filesize(), before->filesize());

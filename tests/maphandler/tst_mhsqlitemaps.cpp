@@ -1,6 +1,8 @@
 // Map records from MBTiles and Locus files made by GDAL and by our own
-// writers, including hostile values and damaged copies.
+// writers, including hostile values, damaged copies, files whose queries
+// never end and FIFOs named like map files.
 
+#include "FifoFile.h"
 #include "MHSQLiteMaps.h"
 #include "TileFileFixtures.h"
 #include "WarningRecorder.h"
@@ -10,6 +12,7 @@
 #include <GlobalSettings.h>
 #include <MFTile.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -76,6 +79,10 @@ private Q_SLOTS:
     void damagedCopiesGiveNullOrARecord_data();
     void damagedCopiesGiveNullOrARecord();
     void cacheFileNamesDiffer();
+    void endlessFilesAreNotRecognised_data();
+    void endlessFilesAreNotRecognised();
+    void fifosAreRefusedAtOnce_data();
+    void fifosAreRefusedAtOnce();
 
 private:
     QTemporaryDir m_dir;
@@ -367,6 +374,53 @@ void TestMHSQLiteMaps::cacheFileNamesDiffer()
     QVERIFY(first->cacheDatabaseFile() != second->cacheDatabaseFile());
     QVERIFY(first->name().isEmpty());
     QCOMPARE(second->mapType(), MapFileObject::MapType_Sqlite_Locus);
+}
+
+void TestMHSQLiteMaps::endlessFilesAreNotRecognised_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("MBTiles") << QStringLiteral("endless.mbtiles");
+    QTest::newRow("Locus") << QStringLiteral("endless.sqlitedb");
+}
+
+void TestMHSQLiteMaps::endlessFilesAreNotRecognised()
+{
+    QFETCH(QString, name);
+    const QString path = m_dir.filePath(name);
+    QVERIFY(name.endsWith(QLatin1String(".mbtiles")) ? writeEndlessMBTiles(path) : writeEndlessLocus(path));
+    WarningRecorder warnings;
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!MHSQLiteMaps::createMapFileObject(path, m_folders));
+    // Thirty seconds for each statement of an import.
+    QVERIFY2(timer.elapsed() >= 30000 && timer.elapsed() < 60000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(warnings.warnings().size(), 3);
+    QCOMPARE(warnings.warnings().at(0),
+             QStringLiteral("Exception Occured in MHSQLiteMaps: interrupted: the statement took longer than 30000 ms"));
+    QCOMPARE(warnings.warnings().at(1), QStringLiteral("SQLite result code: %1").arg(SQLITE_INTERRUPT));
+}
+
+void TestMHSQLiteMaps::fifosAreRefusedAtOnce_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("MBTiles") << QStringLiteral("fifo.mbtiles");
+    QTest::newRow("Locus") << QStringLiteral("fifo.sqlitedb");
+}
+
+void TestMHSQLiteMaps::fifosAreRefusedAtOnce()
+{
+    QFETCH(QString, name);
+    const FifoFile fifo(m_dir.filePath(name));
+    QVERIFY(fifo.isValid());
+    WarningRecorder warnings;
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!MHSQLiteMaps::createMapFileObject(fifo.path(), m_folders));
+    QVERIFY2(timer.elapsed() < fifo.releaseAfter().count(), qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(warnings.warnings().size(), 3);
+    QCOMPARE(warnings.warnings().at(0), QStringLiteral("Exception Occured in MHSQLiteMaps: unable to open database "
+                                                       "file %1: not a regular file").arg(fifo.path()));
+    QCOMPARE(warnings.warnings().at(1), QStringLiteral("SQLite result code: %1").arg(SQLITE_CANTOPEN));
 }
 
 QTEST_GUILESS_MAIN(TestMHSQLiteMaps)

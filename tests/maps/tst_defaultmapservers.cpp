@@ -19,7 +19,7 @@ void TestDefaultMapServers::everyServerHasAnAddress_data()
     QTest::addColumn<QString>("key");
     for (const char *key : {"openstreetmap-tiles", "openstreetmap-website", "thunderforest-tiles",
                             "openseamap-tiles", "wmflabs-tiles", "osm-wms", "ombrelin-catalogue",
-                            "ombrelin-download"})
+                            "ombrelin-download", "mapsforge-download"})
         QTest::newRow(key) << QString::fromLatin1(key);
 }
 

@@ -113,8 +113,9 @@ void TestMapsforgeStyleSettings::newObject()
     QCOMPARE(settings.overlays()->parent(), &settings);
     QVERIFY(settings.getSettingsAsFlags().isEmpty());
 
+    // Nothing chosen yet: the menu's default layer with the overlays it enables.
     const auto menu = handMadeMenu();
-    QVERIFY(settings.getCategories(menu).isEmpty());
+    QCOMPARE(settings.getCategories(menu), QSet<QString>({"l", "o1"}));
     QVERIFY(settings.isInitialized());
     QCOMPARE(settings.getLayers("en"), QStringList({QString()}));
 }
@@ -144,7 +145,7 @@ void TestMapsforgeStyleSettings::categoriesOfTheSelection_data()
     QTest::addColumn<QString>("flags");
     QTest::addColumn<QStringList>("categories");
 
-    QTest::newRow("no layer") << "" << QStringList();
+    QTest::newRow("no layer: the menu's defaults") << "" << QStringList({"l", "o1"});
     QTest::newRow("layer only") << "L" << QStringList({"l"});
     QTest::newRow("one overlay") << "L,O2" << QStringList({"l", "o2"});
     QTest::newRow("both overlays") << "L,O2,O1" << QStringList({"l", "o1", "o2"});
@@ -190,7 +191,8 @@ void TestMapsforgeStyleSettings::layersOfAThemeFile()
     QCOMPARE(settings.getLayerIdForIndex(1), QStringLiteral("beta"));
     QVERIFY(settings.getLayerIdForIndex(2).isNull());
     QVERIFY(settings.getLayerIdForIndex(-1).isNull());
-    QCOMPARE(settings.getIndexForSelectedLayerId(), -1);
+    // Nothing chosen: the default layer is the one drawn.
+    QCOMPARE(settings.getIndexForSelectedLayerId(), 0);
 }
 
 void TestMapsforgeStyleSettings::overlaysOfSelectedAndOtherLayers()
@@ -229,10 +231,13 @@ void TestMapsforgeStyleSettings::editorSelection()
     QCOMPARE(entries(settings.getOverlaysForLayer(0, "en")),
              Entries({{"lights", false}, {"marks", true}}));
 
-    // A row that names no layer selects none, whatever is checked.
+    // A row that names no layer selects none, whatever is checked: the
+    // theme's defaults hold again.
     settings.updateSelectedSettings(-1);
     QVERIFY(settings.getSettingsAsFlags().isEmpty());
-    QCOMPARE(settings.getIndexForSelectedLayerId(), -1);
+    QCOMPARE(settings.getIndexForSelectedLayerId(), 0);
+    QCOMPARE(settings.getCategories(parseStyleMenu(fixture("stylemenu.xml"))),
+             QSet<QString>({"base", "alpha", "lights"}));
 }
 
 void TestMapsforgeStyleSettings::layerIdsCompareCaseSensitively()
@@ -322,6 +327,13 @@ void TestMapsforgeStyleSettings::builtInThemeCategories()
     settings.setSettingsFromFlags("standard,sports,tourism");
     QCOMPARE(settings.getCategories(menu),
              QSet<QString>({"transport", "driving", "paths", "housenumbers", "tourism", "sports"}));
+
+    // A style not edited yet draws the city layer with the overlays the theme
+    // enables: no shops, no tourism, no sports.
+    MapsforgeStyleSettings fresh;
+    fresh.setSettingsFromFlags(QString());
+    QCOMPARE(fresh.getCategories(menu), QSet<QString>({"transport", "driving", "paths", "housenumbers", "parking",
+                                                       "buildings", "amenities"}));
 }
 
 QTEST_MAIN(TestMapsforgeStyleSettings)

@@ -96,6 +96,10 @@ void TestMFOutsideFiles::regularFilesOnly()
     QCOMPARE(MFRegularFile::open(file, &reason), opens);
     QCOMPARE(file.isOpen(), opens);
     QCOMPARE(reason, error);
+    // The check by name alone, for readers that open by name, says the same.
+    QString checked;
+    QCOMPARE(MFRegularFile::check(path, &checked), opens);
+    QCOMPARE(checked, error);
 }
 
 void TestMFOutsideFiles::everyOpenerRefusesAtOnce_data()

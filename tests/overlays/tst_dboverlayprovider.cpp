@@ -1,3 +1,4 @@
+#include "FifoFile.h"
 #include "OverlayFixtures.h"
 
 #include <DBOverlayProvider.h>
@@ -12,6 +13,7 @@
 
 #include <QBuffer>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
@@ -113,6 +115,8 @@ private Q_SLOTS:
     void optionsCarryTheFilePath();
     void hostileFilesOpenOrFailCleanly_data();
     void hostileFilesOpenOrFailCleanly();
+    void computedTablesAndFifosAreRefusedAtOnce_data();
+    void computedTablesAndFifosAreRefusedAtOnce();
     void featureUnloadedBeforeDeliveryIsNeverAnnounced();
     void deletingWithQueuedPassesWaitsForThem();
     void cleanupStopsARunningPass();
@@ -277,14 +281,14 @@ void TestDBOverlayProvider::iconsStayWithinTheOverlaysBudget()
     auto provider = source();
     QVERIFY(provider->open(path, options()));
     QVERIFY(PeakMemory::reset());
-    const qint64 before = PeakMemory::residentMebibytes();
+    const qint64 before = PeakMemory::current();
     QStringList refusals;
     {
         WarningRecorder warnings;
         pass(*provider, iconsView, 12);
         refusals = warnings.warnings();
     }
-    const qint64 grown = PeakMemory::peakMebibytes() - before;
+    const qint64 grown = (PeakMemory::peak() - before) / (1024 * 1024);
     qInfo("the peak memory grew by %lld MiB", grown);
     // 64 MiB of icons at 32 bits a pixel, and what a pass needs besides.
     QVERIFY2(grown < 128, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
@@ -564,6 +568,39 @@ void TestDBOverlayProvider::hostileFilesOpenOrFailCleanly()
     QCOMPARE(QFile::exists(path), fixture != QLatin1String("missing"));
     QVERIFY(!QFile::exists(path + QStringLiteral("-journal")));
     QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
+}
+
+void TestDBOverlayProvider::computedTablesAndFifosAreRefusedAtOnce_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("generated column in info") << "hostile-generated"
+                                              << "Overlay database without the ordinary table info";
+    QTest::newRow("FIFO") << "FIFO" << "Exception Occured: unable to open database file";
+}
+
+void TestDBOverlayProvider::computedTablesAndFifosAreRefusedAtOnce()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, warning);
+    std::unique_ptr<FifoFile> fifo;
+    QString path;
+    if (fixture == QLatin1String("FIFO")) {
+        fifo = std::make_unique<FifoFile>(m_folder.filePath(QStringLiteral("fifo.overlaydb")));
+        QVERIFY(fifo->isValid());
+        path = fifo->path();
+    } else {
+        path = OverlayFixtures::copy(m_folder, fixture);
+    }
+    auto provider = source();
+    WarningRecorder warnings;
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!provider->open(path, options()));
+    // A FIFO would keep it waiting, the generated column for the statement's time limit.
+    QVERIFY2(timer.elapsed() < FifoFile::defaultReleaseAfter.count(), qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(!provider->loaded());
+    QCOMPARE(warnings.count(warning), 1);
 }
 
 void TestDBOverlayProvider::featureUnloadedBeforeDeliveryIsNeverAnnounced()

@@ -1,3 +1,4 @@
+#include "FifoFile.h"
 #include "OverlayFixtures.h"
 
 #include <DBOverlayProvider.h>
@@ -8,6 +9,7 @@
 #include <WarningRecorder.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
@@ -43,6 +45,7 @@ private Q_SLOTS:
     void unreadableInputsWriteNothing();
     void trackWithoutWaypointsGivesAnEmptyOverlay();
     void iconThatDoesNotLoadGivesAnEmptyIcon();
+    void fifosAreReadAsNeitherTrackNorIcon();
 
 private:
     /// Runs the creator on @p trackFile; the path of the new file, empty on failure.
@@ -224,6 +227,30 @@ void TestOverlayCreator::iconThatDoesNotLoadGivesAnEmptyIcon()
                                 QStringLiteral("No icon"));
     QVERIFY(!path.isEmpty());
     QCOMPARE(warnings.count(QStringLiteral("Error compressing overlay image ")), 1);
+    QCOMPARE(sqlite3({path, QStringLiteral("SELECT length(image_data) FROM images")}), QStringLiteral("0\n"));
+}
+
+void TestOverlayCreator::fifosAreReadAsNeitherTrackNorIcon()
+{
+    WarningRecorder warnings;
+    QElapsedTimer timer;
+    {
+        const FifoFile track(m_work.filePath(QStringLiteral("fifo.gpx")));
+        QVERIFY(track.isValid());
+        const QStringList before = overlayFiles();
+        timer.start();
+        bool error = false;
+        QCOMPARE(create(track.path(), QUrl::fromLocalFile(m_icon), QStringLiteral("x"), &error), QString());
+        QVERIFY2(timer.elapsed() < track.releaseAfter().count(), qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(error);
+        QCOMPARE(overlayFiles(), before);
+    }
+    const FifoFile icon(m_work.filePath(QStringLiteral("fifo.png")));
+    QVERIFY(icon.isValid());
+    timer.restart();
+    const QString path = create(m_gpx, QUrl::fromLocalFile(icon.path()), QStringLiteral("FIFO icon"));
+    QVERIFY2(timer.elapsed() < icon.releaseAfter().count(), qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(!path.isEmpty());
     QCOMPARE(sqlite3({path, QStringLiteral("SELECT length(image_data) FROM images")}), QStringLiteral("0\n"));
 }
 

@@ -31,7 +31,8 @@ private:
                               const QString &name = QString());
     QQuickItem *create(MapOverlayObject *object);
     QPoint pixel(double latitude, double longitude);
-    QImage grab();
+    /// The colour (RGB) the view shows at @p point in a picture taken now.
+    QRgb colourNow(const QPoint &point);
 
     std::unique_ptr<QQuickView> m_view;
     GlobalImageProvider *m_images = nullptr;
@@ -92,11 +93,11 @@ QPoint TestOverlayItems::pixel(double latitude, double longitude)
     return point.toPointF().toPoint();
 }
 
-QImage TestOverlayItems::grab()
+QRgb TestOverlayItems::colourNow(const QPoint &point)
 {
-    // Two frames, so that the items added last are in the picture.
-    QTest::qWait(100);
-    return m_view->grabWindow();
+    const QImage image = m_view->grabWindow();
+    const qreal ratio = image.devicePixelRatio();
+    return QColor(image.pixel(int(point.x() * ratio), int(point.y() * ratio))).rgb() & 0xffffff;
 }
 
 void TestOverlayItems::featuresAreDrawnWhereTheyBelong()
@@ -112,20 +113,15 @@ void TestOverlayItems::featuresAreDrawnWhereTheyBelong()
     QVERIFY(create(feature(5, 44.8, 10.6, 45.2, 11.2, MapOverlayObject::Shape_Polygon,
                            QStringLiteral("44.8,10.6,45.2,10.9,44.8,11.2"), QStringLiteral("#000000"),
                            QStringLiteral("#ff00ff"))));
-    const QImage image = grab();
+    // The items take their places, and the marker its image, on the next frames.
+    QTRY_COMPARE(colourNow(pixel(45, 10)), 0xff0000u);          // the marker's icon
+    QTRY_COMPARE(colourNow(pixel(45.5, 10)), 0x0000ffu);        // on the line
+    QTRY_COMPARE(colourNow(pixel(44.25, 10.75)), 0x00ff00u);    // inside the rectangle
+    QTRY_COMPARE(colourNow(pixel(44.25, 9.25)), 0xffff00u);     // inside the circle
+    QTRY_COMPARE(colourNow(pixel(44.95, 10.9)), 0xff00ffu);     // inside the polygon
+    QCOMPARE(colourNow(pixel(44.7, 9.8)), 0xffffffu);           // the map between them
     QDir().mkpath(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR));
-    image.save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/overlay-items.png"));
-
-    const qreal ratio = image.devicePixelRatio();
-    const auto colourAt = [&image, ratio](const QPoint &point) {
-        return QColor(image.pixel(int(point.x() * ratio), int(point.y() * ratio))).rgb() & 0xffffff;
-    };
-    QCOMPARE(colourAt(pixel(45, 10)), 0xff0000u);          // the marker's icon
-    QCOMPARE(colourAt(pixel(45.5, 10)), 0x0000ffu);        // on the line
-    QCOMPARE(colourAt(pixel(44.25, 10.75)), 0x00ff00u);    // inside the rectangle
-    QCOMPARE(colourAt(pixel(44.25, 9.25)), 0xffff00u);     // inside the circle
-    QCOMPARE(colourAt(pixel(44.95, 10.9)), 0xff00ffu);     // inside the polygon
-    QCOMPARE(colourAt(pixel(44.7, 9.8)), 0xffffffu);       // the map between them
+    m_view->grabWindow().save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/overlay-items.png"));
 }
 
 void TestOverlayItems::clicksOpenTheDetails()
@@ -135,6 +131,7 @@ void TestOverlayItems::clicksOpenTheDetails()
     // A feature without texts has nothing to show.
     m_view->rootObject()->setProperty("lastDetails", QVariant::fromValue<QObject *>(nullptr));
     QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, pixel(44.25, 9.25));
+    // Time for details that must not open.
     QTest::qWait(100);
     QCOMPARE(m_view->rootObject()->property("lastDetails").value<QObject *>(), nullptr);
 }
@@ -143,12 +140,8 @@ void TestOverlayItems::unloadedFeaturesLeaveOrNeverCome()
 {
     m_features.at(2)->unload();
     m_features.at(0)->unload();
-    const QImage image = grab();
-    const qreal ratio = image.devicePixelRatio();
-    const QPoint rectangle = pixel(44.25, 10.75) * ratio;
-    const QPoint marker = pixel(45, 10) * ratio;
-    QCOMPARE(QColor(image.pixel(rectangle)).rgb() & 0xffffff, 0xffffffu);
-    QCOMPARE(QColor(image.pixel(marker)).rgb() & 0xffffff, 0xffffffu);
+    QTRY_COMPARE(colourNow(pixel(44.25, 10.75)), 0xffffffu);
+    QTRY_COMPARE(colourNow(pixel(45, 10)), 0xffffffu);
     // A feature unloaded before its item would be made gets none.
     MapOverlayObject *late = feature(6, 44, 10.5, 44.5, 11, MapOverlayObject::Shape_Rectangle, QString(),
                                      QStringLiteral("#000000"), QStringLiteral("#00ff00"));

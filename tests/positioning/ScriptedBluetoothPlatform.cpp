@@ -140,7 +140,15 @@ public:
 
     void connectToDevice() override
     {
-        later(this, [this] {
+        QMutexLocker locker(&m_platform->m_mutex);
+        const QLowEnergyController::Error error =
+            m_platform->m_connectionErrors.value(m_device.address, QLowEnergyController::NoError);
+        locker.unlock();
+        later(this, [this, error] {
+            if (error != QLowEnergyController::NoError) {
+                Q_EMIT this->error(error);
+                return;
+            }
             m_connected = true;
             Q_EMIT connected();
         });
@@ -265,6 +273,12 @@ void ScriptedBluetoothPlatform::dropLinks(const QString &address)
         if (link->address() == address)
             link->disconnectFromDevice();
     }
+}
+
+void ScriptedBluetoothPlatform::setConnectionError(const QString &address, QLowEnergyController::Error error)
+{
+    QMutexLocker locker(&m_mutex);
+    m_connectionErrors.insert(address, error);
 }
 
 void ScriptedBluetoothPlatform::holdServiceDiscoveries(bool hold)

@@ -57,6 +57,12 @@ public:
     void notify(const QString &address, const QBluetoothUuid &characteristic, const QByteArray &value);
     /// The device at @p address drops every link.
     void dropLinks(const QString &address);
+    /**
+     * Links to the device at @p address that connect from now on fail with
+     * @p error, as Qt reports it: the error alone, no disconnected()
+     * (NoError: they connect).
+     */
+    void setConnectionError(const QString &address, QLowEnergyController::Error error);
 
     /**
      * While held, links keep their service discoveries instead of reporting
@@ -100,6 +106,7 @@ private:
     bool m_discoveryKeepsRunning = false;
     QHash<QString, QList<QByteArray>> m_writes;
     QHash<QString, int> m_linksMade;
+    QHash<QString, QLowEnergyController::Error> m_connectionErrors;
     /// Services with notifications on, and live links; members only while their objects live.
     QSet<ScriptedLeService *> m_notifying;
     QSet<ScriptedLeLink *> m_links;

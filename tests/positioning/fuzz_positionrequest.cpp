@@ -1,6 +1,8 @@
-// libFuzzer entry point over the position server's request line reader: any
-// bytes give no answer, a failure or a position within the protocol's
-// ranges, and every answer is a complete reply with a JSON body.
+// libFuzzer entry point over the position server's request reader: the first
+// line of the input is the request line, the others its header lines. Any
+// bytes give no answer, a failure, a refusal of a web page's request or a
+// position within the protocol's ranges, and every answer is a complete
+// reply with a JSON body, readable by pages unless it is a refusal.
 
 #include "PositionRequest.h"
 
@@ -36,22 +38,36 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     // Raw data has no terminating zero, so that a read past the end shows.
-    const QByteArray line = QByteArray::fromRawData(reinterpret_cast<const char *>(data), int(size));
-    const PositionRequest request = PositionRequest::fromRequestLine(line);
+    const QByteArray input = QByteArray::fromRawData(reinterpret_cast<const char *>(data), int(size));
+    const int lineEnd = input.indexOf('\n');
+    const QByteArray line = lineEnd < 0 ? input : QByteArray::fromRawData(input.constData(), lineEnd + 1);
+    bool fromWebPage = false;
+    if (lineEnd >= 0 && PositionRequest::hasHeaders(line)) {
+        for (int start = lineEnd + 1; start < input.size();) {
+            const int end = input.indexOf('\n', start);
+            const int length = (end < 0 ? input.size() : end + 1) - start;
+            fromWebPage |= PositionRequest::isFromWebPage(QByteArray::fromRawData(input.constData() + start, length));
+            start += length;
+        }
+    }
+    PositionRequest request = PositionRequest::fromRequestLine(line);
+    if (request.outcome() != PositionRequest::NotAGetRequest && fromWebPage)
+        request = PositionRequest::refusal();
     const QByteArray reply = request.reply();
     if (request.outcome() == PositionRequest::NotAGetRequest) {
         check(reply.isEmpty());
         return 0;
     }
 
-    static const QByteArray head = "HTTP/1.0 200 Ok\r\nContent-Type: application/json; charset=\"utf-8\"\r\n"
-                                   "Access-Control-Allow-Origin: *\r\n\r\n";
+    static const QByteArray contentType = "HTTP/1.0 200 Ok\r\nContent-Type: application/json; charset=\"utf-8\"\r\n";
+    const QByteArray head = contentType
+        + (request.outcome() == PositionRequest::Refused ? "\r\n" : "Access-Control-Allow-Origin: *\r\n\r\n");
     check(reply.startsWith(head));
     const QJsonDocument body = QJsonDocument::fromJson(reply.mid(head.size()));
     check(body.isObject());
     const QString result = body.object().value(QStringLiteral("result")).toString();
 
-    if (request.outcome() == PositionRequest::Failed) {
+    if (request.outcome() != PositionRequest::Accepted) {
         check(result == QLatin1String("error") && !request.errorMessage().isEmpty());
         return 0;
     }

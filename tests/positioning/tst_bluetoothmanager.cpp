@@ -179,10 +179,42 @@ private Q_SLOTS:
         QSignalSpy searching(m_manager.get(), &BluetoothManager::isSearchingChanged);
         Q_EMIT m_manager->startDeviceDiscovery(false);
         QTRY_COMPARE(searching.count(), 2);
+        // Time for a second link that must not be made.
         QTest::qWait(200);
         QCOMPARE(m_platform->linksMade(belt.address), 1);
         QVERIFY(m_platform->isNotifying(belt.address));
         QVERIFY(item(belt.name)->isConnected());
+    }
+
+    void failedLinkIsPairedAgainByTheNextDiscovery()
+    {
+        const Device belt = ScriptedBluetoothPlatform::heartRateBelt();
+        storePaired(database(), belt, BluetoothDeviceItem::DeviceType_HeartRate);
+        m_platform->setDevicesInRange({belt});
+        m_platform->setConnectionError(belt.address, QLowEnergyController::ConnectionError);
+        startManager();
+        QSignalSpy reachability(item(belt.name), &BluetoothDeviceItem::isConnectedChanged);
+        // Recording first, so that switching Bluetooth on makes the one discovery.
+        m_recording->manager()->startRecording(&m_recording->track);
+        GlobalSettings::getInstance()->set_enableBluetooth(true);
+
+        // Found, then out of reach again once its link has failed.
+        QTRY_COMPARE(reachability.count(), 2);
+        QCOMPARE(reachability.first().first().toBool(), true);
+        QCOMPARE(reachability.last().first().toBool(), false);
+        QVERIFY(!item(belt.name)->isConnected());
+        QVERIFY(item(belt.name)->isPaired());
+        QCOMPARE(m_platform->linksMade(belt.address), 1);
+        QTRY_VERIFY(!m_manager->isSearching());
+
+        // In reach again: the next discovery pairs it anew, and it reports.
+        m_platform->setConnectionError(belt.address, QLowEnergyController::NoError);
+        Q_EMIT m_manager->startDeviceDiscovery(false);
+        QTRY_VERIFY(m_platform->isNotifying(belt.address));
+        QCOMPARE(m_platform->linksMade(belt.address), 2);
+        QTRY_VERIFY(item(belt.name)->isConnected());
+        m_platform->notify(belt.address, HeartRateMeasurement, heartRate(64));
+        QTRY_COMPARE(recordPoint(), QStringLiteral("64|0"));
     }
 
     void disconnectAndStopOfRecording()

@@ -208,6 +208,7 @@ private:
         for (int i = 0; i < points; ++i) {
             recordPoint();
             between();
+            // Lets the sensor thread run between the points; the result does not depend on it.
             QTest::qWait(1);
         }
     }

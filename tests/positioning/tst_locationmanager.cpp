@@ -67,6 +67,8 @@ private Q_SLOTS:
     void stateTable_data();
     void stateTable();
     void sourceErrorStopsEverything();
+    void sourceChangeKeepsWhatRuns_data();
+    void sourceChangeKeepsWhatRuns();
     void firstPointAndSteps();
     void recordingFilter_data();
     void recordingFilter();
@@ -82,6 +84,8 @@ private Q_SLOTS:
 private:
     /// Chooses the scripted source and returns it.
     ScriptedPositionSource *useScriptedSource();
+    /// Calls the manager's operation @p call; startRecording records into the fixture's track.
+    void apply(const QString &call);
 
     QTemporaryDir m_home;
     std::unique_ptr<RecordingFixture> m_fixture;
@@ -114,6 +118,14 @@ ScriptedPositionSource *TestLocationManager::useScriptedSource()
     if (!m_manager->setGeoSource(QStringLiteral("ombrelin-scripted")))
         return nullptr;
     return m_manager->findChildren<ScriptedPositionSource *>().last();
+}
+
+void TestLocationManager::apply(const QString &call)
+{
+    if (call == QLatin1String("startRecording"))
+        m_manager->startRecording(&m_fixture->track);
+    else
+        QVERIFY(QMetaObject::invokeMethod(m_manager, call.toLatin1().constData()));
 }
 
 void TestLocationManager::withoutSourceNothingStarts_data()
@@ -265,12 +277,6 @@ void TestLocationManager::stateTable()
 
     ScriptedPositionSource *source = useScriptedSource();
     QVERIFY(source);
-    const auto apply = [this](const QString &call) {
-        if (call == QLatin1String("startRecording"))
-            m_manager->startRecording(&m_fixture->track);
-        else
-            QVERIFY(QMetaObject::invokeMethod(m_manager, call.toLatin1().constData()));
-    };
     for (const QString &call : before)
         apply(call);
     source->startCount = source->stopCount = 0;
@@ -304,6 +310,65 @@ void TestLocationManager::sourceErrorStopsEverything()
     // Recording has ended with it.
     source->deliver(fix(origin, start));
     QCOMPARE(m_fixture->pointsInMemory(), 0);
+}
+
+void TestLocationManager::sourceChangeKeepsWhatRuns_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+
+    const QString scripted = QStringLiteral("ombrelin-scripted");
+    const QString track = QStringLiteral("startTracking");
+    const QString record = QStringLiteral("startRecording");
+    QTest::newRow("idle: the new source waits") << QStringList{} << scripted << QString();
+    QTest::newRow("tracking goes on") << QStringList{track} << scripted << QString();
+    QTest::newRow("recording goes on") << QStringList{record} << scripted << QString();
+    QTest::newRow("both go on") << QStringList{track, record} << scripted << QString();
+    QTest::newRow("tracking ends without a source") << QStringList{track} << "no-such-plugin" << noSourceMessage;
+    QTest::newRow("recording ends without a source") << QStringList{record} << "no-such-plugin" << noSourceMessage;
+    QTest::newRow("tracking ends, told only of the port")
+        << QStringList{track} << "webserver_source"
+        << "Error while starting position webserver. The port 'abc' is not a valid port.";
+    QTest::newRow("idle, told only of the port")
+        << QStringList{} << "webserver_source"
+        << "Error while starting position webserver. The port 'abc' is not a valid port.";
+}
+
+void TestLocationManager::sourceChangeKeepsWhatRuns()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    GlobalSettings::getInstance()->set_gpsCOMPort(QStringLiteral("abc"));
+    ScriptedPositionSource *old = useScriptedSource();
+    QVERIFY(old);
+    for (const QString &call : before)
+        apply(call);
+    const bool running = !before.isEmpty();
+    QSignalSpy errors(m_manager, &AbstractLocationManager::locationError);
+
+    const bool made = m_manager->setGeoSource(name);
+    QCOMPARE(made, message.isEmpty());
+    // The old source has let go of what it held before the new one starts.
+    QCOMPARE(old->stopCount, running ? 1 : 0);
+    QCOMPARE(errors.count(), message.isEmpty() ? 0 : 1);
+    if (!made) {
+        QCOMPARE(errors.first().first().toString(), message);
+        // Nothing claims to run without a source.
+        QVERIFY(!m_manager->isTracking());
+        QVERIFY(!m_manager->isRecording());
+        return;
+    }
+
+    ScriptedPositionSource *current = m_manager->findChildren<ScriptedPositionSource *>().last();
+    QVERIFY(current != old);
+    QCOMPARE(current->startCount, running ? 1 : 0);
+    QCOMPARE(m_manager->isTracking(), before.contains(QStringLiteral("startTracking")));
+    QCOMPARE(m_manager->isRecording(), before.contains(QStringLiteral("startRecording")));
+    current->deliver(fix(origin, start));
+    QCOMPARE(m_manager->lastPosition(), origin);
+    QCOMPARE(m_fixture->pointsInMemory(), m_manager->isRecording() ? 1 : 0);
 }
 
 void TestLocationManager::firstPointAndSteps()

@@ -24,6 +24,7 @@ QString describe(const PositionRequest &request)
     case PositionRequest::NotAGetRequest:
         return QStringLiteral("no answer");
     case PositionRequest::Failed:
+    case PositionRequest::Refused:
         return request.errorMessage();
     case PositionRequest::Accepted:
         break;

@@ -112,7 +112,7 @@ void TestRecordPositions::killedWhileFedOverHttp()
     QTcpSocket inFlight;
     inFlight.connectToHost(QHostAddress::LocalHost, port);
     QVERIFY(inFlight.waitForConnected(5000));
-    inFlight.write(QStringLiteral("GET /?lat=1&lon=1&ts=%1 HTTP/1.1\r\n").arg(1622541600 + requests).toLatin1());
+    inFlight.write(QStringLiteral("GET /?lat=1&lon=1&ts=%1 HTTP/1.1\r\n\r\n").arg(1622541600 + requests).toLatin1());
     inFlight.waitForBytesWritten(1000);
     QThread::usleep(random.bounded(3000));
     recorder->kill();

@@ -67,6 +67,7 @@ private Q_SLOTS:
     void replay_data();
     void replay();
     void damagedStream();
+    void timeGoingBackIsLoggedOncePerStart();
     void unpluggedReceiverStopsRecordingOnce();
     void sameReceiverCanBeChosenAgain();
 
@@ -159,6 +160,7 @@ void TestSerialPositionSource::replay()
     source.startUpdates();
     for (const QByteArray &block : epochBlocks(nmea)) {
         QVERIFY(pty.feed(block));
+        // One epoch a write, as a receiver sends them; the result does not depend on it.
         QTest::qWait(5);
     }
     QTRY_COMPARE_WITH_TIMEOUT(positions.count(), epochs.size(), 5000);
@@ -190,6 +192,7 @@ void TestSerialPositionSource::damagedStream()
     QVERIFY(pty.feed(broken.join()));
     // Epoch 2 arrives in two writes, cut inside its RMC.
     QVERIFY(pty.feed(blocks.at(2).left(20)));
+    // Lets the first part arrive on its own; the result does not depend on it.
     QTest::qWait(50);
     QVERIFY(pty.feed(blocks.at(2).mid(20)));
     QVERIFY(pty.feed(QByteArray(5000, 'A') + '\n'));
@@ -197,11 +200,59 @@ void TestSerialPositionSource::damagedStream()
         QVERIFY(pty.feed(blocks.at(i)));
 
     QTRY_COMPARE_WITH_TIMEOUT(positions.count(), 5, 5000);
+    // Time for a position that must not come.
     QTest::qWait(100);
     QCOMPARE(positions.count(), 5);
     const int delivered[] = {0, 2, 3, 4, 5};
     for (int i = 0; i < 5; ++i)
         comparePosition(positions.at(i).first().value<QGeoPositionInfo>(), epochs.at(delivered[i]));
+}
+
+void TestSerialPositionSource::timeGoingBackIsLoggedOncePerStart()
+{
+    const QByteArray nmea = replayFor(m_fixtures, 8);
+    QVERIFY(!nmea.isEmpty());
+    const QVector<NmeaFixtures::Epoch> epochs = NmeaFixtures::readEpochs(nmea);
+    const QList<QByteArray> blocks = epochBlocks(nmea);
+    QCOMPARE(blocks.size(), 8);
+    const auto feed = [&blocks](PtyPair &pty, int from, int to) {
+        for (int i = from; i < to; ++i) {
+            if (!pty.feed(blocks.at(i)))
+                return false;
+            QTest::qWait(5);
+        }
+        return true;
+    };
+
+    PtyPair pty;
+    QVERIFY(pty.isReady());
+    SerialPositionSource source(115200, pty.sourcePath());
+    QSignalSpy positions(&source, &QGeoPositionInfoSource::positionUpdated);
+    ThreadSafeMessages log;
+    const QString told = QStringLiteral("serialnmea: The receiver's time went back from %1 to %2: Qt's NMEA reader "
+                                        "drops its positions until their time is later than %1");
+    source.startUpdates();
+    QVERIFY(feed(pty, 0, 4));
+    QTRY_COMPARE_WITH_TIMEOUT(positions.count(), 4, 5000);
+
+    // The walk replayed once more: dropped, and said once; then the walk goes on.
+    QVERIFY(feed(pty, 0, 4));
+    QVERIFY(feed(pty, 4, 6));
+    QTRY_COMPARE_WITH_TIMEOUT(positions.count(), 6, 5000);
+    QCOMPARE(log.all(), QStringList{told.arg(epochs.at(3).time.toString(Qt::ISODate),
+                                             epochs.at(0).time.toString(Qt::ISODate))});
+
+    // Started again, the source says it again.
+    source.stopUpdates();
+    source.startUpdates();
+    QVERIFY(feed(pty, 1, 3));
+    QVERIFY(feed(pty, 6, 8));
+    QTRY_COMPARE_WITH_TIMEOUT(positions.count(), 8, 5000);
+    QCOMPARE(log.all().size(), 2);
+    QCOMPARE(log.all().last(), told.arg(epochs.at(5).time.toString(Qt::ISODate),
+                                        epochs.at(1).time.toString(Qt::ISODate)));
+    for (int i = 0; i < 8; ++i)
+        comparePosition(positions.at(i).first().value<QGeoPositionInfo>(), epochs.at(i));
 }
 
 void TestSerialPositionSource::unpluggedReceiverStopsRecordingOnce()
@@ -241,6 +292,7 @@ void TestSerialPositionSource::unpluggedReceiverStopsRecordingOnce()
     QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 2, 5000);
     QCOMPARE(errors.last().first(), errors.first().first());
     QVERIFY(!manager->isTracking());
+    // Time for an error that must not come.
     QTest::qWait(100);
     QCOMPARE(errors.count(), 2);
 

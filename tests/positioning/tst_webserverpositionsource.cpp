@@ -1,6 +1,7 @@
 // The HTTP position server as a real QTcpServer on loopback, talked to by raw
-// TCP clients: exact replies, request lines in pieces and packets, clients
-// cut off, the connection limit, a taken port, and random bytes.
+// TCP clients: exact replies, request lines in pieces and packets, requests
+// that web pages make browsers send, clients cut off, slow clients, the
+// connection limit, a taken port, and random bytes.
 
 #include "PositioningTestSupport.h"
 
@@ -16,6 +17,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -25,6 +27,7 @@ namespace {
 
 const QByteArray okReply = PositionRequest::fromRequestLine("GET /?lat=0&lon=0&ts=0").reply();
 const QByteArray missingReply = PositionRequest::fromRequestLine("GET /").reply();
+const QByteArray refusalReply = PositionRequest::refusal().reply();
 
 /// A port nobody listens on at the moment.
 quint16 freePort()
@@ -52,10 +55,7 @@ public:
     /// Everything the server sends until it closes the connection, or what came within @p msec.
     QByteArray receiveUntilClosed(int msec = 5000)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (m_socket.state() != QAbstractSocket::UnconnectedState && timer.elapsed() < msec)
-            QTest::qWait(5);
+        QTest::qWaitFor([this] { return m_socket.state() == QAbstractSocket::UnconnectedState; }, msec);
         m_received += m_socket.readAll();
         return m_received;
     }
@@ -100,6 +100,10 @@ private Q_SLOTS:
     void answersExactly();
     void lineInTwoPackets();
     void everyLineOfAPacketIsHandled();
+    void webPagesCannotPostPositions_data();
+    void webPagesCannotPostPositions();
+    void requestHeadIsBounded();
+    void slowClientsMeetTheDeadline();
     void clientsAreCutOff_data();
     void clientsAreCutOff();
     void longestLineIsTaken();
@@ -109,6 +113,8 @@ private Q_SLOTS:
     void takenPortIsReported_data();
     void takenPortIsReported();
     void managerUsesTheServer();
+    void serverChosenWhileTrackingAnswersAtOnce_data();
+    void serverChosenWhileTrackingAnswersAtOnce();
     void randomBytesLeaveTheServerAnswering();
 
 private:
@@ -130,8 +136,9 @@ void TestWebserverPositionSource::answersExactly_data()
     QTest::newRow("position") << QByteArray("GET /?lat=1&lon=2&ts=3 HTTP/1.1\r\nHost: x\r\n\r\n") << okReply << 1;
     QTest::newRow("missing value") << QByteArray("GET /pos HTTP/1.1\r\n\r\n") << missingReply << 0;
     QTest::newRow("value out of range")
-        << QByteArray("GET /?lat=91&lon=2&ts=3 HTTP/1.1\r\n")
+        << QByteArray("GET /?lat=91&lon=2&ts=3 HTTP/1.1\r\n\r\n")
         << PositionRequest::fromRequestLine("GET /?lat=91&lon=2&ts=3").reply() << 0;
+    QTest::newRow("no version, no headers") << QByteArray("GET /?lat=1&lon=2&ts=3\n") << okReply << 1;
 }
 
 void TestWebserverPositionSource::answersExactly()
@@ -158,9 +165,13 @@ void TestWebserverPositionSource::lineInTwoPackets()
     ServerFixture fixture;
     Client client(fixture.port);
     client.send("GET /?lat=1&lo");
+    // Time for a position that must not come from half a line.
     QTest::qWait(50);
     QCOMPARE(fixture.positions.count(), 0);
-    client.send("n=2&ts=3 HTTP/1.1\r\n");
+    client.send("n=2&ts=3 HTTP/1.1\r\nHost: x\r\n");
+    QTest::qWait(50);
+    QCOMPARE(fixture.positions.count(), 0);
+    client.send("\r\n");
     QCOMPARE(client.receiveUntilClosed(), okReply);
     QCOMPARE(fixture.positions.count(), 1);
 }
@@ -169,11 +180,99 @@ void TestWebserverPositionSource::everyLineOfAPacketIsHandled()
 {
     ServerFixture fixture;
     Client client(fixture.port);
-    client.send("OPTIONS / HTTP/1.1\r\nGET /?lat=1&lon=2&ts=3 HTTP/1.1\r\nGET /?lat=5&lon=6&ts=7 HTTP/1.1\r\n");
+    client.send("OPTIONS / HTTP/1.1\r\nHost: x\r\n\r\nGET /?lat=1&lon=2&ts=3 HTTP/1.1\r\n\r\n"
+                "GET /?lat=5&lon=6&ts=7 HTTP/1.1\r\n\r\n");
     // One answered request per connection: the first GET.
     QCOMPARE(client.receiveUntilClosed(), okReply);
     QCOMPARE(fixture.positions.count(), 1);
     QCOMPARE(fixture.positions.first().first().value<QGeoPositionInfo>().coordinate(), QGeoCoordinate(1, 2));
+}
+
+void TestWebserverPositionSource::webPagesCannotPostPositions_data()
+{
+    QTest::addColumn<QByteArray>("headers");
+    QTest::addColumn<bool>("fromWebPage");
+    QTest::newRow("a program") << QByteArray("Host: 127.0.0.1\r\nUser-Agent: logger/1.0\r\n") << false;
+    QTest::newRow("an address typed into the browser") << QByteArray("Sec-Fetch-Site: none\r\n") << false;
+    QTest::newRow("a page of the server itself") << QByteArray("Sec-Fetch-Site: same-origin\r\n") << false;
+    QTest::newRow("fetch() of another site")
+        << QByteArray("Host: 127.0.0.1\r\nOrigin: https://any.site\r\nSec-Fetch-Site: cross-site\r\n") << true;
+    QTest::newRow("an opaque origin") << QByteArray("origin: null\r\n") << true;
+    QTest::newRow("an image of another site") << QByteArray("Sec-Fetch-Site: cross-site\r\n") << true;
+    QTest::newRow("a site next door") << QByteArray("sec-fetch-site:  Same-Site \r\n") << true;
+}
+
+void TestWebserverPositionSource::webPagesCannotPostPositions()
+{
+    QFETCH(QByteArray, headers);
+    QFETCH(bool, fromWebPage);
+    ServerFixture fixture;
+    Client client(fixture.port);
+    client.send("GET /?lat=1&lon=2&ts=3 HTTP/1.1\r\n" + headers + "\r\n");
+    const QByteArray reply = client.receiveUntilClosed();
+    QCOMPARE(reply, fromWebPage ? refusalReply : okReply);
+    QCOMPARE(fixture.positions.count(), fromWebPage ? 0 : 1);
+    // Only a program's answer may be read by pages.
+    QCOMPARE(reply.contains("Access-Control-Allow-Origin: *\r\n"), !fromWebPage);
+    if (fromWebPage)
+        QVERIFY(reply.endsWith(R"({"error":-1,"error_message":"Positions are not taken from web pages.","result":"error"})"));
+}
+
+void TestWebserverPositionSource::requestHeadIsBounded()
+{
+    ServerFixture fixture;
+    Client client(fixture.port);
+    client.send("GET /?lat=1&lon=2&ts=3 HTTP/1.1\r\n");
+    const QByteArray header = "X-Padding: " + QByteArray(1000, 'x') + "\r\n";
+    for (int sent = 0; sent <= PositionTcpServer::maxRequestHeadLength && client.isConnected(); sent += header.size())
+        client.send(header);
+    QVERIFY(client.isClosedByServer(5000));
+    QCOMPARE(client.receiveUntilClosed(), QByteArray());
+    QCOMPARE(fixture.positions.count(), 0);
+}
+
+void TestWebserverPositionSource::slowClientsMeetTheDeadline()
+{
+    ServerFixture fixture;
+    const int deadline = 4000;
+    fixture.server()->setRequestDeadline(deadline);
+    // Every connection trickles a byte at a time, far more often than the idle timeout.
+    std::vector<std::unique_ptr<QTcpSocket>> slow;
+    for (int i = 0; i < PositionTcpServer::maxConnections; ++i) {
+        slow.push_back(std::make_unique<QTcpSocket>());
+        slow.back()->connectToHost(QHostAddress::LocalHost, fixture.port);
+        QVERIFY(slow.back()->waitForConnected(5000));
+    }
+    const QByteArray request = "GET /?lat=1&lon=2&ts=3 HTTP/1.1\r\nX-Slow: ";
+    int sent = 0;
+    QTimer trickle;
+    QObject::connect(&trickle, &QTimer::timeout, [&] {
+        for (const auto &socket : slow) {
+            if (socket->state() == QAbstractSocket::ConnectedState)
+                socket->write(request.mid(sent % request.size(), 1));
+        }
+        ++sent;
+    });
+    trickle.start(100);
+    QTRY_COMPARE(fixture.server()->findChildren<QTcpSocket *>().size(), PositionTcpServer::maxConnections);
+    const auto open = [&] {
+        return int(std::count_if(slow.cbegin(), slow.cend(), [](const std::unique_ptr<QTcpSocket> &socket) {
+            return socket->state() == QAbstractSocket::ConnectedState;
+        }));
+    };
+
+    // While every place is held, a sender still gets its answer: the slow client open longest makes room.
+    Client sender(fixture.port);
+    sender.send("GET /?lat=1&lon=2&ts=3 HTTP/1.1\r\nHost: x\r\n\r\n");
+    QCOMPARE(sender.receiveUntilClosed(), okReply);
+    QCOMPARE(fixture.positions.count(), 1);
+    QCOMPARE(open(), PositionTcpServer::maxConnections - 1);
+
+    // The others are cut off at their deadline, however steadily they send.
+    QTRY_COMPARE_WITH_TIMEOUT(open(), 0, deadline + 10000);
+    QVERIFY(sent > 0);
+    QTRY_COMPARE(fixture.server()->findChildren<QTcpSocket *>().size(), 0);
+    QCOMPARE(fixture.positions.count(), 1);
 }
 
 void TestWebserverPositionSource::clientsAreCutOff_data()
@@ -190,17 +289,17 @@ void TestWebserverPositionSource::clientsAreCutOff()
 {
     QFETCH(QByteArray, sent);
     ServerFixture fixture;
-    fixture.server()->setIdleTimeout(300);
+    // An overlong line is cut off at once, long before the idle timeout,
+    // however slowly a busy machine runs; an idle client at the timeout.
+    const bool overlong = sent.size() > PositionTcpServer::maxRequestLineLength;
+    fixture.server()->setIdleTimeout(overlong ? 60000 : 300);
     Client client(fixture.port);
     if (!sent.isEmpty())
         client.send(sent);
-    QElapsedTimer timer;
-    timer.start();
-    QVERIFY(client.isClosedByServer(5000));
+    QVERIFY2(client.isClosedByServer(overlong ? 20000 : 5000),
+             overlong ? "an overlong line waits for the idle timeout" : "an idle client is not cut off");
     QCOMPARE(client.receiveUntilClosed(), QByteArray());
     QCOMPARE(fixture.positions.count(), 0);
-    if (sent.size() > PositionTcpServer::maxRequestLineLength)
-        QVERIFY2(timer.elapsed() < 250, "an overlong line waits for the idle timeout");
     // Nothing of the client is left on the server.
     QTRY_COMPARE(fixture.server()->findChildren<QTcpSocket *>().size(), 0);
 }
@@ -224,15 +323,23 @@ void TestWebserverPositionSource::connectionLimit()
         idle.push_back(std::make_unique<Client>(fixture.port));
     QTRY_COMPARE(fixture.server()->findChildren<QTcpSocket *>().size(), PositionTcpServer::maxConnections);
 
+    // One more takes the place of the connection open longest without a request.
     Client oneTooMany(fixture.port);
-    QVERIFY(oneTooMany.isClosedByServer(5000));
+    QVERIFY(idle.front()->isClosedByServer(5000));
+    QTRY_COMPARE(fixture.server()->findChildren<QTcpSocket *>().size(), PositionTcpServer::maxConnections);
+    for (std::size_t i = 1; i < idle.size(); ++i)
+        QVERIFY(idle.at(i)->isConnected());
+    oneTooMany.send("GET /?lat=1&lon=2&ts=3\r\n");
+    QCOMPARE(oneTooMany.receiveUntilClosed(), okReply);
 
-    // A freed place takes a new client again.
+    // A freed place takes a new client again, without displacing anyone.
     idle.pop_back();
-    QTRY_COMPARE(fixture.server()->findChildren<QTcpSocket *>().size(), PositionTcpServer::maxConnections - 1);
+    QTRY_COMPARE(fixture.server()->findChildren<QTcpSocket *>().size(), PositionTcpServer::maxConnections - 2);
     Client next(fixture.port);
     next.send("GET /?lat=1&lon=2&ts=3\r\n");
     QCOMPARE(next.receiveUntilClosed(), okReply);
+    for (std::size_t i = 1; i < idle.size(); ++i)
+        QVERIFY(idle.at(i)->isConnected());
 }
 
 void TestWebserverPositionSource::sourceInterface()
@@ -246,6 +353,7 @@ void TestWebserverPositionSource::sourceInterface()
     QCOMPARE(source.updateInterval(), interval);
     source.requestUpdate();
     source.requestUpdate(100);
+    // Longer than the requested timeout, for an update or a timeout that must not come.
     QTest::qWait(150);
     QCOMPARE(positions.count(), 0);
     QCOMPARE(timeouts.count(), 0);
@@ -346,13 +454,51 @@ void TestWebserverPositionSource::managerUsesTheServer()
     manager->startRecording(&fixture.track);
     for (int i = 0; i < 3; ++i) {
         Client client(port);
-        client.send(QStringLiteral("GET /?lat=48.2%1&lon=16.3&ts=%2&alt=171 HTTP/1.1\r\n").arg(i).arg(1000 + i).toLatin1());
+        client.send(QStringLiteral("GET /?lat=48.2%1&lon=16.3&ts=%2&alt=171 HTTP/1.1\r\n\r\n").arg(i).arg(1000 + i).toLatin1());
         QCOMPARE(client.receiveUntilClosed(), okReply);
         // Stored by the time the answer is out.
         QCOMPARE(fixture.storedPoints().size(), i + 1);
     }
     QCOMPARE(fixture.storedPoints().last(), QStringLiteral("48.22|16.3|171|1002000"));
     QCOMPARE(manager->getLastPosition(), QGeoCoordinate(48.22, 16.3, 171));
+}
+
+void TestWebserverPositionSource::serverChosenWhileTrackingAnswersAtOnce_data()
+{
+    QTest::addColumn<bool>("samePort");
+    QTest::newRow("another port") << false;
+    QTest::newRow("the same port, chosen again") << true;
+}
+
+void TestWebserverPositionSource::serverChosenWhileTrackingAnswersAtOnce()
+{
+    QFETCH(bool, samePort);
+    RecordingFixture fixture;
+    LocationManager *manager = fixture.manager();
+    GlobalSettings *settings = GlobalSettings::getInstance();
+    const quint16 first = freePort();
+    settings->set_gpsCOMPort(QString::number(first));
+    QVERIFY(manager->setGeoSource(QStringLiteral("webserver_source")));
+    manager->startTracking();
+    QVERIFY(Client(first).isConnected());
+
+    // Chosen anew while the position is followed, as the settings page does.
+    const quint16 port = samePort ? first : freePort();
+    settings->set_gpsCOMPort(QString::number(port));
+    QSignalSpy messages(manager, &AbstractLocationManager::locationError);
+    QVERIFY(manager->setGeoSource(QStringLiteral("webserver_source")));
+    Client client(port);
+    QVERIFY(client.isConnected());
+    client.send("GET /?lat=47.1&lon=15.4&ts=1700000000 HTTP/1.1\r\n\r\n");
+    QCOMPARE(client.receiveUntilClosed(), okReply);
+    // The new source's server answered: its position is the manager's.
+    QTRY_COMPARE(manager->lastPosition(), QGeoCoordinate(47.1, 15.4));
+    QVERIFY(manager->isTracking());
+    if (!samePort)
+        QVERIFY(!Client(first).isConnected());
+    QCOMPARE(messages.count(), 0);
+    manager->stopTracking();
+    QVERIFY(!Client(port).isConnected());
 }
 
 void TestWebserverPositionSource::randomBytesLeaveTheServerAnswering()
@@ -405,6 +551,7 @@ void TestWebserverPositionSource::randomBytesLeaveTheServerAnswering()
             socket->waitForBytesWritten(1000);
             bytesSent += chunk.size();
             ++chunks;
+            // Lets the source read between the chunks; the result does not depend on it.
             QTest::qWait(0);
         }
         // Some clients stay a while, the others go at once.
@@ -423,7 +570,7 @@ void TestWebserverPositionSource::randomBytesLeaveTheServerAnswering()
     }
 
     Client client(fixture.port);
-    client.send("GET /?lat=1&lon=2&ts=3 HTTP/1.1\r\n");
+    client.send("GET /?lat=1&lon=2&ts=3 HTTP/1.1\r\n\r\n");
     QCOMPARE(client.receiveUntilClosed(), okReply);
     QTRY_COMPARE_WITH_TIMEOUT(fixture.server()->findChildren<QTcpSocket *>().size(), 0, 5000);
 }

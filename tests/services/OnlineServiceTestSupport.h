@@ -60,3 +60,32 @@ inline QList<ServerFailure> serverFailures()
         {"not JSON", Response::withBody("text/html", "<html>busy</html>")},
     };
 }
+
+Q_DECLARE_METATYPE(LoopbackHttpServer::Response)
+
+/// A reply beyond a service's body limit, by name: announced, or only found out while it arrives.
+struct OversizedReply
+{
+    const char *name;
+    LoopbackHttpServer::Response response;
+};
+
+/**
+ * Replies of @p limit + 1 MiB bytes, which would read as the JSON document
+ * @p document (padded with blanks) if nothing stopped them: with a
+ * Content-Length, without one, and gzip-coded so that 256 MiB inflate from a
+ * few hundred kilobytes.
+ */
+inline QList<OversizedReply> oversizedReplies(qint64 limit, const QByteArray &document)
+{
+    using Response = LoopbackHttpServer::Response;
+    const QByteArray body = QByteArray(int(limit + 1024 * 1024), ' ') + document;
+    Response withLength = Response::withBody("application/json", body);
+    Response withoutLength = withLength;
+    withoutLength.sendContentLength = false;
+    return {
+        {"announced length", withLength},
+        {"no length", withoutLength},
+        {"gzip bomb", Response::gzipped("application/json", document, 256 * 1024 * 1024)},
+    };
+}

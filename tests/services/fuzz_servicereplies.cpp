@@ -1,12 +1,15 @@
 // libFuzzer entry point over the readers of the replies of the online
 // services: the first byte picks the Nominatim search or reverse-lookup
 // reader, the OSRM reader (with its polyline) or the MapQuest reader; the
-// rest is the reply body. Each must answer exactly once, with plain values.
+// rest is the reply body. Each must answer exactly once, with plain values
+// within the bounds of what is shown: names and descriptions of at most
+// ShownText::DescriptionLength, routes of at most maxRoutePoints.
 
 #include <MapQuestRoutingProvider.h>
 #include <NominatimSearchProvider.h>
 #include <OSRMRoutingProvider.h>
 #include <SearchResult.h>
+#include <ShownText.h>
 #include <TrackPoint.h>
 #include <TrackSegment.h>
 #include <WhatIsHereResult.h>
@@ -53,12 +56,14 @@ void fuzzSearch(const QByteArray &body, bool reverse)
                          check(message.isEmpty() || results.isEmpty());
                          for (SearchResult *result : results) {
                              check(result->position().isValid());
+                             check(result->name().size() <= ShownText::DescriptionLength);
                              delete result;
                          }
                      });
     QObject::connect(&provider, &AbstractSearchProvider::whatIsHereFinished,
                      [&answers](WhatIsHereResult *result, const QString &) {
                          ++answers;
+                         check(!result || result->description().size() <= ShownText::DescriptionLength);
                          delete result;
                      });
     if (reverse)
@@ -80,9 +85,11 @@ void fuzzRoute(const QByteArray &body)
                      [&](GpsTrack *result, const QString &message) {
                          ++answers;
                          check(result == nullptr || (result == &track && message.isEmpty()));
+                         check(message.size() <= ShownText::DescriptionLength);
                      });
     provider.processReceivedData(body);
     check(answers == 1);
+    check(track.segments.first()->points.size() <= AbstractRoutingProvider::maxRoutePoints);
     for (const TrackPoint *point : track.segments.first()->points)
         check(point->getAsGeoCoordinate().isValid());
 }

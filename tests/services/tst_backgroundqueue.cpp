@@ -1,6 +1,6 @@
 // The background request queue against the loopback server: retries up to
-// the maximum fail count, uncounted aborts, refusals outside the worker's
-// life, order of equal due times and scheduling from the GUI thread while
+// the maximum fail count, uncounted aborts, a worker ready when the queue is
+// made, refusals after the worker's end, order of equal due times and scheduling from the GUI thread while
 // the worker sends.
 
 #include "LoopbackHttpServer.h"
@@ -25,7 +25,8 @@ class TestBackgroundQueue : public QObject
 private Q_SLOTS:
     void initTestCase();
     void init();
-    void refusedBeforeRunAndAfterEnd();
+    void readyWhenMade();
+    void refusedAfterEnd();
     void failingRequestIsRetriedThenDropped();
     void zeroRetriesSendsNothing();
     void timeoutCountsAsFailure();
@@ -60,13 +61,7 @@ void TestBackgroundQueue::init()
 
 std::unique_ptr<BackgroundNetworkThread> TestBackgroundQueue::startedQueue()
 {
-    auto queue = std::make_unique<BackgroundNetworkThread>(GlobalSettings::getInstance());
-    // The worker exists once the thread runs its event loop: a call queued
-    // to that loop returns only then, however slowly the thread starts.
-    auto *probe = new QObject;
-    probe->moveToThread(queue.get());
-    QMetaObject::invokeMethod(probe, [probe] { probe->deleteLater(); }, Qt::BlockingQueuedConnection);
-    return queue;
+    return std::make_unique<BackgroundNetworkThread>(GlobalSettings::getInstance());
 }
 
 BackgroundNetworkRequest *TestBackgroundQueue::request(const QString &path, int maxFailCount, qint64 due) const
@@ -79,11 +74,22 @@ BackgroundNetworkRequest *TestBackgroundQueue::request(const QString &path, int 
     return record;
 }
 
-void TestBackgroundQueue::refusedBeforeRunAndAfterEnd()
+void TestBackgroundQueue::readyWhenMade()
+{
+    // The timer started and a request scheduled at once, while the new
+    // thread may not have run at all yet: neither is lost.
+    ThreadSafeMessages warnings;
+    BackgroundNetworkThread queue(GlobalSettings::getInstance());
+    Q_EMIT queue.startTimer(50);
+    queue.scheduleRequest(request(QStringLiteral("/ok"), 2));
+    QVERIFY(m_server.waitForRequests(1, 10000));
+    QCOMPARE(warnings.count(QStringLiteral("BackgroundNetworkThread impl NULL")), 0);
+}
+
+void TestBackgroundQueue::refusedAfterEnd()
 {
     ThreadSafeMessages warnings;
     BackgroundNetworkThread queue(GlobalSettings::getInstance());
-    // Most likely before run(); after quit() certainly after it.
     queue.quit();
     queue.wait();
     queue.scheduleRequest(request(QStringLiteral("/ok"), 2));
@@ -104,6 +110,7 @@ void TestBackgroundQueue::failingRequestIsRetriedThenDropped()
     QCOMPARE(warnings.count(QStringLiteral("Error: ")), 3);
     for (const QString &warning : warnings.all())
         QVERIFY2(!warning.contains(QLatin1String("s3cret")), qPrintable(warning));
+    // Longer than the retry delay, for a fourth send that must not come.
     QTest::qWait(1500);
     QCOMPARE(m_server.requests(QStringLiteral("/fail")).size(), 3);
 }
@@ -115,6 +122,7 @@ void TestBackgroundQueue::zeroRetriesSendsNothing()
     Q_EMIT queue->startTimer(50);
     queue->scheduleRequest(request(QStringLiteral("/ok"), 0));
     QCOMPARE(warnings.count(QStringLiteral("Request has reached maximum fail count.")), 1);
+    // Time for a send that must not come.
     QTest::qWait(300);
     QCOMPARE(m_server.requests().size(), 0);
 }
@@ -146,11 +154,13 @@ void TestBackgroundQueue::stopDuringSendIsNotCounted()
     queue->scheduleRequest(request(QStringLiteral("/ok"), 2, QDateTime::currentMSecsSinceEpoch() + 500));
     QVERIFY(m_server.waitForRequests(1));
     Q_EMIT queue->stopTimer();
+    // Longer than the slow reply, for an error that must not come.
     QTest::qWait(1500);
     QCOMPARE(warnings.count(QStringLiteral("Error: ")), 0);
     QCOMPARE(warnings.count(QStringLiteral("Request has reached")), 0);
     // The store was emptied: the later request never goes out, not even after a restart.
     Q_EMIT queue->startTimer(50);
+    // Time for a send that must not come.
     QTest::qWait(300);
     QCOMPARE(m_server.requests(QStringLiteral("/ok")).size(), 0);
     QCOMPARE(m_server.requests(QStringLiteral("/slow")).size(), 1);
@@ -183,6 +193,7 @@ void TestBackgroundQueue::schedulingWhileSending()
     Q_EMIT queue->startTimer(20);
     for (int i = 0; i < 40; ++i) {
         queue->scheduleRequest(request(QStringLiteral("/ok/%1").arg(i), 2));
+        // Spreads the requests over the sends; the result does not depend on it.
         QTest::qWait(5);
     }
     QVERIFY(m_server.waitForRequests(40, 10000));

@@ -89,11 +89,16 @@ std::unique_ptr<OnlineLivePollingService> TestLivePolling::service()
 
 void TestLivePolling::poll(OnlineLivePollingService &polling)
 {
+    // A tick is skipped while the last poll's reply is still on its way
+    // (and decoded once it is in), so the timer's tick comes again until
+    // the server sees the poll.
     const int before = m_server.requests().size();
-    QVERIFY(QMetaObject::invokeMethod(&polling, "pollTimeout"));
-    QVERIFY(m_server.waitForRequests(before + 1));
-    // The reply is decoded on the next turns of the event loop.
-    QTest::qWait(200);
+    QVERIFY2(QTest::qWaitFor([&] {
+        if (m_server.requests().size() > before)
+            return true;
+        QMetaObject::invokeMethod(&polling, "pollTimeout");
+        return false;
+    }, 10000), "no poll reached the server");
 }
 
 qint64 TestLivePolling::lastTf() const
@@ -119,13 +124,25 @@ void TestLivePolling::failuresKeepTheTime_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("warning");
-    QTest::newRow("not JSON") << 200 << QByteArray("<html>busy</html>") << "Error decoding data <html>busy</html>";
-    QTest::newRow("empty") << 200 << QByteArray() << "Error decoding data ";
+    QTest::addColumn<qint64>("gzipPadding"); // gzip-coded, with that many blanks after the body
+    QTest::newRow("not JSON") << 200 << QByteArray("<html>busy</html>") << "Error decoding data <html>busy</html>"
+                              << qint64(0);
+    QTest::newRow("empty") << 200 << QByteArray() << "Error decoding data " << qint64(0);
     QTest::newRow("server error") << 500 << QByteArray("[]")
-                                  << "AbstractLivePollingService error: QNetworkReply::InternalServerError";
+                                  << "AbstractLivePollingService error: QNetworkReply::InternalServerError"
+                                  << qint64(0);
     QTest::newRow("oversized") << 200 << QByteArray(int(LivePollingReply::maxBodySize) + 10, ' ')
-                               << "Error decoding data (a reply larger than 8388608 bytes)";
-    QTest::newRow("long garbage, bounded log") << 200 << QByteArray(100000, 'x') << "Error decoding data xxxx";
+                               << "Error decoding data (a reply larger than 8388608 bytes)" << qint64(0);
+    QTest::newRow("long garbage, bounded log") << 200 << QByteArray(100000, 'x') << "Error decoding data xxxx"
+                                               << qint64(0);
+    // Unpacked by nobody, a gzip body is no JSON, however much it would inflate to.
+    QTest::newRow("gzip bomb") << 200 << QByteArray("[]") << "Error decoding data " << qint64(256 * 1024 * 1024);
+    QByteArray users = "[";
+    for (int uid = 0; uid <= LivePollingReply::maxUsers; ++uid)
+        users += "{\"uid\":" + QByteArray::number(uid) + "},";
+    users.chop(1);
+    QTest::newRow("more users than a map takes") << 200 << users + "]" << "Error decoding data [{\"uid\":0}"
+                                                 << qint64(0);
 }
 
 void TestLivePolling::failuresKeepTheTime()
@@ -133,13 +150,17 @@ void TestLivePolling::failuresKeepTheTime()
     QFETCH(int, status);
     QFETCH(QByteArray, body);
     QFETCH(QString, warning);
+    QFETCH(qint64, gzipPadding);
     auto polling = service();
     polling->startService();
     QTRY_COMPARE(polling->users().size(), 1);
     const qint64 tf = QDateTime::currentMSecsSinceEpoch() / 1000;
-    QTest::qWait(1100);
+    // The clock moves on to the next second, which a new decoding time would show.
+    QTRY_VERIFY(QDateTime::currentMSecsSinceEpoch() / 1000 > tf);
 
-    m_server.route(QStringLiteral("/poll"), LoopbackHttpServer::Response::withBody("application/json", body, status));
+    m_server.route(QStringLiteral("/poll"),
+                   gzipPadding > 0 ? LoopbackHttpServer::Response::gzipped("application/json", body, gzipPadding)
+                                   : LoopbackHttpServer::Response::withBody("application/json", body, status));
     WarningRecorder warnings;
     poll(*polling);
     // A large reply takes a while to arrive.
@@ -315,7 +336,8 @@ void TestLivePolling::stopAndRestart()
     const qint64 decoded = QDateTime::currentMSecsSinceEpoch() / 1000;
     QPointer<LivePollingServiceUser> user = polling->users().value(7).data();
     QSignalSpy unloaded(user.data(), &LivePollingServiceUser::loadedChanged);
-    QTest::qWait(1100);
+    // The clock moves on to the next second, which a new decoding time would show.
+    QTRY_VERIFY(QDateTime::currentMSecsSinceEpoch() / 1000 > decoded);
 
     polling->stopService();
     QCOMPARE(unloaded.count(), 1);
@@ -342,6 +364,7 @@ void TestLivePolling::replyAfterStopIsNotDecoded()
     polling->startService();
     QVERIFY(m_server.waitForRequests(1));
     polling->stopService();
+    // Longer than the reply's delay, for a user that must not come.
     QTest::qWait(800);
     QCOMPARE(added.count(), 0);
     QVERIFY(polling->users().isEmpty());
@@ -385,7 +408,7 @@ void TestLivePolling::localAddressesAreNotPolled()
     polling.set_url(url);
     WarningRecorder warnings;
     polling.startService();
-    QTest::qWait(100);
+    QTRY_COMPARE(warnings.count(QStringLiteral("Live polling: the address is no http or https address")), 1);
     polling.stopService();
     QCOMPARE(warnings.count(QStringLiteral("Live polling: the address is no http or https address")), 1);
     for (const QString &warning : warnings.warnings())

@@ -96,9 +96,6 @@ void TestLiveTracking::init()
 std::unique_ptr<BackgroundNetworkThread> TestLiveTracking::startedQueue()
 {
     auto queue = std::make_unique<BackgroundNetworkThread>(GlobalSettings::getInstance());
-    // The worker is made first thing in the running thread; a busy machine may take a while.
-    if (QTest::qWaitFor([&] { return queue->isRunning(); }))
-        QTest::qWait(300);
     Q_EMIT queue->startTimer(1000);
     return queue;
 }
@@ -312,6 +309,7 @@ void TestLiveTracking::offlineQueue()
     online.time = QDateTime::currentMSecsSinceEpoch();
     queue->scheduleRequest(service.getRequestForTrackPoint(&online));
     QVERIFY(m_server.waitForRequests(1, 5000));
+    // Longer than the timer's interval, for a second send that must not come.
     QTest::qWait(1200);
     const auto received = m_server.requests(QStringLiteral("/track"));
     QCOMPARE(received.size(), 1);
@@ -328,20 +326,24 @@ void TestLiveTracking::stopAndRestartDropQueuedRequests()
         TrackPoint point = samplePoint();
         // Due now, but the timer stopped: it waits in the queue.
         queue->scheduleRequest(service.getRequestForTrackPoint(&point));
+        // Gives the request time to reach the worker; the result does not depend on it.
         QTest::qWait(100);
         // Recording stopped: the queue empties unsent.
         Q_EMIT queue->stopTimer();
         Q_EMIT queue->startTimer(200);
+        // Several ticks of the timer, for a send that must not come.
         QTest::qWait(800);
         QCOMPARE(m_server.requests().size(), 0);
 
         Q_EMIT queue->stopTimer();
         queue->scheduleRequest(service.getRequestForTrackPoint(&point));
+        // Gives the request time to reach the worker; the result does not depend on it.
         QTest::qWait(100);
         // The program ends with a request still queued ...
     }
     // ... which the next run knows nothing of.
     auto queue = startedQueue();
+    // Longer than the timer's interval, for a send that must not come.
     QTest::qWait(1500);
     QCOMPARE(m_server.requests().size(), 0);
 }

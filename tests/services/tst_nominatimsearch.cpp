@@ -2,11 +2,13 @@
 // the places it reads from the replies, and one answer for every failure.
 
 #include "OnlineServiceTestSupport.h"
+#include "PeakMemory.h"
 #include "SettingsTestSupport.h"
 #include "WarningRecorder.h"
 
 #include <NominatimSearchProvider.h>
 #include <SearchResult.h>
+#include <ShownText.h>
 #include <WhatIsHereResult.h>
 
 #include <QJsonArray>
@@ -34,6 +36,11 @@ private Q_SLOTS:
     void reverseReply();
     void failuresAnswerOnce_data();
     void failuresAnswerOnce();
+    void bodiesComeWithoutContentCoding();
+    void oversizedRepliesEndWithAnError_data();
+    void oversizedRepliesEndWithAnError();
+    void moreResultsThanAskedForAreRefused();
+    void longTextsAreCut();
     void redirectIsFollowed();
     void cancelIsSilent();
     void newerRequestReplacesOlder();
@@ -258,6 +265,7 @@ void TestNominatimSearch::failuresAnswerOnce()
         m_provider->whatIsHere(QGeoCoordinate(1, 2), 3, QStringLiteral("de"));
     QSignalSpy &answered = search ? searched : looked;
     QVERIFY(answered.wait(10000));
+    // Time for a second answer or a cancel that must not come.
     QTest::qWait(200);
     if (serverFailure.refuse)
         QVERIFY(m_server.server.restart());
@@ -271,6 +279,117 @@ void TestNominatimSearch::failuresAnswerOnce()
         QVERIFY(searched.at(0).at(0).value<QList<SearchResult *>>().isEmpty());
     else
         QVERIFY(!looked.at(0).at(0).value<WhatIsHereResult *>());
+}
+
+void TestNominatimSearch::bodiesComeWithoutContentCoding()
+{
+    m_server.server.route(QStringLiteral("/"), LoopbackHttpServer::Response::withBody("application/json", "[]"));
+    searchFor(QStringLiteral("Berlin"));
+    QSignalSpy looked(m_provider.get(), &AbstractSearchProvider::whatIsHereFinished);
+    m_provider->whatIsHere(QGeoCoordinate(1, 2), 3, QStringLiteral("de"));
+    QVERIFY(looked.wait(10000));
+    delete looked.at(0).at(0).value<WhatIsHereResult *>();
+    QCOMPARE(m_server.server.requests().size(), 2);
+    for (const LoopbackHttpServer::Request &request : m_server.server.requests())
+        QCOMPARE(request.header("Accept-Encoding"), QByteArray("identity"));
+}
+
+void TestNominatimSearch::oversizedRepliesEndWithAnError_data()
+{
+    QTest::addColumn<LoopbackHttpServer::Response>("response");
+    QTest::addColumn<bool>("search");
+    QTest::addColumn<bool>("gzipped");
+    const QByteArray place = R"({"display_name":"Berlin","lat":"52.5","lon":"13.4"})";
+    for (const bool search : {true, false}) {
+        for (const OversizedReply &reply :
+             oversizedReplies(AbstractOnlineSearchProvider::maxReplyBytes, search ? "[" + place + "]" : place))
+            QTest::addRow("%s, %s", search ? "search" : "reverse", reply.name)
+                << reply.response << search << (qstrcmp(reply.name, "gzip bomb") == 0);
+    }
+}
+
+void TestNominatimSearch::oversizedRepliesEndWithAnError()
+{
+    QFETCH(LoopbackHttpServer::Response, response);
+    QFETCH(bool, search);
+    QFETCH(bool, gzipped);
+    m_server.server.route(QStringLiteral("/"), response);
+    QVERIFY(PeakMemory::reset());
+    const qint64 before = PeakMemory::current();
+
+    QSignalSpy searched(m_provider.get(), &AbstractSearchProvider::searchFinished);
+    QSignalSpy looked(m_provider.get(), &AbstractSearchProvider::whatIsHereFinished);
+    if (search)
+        m_provider->search(QStringLiteral("Berlin"), QStringLiteral("de"), 5, QGeoCoordinate(), QGeoRectangle(), false);
+    else
+        m_provider->whatIsHere(QGeoCoordinate(1, 2), 3, QStringLiteral("de"));
+    QSignalSpy &answered = search ? searched : looked;
+    QVERIFY(answered.wait(10000));
+    QTest::qWait(100);
+    QCOMPARE(searched.size() + looked.size(), 1);
+    const QString message = answered.at(0).at(1).toString();
+    QVERIFY2(message.startsWith(QLatin1String("Error")), qPrintable(message));
+    // Unpacked by nobody, a gzip body is no JSON; any other is refused for its size, naming the server.
+    if (!gzipped)
+        QVERIFY2(message.contains(QLatin1String("is larger than")) && message.contains(m_server.server.url().host()),
+                 qPrintable(message));
+    // The limit and what Qt holds beyond it, never the whole body, let alone its inflated form.
+    const qint64 rise = PeakMemory::peak() - before;
+    QVERIFY2(rise < 48 * 1024 * 1024, qPrintable(QStringLiteral("peak memory rose by %1 bytes").arg(rise)));
+    if (search)
+        QVERIFY(searched.at(0).at(0).value<QList<SearchResult *>>().isEmpty());
+    else
+        QVERIFY(!looked.at(0).at(0).value<WhatIsHereResult *>());
+}
+
+void TestNominatimSearch::moreResultsThanAskedForAreRefused()
+{
+    const auto places = [](int count) {
+        QJsonArray array;
+        for (int i = 0; i < count; ++i) {
+            array.append(QJsonObject{{QStringLiteral("display_name"), QStringLiteral("Place %1").arg(i)},
+                                     {QStringLiteral("lat"), QStringLiteral("1")},
+                                     {QStringLiteral("lon"), QStringLiteral("2")}});
+        }
+        return QJsonDocument(array).toJson(QJsonDocument::Compact);
+    };
+    m_server.server.route(QStringLiteral("/search"),
+                          LoopbackHttpServer::Response::withBody("application/json", places(20)));
+    auto answer = searchFor(QStringLiteral("Place"));
+    QCOMPARE(answer.second, QString());
+    QCOMPARE(answer.first.size(), 20);
+    qDeleteAll(answer.first);
+
+    m_server.server.route(QStringLiteral("/search"),
+                          LoopbackHttpServer::Response::withBody("application/json", places(20000)));
+    answer = searchFor(QStringLiteral("Place"));
+    QCOMPARE(answer.second, QStringLiteral("The Nominatim server sent more than the 20 result(s) asked for."));
+    QVERIFY(answer.first.isEmpty());
+}
+
+void TestNominatimSearch::longTextsAreCut()
+{
+    const QString longName = QStringLiteral("Unter den Linden ").repeated(60000);
+    m_server.server.route(QStringLiteral("/"),
+                          LoopbackHttpServer::Response::withBody(
+                              "application/json", R"({"display_name":")" + longName.toUtf8()
+                                  + R"(","lat":"52.5","lon":"13.4"})"));
+    m_server.server.route(QStringLiteral("/search"),
+                          LoopbackHttpServer::Response::withBody(
+                              "application/json", R"([{"display_name":")" + longName.toUtf8()
+                                  + R"(","lat":"52.5","lon":"13.4"}])"));
+    const QString shown = longName.left(ShownText::DescriptionLength - 1) + QChar(0x2026);
+    const auto answer = searchFor(QStringLiteral("Linden"));
+    QCOMPARE(answer.first.size(), 1);
+    QCOMPARE(answer.first.at(0)->name(), shown);
+    qDeleteAll(answer.first);
+
+    QSignalSpy looked(m_provider.get(), &AbstractSearchProvider::whatIsHereFinished);
+    m_provider->whatIsHere(QGeoCoordinate(52.5, 13.4), 18, QStringLiteral("de"));
+    QVERIFY(looked.wait(10000));
+    std::unique_ptr<WhatIsHereResult> result(looked.at(0).at(0).value<WhatIsHereResult *>());
+    QVERIFY(result);
+    QCOMPARE(result->description(), shown);
 }
 
 void TestNominatimSearch::redirectIsFollowed()
@@ -300,6 +419,7 @@ void TestNominatimSearch::cancelIsSilent()
     QVERIFY(m_server.server.waitForRequests(1));
     m_provider->cancelRequest();
     QTRY_COMPARE(canceled.size(), 1);
+    // Longer than the slow reply, for an answer that must not come.
     QTest::qWait(1300);
     QCOMPARE(finished.size(), 0);
 }
@@ -319,6 +439,7 @@ void TestNominatimSearch::newerRequestReplacesOlder()
     QVERIFY(m_server.server.waitForRequests(1));
     m_provider->whatIsHere(QGeoCoordinate(1, 2), 3, QString());
     QVERIFY(looked.wait(10000));
+    // Time for an answer of the first request, which must not come.
     QTest::qWait(800);
     QCOMPARE(searched.size(), 0);
     QCOMPARE(canceled.size(), 0);

@@ -3,6 +3,7 @@
 // answer for every failure without showing the key.
 
 #include "OnlineServiceTestSupport.h"
+#include "PeakMemory.h"
 #include "PolylineWriter.h"
 #include "SettingsTestSupport.h"
 #include "WarningRecorder.h"
@@ -62,6 +63,9 @@ private Q_SLOTS:
     void mapQuestOptions();
     void failuresAnswerOnce_data();
     void failuresAnswerOnce();
+    void oversizedRepliesEndWithAnError_data();
+    void oversizedRepliesEndWithAnError();
+    void routesHaveABound();
     void cancelAndDestruction();
 
 private:
@@ -125,16 +129,25 @@ void TestRoutingProviders::osrmReply_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<int>("points");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("warnings");
 
     QList<QGeoCoordinate> line;
     for (int i = 0; i < 120; ++i)
         line.append(QGeoCoordinate(48.1 + i * 0.001, 11.5 - i * 0.0015));
-    QTest::newRow("120 points") << QByteArray(R"({"status":0,"route_geometry":")" + writePolyline(line) + "\"}") << 120
-                                << QString();
-    QTest::newRow("empty geometry") << QByteArray(R"({"route_geometry":""})") << 0 << QStringLiteral("No route found.");
-    QTest::newRow("no geometry") << QByteArray(R"({"status":207})") << 0 << QStringLiteral("No route found.");
+    const auto geometry = [](const QByteArray &polyline) { return R"({"status":0,"route_geometry":")" + polyline + "\"}"; };
+    QTest::newRow("120 points") << geometry(writePolyline(line)) << 120 << QString() << 0;
+    QTest::newRow("empty geometry") << QByteArray(R"({"route_geometry":""})") << 0 << QStringLiteral("No route found.")
+                                    << 0;
+    QTest::newRow("no geometry") << QByteArray(R"({"status":207})") << 0 << QStringLiteral("No route found.") << 0;
     QTest::newRow("HTML with 200") << QByteArray("<html>maintenance</html>") << 0
-                                   << QStringLiteral("Error while fetching routing data from the OSRM server.");
+                                   << QStringLiteral("Error while fetching routing data from the OSRM server.") << 0;
+    // A long line that wanders off the map after its start: one warning for all of it.
+    QList<QGeoCoordinate> wandering;
+    for (int i = 0; i < 20000; ++i)
+        wandering.append(QGeoCoordinate(80 + i * 0.01, 11.5));
+    const QString invalid = QStringLiteral("The route of the OSRM server is not valid.");
+    QTest::newRow("points off the map") << geometry(writePolyline(wandering)) << 0 << invalid << 1;
+    QTest::newRow("cut off inside a value") << geometry(writePolyline(line).chopped(1)) << 0 << invalid << 1;
 }
 
 void TestRoutingProviders::osrmReply()
@@ -142,6 +155,8 @@ void TestRoutingProviders::osrmReply()
     QFETCH(QByteArray, body);
     QFETCH(int, points);
     QFETCH(QString, message);
+    QFETCH(int, warnings);
+    WarningRecorder recorder;
 
     m_server.server.route(QStringLiteral("/viaroute"), LoopbackHttpServer::Response::withBody("application/json", body));
     OSRMRoutingProvider provider;
@@ -153,6 +168,7 @@ void TestRoutingProviders::osrmReply()
     QCOMPARE(answer.second, message);
     QCOMPARE(answer.first, message.isEmpty() ? track.get() : nullptr);
     QCOMPARE(finished.size(), 1);
+    QCOMPARE(recorder.warnings().size(), warnings);
     const QList<TrackPoint *> &route = track->segments.first()->points;
     QCOMPARE(route.size(), points);
     if (points > 0) {
@@ -261,6 +277,7 @@ void TestRoutingProviders::mapQuestChecksBeforeSending()
         // Refused from inside the call, and nothing is sent.
         QCOMPARE(finished.size(), 1);
         QCOMPARE(finished.at(0).at(1).toString(), message);
+        // Time for a request that must not be sent.
         QTest::qWait(100);
         QCOMPARE(m_server.server.requests().size(), 0);
         return;
@@ -276,19 +293,30 @@ void TestRoutingProviders::mapQuestReply_data()
     QTest::addColumn<int>("points");
     QTest::addColumn<bool>("success");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("warnings");
 
     QTest::newRow("three points")
         << QByteArray(R"({"info":{"statuscode":0,"messages":[]},"route":{"shape":{"shapePoints":[48.1,11.5,48.2,11.6,48.3,11.7]}}})")
-        << 3 << true << QString();
+        << 3 << true << QString() << 0;
     QTest::newRow("service error")
         << QByteArray(R"({"info":{"statuscode":402,"messages":["Invalid key. ","<b>Sorry</b>"]},"route":{"shape":{"shapePoints":[1,2]}}})")
-        << 0 << false << QStringLiteral("Invalid key. <b>Sorry</b>");
+        << 0 << false << QStringLiteral("Invalid key. <b>Sorry</b>") << 0;
     QTest::newRow("status without messages")
-        << QByteArray(R"({"info":{"statuscode":500},"route":{"shape":{"shapePoints":[1,2]}}})") << 1 << true << QString();
-    QTest::newRow("empty shape") << QByteArray(R"({"route":{"shape":{"shapePoints":[]}}})") << 0 << true << QString();
-    QTest::newRow("no shape") << QByteArray(R"({"route":{}})") << 0 << false << QString();
+        << QByteArray(R"({"info":{"statuscode":500},"route":{"shape":{"shapePoints":[1,2]}}})") << 1 << true << QString() << 0;
+    QTest::newRow("empty shape") << QByteArray(R"({"route":{"shape":{"shapePoints":[]}}})") << 0 << true << QString() << 0;
+    QTest::newRow("no shape") << QByteArray(R"({"route":{}})") << 0 << false << QString() << 0;
     QTest::newRow("not JSON") << QByteArray("<html>") << 0 << false
-                              << QStringLiteral("Error while fetching routing data from the MapQuest server.");
+                              << QStringLiteral("Error while fetching routing data from the MapQuest server.") << 0;
+    const QString invalid = QStringLiteral("The route of the MapQuest server is not valid.");
+    QTest::newRow("shape points as texts")
+        << QByteArray(R"({"route":{"shape":{"shapePoints":[48.1,"11.5",48.2,11.6,"x",null]}}})") << 0 << false << invalid
+        << 1;
+    QTest::newRow("a latitude without longitude")
+        << QByteArray(R"({"route":{"shape":{"shapePoints":[48.1,11.5,48.2]}}})") << 0 << false << invalid << 1;
+    QByteArray offTheMap = R"({"route":{"shape":{"shapePoints":[48.1,11.5)";
+    for (int i = 0; i < 20000; ++i)
+        offTheMap += ",95,11.5";
+    QTest::newRow("points off the map") << offTheMap + "]}}}" << 0 << false << invalid << 1;
 }
 
 void TestRoutingProviders::mapQuestReply()
@@ -297,6 +325,8 @@ void TestRoutingProviders::mapQuestReply()
     QFETCH(int, points);
     QFETCH(bool, success);
     QFETCH(QString, message);
+    QFETCH(int, warnings);
+    WarningRecorder recorder;
 
     m_server.server.route(QStringLiteral("/directions/v2/"), LoopbackHttpServer::Response::withBody("application/json", body));
     MapQuestRoutingProvider provider;
@@ -307,6 +337,7 @@ void TestRoutingProviders::mapQuestReply()
     const Answer answer = answerOf(&provider, finished);
     QCOMPARE(answer.second, message);
     QCOMPARE(answer.first, success ? track.get() : nullptr);
+    QCOMPARE(recorder.warnings().size(), warnings);
     const QList<TrackPoint *> &route = track->segments.first()->points;
     QCOMPARE(route.size(), points);
     if (points == 3) {
@@ -372,6 +403,7 @@ void TestRoutingProviders::failuresAnswerOnce()
     auto track = targetTrack();
     provider->calculateRoute({QGeoCoordinate(1, 2), QGeoCoordinate(3, 4)}, track.get());
     QVERIFY(finished.wait(10000));
+    // Time for a second answer or a cancel that must not come.
     QTest::qWait(200);
     if (serverFailure.refuse)
         QVERIFY(m_server.server.restart());
@@ -386,6 +418,60 @@ void TestRoutingProviders::failuresAnswerOnce()
     for (const QString &text : texts) {
         QVERIFY2(!text.contains(QLatin1String("s3cret")), qPrintable(text));
     }
+}
+
+void TestRoutingProviders::oversizedRepliesEndWithAnError_data()
+{
+    QTest::addColumn<LoopbackHttpServer::Response>("response");
+    QTest::addColumn<bool>("gzipped");
+    const QByteArray route = R"({"route_geometry":")"
+        + writePolyline({QGeoCoordinate(48.1, 11.5), QGeoCoordinate(48.2, 11.6)}) + "\"}";
+    for (const OversizedReply &reply : oversizedReplies(AbstractOnlineRoutingProvider::maxReplyBytes, route))
+        QTest::newRow(reply.name) << reply.response << (qstrcmp(reply.name, "gzip bomb") == 0);
+}
+
+void TestRoutingProviders::oversizedRepliesEndWithAnError()
+{
+    QFETCH(LoopbackHttpServer::Response, response);
+    QFETCH(bool, gzipped);
+    m_server.server.route(QStringLiteral("/viaroute"), response);
+    QVERIFY(PeakMemory::reset());
+    const qint64 before = PeakMemory::current();
+    OSRMRoutingProvider provider;
+    QSignalSpy finished(&provider, &AbstractRoutingProvider::routeCalculationFinished);
+    auto track = targetTrack();
+    provider.calculateRoute({QGeoCoordinate(48.1, 11.5), QGeoCoordinate(48.2, 11.6)}, track.get());
+    const Answer answer = answerOf(&provider, finished);
+    QVERIFY(!answer.first);
+    QCOMPARE(finished.size(), 1);
+    if (!gzipped) {
+        QVERIFY2(answer.second.startsWith(QLatin1String("Error while sending routing query."))
+                     && answer.second.contains(QLatin1String("is larger than")),
+                 qPrintable(answer.second));
+    }
+    QVERIFY(track->segments.first()->points.isEmpty());
+    const qint64 rise = PeakMemory::peak() - before;
+    QVERIFY2(rise < 48 * 1024 * 1024, qPrintable(QStringLiteral("peak memory rose by %1 bytes").arg(rise)));
+}
+
+void TestRoutingProviders::routesHaveABound()
+{
+    QList<QGeoCoordinate> line;
+    for (int i = 0; i <= AbstractRoutingProvider::maxRoutePoints; ++i)
+        line.append(QGeoCoordinate(48 + (i % 1000) * 0.0001, 11 + (i / 1000) * 0.0001));
+    m_server.server.route(QStringLiteral("/viaroute"),
+                          LoopbackHttpServer::Response::withBody(
+                              "application/json", R"({"route_geometry":")" + writePolyline(line) + "\"}"));
+    OSRMRoutingProvider provider;
+    QSignalSpy finished(&provider, &AbstractRoutingProvider::routeCalculationFinished);
+    auto track = targetTrack();
+    WarningRecorder recorder;
+    provider.calculateRoute({QGeoCoordinate(48.1, 11.5), QGeoCoordinate(48.2, 11.6)}, track.get());
+    const Answer answer = answerOf(&provider, finished);
+    QCOMPARE(answer.second, QStringLiteral("The route of OSRM project has more than 100000 point(s)."));
+    QVERIFY(!answer.first);
+    QCOMPARE(recorder.warnings().size(), 1);
+    QVERIFY(track->segments.first()->points.isEmpty());
 }
 
 void TestRoutingProviders::cancelAndDestruction()
@@ -408,6 +494,7 @@ void TestRoutingProviders::cancelAndDestruction()
     // Destroyed with a request in flight: nothing more is said.
     provider->calculateRoute({QGeoCoordinate(1, 2), QGeoCoordinate(3, 4)}, track.get());
     provider.reset();
+    // Longer than the slow reply, for an answer that must not come.
     QTest::qWait(1200);
     QCOMPARE(finished.size(), 0);
 }

@@ -111,7 +111,7 @@ private Q_SLOTS:
     void scaleBar_data();
     void scaleBar();
     void scaleBarSignalsAndState();
-    void unitSwitchKeepsScaleBar();
+    void unitSwitchMovesScaleBar();
     void scaleBarTargetWidth();
     void distancesAndConversions_data();
     void distancesAndConversions();
@@ -330,27 +330,35 @@ void TestMapUnitsHandler::scaleBarSignalsAndState()
                                  "width 0"}));
 }
 
-void TestMapUnitsHandler::unitSwitchKeepsScaleBar()
+void TestMapUnitsHandler::unitSwitchMovesScaleBar()
 {
+    // The map last measured 800 m: each unit system shows its own step for
+    // them at once, without waiting for the map's next update.
     MapUnitsHandler handler(settings());
-    handler.updateScaleBar(1000);
+    handler.updateScaleBar(800);
     QCOMPARE(handler.scaleBarText(), QStringLiteral("1.00 km"));
+    QCOMPARE(handler.scaleBarWidth(), 125);
 
     QSignalSpy textSpy(&handler, &MapUnitsHandler::scaleBarTextChanged);
     settings()->set_mapUnit(MapUnitTypes::Imperial);
     QCOMPARE(handler.getStringForDistance(1000), QStringLiteral("3280 ft"));
     QCOMPARE(handler.getLongDistanceString(), QStringLiteral("mi"));
-    QCOMPARE(handler.scaleBarText(), QStringLiteral("1.00 km"));
-    QCOMPARE(handler.scaleBarWidth(), 100);
-    QCOMPARE(textSpy.count(), 0);
-
-    handler.updateScaleBar(1000);
     QCOMPARE(handler.scaleBarText(), QStringLiteral("2000 ft"));
+    QCOMPARE(handler.scaleBarWidth(), 76);
+    QCOMPARE(textSpy.count(), 1);
+
+    // Below one nautical mile the step is the half mile, not the kilometre.
+    settings()->set_mapUnit(MapUnitTypes::Nautic);
+    QCOMPARE(handler.scaleBarText(), QStringLiteral("0.5 nmi"));
+    QCOMPARE(handler.scaleBarWidth(), 115);
+    QCOMPARE(textSpy.count(), 2);
 
     // A value outside the enumeration selects the metric system.
     settings()->set_mapUnit(static_cast<MapUnitTypes::Type>(7));
     QCOMPARE(handler.getShortDistanceString(), QStringLiteral("m"));
     QCOMPARE(handler.getStringForDistance(1000), QStringLiteral("1.00 km"));
+    QCOMPARE(handler.scaleBarText(), QStringLiteral("1.00 km"));
+    settings()->set_mapUnit(MapUnitTypes::Metric);
 }
 
 void TestMapUnitsHandler::scaleBarTargetWidth()

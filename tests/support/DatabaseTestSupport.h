@@ -56,6 +56,33 @@ inline QStringList sqlite3Rows(const QString &path, const QString &sql)
     return QString::fromUtf8(sqlite3.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+/**
+ * The SQL of a view @p name whose rows never end: a recursive walk over three
+ * columns that count with different periods (1009, 1013 and 1019), so that no
+ * row repeats for a billion steps and SQLite's removal of repeated rows never
+ * stops it, and no row passes its filter. Any query over it runs until
+ * something ends it. Its columns are @p columns: the first three take the
+ * walk's three counters, further ones the first counter again, the last one
+ * a blob. The counters are shown as expressions ("a + 0"): a query that asks
+ * for a column equal to a number would otherwise let SQLite put the number
+ * into the filter and see at once that no row can pass.
+ */
+inline QString endlessViewSql(const QString &name, const QStringList &columns)
+{
+    const QStringList counters = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+    QStringList selected;
+    for (int index = 0; index < columns.size(); ++index) {
+        const QString value = index == columns.size() - 1
+            ? QStringLiteral("zeroblob(1)")
+            : counters.value(index, counters.first()) + QStringLiteral(" + 0");
+        selected << value + QStringLiteral(" AS ") + columns.at(index);
+    }
+    return QStringLiteral("CREATE VIEW %1 AS WITH RECURSIVE walk(a, b, c) AS (SELECT 0, 0, 0 UNION "
+                          "SELECT (a + 1) % 1009, (b + 1) % 1013, (c + 1) % 1019 FROM walk) "
+                          "SELECT %2 FROM walk WHERE a < 0;")
+        .arg(name, selected.join(QStringLiteral(", ")));
+}
+
 /// Checksum of the bytes of the file at @p path.
 inline QByteArray checksum(const QString &path)
 {

@@ -1,11 +1,15 @@
 #include "LoopbackHttpServer.h"
 
+#include <QBuffer>
 #include <QDeadlineTimer>
 #include <QHostAddress>
+#include <QImage>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+
+#include <zlib.h>
 
 namespace {
 
@@ -194,11 +198,15 @@ private:
         Answer &answer = connection->answer;
         const Response &response = answer.response;
         const bool throttled = response.chunkSize > 0;
-        while (answer.sent < answer.end && socket->bytesToWrite() < WriteHighWater) {
-            const qint64 size = qMin(throttled ? qint64(response.chunkSize) : WriteSlice, answer.end - answer.sent);
+        // A stalled answer sends up to its stall and then nothing more.
+        const qint64 sendable = response.stallAfter < 0 ? answer.end : qMin(response.stallAfter, answer.end);
+        if (answer.sent >= sendable && sendable < answer.end)
+            return;
+        while (answer.sent < sendable && socket->bytesToWrite() < WriteHighWater) {
+            const qint64 size = qMin(throttled ? qint64(response.chunkSize) : WriteSlice, sendable - answer.sent);
             socket->write(response.body.constData() + answer.sent, size);
             answer.sent += size;
-            if (throttled && answer.sent < answer.end) {
+            if (throttled && answer.sent < sendable) {
                 answer.pausing = true;
                 QTimer::singleShot(response.chunkDelayMs, socket, [this, socket] {
                     auto connection = m_connections.find(socket);
@@ -211,7 +219,7 @@ private:
             }
         }
         if (answer.sent < answer.end)
-            return; // bytesWritten brings the rest
+            return; // bytesWritten brings the rest, or the answer has stalled
         if (answer.close) {
             socket->disconnectFromHost();
             return;
@@ -233,6 +241,37 @@ LoopbackHttpServer::Response LoopbackHttpServer::Response::withBody(const QByteA
     response.status = status;
     response.headers.append({QByteArrayLiteral("Content-Type"), contentType});
     response.body = body;
+    return response;
+}
+
+LoopbackHttpServer::Response LoopbackHttpServer::Response::gzipped(const QByteArray &contentType,
+                                                                   const QByteArray &body, qint64 padding,
+                                                                   char padByte)
+{
+    z_stream stream{};
+    // 16 + 15 window bits: a gzip header and trailer around the deflate data.
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + 15, 9, Z_DEFAULT_STRATEGY);
+    QByteArray coded;
+    QByteArray out(64 * 1024, Qt::Uninitialized);
+    const auto feed = [&](const QByteArray &input, int flush) {
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(input.constData()));
+        stream.avail_in = uInt(input.size());
+        do {
+            stream.next_out = reinterpret_cast<Bytef *>(out.data());
+            stream.avail_out = uInt(out.size());
+            deflate(&stream, flush);
+            coded.append(out.constData(), out.size() - int(stream.avail_out));
+        } while (stream.avail_out == 0);
+    };
+    feed(body, Z_NO_FLUSH);
+    const QByteArray pad(1024 * 1024, padByte);
+    for (qint64 left = padding; left > 0; left -= pad.size())
+        feed(left >= pad.size() ? pad : pad.left(int(left)), Z_NO_FLUSH);
+    feed(QByteArray(), Z_FINISH);
+    deflateEnd(&stream);
+
+    Response response = withBody(contentType, coded);
+    response.headers.append({QByteArrayLiteral("Content-Encoding"), QByteArrayLiteral("gzip")});
     return response;
 }
 
@@ -403,6 +442,25 @@ void LoopbackHttpServer::clearRoutes()
 {
     QMutexLocker locker(&m_mutex);
     m_routes.clear();
+}
+
+QUrl LoopbackHttpServer::beacon(const QString &path)
+{
+    QImage pixel(1, 1, QImage::Format_ARGB32);
+    pixel.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    pixel.save(&buffer, "PNG");
+    const Response answer = Response::withBody("image/png", png);
+    route(path, answer);
+    route(path + QLatin1Char('/'), answer);
+    return url(path);
+}
+
+int LoopbackHttpServer::beaconHits(const QString &path) const
+{
+    return requests(path).size();
 }
 
 LoopbackHttpServer::Handler LoopbackHttpServer::handlerFor(const QString &path) const

@@ -30,7 +30,8 @@ class QTcpSocket;
  * headers of the answer, its Content-Length included, without the body.
  *
  * An answer can be throttled (the body in chunks with a pause after each),
- * cut off (the connection closes after some body bytes) or sent without
+ * cut off (the connection closes after some body bytes), stalled (the
+ * connection stays open and silent after some body bytes) or sent without
  * Content-Length (the connection closes after the body). Bodies are written
  * as the connection drains, so large files do not pile up in memory.
  *
@@ -39,6 +40,11 @@ class QTcpSocket;
  * functions run on that thread: they must not touch the test's objects
  * without care. Keep-alive connections are served one request at a time; a
  * delay holds back that one answer without blocking other connections.
+ *
+ * A body can be gzip-coded (Response::gzipped(), "Content-Encoding: gzip"),
+ * also one that inflates to far more than it takes on the wire. A beacon is a
+ * route that a test expects no request at: markup that would make a client
+ * fetch it names its address, and beaconHits() counts what reached it.
  *
  * stop() closes the listening socket and every connection; restart() listens
  * again on the same port, so a client sees the server go away and come back.
@@ -65,6 +71,13 @@ public:
         int chunkDelayMs = 0;
         /// The connection closes after this many body bytes; -1: the whole body is sent.
         qint64 cutAfter = -1;
+        /**
+         * The server falls silent after this many body bytes and holds the
+         * connection open until the client gives up or the server stops: a
+         * server that stalls in the middle of a body. -1: it never stalls.
+         * A server that never answers at all is a large delayMs.
+         */
+        qint64 stallAfter = -1;
         /// Without Content-Length the body ends where the server closes the connection.
         bool sendContentLength = true;
 
@@ -72,6 +85,14 @@ public:
         static Response withBody(const QByteArray &contentType, const QByteArray &body, int status = 200);
         /// A redirect to @p location.
         static Response redirect(const QByteArray &location, int status = 301);
+        /**
+         * A response with @p contentType whose body is @p body followed by
+         * @p padding bytes of @p padByte, gzip-coded, with
+         * "Content-Encoding: gzip". The inflated body is never held whole, so
+         * a small answer can inflate to gigabytes.
+         */
+        static Response gzipped(const QByteArray &contentType, const QByteArray &body, qint64 padding = 0,
+                                char padByte = ' ');
     };
 
     /// One request as the server received it.
@@ -142,6 +163,11 @@ public:
     void route(const QString &path, Handler handler);
     /// Forgets every route.
     void clearRoutes();
+
+    /// Adds the beacon @p path, answered (as every path below it) with a one-pixel PNG; its full address.
+    QUrl beacon(const QString &path = QStringLiteral("/beacon"));
+    /// How many requests reached the beacon @p path (or anything below it).
+    int beaconHits(const QString &path = QStringLiteral("/beacon")) const;
 
     /// Every request received so far, oldest first.
     QList<Request> requests() const;

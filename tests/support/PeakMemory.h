@@ -1,45 +1,40 @@
 #pragma once
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QtGlobal>
 
 /**
- * The peak resident memory of the test process over one step, as Linux
- * counts it (VmHWM), so that a test can state how much memory a step may
- * take whatever earlier steps of the process took.
+ * The peak of the process's resident memory (VmHWM of /proc/self/status),
+ * which a test resets before the step it measures: a bound on the rise from
+ * the step's start to its peak tells whether the step held more than it
+ * should, however briefly.
  */
 namespace PeakMemory {
 
-/// Starts a new measurement: the peak falls to what the process holds now. Whether Linux allowed it.
-inline bool reset()
-{
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
-}
-
-/// A value of /proc/self/status in KiB ("VmHWM", "VmRSS"); -1 when it cannot be read.
-inline qint64 statusKilobytes(const char *field)
+/// The resident memory now, in bytes; -1 when it cannot be read.
+inline qint64 current(const char *field = "VmRSS:")
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
-    const QRegularExpression line(QStringLiteral("^%1:\\s+(\\d+) kB$").arg(QLatin1String(field)),
-                                  QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch match = line.match(QString::fromLatin1(status.readAll()));
-    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
 }
 
-/// The peak resident memory since the last reset(), in MiB.
-inline qint64 peakMebibytes()
+/// The peak resident memory since the last reset(), in bytes; -1 when it cannot be read.
+inline qint64 peak()
 {
-    return statusKilobytes("VmHWM") / 1024;
+    return current("VmHWM:");
 }
 
-/// The resident memory now, in MiB.
-inline qint64 residentMebibytes()
+/// Lowers the peak to the resident memory now; false when the kernel does not allow it.
+inline bool reset()
 {
-    return statusKilobytes("VmRSS") / 1024;
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
 }
 
 } // namespace PeakMemory

@@ -7,7 +7,9 @@
 // standard output and serves until it is terminated. FILE.json maps paths to
 // answers: {"/path": {"status": 200, "headers": {"Content-Type": "text/plain"},
 // "body": "text", "redirect": "/other", "delayMs": 0, "chunkSize": 0,
-// "chunkDelayMs": 0, "cutAfter": -1, "contentLength": true}}; an answer with
+// "chunkDelayMs": 0, "cutAfter": -1, "stallAfter": -1, "contentLength": true,
+// "padding": 0, "padByte": " ", "gzip": false}}: "padding" bytes of "padByte"
+// follow the body, "gzip" codes the whole (LoopbackHttpServer::Response::gzipped). An answer with
 // "file": "/local/path" serves that file with byte ranges ("acceptRanges":
 // "bytes", "answerRanges": true; see LoopbackHttpServer::FileRoute). --tiles serves the
 // tests' coloured tiles under PREFIX ("/tiles/" gives /tiles/{z}/{x}/{y}.png).
@@ -38,10 +40,20 @@ LoopbackHttpServer::Response responseFrom(const QJsonObject &object)
     for (auto it = headers.constBegin(); it != headers.constEnd(); ++it)
         response.headers.append({it.key().toUtf8(), it.value().toString().toUtf8()});
     response.body = object.value(QLatin1String("body")).toString().toUtf8();
+    const qint64 padding = qint64(object.value(QLatin1String("padding")).toDouble());
+    const QByteArray pad = object.value(QLatin1String("padByte")).toString(QStringLiteral(" ")).toLatin1();
+    const char padByte = pad.isEmpty() ? ' ' : pad.at(0);
+    if (object.value(QLatin1String("gzip")).toBool()) {
+        response.body = LoopbackHttpServer::Response::gzipped(QByteArray(), response.body, padding, padByte).body;
+        response.headers.append({QByteArrayLiteral("Content-Encoding"), QByteArrayLiteral("gzip")});
+    } else if (padding > 0) {
+        response.body += QByteArray(int(padding), padByte);
+    }
     response.delayMs = object.value(QLatin1String("delayMs")).toInt();
     response.chunkSize = object.value(QLatin1String("chunkSize")).toInt();
     response.chunkDelayMs = object.value(QLatin1String("chunkDelayMs")).toInt();
     response.cutAfter = qint64(object.value(QLatin1String("cutAfter")).toDouble(-1));
+    response.stallAfter = qint64(object.value(QLatin1String("stallAfter")).toDouble(-1));
     response.sendContentLength = object.value(QLatin1String("contentLength")).toBool(true);
     return response;
 }

@@ -1,5 +1,5 @@
 // The shared loopback HTTP server: routes, redirects, delays, the request log,
-// files with and without byte ranges, throttled, cut and length-less answers,
+// files with and without byte ranges, throttled, cut, stalled and length-less answers,
 // stopping and restarting, and the standalone program.
 
 #include "LoopbackHttpServer.h"
@@ -252,6 +252,69 @@ private Q_SLOTS:
         const Fetched whole = fetch(manager, QNetworkRequest(server.url(QStringLiteral("/lengthless"))));
         QCOMPARE(whole.error, QNetworkReply::NoError);
         QCOMPARE(whole.body, content);
+    }
+
+    void stallsInTheMiddleOfABody()
+    {
+        const QByteArray content = numbered(64 * 1024);
+        LoopbackHttpServer server;
+        QVERIFY(server.start());
+        LoopbackHttpServer::Response stalled = LoopbackHttpServer::Response::withBody("application/octet-stream", content);
+        stalled.stallAfter = 1000;
+        server.route(QStringLiteral("/stalled"), stalled);
+        LoopbackHttpServer::Response throttledStall = stalled;
+        throttledStall.chunkSize = 300;
+        throttledStall.chunkDelayMs = 10;
+        server.route(QStringLiteral("/throttled-stall"), throttledStall);
+
+        for (const char *path : {"/stalled", "/throttled-stall"}) {
+            // The headers announce the whole body, 1000 bytes come, then nothing while the connection stays open.
+            QTcpSocket client;
+            client.connectToHost(QHostAddress::LocalHost, server.port());
+            QVERIFY(client.waitForConnected(5000));
+            client.write(QByteArray("GET ") + path + " HTTP/1.1\r\nHost: x\r\n\r\n");
+            QByteArray answer;
+            QVERIFY2(QTest::qWaitFor([&] {
+                         client.waitForReadyRead(50);
+                         answer += client.readAll();
+                         return answer.endsWith("\r\n\r\n" + content.left(1000));
+                     }, 5000),
+                     path);
+            QVERIFY(answer.contains("Content-Length: 65536\r\n"));
+            QVERIFY(!client.waitForReadyRead(300));
+            QCOMPARE(client.state(), QAbstractSocket::ConnectedState);
+            // Stopping the server ends the held connection.
+            server.stop();
+            QTRY_VERIFY(client.state() != QAbstractSocket::ConnectedState || client.waitForDisconnected(100));
+            QVERIFY(server.restart());
+        }
+    }
+
+    void gzipBodiesAndBeacons()
+    {
+        LoopbackHttpServer server;
+        QVERIFY(server.start());
+        // Eight megabytes of blanks after the body take a few kilobytes on the wire.
+        const qint64 padding = 8 * 1024 * 1024;
+        server.route(QStringLiteral("/gzip"),
+                     LoopbackHttpServer::Response::gzipped("application/json", "[1]", padding));
+        const QByteArray raw = rawExchange(server.port(), "GET /gzip HTTP/1.1\r\nHost: x\r\n\r\n");
+        QVERIFY(raw.contains("Content-Encoding: gzip\r\n"));
+        QVERIFY2(raw.size() < 64 * 1024, qPrintable(QString::number(raw.size())));
+        QNetworkAccessManager manager;
+        const Fetched inflated = fetch(manager, QNetworkRequest(server.url(QStringLiteral("/gzip"))));
+        QCOMPARE(inflated.error, QNetworkReply::NoError);
+        QCOMPARE(inflated.body.size(), 3 + padding);
+        QVERIFY(inflated.body.startsWith("[1]   "));
+
+        const QUrl beacon = server.beacon(QStringLiteral("/beacon"));
+        QCOMPARE(beacon, server.url(QStringLiteral("/beacon")));
+        QCOMPARE(server.beaconHits(), 0);
+        const Fetched pixel = fetch(manager, QNetworkRequest(server.url(QStringLiteral("/beacon/x.png"))));
+        QCOMPARE(pixel.status, 200);
+        QVERIFY(pixel.body.startsWith("\x89PNG"));
+        fetch(manager, QNetworkRequest(beacon));
+        QCOMPARE(server.beaconHits(), 2);
     }
 
     void stopsAndRestartsOnTheSamePort()

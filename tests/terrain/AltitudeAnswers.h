@@ -2,7 +2,6 @@
 
 #include <AbstractAltitudeDataProvider.h>
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
 #include <QTest>
@@ -40,13 +39,10 @@ public:
     /// Waits until an answer or a cancel has arrived (and a little more, for strays); false on timeout.
     bool waitForEnd(int timeoutMs = 10000)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (answers.isEmpty() && !events.contains(QStringLiteral("canceled"))) {
-            if (timer.elapsed() > timeoutMs)
-                return false;
-            QTest::qWait(10);
-        }
+        if (!QTest::qWaitFor([this] { return !answers.isEmpty() || events.contains(QStringLiteral("canceled")); },
+                             timeoutMs))
+            return false;
+        // Time for strays, which must not come.
         QTest::qWait(100);
         return true;
     }

@@ -100,6 +100,12 @@ private Q_SLOTS:
         QCOMPARE(result.message,
                  QStringLiteral("One ore multiple height data files are missing. Default values are used for these areas."));
         QCOMPARE(warnings.count(QStringLiteral("SRTM data missing. Default data will be used for missing areas.")), 1);
+        // The view is told that it has no heights at all, and which files it lacks.
+        QVERIFY(!result.heightDataFound);
+        QVERIFY(!result.missingFiles.isEmpty());
+        QVERIFY2(result.missingFiles.contains(QStringLiteral("S34E018")), qPrintable(result.missingFiles.join(' ')));
+        QStringList names = result.missingFiles;
+        QCOMPARE(names.removeDuplicates(), 0);
 
         const Map3DMesh &mesh = result.mesh;
         QCOMPARE(mesh.vertices.size(), (n + 1) * (n + 1));
@@ -156,6 +162,8 @@ private Q_SLOTS:
         WarningRecorder warnings;
         const Map3DMeshResult result = Map3DMeshBuilder::build(request(regionAround(QGeoCoordinate(-0.5, -0.5), 5), 10));
         QCOMPARE(result.message, QString());
+        QVERIFY(result.heightDataFound);
+        QCOMPARE(result.missingFiles, QStringList());
         QCOMPARE(warnings.count(QString()), 0);
         // The plane rises eastwards: the eastern column lies higher (further below 0).
         QVERIFY(result.mesh.vertices.at(10).y() < result.mesh.vertices.at(0).y() - 1);

@@ -192,6 +192,7 @@ private Q_SLOTS:
         m_item->loadHeightData(Map3DObject::getBoundingBoxWithDistance(QGeoCoordinate(-33.9, 18.4), 4));
         QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 2, 30000);
         QThreadPool::globalInstance()->waitForDone();
+        // Time for a third answer that must not come.
         QTest::qWait(100);
         QCOMPARE(loaded.count(), 2);
         QCOMPARE(loaded.at(0).at(0).toString().isEmpty() + loaded.at(1).at(0).toString().isEmpty(), 1);
@@ -206,12 +207,12 @@ private Q_SLOTS:
             QSignalSpy loaded(item, &Map3DObject::heightDataLoaded);
             item->loadHeightData(visibleRegion());
             item->loadHeightData(QGeoRectangle());
+            // Deletes the item at different moments of its loading; the result does not depend on it.
             QTest::qWait(round * 20);
             delete item;
         }
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::sendPostedEvents();
-        QTest::qWait(50);
         // The view still draws the item that stays.
         QVERIFY(countPixels(grabAfterFrame(QStringLiteral("map3d-after-closing")), isTextured) > 0);
     }

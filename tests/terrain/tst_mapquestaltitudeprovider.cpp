@@ -77,6 +77,7 @@ void TestMapQuestAltitudeProvider::identity()
     // Cancelling while idle does nothing.
     AltitudeAnswers answers(&provider);
     provider.cancelRequest();
+    // Time for an event that must not come.
     QTest::qWait(50);
     QVERIFY(answers.events.isEmpty());
 }
@@ -154,6 +155,7 @@ void TestMapQuestAltitudeProvider::keyChoice()
         QCOMPARE(ready.size(), 1);
         QCOMPARE(ready.at(0).at(2).toString(), NoKeyError);
         QVERIFY(ready.at(0).at(0).value<QVector<float>>().isEmpty());
+        // Time for a request that must not be sent.
         QTest::qWait(100);
         QCOMPARE(m_server.requests().size(), 0);
         return;
@@ -190,6 +192,9 @@ void TestMapQuestAltitudeProvider::reply_data()
     QTest::newRow("empty object") << QByteArray("{}") << QVector<float>{} << false << QString();
     QTest::newRow("not JSON") << QByteArray("<html>busy</html>") << QVector<float>{} << false
                               << QStringLiteral("Error while fetching elevation data from the MapQuest server.");
+    QTest::newRow("more heights than points")
+        << "{\"elevationProfile\": [" + QByteArray("{\"height\": 1},").repeated(100000) + "{\"height\": 2}]}"
+        << QVector<float>{} << false << QStringLiteral("The MapQuest server sent more heights than the 4 point(s) asked for.");
 }
 
 void TestMapQuestAltitudeProvider::reply()
@@ -202,7 +207,8 @@ void TestMapQuestAltitudeProvider::reply()
     MapQuestAltitudeProvider provider;
     provider.set_apiKey(Key);
     AltitudeAnswers answers(&provider);
-    const QList<QGeoCoordinate> points{{47, 11}, {48, 12}};
+    // As many points as the longest profile below has heights.
+    const QList<QGeoCoordinate> points{{47, 11}, {48, 12}, {49, 13}, {50, 14}};
     provider.getAltitude(points);
     QVERIFY(answers.waitForEnd());
     QCOMPARE(answers.answers.size(), 1);
@@ -224,6 +230,13 @@ void TestMapQuestAltitudeProvider::failures_data()
     QTest::newRow("500") << Response::withBody("text/plain", "no", 500) << false;
     QTest::newRow("hang") << hang << false;
     QTest::newRow("cut body") << cut << false;
+    // Heights after 9 MiB of blanks: beyond what is read.
+    Response oversized = Response::withBody(
+        "application/json", QByteArray(int(AbstractOnlineAltitudeProvider::maxReplyBytes) + 1024 * 1024, ' ')
+                                + R"({"elevationProfile": [{"height": 1}]})");
+    QTest::newRow("oversized") << oversized << false;
+    oversized.sendContentLength = false;
+    QTest::newRow("oversized without length") << oversized << false;
 }
 
 void TestMapQuestAltitudeProvider::failures()
@@ -239,6 +252,7 @@ void TestMapQuestAltitudeProvider::failures()
     AltitudeAnswers answers(&provider);
     provider.getAltitude(QGeoCoordinate(47, 11));
     QVERIFY(answers.waitForEnd());
+    // Time for a second answer or a cancel that must not come.
     QTest::qWait(200);
     if (refuse)
         QVERIFY(m_server.restart());
@@ -268,6 +282,7 @@ void TestMapQuestAltitudeProvider::cancel()
     QTRY_VERIFY_WITH_TIMEOUT(!m_server.requests().isEmpty(), 5000);
     provider.cancelRequest();
     QVERIFY(answers.waitForEnd());
+    // Time for an answer after the cancel, which must not come.
     QTest::qWait(1200);
     QCOMPARE(answers.cancels(), 1);
     QCOMPARE(answers.answers.size(), 0);
@@ -293,6 +308,7 @@ void TestMapQuestAltitudeProvider::newerRequestAbandonsTheOlder()
     const QList<QGeoCoordinate> second{{10, 1}, {20, 2}};
     provider.getAltitude(second);
     QVERIFY(answers.waitForEnd());
+    // Time for an answer of the first request, which must not come.
     QTest::qWait(800);
     QCOMPARE(answers.cancels(), 0);
     QCOMPARE(answers.answers.size(), 1);

@@ -1,9 +1,10 @@
 // The SRTM elevation provider on height files written by the test: tile
 // names, the lookup at and between grid points (held against GDAL), void
 // samples and wrong-sized files, and the download of missing files from the
-// loopback server.
+// loopback server, also by several providers of one folder.
 
 #include "AltitudeAnswers.h"
+#include "FifoFile.h"
 #include "HeightFiles.h"
 #include "LoopbackHttpServer.h"
 #include "ThreadSafeMessages.h"
@@ -12,6 +13,7 @@
 #include <SRTMAltitudeProvider.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGeoCircle>
 #include <QProcess>
 #include <QSignalSpy>
@@ -71,12 +73,15 @@ private Q_SLOTS:
     void voidSamples_data();
     void voidSamples();
     void wrongSizedFileIsUnreadable();
+    void fifoIsNoHeightFile();
     void missingFileWithoutDownload();
     void missingFileIgnored();
     void downloadsMissingFilesNewestFirst();
     void notFoundGivesNoHeight();
     void cancelRemovesPartialArchive();
     void leftoverArchiveDoesNotBlock();
+    void providersOfOneFolderFetchEachFileOnce();
+    void providerGoingDuringADownloadLeavesNoArchive();
     void downloadRegion_data();
     void downloadRegion();
     void downloadRegionNeedsRectangle_data();
@@ -391,6 +396,27 @@ void TestSRTMAltitudeProvider::wrongSizedFileIsUnreadable()
     QCOMPARE(m_server.requests().size(), 0);
 }
 
+void TestSRTMAltitudeProvider::fifoIsNoHeightFile()
+{
+    writeTile(QStringLiteral("N46E011"));
+    const FifoFile fifo(heightPath(QStringLiteral("N47E011")));
+    QVERIFY(fifo.isValid());
+    ThreadSafeMessages messages;
+    SRTMAltitudeProvider provider(folder());
+    AltitudeAnswers answers(&provider);
+    const QList<QGeoCoordinate> points{{47.5, 11.5}, {46.5, 11.5}};
+    QElapsedTimer timer;
+    timer.start();
+    provider.getAltitude(points);
+    QVERIFY(answers.waitForEnd());
+    QVERIFY2(timer.elapsed() < fifo.releaseAfter().count(), qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(answers.answers.size(), 1);
+    const QVector<float> heights = answers.answers.first().heights;
+    QCOMPARE(heights, (QVector<float>{-20000.0f, float(expectedHeight(points[1]))}));
+    QVERIFY(messages.count(QStringLiteral("Error opening file ") + fifo.path()) >= 1);
+    QCOMPARE(m_server.requests().size(), 0);
+}
+
 void TestSRTMAltitudeProvider::missingFileWithoutDownload()
 {
     serveArchives({QStringLiteral("N47E011")});
@@ -403,6 +429,7 @@ void TestSRTMAltitudeProvider::missingFileWithoutDownload()
     QCOMPARE(answers.answers.first().error, MissingDataError);
     QVERIFY(answers.answers.first().heights.isEmpty());
     QVERIFY(answers.answers.first().coordinates.isEmpty());
+    // Time for a download that must not be asked for.
     QTest::qWait(200);
     QCOMPARE(m_server.requests().size(), 0);
 }
@@ -517,6 +544,59 @@ void TestSRTMAltitudeProvider::leftoverArchiveDoesNotBlock()
     QVERIFY(!QFile::exists(folder() + "/N47E011.hgt.zip"));
 }
 
+void TestSRTMAltitudeProvider::providersOfOneFolderFetchEachFileOnce()
+{
+    // The application's provider and a hillshade thread's provider share the folder;
+    // the 3D view's reader checks it while the download runs.
+    serveArchives({QStringLiteral("N47E011")}, 20);
+    SRTMAltitudeProvider first(folder());
+    SRTMAltitudeProvider second(folder());
+    AltitudeAnswers firstAnswers(&first);
+    AltitudeAnswers secondAnswers(&second);
+    const QGeoCoordinate point(47.25, 11.75);
+    const QString archive = folder() + "/N47E011.hgt.zip";
+    first.getAltitude(point);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(archive).size() > 0, 10000);
+    second.getAltitude(point);
+    {
+        HillshadeSRTMProvider reader(folder());
+        reader.set_automaticDownloadData(false);
+        QVERIFY(!reader.checkForRequiredFiles(QList<QGeoCoordinate>{point}));
+    }
+    QVERIFY2(QFile::exists(archive), "an archive being written was deleted");
+
+    QVERIFY(firstAnswers.waitForEnd(30000));
+    QVERIFY(secondAnswers.waitForEnd(30000));
+    QCOMPARE(requestedArchives(), QStringList{"N47E011.hgt.zip"});
+    for (const AltitudeAnswers *answers : {&firstAnswers, &secondAnswers}) {
+        QCOMPARE(answers->answers.size(), 1);
+        QVERIFY(std::abs(answers->answers.first().heights.first() - expectedHeight(point)) < 0.05);
+    }
+    QVERIFY(!QFile::exists(archive));
+}
+
+void TestSRTMAltitudeProvider::providerGoingDuringADownloadLeavesNoArchive()
+{
+    serveArchives({QStringLiteral("N47E011")}, 200);
+    const QString archive = folder() + "/N47E011.hgt.zip";
+    {
+        SRTMAltitudeProvider provider(folder());
+        provider.getAltitude(QGeoCoordinate(47.5, 11.5));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(archive).size() > 0, 10000);
+    }
+    QVERIFY2(!QFile::exists(archive), "a half archive outlived its provider");
+
+    // Nothing blocks the tile: the next provider fetches it whole.
+    m_server.clearRequests();
+    serveArchives({QStringLiteral("N47E011")});
+    SRTMAltitudeProvider next(folder());
+    AltitudeAnswers answers(&next);
+    next.getAltitude(QGeoCoordinate(47.5, 11.5));
+    QVERIFY(answers.waitForEnd());
+    QCOMPARE(answers.answers.size(), 1);
+    QVERIFY(std::abs(answers.answers.first().heights.first() - expectedHeight(QGeoCoordinate(47.5, 11.5))) < 0.05);
+}
+
 void TestSRTMAltitudeProvider::downloadRegion_data()
 {
     QTest::addColumn<QGeoRectangle>("region");
@@ -609,6 +689,7 @@ void TestSRTMAltitudeProvider::overlappingRequestsKeepTheirPoints()
         provider.getAltitude(many);
         provider.getAltitude(few);
         QTRY_VERIFY_WITH_TIMEOUT(!answers.answers.isEmpty() && answers.answers.last().coordinates == few, 20000);
+        // Time for late answers of the large request, checked below as well.
         QTest::qWait(200);
         for (const AltitudeAnswers::Answer &answer : answers.answers) {
             QCOMPARE(answer.heights.size(), answer.coordinates.size());
@@ -646,6 +727,8 @@ void TestSRTMAltitudeProvider::hillshadeCheckComputesNothing()
     QVERIFY(!provider.checkForRequiredFiles(QGeoRectangle()));
     QVERIFY(provider.checkForRequiredFiles(QGeoRectangle(QGeoCoordinate(47.9, 11.1), QGeoCoordinate(47.1, 11.9))));
     QVERIFY(!provider.checkForRequiredFiles(QList<QGeoCoordinate>{{47.5, 11.5}, {46.5, 11.5}}));
+    QTRY_VERIFY(!answers.events.isEmpty());
+    // Time for heights or a second answer that must not come.
     QTest::qWait(200);
     // Nobody listens to the error of the missing file; no heights are computed.
     QCOMPARE(answers.events, (QStringList{"answer"}));

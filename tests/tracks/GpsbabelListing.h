@@ -59,14 +59,17 @@ inline QVector<Row> parseCsv(const QByteArray &csv)
     return rows;
 }
 
-/// What gpsbabel lists of @p path (read as @p format) for @p kind ("-t", "-r", "-w").
-inline QVector<Row> listing(const QString &format, const QString &path, const QString &kind)
+/// What gpsbabel lists of @p path (read as @p format) for @p kind ("-t", "-r", "-w"),
+/// after its @p filters ("-x" and their options).
+inline QVector<Row> listing(const QString &format, const QString &path, const QString &kind,
+                            const QStringList &filters = {})
 {
     const TrackFileTestSupport::Run result =
         TrackFileTestSupport::run(QStringLiteral(GPSBABEL_PROGRAM),
-                                  {kind, QStringLiteral("-i"), format, QStringLiteral("-f"), path,
-                                   QStringLiteral("-o"), QStringLiteral("unicsv,utc=0"),
-                                   QStringLiteral("-F"), QStringLiteral("-")});
+                                  QStringList{kind, QStringLiteral("-i"), format, QStringLiteral("-f"), path}
+                                      + filters
+                                      + QStringList{QStringLiteral("-o"), QStringLiteral("unicsv,utc=0"),
+                                                    QStringLiteral("-F"), QStringLiteral("-")});
     if (!result.finished || result.exitCode != 0)
         qWarning("gpsbabel failed: %s", result.errors.constData());
     return parseCsv(result.output);

@@ -243,6 +243,7 @@ void TestQmlAudioRecorder::realRecorderFailsClearly()
     QVERIFY(clock.elapsed() <= 2000);
     if (recorder.getRecording())
         recorder.toggleRecording();
+    // Time for a finished note that must not come.
     QTest::qWait(200);
     QCOMPARE(finished.count(), 0);
 }

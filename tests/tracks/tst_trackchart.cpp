@@ -32,6 +32,8 @@ private Q_SLOTS:
     void distanceLabels();
     void timeLabels();
     void rerunLeavesNoStaleValue();
+    void standInTimesGiveNoTimeAxisAndNoSpeeds_data();
+    void standInTimesGiveNoTimeAxisAndNoSpeeds();
     void withoutTrackDrawsNothing();
 
 private:
@@ -214,6 +216,49 @@ void TestTrackChart::rerunLeavesNoStaleValue()
     QVERIFY(labels.last().toString() != QStringLiteral("00:00:00"));
     for (int i = 1; i < series.size(); ++i)
         QVERIFY2(series.at(i).toDouble() > series.at(i - 1).toDouble(), qPrintable(QString::number(i)));
+}
+
+void TestTrackChart::standInTimesGiveNoTimeAxisAndNoSpeeds_data()
+{
+    QTest::addColumn<int>("axis");
+    QTest::addColumn<int>("type");
+    QTest::newRow("altitude over distance") << int(TrackChartObject::XAxis_Distance)
+                                            << int(TrackChartObject::ChartDataType_Altitude);
+    QTest::newRow("time axis chosen") << int(TrackChartObject::XAxis_Time) << int(TrackChartObject::ChartDataType_Altitude);
+    QTest::newRow("speed chosen") << int(TrackChartObject::XAxis_Distance) << int(TrackChartObject::ChartDataType_Speed);
+}
+
+void TestTrackChart::standInTimesGiveNoTimeAxisAndNoSpeeds()
+{
+    // As a KML file reads back: one second a point from the epoch on, which
+    // is no time anybody recorded. The chart samples along the distance and
+    // shows the altitudes, whatever axis and series were chosen.
+    QFETCH(int, axis);
+    QFETCH(int, type);
+    GlobalSettings::getInstance()->set_chartXAxisType(short(axis));
+    GlobalSettings::getInstance()->set_chartYAxisType1(short(type));
+    std::unique_ptr<GpsTrack> track(trackOf(0, {meridianRun(20, 0, 1000, 100, 2), meridianRun(20, 20000, 1000, 140, -1, 47.1)}));
+    auto chart = chartFor(track.get());
+    QVERIFY(!chart->hasTimes());
+    QSignalSpy updated(chart.get(), &TrackChartObject::statsUpdated);
+    chart->updateStats(200);
+    QCOMPARE(updated.count(), 1);
+    const QVariantList labels = values(*chart, 0);
+    const QVariantList series = values(*chart, 1);
+    QCOMPARE(labels.first().toString(), QStringLiteral("0 km"));
+    QVERIFY2(labels.last().toString().endsWith(QLatin1String(" km")), qPrintable(labels.last().toString()));
+    QCOMPARE(series.first().toDouble(), 100.0);
+    QCOMPARE(chart->fillDataset(), true);
+    QVERIFY(chart->minChartValue() <= 100);
+
+    // Recorded times give both back.
+    std::unique_ptr<GpsTrack> recorded(trackOf(1700000000000, {meridianRun(20, 1700000000000, 1000, 100, 2)}));
+    auto timed = chartFor(recorded.get());
+    QVERIFY(timed->hasTimes());
+    timed->updateStats(200);
+    QCOMPARE(values(*timed, 0).first().toString(),
+             axis == TrackChartObject::XAxis_Time ? QStringLiteral("00:00:00") : QStringLiteral("0 km"));
+    QCOMPARE(timed->fillDataset(), type == TrackChartObject::ChartDataType_Altitude);
 }
 
 void TestTrackChart::withoutTrackDrawsNothing()

@@ -1,4 +1,6 @@
+#include "GpsbabelListing.h"
 #include "SettingsTestSupport.h"
+#include "TrackFileTestSupport.h"
 #include "TrackStatsTestSupport.h"
 
 #include <DatabaseManager.h>
@@ -6,12 +8,16 @@
 #include <MapUnitsHandler.h>
 #include <TrackStatsObject.h>
 
+#include <QDateTime>
+#include <QDir>
+#include <QGeoCoordinate>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <limits>
 #include <memory>
 
 using namespace TrackStatsTestSupport;
@@ -19,6 +25,101 @@ using namespace TrackStatsTestSupport;
 Q_DECLARE_METATYPE(std::function<GpsTrack *()>)
 
 using TrackFactory = std::function<GpsTrack *()>;
+
+
+namespace {
+
+/// One point of the walk of figuresOfTrackFiles(): where, when and how high.
+struct WalkPoint
+{
+    QGeoCoordinate position;
+    qint64 time;
+    float altitude;
+};
+
+/**
+ * A walk of two segments, an hour's rest between them: steps of 15 to 45 m
+ * taken in 7 to 19 s, up and down a few hills, every step long enough to
+ * count.
+ */
+QVector<QVector<WalkPoint>> walk()
+{
+    QVector<QVector<WalkPoint>> segments;
+    QGeoCoordinate position(46.95, 7.44);
+    qint64 time = 1717228800000; // 2024-06-01T08:00:00Z
+    double heading = 30;
+    for (const int count : {140, 90}) {
+        QVector<WalkPoint> points;
+        for (int i = 0; i < count; ++i) {
+            // Quarter metres, which the files' two decimals hold exactly.
+            points.append({position, time, float(std::round((540 + 35 * std::sin(i / 13.0) + (i % 7)) * 4) / 4)});
+            heading += 12 * std::sin(i / 9.0);
+            position = position.atDistanceAndAzimuth(15 + (i * 7) % 31, heading);
+            time += 1000 * (7 + (i * 5) % 13);
+        }
+        segments.append(points);
+        position = position.atDistanceAndAzimuth(60, heading + 90);
+        time += 3600000;
+    }
+    return segments;
+}
+
+/// The walk as a GPX file without speeds, written by hand.
+QByteArray walkGpx()
+{
+    QByteArray body = "<trk><name>Walk</name>";
+    for (const QVector<WalkPoint> &segment : walk()) {
+        body += "<trkseg>";
+        for (const WalkPoint &point : segment) {
+            body += "<trkpt lat=\"" + QByteArray::number(point.position.latitude(), 'f', 8) + "\" lon=\""
+                + QByteArray::number(point.position.longitude(), 'f', 8) + "\"><ele>"
+                + QByteArray::number(point.altitude, 'f', 2) + "</ele><time>"
+                + QDateTime::fromMSecsSinceEpoch(point.time, Qt::UTC).toString(Qt::ISODate).toUtf8()
+                + "</time></trkpt>\n";
+        }
+        body += "</trkseg>";
+    }
+    return TrackFileTestSupport::gpx(body + "</trk>");
+}
+
+/// The speed, in km/h, that a receiver reports at the @p i-th point: faster
+/// than any step of the walk (at most 45 m in 7 s, 23.1 km/h).
+float receiverSpeed(int i)
+{
+    return float(25 + 5 * std::fabs(std::sin(i / 5.0)));
+}
+
+/// GeodSolve's lengths, on the WGS 84 ellipsoid, of the walk's steps, segment by segment.
+QVector<QVector<double>> geodesicStepLengths()
+{
+    QByteArray input;
+    for (const QVector<WalkPoint> &segment : walk()) {
+        for (int i = 1; i < segment.size(); ++i) {
+            for (const QGeoCoordinate &end : {segment.at(i - 1).position, segment.at(i).position})
+                input += QByteArray::number(end.latitude(), 'f', 10) + ' '
+                    + QByteArray::number(end.longitude(), 'f', 10) + ' ';
+            input += '\n';
+        }
+    }
+    const TrackFileTestSupport::Run geod = TrackFileTestSupport::run(
+        QStandardPaths::findExecutable(QStringLiteral("GeodSolve")), {QStringLiteral("-i")}, input);
+    QList<double> lengths;
+    for (const QByteArray &line : geod.output.split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() == 3)
+            lengths.append(fields.at(2).toDouble());
+    }
+    QVector<QVector<double>> perSegment;
+    for (const QVector<WalkPoint> &segment : walk()) {
+        QVector<double> steps;
+        for (int i = 1; i < segment.size() && !lengths.isEmpty(); ++i)
+            steps.append(lengths.takeFirst());
+        perSegment.append(steps);
+    }
+    return perSegment;
+}
+
+} // namespace
 
 // A track's statistics and section table against figures worked out by hand.
 class TestTrackStats : public QObject
@@ -34,6 +135,8 @@ private Q_SLOTS:
     void storedTrackIsUnloadedAfterwards();
     void walkMatchesGeodesicSum_data();
     void walkMatchesGeodesicSum();
+    void figuresOfTrackFiles_data();
+    void figuresOfTrackFiles();
     void withoutTrackComputesNothing();
     void rerunRebuildsSections();
 
@@ -41,6 +144,7 @@ private:
     std::unique_ptr<TrackStatsObject> statsFor(GpsTrack *track);
 
     QTemporaryDir m_home;
+    QTemporaryDir m_files;
     std::unique_ptr<MapUnitsHandler> m_units;
 };
 
@@ -105,6 +209,13 @@ void TestTrackStats::figures_data()
         << QVariantMap{{"pointCount", 20}, {"distanceUp", 0.0}, {"distanceDown", 0.0}, {"ascent", 0.0},
                        {"movingDuration", 0}, {"avgMovingSpeed", 0.0}, {"maxSpeed", 0.0}, {"duration", 19000},
                        {"avgSpeed", 0.0}, {"minAltitude", 300.0}, {"maxAltitude", 304.0}};
+    // A step counts from 10 m on: exactly 10 m is in, 9.99 m is not.
+    QTest::newRow("step of exactly 10 m")
+        << TrackFactory([=] { return trackOf(t0, {meridianRun(2, t0, 10000, 0, 2, 47.0, 10 / d * 0.001)}); })
+        << QVariantMap{{"distanceUp", 10.0}, {"ascent", 2.0}, {"movingDuration", 10000}};
+    QTest::newRow("step of 9.99 m")
+        << TrackFactory([=] { return trackOf(t0, {meridianRun(2, t0, 10000, 0, 2, 47.0, 9.99 / d * 0.001)}); })
+        << QVariantMap{{"distanceUp", 0.0}, {"ascent", 0.0}, {"movingDuration", 0}};
     // The altitude and time of a counted step reach back to the last counted point.
     QTest::newRow("short steps between counted ones")
         << TrackFactory([=] {
@@ -310,6 +421,163 @@ void TestTrackStats::walkMatchesGeodesicSum()
     const double counted = stats->distanceUp() + stats->distanceDown();
     QVERIFY2(std::fabs(counted - geodesicSum) <= 0.01 * geodesicSum,
              qPrintable(QStringLiteral("counted %1 m, geodesic %2 m").arg(counted).arg(geodesicSum)));
+}
+
+void TestTrackStats::figuresOfTrackFiles_data()
+{
+    // The figures come from the walk itself, GeodSolve's geodesic step
+    // lengths and gpsbabel's speeds between the points of the GPX file.
+    if (QStandardPaths::findExecutable(QStringLiteral("GeodSolve")).isEmpty())
+        QSKIP("GeodSolve (geographiclib-tools) is not installed");
+    QTest::addColumn<TrackFactory>("factory");
+    QTest::addColumn<bool>("timed");
+    QTest::addColumn<QVariantMap>("expected");
+    // Figures that rest on distances, which GeodSolve and gpsbabel measure on
+    // other earth models than the statistics: within 1 %.
+    QTest::addColumn<QVariantMap>("near");
+
+    const QVector<QVector<WalkPoint>> segments = walk();
+    const QVector<QVector<double>> steps = geodesicStepLengths();
+    QCOMPARE(steps.size(), segments.size());
+    double distance = 0;
+    double ascent = 0;
+    double descent = 0;
+    qint64 duration = 0;
+    float lowest = std::numeric_limits<float>::max();
+    float highest = std::numeric_limits<float>::lowest();
+    float fastestReported = 0;
+    int pointCount = 0;
+    for (int s = 0; s < segments.size(); ++s) {
+        const QVector<WalkPoint> &points = segments.at(s);
+        QCOMPARE(steps.at(s).size(), points.size() - 1);
+        duration += points.last().time - points.first().time;
+        for (int i = 0; i < points.size(); ++i) {
+            lowest = std::min(lowest, points.at(i).altitude);
+            highest = std::max(highest, points.at(i).altitude);
+            const float reported = receiverSpeed(pointCount++);
+            // The first point of a segment ends no step.
+            if (i == 0)
+                continue;
+            fastestReported = std::max(fastestReported, reported);
+            distance += steps.at(s).at(i - 1);
+            const double climb = double(points.at(i).altitude) - double(points.at(i - 1).altitude);
+            (climb >= 0 ? ascent : descent) += std::fabs(climb);
+        }
+    }
+
+    const QString gpxPath = m_files.filePath(QStringLiteral("walk.gpx"));
+    QFile gpxFile(gpxPath);
+    QVERIFY(gpxFile.open(QIODevice::WriteOnly));
+    gpxFile.write(walkGpx());
+    gpxFile.close();
+    // gpsbabel's speed of each point over the step before it, in m/s; the
+    // first point of the second segment follows the rest and is slow.
+    double fastestStep = 0;
+    const QVector<GpsbabelListing::Row> listed =
+        GpsbabelListing::listing(QStringLiteral("gpx"), gpxPath, QStringLiteral("-t"),
+                                 {QStringLiteral("-x"), QStringLiteral("track,speed")});
+    QCOMPARE(listed.size(), pointCount);
+    for (const GpsbabelListing::Row &row : listed)
+        fastestStep = std::max(fastestStep, row.value(QStringLiteral("Speed")).toDouble() * 3.6);
+    QVERIFY(fastestStep > 5);
+
+    const QVariantMap shape{{"pointCount", pointCount}, {"ascent", ascent}, {"descent", descent},
+                            {"minAltitude", double(lowest)}, {"maxAltitude", double(highest)}};
+    QVariantMap timedFigures = shape;
+    timedFigures.insert({{"duration", duration}, {"movingDuration", duration},
+                         {"startTime", segments.first().first().time}, {"finishTime", segments.last().last().time}});
+    const double pace = distance / 1000 / (duration / 3600000.0);
+    const QVariantMap timedNear{{"distance", distance}, {"avgSpeed", pace}, {"avgMovingSpeed", pace}};
+    // Points without speeds of their own: the fastest step.
+    QVariantMap gpxNear = timedNear;
+    gpxNear.insert("maxSpeed", fastestStep);
+    // The receiver's own speeds count where the points carry them.
+    QVariantMap recordedFigures = timedFigures;
+    recordedFigures.insert("maxSpeed", double(fastestReported));
+    QVariantMap untimedFigures = shape;
+    untimedFigures.insert({{"duration", 0}, {"movingDuration", 0}, {"ascentTime", 0}, {"descentTime", 0},
+                           {"avgSpeed", 0.0}, {"avgMovingSpeed", 0.0}, {"maxSpeed", 0.0}});
+    const QVariantMap untimedNear{{"distance", distance}};
+
+    QTest::newRow("GPX without speeds") << TrackFactory([gpxPath] {
+        return TrackFileTestSupport::loadFile(gpxPath).track.release();
+    }) << true << timedFigures << gpxNear;
+    // Written by our KML writer, read back: its points get stand-in times.
+    const QString kmlPath = m_files.filePath(QStringLiteral("walk.kml"));
+    QTest::newRow("KML without times") << TrackFactory([gpxPath, kmlPath] {
+        const std::unique_ptr<GpsTrack> read(TrackFileTestSupport::loadFile(gpxPath).track.release());
+        KMLTrackReader writer;
+        QFile file(kmlPath);
+        if (!read || !file.open(QIODevice::WriteOnly) || !writer.saveTrack(&file, read.get()))
+            return static_cast<GpsTrack *>(nullptr);
+        file.close();
+        return TrackFileTestSupport::loadFile(kmlPath).track.release();
+    }) << false << untimedFigures << untimedNear;
+    // As the location manager records: the receiver's speed in km/h with each
+    // point; stored and read back from the database.
+    const QString databaseFolder = m_files.filePath(QStringLiteral("recorded"));
+    QTest::newRow("recorded track") << TrackFactory([segments, databaseFolder] {
+        QDir().mkpath(databaseFolder);
+        DatabaseManager database(databaseFolder);
+        std::unique_ptr<GpsTrack> recorded(new GpsTrack(segments.first().first().time, QStringLiteral("Recorded")));
+        int index = 0;
+        for (const QVector<WalkPoint> &points : segments) {
+            auto *segment = new TrackSegment();
+            for (const WalkPoint &point : points)
+                segment->points.append(new TrackPoint(point.position.latitude(), point.position.longitude(),
+                                                      point.altitude, point.time, receiverSpeed(index++), 0, 0, 0,
+                                                      0, 0, 0, 0, 0, 0, 0, 0, 0, -1));
+            recorded->segments.append(segment);
+        }
+        if (!database.fullAddTrack(recorded.get()))
+            return static_cast<GpsTrack *>(nullptr);
+        auto *stored = new GpsTrack(recorded->time(), recorded->name());
+        stored->set_dbRowId(recorded->dbRowId());
+        if (!database.fillTrack(stored)) {
+            delete stored;
+            return static_cast<GpsTrack *>(nullptr);
+        }
+        return stored;
+    }) << true << recordedFigures << timedNear;
+    QVERIFY(distance > 3000);
+}
+
+void TestTrackStats::figuresOfTrackFiles()
+{
+    QFETCH(TrackFactory, factory);
+    QFETCH(bool, timed);
+    QFETCH(QVariantMap, expected);
+    QFETCH(QVariantMap, near);
+    std::unique_ptr<GpsTrack> track(factory());
+    QVERIFY(track);
+    const auto stats = statsFor(track.get());
+    QCOMPARE(stats->hasTimes(), timed);
+    compareProperties(stats.get(), expected);
+    const double counted = stats->distanceUp() + stats->distanceDown();
+    for (auto it = near.cbegin(); it != near.cend(); ++it) {
+        const double got = it.key() == QLatin1String("distance") ? counted
+                                                                  : stats->property(qPrintable(it.key())).toDouble();
+        const double want = it.value().toDouble();
+        QVERIFY2(std::fabs(got - want) <= 0.01 * want,
+                 qPrintable(QStringLiteral("%1: %2, expected %3").arg(it.key()).arg(got).arg(want)));
+    }
+    if (!timed)
+        QCOMPARE(stats->startTime(), track->time());
+
+    // One row per full kilometre; its time and speeds only where there are times.
+    TrackSectionStatsModel *sections = stats->sections();
+    QCOMPARE(sections->count(), 1 + int(counted / 1000));
+    for (int row = 1; row < sections->count(); ++row) {
+        const TrackSection *section = sections->at(row);
+        const QStringList timeAndSpeeds{section->col2(), section->col3(), section->col4()};
+        if (timed) {
+            QVERIFY2(!timeAndSpeeds.contains(QStringLiteral("-")), qPrintable(timeAndSpeeds.join(' ')));
+            QVERIFY2(section->col4() != QStringLiteral("0.00km/h"), qPrintable(section->col4()));
+        } else {
+            QCOMPARE(timeAndSpeeds, QStringList({"-", "-", "-"}));
+        }
+        QVERIFY(section->col1().endsWith(QLatin1String(" km")));
+    }
 }
 
 void TestTrackStats::withoutTrackComputesNothing()

@@ -2,7 +2,42 @@
 
 #include "sqlite/SqliteException.h"
 
+#include <MFRegularFile.h>
+
+#include <QFileInfo>
+
+#include <atomic>
+
 namespace sqlite {
+
+namespace {
+
+/// SQLite asks whether to go on after this many of its instructions.
+constexpr int progressInterval = 1000;
+
+/// Set once, when the process ends: every statement on a file from outside ends.
+std::atomic<bool> untrustedStopped{false};
+
+/// A refusal of @p path before SQLite sees it, in the form of SQLite's own.
+[[noreturn]] void refuse(const QString &path, const QString &reason)
+{
+    throw SqliteException(QStringLiteral("unable to open database file %1: %2").arg(path, reason), SQLITE_CANTOPEN);
+}
+
+} // namespace
+
+struct SqliteDatabase::Watch
+{
+    /// Why the last statement was ended.
+    enum class Reason { None, TimeLimit, Stopped, ProcessEnd };
+
+    StatementLimits limits;
+    /// The deadline of the statement that runs now.
+    Deadline deadline = Deadline::max();
+    Reason reason = Reason::None;
+};
+
+SqliteDatabase::SqliteDatabase() = default;
 
 SqliteDatabase::~SqliteDatabase()
 {
@@ -12,6 +47,10 @@ SqliteDatabase::~SqliteDatabase()
 void SqliteDatabase::open(const QString &path, int flags, const char *vfsName)
 {
     close();
+    QString reason;
+    // SQLite would wait on a FIFO, read a device for ever or fail obscurely on a folder.
+    if (QFileInfo::exists(path) && !MFRegularFile::check(path, &reason))
+        refuse(path, reason);
     sqlite3 *handle = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &handle, flags, vfsName);
     if (rc != SQLITE_OK) {
@@ -26,10 +65,13 @@ void SqliteDatabase::open(const QString &path, int flags, const char *vfsName)
     m_handle = handle;
 }
 
-void SqliteDatabase::openUntrusted(const QString &path)
+void SqliteDatabase::openUntrusted(const QString &path, const StatementLimits &limits)
 {
     // The default flags would create a missing file: read-only is given explicitly.
     open(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX);
+    m_watch = std::make_unique<Watch>();
+    m_watch->limits = limits;
+    sqlite3_progress_handler(m_handle, progressInterval, &SqliteDatabase::onProgress, m_watch.get());
     try {
         if (sqlite3_db_config(m_handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr) != SQLITE_OK
             || sqlite3_db_config(m_handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr) != SQLITE_OK)
@@ -41,12 +83,48 @@ void SqliteDatabase::openUntrusted(const QString &path)
     }
 }
 
+void SqliteDatabase::stopUntrustedStatements()
+{
+    untrustedStopped.store(true);
+}
+
+int SqliteDatabase::onProgress(void *watch)
+{
+    auto *state = static_cast<Watch *>(watch);
+    if (untrustedStopped.load(std::memory_order_relaxed))
+        state->reason = Watch::Reason::ProcessEnd;
+    else if (state->limits.stopRequested && state->limits.stopRequested())
+        state->reason = Watch::Reason::Stopped;
+    else if (std::chrono::steady_clock::now() > state->deadline)
+        state->reason = Watch::Reason::TimeLimit;
+    else
+        return 0;
+    // SQLite ends the statement with SQLITE_INTERRUPT.
+    return 1;
+}
+
+SqliteDatabase::Deadline SqliteDatabase::newDeadline() const
+{
+    return m_watch ? std::chrono::steady_clock::now() + m_watch->limits.timeLimit : Deadline::max();
+}
+
+void SqliteDatabase::runUntil(Deadline deadline)
+{
+    if (m_watch) {
+        m_watch->deadline = deadline;
+        m_watch->reason = Watch::Reason::None;
+    }
+}
+
 void SqliteDatabase::close()
 {
     if (m_handle) {
+        // A statement still alive keeps SQLite's side of the connection, not the watch.
+        sqlite3_progress_handler(m_handle, 0, nullptr, nullptr);
         sqlite3_close_v2(m_handle);
         m_handle = nullptr;
     }
+    m_watch.reset();
 }
 
 bool SqliteDatabase::isOpen() const
@@ -57,6 +135,7 @@ bool SqliteDatabase::isOpen() const
 void SqliteDatabase::execute(const QString &sql)
 {
     ensureOpen();
+    runUntil(newDeadline());
     if (sqlite3_exec(m_handle, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
         throwLastError();
 }
@@ -115,8 +194,25 @@ void SqliteDatabase::ensureOpen() const
 
 void SqliteDatabase::throwLastError() const
 {
-    throw SqliteException(QString::fromUtf8(sqlite3_errmsg(m_handle)),
-                          sqlite3_extended_errcode(m_handle));
+    const int code = sqlite3_extended_errcode(m_handle);
+    QString message = QString::fromUtf8(sqlite3_errmsg(m_handle));
+    if (code == SQLITE_INTERRUPT && m_watch) {
+        switch (m_watch->reason) {
+        case Watch::Reason::TimeLimit:
+            message = QStringLiteral("interrupted: the statement took longer than %1 ms")
+                          .arg(m_watch->limits.timeLimit.count());
+            break;
+        case Watch::Reason::Stopped:
+            message = QStringLiteral("interrupted: its reader was stopped");
+            break;
+        case Watch::Reason::ProcessEnd:
+            message = QStringLiteral("interrupted: the program is ending");
+            break;
+        case Watch::Reason::None:
+            break;
+        }
+    }
+    throw SqliteException(message, code);
 }
 
 } // namespace sqlite

@@ -4,7 +4,26 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <functional>
+#include <memory>
+
 namespace sqlite {
+
+/**
+ * What ends a statement on a file from outside before it has run to its end.
+ * A file can make any query endless (a recursive view whose rows never
+ * repeat, an expensive generated column): SQLite checks both limits every
+ * few thousand of its instructions and ends the statement with
+ * SQLITE_INTERRUPT.
+ */
+struct StatementLimits
+{
+    /// The longest one statement may take, from its first step to its last.
+    std::chrono::milliseconds timeLimit = std::chrono::seconds(30);
+    /// Asked on the statement's thread while it runs; true ends it at once.
+    std::function<bool()> stopRequested;
+};
 
 /// One connection to an SQLite database file.
 ///
@@ -19,24 +38,34 @@ public:
         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
 
     /// A closed connection.
-    SqliteDatabase() = default;
+    SqliteDatabase();
     ~SqliteDatabase();
     SqliteDatabase(const SqliteDatabase &) = delete;
     SqliteDatabase &operator=(const SqliteDatabase &) = delete;
 
     /// Opens the file at @p path with @p flags through the file system named
     /// @p vfsName (SQLite's default one when null), closing any open file first.
-    /// On failure the connection stays closed.
+    /// A path that names something other than a regular file (a FIFO, a
+    /// device, a folder) is refused. On failure the connection stays closed.
     void open(const QString &path, int flags = DefaultOpenFlags, const char *vfsName = nullptr);
     /**
      * Opens a file that comes from outside, such as a user's tile or overlay
-     * file, for reading only: a missing file is never created, and the file's
-     * own schema gets no say over what our statements do. Its views and
-     * triggers may call only SQL functions marked innocuous and its schema may
-     * not be written (SQLite's defensive mode, trusted_schema and query_only).
-     * Throws like open(); on failure the connection stays closed.
+     * file, for reading only: a missing file is never created, only a regular
+     * file is opened (never a FIFO or a device, which would block), and the
+     * file's own schema gets no say over what our statements do. Its views
+     * and triggers may call only SQL functions marked innocuous and its schema
+     * may not be written (SQLite's defensive mode, trusted_schema and
+     * query_only). Every statement runs under @p limits, and ends when the
+     * process ends (stopUntrustedStatements()). Throws like open(); on
+     * failure the connection stays closed.
      */
-    void openUntrusted(const QString &path);
+    void openUntrusted(const QString &path, const StatementLimits &limits = StatementLimits());
+    /**
+     * Ends every statement on a file from outside at once, those running now
+     * and those started later: the process is ending, and no reader of such a
+     * file may keep it waiting. It cannot be undone. Any thread.
+     */
+    static void stopUntrustedStatements();
     /// Closes the file; statements still alive keep it open until they are freed.
     void close();
     /// Whether a file is open.
@@ -71,8 +100,19 @@ public:
     /// Throws the SqliteException that describes the connection's last error.
     [[noreturn]] void throwLastError() const;
 
+    using Deadline = std::chrono::steady_clock::time_point;
+    /// The deadline of a statement of this connection that begins now: never for a trusted file.
+    Deadline newDeadline() const;
+    /// The statement about to run on this connection ends at @p deadline; its thread only.
+    void runUntil(Deadline deadline);
+
 private:
+    /// What ends the statements of a connection to a file from outside.
+    struct Watch;
+    static int onProgress(void *watch);
+
     sqlite3 *m_handle = nullptr;
+    std::unique_ptr<Watch> m_watch;
 };
 
 } // namespace sqlite

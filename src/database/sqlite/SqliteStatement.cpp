@@ -11,6 +11,8 @@ SqliteStatement::SqliteStatement(SqliteDatabase &database, const QString &sql)
     database.ensureOpen();
     const QByteArray text = sql.toUtf8();
     const char *tail = nullptr;
+    // Preparing may read the file's schema.
+    database.runUntil(database.newDeadline());
     check(sqlite3_prepare_v2(database.handle(), text.constData(), text.size() + 1,
                              &m_statement, &tail));
     if (!m_statement)
@@ -75,9 +77,17 @@ void SqliteStatement::bindBlob(int index, const QByteArray &value)
 
 bool SqliteStatement::fetchRow()
 {
+    if (!m_running) {
+        m_deadline = m_database.newDeadline();
+        m_running = true;
+    }
+    // Another statement of the connection may have run since the last step.
+    m_database.runUntil(m_deadline);
     const int rc = sqlite3_step(m_statement);
     if (rc == SQLITE_ROW)
         return true;
+    // Finished or failed: a further step starts it anew.
+    m_running = false;
     if (rc == SQLITE_DONE)
         return false;
     check(rc);
@@ -92,6 +102,7 @@ void SqliteStatement::execute()
 
 void SqliteStatement::reset()
 {
+    m_running = false;
     sqlite3_reset(m_statement);
     check(sqlite3_clear_bindings(m_statement));
 }

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
+
 struct sqlite3_stmt;
 
 namespace sqlite {
@@ -15,7 +17,8 @@ class SqliteDatabase;
 /// statement text holds names, keywords and fixed values. Rows are fetched one
 /// at a time and read by column index (from 0) in the type the caller wants.
 /// The statement is freed when the object is destroyed. Every failure throws
-/// SqliteException.
+/// SqliteException. On a file from outside, the statement's time limit runs
+/// from its first step after preparing or reset() to its last.
 class SqliteStatement
 {
 public:
@@ -59,6 +62,9 @@ private:
 
     SqliteDatabase &m_database;
     sqlite3_stmt *m_statement = nullptr;
+    /// Whether the statement has begun and not yet finished or been reset.
+    bool m_running = false;
+    std::chrono::steady_clock::time_point m_deadline;
 };
 
 } // namespace sqlite

@@ -12,6 +12,8 @@ namespace {
 constexpr int maxMBTilesZoom = 30;
 /// Locus files keep zoom levels as this number minus the zoom.
 constexpr int locusZoomBase = 17;
+/// A tile query that takes longer is ended: the file makes it endless.
+constexpr std::chrono::seconds tileTimeLimit(5);
 
 } // namespace
 
@@ -73,7 +75,9 @@ void SQLiteProviderThread::openMap(Worker &worker, const TileMapSource &map)
         : QStringLiteral("SELECT image FROM tiles WHERE y = ? AND x = ? AND z = ? LIMIT 1;");
     try {
         auto database = std::make_unique<sqlite::SqliteDatabase>();
-        database->openUntrusted(map.filePath);
+        // Ended by the time limit, or at once when the thread stops, so that
+        // switching maps or ending the program never waits for the file.
+        database->openUntrusted(map.filePath, {tileTimeLimit, [this] { return isStopRequested(); }});
         worker.tileQuery = std::make_unique<sqlite::SqliteStatement>(*database, query);
         worker.database = std::move(database);
     } catch (const sqlite::SqliteException &exception) {

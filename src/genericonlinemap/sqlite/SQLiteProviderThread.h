@@ -17,6 +17,9 @@ class SqliteStatement;
  *
  * MBTiles rows count from the south (row = 2^z − 1 − y); Locus files store
  * the zoom level as 17 − zoom. Styles are taken over and ignored.
+ *
+ * A tile query ends after 5 s with an error answer, and at once when the
+ * thread is being stopped: a file can make its queries endless.
  */
 class SQLiteProviderThread : public AbstractTileProviderThread
 {

@@ -5,8 +5,9 @@ class QFile;
 class QString;
 
 /**
- * Opens files named by outside input (map files, themes and their symbols)
- * for reading, and only when they are regular files.
+ * Opens files named by outside input (map files, themes and their symbols,
+ * and every other file the application reads from the user or from its data
+ * folders) for reading, and only when they are regular files.
  *
  * Opening a FIFO for reading blocks until a writer appears, and a device can
  * block or answer without end; a path from a theme, a link or a download may
@@ -29,6 +30,16 @@ public:
      *         is left as it is, and false is returned
      */
     static bool open(QFile &file, QString *error = nullptr);
+
+    /**
+     * Whether @p path names a regular file (links followed) or a Qt
+     * resource, for readers that open files by name themselves (SQLite,
+     * image readers, copies). Opens nothing; a file swapped in between is
+     * the caller's risk.
+     *
+     * @param error receives why the file is refused, when not null
+     */
+    static bool check(const QString &path, QString *error = nullptr);
 };
 
 #endif // MFREGULARFILE_H

@@ -41,6 +41,7 @@ Rectangle {
 
         Text {
             id: progressText
+            textFormat: Text.PlainText
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap

@@ -3,7 +3,7 @@ import QtQuick.Controls 2.12
 
 // A choice among the entries of a category model ("trackCategoryModel" or
 // "waypointCategoryModel"), shown by name, chosen by row id.
-ComboBox {
+PlainComboBox {
     id: box
 
     property var categories: null

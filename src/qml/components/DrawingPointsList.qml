@@ -83,6 +83,7 @@ Rectangle {
                 onToggled: model.qtObject.checked = checked
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.left: checkBox.right
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter

@@ -24,6 +24,7 @@ RoundButton {
         border.color: GlobalAppStyle.mediumFrameColor
     }
     contentItem: Text {
+        textFormat: Text.PlainText
         text: button.text
         font: button.font
         color: button.checked ? GlobalAppStyle.selectedTextColor : GlobalAppStyle.textColor

@@ -66,6 +66,7 @@ Rectangle {
             spacing: 10 * dialog.unit
 
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: dialog.title
                 font.bold: true

@@ -13,6 +13,8 @@ ChartView {
     property real scaleStartValue: 0
     property bool fill: true
     property color lineColor: "steelblue"
+    // The name of the values with their unit, written along the value axis.
+    property string valueTitle: ""
     // The labels on the x axis, each as "label@position".
     property var axisLabels: []
     readonly property int valueCount: values ? values.length : 0
@@ -59,9 +61,16 @@ ChartView {
     legend.visible: false
     backgroundRoundness: 0
     margins.left: 0
-    margins.right: 0
+    // The last label sits centred on the right end of the axis: room for its right half.
+    margins.right: Math.ceil(lastLabelMetrics.width / 2) + 2
     margins.top: 0
     margins.bottom: 0
+
+    TextMetrics {
+        id: lastLabelMetrics
+        font: xAxis.labelsFont
+        text: chart.valueCount > 0 ? chart.labels[chart.valueCount - 1] || "" : ""
+    }
 
     CategoryAxis {
         id: xAxis
@@ -71,6 +80,7 @@ ChartView {
     ValueAxis {
         id: yAxis
         tickCount: 5
+        titleText: chart.valueTitle
     }
 
     LineSeries {

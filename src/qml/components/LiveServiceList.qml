@@ -26,6 +26,7 @@ ListView {
 
         Text {
             id: mark
+            textFormat: Text.PlainText
             objectName: "enabledMark"
             anchors.left: parent.left
             anchors.leftMargin: 10
@@ -55,7 +56,7 @@ ListView {
         }
     }
 
-    Menu {
+    PopupMenu {
         id: serviceMenu
         objectName: "liveServiceMenu"
         property var service: null

@@ -30,7 +30,7 @@ SettingsView {
         width: parent.width
         spacing: 8
     }
-    Label { text: form.intervalLabel }
+    Label { textFormat: Text.PlainText; text: form.intervalLabel }
     SpinBox {
         id: intervalBox
         objectName: "intervalBox"

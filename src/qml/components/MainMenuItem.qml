@@ -29,6 +29,7 @@ Rectangle {
         color: GlobalAppStyle.styleColor
 
         Text {
+            textFormat: Text.PlainText
             anchors.fill: parent
             anchors.margins: 10
             verticalAlignment: Text.AlignVCenter
@@ -57,6 +58,7 @@ Rectangle {
             width: list.width
             height: 70
             Text {
+                textFormat: Text.PlainText
                 anchors.fill: parent
                 anchors.leftMargin: 15
                 verticalAlignment: Text.AlignBottom
@@ -80,6 +82,7 @@ Rectangle {
                  : mouseArea.containsMouse ? GlobalAppStyle.hoveredColor : "transparent"
 
             Text {
+                textFormat: Text.PlainText
                 anchors.fill: parent
                 anchors.leftMargin: 25
                 anchors.rightMargin: 25

@@ -4,18 +4,22 @@ import QtQuick.Controls 2.12
 // A message inside the window: a title, a text, an accept button ("Ok"
 // unless told otherwise) and, when it has a text, a reject button. An
 // optional handler object's acceptedHandlerFnc() runs when the message is
-// accepted; the handler is forgotten after accept or reject.
+// accepted; the handler is forgotten after accept or reject. A long text
+// scrolls inside the box, which stays within the window with its buttons.
 ModalFrame {
     id: dialog
 
     property alias text: messageText.text
+    // The longest text shown: texts of servers and files can be of any length.
+    readonly property int maximumLength: 4000
     property string acceptText: ""
     property string rejectText: ""
     property var handler: null
 
     function open(title, text, acceptText, rejectText, handler) {
         dialog.title = title
-        dialog.text = text
+        dialog.text = text && text.length > maximumLength ? text.substring(0, maximumLength - 1) + "\u2026" : text
+        messageView.contentY = 0
         dialog.acceptText = acceptText || ""
         dialog.rejectText = rejectText || ""
         dialog.handler = handler || null
@@ -36,13 +40,28 @@ ModalFrame {
         visible = false
     }
 
-    Text {
-        id: messageText
-        // Messages carry texts of servers (place names, service errors): never markup.
-        textFormat: Text.PlainText
+    Flickable {
+        id: messageView
+        objectName: "messageView"
         width: parent.width
-        wrapMode: Text.Wrap
-        color: GlobalAppStyle.textColor
+        height: Math.min(messageText.implicitHeight, dialog.height * 0.6)
+        contentHeight: messageText.implicitHeight
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {
+            policy: messageView.contentHeight > messageView.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+        }
+
+        Text {
+            id: messageText
+            // Messages carry texts of servers (place names, service errors): never markup.
+            textFormat: Text.PlainText
+            width: messageView.width
+            // Room for the scroll bar of a long text.
+            rightPadding: 10
+            wrapMode: Text.Wrap
+            color: GlobalAppStyle.textColor
+        }
     }
 
     Row {

@@ -33,7 +33,10 @@ Rectangle {
 
             Text {
                 id: titleText
+                textFormat: Text.PlainText
                 width: parent.width
+                maximumLineCount: 3
+                elide: Text.ElideRight
                 font.bold: true
                 font.pixelSize: 18
                 wrapMode: Text.Wrap

@@ -50,6 +50,7 @@ Rectangle {
             onClicked: page.close()
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "pageTitle"
             anchors.left: backButton.right
             anchors.leftMargin: 10

@@ -35,6 +35,7 @@ ListView {
         }
         Text {
             id: mark
+            textFormat: Text.PlainText
             anchors.left: parent.left
             anchors.leftMargin: 10
             anchors.verticalCenter: parent.verticalCenter
@@ -48,6 +49,7 @@ ListView {
             anchors.right: optionsButton.left
             anchors.verticalCenter: parent.verticalCenter
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: row.provider.getProviderName()
                 elide: Text.ElideRight
@@ -55,6 +57,7 @@ ListView {
                 color: GlobalAppStyle.textColor
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "providerAccess"
                 visible: list.showOnlineAccess
                 text: (row.provider.requiresOnlineAccess() ? qsTr("Online") : qsTr("Offline"))

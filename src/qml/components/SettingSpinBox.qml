@@ -3,7 +3,8 @@ import QtQuick.Controls 2.12
 
 // A labelled spin box bound to one number setting, named by `setting`. With
 // `decimals` above 0 the setting is a real number shown with that many
-// decimals; the box itself counts in steps of 10^-decimals.
+// decimals; the box itself counts in steps of 10^-decimals. edited() follows
+// each change the user makes, once the setting holds it.
 Column {
     id: control
 
@@ -15,10 +16,12 @@ Column {
     property int decimals: 0
     readonly property real unit: Math.pow(10, decimals)
 
+    signal edited()
+
     width: parent ? parent.width : implicitWidth
     spacing: 4
 
-    Label { id: label }
+    Label { id: label; textFormat: Text.PlainText }
     SpinBox {
         id: box
         objectName: control.objectName + "Box"
@@ -33,6 +36,9 @@ Column {
         valueFromText: function(text, locale) {
             return Math.round(Number.fromLocaleString(locale, text) * control.unit)
         }
-        onValueModified: GlobalSettings[control.setting] = value / control.unit
+        onValueModified: {
+            GlobalSettings[control.setting] = value / control.unit
+            control.edited()
+        }
     }
 }

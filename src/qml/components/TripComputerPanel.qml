@@ -30,6 +30,7 @@ Rectangle {
                 width: panel.cellWidth
 
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "tripComputerHeader"
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
@@ -39,6 +40,7 @@ Rectangle {
                     color: GlobalAppStyle.darkFrameColor
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "tripComputerValue"
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter

@@ -4,6 +4,7 @@ import QtQuick 2.12
 // opened in the browser.
 Text {
     id: link
+    textFormat: Text.PlainText
 
     property string page
 

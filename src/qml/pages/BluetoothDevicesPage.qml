@@ -35,6 +35,7 @@ Page {
 
             RowLayout {
                 Label {
+                    textFormat: Text.PlainText
                     text: page.title
                     elide: Label.ElideRight
                     Layout.fillWidth: true
@@ -69,6 +70,7 @@ Page {
     }
 
     Label {
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         visible: deviceList.count === 0
         text: GlobalSettings.enableBluetooth ? qsTr("No devices found")
@@ -102,6 +104,7 @@ Page {
                     Layout.fillWidth: true
                     spacing: 2
                     Label {
+                        textFormat: Text.PlainText
                         text: !entry.device ? "" : entry.device.name !== "" ? entry.device.name
                                                                           : entry.device.address
                         font.bold: entry.device !== null && entry.device.isPaired
@@ -109,6 +112,7 @@ Page {
                         Layout.fillWidth: true
                     }
                     Label {
+                        textFormat: Text.PlainText
                         text: !entry.device ? ""
                               : [entry.device.address, entry.device.deviceTypeString,
                                  entry.device.isConnected ? qsTr("in range") : qsTr("not in range")]

@@ -31,8 +31,9 @@ Item {
             editing = false
     }
 
+    // A category without an icon (track categories' "Undefined") shows a stand-in.
     function iconSource(icon) {
-        return icon !== "" ? GlobalSettings.convertIconPathToFullPath(icon) : ""
+        return GlobalSettings.convertIconPathToFullPath(icon !== "" ? icon : "qrc:/caticons/undefined.png")
     }
 
     QtObject {
@@ -72,6 +73,7 @@ Item {
                 source: view.iconSource(model.defaultIcon)
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.left: icon.right
                 anchors.leftMargin: 10
                 anchors.right: parent.right

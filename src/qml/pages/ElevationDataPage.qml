@@ -24,6 +24,7 @@ SettingsView {
     }
 
     Label {
+        textFormat: Text.PlainText
         objectName: "spaceConsumedLabel"
         width: parent.width
         wrapMode: Text.Wrap

@@ -100,9 +100,20 @@ Item {
                         font.pixelSize: 11
                     }
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "downloadState"
                         text: row.entry.getTypeAsString() + " - " + row.entry.getStringForState(model.itemState)
                               + (model.fileSize > 0 ? " - " + GlobalMapHandler.getFilesizeStringFromBytes(model.fileSize) : "")
+                    }
+                    Label {
+                        objectName: "downloadFailure"
+                        Layout.fillWidth: true
+                        visible: model.itemState === BackgroundDownloadItem.State_Failed && model.failureReason !== ""
+                        // The reason may quote the server: shown as it is, never as markup.
+                        text: model.failureReason
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        color: "firebrick"
                     }
                     ProgressBar {
                         Layout.fillWidth: true

@@ -97,17 +97,17 @@ Item {
                 id: searchField
                 objectName: "searchField"
                 Layout.fillWidth: true
-                placeholderText: qsTr("Search")
+                placeholderText: qsTr("Search", "verb") + GlobalSettings.emptyString
                 onAccepted: page.search(text)
             }
             Button {
                 objectName: "searchButton"
-                text: qsTr("Search")
+                text: qsTr("Search", "verb") + GlobalSettings.emptyString
                 onClicked: page.search(searchField.text)
             }
             Button {
                 objectName: "clearButton"
-                text: qsTr("Clear")
+                text: qsTr("Clear") + GlobalSettings.emptyString
                 onClicked: {
                     searchField.text = ""
                     page.search("")
@@ -126,6 +126,7 @@ Item {
             section.property: "section"
             section.criteria: ViewSection.FullString
             section.delegate: Text {
+                textFormat: Text.PlainText
                 objectName: "sectionHeading"
                 width: productList.width
                 height: section === "" ? 0 : implicitHeight + 8
@@ -159,17 +160,31 @@ Item {
                     Column {
                         Layout.fillWidth: true
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "productName"
                             text: model.name
                             font.bold: true
                         }
                         Text {
+                            textFormat: Text.PlainText
                             text: new Date(model.time).toLocaleDateString(Qt.locale(), Locale.ShortFormat)
                                   + (row.entry ? "  " + row.entry.getStateAsString() : "")
                                   + (row.entry && row.entry.itemState === BackgroundDownloadItem.State_Downloading
                                      ? "  " + Math.floor(row.entry.progress * 100) + "%" : "")
                         }
                         Text {
+                            objectName: "productFailure"
+                            width: parent.width
+                            visible: !!row.entry && row.entry.itemState === BackgroundDownloadItem.State_Failed
+                                     && row.entry.failureReason !== ""
+                            // The reason may quote the server: shown as it is, never as markup.
+                            text: row.entry ? row.entry.failureReason : ""
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            color: "firebrick"
+                        }
+                        Text {
+                            textFormat: Text.PlainText
                             text: qsTr("Size") + ": " + (model.fileSize / 1048576).toFixed(2) + " MB    "
                                   + qsTr("Version") + ": " + model.version
                         }
@@ -179,7 +194,7 @@ Item {
         }
     }
 
-    Menu {
+    PopupMenu {
         id: rowMenu
         objectName: "rowMenu"
         property var entries: []
@@ -214,6 +229,7 @@ Item {
 
         Label {
             id: detailsText
+            textFormat: Text.PlainText
             width: parent.width
             wrapMode: Text.Wrap
         }

@@ -73,6 +73,7 @@ Item {
             section.property: "section"
             section.criteria: ViewSection.FullString
             section.delegate: Text {
+                textFormat: Text.PlainText
                 objectName: "sectionHeading"
                 width: styleList.width
                 text: section
@@ -92,10 +93,13 @@ Item {
                     Column {
                         Layout.fillWidth: true
                         Text {
+                            objectName: "styleName"
+                            textFormat: Text.PlainText
                             text: model.name
                             font.bold: true
                         }
                         Text {
+                            textFormat: Text.PlainText
                             text: new Date(model.time).toLocaleDateString(Qt.locale(), Locale.ShortFormat)
                                   + (model.version !== "" ? "    " + qsTr("Version") + ": " + model.version : "")
                         }

@@ -23,6 +23,25 @@ PageBase {
                       chartObject.fillDataset)
     }
 
+    // A track without recorded times has no speed series and no time axis.
+    readonly property bool hasTimes: chartObject !== null && chartObject.hasTimes
+    // The series offered, as [setting value, name, unit].
+    readonly property var seriesChoices: {
+        var choices = [[TrackChartObject.ChartDataType_Altitude, qsTr("Altitude") + GlobalSettings.emptyString, MapUnitsHandler.getShortDistanceString()]]
+        if (hasTimes)
+            choices.push([TrackChartObject.ChartDataType_Speed, qsTr("Speed") + GlobalSettings.emptyString, MapUnitsHandler.getLongDistanceString() + "/h"])
+        choices.push([TrackChartObject.ChartDataType_Slope, qsTr("Slope") + GlobalSettings.emptyString, "%"])
+        return choices
+    }
+    // The row of the shown series: the chosen one, altitude when it is not offered.
+    readonly property int seriesRow: {
+        for (var i = 0; i < seriesChoices.length; ++i) {
+            if (seriesChoices[i][0] === GlobalSettings.chartYAxisType1)
+                return i
+        }
+        return 0
+    }
+
     title: qsTr("Chart") + GlobalSettings.emptyString
 
     // The first series once the chart exists, also for an object handed in later.
@@ -58,19 +77,19 @@ PageBase {
             ComboBox {
                 objectName: "chartSeriesChoice"
                 Layout.fillWidth: true
-                model: [qsTr("Altitude") + GlobalSettings.emptyString, qsTr("Speed") + GlobalSettings.emptyString,
-                        qsTr("Slope") + GlobalSettings.emptyString]
-                currentIndex: GlobalSettings.chartYAxisType1
+                model: page.seriesChoices.map(function(choice) { return choice[1] })
+                currentIndex: page.seriesRow
                 onActivated: {
-                    GlobalSettings.chartYAxisType1 = index
+                    GlobalSettings.chartYAxisType1 = page.seriesChoices[index][0]
                     page.refresh(chart.width)
                 }
             }
             ComboBox {
                 objectName: "chartAxisChoice"
                 Layout.fillWidth: true
+                enabled: page.hasTimes
                 model: [qsTr("Distance") + GlobalSettings.emptyString, qsTr("Time") + GlobalSettings.emptyString]
-                currentIndex: GlobalSettings.chartXAxisType === 0 ? 0 : 1
+                currentIndex: GlobalSettings.chartXAxisType === 0 || !page.hasTimes ? 0 : 1
                 onActivated: {
                     GlobalSettings.chartXAxisType = index
                     page.refresh(chart.width)
@@ -89,6 +108,7 @@ PageBase {
             Layout.fillWidth: true
             Layout.fillHeight: true
             lineColor: GlobalAppStyle.styleColor
+            valueTitle: page.seriesChoices[page.seriesRow][1] + " (" + page.seriesChoices[page.seriesRow][2] + ")"
         }
     }
 }

@@ -67,6 +67,7 @@ Item {
                         color: row.selected ? GlobalAppStyle.selectedTextColor : GlobalAppStyle.styleColor
                     }
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width - 25
                         text: model.name
                         font.bold: row.isCurrent
@@ -76,6 +77,7 @@ Item {
                     }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "trackDetails"
                     width: parent.width
                     text: [GlobalMapHandler.getDateStringFromTime(model.time),
@@ -110,8 +112,9 @@ Item {
                 }
             }
 
-            Menu {
+            PopupMenu {
                 id: actions
+                objectName: "trackActionsMenu"
                 MenuItem {
                     text: qsTr("Open as route") + GlobalSettings.emptyString
                     onTriggered: {
@@ -174,8 +177,11 @@ Item {
 
     Text {
         anchors.centerIn: parent
+        width: parent.width - 40
         visible: gpsTracks.count === 0
         text: qsTr("No tracks yet: import track files or draw a track.") + GlobalSettings.emptyString
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.WordWrap
         color: GlobalAppStyle.darkFrameColor
     }
 }

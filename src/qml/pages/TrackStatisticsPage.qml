@@ -17,21 +17,23 @@ PageBase {
     function height(metres) { return MapUnitsHandler.convertFromMeters(metres).toFixed(0) + " " + MapUnitsHandler.getShortDistanceString() }
     function percent(ratio) { return (ratio * 100).toFixed(1) + " %" }
     function duration(ms) { return MapUnitsHandler.getDurationAsString(ms) }
+    // A figure of time or speed: "-" for a track whose points carry no times.
+    function timed(text) { return s.hasTimes ? text : "-" }
 
     // Rows of [label, text]; a sensor row only when the track has its values.
     readonly property var rows: !s ? [] : [
-        [qsTr("Start"), GlobalMapHandler.getDateStringFromTime(s.startTime)],
-        [qsTr("Finish"), GlobalMapHandler.getDateStringFromTime(s.finishTime)],
+        [qsTr("Start"), timed(GlobalMapHandler.getDateStringFromTime(s.startTime))],
+        [qsTr("Finish"), timed(GlobalMapHandler.getDateStringFromTime(s.finishTime))],
         [qsTr("Points"), s.pointCount],
         [qsTr("Distance"), distance(s.distanceUp + s.distanceDown)],
         [qsTr("Distance up / down"), distance(s.distanceUp) + " / " + distance(s.distanceDown)],
-        [qsTr("Duration"), duration(s.duration)],
-        [qsTr("Moving time"), duration(s.movingDuration)],
-        [qsTr("Average speed"), speed(s.avgSpeed)],
-        [qsTr("Average moving speed"), speed(s.avgMovingSpeed)],
-        [qsTr("Max. speed"), speed(s.maxSpeed)],
+        [qsTr("Duration"), timed(duration(s.duration))],
+        [qsTr("Moving time"), timed(duration(s.movingDuration))],
+        [qsTr("Average speed"), timed(speed(s.avgSpeed))],
+        [qsTr("Average moving speed"), timed(speed(s.avgMovingSpeed))],
+        [qsTr("Max. speed"), timed(speed(s.maxSpeed))],
         [qsTr("Ascent / descent"), height(s.ascent) + " / " + height(s.descent)],
-        [qsTr("Time up / down"), duration(s.ascentTime) + " / " + duration(s.descentTime)],
+        [qsTr("Time up / down"), timed(duration(s.ascentTime) + " / " + duration(s.descentTime))],
         [qsTr("Altitude min. / max."), height(s.minAltitude) + " / " + height(s.maxAltitude)],
         [qsTr("Average slope up / down"), percent(s.avgSlopePercentUp) + " / " + percent(s.avgSlopePercentDown)],
         [qsTr("Max. slope up / down"), percent(s.maxSlopePercent) + " / " + percent(s.minSlopePercent)]
@@ -82,6 +84,7 @@ PageBase {
                 delegate: Row {
                     width: content.width
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width * 0.5
                         text: modelData[0] + GlobalSettings.emptyString
                         color: GlobalAppStyle.textColor
@@ -89,6 +92,7 @@ PageBase {
                         elide: Text.ElideRight
                     }
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width * 0.5
                         text: modelData[1]
                         color: GlobalAppStyle.textColor
@@ -120,6 +124,7 @@ PageBase {
                         Repeater {
                             model: [col1, col2, col3, col4, col5, col6]
                             Text {
+                                textFormat: Text.PlainText
                                 width: parent.width / 6
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: modelData

@@ -133,8 +133,9 @@ ManagerPage {
                     anchors.left: check.right
                     anchors.right: buttons.left
                     anchors.verticalCenter: parent.verticalCenter
-                    Text { width: parent.width; text: model.name; elide: Text.ElideRight; font.pixelSize: 16; color: GlobalAppStyle.textColor }
+                    Text { width: parent.width; textFormat: Text.PlainText; text: model.name; elide: Text.ElideRight; font.pixelSize: 16; color: GlobalAppStyle.textColor }
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width
                         text: GlobalMapHandler.getDateStringFromTime(model.time) + "  "
                               + GlobalMapHandler.getWaypointCategoryForId(model.wp_cat_id).name
@@ -210,7 +211,7 @@ ManagerPage {
                 Layout.fillHeight: true
                 clip: true
                 model: importer.source ? importer.source.qmlWaypoints : null
-                delegate: CheckBox {
+                delegate: PlainCheckBox {
                     width: ListView.view.width
                     text: model.name
                     checked: model.checked
@@ -278,14 +279,14 @@ ManagerPage {
             }
 
             CheckBox { checked: GlobalSettings.waypointFilterDistanceChecked; onToggled: GlobalSettings.waypointFilterDistanceChecked = checked }
-            Label { text: qsTr("Distance (%1)").arg(MapUnitsHandler.getLongDistanceString()) + GlobalSettings.emptyString }
+            Label { textFormat: Text.PlainText; text: qsTr("Distance (%1)").arg(MapUnitsHandler.getLongDistanceString()) + GlobalSettings.emptyString }
             RowLayout {
                 TextField { Layout.fillWidth: true; text: GlobalSettings.waypointFilterFromDistance; onEditingFinished: GlobalSettings.waypointFilterFromDistance = Number(text) }
                 TextField { Layout.fillWidth: true; text: GlobalSettings.waypointFilterToDistance; onEditingFinished: GlobalSettings.waypointFilterToDistance = Number(text) }
             }
 
             CheckBox { checked: GlobalSettings.waypointFilterAltitudeChecked; onToggled: GlobalSettings.waypointFilterAltitudeChecked = checked }
-            Label { text: qsTr("Altitude (%1)").arg(MapUnitsHandler.getShortDistanceString()) + GlobalSettings.emptyString }
+            Label { textFormat: Text.PlainText; text: qsTr("Altitude (%1)").arg(MapUnitsHandler.getShortDistanceString()) + GlobalSettings.emptyString }
             RowLayout {
                 TextField { Layout.fillWidth: true; text: GlobalSettings.waypointFilterFromAltitude; onEditingFinished: GlobalSettings.waypointFilterFromAltitude = Number(text) }
                 TextField { Layout.fillWidth: true; text: GlobalSettings.waypointFilterToAltitude; onEditingFinished: GlobalSettings.waypointFilterToAltitude = Number(text) }

@@ -109,7 +109,7 @@ Flickable {
         TextField { id: latitudeField; Layout.fillWidth: true; text: view.waypoint ? view.waypoint.latitude.toFixed(6) : "" }
         Label { text: qsTr("Longitude") + GlobalSettings.emptyString }
         TextField { id: longitudeField; Layout.fillWidth: true; text: view.waypoint ? view.waypoint.longitude.toFixed(6) : "" }
-        Label { text: qsTr("Altitude") + " (" + MapUnitsHandler.getShortDistanceString() + ")" + GlobalSettings.emptyString }
+        Label { textFormat: Text.PlainText; text: qsTr("Altitude") + " (" + MapUnitsHandler.getShortDistanceString() + ")" + GlobalSettings.emptyString }
         TextField {
             id: altitudeField
             Layout.fillWidth: true
@@ -150,6 +150,7 @@ Flickable {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "recorderMessage"
                 Layout.fillWidth: true
                 visible: text !== ""

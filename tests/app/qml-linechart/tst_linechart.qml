@@ -48,11 +48,14 @@ Item {
             compare(chart.yAxis.min, 390)
             verify(chart.yAxis.max >= 480)
             verify(chart.areaSeries.visible)
-            wait(100)
+            // 45 % of the line colour over white, once the chart has drawn the new series.
+            var filled = function(image) {
+                return near(pixelAboveAxis(image), 0.55 + 0.45 * 0x20 / 255, 0.55 + 0.45 * 0x60 / 255,
+                            0.55 + 0.45 * 0xc0 / 255)
+            }
+            tryVerify(function() { return filled(grabImage(chart)) }, 5000)
             var image = grabImage(chart)
-            // 45 % of the line colour over white.
-            verify(near(pixelAboveAxis(image), 0.55 + 0.45 * 0x20 / 255, 0.55 + 0.45 * 0x60 / 255,
-                        0.55 + 0.45 * 0xc0 / 255), String(pixelAboveAxis(image)))
+            verify(filled(image), String(pixelAboveAxis(image)))
         }
 
         function test_lineAcrossZero() {
@@ -61,18 +64,28 @@ Item {
             compare(chart.yAxis.min, -9)
             verify(!chart.areaSeries.visible)
             verify(chart.lineSeries.visible)
-            wait(100)
-            var image = grabImage(chart)
-            verify(!near(pixelAboveAxis(image), 0.55 + 0.45 * 0x20 / 255, 0.55 + 0.45 * 0x60 / 255,
-                         0.55 + 0.45 * 0xc0 / 255))
-            var linePixels = 0
-            for (var x = chart.plotArea.x; x < chart.plotArea.x + chart.plotArea.width; x += 2) {
-                for (var y = chart.plotArea.y; y < chart.plotArea.y + chart.plotArea.height; ++y) {
-                    if (near(image.pixel(x, y), 0x20 / 255, 0x60 / 255, 0xc0 / 255))
-                        ++linePixels
+            var linePixels = function(image) {
+                var count = 0
+                for (var x = chart.plotArea.x; x < chart.plotArea.x + chart.plotArea.width; x += 2) {
+                    for (var y = chart.plotArea.y; y < chart.plotArea.y + chart.plotArea.height; ++y) {
+                        if (near(image.pixel(x, y), 0x20 / 255, 0x60 / 255, 0xc0 / 255))
+                            ++count
+                    }
                 }
+                return count
             }
-            verify(linePixels > chart.plotArea.width / 4, linePixels)
+            var filled = function(image) {
+                return near(pixelAboveAxis(image), 0.55 + 0.45 * 0x20 / 255, 0.55 + 0.45 * 0x60 / 255,
+                            0.55 + 0.45 * 0xc0 / 255)
+            }
+            // Once the chart has drawn the new series: its line, and no fill.
+            tryVerify(function() {
+                var shown = grabImage(chart)
+                return linePixels(shown) > chart.plotArea.width / 4 && !filled(shown)
+            }, 5000)
+            var image = grabImage(chart)
+            verify(!filled(image))
+            verify(linePixels(image) > chart.plotArea.width / 4, linePixels(image))
         }
 
         function test_newDataReplacesOld() {

@@ -3,7 +3,9 @@ import QtTest 1.12
 
 // The product and style download pages over real catalogues: rows under
 // their sections, hidden by a search; the row menu by the state of the
-// product's queue entry; the progress indicator closed by the catalogue.
+// product's queue entry, and why it failed; the progress indicator closed by
+// the catalogue; markup in a catalogue shown as text, never fetching what it
+// names.
 Item {
     id: root
     width: 600
@@ -93,7 +95,6 @@ Item {
             openPage("ProductDownloadPage.qml", {"catalogue": catalogue})
             var list = findChild(root.page, "productList")
             tryCompare(list, "count", 4)
-            wait(50)
 
             compareShown(list, "sectionHeading", ["Europe", "USA", "Arctic"])
             compareShown(list, "productName", ["France", "Germany", "Texas", "Svalbard"])
@@ -101,17 +102,14 @@ Item {
             var field = findChild(root.page, "searchField")
             field.text = "bavaria"
             field.accepted()
-            wait(50)
             compareShown(list, "productName", ["Germany"])
             compareShown(list, "sectionHeading", [])
 
             field.text = "TEX"
             mouseClick(findChild(root.page, "searchButton"))
-            wait(50)
             compareShown(list, "productName", ["Texas"])
 
             mouseClick(findChild(root.page, "clearButton"))
-            wait(50)
             compare(field.text, "")
             compareShown(list, "productName", ["France", "Germany", "Texas", "Svalbard"])
             compareShown(list, "sectionHeading", ["Europe", "USA", "Arctic"])
@@ -174,12 +172,33 @@ Item {
 
             fixture.cancelEntry(entry)
             tryCompare(germany, "ptrDownloadItem", null, 5000)
-            wait(50)
-            var rows = findAll(findChild(root.page, "productList").contentItem, "productRow")
-            compare(rows.filter(function(row) { return row.entry !== null }).length, 0)
+            var withEntry = function() {
+                return findAll(findChild(root.page, "productList").contentItem, "productRow")
+                           .filter(function(row) { return row.entry !== null }).length
+            }
+            tryVerify(function() { return withEntry() === 0 }, 5000)
+            compare(withEntry(), 0)
             compare(root.page.menuEntries(germany), ["download", "details", "cancelAll", "pauseAll"])
             catalogue.cancelDownloadProduct(germany)
             catalogue.pauseDownloadProduct(germany)
+        }
+
+        function test_failedRowSaysWhy() {
+            // No route for the file: the server answers 404.
+            fixture.serveList([{"cat": "europe", "pid": "Gone", "fn": "gone.map"}])
+            var catalogue = fixture.createProductCatalogue(false)
+            openPage("ProductDownloadPage.qml", {"catalogue": catalogue})
+            tryCompare(findChild(root.page, "productList"), "count", 1)
+            var gone = productOf(catalogue, "Gone")
+            catalogue.downloadProduct(gone)
+            tryCompare(gone.ptrDownloadItem, "itemState", 4 /* Failed */, 10000)
+            var reasons = []
+            tryVerify(function() {
+                reasons = findAll(rowsOf(gone.ptrDownloadItem)[0], "productFailure")
+                return reasons.length === 1 && reasons[0].visible
+            }, 5000)
+            verify(reasons[0].text.indexOf("Not Found") >= 0, reasons[0].text)
+            compare(reasons[0].textFormat, Text.PlainText)
         }
 
         function test_overlayPageHidesIcons() {
@@ -202,7 +221,6 @@ Item {
             openPage("StyleDownloadPage.qml", {"downloader": downloader})
             var list = findChild(root.page, "styleList")
             tryCompare(list, "count", 3)
-            wait(50)
             compareShown(list, "sectionHeading", ["Hiking", "Cycling"])
             var rows = shownTexts(list, "styleRow")
             compare(rows.map(function(row) { return row.enabled }), [true, false, true])
@@ -210,16 +228,52 @@ Item {
 
             // Downloading a style shows the progress until it is cancelled.
             var progress = findChild(root.page, "progress")
+            var asked = fixture.requestsTo("/held/")
             mouseClick(rows[2])
             verify(progress.visible)
             compare(progress.text, "Downloading style from server...")
-            wait(200)
+            // Cancelled while the server holds the style.
+            tryVerify(function() { return fixture.requestsTo("/held/") > asked }, 5000)
             mouseClick(findChild(progress, "cancelButton"))
             tryCompare(progress, "visible", false, 5000)
         }
 
+        function test_markupIsShownAsText_data() {
+            return [{"tag": "maps", "overlays": false}, {"tag": "overlays", "overlays": true}, {"tag": "styles"}]
+        }
+
+        function test_markupIsShownAsText(data) {
+            var image = "<img src=\"" + fixture.beaconUrl() + "\">"
+            var name = image + "<b>Bold</b>"
+            var product = {"cat": image + "section", "pid": name, "v": image, "fn": "x.map", "zip_fn": "x.zip",
+                           "img": "zz"}
+            // The flags of the map catalogue are fetched like the images of markup would be: once
+            // the second row's is asked for, the first row has been laid out and drawn.
+            fixture.serveList([product, {"cat": "z", "pid": "Last", "fn": "last.map", "img": "last"}])
+            var list
+            if (data.tag === "styles") {
+                openPage("StyleDownloadPage.qml", {"downloader": fixture.createStyleDownloader()})
+                list = findChild(root.page, "styleList")
+                tryCompare(list, "count", 2)
+                compareShown(list, "styleName", [name, "Last"])
+            } else {
+                openPage("ProductDownloadPage.qml", {"catalogue": fixture.createProductCatalogue(data.overlays)})
+                list = findChild(root.page, "productList")
+                tryCompare(list, "count", 2)
+                compareShown(list, "productName", [name, "Last"])
+            }
+            // Style headings are the catalogue's own, the products' capitalised.
+            compareShown(list, "sectionHeading", [image + "section", data.tag === "styles" ? "z" : "Z"])
+            waitForRendering(list)
+            if (data.tag === "maps")
+                tryVerify(function() { return fixture.requestsTo("/images/flags/last") > 0 }, 5000)
+            wait(300)
+            compare(fixture.beaconHits(), 0)
+        }
+
         function test_cancelledListClosesTheIndicator() {
             fixture.serveList([], 20000)
+            var asked = fixture.requestsTo("/iap/getProducts")
             var downloader = fixture.createStyleDownloader()
             var component = Qt.createComponent("qrc:/qml/pages/StyleDownloadPage.qml")
             root.page = component.createObject(root, {"downloader": downloader})
@@ -227,7 +281,8 @@ Item {
             var progress = findChild(root.page, "progress")
             tryCompare(progress, "visible", true, 3000)
             compare(progress.text, "Downloading styles list...")
-            wait(200)
+            // Cancelled while the server holds the list.
+            tryVerify(function() { return fixture.requestsTo("/iap/getProducts") > asked }, 5000)
             mouseClick(findChild(progress, "cancelButton"))
             tryCompare(progress, "visible", false, 5000)
             compare(findChild(root.page, "styleList").count, 0)

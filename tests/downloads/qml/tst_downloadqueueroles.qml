@@ -1,8 +1,9 @@
 import QtQuick 2.15
 import QtTest 1.15
 
-// The download page's view of the queue: each row shows its state text and
-// progress through the model roles, and they change as the download runs.
+// The download page's view of the queue: each row shows its state text,
+// progress and the reason of a failure through the model roles, and they
+// change as the download runs.
 Item {
     id: root
     width: 400
@@ -16,6 +17,8 @@ Item {
         anchors.fill: parent
         model: fileDownloads.ptrDownloadQueue
         delegate: Text {
+            // Why the row failed, as the download page shows it.
+            readonly property string reason: failureReason
             width: queueView.width
             text: qtObject.getStringForState(itemState) + " " + Math.floor(progress * 100) + "%"
             onTextChanged: {
@@ -53,6 +56,14 @@ Item {
                 verify(downloading[i] >= downloading[i - 1], "progress only grows: " + texts)
             verify(downloading[downloading.length - 1] > downloading[0])
             compare(texts[texts.length - 1], "Downloaded 100%")
+        }
+
+        function test_failedRowSaysWhy() {
+            var row = queueView.count
+            fileDownloads.downloadFile(serverUrl + "/missing.map", "missing.map", 2)
+            tryVerify(function() { return rowText(row).indexOf("Failed ") === 0 }, 20000)
+            var reason = queueView.itemAtIndex(row).reason
+            verify(reason.indexOf(serverUrl + "/missing.map") >= 0 && reason.indexOf("Not Found") >= 0, reason)
         }
 
         function test_pauseAndResume() {

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <chrono>
+
+/**
+ * The end of the process when background work does not end by itself.
+ *
+ * The teardown of the interface waits for the jobs on the global thread
+ * pool, and the pool waits for them once more when the process exits. A job
+ * that reads a file from outside may never end on its own (a query that the
+ * file makes endless), and the process would stay after its window has gone,
+ * holding the lock that keeps later starts out. So once the event loop has
+ * ended, reads of files from outside are ended at once, and the rest of the
+ * background work gets a bounded time; what still runs after it is left
+ * behind: the process ends without the teardown, with what it has stored.
+ */
+namespace ProcessEnd {
+
+/// How long background work may take to end once the event loop has ended.
+constexpr std::chrono::milliseconds defaultGrace = std::chrono::seconds(5);
+
+/**
+ * Ends every SQLite statement on a file from outside, now and from now on,
+ * and waits up to @p grace until the global thread pool is idle. Returns when
+ * it is; otherwise warns and ends the process at once with @p exitCode,
+ * without returning. For the GUI thread after the event loop, once the
+ * settings are saved.
+ */
+void endBackgroundWork(int exitCode, std::chrono::milliseconds grace = defaultGrace);
+
+} // namespace ProcessEnd

@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# The real program and a file whose queries never end: started with an
+# MBTiles file whose tiles are an endless view, it imports it; ended by
+# SIGTERM while the import reads the file, it ends the read and exits with 0
+# within a few seconds, and the next start opens its window. A start while the running
+# program does not answer (stopped) names the process that blocks it and
+# exits 1; once that program has gone, a start works again.
+#   stuck_import_end.sh PROGRAM HELPER
+# HELPER is process_lifetime_helper, which writes the endless file.
+# Runs with a display (xvfb-run) and HOME pointing at a folder of its own.
+set -euo pipefail
+
+program=$1
+helper=$2
+
+fail() {
+  echo "FAIL: $*" >&2
+  for log in "$HOME"/*.err; do
+    [ -s "$log" ] && { echo "--- $log" >&2; cat "$log" >&2; }
+  done
+  exit 1
+}
+
+. "$(dirname "$0")/program_test_home.sh"
+
+# pooled_ticks PID: the processor time (clock ticks) of the pool threads of PID.
+pooled_ticks() {
+  local total=0 task stat
+  for task in /proc/"$1"/task/*; do
+    [ "$(cat "$task/comm" 2>/dev/null)" = "Thread (pooled)" ] || continue
+    stat=$(cat "$task/stat" 2>/dev/null) || continue
+    # After the name in parentheses: the state, then utime and stime as the 12th and 13th field.
+    set -- ${stat##*) }
+    total=$((total + ${12} + ${13}))
+  done
+  echo "$total"
+}
+
+# wait_for_exit PID SECONDS: sets status to the exit code of PID, or fails
+# after SECONDS.
+wait_for_exit() {
+  local pid=$1 limit=$(($2 * 10))
+  for _ in $(seq "$limit"); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -KILL "$pid"
+    wait "$pid" || true
+    fail "process $pid still running $2 s after it was asked to end"
+  fi
+  status=0
+  wait "$pid" || status=$?
+}
+
+# start_program NAME [ARGUMENTS]: starts the program in the background, its
+# output in NAME.out and NAME.err, and waits for its window.
+start_program() {
+  local name=$1
+  shift
+  "$program" "$@" >"$HOME/$name.out" 2>"$HOME/$name.err" &
+  started=$!
+  find_window 60 '^Ombrelin$' >/dev/null || { kill -KILL "$started"; fail "no window of the $name start"; }
+}
+
+# start_and_end NAME: a start that opens its window and ends with 0 on SIGTERM.
+start_and_end() {
+  start_program "$1"
+  local pid=$started
+  trap 'kill -KILL "$started" 2>/dev/null || true' EXIT
+  kill -TERM "$pid"
+  wait_for_exit "$pid" 30
+  [ "$status" -eq 0 ] || fail "exit code $status of the $1 start"
+}
+
+endless="$HOME/endless.mbtiles"
+"$helper" write-endless "$endless"
+
+# 1. Ended while the import reads the endless file.
+start_program importing "$endless"
+first=$started
+trap 'kill -KILL "$first" 2>/dev/null || true' EXIT
+baseline=$(pooled_ticks "$first")
+busy=
+for _ in $(seq 200); do
+  if [ $(($(pooled_ticks "$first") - baseline)) -ge 30 ]; then
+    busy=yes
+    break
+  fi
+  sleep 0.1
+done
+[ -n "$busy" ] || fail "the import never worked on the file"
+signalled=$(date +%s%N)
+kill -TERM "$first"
+wait_for_exit "$first" 10
+[ "$status" -eq 0 ] || fail "exit code $status after SIGTERM during the import"
+echo "ended $((($(date +%s%N) - signalled) / 1000000)) ms after SIGTERM during the import"
+# The import's read was ended, so that the teardown ran whole: nothing was left behind.
+if grep -q 'Background work did not end' "$HOME/importing.err"; then
+  fail "the import was left behind instead of ended"
+fi
+
+# 2. The next start is not locked out.
+start_and_end next
+
+# 3. A program that does not answer is named; when it has gone, starts work again.
+start_program silent
+silent=$started
+trap 'kill -KILL "$silent" 2>/dev/null || true' EXIT
+kill -STOP "$silent"
+status=0
+"$program" >"$HOME/blocked.out" 2>"$HOME/blocked.err" || status=$?
+[ "$status" -eq 1 ] || fail "the blocked start exited with $status"
+grep -qxF "Ombrelin is running already (process $silent) but does not answer." "$HOME/blocked.err" \
+  || fail "the blocked start did not name process $silent"
+kill -KILL "$silent"
+wait "$silent" || true
+start_and_end after
+trap - EXIT
+echo "PASS"

@@ -1,0 +1,437 @@
+// The settings pages and the help page in the real window under Xvfb, driven
+// with the mouse: the pages of tracks, waypoints and Mapsforge maps store
+// what their controls set, the map scale and the Mapsforge scales reach the
+// map, the categories list its icons, the help page checks for updates
+// against the loopback server, and "Mapsforge advanced" queues a map from
+// the folders of a Mapsforge download server.
+
+#include "AppTestSupport.h"
+#include "LoopbackHttpServer.h"
+#include "MainWindowTestSupport.h"
+#include "MapViewTestSupport.h"
+#include "TileFileFixtures.h"
+
+#include <BaseMenuItem.h>
+#include <BaseMenuItemListModel.h>
+#include <DatabaseManager.h>
+#include <GpsTrack.h>
+#include <TrackManagerObject.h>
+#include <TrackWaypoint.h>
+#include <MapFileObject.h>
+#include <MapManagerObject.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtPlugin>
+
+Q_IMPORT_PLUGIN(QGeoServiceProviderFactoryGenericOnlineMap)
+
+using namespace MainWindowTestSupport;
+using namespace MapViewTestSupport;
+
+namespace {
+
+/// A folder index as web servers write it, linking to @p links besides the usual extras.
+LoopbackHttpServer::Response index(const QStringList &links)
+{
+    QByteArray html = "<html><body><h1>Index</h1><pre><a href=\"?C=N;O=D\">Name</a>\n"
+                      "<a href=\"../\">Parent Directory</a>\n<a href=\"/icons/\">icons</a>\n";
+    for (const QString &link : links)
+        html += "<a href=\"" + link.toUtf8() + "\">" + link.toUtf8() + "</a>  2024-01-01 10:00  12M\n";
+    html += "<a href=\"readme.txt\">readme.txt</a>\n</pre></body></html>";
+    return LoopbackHttpServer::Response::withBody("text/html", html);
+}
+
+} // namespace
+
+class TestMainWindowSettings : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    QTemporaryDir m_files;
+    LoopbackHttpServer m_server;
+    GlobalSettings *m_settings = nullptr;
+    std::unique_ptr<MainAppObject> m_app;
+    QQuickWindow *m_window = nullptr;
+    GlobalMapHandler *m_handler = nullptr;
+
+    QQuickItem *item(const char *name) const { return itemNamed(m_window, name); }
+    QQuickItem *currentPage() const { return item("pageStack")->property("currentItem").value<QQuickItem *>(); }
+    bool pagesAt(int depth) const
+    {
+        return item("pageStack")->property("depth").toInt() == depth && !item("pageStack")->property("busy").toBool();
+    }
+
+    bool back()
+    {
+        QVariant used;
+        QMetaObject::invokeMethod(m_window, "invokableHandleBackButtonPress", Q_RETURN_ARG(QVariant, used));
+        return used.toBool();
+    }
+
+    /// Opens the left menu and clicks its entry @p label, as a user does.
+    void chooseInLeftMenu(const QString &label)
+    {
+        click(item("leftMenuButton"));
+        QTRY_COMPARE(m_window->property("currentMenu").toInt(), 0);
+        QTRY_COMPARE(item("leftMenu")->x(), 0.0);
+        QQuickItem *row = menuRow(item("leftMenu"), label);
+        QVERIFY(row);
+        click(row);
+        QTRY_VERIFY(pagesAt(2));
+        QTRY_VERIFY(!m_handler->showProgressIndicator());
+    }
+
+    /// Clicks the entry @p label of the open page's own menu.
+    void chooseInPageMenu(const QString &label)
+    {
+        QQuickItem *entry = nullptr;
+        QTRY_VERIFY((entry = menuRow(item("managerMenu"), label)) && entry->height() > 0);
+        click(entry);
+        QTRY_COMPARE(currentPage()->property("title").toString(), label);
+    }
+
+    void openSettings(const QString &view)
+    {
+        chooseInLeftMenu(QStringLiteral("Settings"));
+        chooseInPageMenu(view);
+    }
+
+    /// The Back key closes the page shown.
+    void closePages()
+    {
+        QTRY_VERIFY(!item("pageStack")->property("busy").toBool());
+        if (!pagesAt(1))
+            QVERIFY(back());
+        QTRY_VERIFY(pagesAt(1));
+    }
+
+    /// A visible control named @p name, waited for.
+    QQuickItem *control(const char *name)
+    {
+        QQuickItem *found = nullptr;
+        if (!QTest::qWaitFor([&] { return (found = item(name)) && found->isVisible() && found->height() > 0; }, 5000))
+            qWarning("no visible control %s", name);
+        return found;
+    }
+
+    /// Clicks the up arrow of the spin box named @p name.
+    void stepUp(const char *name)
+    {
+        QQuickItem *box = control(name);
+        QVERIFY(box);
+        auto *indicator = box->property("up").value<QObject *>()->property("indicator").value<QQuickItem *>();
+        click(indicator);
+    }
+
+    /// The store's [General] section as Python's configparser reads it.
+    QJsonObject storedSettings()
+    {
+        bool ok = false;
+        const QJsonObject stored = readIniWithPython(
+            m_home.filePath(QStringLiteral(".config/eu.ombrelin.mac/Ombrelin.conf")), &ok);
+        if (!ok)
+            qWarning("the settings file cannot be read");
+        return stored;
+    }
+
+    void screenshot(const QString &name)
+    {
+        QDir().mkpath(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR));
+        QVERIFY(m_window->grabWindow().save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/%1.png").arg(name)));
+    }
+
+    MapFileObject *cityMap()
+    {
+        auto *map = new MapFileObject(-1, MapFileObject::MapType_Mapsforge);
+        map->set_name(QStringLiteral("City"));
+        map->set_mapFilePath(m_files.filePath(QStringLiteral("city.map")));
+        map->set_supportsCaching(true);
+        map->set_cacheSize(100);
+        m_handler->saveMapObject(map);
+        return map;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(isolateUserFolders(m_home));
+        QVERIFY(m_files.isValid());
+        QVERIFY(TileFileFixtures::writeCity(m_files.filePath(QStringLiteral("city.map"))));
+        qApp->setQuitOnLastWindowClosed(false);
+        m_settings = GlobalSettings::getInstance();
+        m_settings->set_lastMapId(-1);
+        QVERIFY(m_server.start());
+        qputenv("OMBRELIN_OWN_SERVER", m_server.url().toString().toUtf8());
+        qputenv("OMBRELIN_MAPSFORGE_SERVER", m_server.url().toString().toUtf8());
+        m_window = start(m_app);
+        QVERIFY(m_window);
+        m_handler = handlerOf(m_window);
+        QVERIFY(waitForMapLayers(m_window));
+    }
+
+    void cleanupTestCase() { m_app.reset(); }
+
+    void theNewPagesSitInTheSettingsMenu()
+    {
+        chooseInLeftMenu(QStringLiteral("Settings"));
+        auto *model = item("managerMenu")->property("model").value<BaseMenuItemListModel *>();
+        QStringList labels;
+        for (BaseMenuItem *entry : model->toList()) {
+            if (entry->visible())
+                labels << entry->section() + QStringLiteral(": ") + entry->label();
+        }
+        QCOMPARE(labels, (QStringList{
+                             "Settings: General", "Settings: Elevation data",
+                             "Tracks and waypoints: Tracks and Routes", "Tracks and waypoints: Waypoints",
+                             "Tracks and waypoints: Edit track categories",
+                             "Tracks and waypoints: Edit waypoint categories", "Tracks and waypoints: Live tracking",
+                             "Maps: Map settings", "Maps: Mapsforge", "Maps: Offline hillshading", "Maps: 3D view",
+                             "Track recording: GPS settings", "Track recording: Trip computer",
+                             "Track recording: Bluetooth devices", "Track recording: Misc"}));
+        closePages();
+    }
+
+    void eachPageStoresWhatItsControlSets_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<QByteArray>("controlName");
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("open an imported track") << "Tracks and Routes" << QByteArray("openTrackAfterLoadingSwitch")
+                                                << QByteArray("openTrackAfterLoading") << QVariant(true);
+        QTest::newRow("line width") << "Tracks and Routes" << QByteArray("defaultTrackLineWidthBox")
+                                    << QByteArray("defaultTrackLineWidth") << QVariant(5);
+        QTest::newRow("waypoint page on add") << "Waypoints" << QByteArray("showWaypointDialogOnAddSwitch")
+                                              << QByteArray("showWaypointDialogOnAdd") << QVariant(false);
+        QTest::newRow("photo markers") << "Waypoints" << QByteArray("showPhotoForPhotoWaypointsSwitch")
+                                       << QByteArray("showPhotoForPhotoWaypoints") << QVariant(false);
+        QTest::newRow("text scale") << "Mapsforge" << QByteArray("mapsforgeTextScaleFactorBox")
+                                    << QByteArray("mapsforgeTextScaleFactor")
+                                    << QVariant(m_settings->mapsforgeTextScaleFactor() + 0.1);
+        QTest::newRow("compass") << "General" << QByteArray("compassVisibleSwitch") << QByteArray("compassVisible")
+                                 << QVariant(false);
+        QTest::newRow("night mode") << "Map settings" << QByteArray("nightModeEnabledSwitch")
+                                    << QByteArray("nightModeEnabled") << QVariant(true);
+        QTest::newRow("copy imports") << "Map settings" << QByteArray("copyFilesAlwaysToLocalDirectorySwitch")
+                                      << QByteArray("copyFilesAlwaysToLocalDirectory") << QVariant(true);
+    }
+
+    void eachPageStoresWhatItsControlSets()
+    {
+        QFETCH(QString, view);
+        QFETCH(QByteArray, controlName);
+        QFETCH(QByteArray, key);
+        QFETCH(QVariant, expected);
+
+        openSettings(view);
+        QQuickItem *toggle = control(controlName.constData());
+        QVERIFY(toggle);
+        if (toggle->inherits("QQuickSpinBox"))
+            stepUp(controlName.constData());
+        else
+            click(toggle);
+        QTRY_COMPARE(m_settings->property(key.constData()), expected);
+        screenshot(QStringLiteral("settings-") + QString::fromLatin1(key));
+
+        // Leaving the page writes the store.
+        closePages();
+        const QJsonValue stored = storedSettings().value(QString::fromLatin1(key));
+        QVERIFY2(!stored.isUndefined(), key.constData());
+        if (expected.type() == QVariant::Double)
+            QCOMPARE(stored.toString().toDouble(), expected.toDouble());
+        else
+            QCOMPARE(stored.toString(), expected.toString());
+    }
+
+    void theMapScaleFactorScalesTheMapToTheWindow()
+    {
+        openSettings(QStringLiteral("Map settings"));
+        for (int step = 0; step < 5; ++step)
+            stepUp("mapScaleFactorBox");
+        QTRY_COMPARE(m_settings->mapScaleFactor(), 1.5);
+        closePages();
+        // The map, scaled, still covers the whole window and no more.
+        QQuickItem *container = item("mapNormal")->parentItem();
+        QCOMPARE(container->scale(), 1.5);
+        QTRY_COMPARE(qRound(container->width() * container->scale()), m_window->width());
+        QTRY_COMPARE(qRound(container->height() * container->scale()), m_window->height());
+        screenshot(QStringLiteral("settings-map-scale-factor"));
+        m_settings->set_mapScaleFactor(1);
+        QTRY_COMPARE(qRound(container->width()), m_window->width());
+    }
+
+    void mapsforgeScalesReachTheTilesOnShow()
+    {
+        m_settings->set_nightModeEnabled(false);
+        MapFileObject *city = cityMap();
+        m_handler->loadMap(city, 0);
+        const QVector<QPair<int, int>> tiles = TileFileFixtures::cityTiles(16);
+        const QPair<int, int> middle = tiles.at(tiles.size() / 2);
+        QQuickItem *map = item("mapNormal");
+        map->setProperty("zoomLevel", 16);
+        map->setProperty("center", QVariant::fromValue(tileCorner(16, middle.first + 1, middle.second + 1)));
+        // Rendered, and the same on two grabs in a row.
+        QImage before;
+        QVERIFY(QTest::qWaitFor([&] {
+            const QImage shot = grabItem(map, QStringLiteral("settings-mapsforge-before"));
+            const bool settled = !isUniform(shot) && shot == before;
+            before = shot;
+            QTest::qWait(300);
+            return settled;
+        }, 30000));
+
+        openSettings(QStringLiteral("Mapsforge"));
+        for (int step = 0; step < 10; ++step)
+            stepUp("mapsforgeUserScaleFactorBox");
+        QTRY_VERIFY(m_settings->mapsforgeUserScaleFactor() > 1.9);
+        closePages();
+        // The cached tiles of the old scale are dropped and the view is rendered anew.
+        QImage after;
+        QVERIFY2(QTest::qWaitFor([&] {
+            const QImage shot = grabItem(map, QStringLiteral("settings-mapsforge-after"));
+            const bool settled = shot == after && differingShare(before, shot, 8) > 0.05;
+            after = shot;
+            QTest::qWait(300);
+            return settled;
+        }, 30000), "the tiles on show keep the old scale");
+        m_settings->set_mapsforgeUserScaleFactor(1);
+        m_handler->unloadMap(0);
+    }
+
+    void aPhotoWaypointShowsItsPhotoWhileTheSettingAsks()
+    {
+        QImage photo(40, 30, QImage::Format_RGB32);
+        photo.fill(Qt::magenta);
+        QVERIFY(photo.save(QDir(m_settings->defaultIconPath()).filePath(QStringLiteral("wpphoto.png"))));
+        TrackManagerObject *tracks = m_handler->getTrackManager();
+        auto *track = new GpsTrack(QDateTime::currentMSecsSinceEpoch(), QStringLiteral("Photos"));
+        QVERIFY(m_handler->getDatabaseManager()->fullAddTrack(track));
+        track->unload();
+        tracks->append(track);
+        tracks->openGpsTrackInMap(track);
+        QTRY_VERIFY(track->loaded());
+        TrackWaypoint *waypoint = m_handler->createNewEmptyWaypoint();
+        waypoint->set_latitude(47);
+        waypoint->set_longitude(8);
+        waypoint->set_attachment2(QStringLiteral("wpphoto.png"));
+        m_handler->addWaypointPoint(waypoint, track);
+        QQuickItem *marker = nullptr;
+        QTRY_VERIFY((marker = item("waypointMarker")) != nullptr);
+        const auto shown = [&] {
+            return marker->property("sourceItem").value<QQuickItem *>()->property("source").toUrl().toString();
+        };
+        const QString photoAddress = m_settings->convertIconPathToFullPath(QStringLiteral("wpphoto.png"));
+        m_settings->set_showPhotoForPhotoWaypoints(true);
+        QTRY_COMPARE(shown(), photoAddress);
+
+        openSettings(QStringLiteral("Waypoints"));
+        click(control("showPhotoForPhotoWaypointsSwitch"));
+        QVERIFY(!m_settings->showPhotoForPhotoWaypoints());
+        closePages();
+        QTRY_COMPARE(shown(), m_settings->convertIconPathToFullPath(m_settings->defaultWaypointIcon()));
+        track->unload();
+    }
+
+    void theCategoriesPageShowsAnIconInEveryRow()
+    {
+        openSettings(QStringLiteral("Edit track categories"));
+        QQuickItem *list = control("categoryList");
+        QVERIFY(list);
+        QTRY_VERIFY(list->property("count").toInt() > 30);
+        QQuickItem *button = control("newCategoryButton");
+        QVERIFY(button);
+        const auto rows = [&] {
+            QList<QQuickItem *> found;
+            for (QQuickItem *row : list->property("contentItem").value<QQuickItem *>()->childItems()) {
+                if (row->objectName() == QLatin1String("categoryRow") && row->isVisible())
+                    found << row;
+            }
+            return found;
+        };
+        // Every row from the top to the end of the list: its icon loaded.
+        for (bool atEnd : {false, true}) {
+            if (atEnd)
+                QMetaObject::invokeMethod(list, "positionViewAtEnd");
+            QTRY_VERIFY([&] {
+                for (QQuickItem *row : rows()) {
+                    QQuickItem *icon = row->childItems().value(0);
+                    if (!icon || icon->property("status").toInt() != 1 /* Image.Ready */)
+                        return false;
+                }
+                return !rows().isEmpty();
+            }());
+            screenshot(atEnd ? QStringLiteral("settings-categories-end") : QStringLiteral("settings-categories"));
+        }
+        // The last row ends above the button.
+        QList<QQuickItem *> shown = rows();
+        std::sort(shown.begin(), shown.end(), [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
+        const qreal lastBottom = shown.last()->mapToScene(QPointF(0, shown.last()->height())).y();
+        const qreal clipBottom = list->mapToScene(QPointF(0, list->height())).y();
+        QVERIFY(qMin(lastBottom, clipBottom) <= button->mapToScene(QPointF()).y());
+        closePages();
+    }
+
+    void helpChecksForUpdates()
+    {
+        m_server.route(QStringLiteral("/checkupdates.php"),
+                       LoopbackHttpServer::Response::withBody(
+                           "application/json", "{\"version\": 101, \"url\": \"https://example.org/new\"}"));
+        chooseInLeftMenu(QStringLiteral("Help"));
+        QQuickItem *button = control("checkForUpdatesButton");
+        QVERIFY(button);
+        click(button);
+        QQuickItem *dialog = item("messageDialog");
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(dialog->property("text").toString(), QStringLiteral("The latest version of Ombrelin is already installed."));
+        QCOMPARE(dialog->property("title").toString(), QStringLiteral("Success"));
+        QCOMPARE(m_server.requests(QStringLiteral("/checkupdates.php")).size(), 1);
+        screenshot(QStringLiteral("help-update-check"));
+        click(item("messageAcceptButton"));
+        QTRY_VERIFY(!dialog->isVisible());
+        closePages();
+    }
+
+    void mapsforgeAdvancedQueuesAMapFromTheServersFolders()
+    {
+        m_server.route(QStringLiteral("/maps/v5/"), index({QStringLiteral("europe/"), QStringLiteral("world.map")}));
+        m_server.route(QStringLiteral("/maps/v5/europe/"),
+                       index({QStringLiteral("germany/"), QStringLiteral("ando%20rra.map")}));
+        LoopbackHttpServer::FileRoute file;
+        QFile city(m_files.filePath(QStringLiteral("city.map")));
+        QVERIFY(city.open(QIODevice::ReadOnly));
+        file.content = city.readAll();
+        m_server.route(QStringLiteral("/maps/v5/europe/ando rra.map"), LoopbackHttpServer::fileHandler(file));
+        const int maps = m_handler->getMapManager()->count();
+
+        chooseInLeftMenu(QStringLiteral("Maps"));
+        chooseInPageMenu(QStringLiteral("Mapsforge advanced"));
+        const auto entry = [&](const QString &name) -> QQuickItem * {
+            QQuickItem *list = item("mapsforgeEntryList");
+            if (!list)
+                return nullptr;
+            for (QQuickItem *row : list->property("contentItem").value<QQuickItem *>()->childItems()) {
+                if (row->objectName() == QLatin1String("mapsforgeEntry") && row->property("name") == name)
+                    return row;
+            }
+            return nullptr;
+        };
+        QTRY_VERIFY(entry(QStringLiteral("europe")));
+        QVERIFY(entry(QStringLiteral("world.map")));
+        QCOMPARE(item("mapsforgeEntryList")->property("count").toInt(), 2);
+        click(entry(QStringLiteral("europe")));
+        QTRY_VERIFY(entry(QStringLiteral("ando rra.map")));
+        QCOMPARE(item("mapsforgeFolder")->property("text").toString(), QStringLiteral("/europe/"));
+        screenshot(QStringLiteral("maps-mapsforge-advanced"));
+
+        click(entry(QStringLiteral("ando rra.map")));
+        QTRY_COMPARE(currentPage()->property("title").toString(), QStringLiteral("File download"));
+        QTRY_COMPARE(m_handler->getMapManager()->count(), maps + 1);
+        QTRY_COMPARE(m_server.requests(QStringLiteral("/maps/v5/europe/ando rra.map")).isEmpty(), false);
+        closePages();
+    }
+};
+
+QTEST_MAIN(TestMainWindowSettings)
+#include "tst_mainwindowsettings.moc"

@@ -1,0 +1,135 @@
+// The end of the program and the lock that keeps to one running program,
+// driven through a helper process: background work stuck in a read of an
+// outside file ends with the program or is left behind, and a later start
+// names the process that holds the lock without answering, or takes the lock
+// over from one that ended while it was asked.
+
+#include "RunningInstance.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace {
+
+/// The helper started with @p arguments; stdout and stderr apart.
+std::unique_ptr<QProcess> startHelper(const QStringList &arguments)
+{
+    auto helper = std::make_unique<QProcess>();
+    helper->start(QStringLiteral(PROCESS_LIFETIME_HELPER), arguments);
+    return helper;
+}
+
+/**
+ * handOver() of the later start @p later on a thread of its own, while this
+ * thread's event loop reaps the helper when it ends.
+ */
+RunningInstance::HandOver handOverFromLaterStart(RunningInstance &later, int timeoutMs)
+{
+    RunningInstance::HandOver outcome = RunningInstance::HandedOver;
+    std::atomic<bool> done{false};
+    std::thread start([&] {
+        outcome = later.handOver({QStringLiteral("x.gpx")}, timeoutMs);
+        done = true;
+    });
+    QTest::qWaitFor([&done] { return done.load(); }, timeoutMs + 30000);
+    start.join();
+    return outcome;
+}
+
+/// Waits for the helper holding its lock; false after 30 s.
+bool waitUntilHolding(QProcess &helper)
+{
+    return QTest::qWaitFor([&helper] { return helper.canReadLine() || helper.state() == QProcess::NotRunning; },
+                           30000)
+        && helper.readLine().trimmed() == "holding";
+}
+
+} // namespace
+
+class TestProcessLifetime : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { QVERIFY(m_folder.isValid()); }
+
+    void endlessQueryEndsWithTheProgram()
+    {
+        const auto helper = startHelper({QStringLiteral("end"), QStringLiteral("endless-query"), m_folder.path()});
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(helper->waitForFinished(60000));
+        QCOMPARE(helper->exitStatus(), QProcess::NormalExit);
+        const QString output = QString::fromUtf8(helper->readAllStandardOutput());
+        QCOMPARE(helper->exitCode(), 0);
+        QCOMPARE(output, QStringLiteral("query ended: interrupted: the program is ending\nreturned\n"));
+    }
+
+    void blockedWorkIsLeftBehind()
+    {
+        const auto helper = startHelper({QStringLiteral("end"), QStringLiteral("blocked-job")});
+        const bool finished = helper->waitForFinished(20000);
+        if (!finished)
+            helper->kill();
+        QVERIFY2(finished, "the process waited for its blocked job");
+        QCOMPARE(helper->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(helper->exitCode(), 7);
+        QCOMPARE(helper->readAllStandardOutput(), QByteArray());
+        QCOMPARE(QString::fromUtf8(helper->readAllStandardError()).trimmed(),
+                 QStringLiteral("Background work did not end within 1500 ms: the program ends without it."));
+    }
+
+    void silentHolderIsNamed()
+    {
+        const QString path = m_folder.filePath(QStringLiteral("silent"));
+        const auto holder = startHelper({QStringLiteral("hold"), path, QStringLiteral("silent")});
+        QVERIFY(waitUntilHolding(*holder));
+
+        RunningInstance later(path);
+        QCOMPARE(handOverFromLaterStart(later, 500), RunningInstance::NoAnswer);
+        QCOMPARE(later.blockingProcessId(), holder->processId());
+        holder->kill();
+        holder->waitForFinished();
+    }
+
+    void holderThatEndsWhileAskedIsTakenOver()
+    {
+        const QString path = m_folder.filePath(QStringLiteral("ending"));
+        const auto holder = startHelper({QStringLiteral("hold"), path, QStringLiteral("die-when-asked")});
+        QVERIFY(waitUntilHolding(*holder));
+
+        RunningInstance later(path);
+        QCOMPARE(handOverFromLaterStart(later, 5000), RunningInstance::NotRunning);
+        QTRY_COMPARE(holder->state(), QProcess::NotRunning);
+        // Its socket is taken over too.
+        QVERIFY(later.listen());
+        QCOMPARE(RunningInstance(path).handOver({}, 500), RunningInstance::NoAnswer);
+    }
+
+    void holderThatEndsBeforeListeningIsTakenOver()
+    {
+        // It ends half a second after it took the lock, never listening.
+        const QString path = m_folder.filePath(QStringLiteral("brief"));
+        const auto holder = startHelper({QStringLiteral("hold"), path, QStringLiteral("briefly")});
+        QVERIFY(waitUntilHolding(*holder));
+
+        RunningInstance later(path);
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(handOverFromLaterStart(later, 10000), RunningInstance::NotRunning);
+        // As soon as it has gone, not when the wait for an answer is over.
+        QVERIFY2(timer.elapsed() < 8000, qPrintable(QString::number(timer.elapsed())));
+    }
+
+private:
+    QTemporaryDir m_folder;
+};
+
+QTEST_GUILESS_MAIN(TestProcessLifetime)
+#include "tst_processlifetime.moc"
