@@ -15,6 +15,8 @@ packages=(
   qtlocation5-dev qtpositioning5-dev libqt5svg5-dev qtmultimedia5-dev
   libqt5serialport5-dev qtconnectivity5-dev libqt5sensors5-dev
   qttools5-dev qttools5-dev-tools libqt5opengl5-dev
+  # Qt's own texts (network errors, standard dialogs) in German
+  qttranslations5-l10n
   qml-module-qtquick2 qml-module-qtquick-window2 qml-module-qtquick-controls
   qml-module-qtquick-controls2 qml-module-qtquick-dialogs qml-module-qtquick-layouts
   qml-module-qtquick-extras qml-module-qtlocation qml-module-qtpositioning

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QSettings>
 #include <QStandardPaths>
@@ -67,6 +68,7 @@ GlobalSettings::GlobalSettings(QObject *parent)
 GlobalSettings::~GlobalSettings()
 {
     QCoreApplication::removeTranslator(&m_translator);
+    QCoreApplication::removeTranslator(&m_qtTranslator);
     if (m_settings == this)
         m_settings = nullptr;
 }
@@ -148,8 +150,14 @@ void GlobalSettings::selectLanguage(const QString &language)
 
     // A translator must not be loaded while it is installed, nor installed twice.
     QCoreApplication::removeTranslator(&m_translator);
+    QCoreApplication::removeTranslator(&m_qtTranslator);
     if (m_translator.load(locale, QStringLiteral("ombrelin"), QStringLiteral("_"), QStringLiteral(":/translations"))) {
         QCoreApplication::installTranslator(&m_translator);
+        // Messages that come from Qt itself, such as a failed connection's
+        // reason, are shown inside our own texts and must not stay English.
+        if (m_qtTranslator.load(locale, QStringLiteral("qt"), QStringLiteral("_"),
+                                QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(&m_qtTranslator);
         m_preferedLanguage = QLocale().bcp47Name();
     } else {
         m_preferedLanguage = QStringLiteral("en");

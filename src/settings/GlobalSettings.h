@@ -167,5 +167,7 @@ private:
 
     QString m_appRootPath;
     QTranslator m_translator;
+    /// Qt's own texts (network errors, standard dialogs) in the same language.
+    QTranslator m_qtTranslator;
     GlobalAppStyle *m_globalAppStyle = nullptr;
 };

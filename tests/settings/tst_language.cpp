@@ -104,6 +104,9 @@ void TestLanguage::selectLanguage()
     QCOMPARE(m_settings->preferedLanguage(), preferedLanguage);
     QCOMPARE(translatedGerman(), german ? QStringLiteral("Deutsch") : QStringLiteral("German"));
     QCOMPARE(GlobalLanguageHandler::getInstance()->errorTitle(), german ? QStringLiteral("Fehler") : QStringLiteral("Error"));
+    // Qt's own messages, quoted in ours (a connection's failure), follow too.
+    QCOMPARE(QCoreApplication::translate("QHttp", "Host %1 not found"),
+             german ? QStringLiteral("Host %1 konnte nicht gefunden werden") : QStringLiteral("Host %1 not found"));
     QCOMPARE(languageSpy.count(), 1);
     QCOMPARE(preferedSpy.count(), 0);
 }
