@@ -526,6 +526,42 @@ private Q_SLOTS:
             QVERIFY(track->visible());
     }
 
+    void aSectionWhoseEntriesWaitForATickShowsNoHeading()
+    {
+        QQuickItem *page = pagesAt(2) ? shownPage() : openTrackManager();
+        QVERIFY(page);
+        pageMenuClick(page, QStringLiteral("Track manager"));
+        QTRY_VERIFY(item("trackTick"));
+        QQuickItem *menu = itemNamed(m_window, "managerMenu", page);
+        makeAllRows(menu);
+        // The list shows every section heading it places; an empty one folds to nothing.
+        const auto heading = [menu](const QString &title) -> QQuickItem * {
+            QList<QQuickItem *> pending = {menu};
+            while (!pending.isEmpty()) {
+                QQuickItem *candidate = pending.takeFirst();
+                if (candidate->objectName() == QLatin1String("menuSection") && candidate->property("title") == title)
+                    return candidate;
+                pending += candidate->childItems();
+            }
+            return nullptr;
+        };
+        // Export, delete and combine wait for ticked tracks, and so does their heading.
+        QTRY_VERIFY(heading(QStringLiteral("Misc")));
+        QCOMPARE(heading(QStringLiteral("Misc"))->height(), 0.0);
+        QVERIFY(heading(QStringLiteral("Filter and search"))->height() > 0);
+        screenshot(QStringLiteral("track-manager-nothing-ticked"));
+
+        QQuickItem *tick = item("trackTick");
+        click(tick);
+        QTRY_VERIFY(heading(QStringLiteral("Misc"))->height() > 0);
+        QTRY_VERIFY(menuRow(menu, QStringLiteral("Export"))->isVisible());
+        screenshot(QStringLiteral("track-manager-one-ticked"));
+        click(tick);
+        QTRY_COMPARE(heading(QStringLiteral("Misc"))->height(), 0.0);
+        click(item("pageBackButton"));
+        QTRY_VERIFY(pagesAt(1));
+    }
+
     void theMetadataViewStoresOnlyWhatTheDatabaseTook()
     {
         QQuickItem *page = item("pageStack")->property("currentItem").value<QQuickItem *>();

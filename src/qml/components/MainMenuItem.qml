@@ -21,6 +21,18 @@ Rectangle {
 
     color: GlobalAppStyle.backgroundColor
 
+    // Whether an entry of the section @p name shows.
+    function sectionShows(name) {
+        if (!panel.model)
+            return false
+        for (var row = 0; row < panel.model.count; ++row) {
+            var entry = panel.model.get(row)
+            if (entry.section === name && entry.visible)
+                return true
+        }
+        return false
+    }
+
     Rectangle {
         id: titleBar
         visible: panel.title !== ""
@@ -55,9 +67,16 @@ Rectangle {
 
         section.property: "section"
         section.delegate: Item {
+            objectName: "menuSection"
+            readonly property string title: section
+            // A heading whose entries are all hidden (those that wait for a
+            // selection) goes with them. The list shows every section item
+            // it places, so the heading folds instead of hiding.
+            readonly property bool shows: panel.sectionShows(section)
             width: list.width
-            height: 70
+            height: shows ? 70 : 0
             Text {
+                visible: parent.shows
                 textFormat: Text.PlainText
                 anchors.fill: parent
                 anchors.leftMargin: 15
