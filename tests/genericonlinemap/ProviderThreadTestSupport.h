@@ -59,6 +59,13 @@ public:
 /// What a finished reply carries.
 enum class Outcome { Pending, Data, NoData, Error };
 
+/// The outcome's name, for a failed comparison to say what it found.
+inline char *toString(Outcome outcome)
+{
+    static const char *const names[] = {"Pending", "Data", "NoData", "Error"};
+    return qstrdup(names[int(outcome)]);
+}
+
 inline Outcome outcomeOf(const GenericGeoTiledMapReply *reply)
 {
     if (!reply->isFinished())

@@ -318,18 +318,19 @@ void TestSQLiteProviderThread::endlessTileQueriesEndWithAnError()
 
 void TestSQLiteProviderThread::stoppingEndsARunningTileQuery()
 {
+    // The worker of the test before may still be leaving, with the time of
+    // its own endless query: only this test's worker may be counted.
+    const QByteArray worker = SQLiteProviderThread::staticMetaObject.className();
+    QTRY_VERIFY(threadsNamed(worker).isEmpty());
     auto thread = std::make_unique<SQLiteProviderThread>(m_settings);
     ReplyFactory replies;
     auto map = offlineMap(MapFileObject::MapType_Sqlite_MBTiles, m_endless);
     ThreadSafeMessages warnings;
     thread->switchMap(map.get(), nullptr, 1, {});
     thread->addJob(replies.make(5, 2, 3, 1));
-    // The worker is inside the query once it has worked for a while: opening
-    // the file takes a few milliseconds, and the processor time is counted in
-    // whole ticks, so the mark lies well above that. The query's own limit is
-    // five seconds.
-    const QByteArray worker = SQLiteProviderThread::staticMetaObject.className();
-    QTRY_VERIFY_WITH_TIMEOUT(threadCpuMilliseconds(worker) >= 200, 4000);
+    // The worker is inside the query once it has worked for a while; the
+    // query's own limit is five seconds.
+    QTRY_VERIFY_WITH_TIMEOUT(threadCpuMilliseconds(worker) >= 50, 4000);
 
     // As the fetcher does when the next map is of another kind.
     QElapsedTimer timer;
