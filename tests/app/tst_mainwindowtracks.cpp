@@ -558,8 +558,7 @@ private Q_SLOTS:
         screenshot(QStringLiteral("track-manager-one-ticked"));
         click(tick);
         QTRY_COMPARE(heading(QStringLiteral("Misc"))->height(), 0.0);
-        click(item("pageBackButton"));
-        QTRY_VERIFY(pagesAt(1));
+        // The manager stays open for the metadata view.
     }
 
     void theMetadataViewStoresOnlyWhatTheDatabaseTook()
