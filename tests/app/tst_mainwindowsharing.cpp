@@ -136,9 +136,17 @@ private Q_SLOTS:
         view->setProperty("center", QVariant::fromValue(QGeoCoordinate(20, 10)));
         QVERIFY(QTest::qWaitFor([&] {
             const QImage shot = MapViewTestSupport::grabItem(mapRoot(), QStringLiteral("sharing-map"));
-            // Every tile in view has come: the middle and the corners.
-            return !shot.isNull() && isMapColour(shot.pixelColor(shot.width() / 2, shot.height() / 2))
-                && isMapColour(shot.pixelColor(5, 5)) && isMapColour(shot.pixelColor(shot.width() - 5, shot.height() - 5));
+            // Every tile in view has come, not only those of the middle and
+            // the corners: a busy machine draws them one by one.
+            if (shot.isNull())
+                return false;
+            for (int x = 5; x < shot.width(); x += 64) {
+                for (int y = 5; y < shot.height(); y += 64) {
+                    if (!isMapColour(shot.pixelColor(x, y)))
+                        return false;
+                }
+            }
+            return true;
         }, 30000));
     }
 
