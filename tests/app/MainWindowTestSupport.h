@@ -77,6 +77,13 @@ inline bool waitForMapLayers(QQuickWindow *window, int timeoutMs = 10000)
     return ready;
 }
 
+/// Whether the page stack of @p window holds @p depth pages and no page is moving in or out.
+inline bool pageStackAt(QQuickWindow *window, int depth)
+{
+    QQuickItem *stack = itemNamed(window, "pageStack");
+    return stack->property("depth").toInt() == depth && !stack->property("busy").toBool();
+}
+
 /// A left click in the middle of @p item.
 inline void click(QQuickItem *item)
 {

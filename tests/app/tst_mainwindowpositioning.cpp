@@ -48,10 +48,7 @@ class TestMainWindowPositioning : public QObject
     {
         return item("pageStack")->property("currentItem").value<QQuickItem *>();
     }
-    bool pagesAt(int depth) const
-    {
-        return item("pageStack")->property("depth").toInt() == depth && !item("pageStack")->property("busy").toBool();
-    }
+    bool pagesAt(int depth) const { return pageStackAt(m_window, depth); }
     QGeoCoordinate mapCenter() const { return item("mapNormal")->property("center").value<QGeoCoordinate>(); }
 
     /// Sends one position to the program's position server; its answer.

@@ -131,10 +131,7 @@ class TestMainWindowRecording : public QObject
     QString database() const { return m_handler->getDatabaseManager()->databaseFilePath(); }
     QQuickItem *recordButton() const { return item("recordButton"); }
     QQuickItem *options() const { return m_window->findChild<QQuickItem *>(QStringLiteral("recordingOptionsDialog")); }
-    bool pagesAt(int depth) const
-    {
-        return item("pageStack")->property("depth").toInt() == depth && !item("pageStack")->property("busy").toBool();
-    }
+    bool pagesAt(int depth) const { return pageStackAt(m_window, depth); }
 
     /// The stored points of the track with row id @p trackId, in recording order.
     QVector<Position> storedPoints(qint64 trackId) const

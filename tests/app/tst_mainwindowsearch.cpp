@@ -75,10 +75,7 @@ class TestMainWindowSearch : public QObject
     QQuickItem *item(const char *name) const { return itemNamed(m_window, name); }
     QQuickItem *map() const { return item("mapNormal"); }
     QQuickItem *currentPage() const { return item("pageStack")->property("currentItem").value<QQuickItem *>(); }
-    bool pagesAt(int depth) const
-    {
-        return item("pageStack")->property("depth").toInt() == depth && !item("pageStack")->property("busy").toBool();
-    }
+    bool pagesAt(int depth) const { return pageStackAt(m_window, depth); }
 
     /// The visible items named @p name.
     QList<QQuickItem *> shown(const char *name) const

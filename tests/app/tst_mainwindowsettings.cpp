@@ -58,10 +58,7 @@ class TestMainWindowSettings : public QObject
 
     QQuickItem *item(const char *name) const { return itemNamed(m_window, name); }
     QQuickItem *currentPage() const { return item("pageStack")->property("currentItem").value<QQuickItem *>(); }
-    bool pagesAt(int depth) const
-    {
-        return item("pageStack")->property("depth").toInt() == depth && !item("pageStack")->property("busy").toBool();
-    }
+    bool pagesAt(int depth) const { return pageStackAt(m_window, depth); }
 
     bool back()
     {

@@ -76,10 +76,7 @@ class TestMainWindowTracks : public QObject
     TrackManagerObject *tracks() const { return m_handler->getTrackManager(); }
     QQuickItem *map() const { return item("mapNormal"); }
     QString database() const { return m_handler->getDatabaseManager()->databaseFilePath(); }
-    bool pagesAt(int depth) const
-    {
-        return item("pageStack")->property("depth").toInt() == depth && !item("pageStack")->property("busy").toBool();
-    }
+    bool pagesAt(int depth) const { return pageStackAt(m_window, depth); }
 
     /// The shown row labelled @p label of the menu panel @p panel.
     static QQuickItem *menuRow(QQuickItem *panel, const QString &label)

@@ -70,10 +70,7 @@ class TestTrackWindow : public QObject
     GpsTrack *m_track = nullptr;
 
     QQuickItem *item(const char *name) const { return itemNamed(m_window, name); }
-    bool pagesAt(int depth) const
-    {
-        return item("pageStack")->property("depth").toInt() == depth && !item("pageStack")->property("busy").toBool();
-    }
+    bool pagesAt(int depth) const { return pageStackAt(m_window, depth); }
     QQuickItem *openPage(const QString &url, QObject *object, const char *property)
     {
         QVariantMap properties{{QString::fromLatin1(property), QVariant::fromValue(object)}};
