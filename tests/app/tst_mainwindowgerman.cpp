@@ -133,10 +133,7 @@ class TestMainWindowGerman : public QObject
     GpsTrack *m_track = nullptr;
 
     QQuickItem *item(const char *name) const { return itemNamed(m_window, name); }
-    bool pagesAt(int depth) const
-    {
-        return item("pageStack")->property("depth").toInt() == depth && !item("pageStack")->property("busy").toBool();
-    }
+    bool pagesAt(int depth) const { return pageStackAt(m_window, depth); }
     QQuickItem *currentPage() const { return item("pageStack")->property("currentItem").value<QQuickItem *>(); }
 
     /// The text of the window's catalogue for @p source in @p context.
@@ -389,6 +386,8 @@ private Q_SLOTS:
         QVERIFY(menuRow(panel, QStringLiteral("Allgemein")));
         QTRY_VERIFY(menuRow(item("leftMenu"), QStringLiteral("Karten")));
         QTRY_COMPARE(item("tripComputerHeader")->property("text").toString(), QStringLiteral("Dauer"));
+        // The texts just changed: the page lays itself out anew before it takes the click.
+        QVERIFY(waitUntilSettled(item("pageBackButton")));
         click(item("pageBackButton"));
         QTRY_VERIFY(pagesAt(1));
     }
