@@ -101,6 +101,13 @@ RunningInstance::HandOver RunningInstance::handOver(const QStringList &requests,
     if (socket.waitForReadyRead(int(qMax<qint64>(0, deadline.remainingTime())))
         && socket.read(1) == QByteArray(1, acknowledgement))
         return HandedOver;
+    // A holder that dropped the connection unanswered is on its way out: its
+    // socket closes before its process is gone and the lock with it.
+    while (socket.state() == QLocalSocket::UnconnectedState && !deadline.hasExpired()) {
+        if (m_lock.tryLock(0))
+            return NotRunning;
+        QThread::msleep(20);
+    }
     return noAnswer();
 }
 

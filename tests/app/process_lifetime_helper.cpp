@@ -2,7 +2,8 @@
 // of the process lifetime drives from outside:
 //   process_lifetime_helper hold PATH silent|die-when-asked|briefly
 //     takes the lock at PATH and listens on its socket, but never answers:
-//     silently, or by dying as soon as a later start connects; or, briefly,
+//     silently, or by dropping the connection as soon as a later start
+//     connects and dying half a second later; or, briefly,
 //     holds the lock without listening and ends half a second later;
 //   process_lifetime_helper end endless-query FOLDER
 //   process_lifetime_helper end blocked-job
@@ -26,6 +27,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QSemaphore>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -53,10 +55,15 @@ int hold(const QString &path, const QString &mode)
     if (!server.listen(socketPath))
         return 3;
     QObject::connect(&server, &QLocalServer::newConnection, [&server, dieWhenAsked] {
-        if (dieWhenAsked)
+        QLocalSocket *connection = server.nextPendingConnection();
+        if (dieWhenAsked) {
+            // As a process on its way out: its sockets close a moment before it is gone.
+            connection->abort();
+            server.close();
+            QThread::msleep(500);
             ::_exit(0);
+        }
         // Kept open, never answered.
-        server.nextPendingConnection();
     });
     std::puts("holding");
     std::fflush(stdout);

@@ -409,6 +409,8 @@ private Q_SLOTS:
         QVariant opened;
         QMetaObject::invokeMethod(window, "openPage", Q_RETURN_ARG(QVariant, opened),
                                   Q_ARG(QVariant, QStringLiteral("qrc:/qml/MapsManagerPage.qml")), Q_ARG(QVariant, false));
+        // The page stack takes no clicks while the page slides in.
+        QTRY_VERIFY(pageStackAt(window, 2));
         QQuickItem *currentRow = nullptr;
         QQuickItem *onlineRow = nullptr;
         // Every row made, also those below the list's visible end.
@@ -441,8 +443,7 @@ private Q_SLOTS:
         QVERIFY(button->isVisible());
         QTRY_VERIFY(QRectF(list->mapToScene(QPointF(0, 0)), QSizeF(list->width(), list->height()))
                         .contains(button->mapToScene(QPointF(button->width() / 2, button->height() / 2))));
-        // The page settles before it takes clicks.
-        QTest::qWait(300);
+        QVERIFY(waitUntilSettled(button));
         click(button);
         QObject *menu = onlineRow->findChild<QObject *>(QStringLiteral("mapActionsMenu"));
         QVERIFY(menu);
@@ -463,8 +464,7 @@ private Q_SLOTS:
                      qPrintable(QStringLiteral("menu at (%1, %2) to (%3, %4) in %5 x %6")
                                     .arg(shape().left()).arg(shape().top()).arg(shape().right()).arg(shape().bottom())
                                     .arg(window->width()).arg(window->height())));
-        QTest::qWait(200);
-        window->grabWindow().save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/window-map-actions-menu.png"));
+        grabWhenSettled(window).save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/window-map-actions-menu.png"));
         QMetaObject::invokeMethod(menu, "close");
         QTRY_VERIFY(!menu->property("visible").toBool());
         QKeyEvent back(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
