@@ -68,20 +68,8 @@ points_of() {
             WHERE track_name = '$1'" 2>/dev/null)" = "$2" ]
 }
 
-# wait_for SECONDS COMMAND...: until COMMAND succeeds.
-wait_for() {
-  local limit=$(($1 * 10))
-  shift
-  for _ in $(seq 1 "$limit"); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
 click_at() {
   xdotool mousemove --sync "$1" "$2" click 1
-  sleep 0.3
 }
 
 # Pixels of the line colour (opaque blue: the default track colour) in the
@@ -92,53 +80,58 @@ line_pixels() {
     -fill white -opaque '#0000ff' -format '%[fx:round(mean*w*h)]' info:
 }
 
-# shows_line FILE: whether the map shows a track line.
-shows_line() { [ "$(line_pixels "$1")" -gt 150 ]; }
-
 # moved_from FILE EARLIER: whether the map of FILE is not the one of EARLIER.
 moved_from() {
   [ -z "$2" ] || [ "$(compare -metric AE -fuzz 5% "$1" "$2" null: 2>&1 || true)" -gt 1000 ]
 }
 
-# fitted_into_view FILE [EARLIER]: the first loaded track fitted into the
-# view, shown in FILE (and no longer the view of EARLIER); a click that a busy
-# window missed is tried again.
-fitted_into_view() {
-  for _ in 1 2 3; do
-    fit_first_loaded_track
-    wait_for 5 shows_line "$1" && moved_from "$1" "${2:-}" && return 0
-  done
-  return 1
-}
+# fitted FILE [EARLIER]: whether the map, kept in FILE, shows a track line
+# and is no longer the view of EARLIER.
+fitted() { [ "$(line_pixels "$1")" -gt 150 ] && moved_from "$1" "${2:-}"; }
 
-# fit_first_loaded_track: the right menu's first loaded track, then "Fit to
-# viewport", the fifth entry of its pop-up menu; Escape closes the menu,
-# which dims the map while it is open.
+# What the screen shows of the window's states, read at places of its layout:
+# the map with the right-menu button at rest at the right edge (the black
+# middle bar of its glyph) and no menu dimming the map's bottom left corner;
+map_shown() { shows root 980 450 1A1A1A && shows root 20 880 FFFFFF; }
+# the right menu open all the way, its left edge (with its shadow) 360 units
+# from the right;
+right_menu_open() { shows root 639 600 B0B0B0 && shows root 641 600 FFFFFF; }
+# a loaded track's pop-up menu, opened at its row: its frame's left side;
+track_menu_open() { shows root 795 600 353637; }
+track_menu_closed() { ! track_menu_open && right_menu_open; }
+
+# fit_first_loaded_track FILE [EARLIER]: the right menu's first loaded track,
+# then "Fit to viewport", the fifth entry of its pop-up menu; Escape closes
+# the right menu, which dims the map while it is open. The map then shows
+# the fitted track, kept in FILE, and no longer the view of EARLIER.
 fit_first_loaded_track() {
+  wait_for 60 "the map with the right-menu button" map_shown
   click_at 980 450
-  sleep 0.8
+  wait_for 30 "the right menu to open" right_menu_open
   click_at 850 367
-  sleep 0.5
+  wait_for 30 "the track's pop-up menu" track_menu_open
+  wait_for 30 "the pop-up menu at rest" settled root
   click_at 900 547
+  wait_for 30 "the pop-up menu to close after 'Fit to viewport'" track_menu_closed
   xdotool key Escape
-  sleep 0.8
+  wait_for 30 "the right menu to close" map_shown
+  wait_for 30 "the track fitted into the view" fitted "$@"
 }
 
 "$program" "$gpx" >"$HOME/first.out" 2>"$HOME/first.err" &
 pid=$!
 find_window 60 '^Ombrelin$' >/dev/null || fail "no window"
 
-wait_for 30 points_of 'Alpine walk' 41 || fail "the GPX file of the command line was not imported"
-fitted_into_view "$output/outside-command-line.png" || fail "the GPX track is not on the map"
+wait_for 30 "the GPX file of the command line in the database" points_of 'Alpine walk' 41
+fit_first_loaded_track "$output/outside-command-line.png"
 
 # A second start hands its file to the running program and ends.
 status=0
 "$program" "$kml" >"$HOME/second.out" 2>"$HOME/second.err" || status=$?
 [ "$status" -eq 0 ] || fail "the second start exited with $status"
-wait_for 30 points_of 'Lake loop' 30 || fail "the KML file of the second start was not imported"
+wait_for 30 "the KML file of the second start in the database" points_of 'Lake loop' 30
 [ "$(sql 'SELECT COUNT(*) FROM TRACKS')" -eq 2 ] || fail "not two tracks"
-fitted_into_view "$output/outside-second-start.png" "$output/outside-command-line.png" \
-  || fail "the KML track is not on the map"
+fit_first_loaded_track "$output/outside-second-start.png" "$output/outside-command-line.png"
 [ "$(xdotool search --onlyvisible --name '^Ombrelin$' | wc -l)" -eq 1 ] || fail "more than one window"
 
 kill -TERM "$pid"
