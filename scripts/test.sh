@@ -46,9 +46,7 @@ for run in $(seq 1 "$runs"); do
   [ "$status" = 0 ] || break
 done
 
-# The slowest tests of the last run, so that a test growing slow is seen.
 echo
 echo "Slowest tests of this run:"
-sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec$/\2 \1/p' Testing/last-run.log \
-  | sort -rn | head -n 15 | awk '{ printf "  %8.1f s  %s\n", $1, $2 }'
+"$here/scripts/slowest-tests.sh" Testing/last-run.log
 exit "$status"
