@@ -136,6 +136,20 @@ inline QQuickItem *menuRow(QQuickItem *menu, const QString &label)
 }
 
 /**
+ * Whether a page stack holding @p item is between pages: it takes no clicks
+ * then, and its slide runs on the render thread, out of sight of the place
+ * the item reports.
+ */
+inline bool inPageTransition(QQuickItem *item)
+{
+    for (QQuickItem *level = item->parentItem(); level; level = level->parentItem()) {
+        if (level->inherits("QQuickStackView") && level->property("busy").toBool())
+            return true;
+    }
+    return false;
+}
+
+/**
  * Waits until @p item can take a click as a user's would: shown, enabled and
  * at rest. At rest means its place, size and opacity in the window stayed the
  * same over two frames in a row, or while the window drew nothing for a
@@ -169,7 +183,8 @@ inline bool waitUntilSettled(QQuickItem *item, int timeoutMs = 10000)
     while (!settled && !deadline.hasExpired()) {
         const QVector<qreal> now = pose();
         const int swapped = frames;
-        const bool usable = item->isVisible() && item->isEnabled() && now.last() > 0 && window->isExposed();
+        const bool usable = item->isVisible() && item->isEnabled() && now.last() > 0 && window->isExposed()
+            && !inPageTransition(item);
         if (!usable || now != last) {
             last = now;
             framesAtLast = framesSeen = swapped;

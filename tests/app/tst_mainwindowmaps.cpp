@@ -409,8 +409,6 @@ private Q_SLOTS:
         QVariant opened;
         QMetaObject::invokeMethod(window, "openPage", Q_RETURN_ARG(QVariant, opened),
                                   Q_ARG(QVariant, QStringLiteral("qrc:/qml/MapsManagerPage.qml")), Q_ARG(QVariant, false));
-        // The page stack takes no clicks while the page slides in.
-        QTRY_VERIFY(pageStackAt(window, 2));
         QQuickItem *currentRow = nullptr;
         QQuickItem *onlineRow = nullptr;
         // Every row made, also those below the list's visible end.
