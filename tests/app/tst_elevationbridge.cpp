@@ -249,12 +249,9 @@ void TestElevationBridge::noHeightDataIsAnError()
     QFETCH(QString, message);
     QFETCH(QString, reason);
     srtm()->set_ignoreMissingData(failure == QLatin1String("ignored"));
-    LoopbackHttpServer refusing;
     if (failure == QLatin1String("refused")) {
-        // Nothing listens on a port that was just free.
-        QVERIFY(refusing.start());
-        qputenv("OMBRELIN_OWN_SERVER", refusing.url().toString().toUtf8());
-        refusing.stop();
+        // Nothing listens on the server's port for a while.
+        m_server.stop();
     } else if (failure == QLatin1String("cut off")) {
         Response response = Response::withBody("application/zip", QByteArray(100000, 'z'));
         response.cutAfter = 1000;
@@ -262,7 +259,10 @@ void TestElevationBridge::noHeightDataIsAnError()
     } else {
         m_server.route(QStringLiteral("/hgt/"), Response::withBody("text/plain", "not here", 404));
     }
-    const auto restore = qScopeGuard([this] { qputenv("OMBRELIN_OWN_SERVER", m_server.url().toString().toUtf8()); });
+    const auto listening = qScopeGuard([this] {
+        if (!m_server.isListening())
+            m_server.restart();
+    });
     QSignalSpy messages(&handler(), &GlobalMapHandler::showGlobalMessageBox);
     GpsTrack *track = request == QLatin1String("track") ? storedTrack() : nullptr;
     if (request == QLatin1String("point"))

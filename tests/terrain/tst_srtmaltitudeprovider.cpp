@@ -524,12 +524,9 @@ void TestSRTMAltitudeProvider::failedDownloadIsNeitherOpenedNorKept()
     QFETCH(QString, failure);
     QFETCH(QString, reason);
     const QString name = QStringLiteral("N50E009");
-    LoopbackHttpServer refusing;
     if (failure == QLatin1String("refused")) {
-        // A port that was just free and is closed again: nothing listens there.
-        QVERIFY(refusing.start());
-        qputenv("OMBRELIN_OWN_SERVER", refusing.url().toString().toUtf8());
-        refusing.stop();
+        // Nothing listens on the server's port for a while.
+        m_server.stop();
     } else if (failure == QLatin1String("not found")) {
         serveArchives({});
     } else {
@@ -537,7 +534,10 @@ void TestSRTMAltitudeProvider::failedDownloadIsNeitherOpenedNorKept()
         response.cutAfter = 4096;
         m_server.route(QStringLiteral("/hgt/"), response);
     }
-    const auto restore = qScopeGuard([this] { qputenv("OMBRELIN_OWN_SERVER", m_server.url().toString().toUtf8()); });
+    const auto listening = qScopeGuard([this] {
+        if (!m_server.isListening())
+            m_server.restart();
+    });
 
     ThreadSafeMessages messages;
     SRTMAltitudeProvider provider(folder());
@@ -556,7 +556,7 @@ void TestSRTMAltitudeProvider::failedDownloadIsNeitherOpenedNorKept()
     QCOMPARE(QDir(folder()).entryList(QDir::Files), QStringList());
 
     // Once the file can be had, the next request downloads it and no old failure is told.
-    qputenv("OMBRELIN_OWN_SERVER", m_server.url().toString().toUtf8());
+    QVERIFY(m_server.isListening() || m_server.restart());
     serveArchives({name});
     answers.clear();
     provider.getAltitude(QGeoCoordinate(50.1, 9.1));
