@@ -323,12 +323,16 @@ ManagerPage {
             }
             // The fields as the settings hold them.
             function showStored() {
-                sourceBox.currentIndex = Qt.binding(function () { return Math.max(0, sources.indexOf(GlobalSettings.gpsSource)) })
+                sourceBox.currentIndex = Qt.binding(function () {
+                    return Math.max(0, sources.indexOf(GlobalSettings.gpsSource))
+                })
                 portField.text = Qt.binding(function () {
                     return portFitsChosenSource(GlobalSettings.gpsCOMPort) ? GlobalSettings.gpsCOMPort : ""
                 })
                 remoteSwitch.checked = Qt.binding(function () { return GlobalSettings.gpsWebserverAllowRemote })
-                baudBox.currentIndex = Qt.binding(function () { return Math.max(0, baudBox.rates.indexOf(GlobalSettings.gpsCOMBaudRate)) })
+                baudBox.currentIndex = Qt.binding(function () {
+                    return Math.max(0, baudBox.rates.indexOf(GlobalSettings.gpsCOMBaudRate))
+                })
             }
             function store(choice) {
                 GlobalSettings.gpsCOMPort = choice.port
