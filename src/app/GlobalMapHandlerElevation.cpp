@@ -190,7 +190,10 @@ void GlobalMapHandler::altitudeReady(const QVector<float> &altitude, const QList
     QString names = missing.mid(0, shownFiles).join(QStringLiteral(", "));
     if (missing.size() > shownFiles)
         names = tr("%1 and %2 more").arg(names).arg(missing.size() - shownFiles);
-    const QString missingText = missing.isEmpty() ? QString() : tr("Missing height files: %1.").arg(names);
+    // Beside the heights the answer may tell why files are missing (their downloads failed).
+    QString missingText = missing.isEmpty() ? QString() : tr("Missing height files: %1.").arg(names);
+    if (!missingText.isEmpty() && !error.isEmpty())
+        missingText += QLatin1Char('\n') + error;
     const auto withMissing = [&missingText](const QString &message) {
         return missingText.isEmpty() ? message : message + QLatin1Char('\n') + missingText;
     };
@@ -210,10 +213,10 @@ void GlobalMapHandler::altitudeReady(const QVector<float> &altitude, const QList
             fixTrackAltitudesInternal(altitude, m_elevationTrack, missingText);
         break;
     case ElevationRequest::Download:
-        if (!error.isEmpty())
-            showError(tr("Download finished with status: '%1'.").arg(error));
-        else if (!missing.isEmpty())
+        if (!missing.isEmpty())
             showError(withMissing(tr("Not all height data could be downloaded.")));
+        else if (!error.isEmpty())
+            showError(tr("Download finished with status: '%1'.").arg(error));
         else
             showMessagebox(tr("Downloaded data."), language->successTitle());
         break;

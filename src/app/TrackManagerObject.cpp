@@ -168,7 +168,10 @@ bool TrackManagerObject::passesTrackFilter(const GpsTrack *track) const
     if (settings.trackFilterCategoryIdChecked()
         && track->cat_activity_id() != settings.trackFilterCategoryId())
         return false;
+    // A track without recorded times has no date and no duration to lie within bounds.
     if (settings.trackFilterDateChecked()) {
+        if (!track->hasRecordedTimes())
+            return false;
         // Compared as points in time, so the bounds' own zones do not matter.
         const QDateTime time = QDateTime::fromMSecsSinceEpoch(track->time());
         if (time < settings.trackFilterFromDate() || time > settings.trackFilterToDate())
@@ -183,6 +186,8 @@ bool TrackManagerObject::passesTrackFilter(const GpsTrack *track) const
             return false;
     }
     if (settings.trackFilterDurationChecked()) {
+        if (!track->hasRecordedTimes())
+            return false;
         const qlonglong hours = track->duration() / MillisecondsPerHour;
         if (hours < settings.trackFilterFromDuration() || hours > settings.trackFilterToDuration())
             return false;

@@ -258,7 +258,8 @@ public Q_SLOTS:
      * Shows only the tracks that pass every enabled filter of the settings:
      * name (contains, case ignored), category, date (local times, both
      * bounds included), distance (in the user's long unit) and duration
-     * (whole hours).
+     * (whole hours). A track without recorded times passes neither the date
+     * nor the duration filter.
      */
     void applyTrackFilter();
     /// Shows every track; the filter settings stay.

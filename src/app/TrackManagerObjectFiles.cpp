@@ -28,6 +28,7 @@
 #include <QThread>
 #include <QtDebug>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -329,7 +330,12 @@ TrackManagerObject::combineTracksInternal(DatabaseManager *database, const QList
     const auto combined = std::make_unique<GpsTrack>(0, trackName, QString(), 0, 0, 0, -1, -1, 1.0f,
                                                      QString(), -1);
     combined->set_cat_activity_id(newCategoryId);
-    combined->set_time(QDateTime::currentMSecsSinceEpoch());
+    // Of tracks without recorded times comes one without them: dated today it
+    // would show their stand-in times as its duration.
+    const bool recorded = std::any_of(sources.cbegin(), sources.cend(),
+                                      [](const JobSource &source) { return source.copy->hasRecordedTimes(); });
+    if (recorded)
+        combined->set_time(QDateTime::currentMSecsSinceEpoch());
 
     CombineResult result;
     QStringList mediaCopies;

@@ -249,6 +249,9 @@ void LocationManager::recordPosition(GpsTrack *track, const QGeoPositionInfo &up
         track->set_distance(track->distance() + float(distanceStep));
         track->set_duration(track->duration() + timeStep);
     }
+    // A track from a file without times has had no date: its first recorded point gives it one.
+    if (!track->hasRecordedTimes() && TrackSegment::isRecordedTime(point->time))
+        track->set_time(point->time);
 
     TrackSegment *segment = track->segments.last();
     segment->points.append(point);

@@ -115,6 +115,9 @@ QString TripComputerObject::valueForType(int type, const TrackPoint *lastPoint) 
     case TripComputerField::ValueType_Altitude:
         return lastPoint ? oneDecimal(units->convertFromMeters(lastPoint->altitude)) : zero;
     case TripComputerField::ValueType_Duration:
+        // The stand-in times of a track from a file without times make no duration.
+        if (m_currentTrack && !m_currentTrack->hasRecordedTimes())
+            return QStringLiteral("-");
         return units->getDurationAsString(m_currentTrack ? m_currentTrack->duration() : 0);
     case TripComputerField::ValueType_Bearing:
         // A track read from a file may hold any course.

@@ -302,6 +302,8 @@ ManagerPage {
             readonly property string chosenSource: sources[sourceBox.currentIndex] || ""
             readonly property bool serverChosen: chosenSource === "webserver_source"
 
+            Component.onCompleted: showStored()
+
             // The name a user reads for the source stored as @p name.
             function sourceTitle(name) {
                 switch (name) {
@@ -319,6 +321,43 @@ ManagerPage {
             function portFitsChosenSource(port) {
                 return /^[0-9]+$/.test(port) === serverChosen
             }
+            // The fields as the settings hold them.
+            function showStored() {
+                sourceBox.currentIndex = Qt.binding(function () {
+                    return Math.max(0, sources.indexOf(GlobalSettings.gpsSource))
+                })
+                portField.text = Qt.binding(function () {
+                    return portFitsChosenSource(GlobalSettings.gpsCOMPort) ? GlobalSettings.gpsCOMPort : ""
+                })
+                remoteSwitch.checked = Qt.binding(function () { return GlobalSettings.gpsWebserverAllowRemote })
+                baudBox.currentIndex = Qt.binding(function () {
+                    return Math.max(0, baudBox.rates.indexOf(GlobalSettings.gpsCOMBaudRate))
+                })
+            }
+            function store(choice) {
+                GlobalSettings.gpsCOMPort = choice.port
+                GlobalSettings.gpsWebserverAllowRemote = choice.remote
+                GlobalSettings.gpsCOMBaudRate = choice.baudRate
+                GlobalSettings.gpsSource = choice.source
+            }
+            // The source is made anew with the chosen settings, as the position manager reads them only
+            // then, and they are kept when it starts. A choice that fails (its message tells why) leaves
+            // the stored settings and the source that was in force as they were.
+            function apply() {
+                var before = {source: GlobalSettings.gpsSource, port: GlobalSettings.gpsCOMPort,
+                              remote: GlobalSettings.gpsWebserverAllowRemote, baudRate: GlobalSettings.gpsCOMBaudRate}
+                var wasTracking = LocationManager.isTracking
+                store({source: chosenSource, port: portField.text.trim(), remote: remoteSwitch.checked,
+                       baudRate: baudBox.rates[baudBox.currentIndex]})
+                if (LocationManager.setGeoSource(chosenSource)) {
+                    GlobalSettings.saveSettings()
+                    return
+                }
+                store(before)
+                if (LocationManager.setGeoSource(before.source) && wasTracking)
+                    LocationManager.startTracking()
+                showStored()
+            }
 
             Label { text: qsTr("Position source") + GlobalSettings.emptyString }
             ComboBox {
@@ -329,7 +368,6 @@ ManagerPage {
                 model: gpsSettings.sources.map(function (name) {
                     return {title: gpsSettings.sourceTitle(name) + GlobalSettings.emptyString}
                 })
-                currentIndex: Math.max(0, gpsSettings.sources.indexOf(GlobalSettings.gpsSource))
             }
             Label {
                 textFormat: Text.PlainText
@@ -343,7 +381,6 @@ ManagerPage {
                 objectName: "gpsPortField"
                 visible: gpsSettings.chosenSource === "serial_device" || gpsSettings.serverChosen
                 width: parent.width
-                text: gpsSettings.portFitsChosenSource(GlobalSettings.gpsCOMPort) ? GlobalSettings.gpsCOMPort : ""
             }
             // Beside the port: whether devices on the network may send positions, not only this computer.
             Switch {
@@ -352,7 +389,6 @@ ManagerPage {
                 visible: gpsSettings.serverChosen
                 width: parent.width
                 text: qsTr("Accept positions from other devices on the network") + GlobalSettings.emptyString
-                checked: GlobalSettings.gpsWebserverAllowRemote
             }
             Label {
                 visible: baudBox.visible
@@ -365,22 +401,13 @@ ManagerPage {
                 width: parent.width
                 readonly property var rates: [4800, 9600, 19200, 38400, 57600, 115200]
                 model: rates
-                currentIndex: Math.max(0, rates.indexOf(GlobalSettings.gpsCOMBaudRate))
             }
-            // The source is made anew with these settings, as the position manager reads them only then.
             // A recording keeps the source it started with.
             Button {
                 objectName: "gpsApplySourceButton"
                 text: qsTr("Use this source") + GlobalSettings.emptyString
                 enabled: !LocationManager.isRecording
-                onClicked: {
-                    GlobalSettings.gpsCOMPort = portField.text.trim()
-                    GlobalSettings.gpsWebserverAllowRemote = remoteSwitch.checked
-                    GlobalSettings.gpsCOMBaudRate = baudBox.rates[baudBox.currentIndex]
-                    GlobalSettings.gpsSource = gpsSettings.chosenSource
-                    GlobalSettings.saveSettings()
-                    LocationManager.setGeoSource(gpsSettings.chosenSource)
-                }
+                onClicked: gpsSettings.apply()
             }
             Label {
                 objectName: "gpsSourceLockedLabel"

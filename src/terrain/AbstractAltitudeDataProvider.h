@@ -16,7 +16,9 @@
  *
  * Every request ends with one answer, altitudeReady(): on success one height
  * per requested point in request order together with the points it belongs
- * to and an empty error; on failure empty lists and the translated error;
+ * to and an empty error, or the translated reason why some points have none
+ * (a failed download of their height data); on failure empty lists and the
+ * translated error;
  * when nothing was found empty lists and an empty error. NoHeight in a
  * successful answer marks a point without a height. A request the user
  * cancels ends with processingCanceled() instead. The signals may come from

@@ -212,6 +212,8 @@ bool SRTMAltitudeProvider::checkRequiredFilesLocked(const QList<QGeoCoordinate> 
         // is waited for); one left behind by an interrupted run would block
         // its tile for good.
         HeightArchiveClaims::instance()->removeLeftover(archivePath(name));
+        // Fetched anew, so whatever failed before no longer stands for it.
+        m_downloadFailures.remove(name);
         newNames.prepend(name);
     }
 
@@ -327,16 +329,25 @@ void SRTMAltitudeProvider::downloadFinished(QIODevice *device, const QString &me
         device->deleteLater();
     m_downloadInProgress = false;
 
-    if (checkForCancel()) {
-        if (!fileName.isEmpty() && QFile::exists(fileName) && !QFile::remove(fileName))
-            qWarning().noquote() << "Error deleting file " + fileName;
-        QMutexLocker locker(&m_mutex);
-        releaseArchiveInFlight();
-        m_requestWaiting = false;
+    const bool canceled = checkForCancel();
+    if (!canceled && message.isEmpty()) {
+        startJob([this, fileName]() { extractDownloadedData(fileName); });
         return;
     }
-    // A failed download is extracted too: its extraction fails, is logged, and the queue goes on.
-    startJob([this, fileName]() { extractDownloadedData(fileName); });
+    // Cancelled or failed: what the download left is at most the start of an archive, never opened.
+    if (!fileName.isEmpty() && QFile::exists(fileName) && !QFile::remove(fileName))
+        qWarning().noquote() << "Error deleting file " + fileName;
+    {
+        QMutexLocker locker(&m_mutex);
+        if (canceled)
+            m_requestWaiting = false;
+        else
+            m_downloadFailures.insert(m_archiveInFlight, message);
+        releaseArchiveInFlight();
+    }
+    // The answer tells why the file is missing; the queue goes on.
+    if (!canceled)
+        downloadNextMissingFile();
 }
 
 void SRTMAltitudeProvider::extractDownloadedData(const QString &zipPath)
@@ -478,7 +489,15 @@ void SRTMAltitudeProvider::proccessCoordinates()
     const QList<QGeoCoordinate> points = m_requestedPoints;
     QVector<float> heights;
     heights.reserve(points.size());
-    for (const QGeoCoordinate &point : points)
-        heights.append(openHeightFile(getFilename(point)) ? heightInOpenFile(point) : NoHeight);
-    Q_EMIT altitudeReady(heights, points, QString());
+    // Why points have no height: the failures of their files' downloads, each told once.
+    QStringList failures;
+    for (const QGeoCoordinate &point : points) {
+        const QString name = getFilename(point);
+        const bool readable = openHeightFile(name);
+        heights.append(readable ? heightInOpenFile(point) : NoHeight);
+        const QString failure = m_downloadFailures.value(name);
+        if (!readable && !failure.isEmpty() && !failures.contains(failure))
+            failures.append(failure);
+    }
+    Q_EMIT altitudeReady(heights, points, failures.join(QLatin1Char('\n')));
 }

@@ -7,6 +7,7 @@
 #include <QFuture>
 #include <QGeoRectangle>
 #include <QGeoShape>
+#include <QHash>
 #include <QMutex>
 #include <QPointer>
 #include <QStringList>
@@ -26,7 +27,9 @@ class QMutexLocker;
  * Missing files are downloaded one after the other as "/hgt/<name>.hgt.zip"
  * from the program's own download server and extracted into the folder
  * while `automaticDownloadData` is on; the request is answered when the last
- * one is there. Providers sharing the folder fetch each file once: an archive
+ * one is there; a download that fails leaves no archive behind, and the
+ * answer gives, beside the missing heights, why it failed (the downloader's
+ * text). Providers sharing the folder fetch each file once: an archive
  * another one is writing (HeightArchiveClaims) is waited for, never deleted,
  * and only archives that nobody writes are removed as leftovers. A provider
  * that goes while downloading deletes its half archive. With `ignoreMissingData` on the request is answered at once
@@ -180,6 +183,8 @@ private:
     bool m_requestWaiting = false;
     /// The tile whose archive this provider downloads or extracts, and has claimed.
     QString m_archiveInFlight;
+    /// Why the last download of a tile failed, by tile name, until it is fetched again.
+    QHash<QString, QString> m_downloadFailures;
 
     QPointer<HttpFileDownloader> m_downloader;
     std::atomic<bool> m_cancel{false};

@@ -22,6 +22,12 @@ QGeoCoordinate positionOf(const TrackPoint *point)
     return QGeoCoordinate(point->latitude, point->longitude, double(point->altitude));
 }
 
+/// The duration a track sorts by: below every real one without recorded times.
+qlonglong sortingDuration(const GpsTrack *track)
+{
+    return track->hasRecordedTimes() ? track->duration() : -1;
+}
+
 } // namespace
 
 GpsTrack::GpsTrack(qlonglong time, const QString &name, const QString &description,
@@ -64,7 +70,17 @@ bool GpsTrack::set_description(const QString &description)
 
 bool GpsTrack::set_time(qlonglong time)
 {
-    return assign(this, m_time, time, &GpsTrack::timeChanged);
+    const bool recorded = hasRecordedTimes();
+    if (!assign(this, m_time, time, &GpsTrack::timeChanged))
+        return false;
+    if (hasRecordedTimes() != recorded)
+        Q_EMIT hasRecordedTimesChanged(!recorded);
+    return true;
+}
+
+bool GpsTrack::hasRecordedTimes() const
+{
+    return TrackSegment::isRecordedTime(m_time);
 }
 
 bool GpsTrack::set_duration(qlonglong duration)
@@ -384,10 +400,10 @@ bool GpsTrack::compare_distance_dsc(const GpsTrack *left, const GpsTrack *right)
 
 bool GpsTrack::compare_duration_asc(const GpsTrack *left, const GpsTrack *right)
 {
-    return left->m_duration < right->m_duration;
+    return sortingDuration(left) < sortingDuration(right);
 }
 
 bool GpsTrack::compare_duration_dsc(const GpsTrack *left, const GpsTrack *right)
 {
-    return left->m_duration > right->m_duration;
+    return sortingDuration(left) > sortingDuration(right);
 }

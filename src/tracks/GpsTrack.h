@@ -34,6 +34,7 @@ class GpsTrack : public QObject
     Q_PROPERTY(QString name READ name WRITE set_name NOTIFY nameChanged)
     Q_PROPERTY(QString description READ description WRITE set_description NOTIFY descriptionChanged)
     Q_PROPERTY(qlonglong time READ time WRITE set_time NOTIFY timeChanged)
+    Q_PROPERTY(bool hasRecordedTimes READ hasRecordedTimes NOTIFY hasRecordedTimesChanged)
     Q_PROPERTY(qlonglong duration READ duration WRITE set_duration NOTIFY durationChanged)
     Q_PROPERTY(float distance READ distance WRITE set_distance NOTIFY distanceChanged)
     Q_PROPERTY(qlonglong cat_activity_id READ cat_activity_id WRITE set_cat_activity_id
@@ -85,6 +86,13 @@ public:
     QString description() const { return m_description; }
     /// Date of the track, milliseconds since the epoch.
     qlonglong time() const { return m_time; }
+    /**
+     * Whether the track's times were recorded, told by its date: a file
+     * without times gives the track none (0), and its points stand-in
+     * times whose duration means nothing. Such a track has neither a date
+     * nor a duration to show, and no filter range by date or duration holds it.
+     */
+    bool hasRecordedTimes() const;
     /// Milliseconds; the sum of the segments' durations.
     qlonglong duration() const { return m_duration; }
     /// Metres; the sum of the segments' distances.
@@ -185,7 +193,8 @@ public:
                                                double longitude);
 
     /// Sort predicates: whether @p left belongs before @p right. Names compare
-    /// case-insensitively; there is no second key.
+    /// case-insensitively; there is no second key. A track without recorded
+    /// times counts as the oldest and as the shortest of all.
     static bool compare_name_asc(const GpsTrack *left, const GpsTrack *right);
     static bool compare_name_dsc(const GpsTrack *left, const GpsTrack *right);
     static bool compare_date_asc(const GpsTrack *left, const GpsTrack *right);
@@ -228,6 +237,7 @@ Q_SIGNALS:
     void nameChanged(const QString &name);
     void descriptionChanged(const QString &description);
     void timeChanged(qlonglong time);
+    void hasRecordedTimesChanged(bool hasRecordedTimes);
     void durationChanged(qlonglong duration);
     void distanceChanged(float distance);
     void cat_activity_idChanged(qlonglong cat_activity_id);

@@ -77,13 +77,18 @@ bool TrackSegment::hasRecordedTimes() const
 {
     if (points.isEmpty())
         return false;
-    if (points.constLast()->time >= gpsEpochMs)
+    if (isRecordedTime(points.constLast()->time))
         return true;
     for (int i = 1; i < points.size(); ++i) {
         if (points.at(i)->time - points.at(i - 1)->time != standInStepMs)
             return true;
     }
     return false;
+}
+
+bool TrackSegment::isRecordedTime(qint64 time)
+{
+    return time >= gpsEpochMs;
 }
 
 void TrackSegment::printStats() const

@@ -46,6 +46,12 @@ public:
      * no time. Such times must not make durations or speeds.
      */
     bool hasRecordedTimes() const;
+    /**
+     * Whether @p time (milliseconds since the epoch) can have been recorded:
+     * it lies at or after the GPS epoch. The readers' stand-in times, and the
+     * 0 of a track or waypoint whose file gave it no time, lie before.
+     */
+    static bool isRecordedTime(qint64 time);
 
     /// Writes the segment's values (not its points) as one debug line.
     void printStats() const;

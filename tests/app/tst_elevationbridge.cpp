@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QGeoCircle>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -224,26 +225,44 @@ void TestElevationBridge::failuresAreShown()
 void TestElevationBridge::noHeightDataIsAnError_data()
 {
     QTest::addColumn<QString>("request"); // "point", "track" or "region"
-    QTest::addColumn<bool>("ignoreMissing"); // else the download of the file fails (404)
+    QTest::addColumn<QString>("failure"); // "ignored" (missing files ignored), "not found", "refused" or "cut off"
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("reason"); // in the line after the message that tells why the download failed
 
     const QString missing = QStringLiteral("\nMissing height files: N47E008.");
-    for (const bool ignore : {true, false}) {
-        const char *how = ignore ? "missing files ignored" : "download fails";
-        QTest::addRow("point, %s", how) << "point" << ignore << "No altitude is known for this point." + missing;
-        QTest::addRow("track, %s", how) << "track" << ignore
-                                        << "No altitude is known for the points of this track." + missing;
-    }
-    QTest::newRow("region, download fails") << "region" << false << "Not all height data could be downloaded." + missing;
+    const QString point = QStringLiteral("No altitude is known for this point.") + missing;
+    const QString track = QStringLiteral("No altitude is known for the points of this track.") + missing;
+    QTest::newRow("point, missing files ignored") << "point" << "ignored" << point << QString();
+    QTest::newRow("track, missing files ignored") << "track" << "ignored" << track << QString();
+    QTest::newRow("point, not found") << "point" << "not found" << point << "Not Found";
+    QTest::newRow("point, connection refused") << "point" << "refused" << point << "Connection refused";
+    QTest::newRow("point, answer cut off") << "point" << "cut off" << point << QString();
+    QTest::newRow("track, not found") << "track" << "not found" << track << "Not Found";
+    QTest::newRow("region, not found") << "region" << "not found"
+                                       << "Not all height data could be downloaded." + missing << "Not Found";
 }
 
 void TestElevationBridge::noHeightDataIsAnError()
 {
     QFETCH(QString, request);
-    QFETCH(bool, ignoreMissing);
+    QFETCH(QString, failure);
     QFETCH(QString, message);
-    srtm()->set_ignoreMissingData(ignoreMissing);
-    m_server.route(QStringLiteral("/hgt/"), Response::withBody("text/plain", "not here", 404));
+    QFETCH(QString, reason);
+    srtm()->set_ignoreMissingData(failure == QLatin1String("ignored"));
+    if (failure == QLatin1String("refused")) {
+        // Nothing listens on the server's port for a while.
+        m_server.stop();
+    } else if (failure == QLatin1String("cut off")) {
+        Response response = Response::withBody("application/zip", QByteArray(100000, 'z'));
+        response.cutAfter = 1000;
+        m_server.route(QStringLiteral("/hgt/"), response);
+    } else {
+        m_server.route(QStringLiteral("/hgt/"), Response::withBody("text/plain", "not here", 404));
+    }
+    const auto listening = qScopeGuard([this] {
+        if (!m_server.isListening())
+            m_server.restart();
+    });
     QSignalSpy messages(&handler(), &GlobalMapHandler::showGlobalMessageBox);
     GpsTrack *track = request == QLatin1String("track") ? storedTrack() : nullptr;
     if (request == QLatin1String("point"))
@@ -253,9 +272,18 @@ void TestElevationBridge::noHeightDataIsAnError()
     else
         handler().downloadSRTMDataForRegion(QGeoRectangle(QGeoCoordinate(47.9, 8.1), QGeoCoordinate(47.1, 8.9)));
     QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, 15000);
-    QCOMPARE(messages.at(0).at(0).toString(), message);
+    const QString shown = messages.at(0).at(0).toString();
+    if (failure == QLatin1String("ignored")) {
+        QCOMPARE(shown, message);
+    } else {
+        // The user learns that the download failed, and why, as the other downloads tell it.
+        QVERIFY2(shown.startsWith(message + QStringLiteral("\nError while downloading file: '")), qPrintable(shown));
+        QVERIFY2(shown.contains(reason), qPrintable(shown));
+    }
     QCOMPARE(messages.at(0).at(1).toString(), GlobalLanguageHandler::getInstance()->errorTitle());
     QVERIFY(!handler().showProgressIndicator());
+    // Nothing that came was taken for an archive, nor left behind.
+    QCOMPARE(QDir(heightFolder()).entryList(QDir::Files), QStringList());
     if (track)
         QCOMPARE(storedAltitudes(*m_fixture, track->dbRowId()).first(), QStringLiteral("400"));
 }

@@ -5,11 +5,13 @@
 
 #include "AppTestSupport.h"
 #include "MainWindowTestSupport.h"
+#include "PtyPair.h"
 
 #include <BaseMenuItem.h>
 #include <BaseMenuItemListModel.h>
 #include <GlobalLanguageHandler.h>
 #include <LocationManager.h>
+#include <SerialPositionSource.h>
 #include <TripComputerField.h>
 #include <TripComputerObject.h>
 
@@ -20,6 +22,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -442,6 +445,71 @@ private Q_SLOTS:
         QTRY_VERIFY((apply = item("gpsApplySourceButton")));
         QVERIFY(apply->isEnabled());
         QVERIFY(!item("gpsSourceLockedLabel")->isVisible());
+        closePage();
+    }
+
+    void aSourceChoiceThatFailsLeavesTheWorkingOneInForce()
+    {
+        PtyPair receiver;
+        QVERIFY(receiver.isReady());
+        // What the settings file on disk holds under @p key.
+        const QString settingsFile = QSettings().fileName();
+        const auto stored = [&settingsFile](const QString &key) {
+            QFile file(settingsFile);
+            if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+                return QStringLiteral("(no file)");
+            for (const QByteArray &line : file.readAll().split('\n')) {
+                if (line.startsWith(key.toUtf8() + '='))
+                    return QString::fromUtf8(line.mid(key.size() + 1));
+            }
+            return QStringLiteral("(no key)");
+        };
+        const auto sourceInForce = [this]() -> QGeoPositionInfoSource * {
+            const QList<QGeoPositionInfoSource *> sources = m_location->findChildren<QGeoPositionInfoSource *>();
+            return sources.size() == 1 ? sources.first() : nullptr;
+        };
+
+        // The receiver on its serial port, chosen on the page, works.
+        openSettingsView(QStringLiteral("GPS settings"));
+        QQuickItem *sourceBox = nullptr;
+        QTRY_VERIFY((sourceBox = item("gpsSourceBox")));
+        QQuickItem *port = item("gpsPortField");
+        const QStringList sources = item("gpsSettings")->property("sources").toStringList();
+        sourceBox->setProperty("currentIndex", sources.indexOf(QStringLiteral("serial_device")));
+        port->setProperty("text", receiver.sourcePath());
+        click(item("gpsApplySourceButton"));
+        QTRY_VERIFY(qobject_cast<SerialPositionSource *>(sourceInForce()));
+        QCOMPARE(stored(QStringLiteral("gpsSource")), QStringLiteral("serial_device"));
+        QCOMPARE(stored(QStringLiteral("gpsCOMPort")), receiver.sourcePath());
+
+        // The position server without a port fails, and says so.
+        sourceBox->setProperty("currentIndex", sources.indexOf(QStringLiteral("webserver_source")));
+        port->setProperty("text", QString());
+        click(item("gpsApplySourceButton"));
+        QQuickItem *message = item("messageDialog");
+        QTRY_VERIFY(message->isVisible());
+        QVERIFY2(message->property("text").toString().startsWith(QLatin1String("Error while starting position webserver.")),
+                 qPrintable(message->property("text").toString()));
+        saveScreenshot(QStringLiteral("gps-settings-failed-choice"));
+        QMetaObject::invokeMethod(message, "reject");
+        QTRY_VERIFY(!message->isVisible());
+
+        // Stored, in force and shown: the receiver and its port, as before.
+        QCOMPARE(stored(QStringLiteral("gpsSource")), QStringLiteral("serial_device"));
+        QCOMPARE(stored(QStringLiteral("gpsCOMPort")), receiver.sourcePath());
+        QCOMPARE(m_settings->gpsSource(), QStringLiteral("serial_device"));
+        QCOMPARE(m_settings->gpsCOMPort(), receiver.sourcePath());
+        QTRY_VERIFY(qobject_cast<SerialPositionSource *>(sourceInForce()));
+        QVERIFY(qobject_cast<SerialPositionSource *>(sourceInForce())->isValid());
+        QCOMPARE(sourceBox->property("currentIndex").toInt(), sources.indexOf(QStringLiteral("serial_device")));
+        QCOMPARE(sourceBox->property("displayText").toString(), QStringLiteral("GPS receiver on a serial port (NMEA)"));
+        QCOMPARE(port->property("text").toString(), receiver.sourcePath());
+        saveScreenshot(QStringLiteral("gps-settings-after-failed-choice"));
+
+        // The server again for whatever follows; the receiver goes with this test.
+        m_settings->set_gpsCOMPort(QString::number(m_port));
+        m_settings->set_gpsSource(QStringLiteral("webserver_source"));
+        QVERIFY(m_location->setGeoSource(QStringLiteral("webserver_source")));
         closePage();
     }
 };

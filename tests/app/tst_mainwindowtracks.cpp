@@ -15,8 +15,10 @@
 #include <BaseMenuItemListModel.h>
 #include <GenericDBCategory.h>
 #include <GpsTrack.h>
+#include <KMLTrackReader.h>
 #include <QQmlObjectListModelBase.h>
 #include <SearchResult.h>
+#include <TrackWaypoint.h>
 
 #include <QDir>
 #include <QDropEvent>
@@ -834,6 +836,70 @@ private Q_SLOTS:
         QTest::qWait(200);
         screenshot(QStringLiteral("track-right-menu-after-reload"));
         m_window->setProperty("currentMenu", -1);
+    }
+
+    void tracksWithoutTimesShowNoDateAndNoDuration()
+    {
+        // Files of our own writers: a KML file, which holds no times, and a
+        // GPX file of waypoints alone; beside them a recorded GPX track.
+        std::unique_ptr<GpsTrack> walk(makeTrack(QStringLiteral("Undated walk"), 1700000000000, {8}, 47.01));
+        const QString kml = m_files.filePath(QStringLiteral("undated.kml"));
+        {
+            QFile file(kml);
+            QVERIFY(file.open(QIODevice::WriteOnly) && KMLTrackReader().saveTrack(&file, walk.get()));
+        }
+        GpsTrack places(0, QStringLiteral("Waypoints only"));
+        for (int i = 0; i < 3; ++i) {
+            auto *waypoint = new TrackWaypoint(47.02 + i * 0.001, 8.02);
+            waypoint->set_name(QStringLiteral("Place %1").arg(i));
+            places.waypoints.append(waypoint);
+        }
+        places.finializeTrack();
+        const QString waypointsOnly = m_files.filePath(QStringLiteral("places.gpx"));
+        QVERIFY(writeGpx(waypointsOnly, &places));
+        std::unique_ptr<GpsTrack> run(makeTrack(QStringLiteral("Recorded run"), 1700000000000, {6}, 47.03));
+        const QString recorded = m_files.filePath(QStringLiteral("recorded.gpx"));
+        QVERIFY(writeGpx(recorded, run.get()));
+
+        const int before = tracks()->count();
+        QSignalSpy imported(tracks(), &TrackManagerObject::trackImportFinished);
+        tracks()->importTracks({kml, waypointsOnly, recorded});
+        QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 1, 10000);
+        QCOMPARE(tracks()->count(), before + 3);
+
+        // The rows as the track manager shows them: date, distance, duration, category.
+        QQuickItem *page = openTrackManager();
+        QVERIFY(page);
+        const auto shownDetails = [page](const GpsTrack *track) {
+            QQuickItem *row = rowOf(page, track);
+            return row ? itemNamed(row->window(), "trackDetails", row)->property("text").toString().split(
+                             QStringLiteral("  \u00b7  "))
+                       : QStringList();
+        };
+        for (const QString &name : {QStringLiteral("Undated walk"), QStringLiteral("Waypoints only")}) {
+            GpsTrack *track = listedTrack(name);
+            QVERIFY2(track, qPrintable(name));
+            QVERIFY(!track->hasRecordedTimes());
+            QTRY_COMPARE(shownDetails(track).size(), 4);
+            QCOMPARE(shownDetails(track).at(0), QStringLiteral("-"));
+            QCOMPARE(shownDetails(track).at(2), QStringLiteral("-"));
+        }
+        GpsTrack *kept = listedTrack(QStringLiteral("Recorded run"));
+        QVERIFY(kept);
+        QTRY_COMPARE(shownDetails(kept).size(), 4);
+        QCOMPARE(shownDetails(kept).at(0), m_handler->getDateStringFromTime(1700000000000));
+        QCOMPARE(shownDetails(kept).at(2), QStringLiteral("00:00:05"));
+        screenshot(QStringLiteral("track-manager-without-times"));
+
+        // Sorted by date, the tracks without a date come first, as the oldest.
+        GlobalSettings::getInstance()->set_trackSortCriteria(0);
+        GlobalSettings::getInstance()->set_trackSortAscending(1);
+        tracks()->sortTracks();
+        QStringList firstTwo{tracks()->at(0)->name(), tracks()->at(1)->name()};
+        firstTwo.sort();
+        QCOMPARE(firstTwo, (QStringList{"Undated walk", "Waypoints only"}));
+        click(item("pageBackButton"));
+        QTRY_VERIFY(pagesAt(1));
     }
 };
 

@@ -11,6 +11,7 @@
 #include <GlobalLanguageHandler.h>
 #include <KMLTrackReader.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -93,6 +94,8 @@ private Q_SLOTS:
     void combinesSegments_data();
     void combinesSegments();
     void failedCombinationLeavesNoFiles();
+    void combinationIsDatedOnlyByRecordedTimes_data();
+    void combinationIsDatedOnlyByRecordedTimes();
 
     void cloneHasMediaOfItsOwn();
     void failedCloneLeavesNoFiles();
@@ -548,6 +551,35 @@ void TestTrackFileJobs::combinesSegments()
     QCOMPARE(latitudes.at(1).toDouble(), 10.001);
     QCOMPARE(latitudes.at(6).toDouble(), 20.0);
     QCOMPARE(latitudes.last().toDouble(), 20.005);
+}
+
+void TestTrackFileJobs::combinationIsDatedOnlyByRecordedTimes_data()
+{
+    QTest::addColumn<qint64>("secondTime");
+    QTest::addColumn<bool>("dated");
+    // The first source is undated, as a file without times gives a track.
+    QTest::newRow("no source has recorded times") << qint64(0) << false;
+    QTest::newRow("one source has recorded times") << qint64(1700000000000) << true;
+}
+
+void TestTrackFileJobs::combinationIsDatedOnlyByRecordedTimes()
+{
+    QFETCH(qint64, secondTime);
+    QFETCH(bool, dated);
+    storeAndList(*m_fixture, makeTrack(QStringLiteral("From a file"), 0, {5}))->set_checked(true);
+    storeAndList(*m_fixture, makeTrack(QStringLiteral("Second"), secondTime, {3}))->set_checked(true);
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    QSignalSpy combined(tracks(), &TrackManagerObject::trackCombined);
+    tracks()->combineTracks(-1, true, QStringLiteral("Both"));
+    QVERIFY(combined.wait());
+    GpsTrack *both = tracks()->at(tracks()->selectedIndex());
+    QCOMPARE(both->name(), QStringLiteral("Both"));
+    // Dated when it is made, unless no source has a time: then the stand-in times make no duration.
+    QCOMPARE(both->hasRecordedTimes(), dated);
+    if (dated)
+        QVERIFY(both->time() >= before && both->time() <= QDateTime::currentMSecsSinceEpoch());
+    else
+        QCOMPARE(both->time(), qint64(0));
 }
 
 void TestTrackFileJobs::failedCombinationLeavesNoFiles()

@@ -48,6 +48,9 @@ void setRecording(AbstractLocationManager *manager, bool recording)
     (manager->*(&RecordingSwitch::announceRecording))(recording);
 }
 
+/// A time a receiver can have recorded: 14 November 2023.
+constexpr qint64 RecordedTime = 1700000000000;
+
 qint64 localTime(int year, int month, int day, int hour = 0, int minute = 0, int msec = 0)
 {
     return QDateTime(QDate(year, month, day), QTime(hour, minute).addMSecs(msec)).toMSecsSinceEpoch();
@@ -81,6 +84,8 @@ private Q_SLOTS:
     void filters_data();
     void filters();
     void filterKeepsTheHighlight();
+    void tracksWithoutRecordedTimes_data();
+    void tracksWithoutRecordedTimes();
     void unchangedFilterCostsNoSignal();
     void removingTheFilterShowsEverything();
     void emptyList();
@@ -121,10 +126,10 @@ void TestTrackManagerObject::init()
     settings->set_mapUnit(MapUnitTypes::Metric);
     m_fixture = freshFixture();
     m_tracks = std::make_unique<TrackManagerObject>(&m_fixture->handler);
-    // time, name, duration, distance
-    m_tracks->append(new GpsTrack(3000, QStringLiteral("beta"), QString(), 10, 300));
-    m_tracks->append(new GpsTrack(1000, QStringLiteral("Alpha"), QString(), 30, 100));
-    m_tracks->append(new GpsTrack(2000, QStringLiteral("gamma"), QString(), 20, 200));
+    // time (recorded ones, a second apart), name, duration, distance
+    m_tracks->append(new GpsTrack(RecordedTime + 3000, QStringLiteral("beta"), QString(), 10, 300));
+    m_tracks->append(new GpsTrack(RecordedTime + 1000, QStringLiteral("Alpha"), QString(), 30, 100));
+    m_tracks->append(new GpsTrack(RecordedTime + 2000, QStringLiteral("gamma"), QString(), 20, 200));
 }
 
 void TestTrackManagerObject::cleanup()
@@ -279,6 +284,57 @@ void TestTrackManagerObject::filters()
         settings->set_trackFilterDateChecked(true);
         settings->set_trackFilterFromDate(QDateTime::fromMSecsSinceEpoch(bounds.at(0).toLongLong()));
         settings->set_trackFilterToDate(QDateTime::fromMSecsSinceEpoch(bounds.at(1).toLongLong()));
+    }
+    m_tracks->applyTrackFilter();
+    QCOMPARE(visibleNames(*m_tracks), shown);
+}
+
+void TestTrackManagerObject::tracksWithoutRecordedTimes_data()
+{
+    QTest::addColumn<QString>("sortOrFilter");
+    QTest::addColumn<int>("value"); // criteria and ascending, or the filter's bounds
+    QTest::addColumn<QStringList>("shown");
+
+    // "file" stands for a track read from a file without times: no date, and
+    // a duration of its stand-in times longer than every recorded one.
+    QTest::newRow("date ascending: the oldest") << "sort date" << 1 << QStringList{"file", "Alpha", "gamma", "beta"};
+    QTest::newRow("date descending: the oldest") << "sort date" << 0 << QStringList{"beta", "gamma", "Alpha", "file"};
+    QTest::newRow("duration ascending: the shortest") << "sort duration" << 1
+                                                      << QStringList{"file", "beta", "gamma", "Alpha"};
+    QTest::newRow("duration descending: the shortest") << "sort duration" << 0
+                                                       << QStringList{"Alpha", "gamma", "beta", "file"};
+    QTest::newRow("any date range holds no undated track") << "filter date" << 0
+                                                           << QStringList{"beta", "Alpha", "gamma"};
+    QTest::newRow("any duration range holds no stand-in duration") << "filter duration" << 0
+                                                                   << QStringList{"beta", "Alpha", "gamma"};
+}
+
+void TestTrackManagerObject::tracksWithoutRecordedTimes()
+{
+    QFETCH(QString, sortOrFilter);
+    QFETCH(int, value);
+    QFETCH(QStringList, shown);
+    auto *file = new GpsTrack(0, QStringLiteral("file"), QString(), 455000, 50);
+    QVERIFY(!file->hasRecordedTimes());
+    QVERIFY(m_tracks->at(0)->hasRecordedTimes());
+    m_tracks->prepend(file);
+    GlobalSettings *settings = GlobalSettings::getInstance();
+    if (sortOrFilter.startsWith(QLatin1String("sort"))) {
+        settings->set_trackSortCriteria(sortOrFilter.endsWith(QLatin1String("date")) ? 0 : 2);
+        settings->set_trackSortAscending(value);
+        m_tracks->sortTracks();
+        QCOMPARE(namesOf(*m_tracks), shown);
+        return;
+    }
+    if (sortOrFilter.endsWith(QLatin1String("date"))) {
+        settings->set_trackFilterDateChecked(true);
+        // From the epoch itself to now.
+        settings->set_trackFilterFromDate(QDateTime::fromMSecsSinceEpoch(0));
+        settings->set_trackFilterToDate(QDateTime::currentDateTime());
+    } else {
+        settings->set_trackFilterDurationChecked(true);
+        settings->set_trackFilterFromDuration(0);
+        settings->set_trackFilterToDuration(100);
     }
     m_tracks->applyTrackFilter();
     QCOMPARE(visibleNames(*m_tracks), shown);

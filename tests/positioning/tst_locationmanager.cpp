@@ -377,12 +377,17 @@ void TestLocationManager::firstPointAndSteps()
     m_fixture->track.set_distance(500);
     m_fixture->track.set_duration(1000);
     ScriptedPositionSource *source = useScriptedSource();
+    // Undated, as a track read from a file without times is.
+    QVERIFY(!m_fixture->track.hasRecordedTimes());
     m_manager->startRecording(&m_fixture->track);
     QSignalSpy added(&m_fixture->track, &GpsTrack::trackPointAdded);
 
     source->deliver(fix(origin, start));
     const QList<TrackPoint *> &points = m_fixture->track.segments.last()->points;
     QCOMPARE(points.size(), 1);
+    // Its first recorded point dates it.
+    QCOMPARE(m_fixture->track.time(), start);
+    QVERIFY(m_fixture->track.hasRecordedTimes());
     QCOMPARE(points.first()->distance, 0.0f);
     QCOMPARE(m_fixture->track.distance(), 500.0f);
     QCOMPARE(m_fixture->track.duration(), 1000);
@@ -397,6 +402,7 @@ void TestLocationManager::firstPointAndSteps()
     QCOMPARE(points.last()->distance, float(step));
     QCOMPARE(m_fixture->track.distance(), 500.0f + float(step));
     QCOMPARE(m_fixture->track.duration(), 61000);
+    QCOMPARE(m_fixture->track.time(), start);
     QCOMPARE(m_fixture->storedPoints().size(), 2);
     QVERIFY(points.last()->id > 0);
 

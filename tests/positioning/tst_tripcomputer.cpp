@@ -109,11 +109,18 @@ void TestTripComputer::headersFollowTheUnits()
 
 void TestTripComputer::valuesFollowTheCurrentTrack()
 {
-    GpsTrack track(0, QString(), QString(), 3723000, 12345);
+    GpsTrack track(1700000000000, QString(), QString(), 3723000, 12345);
     track.appendNewSegment();
     m_computer->setCurrentTrack(&track);
     record(track, 512.3f, 36, 359.9f, 142);
     QCOMPARE(values(*m_computer), (QStringList{"01:02:03", "12.3", "512.3", "36.0", "359", "142"}));
+
+    // A track from a file without times has no duration: its points' stand-in times make none.
+    GpsTrack fromFile(0, QString(), QString(), 455000, 12345);
+    fromFile.appendNewSegment();
+    m_computer->setCurrentTrack(&fromFile);
+    QCOMPARE(values(*m_computer).mid(0, 2), (QStringList{"-", "12.3"}));
+    m_computer->setCurrentTrack(&track);
 
     // A destroyed track leaves zeros at the next recomputation.
     {
@@ -161,7 +168,7 @@ void TestTripComputer::hiddenPanelIsNotUpdated()
 
 void TestTripComputer::newSegmentShowsNoPointFigures()
 {
-    GpsTrack track(0, QString(), QString(), 60000, 2000);
+    GpsTrack track(1700000000000, QString(), QString(), 60000, 2000);
     track.appendNewSegment();
     record(track, 300, 20, 90, 120);
     track.appendNewSegment();

@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QGeoCircle>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -78,6 +79,8 @@ private Q_SLOTS:
     void missingFileIgnored();
     void downloadsMissingFilesNewestFirst();
     void notFoundGivesNoHeight();
+    void failedDownloadIsNeitherOpenedNorKept_data();
+    void failedDownloadIsNeitherOpenedNorKept();
     void cancelRemovesPartialArchive();
     void leftoverArchiveDoesNotBlock();
     void providersOfOneFolderFetchEachFileOnce();
@@ -498,8 +501,69 @@ void TestSRTMAltitudeProvider::notFoundGivesNoHeight()
     QCOMPARE(heights[1], -20000.0f);
     QVERIFY(std::abs(heights[2] - expectedHeight(points[2])) < 0.05);
     QCOMPARE(messages.count(QStringLiteral("Download problem: ")), 1);
-    QCOMPARE(messages.count(QStringLiteral("Error extracting ")), 1);
+    // The answer says why the middle tile has no height.
+    QVERIFY2(answers.answers.first().error.startsWith(QLatin1String("Error while downloading file: '")),
+             qPrintable(answers.answers.first().error));
+    QCOMPARE(messages.count(QStringLiteral("Error extracting ")), 0);
     QCOMPARE(QDir(folder()).entryList({"*.zip"}, QDir::Files), QStringList());
+}
+
+void TestSRTMAltitudeProvider::failedDownloadIsNeitherOpenedNorKept_data()
+{
+    QTest::addColumn<QString>("failure"); // "refused", "not found" or "cut off"
+    QTest::addColumn<QString>("reason"); // a part of the downloader's text
+
+    QTest::newRow("connection refused") << "refused" << "Connection refused";
+    QTest::newRow("not found") << "not found" << "Not Found";
+    // The server announces the whole archive and closes after a part of it.
+    QTest::newRow("answer cut off") << "cut off" << "Error while downloading file: '";
+}
+
+void TestSRTMAltitudeProvider::failedDownloadIsNeitherOpenedNorKept()
+{
+    QFETCH(QString, failure);
+    QFETCH(QString, reason);
+    const QString name = QStringLiteral("N50E009");
+    if (failure == QLatin1String("refused")) {
+        // Nothing listens on the server's port for a while.
+        m_server.stop();
+    } else if (failure == QLatin1String("not found")) {
+        serveArchives({});
+    } else {
+        Response response = Response::withBody("application/zip", HeightFiles::zipped(name + ".hgt", planeFile(name)));
+        response.cutAfter = 4096;
+        m_server.route(QStringLiteral("/hgt/"), response);
+    }
+    const auto listening = qScopeGuard([this] {
+        if (!m_server.isListening())
+            m_server.restart();
+    });
+
+    ThreadSafeMessages messages;
+    SRTMAltitudeProvider provider(folder());
+    AltitudeAnswers answers(&provider);
+    provider.getAltitude(QGeoCoordinate(50.1, 9.1));
+    QVERIFY(answers.waitForEnd(15000));
+    QCOMPARE(answers.answers.size(), 1);
+    QCOMPARE(answers.answers.first().heights, QVector<float>{-20000.0f});
+    const QString error = answers.answers.first().error;
+    QVERIFY2(error.startsWith(QLatin1String("Error while downloading file: '")) && error.contains(reason),
+             qPrintable(error));
+    // What the download left was never taken for an archive, and is gone.
+    QCOMPARE(answers.events, (QStringList{"Downloading altitude file (remaining files: 0)",
+                                          "Calculating altitude data...", "answer"}));
+    QCOMPARE(messages.count(QStringLiteral("Error extracting ")), 0);
+    QCOMPARE(QDir(folder()).entryList(QDir::Files), QStringList());
+
+    // Once the file can be had, the next request downloads it and no old failure is told.
+    QVERIFY(m_server.isListening() || m_server.restart());
+    serveArchives({name});
+    answers.clear();
+    provider.getAltitude(QGeoCoordinate(50.1, 9.1));
+    QVERIFY(answers.waitForEnd(15000));
+    QCOMPARE(answers.answers.size(), 1);
+    QVERIFY(std::abs(answers.answers.first().heights.first() - expectedHeight(QGeoCoordinate(50.1, 9.1))) < 0.05);
+    QCOMPARE(answers.answers.first().error, QString());
 }
 
 void TestSRTMAltitudeProvider::cancelRemovesPartialArchive()

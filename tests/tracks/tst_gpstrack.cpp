@@ -36,6 +36,8 @@ private Q_SLOTS:
     void cloneWithNewIds();
     void cloneKeepsIds();
     void compareByName();
+    void recordedTimesFollowTheDate_data();
+    void recordedTimesFollowTheDate();
     void destructionFreesContent();
 };
 
@@ -350,6 +352,36 @@ void TestGpsTrack::compareByName()
     QVERIFY(GpsTrack::compare_date_asc(&early, &late));
     QVERIFY(GpsTrack::compare_date_dsc(&late, &early));
     QVERIFY(!GpsTrack::compare_date_asc(&early, &early));
+}
+
+void TestGpsTrack::recordedTimesFollowTheDate_data()
+{
+    QTest::addColumn<qint64>("time");
+    QTest::addColumn<bool>("recorded");
+    QTest::newRow("none, as a file without times gives") << qint64(0) << false;
+    QTest::newRow("a stand-in time") << qint64(455000) << false;
+    QTest::newRow("a second before the GPS epoch") << qint64(315964799000) << false;
+    QTest::newRow("the GPS epoch") << qint64(315964800000) << true;
+    QTest::newRow("a recording") << qint64(1700000000000) << true;
+}
+
+void TestGpsTrack::recordedTimesFollowTheDate()
+{
+    QFETCH(qint64, time);
+    QFETCH(bool, recorded);
+    GpsTrack track(time);
+    QCOMPARE(track.hasRecordedTimes(), recorded);
+    QCOMPARE(track.property("hasRecordedTimes").toBool(), recorded);
+
+    // The list rows follow a change of the date.
+    GpsTrack changed(recorded ? 0 : 1700000000000);
+    QSignalSpy spy(&changed, &GpsTrack::hasRecordedTimesChanged);
+    QVERIFY(changed.set_time(time));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.first().first().toBool(), recorded);
+    // Another time on the same side changes nothing of it.
+    QVERIFY(changed.set_time(time + 1));
+    QCOMPARE(spy.count(), 1);
 }
 
 void TestGpsTrack::destructionFreesContent()

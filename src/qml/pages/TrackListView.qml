@@ -80,9 +80,10 @@ Item {
                     textFormat: Text.PlainText
                     objectName: "trackDetails"
                     width: parent.width
-                    text: [GlobalMapHandler.getDateStringFromTime(model.time),
+                    // A track whose file gave no times has neither date nor duration.
+                    text: [model.hasRecordedTimes ? GlobalMapHandler.getDateStringFromTime(model.time) : "-",
                            MapUnitsHandler.getStringForDistance(model.distance),
-                           GlobalMapHandler.getDurationAsString(model.duration),
+                           model.hasRecordedTimes ? GlobalMapHandler.getDurationAsString(model.duration) : "-",
                            GlobalMapHandler.getTrackCategoryForId(model.cat_activity_id).name].join("  ·  ")
                     elide: Text.ElideRight
                     color: row.selected ? GlobalAppStyle.selectedTextColor : GlobalAppStyle.darkFrameColor
