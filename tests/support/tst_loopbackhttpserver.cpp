@@ -1,6 +1,7 @@
 // The shared loopback HTTP server: routes, redirects, delays, the request log,
-// files with and without byte ranges, throttled, cut, stalled and length-less answers,
-// stopping and restarting, and the standalone program.
+// files with and without byte ranges, validators and If-Range, throttled, cut,
+// stalled and length-less answers, stopping and restarting, and the standalone
+// program.
 
 #include "LoopbackHttpServer.h"
 #include "TestTiles.h"
@@ -211,6 +212,58 @@ private Q_SLOTS:
         QCOMPARE(log.size(), 2);
         QCOMPARE(log.at(0).method, QByteArray("HEAD"));
         QCOMPARE(log.at(1).header("Range"), range.isEmpty() ? QByteArray() : range);
+    }
+
+    void rangesOnlyOfTheFileIfRangeNames_data()
+    {
+        QTest::addColumn<QByteArray>("etag");
+        QTest::addColumn<QByteArray>("lastModified");
+        QTest::addColumn<QByteArray>("ifRange"); // null: no If-Range
+        QTest::addColumn<int>("status");
+
+        const QByteArray date("Tue, 02 Apr 2024 10:00:00 GMT");
+        QTest::newRow("no If-Range") << QByteArray("\"v1\"") << date << QByteArray() << 206;
+        QTest::newRow("same ETag") << QByteArray("\"v1\"") << date << QByteArray("\"v1\"") << 206;
+        QTest::newRow("other ETag") << QByteArray("\"v2\"") << date << QByteArray("\"v1\"") << 200;
+        QTest::newRow("weak ETag never matches") << QByteArray("W/\"v1\"") << date << QByteArray("W/\"v1\"") << 200;
+        QTest::newRow("same date") << QByteArray() << date << date << 206;
+        QTest::newRow("other date") << QByteArray() << date << QByteArray("Mon, 01 Apr 2024 10:00:00 GMT") << 200;
+        QTest::newRow("date but the file has an ETag only") << QByteArray("\"v1\"") << QByteArray() << date << 200;
+        QTest::newRow("no validators") << QByteArray() << QByteArray() << QByteArray("\"v1\"") << 200;
+    }
+
+    void rangesOnlyOfTheFileIfRangeNames()
+    {
+        QFETCH(QByteArray, etag);
+        QFETCH(QByteArray, lastModified);
+        QFETCH(QByteArray, ifRange);
+        QFETCH(int, status);
+
+        const QByteArray content = numbered(1000);
+        LoopbackHttpServer server;
+        QVERIFY(server.start());
+        LoopbackHttpServer::FileRoute file;
+        file.content = content;
+        file.etag = etag;
+        file.lastModified = lastModified;
+        server.route(QStringLiteral("/file.bin"), LoopbackHttpServer::fileHandler(file));
+
+        QNetworkAccessManager manager;
+        QNetworkRequest request(server.url(QStringLiteral("/file.bin")));
+        QNetworkReply *head = manager.head(request);
+        QSignalSpy headDone(head, &QNetworkReply::finished);
+        QVERIFY(head->isFinished() || headDone.wait(5000));
+        QCOMPARE(head->rawHeader("ETag"), etag);
+        QCOMPARE(head->rawHeader("Last-Modified"), lastModified);
+        head->deleteLater();
+
+        request.setRawHeader("Range", "bytes=100-");
+        if (!ifRange.isNull())
+            request.setRawHeader("If-Range", ifRange);
+        const Fetched got = fetch(manager, request);
+        QCOMPARE(got.status, status);
+        QCOMPARE(got.body, status == 206 ? content.mid(100) : content);
+        QCOMPARE(server.requests().last().header("If-Range"), ifRange);
     }
 
     void throttlesCutsAndOmitsTheLength()
