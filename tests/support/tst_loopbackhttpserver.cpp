@@ -380,7 +380,7 @@ private Q_SLOTS:
         routes.write(R"({"/hello": {"body": "world", "headers": {"Content-Type": "text/plain"}},
                          "/gone": {"redirect": "/hello", "status": 302},
                          "/served.bin": {"file": ")" + QFile::encodeName(served.fileName()) + R"(", "chunkSize": 1000,
-                                         "chunkDelayMs": 1}})");
+                                         "chunkDelayMs": 1, "etag": "\u0022s1\u0022"}})");
         routes.close();
         const QString logPath = folder.filePath(QStringLiteral("requests.log"));
 
@@ -400,6 +400,11 @@ private Q_SLOTS:
         QNetworkRequest ranged(base.resolved(QUrl(QStringLiteral("/served.bin"))));
         ranged.setRawHeader("Range", "bytes=4000-5000");
         QCOMPARE(fetch(manager, ranged).body, numbered(5000).mid(4000));
+        // The part only of the file its ETag names.
+        ranged.setRawHeader("If-Range", "\"s1\"");
+        QCOMPARE(fetch(manager, ranged).body, numbered(5000).mid(4000));
+        ranged.setRawHeader("If-Range", "\"s0\"");
+        QCOMPARE(fetch(manager, ranged).body, numbered(5000));
         program.terminate();
         QVERIFY(program.waitForFinished(10000));
 
