@@ -81,6 +81,7 @@ bool DatabaseManager::openDatabaseFile(QStringList &createdTables)
         [this, &createdTables] {
             m_database.beginTransaction();
             DatabaseSchema::updateVersion(m_database);
+            DatabaseSchema::addMissingColumns(m_database);
             createdTables = DatabaseSchema::createMissingTables(m_database);
             m_database.commitTransaction();
         },

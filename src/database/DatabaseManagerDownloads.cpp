@@ -19,12 +19,13 @@ bool DatabaseManager::addDownloadItem(BackgroundDownloadItem *item)
     const bool stored = runLocked([&] {
         RowWriter writer(m_database,
                          QStringLiteral("INSERT INTO DOWNLOAD_QUEUE (dl_url, dl_target, "
-                                        "dl_filesize, dl_bytesdownloaded, dl_state, dl_type) "
-                                        "VALUES (?1, ?2, ?3, ?4, ?5, ?6)"),
+                                        "dl_filesize, dl_bytesdownloaded, dl_state, dl_type, "
+                                        "dl_validator) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"),
                          QStringLiteral("UPDATE DOWNLOAD_QUEUE SET dl_url = ?1, dl_target = ?2, "
                                         "dl_filesize = ?3, dl_bytesdownloaded = ?4, "
-                                        "dl_state = ?5, dl_type = ?6 WHERE dl_id = ?7"),
-                         7);
+                                        "dl_state = ?5, dl_type = ?6, dl_validator = ?7 "
+                                        "WHERE dl_id = ?8"),
+                         8);
         SqliteStatement &statement = writer.statementFor(id);
         statement.bindText(1, quoteQuotes(item->url()));
         statement.bindText(2, quoteQuotes(item->targetFilename()));
@@ -32,6 +33,8 @@ bool DatabaseManager::addDownloadItem(BackgroundDownloadItem *item)
         statement.bindInt64(4, item->bytesDownloaded());
         statement.bindInt64(5, item->itemState());
         statement.bindInt64(6, item->downloadType());
+        // Header text as the server sent it; the server's quotes are part of an ETag.
+        statement.bindText(7, item->validator());
         storedId = writer.run(statement, id);
     });
     // Outside the mutex, so that receivers of the change may use the manager.
@@ -62,17 +65,19 @@ bool DatabaseManager::getDownloadItems(QList<BackgroundDownloadItem *> &items, q
 {
     return runLocked([&] {
         QString sql = QStringLiteral("SELECT dl_url, dl_target, dl_filesize, dl_bytesdownloaded, "
-                                     "dl_state, dl_type, dl_id FROM DOWNLOAD_QUEUE");
+                                     "dl_state, dl_type, dl_id, dl_validator FROM DOWNLOAD_QUEUE");
         sql += id < 1 ? QStringLiteral(" ORDER BY dl_id ASC") : QStringLiteral(" WHERE dl_id = ?");
         SqliteStatement select(m_database, sql);
         if (id >= 1)
             select.bindInt64(1, id);
         while (select.fetchRow()) {
-            items.append(new BackgroundDownloadItem(
+            auto *item = new BackgroundDownloadItem(
                 unquoteQuotes(select.columnText(0)), unquoteQuotes(select.columnText(1)),
                 select.columnInt64(2), select.columnInt64(3),
                 BackgroundDownloadItem::ItemState(select.columnInt(4)),
-                BackgroundDownloadItem::DownloadType(select.columnInt(5)), select.columnInt64(6)));
+                BackgroundDownloadItem::DownloadType(select.columnInt(5)), select.columnInt64(6));
+            item->update_validator(select.columnText(7));
+            items.append(item);
         }
     });
 }

@@ -135,6 +135,7 @@ bool DatabaseManager::prepareImport(const QString &sourcePath, const QString &co
         // that opening it in place cannot fail on an upgrade.
         destination.beginTransaction();
         DatabaseSchema::updateVersion(destination);
+        DatabaseSchema::addMissingColumns(destination);
         DatabaseSchema::createMissingTables(destination);
         destination.commitTransaction();
         return true;

@@ -79,7 +79,7 @@ const std::vector<TableDefinition> applicationTables = {
     {"DOWNLOAD_QUEUE",
      "CREATE TABLE DOWNLOAD_QUEUE (dl_id INTEGER PRIMARY KEY AUTOINCREMENT, dl_url TEXT, "
      "dl_target TEXT, dl_filesize INTEGER, dl_bytesdownloaded INTEGER, dl_state INTEGER, "
-     "dl_type INTEGER)",
+     "dl_type INTEGER, dl_validator TEXT)",
      {}},
     {"OVERLAYS",
      "CREATE TABLE OVERLAYS (row_id INTEGER PRIMARY KEY AUTOINCREMENT, overlay_name TEXT, "
@@ -156,6 +156,15 @@ void updateVersion(sqlite::SqliteDatabase &database)
     update.bindText(1, currentVersionText);
     update.bindText(2, versionKey);
     update.execute();
+}
+
+void addMissingColumns(sqlite::SqliteDatabase &database)
+{
+    // Checked first, like poi_special_fields: the column may be there already.
+    if (existsTable(database, QStringLiteral("DOWNLOAD_QUEUE"))
+        && !existsColumn(database, QStringLiteral("DOWNLOAD_QUEUE"), QStringLiteral("dl_validator"))) {
+        database.execute(QStringLiteral("ALTER TABLE DOWNLOAD_QUEUE ADD COLUMN dl_validator TEXT"));
+    }
 }
 
 QStringList createMissingTables(sqlite::SqliteDatabase &database)

@@ -25,6 +25,12 @@ constexpr int CurrentVersion = 2;
 /// Without a version row in an existing APP_SETTINGS nothing changes.
 void updateVersion(sqlite::SqliteDatabase &database);
 
+/// Adds the columns that tables of the current version gained later, to a
+/// file that lacks them; its rows hold NULL there. So far one:
+/// DOWNLOAD_QUEUE.dl_validator, the validator of a partly downloaded file.
+/// The version row stays as it is.
+void addMissingColumns(sqlite::SqliteDatabase &database);
+
 /// Creates every missing application table but APP_SETTINGS, each followed by
 /// its indexes; existing tables stay as they are. Returns the names of the
 /// tables created, in order of creation.

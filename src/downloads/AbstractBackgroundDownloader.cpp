@@ -58,14 +58,17 @@ bool AbstractBackgroundDownloader::isTargetInDataFolders(const QString &target)
 
 bool AbstractBackgroundDownloader::prepareDownloadAgain(BackgroundDownloadItem *item, qlonglong statedSize)
 {
-    if (item->itemState() == BackgroundDownloadItem::State_Downloaded) {
+    const qlonglong size = statedSize > 0 ? statedSize : -1;
+    // Bytes of a file of another size are no beginning of the one stated now.
+    const bool otherFile = size > 0 && item->fileSize() > 0 && item->fileSize() != size;
+    if (item->itemState() == BackgroundDownloadItem::State_Downloaded || otherFile) {
         const QString target = item->targetFilename();
         // A target outside the data folders is left alone; the queue fails the item.
         if (QFileInfo::exists(target) && isTargetInDataFolders(target) && !QFile::remove(target))
             return false;
         item->update_bytesDownloaded(0);
     }
-    item->update_fileSize(statedSize > 0 ? statedSize : -1);
+    item->update_fileSize(size);
     return true;
 }
 

@@ -109,3 +109,11 @@ bool BackgroundDownloadItem::update_failureReason(const QString &failureReason)
     return PropertyAssign::assign(this, m_failureReason, failureReason,
                                   &BackgroundDownloadItem::failureReasonChanged);
 }
+
+bool BackgroundDownloadItem::update_validator(const QString &validator)
+{
+    if (m_validator == validator)
+        return false;
+    m_validator = validator;
+    return true;
+}

@@ -81,6 +81,14 @@ public:
     DownloadType downloadType() const { return m_downloadType; }
     float progress() const { return m_progress; }
     QString failureReason() const { return m_failureReason; }
+    /**
+     * What the server called the file whose bytes lie in the target (the
+     * validator of HttpFileDownloader: an ETag or a Last-Modified date),
+     * stored in DOWNLOAD_QUEUE.dl_validator; empty while unknown. A partial
+     * file is continued only while the server still names its file so. Not
+     * a property: QML has no use for it.
+     */
+    QString validator() const { return m_validator; }
 
     /// The translated text of the item's own state.
     Q_INVOKABLE QString getStateAsString() const;
@@ -117,6 +125,8 @@ private:
     bool update_itemState(BackgroundDownloadItem::ItemState itemState);
     bool update_progress(float progress);
     bool update_failureReason(const QString &failureReason);
+    /// Assigns the validator; whether it changed (there is no signal).
+    bool update_validator(const QString &validator);
 
     qlonglong m_dbRowId;
     QString m_url;
@@ -127,4 +137,5 @@ private:
     DownloadType m_downloadType;
     float m_progress = 0.0f;
     QString m_failureReason;
+    QString m_validator;
 };

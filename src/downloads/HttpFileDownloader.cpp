@@ -42,6 +42,16 @@ bool parseContentRange(const QByteArray &value, qint64 &first, qint64 &total)
     return ok && last >= first && (total < 0 || last < total);
 }
 
+/// The validator of the file an answer carries: its strong ETag, else its Last-Modified; empty for none.
+QString validatorOf(const QNetworkReply *reply)
+{
+    if (reply->hasRawHeader("ETag")) {
+        const QByteArray etag = reply->rawHeader("ETag").trimmed();
+        return etag.startsWith("W/") ? QString() : QString::fromLatin1(etag);
+    }
+    return QString::fromLatin1(reply->rawHeader("Last-Modified").trimmed());
+}
+
 } // namespace
 
 QString HttpFileDownloader::downloadError(const QString &reason)
@@ -87,10 +97,11 @@ bool HttpFileDownloader::startDownload(const QUrl &url, QIODevice *device)
     return true;
 }
 
-bool HttpFileDownloader::resumeDownload(const QUrl &url, QIODevice *device)
+bool HttpFileDownloader::resumeDownload(const QUrl &url, QIODevice *device, const QString &validator)
 {
     if (!prepare(url, device))
         return false;
+    m_validator = validator;
     Q_EMIT signal_resumeDownloadInternal();
     return true;
 }
@@ -116,6 +127,7 @@ bool HttpFileDownloader::prepare(const QUrl &url, QIODevice *device)
     m_bodyStarted = false;
     m_totalSize = -1;
     m_keptBytes = 0;
+    m_validator.clear();
     return true;
 }
 
@@ -193,12 +205,14 @@ void HttpFileDownloader::networkReplyFinishedHead()
     QIODevice *device = m_device;
     const bool ranges = reply->rawHeader("Accept-Ranges").compare("bytes", Qt::CaseInsensitive) == 0;
     m_contentLength = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+    // The bytes on the device belong to this file only while the server names it as before.
+    const bool sameFile = !m_validator.isEmpty() && validatorOf(reply) == m_validator;
     dropReply();
 
     const qint64 size = device->size();
     if (m_contentLength > 0) {
         m_totalSize = m_contentLength;
-        if (size == m_contentLength) {
+        if (sameFile && size == m_contentLength) {
             // Nothing is missing; asking for the bytes after the last one would only fail.
             m_keptBytes = size;
             finish(QString());
@@ -206,7 +220,7 @@ void HttpFileDownloader::networkReplyFinishedHead()
         }
     }
     // A file longer than the server's is no beginning of it: it is rewritten.
-    const bool continuable = ranges && (m_contentLength <= 0 || size < m_contentLength);
+    const bool continuable = sameFile && ranges && (m_contentLength <= 0 || size < m_contentLength);
     get(continuable ? size : -1, m_contentLength);
 }
 
@@ -220,6 +234,8 @@ void HttpFileDownloader::get(qint64 firstByte, qint64 lastByte)
         if (lastByte > 0)
             range += QByteArray::number(lastByte);
         request.setRawHeader("Range", range);
+        // Should the file change after the HEAD, the server sends all of the new one instead.
+        request.setRawHeader("If-Range", m_validator.toLatin1());
     }
     handleNetworkReply(m_networkManager->get(request));
 }
@@ -247,6 +263,7 @@ bool HttpFileDownloader::beginBody(QNetworkReply *reply)
         if (length.isValid())
             m_totalSize = length.toLongLong();
         m_keptBytes = 0;
+        m_validator = validatorOf(reply);
         return refuseBeyondLimit() && rewriteDevice();
     }
     qint64 first = 0;
@@ -267,6 +284,7 @@ bool HttpFileDownloader::beginBody(QNetworkReply *reply)
         return false;
     if (first == 0) {
         m_keptBytes = 0;
+        m_validator = validatorOf(reply);
         return rewriteDevice();
     }
     m_keptBytes = first;

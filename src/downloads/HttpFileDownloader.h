@@ -15,13 +15,18 @@ class QNetworkRequest;
  * internal buffer, on the GUI thread's shared network access manager.
  *
  * startDownload() writes the whole body from the device's first byte (a file
- * is truncated first). resumeDownload() continues what the device holds: a
- * HEAD request asks for the file's length and whether the server takes byte
- * ranges; a device that already holds the whole file is complete without a
- * GET, a longer one is rewritten, a shorter one is continued with
- * "Range: bytes=SIZE-LENGTH" when ranges are taken and rewritten otherwise.
- * Only a 206 answer whose Content-Range starts at the device's size is
- * appended; a 200 answer rewrites the device from its first byte.
+ * is truncated first). resumeDownload() continues what the device holds, but
+ * only while the server still has the same file: the caller gives the
+ * validator of the answer the bytes came from (its ETag, else its
+ * Last-Modified; see validator()). A HEAD request asks for the file's length,
+ * its validator and whether the server takes byte ranges. Without a validator,
+ * or when the HEAD names another one, the device is rewritten. Otherwise a
+ * device that already holds the whole file is complete without a GET, a
+ * longer one is rewritten, a shorter one is continued with
+ * "Range: bytes=SIZE-LENGTH" and "If-Range: VALIDATOR" when ranges are taken
+ * and rewritten otherwise. Only a 206 answer whose Content-Range starts at the
+ * device's size is appended; a 200 answer (which is what If-Range gets once
+ * the file has changed) rewrites the device from its first byte.
  *
  * Each start that is not refused ends with exactly one signal:
  * downloadFinished() (an empty message on success, else the error text) or,
@@ -70,10 +75,12 @@ public:
     bool startDownload(const QUrl &url, QIODevice *device);
     /**
      * Continues the download of @p url into @p device, which keeps what it
-     * holds (see the class description). False, with nothing emitted, while
-     * another download is in flight or when @p device is null.
+     * holds when the server still has the file that @p validator names (see
+     * the class description); an empty @p validator names none, and the
+     * device is rewritten. False, with nothing emitted, while another
+     * download is in flight or when @p device is null.
      */
-    bool resumeDownload(const QUrl &url, QIODevice *device);
+    bool resumeDownload(const QUrl &url, QIODevice *device, const QString &validator);
 
     /// The internal buffer; valid as long as the downloader lives.
     QByteArray *getPtrBuffer() { return &m_buffer; }
@@ -93,6 +100,14 @@ public:
      * a fresh or rewritten body.
      */
     qint64 keptBytes() const { return m_keptBytes; }
+    /**
+     * The validator of the file whose bytes the device holds, to be given to
+     * a later resumeDownload(): the strong ETag of the answer the body came
+     * from, else its Last-Modified date; empty when it gave neither (a weak
+     * ETag names no exact bytes and counts as none). A continued download
+     * keeps the validator it was given.
+     */
+    QString validator() const { return m_validator; }
 
     /**
      * The most bytes the device may hold: a download whose answer states a
@@ -204,4 +219,5 @@ private:
     qint64 m_totalSize = -1;
     qint64 m_keptBytes = 0;
     qint64 m_sizeLimit = 0;
+    QString m_validator;
 };

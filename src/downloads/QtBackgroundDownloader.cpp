@@ -172,11 +172,15 @@ void QtBackgroundDownloader::downloadNextFile()
     const qint64 size = sizeOnDisk(target);
     const QUrl url(item->url(), QUrl::TolerantMode);
     bool started = false;
+    // The downloader continues the bytes only while the server names their
+    // file as the item remembers it; bytes of a file never named (a row of an
+    // earlier version included) are rewritten. Its HEAD tells the file's
+    // length either way.
     if (size > 0) {
         item->update_bytesDownloaded(size);
         if (item->fileSize() > 0)
             item->update_progress(qMin(1.0f, float(size) / float(item->fileSize())));
-        started = m_downloader->resumeDownload(url, file);
+        started = m_downloader->resumeDownload(url, file, item->validator());
     } else {
         item->update_progress(0.0f);
         started = m_downloader->startDownload(url, file);
@@ -199,10 +203,12 @@ void QtBackgroundDownloader::downloadProgress(qint64 bytesRead, qint64 totalByte
     BackgroundDownloadItem *item = m_currentItem;
     if (!item)
         return;
-    if (item->fileSize() < 0 && m_downloader->totalSize() >= 0) {
-        item->update_fileSize(m_downloader->totalSize());
+    // Stored as soon as known, so that a program killed now still knows which file its bytes are of.
+    bool learnt = takeValidator(item);
+    if (item->fileSize() < 0 && m_downloader->totalSize() >= 0)
+        learnt = item->update_fileSize(m_downloader->totalSize()) || learnt;
+    if (learnt)
         persist(item);
-    }
     const qint64 size = expectedSize();
     if (size <= 0)
         return;
@@ -220,6 +226,7 @@ void QtBackgroundDownloader::downloadFinished(QIODevice *device, const QString &
     }
     const qint64 onDisk = sizeOnDisk(item->targetFilename());
     item->update_bytesDownloaded(onDisk);
+    takeValidator(item);
     QString failure = message;
     if (failure.isEmpty()) {
         // Complete means every stated size: the server's answers (checked by
@@ -252,6 +259,7 @@ void QtBackgroundDownloader::downloadCanceled(QIODevice *device)
         return;
     }
     item->update_bytesDownloaded(sizeOnDisk(item->targetFilename()));
+    takeValidator(item);
     if (item->itemState() == BackgroundDownloadItem::State_Pausing) {
         item->update_itemState(BackgroundDownloadItem::State_Paused);
         persist(item);
@@ -264,6 +272,11 @@ void QtBackgroundDownloader::downloadCanceled(QIODevice *device)
             persist(item);
     }
     endCurrent(device);
+}
+
+bool QtBackgroundDownloader::takeValidator(BackgroundDownloadItem *item)
+{
+    return item->update_validator(m_downloader->validator());
 }
 
 void QtBackgroundDownloader::fail(BackgroundDownloadItem *item, const QString &reason)

@@ -13,7 +13,10 @@ class QIODevice;
  * waiting one in queue order, into its target file.
  *
  * A target that holds bytes is continued (the downloader asks the server for
- * the rest); an empty or missing one is downloaded whole. An item becomes
+ * the rest) when the item knows the validator of the file they came from and
+ * the server still names its file so; otherwise, and for an empty or missing
+ * target, the file is downloaded whole. The validator the answers give is
+ * stored with the item as soon as it is known. An item becomes
  * Downloaded only when the file on disk has exactly the size that every
  * source states: the server's answers and the size the item was queued with;
  * anything else, an error included, leaves it Failed with its partial file,
@@ -59,6 +62,8 @@ private:
     void endCurrent(QIODevice *device);
     /// The size the file of the current item must have; -1 while unknown.
     qint64 expectedSize() const;
+    /// Gives @p item the validator of the bytes in its file; whether it changed.
+    bool takeValidator(BackgroundDownloadItem *item);
 
     HttpFileDownloader *m_downloader;
     QPointer<BackgroundDownloadItem> m_currentItem;

@@ -5,7 +5,10 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QMutex>
 #include <QString>
+
+#include <memory>
 
 /// Helpers shared by the tests of the downloader and the download queue.
 namespace DownloadTestSupport {
@@ -65,5 +68,65 @@ inline LoopbackHttpServer::Handler cutWithLengthFromTheHeadOnly(const QByteArray
         return response;
     };
 }
+
+/**
+ * A file on the loopback server that a test replaces between downloads, as the
+ * file behind an address changes on a download server. The first GET can be
+ * cut off after some body bytes, and the body bytes served are counted (of a
+ * cut answer only those sent), so that a test sees what was downloaded twice.
+ */
+class ChangingFile
+{
+public:
+    explicit ChangingFile(const LoopbackHttpServer::FileRoute &file, qint64 cutFirstGetAfter = -1)
+        : m_state(std::make_shared<State>())
+    {
+        m_state->file = file;
+        m_state->cut = cutFirstGetAfter;
+    }
+
+    /// The handler to route the file's address to; it shares the file with this object.
+    LoopbackHttpServer::Handler handler() const
+    {
+        const std::shared_ptr<State> state = m_state;
+        return [state](const LoopbackHttpServer::Request &request) {
+            QMutexLocker locker(&state->mutex);
+            LoopbackHttpServer::Response response = LoopbackHttpServer::fileHandler(state->file)(request);
+            if (request.method != "GET")
+                return response;
+            if (state->cut >= 0) {
+                response.cutAfter = state->cut;
+                state->cut = -1;
+            }
+            state->served += response.cutAfter >= 0 ? qMin<qint64>(response.cutAfter, response.body.size())
+                                                    : response.body.size();
+            return response;
+        };
+    }
+
+    /// From now on the address serves @p file.
+    void replace(const LoopbackHttpServer::FileRoute &file)
+    {
+        QMutexLocker locker(&m_state->mutex);
+        m_state->file = file;
+    }
+
+    /// The body bytes of every GET answered so far.
+    qint64 bytesServed() const
+    {
+        QMutexLocker locker(&m_state->mutex);
+        return m_state->served;
+    }
+
+private:
+    struct State
+    {
+        QMutex mutex;
+        LoopbackHttpServer::FileRoute file;
+        qint64 cut = -1;
+        qint64 served = 0;
+    };
+    std::shared_ptr<State> m_state;
+};
 
 } // namespace DownloadTestSupport

@@ -118,6 +118,8 @@ private Q_SLOTS:
     void sizeDisagreeingWithTheCatalogueFails();
     void productChangedOnTheServerDownloadsAgain_data();
     void productChangedOnTheServerDownloadsAgain();
+    void partialProductContinuedOnlyWhileUnchanged_data();
+    void partialProductContinuedOnlyWhileUnchanged();
     void silentListServerEndsWithAnError_data();
     void silentListServerEndsWithAnError();
     void hostileFileNamesStayInTheFolder_data();
@@ -792,6 +794,72 @@ void TestCatalogues::productChangedOnTheServerDownloadsAgain()
     QVERIFY(waitForState(entry, Entry::State_Downloaded));
     QCOMPARE(entry->fileSize(), 40000);
     QCOMPARE(readFile(entry->targetFilename()), m_content.left(40000));
+}
+
+void TestCatalogues::partialProductContinuedOnlyWhileUnchanged_data()
+{
+    QTest::addColumn<QByteArray>("replacement"); // empty: the file stays as it was
+    QTest::addColumn<QByteArray>("etagAfter");
+    QTest::addColumn<bool>("sizeStated"); // whether the second list gives "fs"
+
+    const QByteArray other = fileContent(70000, 12);
+    QTest::newRow("unchanged") << QByteArray() << QByteArray("\"a\"") << true;
+    QTest::newRow("replaced, the list states the new size") << other << QByteArray("\"b\"") << true;
+    QTest::newRow("replaced, the list states no size") << other << QByteArray("\"b\"") << false;
+    QTest::newRow("replaced by as many other bytes") << fileContent(60000, 13) << QByteArray("\"b\"") << true;
+    QTest::newRow("replaced, the server keeps its ETag, the list states the new size")
+        << other << QByteArray("\"a\"") << true;
+}
+
+void TestCatalogues::partialProductContinuedOnlyWhileUnchanged()
+{
+    QFETCH(QByteArray, replacement);
+    QFETCH(QByteArray, etagAfter);
+    QFETCH(bool, sizeStated);
+
+    // A map of 60,000 bytes whose download breaks off after 20,000.
+    const QString route = QStringLiteral("/maps/mapsforge/alps.map");
+    LoopbackHttpServer::FileRoute file;
+    file.content = fileContent(60000, 11);
+    file.etag = "\"a\"";
+    ChangingFile served(file, 20000);
+    m_server.route(route, served.handler());
+    const auto list = [](qint64 size, bool stated) {
+        QJsonObject product{{"cat", "europe"}, {"pid", "Alps"}, {"fn", "alps.map"}};
+        if (stated)
+            product.insert(QStringLiteral("fs"), QString::number(size));
+        return QJsonArray{product};
+    };
+    const auto before = mapCatalogueOf(list(60000, true));
+    QVERIFY(before);
+    before->downloadProduct(before->remoteProductsList()->at(0));
+    Entry *entry = before->remoteProductsList()->at(0)->ptrDownloadItem();
+    QVERIFY(waitForState(entry, Entry::State_Failed));
+    QCOMPARE(QFileInfo(entry->targetFilename()).size(), 20000);
+
+    // The server's file is replaced and the list says so; "Download" on the product again.
+    const QByteArray expected = replacement.isEmpty() ? file.content : replacement;
+    file.content = expected;
+    file.etag = etagAfter;
+    served.replace(file);
+    const auto after = mapCatalogueOf(list(expected.size(), sizeStated));
+    QVERIFY(after);
+    ProductInfoDownloadItem *item = after->remoteProductsList()->at(0);
+    QCOMPARE(item->ptrDownloadItem(), entry);
+    m_server.clearRequests();
+    const qint64 servedBefore = served.bytesServed();
+    after->downloadProduct(item);
+    QVERIFY(waitForState(entry, Entry::State_Downloaded));
+
+    QCOMPARE(sha256(readFile(entry->targetFilename())), sha256(expected));
+    QCOMPARE(entry->fileSize(), qlonglong(expected.size()));
+    const bool continued = replacement.isEmpty();
+    // Downloaded once: the rest of the same file, or the whole new one, never the old head glued to it.
+    QCOMPARE(served.bytesServed() - servedBefore, qint64(continued ? 40000 : expected.size()));
+    for (const LoopbackHttpServer::Request &request : m_server.requests(route)) {
+        if (request.method == "GET")
+            QCOMPARE(request.header("Range"), continued ? QByteArray("bytes=20000-60000") : QByteArray());
+    }
 }
 
 void TestCatalogues::silentListServerEndsWithAnError_data()

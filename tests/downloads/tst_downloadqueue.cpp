@@ -1,5 +1,6 @@
 // The persistent download queue on a real database and the loopback server:
-// repair at load, downloads in queue order, resumes from the bytes on disk,
+// repair at load, downloads in queue order, resumes from the bytes on disk
+// (only of the same file), rows of databases of an earlier version,
 // "complete means complete", targets outside the data folders, servers that
 // stop sending, the state table of pause, resume and cancel, the download
 // manager's file names and re-downloads of files that changed on the server.
@@ -35,6 +36,8 @@ using Item = BackgroundDownloadItem;
 namespace {
 
 constexpr int FileSize = 256 * 1024;
+/// The validator the server gives its files.
+const QByteArray Etag("\"q1\"");
 
 } // namespace
 
@@ -51,6 +54,9 @@ private Q_SLOTS:
     void downloadsInQueueOrderAndStoresBeforeAnnouncing();
     void resumesByteExact_data();
     void resumesByteExact();
+    void resumesOnlyTheSameFile_data();
+    void resumesOnlyTheSameFile();
+    void rowsOfAnEarlierVersionLoadAndRun();
     void completeMeansComplete_data();
     void completeMeansComplete();
     void targetsOutsideTheDataFoldersAreNeverTouched();
@@ -91,6 +97,7 @@ void TestDownloadQueue::initTestCase()
 
     LoopbackHttpServer::FileRoute file;
     file.content = m_content;
+    file.etag = Etag;
     m_server.route(QStringLiteral("/file.map"), LoopbackHttpServer::fileHandler(file));
     LoopbackHttpServer::FileRoute ignored = file;
     ignored.answerRanges = false;
@@ -250,45 +257,178 @@ void TestDownloadQueue::resumesByteExact_data()
 {
     QTest::addColumn<QString>("route");
     QTest::addColumn<QByteArray>("before");
-    QTest::addColumn<bool>("ranged");
+    QTest::addColumn<QString>("validator"); // stored with the partial file
+    QTest::addColumn<QByteArray>("range");  // of the GET; null: none
 
     const QByteArray part = m_content.left(100000);
-    QTest::newRow("206 continues") << "/file.map" << part << true;
+    const QByteArray rest = "bytes=100000-" + QByteArray::number(FileSize);
+    const QString etag = QString::fromLatin1(Etag);
+    QTest::newRow("206 continues") << "/file.map" << part << etag << rest;
     // The old bytes are wrong on purpose: only a rewrite from byte 0 gives the file.
-    QTest::newRow("200 to a range rewrites") << "/ranges-ignored.map" << fileContent(100000, 99) << false;
-    QTest::newRow("server without ranges rewrites") << "/no-ranges.map" << fileContent(100000, 99) << false;
-    QTest::newRow("longer file rewritten") << "/file.map" << fileContent(FileSize + 4096, 99) << false;
+    QTest::newRow("200 to a range rewrites") << "/ranges-ignored.map" << fileContent(100000, 99) << etag << rest;
+    QTest::newRow("server without ranges rewrites") << "/no-ranges.map" << fileContent(100000, 99) << etag
+                                                    << QByteArray();
+    QTest::newRow("longer file rewritten") << "/file.map" << fileContent(FileSize + 4096, 99) << etag << QByteArray();
+    QTest::newRow("bytes of no named file rewritten") << "/file.map" << fileContent(100000, 99) << QString()
+                                                      << QByteArray();
+    QTest::newRow("bytes of another file rewritten") << "/file.map" << fileContent(100000, 99) << "\"q0\""
+                                                     << QByteArray();
 }
 
 void TestDownloadQueue::resumesByteExact()
 {
     QFETCH(QString, route);
     QFETCH(QByteArray, before);
-    QFETCH(bool, ranged);
+    QFETCH(QString, validator);
+    QFETCH(QByteArray, range);
 
-    QVERIFY(writeFile(mapsFile(QStringLiteral("resumed.map")), before));
+    // A partial file and its row, as a download that stopped left them.
+    const QString target = mapsFile(QStringLiteral("resumed.map"));
+    QVERIFY(writeFile(target, before));
+    Item stopped(m_server.url(route).toString(), target, -1, before.size(), Item::State_WaitingForDownload,
+                 Item::Type_MapCustom);
+    QVERIFY(m_database->addDownloadItem(&stopped));
+    DatabaseTestSupport::execute(m_database->databaseFilePath(),
+                                 QStringLiteral("UPDATE DOWNLOAD_QUEUE SET dl_validator = '%1'").arg(validator));
+
     QList<float> progress;
-    Item *item = add(route, QStringLiteral("resumed.map"));
+    Item *item = queue().downloads()->at(0);
+    QCOMPARE(item->validator(), validator);
     connect(item, &Item::progressChanged, this, [&](float value) { progress << value; });
-    QCOMPARE(item->bytesDownloaded(), qlonglong(before.size()));
     QVERIFY(waitForState(item, Item::State_Downloaded));
 
     QCOMPARE(sha256(readFile(item->targetFilename())), sha256(m_content));
-    // The stored size is the whole file's, not the part's.
-    QCOMPARE(stored(QStringLiteral("dl_filesize, dl_bytesdownloaded, dl_state")),
-             QStringList(QStringLiteral("%1|%1|3").arg(FileSize)));
-    QByteArray range;
+    // The stored size is the whole file's, not the part's, and the validator the server's.
+    QCOMPARE(stored(QStringLiteral("dl_filesize, dl_bytesdownloaded, dl_state, dl_validator")),
+             QStringList(QStringLiteral("%1|%1|3|%2").arg(FileSize).arg(QString::fromLatin1(Etag))));
+    QByteArray sent;
     for (const LoopbackHttpServer::Request &request : m_server.requests(route)) {
-        if (request.method == "GET")
-            range = request.header("Range");
+        if (request.method == "GET") {
+            sent = request.header("Range");
+            QCOMPARE(request.header("If-Range"), sent.isNull() ? QByteArray() : validator.toLatin1());
+        }
     }
-    if (ranged) {
-        QCOMPARE(range, "bytes=" + QByteArray::number(before.size()) + '-' + QByteArray::number(FileSize));
+    QCOMPARE(sent, range);
+    if (range.startsWith("bytes=100000-") && route == QLatin1String("/file.map"))
         QVERIFY2(progress.first() >= float(before.size()) / FileSize - 0.01f, "progress counts the bytes on disk");
-    }
     QVERIFY(std::is_sorted(progress.cbegin(), progress.cend()));
     QVERIFY(progress.size() <= 501);
     QCOMPARE(progress.last(), 1.0f);
+}
+
+void TestDownloadQueue::resumesOnlyTheSameFile_data()
+{
+    QTest::addColumn<QByteArray>("etag");
+    QTest::addColumn<QByteArray>("lastModified");
+    QTest::addColumn<bool>("replaced");
+
+    const QByteArray date("Tue, 02 Apr 2024 10:00:00 GMT");
+    QTest::newRow("unchanged, ETag") << QByteArray("\"a\"") << date << false;
+    QTest::newRow("unchanged, Last-Modified only") << QByteArray() << date << false;
+    QTest::newRow("unchanged, no validator") << QByteArray() << QByteArray() << false;
+    QTest::newRow("replaced, ETag") << QByteArray("\"a\"") << date << true;
+    QTest::newRow("replaced, Last-Modified only") << QByteArray() << date << true;
+    QTest::newRow("replaced, no validator") << QByteArray() << QByteArray() << true;
+}
+
+void TestDownloadQueue::resumesOnlyTheSameFile()
+{
+    QFETCH(QByteArray, etag);
+    QFETCH(QByteArray, lastModified);
+    QFETCH(bool, replaced);
+
+    // A file of 60,000 bytes whose first download breaks off after 20,000.
+    const QByteArray before = fileContent(60000, 11);
+    LoopbackHttpServer::FileRoute file;
+    file.content = before;
+    file.etag = etag;
+    file.lastModified = lastModified;
+    ChangingFile served(file, 20000);
+    m_server.route(QStringLiteral("/changing.map"), served.handler());
+    QmlFileDownloaderHelper helper(GlobalSettings::getInstance(), &queue());
+    helper.downloadFile(m_server.url(QStringLiteral("/changing.map")).toString(), QStringLiteral("changing.map"),
+                        Item::Type_MapCustom);
+    Item *item = queue().downloads()->at(0);
+    QVERIFY(waitForState(item, Item::State_Failed));
+    QCOMPARE(QFileInfo(item->targetFilename()).size(), 20000);
+    const QString validator = QString::fromLatin1(etag.isEmpty() ? lastModified : etag);
+    QCOMPARE(item->validator(), validator);
+    QCOMPARE(stored(QStringLiteral("coalesce(dl_validator, '')")), QStringList(validator));
+
+    // Replaced on the server by a different file of 70,000 bytes.
+    QByteArray after = before;
+    if (replaced) {
+        after = fileContent(70000, 12);
+        file.content = after;
+        file.etag = etag.isEmpty() ? etag : QByteArray("\"b\"");
+        file.lastModified = lastModified.isEmpty() ? lastModified : QByteArray("Wed, 03 Apr 2024 10:00:00 GMT");
+        served.replace(file);
+    }
+    m_server.clearRequests();
+    const qint64 servedBefore = served.bytesServed();
+    helper.downloadItem(item);
+    QVERIFY(waitForState(item, Item::State_Downloaded));
+
+    QCOMPARE(sha256(readFile(item->targetFilename())), sha256(after));
+    QCOMPARE(item->fileSize(), qlonglong(after.size()));
+    const bool continued = !replaced && !validator.isEmpty();
+    // The same file goes on from its 20,000 bytes; anything else comes whole, never glued.
+    QCOMPARE(served.bytesServed() - servedBefore, qint64(continued ? 40000 : after.size()));
+    bool asked = false;
+    for (const LoopbackHttpServer::Request &request : m_server.requests(QStringLiteral("/changing.map"))) {
+        if (request.method != "GET")
+            continue;
+        asked = true;
+        QCOMPARE(request.header("Range"), continued ? QByteArray("bytes=20000-60000") : QByteArray());
+        QCOMPARE(request.header("If-Range"), continued ? validator.toLatin1() : QByteArray());
+    }
+    QVERIFY(asked);
+    const QString validatorAfter = QString::fromLatin1(file.etag.isEmpty() ? file.lastModified : file.etag);
+    QCOMPARE(stored(QStringLiteral("dl_filesize, dl_state, coalesce(dl_validator, '')")),
+             QStringList(QStringLiteral("%1|3|%2").arg(after.size()).arg(validatorAfter)));
+}
+
+void TestDownloadQueue::rowsOfAnEarlierVersionLoadAndRun()
+{
+    // A database whose queue has no column for validators, with a partial file and a paused one.
+    m_database.reset();
+    m_databaseFolder.reset(new QTemporaryDir);
+    QVERIFY(m_databaseFolder->isValid());
+    const QString databaseFile = m_databaseFolder->filePath(QStringLiteral("maindb.sqlite"));
+    const QString partial = mapsFile(QStringLiteral("partial.map"));
+    const QString paused = mapsFile(QStringLiteral("paused.map"));
+    QVERIFY(writeFile(partial, fileContent(100000, 99)));
+    QVERIFY(writeFile(paused, m_content.left(5000)));
+    DatabaseTestSupport::execute(
+        databaseFile,
+        QStringLiteral("CREATE TABLE APP_SETTINGS (id INTEGER PRIMARY KEY, app_key TEXT, app_value TEXT);"
+                       "INSERT INTO APP_SETTINGS (app_key, app_value) VALUES ('db_version', '2');"
+                       "CREATE TABLE DOWNLOAD_QUEUE (dl_id INTEGER PRIMARY KEY AUTOINCREMENT, dl_url TEXT, "
+                       "dl_target TEXT, dl_filesize INTEGER, dl_bytesdownloaded INTEGER, dl_state INTEGER, "
+                       "dl_type INTEGER);"
+                       "INSERT INTO DOWNLOAD_QUEUE (dl_url, dl_target, dl_filesize, dl_bytesdownloaded, dl_state, "
+                       "dl_type) VALUES ('%1', '%2', %3, 100000, 2, 0), ('%1', '%4', %3, 5000, 7, 0);")
+            .arg(m_server.url(QStringLiteral("/file.map")).toString(), partial)
+            .arg(FileSize)
+            .arg(paused));
+    m_database.reset(new DatabaseManager(m_databaseFolder->path()));
+
+    // The interrupted download runs again, from the first byte: nothing named its bytes.
+    QtBackgroundDownloader &downloads = queue();
+    QCOMPARE(downloads.downloads()->count(), 2);
+    Item *first = downloads.downloads()->at(0);
+    Item *second = downloads.downloads()->at(1);
+    QCOMPARE(second->itemState(), Item::State_Paused);
+    QVERIFY(waitForState(first, Item::State_Downloaded));
+    QCOMPARE(readFile(partial), m_content);
+    for (const LoopbackHttpServer::Request &request : m_server.requests(QStringLiteral("/file.map")))
+        QVERIFY(request.header("Range").isNull());
+    downloads.resumeDownload(second);
+    QVERIFY(waitForState(second, Item::State_Downloaded));
+    QCOMPARE(readFile(paused), m_content);
+    QCOMPARE(stored(QStringLiteral("dl_id, dl_filesize, dl_state, dl_validator")),
+             (QStringList{QStringLiteral("1|%1|3|%2").arg(FileSize).arg(QString::fromLatin1(Etag)),
+                          QStringLiteral("2|%1|3|%2").arg(FileSize).arg(QString::fromLatin1(Etag))}));
 }
 
 void TestDownloadQueue::completeMeansComplete_data()
@@ -395,6 +535,7 @@ void TestDownloadQueue::silentServerFailsTheItemAndFreesTheQueue()
     // The server falls silent once; asked again, it answers.
     LoopbackHttpServer::FileRoute file;
     file.content = m_content;
+    file.etag = Etag;
     const LoopbackHttpServer::Handler healthy = LoopbackHttpServer::fileHandler(file);
     file.shape.delayMs = delayMs;
     file.shape.stallAfter = stallAfter;

@@ -33,6 +33,8 @@ public Q_SLOTS:
             qFatal("cannot set up the test");
         LoopbackHttpServer::FileRoute slow;
         slow.content = QByteArray(256 * 1024, 'm');
+        // Named, so that a paused download is continued.
+        slow.etag = "\"s1\"";
         slow.shape.chunkSize = 8 * 1024;
         slow.shape.chunkDelayMs = 30;
         m_server->route(QStringLiteral("/slow.map"), LoopbackHttpServer::fileHandler(slow));

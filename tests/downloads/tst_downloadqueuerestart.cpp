@@ -1,6 +1,8 @@
 // A program running the real download queue is killed with SIGKILL in the
 // middle of a download and started again: it reloads the queue, continues
-// from the bytes on disk with a ranged request and ends byte-exact.
+// from the bytes on disk with a ranged request while the server still has the
+// same file, downloads the file whole when it has been replaced meanwhile, and
+// ends byte-exact.
 
 #include "DatabaseTestSupport.h"
 #include "DownloadTestSupport.h"
@@ -41,27 +43,39 @@ class TestDownloadQueueRestart : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void continuesAfterAKill_data();
     void continuesAfterAKill();
 
 private:
     QTemporaryDir m_home;
 };
 
+void TestDownloadQueueRestart::continuesAfterAKill_data()
+{
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("same file") << false;
+    QTest::newRow("file replaced meanwhile") << true;
+}
+
 void TestDownloadQueueRestart::continuesAfterAKill()
 {
+    QFETCH(bool, replaced);
     QVERIFY(isolateUserFolders(m_home));
     const QByteArray content = fileContent(FileSize);
     LoopbackHttpServer server;
     QVERIFY(server.start());
     LoopbackHttpServer::FileRoute file;
     file.content = content;
+    file.etag = "\"r1\"";
     file.shape.chunkSize = 64 * 1024;
     file.shape.chunkDelayMs = 20;
-    server.route(QStringLiteral("/alps.map"), LoopbackHttpServer::fileHandler(file));
+    ChangingFile served(file);
+    server.route(QStringLiteral("/alps.map"), served.handler());
 
     QTemporaryDir databaseFolder;
     const QString target = GlobalSettings::getInstance()->offlineMapsPath() + QStringLiteral("/alps.map");
     const QString url = server.url(QStringLiteral("/alps.map")).toString();
+    QFile::remove(target); // of the row before
 
     QProcess first;
     QVERIFY(startRunner(first, {databaseFolder.path(), url, target}));
@@ -73,11 +87,17 @@ void TestDownloadQueueRestart::continuesAfterAKill()
     const qint64 onDisk = QFileInfo(target).size();
     QVERIFY2(onDisk > 0 && onDisk < FileSize, "killed in the middle of the download");
     QVERIFY(readFile(target) == content.left(int(onDisk)));
-    // Stored as downloading, with the size the first answer gave.
+    // Stored as downloading, with the size and the validator the first answer gave.
     const QString database = databaseFolder.filePath(QStringLiteral("maindb.sqlite"));
-    QCOMPARE(DatabaseTestSupport::rows(database, QStringLiteral("SELECT dl_filesize, dl_state FROM DOWNLOAD_QUEUE")),
-             QStringList(QStringLiteral("%1|2").arg(FileSize)));
+    QCOMPARE(DatabaseTestSupport::rows(database, QStringLiteral("SELECT dl_filesize, dl_state, dl_validator "
+                                                                "FROM DOWNLOAD_QUEUE")),
+             QStringList(QStringLiteral("%1|2|\"r1\"").arg(FileSize)));
 
+    // Replaced by other bytes of the same length.
+    const QByteArray expected = replaced ? fileContent(FileSize, 77) : content;
+    file.content = expected;
+    file.etag = replaced ? "\"r2\"" : file.etag;
+    served.replace(file);
     server.clearRequests();
     QProcess second;
     QVERIFY(startRunner(second, {databaseFolder.path()}));
@@ -86,15 +106,18 @@ void TestDownloadQueueRestart::continuesAfterAKill()
     QCOMPARE(second.exitCode(), 0);
     QCOMPARE(second.readAll().trimmed(), QByteArray::number(3) + ' ' + QByteArray::number(FileSize));
 
-    QCOMPARE(sha256(readFile(target)), sha256(content));
+    QCOMPARE(sha256(readFile(target)), sha256(expected));
     const QList<LoopbackHttpServer::Request> requests = server.requests();
     QVERIFY(requests.size() >= 2);
     QCOMPARE(requests.first().method, QByteArray("HEAD"));
-    for (int i = 1; i < requests.size(); ++i)
-        QCOMPARE(requests.at(i).header("Range"), "bytes=" + QByteArray::number(onDisk) + '-' + QByteArray::number(FileSize));
-    QCOMPARE(DatabaseTestSupport::rows(database, QStringLiteral("SELECT dl_filesize, dl_bytesdownloaded, dl_state "
-                                                                "FROM DOWNLOAD_QUEUE")),
-             QStringList(QStringLiteral("%1|%1|3").arg(FileSize)));
+    const QByteArray range = "bytes=" + QByteArray::number(onDisk) + '-' + QByteArray::number(FileSize);
+    for (int i = 1; i < requests.size(); ++i) {
+        QCOMPARE(requests.at(i).header("Range"), replaced ? QByteArray() : range);
+        QCOMPARE(requests.at(i).header("If-Range"), replaced ? QByteArray() : QByteArray("\"r1\""));
+    }
+    QCOMPARE(DatabaseTestSupport::rows(database, QStringLiteral("SELECT dl_filesize, dl_bytesdownloaded, dl_state, "
+                                                                "dl_validator FROM DOWNLOAD_QUEUE")),
+             QStringList(QStringLiteral("%1|%1|3|%2").arg(FileSize).arg(QString::fromLatin1(file.etag))));
 }
 
 QTEST_GUILESS_MAIN(TestDownloadQueueRestart)

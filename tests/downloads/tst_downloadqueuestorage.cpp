@@ -52,6 +52,9 @@ private Q_SLOTS:
 
     void itemRoundTrip();
     void queueIsReadInOrderAsStored();
+    void validatorRoundTrip();
+    void queueOfAnEarlierFileLoadsAndTakesValidators_data();
+    void queueOfAnEarlierFileLoadsAndTakesValidators();
     void queueLoadsInFrontOfTheModel();
     void deletedItemIsQueuedAnew();
     void failuresLeaveItemsAlone();
@@ -146,6 +149,82 @@ void TestDownloadQueueStorage::queueIsReadInOrderAsStored()
     QCOMPARE(urls(items).mid(4), QStringList({"https://b"}));
     QVERIFY(m_db->getDownloadItems(items, 8));
     QCOMPARE(items.size(), 5);
+    qDeleteAll(items);
+}
+
+void TestDownloadQueueStorage::validatorRoundTrip()
+{
+    // Header text with the server's quotes and whatever else it holds, taken back as it is.
+    execute(m_file, "INSERT INTO DOWNLOAD_QUEUE (dl_url, dl_validator) VALUES "
+                    "('https://etag', '\"3f-5b\"'), ('https://date', 'Tue, 02 Apr 2024 10:00:00 GMT'), "
+                    "('https://odd', 'it''s 100%'), ('https://none', NULL)");
+    QList<BackgroundDownloadItem *> items = readItems(*m_db, -1);
+    QCOMPARE(items.size(), 4);
+    QCOMPARE(items.at(0)->validator(), QStringLiteral("\"3f-5b\""));
+    QCOMPARE(items.at(1)->validator(), QStringLiteral("Tue, 02 Apr 2024 10:00:00 GMT"));
+    QCOMPARE(items.at(2)->validator(), QStringLiteral("it's 100%"));
+    QVERIFY(items.at(3)->validator().isEmpty());
+
+    // Written back unchanged with the rest of the row.
+    for (BackgroundDownloadItem *item : qAsConst(items))
+        QVERIFY(m_db->addDownloadItem(item));
+    QCOMPARE(rows(m_file, "SELECT coalesce(dl_validator, '') FROM DOWNLOAD_QUEUE ORDER BY dl_id"),
+             QStringList({"\"3f-5b\"", "Tue, 02 Apr 2024 10:00:00 GMT", "it's 100%", ""}));
+    qDeleteAll(items);
+}
+
+void TestDownloadQueueStorage::queueOfAnEarlierFileLoadsAndTakesValidators_data()
+{
+    QTest::addColumn<bool>("imported");
+    QTest::newRow("opened") << false;
+    QTest::newRow("imported") << true;
+}
+
+void TestDownloadQueueStorage::queueOfAnEarlierFileLoadsAndTakesValidators()
+{
+    QFETCH(bool, imported);
+
+    // A file of the same version whose queue has no column for validators yet.
+    QTemporaryDir earlierFolder;
+    QString earlier;
+    {
+        DatabaseManager made(earlierFolder.path());
+        earlier = made.databaseFilePath();
+    }
+    execute(earlier, "DROP TABLE DOWNLOAD_QUEUE;"
+                     "CREATE TABLE DOWNLOAD_QUEUE (dl_id INTEGER PRIMARY KEY AUTOINCREMENT, dl_url TEXT, "
+                     "dl_target TEXT, dl_filesize INTEGER, dl_bytesdownloaded INTEGER, dl_state INTEGER, "
+                     "dl_type INTEGER);"
+                     "INSERT INTO DOWNLOAD_QUEUE (dl_url, dl_target, dl_filesize, dl_bytesdownloaded, dl_state, "
+                     "dl_type) VALUES ('https://a', '/maps/a.map', 60000, 20000, 7, 0), "
+                     "('https://b', '/maps/b.map', -1, 0, 1, 2);");
+
+    QScopedPointer<DatabaseManager> database;
+    if (imported) {
+        QVERIFY(m_db->importDatabase(earlier));
+        database.reset(m_db.take());
+    } else {
+        database.reset(new DatabaseManager(earlierFolder.path()));
+    }
+    const QString file = database->databaseFilePath();
+    // The rows stay as they were and hold no validator.
+    QCOMPARE(rows(file, "SELECT dl_id, dl_url, dl_target, dl_filesize, dl_bytesdownloaded, dl_state, dl_type, "
+                        "dl_validator FROM DOWNLOAD_QUEUE"),
+             QStringList({"1|https://a|/maps/a.map|60000|20000|7|0|NULL", "2|https://b|/maps/b.map|-1|0|1|2|NULL"}));
+    QCOMPARE(rows(file, "SELECT app_value FROM APP_SETTINGS WHERE app_key = 'db_version'"), QStringList({"2"}));
+
+    QList<BackgroundDownloadItem *> items = readItems(*database, -1);
+    QCOMPARE(urls(items), QStringList({"https://a", "https://b"}));
+    QCOMPARE(items.at(0)->fileSize(), 60000);
+    QCOMPARE(items.at(0)->bytesDownloaded(), 20000);
+    QCOMPARE(items.at(0)->itemState(), BackgroundDownloadItem::State_Paused);
+    QVERIFY(items.at(0)->validator().isEmpty());
+    // Rows are written as before, and new ones added.
+    QVERIFY(database->addDownloadItem(items.at(0)));
+    BackgroundDownloadItem added(QStringLiteral("https://c"));
+    QVERIFY(database->addDownloadItem(&added));
+    QCOMPARE(rows(file, "SELECT dl_id, dl_url, coalesce(dl_validator, '') FROM DOWNLOAD_QUEUE ORDER BY dl_id"),
+             QStringList({"1|https://a|", "2|https://b|", "3|https://c|"}));
     qDeleteAll(items);
 }
 

@@ -1,7 +1,7 @@
 // The HTTP file downloader against the loopback server: whole bodies into
-// files and the buffer, the resume rules, failures that end once with their
-// text and touch nothing, servers that stop sending, cancellation and one
-// download at a time.
+// files and the buffer, the resume rules (continuing only the same file),
+// failures that end once with their text and touch nothing, servers that stop
+// sending, cancellation and one download at a time.
 
 #include "DownloadTestSupport.h"
 #include "HttpFileDownloader.h"
@@ -23,6 +23,8 @@ using namespace DownloadTestSupport;
 namespace {
 
 constexpr int FileSize = 300 * 1024;
+/// The validator the server gives its file.
+const QString Etag = QStringLiteral("\"v1\"");
 
 /// What a downloader emits during one download.
 struct Ends
@@ -63,10 +65,11 @@ struct FileRun
         written = writeFile(path, before);
     }
 
-    /// Starts or resumes the download of @p url and waits for its end.
-    bool run(const QUrl &url, bool resume)
+    /// Starts or resumes (with @p validator) the download of @p url and waits for its end.
+    bool run(const QUrl &url, bool resume, const QString &validator = Etag)
     {
-        return written && (resume ? downloader.resumeDownload(url, &file) : downloader.startDownload(url, &file))
+        return written
+            && (resume ? downloader.resumeDownload(url, &file, validator) : downloader.startDownload(url, &file))
             && ends.wait();
     }
 
@@ -143,8 +146,25 @@ void TestHttpFileDownloader::initTestCase()
 
     LoopbackHttpServer::FileRoute file;
     file.content = m_content;
+    file.etag = Etag.toLatin1();
+    file.lastModified = "Tue, 02 Apr 2024 10:00:00 GMT";
     m_server.route(QStringLiteral("/file.bin"), LoopbackHttpServer::fileHandler(file));
     m_server.route(QStringLiteral("/moved.bin"), LoopbackHttpServer::Response::redirect("/file.bin", 302));
+    LoopbackHttpServer::FileRoute dated = file;
+    dated.etag.clear();
+    m_server.route(QStringLiteral("/dated.bin"), LoopbackHttpServer::fileHandler(dated));
+    LoopbackHttpServer::FileRoute weak = file;
+    weak.etag = "W/\"w1\"";
+    m_server.route(QStringLiteral("/weak.bin"), LoopbackHttpServer::fileHandler(weak));
+    // The HEAD still describes an older file of the same length, the GET gets the new one.
+    LoopbackHttpServer::FileRoute older = file;
+    older.content = fileContent(FileSize, 5);
+    older.etag = "\"v0\"";
+    const LoopbackHttpServer::Handler before = LoopbackHttpServer::fileHandler(older);
+    const LoopbackHttpServer::Handler now = LoopbackHttpServer::fileHandler(file);
+    m_server.route(QStringLiteral("/changes-after-head.bin"), [before, now](const LoopbackHttpServer::Request &request) {
+        return request.method == "HEAD" ? before(request) : now(request);
+    });
 
     LoopbackHttpServer::FileRoute anyCase = file;
     anyCase.acceptRanges = "Bytes";
@@ -260,6 +280,7 @@ void TestHttpFileDownloader::downloadsWholeBodies()
     }
     QCOMPARE(downloader.totalSize(), route.contains(QLatin1String("lengthless")) ? qint64(-1) : qint64(FileSize));
     QCOMPARE(downloader.keptBytes(), qint64(0));
+    QCOMPARE(downloader.validator(), Etag);
     QCOMPARE(ends.progress.last().at(0).toLongLong(), qint64(FileSize));
 
     const QList<LoopbackHttpServer::Request> requests = gets();
@@ -283,37 +304,62 @@ void TestHttpFileDownloader::resumes_data()
 {
     QTest::addColumn<QString>("route");
     QTest::addColumn<QByteArray>("before");
-    QTest::addColumn<QByteArray>("range");
-    QTest::addColumn<int>("getCount"); // 0 or more
+    QTest::addColumn<QString>("validator"); // given to the resume
+    QTest::addColumn<QByteArray>("range");  // of every GET; If-Range comes with it
+    QTest::addColumn<int>("getCount");      // 0 or more
     QTest::addColumn<qint64>("kept");
+    QTest::addColumn<QString>("validatorAfter");
 
     const QByteArray part = m_content.left(100000);
     const QByteArray end = "-" + QByteArray::number(FileSize);
-    QTest::newRow("continued") << "/file.bin" << part << "bytes=100000" + end << 1 << qint64(100000);
-    QTest::newRow("Accept-Ranges in any case") << "/file-Bytes.bin" << m_content.left(5000) << "bytes=5000" + end << 1
-                                               << qint64(5000);
-    QTest::newRow("empty file") << "/file.bin" << QByteArray() << "bytes=0" + end << 1 << qint64(0);
-    QTest::newRow("ranges none") << "/file-none.bin" << part << QByteArray() << 1 << qint64(0);
-    QTest::newRow("no Accept-Ranges") << "/file-noheader.bin" << part << QByteArray() << 1 << qint64(0);
-    QTest::newRow("200 to a range rewrites") << "/file-ignored.bin" << part << "bytes=100000" + end << 1 << qint64(0);
-    QTest::newRow("complete without a GET") << "/file.bin" << m_content << QByteArray() << 0 << qint64(FileSize);
-    QTest::newRow("longer file rewritten") << "/file.bin" << m_content + "old tail" << QByteArray() << 1 << qint64(0);
-    QTest::newRow("HEAD without length") << "/file-lengthless.bin" << part << QByteArray("bytes=100000-") << 1
-                                         << qint64(100000);
-    QTest::newRow("redirected HEAD and GET") << "/moved.bin" << part << "bytes=100000" + end << 1 << qint64(100000);
+    const QString date = QStringLiteral("Tue, 02 Apr 2024 10:00:00 GMT");
+    QTest::newRow("continued") << "/file.bin" << part << Etag << "bytes=100000" + end << 1 << qint64(100000) << Etag;
+    QTest::newRow("Accept-Ranges in any case") << "/file-Bytes.bin" << m_content.left(5000) << Etag
+                                               << "bytes=5000" + end << 1 << qint64(5000) << Etag;
+    QTest::newRow("empty file") << "/file.bin" << QByteArray() << Etag << "bytes=0" + end << 1 << qint64(0) << Etag;
+    QTest::newRow("ranges none") << "/file-none.bin" << part << Etag << QByteArray() << 1 << qint64(0) << Etag;
+    QTest::newRow("no Accept-Ranges") << "/file-noheader.bin" << part << Etag << QByteArray() << 1 << qint64(0)
+                                      << Etag;
+    QTest::newRow("200 to a range rewrites") << "/file-ignored.bin" << part << Etag << "bytes=100000" + end << 1
+                                             << qint64(0) << Etag;
+    QTest::newRow("complete without a GET") << "/file.bin" << m_content << Etag << QByteArray() << 0
+                                            << qint64(FileSize) << Etag;
+    QTest::newRow("longer file rewritten") << "/file.bin" << m_content + "old tail" << Etag << QByteArray() << 1
+                                           << qint64(0) << Etag;
+    QTest::newRow("HEAD without length") << "/file-lengthless.bin" << part << Etag << QByteArray("bytes=100000-") << 1
+                                         << qint64(100000) << Etag;
+    QTest::newRow("redirected HEAD and GET") << "/moved.bin" << part << Etag << "bytes=100000" + end << 1
+                                             << qint64(100000) << Etag;
+    // Bytes of another file, or of a file nobody named, are never continued.
+    const QByteArray otherPart = fileContent(100000, 9);
+    QTest::newRow("no validator rewrites") << "/file.bin" << otherPart << QString() << QByteArray() << 1 << qint64(0)
+                                           << Etag;
+    QTest::newRow("another file rewrites") << "/file.bin" << otherPart << "\"v0\"" << QByteArray() << 1 << qint64(0)
+                                           << Etag;
+    QTest::newRow("whole other file of the same length rewritten")
+        << "/file.bin" << fileContent(FileSize, 9) << "\"v0\"" << QByteArray() << 1 << qint64(0) << Etag;
+    QTest::newRow("Last-Modified without ETag") << "/dated.bin" << part << date << "bytes=100000" + end << 1
+                                                << qint64(100000) << date;
+    QTest::newRow("weak ETag names no bytes") << "/weak.bin" << part << "W/\"w1\"" << QByteArray() << 1 << qint64(0)
+                                              << QString();
+    QTest::newRow("changed after the HEAD: If-Range gets the whole new file")
+        << "/changes-after-head.bin" << fileContent(100000, 5) << "\"v0\"" << "bytes=100000" + end << 1 << qint64(0)
+        << Etag;
 }
 
 void TestHttpFileDownloader::resumes()
 {
     QFETCH(QString, route);
     QFETCH(QByteArray, before);
+    QFETCH(QString, validator);
     QFETCH(QByteArray, range);
     QFETCH(int, getCount);
     QFETCH(qint64, kept);
+    QFETCH(QString, validatorAfter);
 
     const QString target = path(QStringLiteral("partial.bin"));
     FileRun download(target, before);
-    QVERIFY(download.run(m_server.url(route), true));
+    QVERIFY(download.run(m_server.url(route), true, validator));
     const Ends &ends = download.ends;
     const HttpFileDownloader &downloader = download.downloader;
 
@@ -323,6 +369,7 @@ void TestHttpFileDownloader::resumes()
     QVERIFY(!download.file.isOpen());
     QCOMPARE(sha256(readFile(target)), sha256(m_content));
     QCOMPARE(downloader.keptBytes(), kept);
+    QCOMPARE(downloader.validator(), validatorAfter);
     if (!route.contains(QLatin1String("lengthless")))
         QCOMPARE(downloader.totalSize(), qint64(FileSize));
 
@@ -334,8 +381,10 @@ void TestHttpFileDownloader::resumes()
     QCOMPARE(fetched.isEmpty(), getCount == 0);
     if (getCount > 0) {
         QCOMPARE(fetched.last().path, route == QLatin1String("/moved.bin") ? QStringLiteral("/file.bin") : route);
-        for (const LoopbackHttpServer::Request &request : fetched)
+        for (const LoopbackHttpServer::Request &request : fetched) {
             QCOMPARE(rangeOf(request), range);
+            QCOMPARE(request.header("If-Range"), range.isNull() ? QByteArray() : validator.toLatin1());
+        }
         // The progress counts the bytes of this request only.
         const QList<QVariant> last = ends.progress.last();
         QCOMPARE(last.at(0).toLongLong(), qint64(FileSize) - kept);
@@ -440,7 +489,7 @@ void TestHttpFileDownloader::uncheckedWritesFail()
         HttpFileDownloader downloader(false);
         Ends ends(downloader);
         QVERIFY(!downloader.startDownload(url, nullptr));
-        QVERIFY(!downloader.resumeDownload(url, nullptr));
+        QVERIFY(!downloader.resumeDownload(url, nullptr, Etag));
         QVERIFY(!downloader.isBusy());
         // Time for an end signal that must not come.
         QTest::qWait(50);
@@ -489,7 +538,7 @@ void TestHttpFileDownloader::silentServersEndTheDownload()
     QFile device(target);
     HttpFileDownloader downloader(reportCancelAsError);
     Ends ends(downloader);
-    const bool started = resume ? downloader.resumeDownload(m_server.url(route), &device)
+    const bool started = resume ? downloader.resumeDownload(m_server.url(route), &device, Etag)
                                 : downloader.startDownload(m_server.url(route), &device);
     InteractiveRequests::setTransferTimeout(timeout);
     QVERIFY(started);
@@ -542,7 +591,7 @@ void TestHttpFileDownloader::cancels()
         QFile file(target);
         HttpFileDownloader downloader(false);
         Ends ends(downloader);
-        QVERIFY(downloader.resumeDownload(m_server.url(QStringLiteral("/slow-head.bin")), &file));
+        QVERIFY(downloader.resumeDownload(m_server.url(QStringLiteral("/slow-head.bin")), &file, Etag));
         QVERIFY(m_server.waitForRequests(1));
         downloader.cancelDownload();
         QCOMPARE(ends.canceled.count(), 1);
@@ -577,7 +626,7 @@ void TestHttpFileDownloader::refusesASecondStartAndIsIdleAtItsEnd()
     {
         WarningRecorder warnings;
         QVERIFY(!downloader.startDownload(slow, &second));
-        QVERIFY(!downloader.resumeDownload(slow, &second));
+        QVERIFY(!downloader.resumeDownload(slow, &second, Etag));
         QVERIFY(!downloader.startDownload(slow));
         QCOMPARE(warnings.count(QStringLiteral("HttpFileDownloader: a download is in flight")), 3);
     }

@@ -311,6 +311,19 @@ bool parseRange(const QByteArray &value, qint64 size, qint64 &first, qint64 &las
     return ok && first >= 0 && (to.isEmpty() || to.toLongLong() >= first);
 }
 
+// Whether the "If-Range" value @p ifRange (null when the request had none)
+// still names @p file: an entity tag by strong comparison, else a date by
+// exact match.
+bool stillNames(const QByteArray &ifRange, const LoopbackHttpServer::FileRoute &file)
+{
+    if (ifRange.isNull())
+        return true;
+    const QByteArray value = ifRange.trimmed();
+    if (value.startsWith('"') || value.startsWith("W/"))
+        return !file.etag.isEmpty() && !file.etag.startsWith("W/") && value == file.etag;
+    return !file.lastModified.isEmpty() && value == file.lastModified;
+}
+
 } // namespace
 
 LoopbackHttpServer::Handler LoopbackHttpServer::fileHandler(const FileRoute &file)
@@ -319,11 +332,16 @@ LoopbackHttpServer::Handler LoopbackHttpServer::fileHandler(const FileRoute &fil
         Response response = file.shape;
         if (!file.acceptRanges.isEmpty())
             response.headers.append({QByteArrayLiteral("Accept-Ranges"), file.acceptRanges});
+        if (!file.etag.isEmpty())
+            response.headers.append({QByteArrayLiteral("ETag"), file.etag});
+        if (!file.lastModified.isEmpty())
+            response.headers.append({QByteArrayLiteral("Last-Modified"), file.lastModified});
         const qint64 size = file.content.size();
         const QByteArray range = request.header("Range");
         qint64 first = 0;
         qint64 last = 0;
-        if (file.answerRanges && !range.isNull() && parseRange(range, size, first, last)) {
+        if (file.answerRanges && !range.isNull() && stillNames(request.header("If-Range"), file)
+            && parseRange(range, size, first, last)) {
             if (first >= size) {
                 response.status = 416;
                 response.headers.append({QByteArrayLiteral("Content-Range"), "bytes */" + QByteArray::number(size)});

@@ -23,7 +23,8 @@ class QTcpSocket;
  * Routes map a path to an answer: a fixed response (status, headers, body,
  * optional delay), a redirect, or a handler function that builds the response
  * from the request; fileHandler() serves a file the way download servers do
- * (HEAD, byte ranges or none, 206 with Content-Range). A route whose path
+ * (HEAD, byte ranges or none, 206 with Content-Range, ETag and Last-Modified
+ * with If-Range). A route whose path
  * ends in "/" also serves every path below it, the longest such prefix
  * winning. Unknown paths get 404. Every request is logged (method, path,
  * query, headers, body) before it is answered. A HEAD request gets the
@@ -133,10 +134,19 @@ public:
          * file.
          */
         bool answerRanges = true;
+        /// The value of the ETag header (quotes included, "W/" for a weak one); empty: no such header.
+        QByteArray etag;
+        /// The value of the Last-Modified header; empty: no such header.
+        QByteArray lastModified;
         /// Headers, delay, throttling, cut-off and Content-Length of every answer.
         Response shape;
     };
-    /// Answers GET and HEAD requests with @p file.
+    /**
+     * Answers GET and HEAD requests with @p file. A range that comes with
+     * "If-Range" is served only while the value still names the file: its
+     * strong ETag, or exactly its Last-Modified date when the value is no
+     * entity tag; otherwise the answer is 200 with the whole file.
+     */
     static Handler fileHandler(const FileRoute &file);
 
     LoopbackHttpServer();

@@ -11,7 +11,8 @@
 // "padding": 0, "padByte": " ", "gzip": false}}: "padding" bytes of "padByte"
 // follow the body, "gzip" codes the whole (LoopbackHttpServer::Response::gzipped). An answer with
 // "file": "/local/path" serves that file with byte ranges ("acceptRanges":
-// "bytes", "answerRanges": true; see LoopbackHttpServer::FileRoute). --tiles serves the
+// "bytes", "answerRanges": true, "etag" and "lastModified" for its validators
+// and If-Range; see LoopbackHttpServer::FileRoute). --tiles serves the
 // tests' coloured tiles under PREFIX ("/tiles/" gives /tiles/{z}/{x}/{y}.png).
 // --log appends every request as one JSON object per line (method, path,
 // query, headers).
@@ -73,6 +74,8 @@ bool handlerFrom(const QJsonObject &object, LoopbackHttpServer::Handler &handler
     route.content = file.readAll();
     route.acceptRanges = object.value(QLatin1String("acceptRanges")).toString(QStringLiteral("bytes")).toUtf8();
     route.answerRanges = object.value(QLatin1String("answerRanges")).toBool(true);
+    route.etag = object.value(QLatin1String("etag")).toString().toLatin1();
+    route.lastModified = object.value(QLatin1String("lastModified")).toString().toLatin1();
     route.shape = response;
     handler = LoopbackHttpServer::fileHandler(route);
     return true;

@@ -1,6 +1,7 @@
 // The shared loopback HTTP server: routes, redirects, delays, the request log,
-// files with and without byte ranges, throttled, cut, stalled and length-less answers,
-// stopping and restarting, and the standalone program.
+// files with and without byte ranges, validators and If-Range, throttled, cut,
+// stalled and length-less answers, stopping and restarting, and the standalone
+// program.
 
 #include "LoopbackHttpServer.h"
 #include "TestTiles.h"
@@ -145,34 +146,57 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("acceptRanges");
         QTest::addColumn<bool>("answerRanges");
+        QTest::addColumn<QByteArray>("etag");
+        QTest::addColumn<QByteArray>("lastModified");
         QTest::addColumn<QByteArray>("range");
+        QTest::addColumn<QByteArray>("ifRange"); // null: none sent
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("contentRange");
         QTest::addColumn<int>("first");
         QTest::addColumn<int>("length");
 
-        QTest::newRow("whole file") << QByteArray("bytes") << true << QByteArray() << 200 << QByteArray() << 0 << 1000;
-        QTest::newRow("part") << QByteArray("bytes") << true << QByteArray("bytes=100-199") << 206
-                              << QByteArray("bytes 100-199/1000") << 100 << 100;
-        QTest::newRow("end past the last byte") << QByteArray("bytes") << true << QByteArray("bytes=400-1000") << 206
-                                                << QByteArray("bytes 400-999/1000") << 400 << 600;
-        QTest::newRow("open end") << QByteArray("bytes") << true << QByteArray("bytes=990-") << 206
-                                  << QByteArray("bytes 990-999/1000") << 990 << 10;
-        QTest::newRow("start past the end") << QByteArray("bytes") << true << QByteArray("bytes=1000-1000") << 416
-                                            << QByteArray("bytes */1000") << 0 << 0;
-        QTest::newRow("announced but ignored") << QByteArray("bytes") << false << QByteArray("bytes=100-199") << 200
-                                               << QByteArray() << 0 << 1000;
-        QTest::newRow("ranges none") << QByteArray("none") << false << QByteArray("bytes=100-199") << 200
-                                     << QByteArray() << 0 << 1000;
-        QTest::newRow("no header") << QByteArray() << false << QByteArray("bytes=100-199") << 200 << QByteArray() << 0
-                                   << 1000;
+        const auto row = [](const char *name, const QByteArray &acceptRanges, bool answerRanges,
+                            const QByteArray &range, int status, const QByteArray &contentRange, int first,
+                            int length, const QByteArray &etag = QByteArray(),
+                            const QByteArray &lastModified = QByteArray(), const QByteArray &ifRange = QByteArray()) {
+            QTest::newRow(name) << acceptRanges << answerRanges << etag << lastModified << range << ifRange << status
+                                << contentRange << first << length;
+        };
+        row("whole file", "bytes", true, QByteArray(), 200, QByteArray(), 0, 1000);
+        row("part", "bytes", true, "bytes=100-199", 206, "bytes 100-199/1000", 100, 100);
+        row("end past the last byte", "bytes", true, "bytes=400-1000", 206, "bytes 400-999/1000", 400, 600);
+        row("open end", "bytes", true, "bytes=990-", 206, "bytes 990-999/1000", 990, 10);
+        row("start past the end", "bytes", true, "bytes=1000-1000", 416, "bytes */1000", 0, 0);
+        row("announced but ignored", "bytes", false, "bytes=100-199", 200, QByteArray(), 0, 1000);
+        row("ranges none", "none", false, "bytes=100-199", 200, QByteArray(), 0, 1000);
+        row("no header", QByteArray(), false, "bytes=100-199", 200, QByteArray(), 0, 1000);
+
+        // A part only of the file that If-Range names; else the whole file.
+        const QByteArray etag("\"v1\"");
+        const QByteArray date("Tue, 02 Apr 2024 10:00:00 GMT");
+        const QByteArray part("bytes 100-199/1000");
+        row("validators, no If-Range", "bytes", true, "bytes=100-199", 206, part, 100, 100, etag, date);
+        row("same ETag", "bytes", true, "bytes=100-199", 206, part, 100, 100, etag, date, etag);
+        row("other ETag", "bytes", true, "bytes=100-199", 200, QByteArray(), 0, 1000, "\"v2\"", date, etag);
+        row("weak ETag never matches", "bytes", true, "bytes=100-199", 200, QByteArray(), 0, 1000, "W/" + etag, date,
+            "W/" + etag);
+        row("same date", "bytes", true, "bytes=100-199", 206, part, 100, 100, QByteArray(), date, date);
+        row("other date", "bytes", true, "bytes=100-199", 200, QByteArray(), 0, 1000, QByteArray(), date,
+            "Mon, 01 Apr 2024 10:00:00 GMT");
+        row("date but the file has an ETag only", "bytes", true, "bytes=100-199", 200, QByteArray(), 0, 1000, etag,
+            QByteArray(), date);
+        row("If-Range without validators", "bytes", true, "bytes=100-199", 200, QByteArray(), 0, 1000, QByteArray(),
+            QByteArray(), etag);
     }
 
     void servesFilesWithAndWithoutRanges()
     {
         QFETCH(QByteArray, acceptRanges);
         QFETCH(bool, answerRanges);
+        QFETCH(QByteArray, etag);
+        QFETCH(QByteArray, lastModified);
         QFETCH(QByteArray, range);
+        QFETCH(QByteArray, ifRange);
         QFETCH(int, status);
         QFETCH(QByteArray, contentRange);
         QFETCH(int, first);
@@ -185,6 +209,8 @@ private Q_SLOTS:
         file.content = content;
         file.acceptRanges = acceptRanges;
         file.answerRanges = answerRanges;
+        file.etag = etag;
+        file.lastModified = lastModified;
         server.route(QStringLiteral("/file.bin"), LoopbackHttpServer::fileHandler(file));
 
         QNetworkAccessManager manager;
@@ -194,11 +220,15 @@ private Q_SLOTS:
         QVERIFY(head->isFinished() || headDone.wait(5000));
         QCOMPARE(head->header(QNetworkRequest::ContentLengthHeader).toLongLong(), qint64(1000));
         QCOMPARE(head->rawHeader("Accept-Ranges"), acceptRanges);
+        QCOMPARE(head->rawHeader("ETag"), etag);
+        QCOMPARE(head->rawHeader("Last-Modified"), lastModified);
         QVERIFY(head->readAll().isEmpty());
         head->deleteLater();
 
         if (!range.isEmpty())
             request.setRawHeader("Range", range);
+        if (!ifRange.isNull())
+            request.setRawHeader("If-Range", ifRange);
         QNetworkReply *get = manager.get(request);
         QSignalSpy getDone(get, &QNetworkReply::finished);
         QVERIFY(get->isFinished() || getDone.wait(5000));
@@ -211,6 +241,7 @@ private Q_SLOTS:
         QCOMPARE(log.size(), 2);
         QCOMPARE(log.at(0).method, QByteArray("HEAD"));
         QCOMPARE(log.at(1).header("Range"), range.isEmpty() ? QByteArray() : range);
+        QCOMPARE(log.at(1).header("If-Range"), ifRange);
     }
 
     void throttlesCutsAndOmitsTheLength()
@@ -349,7 +380,7 @@ private Q_SLOTS:
         routes.write(R"({"/hello": {"body": "world", "headers": {"Content-Type": "text/plain"}},
                          "/gone": {"redirect": "/hello", "status": 302},
                          "/served.bin": {"file": ")" + QFile::encodeName(served.fileName()) + R"(", "chunkSize": 1000,
-                                         "chunkDelayMs": 1}})");
+                                         "chunkDelayMs": 1, "etag": "\u0022s1\u0022"}})");
         routes.close();
         const QString logPath = folder.filePath(QStringLiteral("requests.log"));
 
@@ -369,6 +400,11 @@ private Q_SLOTS:
         QNetworkRequest ranged(base.resolved(QUrl(QStringLiteral("/served.bin"))));
         ranged.setRawHeader("Range", "bytes=4000-5000");
         QCOMPARE(fetch(manager, ranged).body, numbered(5000).mid(4000));
+        // The part only of the file its ETag names.
+        ranged.setRawHeader("If-Range", "\"s1\"");
+        QCOMPARE(fetch(manager, ranged).body, numbered(5000).mid(4000));
+        ranged.setRawHeader("If-Range", "\"s0\"");
+        QCOMPARE(fetch(manager, ranged).body, numbered(5000));
         program.terminate();
         QVERIFY(program.waitForFinished(10000));
 

@@ -20,8 +20,12 @@ MFCaption::MFCaption(const QSharedPointer<MFGraphicFactory> &graphicFactory,
     extractValues(elementName, reader,
                   [this](const QStringRef &name, const QString &value) { return extractAttribute(name, value); });
     completeText(elementName);
-    if (const QSharedPointer<MFSymbol> symbol = symbols.value(symbolId))
-        bitmap = symbol->getBitmap();
+    // A null id and an empty one are equal as hash keys: without this test a
+    // caption without "symbol-id" would take the icon of a symbol whose id is "".
+    if (!symbolId.isEmpty()) {
+        if (const QSharedPointer<MFSymbol> symbol = symbols.value(symbolId))
+            bitmap = symbol->getBitmap();
+    }
     applyPosition();
 }
 

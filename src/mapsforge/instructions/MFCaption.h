@@ -22,7 +22,8 @@ public:
      * Reads the element that @p reader stands on.
      *
      * @param symbols the symbols with an id met so far in the theme; the one
-     *        named by "symbol-id" lends its icon (loaded now)
+     *        named by "symbol-id" lends its icon (loaded now). A caption
+     *        without "symbol-id", or with an empty one, names no symbol.
      */
     MFCaption(const QSharedPointer<MFGraphicFactory> &graphicFactory,
               const QSharedPointer<MFDisplayModel> &displayModel, const QString &elementName,

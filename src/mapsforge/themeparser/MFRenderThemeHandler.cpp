@@ -179,6 +179,8 @@ bool MFRenderThemeHandler::startStyleElement()
         styleMenu.reset(new MFXmlRenderThemeStyleMenu(getStringAttribute(QStringLiteral("id")),
                                                       getStringAttribute(QStringLiteral("defaultlang")),
                                                       getStringAttribute(QStringLiteral("defaultvalue"))));
+        // The layers of an earlier menu take nothing more.
+        currentLayer.reset();
     } else if (elementName == QLatin1String("layer")) {
         if (!styleMenu) {
             warnMisplaced(elementName);
@@ -186,6 +188,8 @@ bool MFRenderThemeHandler::startStyleElement()
             const bool enabled = MFXmlUtils::parseBoolean(getStringAttribute(QStringLiteral("enabled")));
             const bool visible = MFXmlUtils::parseBoolean(getStringAttribute(QStringLiteral("visible")));
             currentLayer = styleMenu->createLayer(getStringAttribute(QStringLiteral("id")), visible, enabled);
+            // Looked up after the new layer took its id: a layer naming its own id
+            // as parent finds itself, still empty, and inherits nothing.
             const QString parent = getStringAttribute(QStringLiteral("parent"));
             if (!parent.isNull()) {
                 if (const QSharedPointer<MFXmlRenderThemeStyleLayer> parentLayer = styleMenu->getLayer(parent)) {

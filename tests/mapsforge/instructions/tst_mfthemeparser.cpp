@@ -136,6 +136,8 @@ private slots:
     void documents_data();
     void documents();
     void categoryFilterDropsOtherCategories();
+    void captionsNameOnlySymbolsWithAnId_data();
+    void captionsNameOnlySymbolsWithAnId();
     void noFilterKeepsEverything_data();
     void noFilterKeepsEverything();
     void layersInheritFromEarlierParents();
@@ -413,6 +415,47 @@ void TestMFThemeParser::categoryFilterDropsOtherCategories()
              QStringList({QStringLiteral("poiSymbol 20x20 display=2 priority=0"),
                           QStringLiteral("poiCaption 'Brot' display=2 priority=0 dx=0 dy=15 fill=#ff000000 w0 t0 "
                                          "stroke=#ff000000 w0 t0 position=2 width=179")}));
+}
+
+void TestMFThemeParser::captionsNameOnlySymbolsWithAnId_data()
+{
+    QTest::addColumn<QString>("symbolId"); // the caption's attribute; null: none
+    QTest::addColumn<QString>("placement");
+
+    // The icons are 20 pixels high: below one, the text starts 10 + 5 pixels down.
+    QTest::newRow("no symbol-id stays centred") << QString() << "dy=0 fill=#ff000000 w0 t0 stroke=#ff000000 w0 t0 position=1";
+    QTest::newRow("empty symbol-id stays centred") << "" << "dy=0 fill=#ff000000 w0 t0 stroke=#ff000000 w0 t0 position=1";
+    QTest::newRow("named symbol gives its icon") << "shop"
+                                                 << "dy=15 fill=#ff000000 w0 t0 stroke=#ff000000 w0 t0 position=2";
+}
+
+void TestMFThemeParser::captionsNameOnlySymbolsWithAnId()
+{
+    QFETCH(QString, symbolId);
+    QFETCH(QString, placement);
+
+    // A symbol with an empty id in one rule, the caption in another.
+    const QString attribute = symbolId.isNull() ? QString() : QStringLiteral(" symbol-id=\"%1\"").arg(symbolId);
+    const QByteArray document = QStringLiteral(R"(
+<rendertheme version="5">
+  <rule e="node" k="amenity" v="*">
+    <symbol id="" src="icon.svg" symbol-width="20" symbol-height="20"/>
+    <symbol id="shop" src="icon.svg" symbol-width="20" symbol-height="20"/>
+  </rule>
+  <rule e="node" k="*" v="*"><caption k="name"%1/></rule>
+</rendertheme>)").arg(attribute).toUtf8();
+
+    WarningRecorder recorder;
+    const QSharedPointer<MFRenderTheme> theme = parse(document);
+    QVERIFY(theme);
+    QCOMPARE(recorder.warnings(), QStringList());
+    QCOMPARE(theme->getRules().size(), 2);
+    RecordingRenderCallback recording;
+    QList<QSharedPointer<MFRenderInstruction>> matching;
+    theme->getRules().at(1)->matchNode(&recording, contextAtZoom(16), matching,
+                                       poi(tags(QStringLiteral("shop=bakery;name=Brot"))));
+    QCOMPARE(recording.calls, QStringList(QStringLiteral("poiCaption 'Brot' display=2 priority=0 dx=0 ") + placement
+                                          + QStringLiteral(" width=179")));
 }
 
 void TestMFThemeParser::noFilterKeepsEverything_data()

@@ -1,22 +1,51 @@
+#include "InMemoryRenderTheme.h"
+#include "MFDisplayModel.h"
+#include "MFRenderTheme.h"
+#include "MFRenderThemeHandler.h"
+#include "MFXmlRenderThemeMenuCallback.h"
 #include "MFXmlRenderThemeStyleMenu.h"
-#include "MFXmlRenderThemeStyleMenuReader.h"
+#include "QMFGraphicFactory.h"
 #include "WarningRecorder.h"
 
 #include <QTest>
-#include <QXmlStreamReader>
 
 namespace {
 
-/** The menu that the style elements of @p xml build, read as the theme parser reads them. */
-QSharedPointer<MFXmlRenderThemeStyleMenu> readMenu(const QString &xml)
+/** Keeps every menu the parser hands over, and shows every category. */
+class MenuRecorder : public MFXmlRenderThemeMenuCallback
 {
-    MFXmlRenderThemeStyleMenuReader menuReader;
-    QXmlStreamReader reader(xml);
-    while (!reader.atEnd()) {
-        if (reader.readNext() == QXmlStreamReader::StartElement)
-            menuReader.startElement(reader.name().toString(), reader.attributes());
+public:
+    QSet<QString> getCategories(const QSharedPointer<MFXmlRenderThemeStyleMenu> &styleMenu) override
+    {
+        menus.append(styleMenu);
+        return {};
     }
-    return menuReader.getStyleMenu();
+
+    QList<QSharedPointer<MFXmlRenderThemeStyleMenu>> menus;
+};
+
+/**
+ * Parses a theme whose root holds @p content, as the program parses every
+ * theme; the menus its stylemenu elements built, in document order.
+ */
+QList<QSharedPointer<MFXmlRenderThemeStyleMenu>> readMenus(const QString &content)
+{
+    MenuRecorder recorder;
+    const QSharedPointer<MFXmlRenderTheme> source(new InMemoryRenderTheme(
+            QStringLiteral("<rendertheme version='5'>%1</rendertheme>").arg(content).toUtf8(), &recorder));
+    const QSharedPointer<MFRenderTheme> theme = MFRenderThemeHandler::getRenderTheme(
+            QSharedPointer<MFGraphicFactory>(new QMFGraphicFactory),
+            QSharedPointer<MFDisplayModel>(new MFDisplayModel), source);
+    if (!theme)
+        QTest::qFail("the theme did not parse", __FILE__, __LINE__);
+    return recorder.menus;
+}
+
+/** The menu of the last stylemenu element in @p content. */
+QSharedPointer<MFXmlRenderThemeStyleMenu> readMenu(const QString &content)
+{
+    const QList<QSharedPointer<MFXmlRenderThemeStyleMenu>> menus = readMenus(content);
+    return menus.isEmpty() ? QSharedPointer<MFXmlRenderThemeStyleMenu>() : menus.last();
 }
 
 QStringList ids(const QList<QSharedPointer<MFXmlRenderThemeStyleLayer>> &layers)
@@ -36,6 +65,7 @@ QStringList sorted(const QSet<QString> &set)
 
 } // namespace
 
+/** The style menu as the theme parser builds it from a theme's stylemenu element. */
 class TestMFStyleMenu : public QObject
 {
     Q_OBJECT
@@ -50,10 +80,12 @@ private slots:
     void parentGivesCategoriesThenOverlays();
     void parentDefinedLaterGivesNothing();
     void parentChangedLaterDoesNotReachChild();
+    void layerNamingItselfAsParentInheritsNothing();
     void repeatedCategoryOnceRepeatedOverlayTwice();
     void overlaysAreSharedLayers();
     void layersOverlayingThemselvesAreFreed();
     void elementsOutOfPlaceAreReportedAndIgnored();
+    void laterMenuTakesNothingIntoEarlierLayers();
     void otherElementsAreNotStyleElements();
 };
 
@@ -183,9 +215,30 @@ void TestMFStyleMenu::parentChangedLaterDoesNotReachChild()
                                "<layer id='base'><cat id='roads'/></layer>"
                                "<layer id='city' parent='base'/>"
                                "<layer id='base'><cat id='rails'/></layer>"
-                               "<layer id='self' parent='self'/>"
                                "</stylemenu>");
     QCOMPARE(sorted(menu->getLayer("city")->getCategories()), QStringList{"roads"});
+}
+
+void TestMFStyleMenu::layerNamingItselfAsParentInheritsNothing()
+{
+    // The second "base" names itself: it replaces the first before the parent is looked up.
+    const auto menu = readMenu("<stylemenu><layer id='extra'/>"
+                               "<layer id='base'><cat id='roads'/><overlay id='extra'/></layer>"
+                               "<layer id='user'><overlay id='base'/></layer>"
+                               "<layer id='base' parent='base'><cat id='rails'/><overlay id='base'/></layer>"
+                               "<layer id='lonely' parent='lonely'/>"
+                               "</stylemenu>");
+    QVERIFY(menu);
+    const auto base = menu->getLayer("base");
+    QCOMPARE(sorted(base->getCategories()), QStringList{"rails"});
+    QCOMPARE(base->getOverlays(), QList<QSharedPointer<MFXmlRenderThemeStyleLayer>>{base});
+    QVERIFY(menu->getLayer("lonely")->getCategories().isEmpty());
+    QVERIFY(menu->getLayer("lonely")->getOverlays().isEmpty());
+    // The first "base" lives on, unchanged, where it was an overlay before.
+    const auto first = menu->getLayer("user")->getOverlays().first();
+    QVERIFY(first != base);
+    QCOMPARE(sorted(first->getCategories()), QStringList{"roads"});
+    QCOMPARE(ids(first->getOverlays()), QStringList{"extra"});
 }
 
 void TestMFStyleMenu::repeatedCategoryOnceRepeatedOverlayTwice()
@@ -224,23 +277,37 @@ void TestMFStyleMenu::layersOverlayingThemselvesAreFreed()
 void TestMFStyleMenu::elementsOutOfPlaceAreReportedAndIgnored()
 {
     WarningRecorder recorder;
-    QSharedPointer<MFXmlRenderThemeStyleMenu> menu;
-    menu = readMenu("<x><cat id='c'/><layer id='early'/><stylemenu><name lang='en' value='x'/>"
-                    "<overlay id='early'/><layer id='l'/></stylemenu></x>");
+    const auto menu = readMenu("<cat id='c'/><layer id='early'/><stylemenu><name lang='en' value='x'/>"
+                               "<overlay id='early'/><layer id='l'/></stylemenu>");
     QCOMPARE(recorder.warnings(),
-             (QStringList{"style element outside a layer element: cat", "style layer outside a stylemenu element: early",
-                          "style element outside a layer element: name",
-                          "style element outside a layer element: overlay"}));
+             (QStringList{"misplaced element ignored: cat", "misplaced element ignored: layer",
+                          "misplaced element ignored: name", "misplaced element ignored: overlay"}));
     QCOMPARE(ids(menu->getLayers()), QStringList{"l"});
+}
+
+void TestMFStyleMenu::laterMenuTakesNothingIntoEarlierLayers()
+{
+    WarningRecorder recorder;
+    const auto menus = readMenus("<stylemenu id='first'><layer id='a'><cat id='roads'/></layer></stylemenu>"
+                                 "<stylemenu id='second'><cat id='late'/><name lang='en' value='Late'/>"
+                                 "<layer id='b'/></stylemenu>");
+    QCOMPARE(menus.size(), 2);
+    QCOMPARE(recorder.warnings(),
+             (QStringList{"misplaced element ignored: cat", "misplaced element ignored: name"}));
+    const auto earlier = menus.first()->getLayer("a");
+    QCOMPARE(sorted(earlier->getCategories()), QStringList{"roads"});
+    QVERIFY(earlier->getTitle("en").isNull());
+    QCOMPARE(menus.last()->getId(), QStringLiteral("second"));
+    QCOMPARE(ids(menus.last()->getLayers()), QStringList{"b"});
 }
 
 void TestMFStyleMenu::otherElementsAreNotStyleElements()
 {
-    MFXmlRenderThemeStyleMenuReader menuReader;
-    QVERIFY(!menuReader.startElement("rule", QXmlStreamAttributes()));
-    QVERIFY(!menuReader.startElement("Layer", QXmlStreamAttributes()));
-    QVERIFY(menuReader.startElement("stylemenu", QXmlStreamAttributes()));
-    QVERIFY(menuReader.getStyleMenu());
+    WarningRecorder recorder;
+    const auto menu = readMenu("<stylemenu><Layer id='x'/><Cat id='y'/></stylemenu>");
+    QVERIFY(menu);
+    QVERIFY(menu->getLayers().isEmpty());
+    QCOMPARE(recorder.count(QStringLiteral("unknown element: ")), 2);
 }
 
 QTEST_GUILESS_MAIN(TestMFStyleMenu)
