@@ -252,7 +252,7 @@ ManagerPage {
             ComboBox {
                 objectName: "tileSizeBox"
                 width: parent.width
-                readonly property var sizes: [256, 512]
+                readonly property var sizes: [256, 512, 768, 1024]
                 model: sizes
                 currentIndex: Math.max(0, sizes.indexOf(GlobalSettings.tileSize))
                 onActivated: {
