@@ -504,6 +504,13 @@ ManagerPage {
                 from: 1
                 to: 3600
             }
+            SettingSpinBox {
+                objectName: "maxParallelRequests"
+                setting: "maxParallelBackgroundRequests"
+                text: qsTr("Maximum parallel requests") + GlobalSettings.emptyString
+                from: 1
+                to: 10
+            }
         }
     }
 

@@ -215,6 +215,9 @@ private Q_SLOTS:
                                     << QByteArray("nightModeEnabled") << QVariant(true);
         QTest::newRow("copy imports") << "Map settings" << QByteArray("copyFilesAlwaysToLocalDirectorySwitch")
                                       << QByteArray("copyFilesAlwaysToLocalDirectory") << QVariant(true);
+        QTest::newRow("parallel requests") << "Live tracking" << QByteArray("maxParallelRequestsBox")
+                                           << QByteArray("maxParallelBackgroundRequests")
+                                           << QVariant(m_settings->maxParallelBackgroundRequests() + 1);
     }
 
     void eachPageStoresWhatItsControlSets()
