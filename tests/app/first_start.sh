@@ -60,21 +60,21 @@ expect() {
   done
 }
 
-# An ordinary screen: larger Mapsforge texts, the sizes as they were.
-run 1 tuned
-expect "first start at 1" firstStart false mapsforgeTextScaleFactor 1.5 mapsforgeUserScaleFactor 1 \
-  tileSize 256 mapsforgeTileSize 256
-# Later on a dense screen: no second tuning.
-run 2
-expect "second start at 2" firstStart false mapsforgeTextScaleFactor 1.5 mapsforgeUserScaleFactor 1 \
-  tileSize 256 mapsforgeTileSize 256
+# first_and_later FIRST LATER KEY VALUE...: a first start at the ratio FIRST
+# stores each KEY with its VALUE, and a later start at the ratio LATER keeps
+# them all.
+first_and_later() {
+  local first=$1 later=$2
+  shift 2
+  run "$first" tuned
+  expect "first start at $first" firstStart false "$@"
+  run "$later"
+  expect "later start at $later after one at $first" firstStart false "$@"
+}
 
+# An ordinary screen: larger Mapsforge texts, the sizes as they were.
+first_and_later 1 2 mapsforgeTextScaleFactor 1.5 mapsforgeUserScaleFactor 1 tileSize 256 mapsforgeTileSize 256
 # A new user on a dense screen: larger map elements and tiles, the texts as they were.
 . "$(dirname "$0")/program_test_home.sh"
-run 2 tuned
-expect "first start at 2" firstStart false mapsforgeTextScaleFactor 1 mapsforgeUserScaleFactor 2 \
-  tileSize 512 mapsforgeTileSize 512
-run 1
-expect "second start at 1" firstStart false mapsforgeTextScaleFactor 1 mapsforgeUserScaleFactor 2 \
-  tileSize 512 mapsforgeTileSize 512
+first_and_later 2 1 mapsforgeTextScaleFactor 1 mapsforgeUserScaleFactor 2 tileSize 512 mapsforgeTileSize 512
 echo "PASS"
