@@ -162,9 +162,10 @@ public:
      * with @p track and @p filename that track into @p filename; with
      * @p track alone that track into a file chosen in a save dialog, in the
      * format that the typed name's suffix names, else in the format of the
-     * file type chosen there. Files
-     * never overwrite existing ones: a taken name gets "_0", "_1" … before
-     * the suffix. @p format is "gpx" or "kml" (GPX for anything else).
+     * file type chosen there. Names are made valid, visible file names of
+     * the target folder (no separator, no leading dot); a name with nothing
+     * left gives way to the track's name, then to its time. Files never overwrite existing ones: a taken name gets "_0",
+     * "_1" … before the suffix. @p format is "gpx" or "kml" (GPX for anything else).
      * trackExportFinished(false, "ok") follows, or (true, message) naming
      * the file at which the export stopped; a file that could not be written
      * whole is removed.

@@ -156,15 +156,38 @@ QString exportFormat(const QString &format)
                                                                           : QStringLiteral("gpx");
 }
 
-/// The base name of the file of @p track among @p trackCount written for @p target.
+/**
+ * @p name made a base name that shows in the export folder: made valid and
+ * trimmed until that changes nothing, as trimming can bare a dot that would
+ * hide the file (". ." becomes "."). Empty when nothing of it is usable.
+ */
+QString visibleBaseName(const QString &name)
+{
+    QString result = name.trimmed();
+    for (QString previous; result != previous;) {
+        previous = result;
+        result = GlobalUtils::makeFilenameValid(previous).trimmed();
+    }
+    return result;
+}
+
+/**
+ * The base name of the file of @p track among @p trackCount written for
+ * @p target: a single track's file takes the name of @p target, and every
+ * file without a usable name of its own the track's name, else its time.
+ */
 QString exportBaseName(const QFileInfo &target, const GpsTrack *track, int trackCount)
 {
     const QString time = QDateTime::fromMSecsSinceEpoch(track->time()).toString(fileNameTimeFormat);
     if (target.baseName() == dateFileNameMarker)
         return time;
-    if (trackCount == 1 && !target.fileName().isEmpty())
-        return target.completeBaseName();
-    return track->name().isEmpty() ? time : track->name();
+    if (trackCount == 1) {
+        const QString typed = visibleBaseName(target.completeBaseName());
+        if (!typed.isEmpty())
+            return typed;
+    }
+    const QString name = visibleBaseName(track->name());
+    return name.isEmpty() ? time : name;
 }
 
 QString unwritableFileMessage(const QString &path, const QString &reason)

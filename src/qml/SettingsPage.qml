@@ -252,7 +252,7 @@ ManagerPage {
             ComboBox {
                 objectName: "tileSizeBox"
                 width: parent.width
-                readonly property var sizes: [256, 512]
+                readonly property var sizes: [256, 512, 768, 1024]
                 model: sizes
                 currentIndex: Math.max(0, sizes.indexOf(GlobalSettings.tileSize))
                 onActivated: {
@@ -530,6 +530,13 @@ ManagerPage {
                 text: qsTr("Bulk upload interval (seconds)") + GlobalSettings.emptyString
                 from: 1
                 to: 3600
+            }
+            SettingSpinBox {
+                objectName: "maxParallelRequests"
+                setting: "maxParallelBackgroundRequests"
+                text: qsTr("Maximum parallel requests") + GlobalSettings.emptyString
+                from: 1
+                to: 10
             }
         }
     }

@@ -36,6 +36,10 @@ Window {
     readonly property real menuWidth: Math.max(0.4 * Math.min(width, height), Math.min(300, Math.max(width, height) / 2))
     // The map of layer 0, for the pages that move the view.
     readonly property var mapItem: map
+    // The shared singleton is made on first use; used here, it is made with
+    // the window, before the map layers read their tile size, and fits the
+    // map rendering to the screen on the first start.
+    readonly property QtObject sharedState: QmlSharedSingleton
     readonly property bool overlayShown: GlobalSettings.lastOverlayMapId > 0 && GlobalMapHandler.mapOverlay !== null
     // Measuring the distance from the last position to the map centre; the
     // last measured distance in metres, -1 before the first.

@@ -196,6 +196,8 @@ private Q_SLOTS:
         m_cityTile = tiles.at(tiles.size() / 2);
 
         // The remembered layers of the last run: the city, under an online overlay.
+        // A last run means that the first start's tuning is behind.
+        m_settings->set_firstStart(false);
         DatabaseManager database(m_settings->mainDatabasePath());
         std::unique_ptr<MapFileObject> city(
             storedMap(database, MapFileObject::MapType_Mapsforge, m_files.filePath(QStringLiteral("city.map"))));

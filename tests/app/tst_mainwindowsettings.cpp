@@ -20,7 +20,9 @@
 #include <MapFileObject.h>
 #include <MapManagerObject.h>
 
+#include <QBuffer>
 #include <QDir>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QtPlugin>
 
@@ -213,6 +215,9 @@ private Q_SLOTS:
                                     << QByteArray("nightModeEnabled") << QVariant(true);
         QTest::newRow("copy imports") << "Map settings" << QByteArray("copyFilesAlwaysToLocalDirectorySwitch")
                                       << QByteArray("copyFilesAlwaysToLocalDirectory") << QVariant(true);
+        QTest::newRow("parallel requests") << "Live tracking" << QByteArray("maxParallelRequestsBox")
+                                           << QByteArray("maxParallelBackgroundRequests")
+                                           << QVariant(m_settings->maxParallelBackgroundRequests() + 1);
     }
 
     void eachPageStoresWhatItsControlSets()
@@ -427,6 +432,78 @@ private Q_SLOTS:
         QTRY_COMPARE(m_handler->getMapManager()->count(), maps + 1);
         QTRY_COMPARE(m_server.requests(QStringLiteral("/maps/v5/europe/ando rra.map")).isEmpty(), false);
         closePages();
+    }
+
+    // Last: the interface is built anew.
+    void aNewTileSizeRebuildsTheMapsWhereTheViewWas()
+    {
+        QImage tile(256, 256, QImage::Format_RGB32);
+        tile.fill(Qt::darkCyan);
+        QByteArray png;
+        QBuffer buffer(&png);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && tile.save(&buffer, "PNG"));
+        m_server.route(QStringLiteral("/tiles/"), LoopbackHttpServer::Response::withBody("image/png", png));
+        auto *online = new MapFileObject(-1, MapFileObject::MapType_Online);
+        online->set_name(QStringLiteral("Loopback tiles"));
+        online->set_mapFilePath(m_server.url().toString() + QStringLiteral("/tiles/{z}/{x}/{y}.png"));
+        m_handler->saveMapObject(online);
+        m_handler->loadMap(online, 0);
+        QQuickItem *map = item("mapNormal");
+        const QGeoCoordinate centre(47.3, 8.5);
+        map->setProperty("zoomLevel", 15);
+        map->setProperty("center", QVariant::fromValue(centre));
+        // The zoom levels of the tiles asked for from request @p first on: at the
+        // same view, a tile four times as wide comes from two levels further up.
+        const auto tileZooms = [this](int first) {
+            QSet<int> zooms;
+            for (const LoopbackHttpServer::Request &request : m_server.requests(QStringLiteral("/tiles/")).mid(first))
+                zooms << request.path.section(QLatin1Char('/'), 2, 2).toInt();
+            return zooms;
+        };
+        QTRY_COMPARE(tileZooms(0), QSet<int>{15});
+
+        openSettings(QStringLiteral("Map settings"));
+        QQuickItem *box = control("tileSizeBox");
+        QVERIFY(box);
+        QCOMPARE(box->property("count").toInt(), 4);
+        QCOMPARE(box->property("currentText").toString(), QStringLiteral("256"));
+        QVERIFY(waitUntilSettled(box));
+        click(box);
+        auto *list = box->property("popup").value<QObject *>()->property("contentItem").value<QQuickItem *>();
+        QQuickItem *entry = nullptr;
+        QTRY_VERIFY((entry = [&]() -> QQuickItem * {
+            for (QQuickItem *row : list->property("contentItem").value<QQuickItem *>()->childItems()) {
+                if (row->property("text").toString() == QLatin1String("1024"))
+                    return row;
+            }
+            return nullptr;
+        }()));
+        QStringList offered;
+        for (int index = 0; index < 4; ++index) {
+            QString text;
+            QMetaObject::invokeMethod(box, "textAt", Q_RETURN_ARG(QString, text), Q_ARG(int, index));
+            offered << text;
+        }
+        QCOMPARE(offered, (QStringList{"256", "512", "768", "1024"}));
+        QVERIFY(waitUntilSettled(entry));
+        screenshot(QStringLiteral("settings-tile-sizes"));
+        QPointer<QQuickWindow> old = m_window;
+        const int asked = m_server.requests(QStringLiteral("/tiles/")).size();
+        click(entry);
+
+        // A new window with new map layers, at the place and zoom level of the old one.
+        QTRY_VERIFY_WITH_TIMEOUT(!old && (m_window = mainWindow()) != nullptr, 10000);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        m_handler = handlerOf(m_window);
+        QVERIFY(waitForMapLayers(m_window));
+        QCOMPARE(m_settings->tileSize(), 1024);
+        QCOMPARE(storedSettings().value(QStringLiteral("tileSize")).toString(), QStringLiteral("1024"));
+        map = item("mapNormal");
+        QTRY_COMPARE(map->property("zoomLevel").toReal(), 15.0);
+        const QGeoCoordinate shown = map->property("center").value<QGeoCoordinate>();
+        QVERIFY2(shown.distanceTo(centre) < 1, qPrintable(shown.toString()));
+        QTRY_COMPARE(tileZooms(asked), QSet<int>{13});
+        screenshot(QStringLiteral("settings-tile-size-1024"));
     }
 };
 

@@ -25,6 +25,7 @@
 #include <QSignalSpy>
 #include <QMimeData>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtPlugin>
 
@@ -773,6 +774,79 @@ private Q_SLOTS:
         const QByteArray content = written.readAll();
         QVERIFY2(content.contains(root), content.left(200).constData());
         QVERIFY(content.contains("Dropped walk"));
+        click(item("pageBackButton"));
+        QTRY_VERIFY(pagesAt(1));
+    }
+
+    void theExportPageWritesOneVisibleFileInTheChosenFolder_data()
+    {
+        QTest::addColumn<QString>("trackName");
+        QTest::addColumn<QString>("typedName");
+        QTest::addColumn<QString>("expectedFile");
+        const qint64 time = 1700000000000;
+        const QString timeName = QDateTime::fromMSecsSinceEpoch(time).toString(QStringLiteral("yyyy-MM-dd hhmmss"));
+        // A typed name is a file name: a separator makes no subfolder, a dot no hidden file.
+        QTest::newRow("slash") << "Walk" << "trips/monday" << "trips monday.gpx";
+        QTest::newRow("backslash") << "Walk" << "trips\\monday" << "trips monday.gpx";
+        QTest::newRow("colon") << "Walk" << "day: one" << "day  one.gpx";
+        QTest::newRow("leading dot") << "Walk" << ".x" << "x.gpx";
+        QTest::newRow("parent folder") << "Walk" << "../up" << "up.gpx";
+        // A typed name with nothing usable left gives way to the track's name.
+        QTest::newRow("only dots") << "Walk" << "..." << "Walk.gpx";
+        QTest::newRow("dot bared by trimming") << "Walk" << ". ." << "Walk.gpx";
+        QTest::newRow("device name") << "Walk" << "CON" << "Walk.gpx";
+        // Nothing typed: the track's name, made a file name the same way, else its time.
+        QTest::newRow("track name with slash") << "Alps/North" << "" << "Alps North.gpx";
+        QTest::newRow("track name with leading dot") << ".hidden walk" << "" << "hidden walk.gpx";
+        QTest::newRow("track name with dots inside") << "Walk v1.2" << "" << "Walk v1.2.gpx";
+        QTest::newRow("track name of dots") << "..." << "" << timeName + ".gpx";
+        QTest::newRow("track name bared to a dot") << ". ." << "" << timeName + ".gpx";
+    }
+
+    void theExportPageWritesOneVisibleFileInTheChosenFolder()
+    {
+        QFETCH(QString, trackName);
+        QFETCH(QString, typedName);
+        QFETCH(QString, expectedFile);
+        QTemporaryDir folder;
+        auto *track = makeTrack(trackName, 1700000000000, {3});
+        QVERIFY(m_handler->getDatabaseManager()->fullAddTrack(track));
+        track->unload();
+        tracks()->append(track);
+        // Only this track is ticked.
+        for (GpsTrack *listed : tracks()->toList())
+            listed->set_checked(listed == track);
+        const auto untick = qScopeGuard([track] { track->set_checked(false); });
+
+        QQuickItem *page = pagesAt(2) ? shownPage() : openTrackManager();
+        QVERIFY(page);
+        QQuickItem *exportEntry = nullptr;
+        QTRY_VERIFY((exportEntry = MainWindowTestSupport::menuRow(itemNamed(m_window, "managerMenu", page),
+                                                                  QStringLiteral("Export"))));
+        QVERIFY(waitUntilSettled(exportEntry));
+        click(exportEntry);
+        QTRY_VERIFY(item("trackExportView"));
+        QQuickItem *nameField = item("exportNameField");
+        QTRY_VERIFY(nameField->isVisible());
+        item("exportFolderField")->setProperty("text", folder.path());
+        QVERIFY(waitUntilSettled(nameField));
+        click(nameField);
+        QTRY_VERIFY(nameField->hasActiveFocus());
+        for (const QChar character : typedName)
+            QTest::keyClick(m_window, character.toLatin1());
+        QCOMPARE(nameField->property("text").toString(), typedName);
+        screenshot(QStringLiteral("track-export-page"));
+
+        QSignalSpy exported(tracks(), &TrackManagerObject::trackExportFinished);
+        click(item("exportButton"));
+        QTRY_COMPARE(exported.count(), 1);
+        QCOMPARE(exported.first().first().toBool(), false);
+        acceptMessage();
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{expectedFile});
+        QFile written(folder.filePath(expectedFile));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll().count("<trkpt"), 3);
         click(item("pageBackButton"));
         QTRY_VERIFY(pagesAt(1));
     }

@@ -12,6 +12,19 @@ SettingsView {
     property var page: null
     readonly property var formats: gpsTracks.getSupportedTrackFileTypes(false)
 
+    // The file name handed to the export: the typed name of a single track's
+    // file, made a valid name of a file in the target folder so that a
+    // separator makes no subfolder. Empty for several tracks or when nothing
+    // usable was typed: each file is then named after its track, whose name
+    // the export makes valid the same way.
+    function fileName() {
+        if (dateSwitch.checked)
+            return "%%date%%"
+        if (view.page.checkedVisibleCount !== 1)
+            return ""
+        return GlobalMapHandler.validateFilename(nameField.text).trim()
+    }
+
     Label { text: qsTr("Target folder") + GlobalSettings.emptyString }
     Row {
         width: parent.width
@@ -60,10 +73,7 @@ SettingsView {
         objectName: "exportButton"
         text: qsTr("Export %n track(s)", "", view.page.checkedVisibleCount) + GlobalSettings.emptyString
         enabled: folderField.text.trim() !== ""
-        onClicked: {
-            // Several tracks, or no typed name: each file is named after its track.
-            var name = dateSwitch.checked ? "%%date%%" : nameField.text.trim()
-            gpsTracks.exportTracks(null, folderField.text.trim() + "/" + name, view.formats[formatBox.currentIndex])
-        }
+        onClicked: gpsTracks.exportTracks(null, folderField.text.trim() + "/" + view.fileName(),
+                                          view.formats[formatBox.currentIndex])
     }
 }

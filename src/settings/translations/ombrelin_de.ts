@@ -1997,7 +1997,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>GlobalSettings</name>
     <message>
-        <location filename="../GlobalSettings.cpp" line="+166"/>
+        <location filename="../GlobalSettings.cpp" line="+174"/>
         <source>Automatic</source>
         <translation>Automatisch</translation>
     </message>
@@ -3888,6 +3888,11 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Intervall für Sammel-Uploads (Sekunden)</translation>
     </message>
     <message>
+        <location line="+7"/>
+        <source>Maximum parallel requests</source>
+        <translation>Höchstzahl gleichzeitiger Anfragen</translation>
+    </message>
+    <message>
         <location line="+16"/>
         <source>Smoothing divisor (higher is lighter)</source>
         <translation>Glättungsteiler (höher ist schwächer)</translation>
@@ -4130,7 +4135,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>TrackExportView</name>
     <message>
-        <location filename="../../qml/pages/TrackExportView.qml" line="+15"/>
+        <location filename="../../qml/pages/TrackExportView.qml" line="+28"/>
         <source>Target folder</source>
         <translation>Zielordner</translation>
     </message>
@@ -4318,7 +4323,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Speichern des Tracks aus der Datei „%1“ in der Datenbank.</translation>
     </message>
     <message>
-        <location line="+44"/>
+        <location line="+67"/>
         <source>Error while writing file &apos;%1&apos;: %2</source>
         <translation>Fehler beim Schreiben der Datei „%1“: %2</translation>
     </message>
@@ -5054,7 +5059,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>main</name>
     <message>
-        <location filename="../../qml/main.qml" line="+264"/>
+        <location filename="../../qml/main.qml" line="+268"/>
         <source>Error while storing the track &apos;%1&apos;. It stays open.</source>
         <translation>Fehler beim Speichern des Tracks „%1“. Er bleibt geöffnet.</translation>
     </message>

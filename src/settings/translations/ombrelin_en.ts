@@ -70,7 +70,7 @@
 <context>
     <name>TrackExportView</name>
     <message numerus="yes">
-        <location filename="../../qml/pages/TrackExportView.qml" line="+61"/>
+        <location filename="../../qml/pages/TrackExportView.qml" line="+74"/>
         <source>Export %n track(s)</source>
         <translation>
             <numerusform>Export %n track</numerusform>
