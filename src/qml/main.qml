@@ -635,13 +635,20 @@ Window {
                     coordinate: LocationManager.lastPosition
                     anchorPoint.x: directionImage.width / 2
                     anchorPoint.y: directionImage.height / 2
-                    sourceItem: Image {
-                        id: directionImage
-                        source: GlobalSettings.convertIconPathToFullPath(GlobalSettings.directionMarkerIcon)
-                        width: GlobalSettings.directionMarkerIconSize
-                        height: GlobalSettings.directionMarkerIconSize
-                        fillMode: Image.PreserveAspectFit
-                        rotation: LocationManager.heading
+                    // The map item turns its source item about the item's top left
+                    // corner: the picture turns inside it, about its own middle,
+                    // which the anchor puts on the position.
+                    sourceItem: Item {
+                        width: directionImage.width
+                        height: directionImage.height
+                        Image {
+                            id: directionImage
+                            source: GlobalSettings.convertIconPathToFullPath(GlobalSettings.directionMarkerIcon)
+                            width: GlobalSettings.directionMarkerIconSize
+                            height: GlobalSettings.directionMarkerIconSize
+                            fillMode: Image.PreserveAspectFit
+                            rotation: LocationManager.heading
+                        }
                     }
                 }
 
