@@ -32,7 +32,7 @@ ManagerPage {
         section: qsTr("Routing") + GlobalSettings.emptyString
         visible: page.anchorTrack !== null && page.anchorTrack.isRoute
         onMenuTriggered: {
-            page.showView(calculateView, label)
+            page.showView(calculateView, () => label)
             page.entryPicked = true
         }
         Component.onCompleted: page.menuModel.prepend(calculateEntry)
@@ -42,7 +42,7 @@ ManagerPage {
         label: qsTr("Routing providers") + GlobalSettings.emptyString
         section: qsTr("Routing") + GlobalSettings.emptyString
         onMenuTriggered: {
-            page.showView(providersView, page.entryPicked ? label : qsTr("Routing") + GlobalSettings.emptyString)
+            page.showView(providersView, page.entryPicked ? () => label : () => qsTr("Routing") + GlobalSettings.emptyString)
             page.entryPicked = true
         }
         Component.onCompleted: page.menuModel.prepend(providersEntry)
