@@ -198,7 +198,9 @@ ManagerPage {
                 width: parent.width
                 model: [qsTr("Metric") + GlobalSettings.emptyString, qsTr("Imperial") + GlobalSettings.emptyString,
                         qsTr("Nautic") + GlobalSettings.emptyString]
-                currentIndex: GlobalSettings.mapUnit
+                // As in the language box: a language switch replaces the model,
+                // which resets the current entry, so the binding reads the model.
+                currentIndex: model.length > 0 ? GlobalSettings.mapUnit : -1
                 onActivated: GlobalSettings.mapUnit = index
             }
             ComboBox {
