@@ -71,11 +71,11 @@ ManagerPage {
                 width: Math.min(parent.width, 300)
                 model: routingProviders
                 currentIndex: routingProviders.indexOf(page.currentProvider)
-                displayText: page.currentProvider ? page.currentProvider.getProviderName() : ""
+                displayText: page.currentProvider ? page.currentProvider.getProviderName() + GlobalSettings.emptyString : ""
                 delegate: ItemDelegate {
                     id: providerRow
                     width: parent ? parent.width : 0
-                    text: model.qtObject.getProviderName()
+                    text: model.qtObject.getProviderName() + GlobalSettings.emptyString
                     contentItem: Text {
                         textFormat: Text.PlainText
                         text: providerRow.text
