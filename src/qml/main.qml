@@ -764,8 +764,9 @@ Window {
             anchors.bottom: centerCross.top
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
-            text: mainWindow.measuredDistance < 0 ? "-"
-                                                  : MapUnitsHandler.getStringForDistance(Math.floor(mainWindow.measuredDistance))
+            text: (mainWindow.measuredDistance < 0 ? "-"
+                                                   : MapUnitsHandler.getStringForDistance(Math.floor(mainWindow.measuredDistance)))
+                  + GlobalSettings.emptyString
             font.pixelSize: 14
             font.bold: true
             color: "black"
