@@ -36,7 +36,7 @@
 <context>
     <name>AbstractRoutingProvider</name>
     <message numerus="yes">
-        <location filename="../../services/AbstractRoutingProvider.cpp" line="+32"/>
+        <location filename="../../services/AbstractRoutingProvider.cpp" line="+38"/>
         <source>The route of %1 has more than %n point(s).</source>
         <translation>
             <numerusform>Die Route von %1 hat mehr als %n Punkt.</numerusform>
@@ -1595,7 +1595,8 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>GlobalMapHandler</name>
     <message>
-        <location filename="../../app/GlobalMapHandler.cpp" line="+154"/>
+        <location filename="../../app/GlobalMapHandler.cpp" line="+155"/>
+        <location line="+8"/>
         <source>Undefined</source>
         <translation>Undefiniert</translation>
     </message>
@@ -1997,7 +1998,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>GlobalSettings</name>
     <message>
-        <location filename="../GlobalSettings.cpp" line="+166"/>
+        <location filename="../GlobalSettings.cpp" line="+174"/>
         <source>Automatic</source>
         <translation>Automatisch</translation>
     </message>
@@ -2300,7 +2301,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>ManagerPage</name>
     <message>
-        <location filename="../../qml/components/ManagerPage.qml" line="+46"/>
+        <location filename="../../qml/components/ManagerPage.qml" line="+48"/>
         <source>Menu</source>
         <translation>Menü</translation>
     </message>
@@ -3688,7 +3689,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Sprache</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+19"/>
         <source>Units</source>
         <translation>Einheiten</translation>
     </message>
@@ -4171,7 +4172,19 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>TrackFilterView</name>
     <message>
-        <location filename="../../qml/pages/TrackFilterView.qml" line="+38"/>
+        <location filename="../../qml/pages/TrackFilterView.qml" line="+17"/>
+        <source>yyyy-MM-dd</source>
+        <comment>Qt&apos;s date format of the filter&apos;s fields</comment>
+        <translation>dd.MM.yyyy</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>yyyy-MM-dd</source>
+        <comment>the date format as the filter&apos;s hint names it</comment>
+        <translation>TT.MM.JJJJ</translation>
+    </message>
+    <message>
+        <location line="+24"/>
         <source>Name contains</source>
         <translation>Name enthält</translation>
     </message>
@@ -5054,13 +5067,13 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>main</name>
     <message>
-        <location filename="../../qml/main.qml" line="+264"/>
+        <location filename="../../qml/main.qml" line="+269"/>
         <source>Error while storing the track &apos;%1&apos;. It stays open.</source>
         <translation>Fehler beim Speichern des Tracks „%1“. Er bleibt geöffnet.</translation>
     </message>
     <message>
         <location line="+92"/>
-        <location line="+973"/>
+        <location line="+974"/>
         <location line="+7"/>
         <location line="+8"/>
         <location line="+14"/>
@@ -5070,7 +5083,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Tracks und Routen</translation>
     </message>
     <message>
-        <location line="-1006"/>
+        <location line="-1007"/>
         <source>Info</source>
         <translation>Hinweis</translation>
     </message>
@@ -5080,7 +5093,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Wählen Sie zwei oder mehr Punkte, indem Sie auf die Karte tippen oder klicken. Die Route wird durch diese Ankerpunkte berechnet. Die Schaltfläche mit dem Häkchen berechnet die Route, die Schaltfläche mit dem Kreuz bricht die Routenberechnung ab.</translation>
     </message>
     <message>
-        <location line="+1004"/>
+        <location line="+1005"/>
         <source>Live tracking</source>
         <translation>Live-Tracking</translation>
     </message>

@@ -4,7 +4,7 @@
 <context>
     <name>AbstractRoutingProvider</name>
     <message numerus="yes">
-        <location filename="../../services/AbstractRoutingProvider.cpp" line="+32"/>
+        <location filename="../../services/AbstractRoutingProvider.cpp" line="+38"/>
         <source>The route of %1 has more than %n point(s).</source>
         <translation>
             <numerusform>The route of %1 has more than %n point.</numerusform>
