@@ -183,14 +183,19 @@ Window {
         var sized = size.width > 0 && size.height > 0
         width = sized ? size.width : 800
         height = sized ? size.height : 600
-        var position = GlobalSettings.mainWindowPosition
-        if (onSomeScreen(position.x, position.y, width, height)) {
-            x = position.x
-            y = position.y
-        } else {
-            // A place that no screen shows any more: the middle of the primary screen.
-            x = Screen.virtualX + Math.max(0, (Screen.width - width) / 2)
-            y = Screen.virtualY + Math.max(0, (Screen.height - height) / 2)
+        // The place is stored with the size. Without one the window manager
+        // places the window, its frame and title bar included; a place given
+        // here would be the content's, with the title bar above it.
+        if (sized) {
+            var position = GlobalSettings.mainWindowPosition
+            if (onSomeScreen(position.x, position.y, width, height)) {
+                x = position.x
+                y = position.y
+            } else {
+                // A place that no screen shows any more: the middle of the primary screen.
+                x = Screen.virtualX + Math.max(0, (Screen.width - width) / 2)
+                y = Screen.virtualY + Math.max(0, (Screen.height - height) / 2)
+            }
         }
         if (GlobalSettings.mainWindowMaximized)
             showMaximized()
