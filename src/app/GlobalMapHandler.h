@@ -910,13 +910,13 @@ private Q_SLOTS:
     void checkLivePollingState();
     void repopulateTrackCategoryLookupTable();
     void repopulateWaypointCategoryLookupTable();
+
+private:
     /**
      * After a language switch: the names given by default, "Undefined" and the
      * live services', in the new language; names given by the user stay.
      */
     void retranslateDefaultNames();
-
-private:
     /// Fills the lists from the database.
     void initializeData();
     /// The category model published as @p name, starting with the pseudo-category "Undefined".
