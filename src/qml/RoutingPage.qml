@@ -42,7 +42,8 @@ ManagerPage {
         label: qsTr("Routing providers") + GlobalSettings.emptyString
         section: qsTr("Routing") + GlobalSettings.emptyString
         onMenuTriggered: {
-            page.showView(providersView, page.entryPicked ? () => label : () => qsTr("Routing") + GlobalSettings.emptyString)
+            page.showView(providersView, page.entryPicked ? () => label
+                                                          : () => qsTr("Routing") + GlobalSettings.emptyString)
             page.entryPicked = true
         }
         Component.onCompleted: page.menuModel.prepend(providersEntry)
@@ -71,7 +72,8 @@ ManagerPage {
                 width: Math.min(parent.width, 300)
                 model: routingProviders
                 currentIndex: routingProviders.indexOf(page.currentProvider)
-                displayText: page.currentProvider ? page.currentProvider.getProviderName() + GlobalSettings.emptyString : ""
+                displayText: page.currentProvider ? page.currentProvider.getProviderName() + GlobalSettings.emptyString
+                                                  : ""
                 delegate: ItemDelegate {
                     id: providerRow
                     width: parent ? parent.width : 0

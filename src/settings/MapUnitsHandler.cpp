@@ -40,8 +40,9 @@ MapUnitsHandler::MapUnitsHandler(GlobalSettings *settings, QObject *parent)
         connect(settings, &GlobalSettings::mapUnitChanged, this, &MapUnitsHandler::mapUnitTypeChanged);
         // The units' names are translated: the scale bar names them in the new language.
         connect(settings, &GlobalSettings::languageChanged, this, [this] { updateScaleBar(m_scaleBarDistance); });
-    } else
+    } else {
         qWarning() << "MapUnitsHandler: no settings object, showing metric units";
+    }
 }
 
 MapUnitsHandler::~MapUnitsHandler() = default;
