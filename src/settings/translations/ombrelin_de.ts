@@ -2449,7 +2449,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>MapQuest-Höhendienst</translation>
     </message>
     <message>
-        <location line="+31"/>
+        <location line="+32"/>
         <source>No API key found. Please go to the MapQuest elevation settings and enter a valid API key.</source>
         <translation>Kein API-Schlüssel gefunden. Bitte geben Sie in den Einstellungen des MapQuest-Höhendienstes einen gültigen API-Schlüssel ein.</translation>
     </message>
@@ -2882,7 +2882,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>OpenStreetMap Nominatim (online)</translation>
     </message>
     <message numerus="yes">
-        <location line="+76"/>
+        <location line="+77"/>
         <source>The Nominatim server sent more than the %n result(s) asked for.</source>
         <translation>
             <numerusform>Der Nominatim-Server hat mehr als das %n angefragte Ergebnis gesandt.</numerusform>
@@ -3362,24 +3362,24 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     <name>RoutingPage</name>
     <message>
         <location filename="../../qml/RoutingPage.qml" line="+31"/>
-        <location line="+78"/>
+        <location line="+80"/>
         <source>Calculate route</source>
         <translation>Route berechnen</translation>
     </message>
     <message>
-        <location line="-77"/>
+        <location line="-79"/>
         <location line="+11"/>
-        <location line="+2"/>
+        <location line="+3"/>
         <source>Routing</source>
         <translation>Routing</translation>
     </message>
     <message>
-        <location line="-3"/>
+        <location line="-4"/>
         <source>Routing providers</source>
         <translation>Routing-Anbieter</translation>
     </message>
     <message>
-        <location line="+26"/>
+        <location line="+27"/>
         <source>Routing provider</source>
         <translation>Routing-Anbieter</translation>
     </message>
@@ -3689,7 +3689,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Sprache</translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location line="+17"/>
         <source>Units</source>
         <translation>Einheiten</translation>
     </message>
@@ -3709,7 +3709,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Nautisch</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+9"/>
         <source>Celsius</source>
         <translation>Celsius</translation>
     </message>
@@ -5073,7 +5073,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+92"/>
-        <location line="+974"/>
+        <location line="+981"/>
         <location line="+7"/>
         <location line="+8"/>
         <location line="+14"/>
@@ -5083,7 +5083,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Tracks und Routen</translation>
     </message>
     <message>
-        <location line="-1007"/>
+        <location line="-1014"/>
         <source>Info</source>
         <translation>Hinweis</translation>
     </message>
@@ -5093,7 +5093,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Wählen Sie zwei oder mehr Punkte, indem Sie auf die Karte tippen oder klicken. Die Route wird durch diese Ankerpunkte berechnet. Die Schaltfläche mit dem Häkchen berechnet die Route, die Schaltfläche mit dem Kreuz bricht die Routenberechnung ab.</translation>
     </message>
     <message>
-        <location line="+1005"/>
+        <location line="+1012"/>
         <source>Live tracking</source>
         <translation>Live-Tracking</translation>
     </message>
