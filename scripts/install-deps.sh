@@ -43,6 +43,9 @@ packages=(
   libxml2-utils tzdata
   # drives the real program's window from outside
   xdotool
+  # a real window manager, whose frame around the window and whose placement
+  # the window-place test checks, reading them with xwininfo and xprop
+  openbox x11-utils
   # the icon font of the window's buttons, compiled in with its CSS-named codepoints
   fonts-font-awesome
   # compares the window's screenshots with their goldens

@@ -120,6 +120,7 @@ GlobalMapHandler::GlobalMapHandler(GlobalSettings *settings, MapUnitsHandler *un
             &GlobalMapHandler::checkAndStartLiveTracking);
     connect(m_locationManager, &AbstractLocationManager::isRecordingChanged, this,
             &GlobalMapHandler::checkAndStartLiveTracking);
+    connect(m_settings, &GlobalSettings::languageChanged, this, &GlobalMapHandler::retranslateDefaultNames);
 }
 
 GlobalMapHandler::~GlobalMapHandler()
@@ -151,9 +152,26 @@ GlobalMapHandler::createCategoryModel(const char *name, const QString &undefined
 {
     auto *model = new QQmlObjectListModel<GenericDBCategory>(this);
     // Stands for "no category": never stored, never deleted.
-    model->append(new GenericDBCategory(tr("Undefined"), undefinedIcon, -1));
+    m_undefinedCategoryName = tr("Undefined");
+    model->append(new GenericDBCategory(m_undefinedCategoryName, undefinedIcon, -1));
     publish(name, model);
     return model;
+}
+
+void GlobalMapHandler::retranslateDefaultNames()
+{
+    const QString undefined = tr("Undefined");
+    for (const QQmlObjectListModel<GenericDBCategory> *model : {m_trackCategories, m_waypointCategories}) {
+        for (GenericDBCategory *category : model->toList()) {
+            if (category->dbRowId() < 0 && category->name() == m_undefinedCategoryName)
+                category->set_name(undefined);
+        }
+    }
+    m_undefinedCategoryName = undefined;
+    for (AbstractLiveTrackingService *service : m_liveTrackingServices->toList())
+        service->retranslateDefaultName();
+    for (AbstractLivePollingService *service : m_livePollingServices->toList())
+        service->retranslateDefaultName();
 }
 
 void GlobalMapHandler::publish(const char *name, QObject *object)

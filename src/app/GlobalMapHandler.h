@@ -912,6 +912,11 @@ private Q_SLOTS:
     void repopulateWaypointCategoryLookupTable();
 
 private:
+    /**
+     * After a language switch: the names given by default, "Undefined" and the
+     * live services', in the new language; names given by the user stay.
+     */
+    void retranslateDefaultNames();
     /// Fills the lists from the database.
     void initializeData();
     /// The category model published as @p name, starting with the pseudo-category "Undefined".
@@ -1034,6 +1039,8 @@ private:
     QQmlObjectListModel<GenericDBCategory> *m_waypointCategories = nullptr;
     QHash<qlonglong, GenericDBCategory *> m_trackCategoryLookup;
     QHash<qlonglong, GenericDBCategory *> m_waypointCategoryLookup;
+    /// The name the "Undefined" entries were given, in the language of that moment.
+    QString m_undefinedCategoryName;
     TrackManagerObject *m_trackManager = nullptr;
     QQmlObjectListModel<DrawingTrackPoint> *m_drawingTrackPoints = nullptr;
     /// The track being drawn; its point list holds the points of the list's entries.

@@ -13,6 +13,6 @@ LiveServiceList {
     saveService: function(service) { DatabaseManager.addLivePollingServiceParameters(service) }
     onOptionsRequested: {
         QmlSharedSingleton.selectedLivePollingService = service
-        managerPage.showView(service.getQmlOptionsPageUrl(), service.name, {managerPage: managerPage})
+        managerPage.showView(service.getQmlOptionsPageUrl(), () => service.name, {managerPage: managerPage})
     }
 }

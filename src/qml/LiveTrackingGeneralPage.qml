@@ -13,6 +13,6 @@ LiveServiceList {
     saveService: function(service) { DatabaseManager.addLiveTrackingServiceParameters(service) }
     onOptionsRequested: {
         QmlSharedSingleton.selectedLiveTrackingService = service
-        managerPage.showView(service.getQmlOptionsPageUrl(), service.name, {managerPage: managerPage})
+        managerPage.showView(service.getQmlOptionsPageUrl(), () => service.name, {managerPage: managerPage})
     }
 }

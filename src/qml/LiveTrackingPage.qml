@@ -18,14 +18,14 @@ ManagerPage {
         id: sendingEntry
         label: qsTr("Sending services") + GlobalSettings.emptyString
         section: qsTr("Live tracking") + GlobalSettings.emptyString
-        onMenuTriggered: page.showView(Qt.resolvedUrl("LiveTrackingGeneralPage.qml"), label, {managerPage: page})
+        onMenuTriggered: page.showView(Qt.resolvedUrl("LiveTrackingGeneralPage.qml"), () => label, {managerPage: page})
         Component.onCompleted: page.menuModel.prepend(sendingEntry)
     }
     BaseMenuItem {
         id: pollingEntry
         label: qsTr("Polling services") + GlobalSettings.emptyString
         section: qsTr("Live tracking") + GlobalSettings.emptyString
-        onMenuTriggered: page.showView(Qt.resolvedUrl("LivePollingGeneralPage.qml"), label, {managerPage: page})
+        onMenuTriggered: page.showView(Qt.resolvedUrl("LivePollingGeneralPage.qml"), () => label, {managerPage: page})
         Component.onCompleted: page.menuModel.prepend(pollingEntry)
     }
 }

@@ -34,7 +34,7 @@ ManagerPage {
         id: mapsEntry
         label: qsTr("Maps") + GlobalSettings.emptyString
         section: qsTr("Maps") + GlobalSettings.emptyString
-        onMenuTriggered: page.showView(mapList, label)
+        onMenuTriggered: page.showView(mapList, () => label)
         Component.onCompleted: page.menuModel.prepend(mapsEntry)
     }
     BaseMenuItem {
@@ -52,14 +52,14 @@ ManagerPage {
         id: addOnlineEntry
         label: qsTr("Add online map") + GlobalSettings.emptyString
         section: qsTr("Maps") + GlobalSettings.emptyString
-        onMenuTriggered: page.editMap(GlobalMapHandler.createNewEmptyOnlineMapFileObject(), label)
+        onMenuTriggered: page.editMap(GlobalMapHandler.createNewEmptyOnlineMapFileObject(), () => label)
         Component.onCompleted: page.menuModel.prepend(addOnlineEntry)
     }
     BaseMenuItem {
         id: addMultimapEntry
         label: qsTr("Add mapsforge multi-map") + GlobalSettings.emptyString
         section: qsTr("Maps") + GlobalSettings.emptyString
-        onMenuTriggered: page.editMap(GlobalMapHandler.createNewEmptyMapsforgeMultiFileObject(), label)
+        onMenuTriggered: page.editMap(GlobalMapHandler.createNewEmptyMapsforgeMultiFileObject(), () => label)
         Component.onCompleted: page.menuModel.prepend(addMultimapEntry)
     }
 
@@ -67,7 +67,7 @@ ManagerPage {
         id: mapCatalogueEntry
         label: qsTr("Mapsforge basic") + GlobalSettings.emptyString
         section: qsTr("Downloads") + GlobalSettings.emptyString
-        onMenuTriggered: page.showView(mapCatalogue, label)
+        onMenuTriggered: page.showView(mapCatalogue, () => label)
         Component.onCompleted: page.menuModel.prepend(mapCatalogueEntry)
     }
 
@@ -88,7 +88,7 @@ ManagerPage {
         id: mapsforgeServerEntry
         label: qsTr("Mapsforge advanced") + GlobalSettings.emptyString
         section: qsTr("Downloads") + GlobalSettings.emptyString
-        onMenuTriggered: page.showView(mapsforgeServer, label)
+        onMenuTriggered: page.showView(mapsforgeServer, () => label)
         Component.onCompleted: page.menuModel.prepend(mapsforgeServerEntry)
     }
 
@@ -105,7 +105,7 @@ ManagerPage {
         id: fileDownloadEntry
         label: qsTr("File download") + GlobalSettings.emptyString
         section: qsTr("Downloads") + GlobalSettings.emptyString
-        onMenuTriggered: page.showView(fileDownloadView, label)
+        onMenuTriggered: page.showView(fileDownloadView, () => label)
         Component.onCompleted: page.menuModel.prepend(fileDownloadEntry)
     }
 

@@ -25,35 +25,35 @@ ManagerPage {
         id: overlaysEntry
         label: qsTr("Overlays") + GlobalSettings.emptyString
         section: qsTr("Overlays") + GlobalSettings.emptyString
-        onMenuTriggered: page.showView(overlayList, label)
+        onMenuTriggered: page.showView(overlayList, () => label)
         Component.onCompleted: page.menuModel.prepend(overlaysEntry)
     }
     BaseMenuItem {
         id: importEntry
         label: qsTr("Import offline overlay") + GlobalSettings.emptyString
         section: qsTr("Overlays") + GlobalSettings.emptyString
-        onMenuTriggered: page.showView(importView, label)
+        onMenuTriggered: page.showView(importView, () => label)
         Component.onCompleted: page.menuModel.prepend(importEntry)
     }
     BaseMenuItem {
         id: catalogueEntry
         label: qsTr("Download overlays") + GlobalSettings.emptyString
         section: qsTr("Overlays") + GlobalSettings.emptyString
-        onMenuTriggered: page.showView(overlayCatalogue, label)
+        onMenuTriggered: page.showView(overlayCatalogue, () => label)
         Component.onCompleted: page.menuModel.prepend(catalogueEntry)
     }
     BaseMenuItem {
         id: fileDownloadEntry
         label: qsTr("File download") + GlobalSettings.emptyString
         section: qsTr("Overlays") + GlobalSettings.emptyString
-        onMenuTriggered: page.showView(fileDownloadView, label)
+        onMenuTriggered: page.showView(fileDownloadView, () => label)
         Component.onCompleted: page.menuModel.prepend(fileDownloadEntry)
     }
     BaseMenuItem {
         id: createEntry
         label: qsTr("Create overlay") + GlobalSettings.emptyString
         section: qsTr("Overlays") + GlobalSettings.emptyString
-        onMenuTriggered: page.showView(createView, label)
+        onMenuTriggered: page.showView(createView, () => label)
         Component.onCompleted: page.menuModel.prepend(createEntry)
     }
 

@@ -32,7 +32,7 @@ ManagerPage {
         section: qsTr("Routing") + GlobalSettings.emptyString
         visible: page.anchorTrack !== null && page.anchorTrack.isRoute
         onMenuTriggered: {
-            page.showView(calculateView, label)
+            page.showView(calculateView, () => label)
             page.entryPicked = true
         }
         Component.onCompleted: page.menuModel.prepend(calculateEntry)
@@ -42,7 +42,8 @@ ManagerPage {
         label: qsTr("Routing providers") + GlobalSettings.emptyString
         section: qsTr("Routing") + GlobalSettings.emptyString
         onMenuTriggered: {
-            page.showView(providersView, page.entryPicked ? label : qsTr("Routing") + GlobalSettings.emptyString)
+            page.showView(providersView, page.entryPicked ? () => label
+                                                          : () => qsTr("Routing") + GlobalSettings.emptyString)
             page.entryPicked = true
         }
         Component.onCompleted: page.menuModel.prepend(providersEntry)
@@ -71,11 +72,12 @@ ManagerPage {
                 width: Math.min(parent.width, 300)
                 model: routingProviders
                 currentIndex: routingProviders.indexOf(page.currentProvider)
-                displayText: page.currentProvider ? page.currentProvider.getProviderName() : ""
+                displayText: page.currentProvider ? page.currentProvider.getProviderName() + GlobalSettings.emptyString
+                                                  : ""
                 delegate: ItemDelegate {
                     id: providerRow
                     width: parent ? parent.width : 0
-                    text: model.qtObject.getProviderName()
+                    text: model.qtObject.getProviderName() + GlobalSettings.emptyString
                     contentItem: Text {
                         textFormat: Text.PlainText
                         text: providerRow.text

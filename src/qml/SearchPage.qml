@@ -42,14 +42,14 @@ ManagerPage {
         id: searchEntry
         label: qsTr("Search") + GlobalSettings.emptyString
         section: qsTr("Search") + GlobalSettings.emptyString
-        onMenuTriggered: page.showView(searchView, label)
+        onMenuTriggered: page.showView(searchView, () => label)
         Component.onCompleted: page.menuModel.prepend(searchEntry)
     }
     BaseMenuItem {
         id: providersEntry
         label: qsTr("Search providers") + GlobalSettings.emptyString
         section: qsTr("Search") + GlobalSettings.emptyString
-        onMenuTriggered: page.showView(providersView, label)
+        onMenuTriggered: page.showView(providersView, () => label)
         Component.onCompleted: page.menuModel.prepend(providersEntry)
     }
 

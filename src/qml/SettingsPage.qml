@@ -11,35 +11,35 @@ ManagerPage {
         id: generalEntry
         label: qsTr("General") + GlobalSettings.emptyString
         section: qsTr("Settings") + GlobalSettings.emptyString
-        onMenuTriggered: page.showView(generalView, label)
+        onMenuTriggered: page.showView(generalView, () => label)
         Component.onCompleted: page.menuModel.prepend(generalEntry)
     }
     BaseMenuItem {
         id: elevationEntry
         label: qsTr("Elevation data") + GlobalSettings.emptyString
         section: qsTr("Settings") + GlobalSettings.emptyString
-        onMenuTriggered: page.showView(elevationView, label)
+        onMenuTriggered: page.showView(elevationView, () => label)
         Component.onCompleted: page.menuModel.prepend(elevationEntry)
     }
     BaseMenuItem {
         id: trackSettingsEntry
         label: qsTr("Tracks and Routes") + GlobalSettings.emptyString
         section: qsTr("Tracks and waypoints") + GlobalSettings.emptyString
-        onMenuTriggered: page.showView(Qt.resolvedUrl("pages/TrackSettingsPage.qml"), label)
+        onMenuTriggered: page.showView(Qt.resolvedUrl("pages/TrackSettingsPage.qml"), () => label)
         Component.onCompleted: page.menuModel.prepend(trackSettingsEntry)
     }
     BaseMenuItem {
         id: waypointSettingsEntry
         label: qsTr("Waypoints") + GlobalSettings.emptyString
         section: qsTr("Tracks and waypoints") + GlobalSettings.emptyString
-        onMenuTriggered: page.showView(Qt.resolvedUrl("pages/WaypointSettingsPage.qml"), label)
+        onMenuTriggered: page.showView(Qt.resolvedUrl("pages/WaypointSettingsPage.qml"), () => label)
         Component.onCompleted: page.menuModel.prepend(waypointSettingsEntry)
     }
     BaseMenuItem {
         id: trackCategoriesEntry
         label: qsTr("Edit track categories") + GlobalSettings.emptyString
         section: qsTr("Tracks and waypoints") + GlobalSettings.emptyString
-        onMenuTriggered: page.showView(Qt.resolvedUrl("pages/CategoriesPage.qml"), label,
+        onMenuTriggered: page.showView(Qt.resolvedUrl("pages/CategoriesPage.qml"), () => label,
                                        {page: page, categoryType: 1})
         Component.onCompleted: page.menuModel.prepend(trackCategoriesEntry)
     }
@@ -47,7 +47,7 @@ ManagerPage {
         id: waypointCategoriesEntry
         label: qsTr("Edit waypoint categories") + GlobalSettings.emptyString
         section: qsTr("Tracks and waypoints") + GlobalSettings.emptyString
-        onMenuTriggered: page.showView(Qt.resolvedUrl("pages/CategoriesPage.qml"), label,
+        onMenuTriggered: page.showView(Qt.resolvedUrl("pages/CategoriesPage.qml"), () => label,
                                        {page: page, categoryType: 0})
         Component.onCompleted: page.menuModel.prepend(waypointCategoriesEntry)
     }
@@ -55,49 +55,49 @@ ManagerPage {
         id: liveTrackingSettingsEntry
         label: qsTr("Live tracking") + GlobalSettings.emptyString
         section: qsTr("Tracks and waypoints") + GlobalSettings.emptyString
-        onMenuTriggered: page.showView(liveTrackingSettingsView, label)
+        onMenuTriggered: page.showView(liveTrackingSettingsView, () => label)
         Component.onCompleted: page.menuModel.prepend(liveTrackingSettingsEntry)
     }
     BaseMenuItem {
         id: mapSettingsEntry
         label: qsTr("Map settings") + GlobalSettings.emptyString
         section: qsTr("Maps") + GlobalSettings.emptyString
-        onMenuTriggered: page.showView(mapSettingsView, label)
+        onMenuTriggered: page.showView(mapSettingsView, () => label)
         Component.onCompleted: page.menuModel.prepend(mapSettingsEntry)
     }
     BaseMenuItem {
         id: mapsforgeEntry
         label: qsTr("Mapsforge") + GlobalSettings.emptyString
         section: qsTr("Maps") + GlobalSettings.emptyString
-        onMenuTriggered: page.showView(Qt.resolvedUrl("pages/MapsforgeSettingsPage.qml"), label)
+        onMenuTriggered: page.showView(Qt.resolvedUrl("pages/MapsforgeSettingsPage.qml"), () => label)
         Component.onCompleted: page.menuModel.prepend(mapsforgeEntry)
     }
     BaseMenuItem {
         id: hillshadingEntry
         label: qsTr("Offline hillshading") + GlobalSettings.emptyString
         section: qsTr("Maps") + GlobalSettings.emptyString
-        onMenuTriggered: page.showView(hillshadingView, label)
+        onMenuTriggered: page.showView(hillshadingView, () => label)
         Component.onCompleted: page.menuModel.prepend(hillshadingEntry)
     }
     BaseMenuItem {
         id: map3DEntry
         label: qsTr("3D view") + GlobalSettings.emptyString
         section: qsTr("Maps") + GlobalSettings.emptyString
-        onMenuTriggered: page.showView(map3DView, label)
+        onMenuTriggered: page.showView(map3DView, () => label)
         Component.onCompleted: page.menuModel.prepend(map3DEntry)
     }
     BaseMenuItem {
         id: gpsEntry
         label: qsTr("GPS settings") + GlobalSettings.emptyString
         section: qsTr("Track recording") + GlobalSettings.emptyString
-        onMenuTriggered: page.showView(gpsView, label)
+        onMenuTriggered: page.showView(gpsView, () => label)
         Component.onCompleted: page.menuModel.prepend(gpsEntry)
     }
     BaseMenuItem {
         id: tripComputerEntry
         label: qsTr("Trip computer") + GlobalSettings.emptyString
         section: qsTr("Track recording") + GlobalSettings.emptyString
-        onMenuTriggered: page.showView(tripComputerView, label)
+        onMenuTriggered: page.showView(tripComputerView, () => label)
         Component.onCompleted: page.menuModel.prepend(tripComputerEntry)
     }
     BaseMenuItem {
@@ -105,14 +105,14 @@ ManagerPage {
         label: qsTr("Bluetooth devices") + GlobalSettings.emptyString
         section: qsTr("Track recording") + GlobalSettings.emptyString
         visible: GlobalSettings.supportsBluetooth
-        onMenuTriggered: page.showView("qrc:/qml/pages/BluetoothDevicesPage.qml", label)
+        onMenuTriggered: page.showView("qrc:/qml/pages/BluetoothDevicesPage.qml", () => label)
         Component.onCompleted: page.menuModel.prepend(bluetoothEntry)
     }
     BaseMenuItem {
         id: miscEntry
         label: qsTr("Misc") + GlobalSettings.emptyString
         section: qsTr("Track recording") + GlobalSettings.emptyString
-        onMenuTriggered: page.showView(miscView, label)
+        onMenuTriggered: page.showView(miscView, () => label)
         Component.onCompleted: page.menuModel.prepend(miscEntry)
     }
 
@@ -198,7 +198,9 @@ ManagerPage {
                 width: parent.width
                 model: [qsTr("Metric") + GlobalSettings.emptyString, qsTr("Imperial") + GlobalSettings.emptyString,
                         qsTr("Nautic") + GlobalSettings.emptyString]
-                currentIndex: GlobalSettings.mapUnit
+                // As in the language box: a language switch replaces the model,
+                // which resets the current entry, so the binding reads the model.
+                currentIndex: model.length > 0 ? GlobalSettings.mapUnit : -1
                 onActivated: GlobalSettings.mapUnit = index
             }
             ComboBox {

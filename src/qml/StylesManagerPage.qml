@@ -15,7 +15,7 @@ ManagerPage {
         id: stylesEntry
         label: qsTr("Styles") + GlobalSettings.emptyString
         section: qsTr("Styles") + GlobalSettings.emptyString
-        onMenuTriggered: page.showView(styleList, label)
+        onMenuTriggered: page.showView(styleList, () => label)
         Component.onCompleted: page.menuModel.prepend(stylesEntry)
     }
     BaseMenuItem {
@@ -33,7 +33,7 @@ ManagerPage {
         id: downloadEntry
         label: qsTr("Download styles") + GlobalSettings.emptyString
         section: qsTr("Styles") + GlobalSettings.emptyString
-        onMenuTriggered: page.showView(styleCatalogue, label)
+        onMenuTriggered: page.showView(styleCatalogue, () => label)
         Component.onCompleted: page.menuModel.prepend(downloadEntry)
     }
 

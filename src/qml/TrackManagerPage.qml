@@ -69,7 +69,7 @@ ManagerPage {
         id: listEntry
         label: qsTr("Track manager") + GlobalSettings.emptyString
         section: qsTr("Tracks and routes") + GlobalSettings.emptyString
-        onMenuTriggered: page.showSubPage("TrackListView.qml", label)
+        onMenuTriggered: page.showSubPage("TrackListView.qml", () => label)
         Component.onCompleted: page.menuModel.prepend(listEntry)
     }
     BaseMenuItem {
@@ -86,21 +86,21 @@ ManagerPage {
         id: newTrackEntry
         label: qsTr("New empty track") + GlobalSettings.emptyString
         section: qsTr("Tracks and routes") + GlobalSettings.emptyString
-        onMenuTriggered: page.editTrack(gpsTracks.createNewEmptyTrack(), label)
+        onMenuTriggered: page.editTrack(gpsTracks.createNewEmptyTrack(), () => label)
         Component.onCompleted: page.menuModel.prepend(newTrackEntry)
     }
     BaseMenuItem {
         id: sortEntry
         label: qsTr("Sort") + GlobalSettings.emptyString
         section: qsTr("Filter and search") + GlobalSettings.emptyString
-        onMenuTriggered: page.showSubPage("TrackSortView.qml", label)
+        onMenuTriggered: page.showSubPage("TrackSortView.qml", () => label)
         Component.onCompleted: page.menuModel.prepend(sortEntry)
     }
     BaseMenuItem {
         id: filterEntry
         label: qsTr("Filter and search") + GlobalSettings.emptyString
         section: qsTr("Filter and search") + GlobalSettings.emptyString
-        onMenuTriggered: page.showSubPage("TrackFilterView.qml", label)
+        onMenuTriggered: page.showSubPage("TrackFilterView.qml", () => label)
         Component.onCompleted: page.menuModel.prepend(filterEntry)
     }
     BaseMenuItem {
@@ -108,7 +108,7 @@ ManagerPage {
         label: qsTr("Export") + GlobalSettings.emptyString
         section: qsTr("Misc") + GlobalSettings.emptyString
         visible: page.checkedVisibleCount > 0
-        onMenuTriggered: page.showSubPage("TrackExportView.qml", label)
+        onMenuTriggered: page.showSubPage("TrackExportView.qml", () => label)
         Component.onCompleted: page.menuModel.prepend(exportEntry)
     }
     BaseMenuItem {
@@ -131,7 +131,7 @@ ManagerPage {
         label: qsTr("Combine tracks") + GlobalSettings.emptyString
         section: qsTr("Misc") + GlobalSettings.emptyString
         visible: page.checkedVisibleCount > 1
-        onMenuTriggered: page.showSubPage("TrackCombineView.qml", label)
+        onMenuTriggered: page.showSubPage("TrackCombineView.qml", () => label)
         Component.onCompleted: page.menuModel.prepend(combineEntry)
     }
 

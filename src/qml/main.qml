@@ -187,14 +187,19 @@ Window {
         var sized = size.width > 0 && size.height > 0
         width = sized ? size.width : 800
         height = sized ? size.height : 600
-        var position = GlobalSettings.mainWindowPosition
-        if (onSomeScreen(position.x, position.y, width, height)) {
-            x = position.x
-            y = position.y
-        } else {
-            // A place that no screen shows any more: the middle of the primary screen.
-            x = Screen.virtualX + Math.max(0, (Screen.width - width) / 2)
-            y = Screen.virtualY + Math.max(0, (Screen.height - height) / 2)
+        // The place is stored with the size. Without one the window manager
+        // places the window, its frame and title bar included; a place given
+        // here would be the content's, with the title bar above it.
+        if (sized) {
+            var position = GlobalSettings.mainWindowPosition
+            if (onSomeScreen(position.x, position.y, width, height)) {
+                x = position.x
+                y = position.y
+            } else {
+                // A place that no screen shows any more: the middle of the primary screen.
+                x = Screen.virtualX + Math.max(0, (Screen.width - width) / 2)
+                y = Screen.virtualY + Math.max(0, (Screen.height - height) / 2)
+            }
         }
         if (GlobalSettings.mainWindowMaximized)
             showMaximized()
@@ -639,13 +644,20 @@ Window {
                     coordinate: LocationManager.lastPosition
                     anchorPoint.x: directionImage.width / 2
                     anchorPoint.y: directionImage.height / 2
-                    sourceItem: Image {
-                        id: directionImage
-                        source: GlobalSettings.convertIconPathToFullPath(GlobalSettings.directionMarkerIcon)
-                        width: GlobalSettings.directionMarkerIconSize
-                        height: GlobalSettings.directionMarkerIconSize
-                        fillMode: Image.PreserveAspectFit
-                        rotation: LocationManager.heading
+                    // The map item turns its source item about the item's top left
+                    // corner: the picture turns inside it, about its own middle,
+                    // which the anchor puts on the position.
+                    sourceItem: Item {
+                        width: directionImage.width
+                        height: directionImage.height
+                        Image {
+                            id: directionImage
+                            source: GlobalSettings.convertIconPathToFullPath(GlobalSettings.directionMarkerIcon)
+                            width: GlobalSettings.directionMarkerIconSize
+                            height: GlobalSettings.directionMarkerIconSize
+                            fillMode: Image.PreserveAspectFit
+                            rotation: LocationManager.heading
+                        }
                     }
                 }
 
@@ -761,8 +773,9 @@ Window {
             anchors.bottom: centerCross.top
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
-            text: mainWindow.measuredDistance < 0 ? "-"
-                                                  : MapUnitsHandler.getStringForDistance(Math.floor(mainWindow.measuredDistance))
+            text: (mainWindow.measuredDistance < 0 ? "-"
+                                                   : MapUnitsHandler.getStringForDistance(Math.floor(mainWindow.measuredDistance)))
+                  + GlobalSettings.emptyString
             font.pixelSize: 14
             font.bold: true
             color: "black"

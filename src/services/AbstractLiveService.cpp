@@ -2,6 +2,8 @@
 
 #include <PropertyAssign.h>
 
+#include <QCoreApplication>
+
 AbstractLiveService::AbstractLiveService(const QString &serviceId, QObject *parent)
     : QObject(parent)
     , m_serviceId(serviceId)
@@ -11,6 +13,22 @@ AbstractLiveService::AbstractLiveService(const QString &serviceId, QObject *pare
 unsigned int AbstractLiveService::hash() const
 {
     return identifierHash(m_serviceId);
+}
+
+void AbstractLiveService::setDefaultName(const char *source)
+{
+    m_defaultNameSource = source;
+    m_defaultNameContext = metaObject()->className();
+    m_defaultName = QCoreApplication::translate(m_defaultNameContext, source);
+    set_name(m_defaultName);
+}
+
+void AbstractLiveService::retranslateDefaultName()
+{
+    if (!m_defaultNameSource || m_name != m_defaultName)
+        return;
+    m_defaultName = QCoreApplication::translate(m_defaultNameContext, m_defaultNameSource);
+    set_name(m_defaultName);
 }
 
 bool AbstractLiveService::set_name(const QString &name)
@@ -30,8 +48,11 @@ bool AbstractLiveService::set_minInterval(int minInterval)
 
 void AbstractLiveService::applyNameAndInterval(const QHash<QString, QString> &options)
 {
-    if (options.contains(QStringLiteral("name")))
+    if (options.contains(QStringLiteral("name"))) {
+        // A stored name is the user's, in whatever language it was stored.
+        m_defaultNameSource = nullptr;
         set_name(options.value(QStringLiteral("name")));
+    }
     if (options.contains(QStringLiteral("minInterval")))
         set_minInterval(options.value(QStringLiteral("minInterval")).toInt());
 }

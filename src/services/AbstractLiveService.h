@@ -33,6 +33,13 @@ public:
     /// The low 32 bits of the string hash of the service's fixed identifier.
     unsigned int hash() const override;
 
+    /**
+     * After a language switch: the name given by setDefaultName() in the
+     * language installed now, unless the service was named otherwise since
+     * (by the user or by its stored options).
+     */
+    void retranslateDefaultName();
+
 public Q_SLOTS:
     bool set_name(const QString &name);
     bool set_isEnabled(bool isEnabled);
@@ -47,6 +54,9 @@ protected:
     /// @p serviceId is the fixed text hash() is computed from. Disabled, 60 s.
     explicit AbstractLiveService(const QString &serviceId, QObject *parent = nullptr);
 
+    /// Names the service with the translation of @p source (marked with QT_TR_NOOP) in the context of its class.
+    void setDefaultName(const char *source);
+
     /// Applies "name" and "minInterval" (a decimal number; other text gives 0) where present.
     void applyNameAndInterval(const QHash<QString, QString> &options);
     /// Applies "enabled" (true exactly for "true") where present.
@@ -56,6 +66,10 @@ protected:
 
 private:
     QString m_name;
+    /// The source and context of the default name, and the name they gave; no source once named otherwise.
+    const char *m_defaultNameSource = nullptr;
+    const char *m_defaultNameContext = nullptr;
+    QString m_defaultName;
     bool m_isEnabled = false;
     int m_minInterval = 60;
     const QString m_serviceId;

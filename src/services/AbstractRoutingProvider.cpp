@@ -3,6 +3,7 @@
 #include <TrackPoint.h>
 #include <TrackSegment.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QtDebug>
 
@@ -22,14 +23,19 @@ unsigned int AbstractRoutingProvider::hash() const
 
 bool AbstractRoutingProvider::compare_name_asc(const AbstractRoutingProvider *a, const AbstractRoutingProvider *b)
 {
-    return a->m_name < b->m_name;
+    return a->getProviderName() < b->getProviderName();
+}
+
+QString AbstractRoutingProvider::getProviderName() const
+{
+    return QCoreApplication::translate(metaObject()->className(), m_name.toUtf8().constData());
 }
 
 void AbstractRoutingProvider::finishWithRoute(const QList<QGeoCoordinate> &route)
 {
     // Each point becomes a track point, is measured and drawn on the map.
     if (route.size() > maxRoutePoints) {
-        refuseRoute(tr("The route of %1 has more than %n point(s).", "", maxRoutePoints).arg(m_name),
+        refuseRoute(tr("The route of %1 has more than %n point(s).", "", maxRoutePoints).arg(getProviderName()),
                     QStringLiteral("%1 points").arg(route.size()));
         return;
     }

@@ -32,7 +32,12 @@ class AbstractRoutingProvider : public QObject, public DatabaseParameterInterfac
     Q_INTERFACES(DatabaseParameterInterface CancelableProcess)
 
 public:
-    /// @p name is the translated display name, @p identifier the fixed text hash() is computed from.
+    /**
+     * @p name is the display name's source text, marked with QT_TR_NOOP in the
+     * subclass and translated in its context whenever it is read, so that it
+     * follows a language switch; @p identifier is the fixed text hash() is
+     * computed from.
+     */
     AbstractRoutingProvider(const QString &name, const QString &identifier, bool requiresOnlineAccess,
                             QObject *parent = nullptr);
 
@@ -44,7 +49,8 @@ public:
     /// Releases what the provider holds before another provider becomes current.
     Q_INVOKABLE virtual void deinitialize() {}
 
-    Q_INVOKABLE QString getProviderName() const { return m_name; }
+    /// The display name, translated in the language installed now.
+    Q_INVOKABLE QString getProviderName() const;
     Q_INVOKABLE bool requiresOnlineAccess() const { return m_requiresOnlineAccess; }
 
     /// The most points a route may have: one every 100 m over 10,000 km.

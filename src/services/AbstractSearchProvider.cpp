@@ -1,5 +1,7 @@
 #include "AbstractSearchProvider.h"
 
+#include <QCoreApplication>
+
 AbstractSearchProvider::AbstractSearchProvider(const QString &name, const QString &identifier,
                                                bool requiresOnlineAccess, QObject *parent)
     : QObject(parent)
@@ -16,5 +18,10 @@ unsigned int AbstractSearchProvider::hash() const
 
 bool AbstractSearchProvider::compare_name_asc(const AbstractSearchProvider *a, const AbstractSearchProvider *b)
 {
-    return a->m_name < b->m_name;
+    return a->getProviderName() < b->getProviderName();
+}
+
+QString AbstractSearchProvider::getProviderName() const
+{
+    return QCoreApplication::translate(metaObject()->className(), m_name.toUtf8().constData());
 }

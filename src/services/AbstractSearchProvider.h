@@ -32,7 +32,9 @@ public:
     enum RequestKind { SearchRequest = 0, WhatIsHereRequest = 1 };
 
     /**
-     * @p name is the translated name shown in the provider list, @p identifier
+     * @p name is the source text of the name shown in the provider list,
+     * marked with QT_TR_NOOP in the subclass and translated in its context
+     * whenever it is read, so that it follows a language switch; @p identifier
      * the fixed text hash() is computed from.
      */
     AbstractSearchProvider(const QString &name, const QString &identifier, bool requiresOnlineAccess,
@@ -57,7 +59,8 @@ public:
     /// Releases what the provider holds before another provider becomes current.
     Q_INVOKABLE virtual void deinitialize() {}
 
-    Q_INVOKABLE QString getProviderName() const { return m_name; }
+    /// The display name, translated in the language installed now.
+    Q_INVOKABLE QString getProviderName() const;
     Q_INVOKABLE bool requiresOnlineAccess() const { return m_requiresOnlineAccess; }
 
     /// Whether @p a's name sorts before @p b's, case-sensitively.

@@ -24,7 +24,7 @@ QByteArray queryItem(const char *key, const QString &value)
 GpsiesLiveTrackingService::GpsiesLiveTrackingService(GlobalSettings *settings, QObject *parent)
     : AbstractLiveTrackingService(QStringLiteral("livetracking_gpsies"), settings, parent)
 {
-    set_name(tr("GPSies live tracking"));
+    setDefaultName(QT_TR_NOOP("GPSies live tracking"));
     m_pin = SecretStore().value(pinKey());
 }
 

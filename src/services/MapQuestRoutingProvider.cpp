@@ -56,7 +56,7 @@ const FlagOption FlagOptions[] = {
 } // namespace
 
 MapQuestRoutingProvider::MapQuestRoutingProvider(QObject *parent)
-    : AbstractOnlineRoutingProvider(tr("MapQuest routing"), QStringLiteral("mapquest_routing"), parent)
+    : AbstractOnlineRoutingProvider(QT_TR_NOOP("MapQuest routing"), QStringLiteral("mapquest_routing"), parent)
 {
 }
 

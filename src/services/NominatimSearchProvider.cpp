@@ -56,7 +56,8 @@ QString parseErrorMessage()
 } // namespace
 
 NominatimSearchProvider::NominatimSearchProvider(QObject *parent)
-    : AbstractOnlineSearchProvider(tr("OpenStreetMap Nominatim (online)"), QStringLiteral("osm_nominatim"), parent)
+    : AbstractOnlineSearchProvider(QT_TR_NOOP("OpenStreetMap Nominatim (online)"), QStringLiteral("osm_nominatim"),
+                                   parent)
     , m_userAgent(DefaultUserAgent)
 {
 }

@@ -12,7 +12,7 @@
 #include <QNetworkRequest>
 
 OSRMRoutingProvider::OSRMRoutingProvider(QObject *parent)
-    : AbstractOnlineRoutingProvider(tr("OSRM project"), QStringLiteral("osrm_project"), parent)
+    : AbstractOnlineRoutingProvider(QT_TR_NOOP("OSRM project"), QStringLiteral("osrm_project"), parent)
 {
     qRegisterMetaType<QList<QGeoCoordinate>>();
 }

@@ -19,7 +19,7 @@ OnlineLivePollingService::OnlineLivePollingService(QObject *parent)
     : AbstractLivePollingService(QStringLiteral("polling_livepollingservice"), parent)
     , m_url(defaultUrl())
 {
-    set_name(tr("Custom polling service."));
+    setDefaultName(QT_TR_NOOP("Custom polling service."));
 }
 
 QString OnlineLivePollingService::getQmlOptionsPageUrl()

@@ -10,7 +10,7 @@
 OnlineLiveTrackingService::OnlineLiveTrackingService(GlobalSettings *settings, QObject *parent)
     : AbstractLiveTrackingService(QStringLiteral("livetrackingservice_general"), settings, parent)
 {
-    set_name(tr("Custom tracking service"));
+    setDefaultName(QT_TR_NOOP("Custom tracking service"));
     m_url = defaultUrl();
 }
 

@@ -36,10 +36,13 @@ MapUnitsHandler::MapUnitsHandler(GlobalSettings *settings, QObject *parent)
     , m_settings(settings)
 {
     m_unitAdapter = createAdapterForCurrentUnitSetting();
-    if (settings)
+    if (settings) {
         connect(settings, &GlobalSettings::mapUnitChanged, this, &MapUnitsHandler::mapUnitTypeChanged);
-    else
+        // The units' names are translated: the scale bar names them in the new language.
+        connect(settings, &GlobalSettings::languageChanged, this, [this] { updateScaleBar(m_scaleBarDistance); });
+    } else {
         qWarning() << "MapUnitsHandler: no settings object, showing metric units";
+    }
 }
 
 MapUnitsHandler::~MapUnitsHandler() = default;

@@ -17,9 +17,9 @@ class GlobalSettings;
  * bar. Published to QML as the context property "MapUnitsHandler".
  *
  * The distance unit system follows the setting mapUnit as soon as it changes,
- * the scale bar with it; the temperature unit is read from the settings on
- * each call. Texts use a
- * point as decimal separator whatever the locale.
+ * the scale bar with it, and the scale bar's unit name follows a language
+ * switch; the temperature unit is read from the settings on each call. Texts
+ * use a point as decimal separator whatever the locale.
  */
 class MapUnitsHandler : public QObject
 {

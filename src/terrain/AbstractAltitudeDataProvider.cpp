@@ -1,5 +1,6 @@
 #include "AbstractAltitudeDataProvider.h"
 
+#include <QCoreApplication>
 #include <QMetaType>
 
 AbstractAltitudeDataProvider::AbstractAltitudeDataProvider(const QString &name, const QString &identifier,
@@ -26,7 +27,12 @@ unsigned int AbstractAltitudeDataProvider::hash() const
 bool AbstractAltitudeDataProvider::compare_name_asc(const AbstractAltitudeDataProvider *a,
                                                     const AbstractAltitudeDataProvider *b)
 {
-    return a->m_name < b->m_name;
+    return a->getProviderName() < b->getProviderName();
+}
+
+QString AbstractAltitudeDataProvider::getProviderName() const
+{
+    return QCoreApplication::translate(metaObject()->className(), m_name.toUtf8().constData());
 }
 
 void AbstractAltitudeDataProvider::answerError(const QString &error)

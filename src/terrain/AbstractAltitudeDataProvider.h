@@ -34,7 +34,12 @@ public:
     /// The height of a point for which there is none.
     static constexpr float NoHeight = -20000.0f;
 
-    /// @p name is the translated display name, @p identifier the fixed text hash() is computed from.
+    /**
+     * @p name is the display name's source text, marked with QT_TR_NOOP in the
+     * subclass and translated in its context whenever it is read, so that it
+     * follows a language switch; @p identifier is the fixed text hash() is
+     * computed from.
+     */
     AbstractAltitudeDataProvider(const QString &name, const QString &identifier, bool requiresOnlineAccess,
                                  QObject *parent = nullptr);
 
@@ -51,7 +56,8 @@ public:
     unsigned int hash() const override;
     Q_INVOKABLE QString getQmlOptionsPageUrl() override { return QString(); }
 
-    Q_INVOKABLE QString getProviderName() const { return m_name; }
+    /// The display name, translated in the language installed now.
+    Q_INVOKABLE QString getProviderName() const;
     Q_INVOKABLE bool requiresOnlineAccess() const { return m_requiresOnlineAccess; }
 
     /// Whether @p a's name sorts before @p b's, case-sensitively.

@@ -19,7 +19,8 @@ const QString ApiKeyOption = QStringLiteral("APIKey");
 } // namespace
 
 MapQuestAltitudeProvider::MapQuestAltitudeProvider(QObject *parent)
-    : AbstractOnlineAltitudeProvider(tr("MapQuest elevation service"), QStringLiteral("mapquest_elevation"), parent)
+    : AbstractOnlineAltitudeProvider(QT_TR_NOOP("MapQuest elevation service"), QStringLiteral("mapquest_elevation"),
+                                     parent)
 {
 }
 

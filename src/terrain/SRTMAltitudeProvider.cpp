@@ -27,7 +27,7 @@ const QString IgnoreMissingOption = QStringLiteral("srtm_ignore_missing");
 } // namespace
 
 SRTMAltitudeProvider::SRTMAltitudeProvider(const QString &folder, QObject *parent)
-    : AbstractAltitudeDataProvider(tr("SRTM offline"), QStringLiteral("srtm_offline"), false, parent)
+    : AbstractAltitudeDataProvider(QT_TR_NOOP("SRTM offline"), QStringLiteral("srtm_offline"), false, parent)
     , m_folder(folder)
 {
     // Another provider of the folder may fetch a file this one waits for.

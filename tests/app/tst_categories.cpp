@@ -10,6 +10,7 @@
 
 #include <QQmlComponent>
 #include <QQmlContext>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,6 +46,7 @@ private Q_SLOTS:
     void waypointCategoriesReevaluateIcons_data();
     void waypointCategoriesReevaluateIcons();
     void undefinedIsNeverStored();
+    void undefinedFollowsTheLanguageUntilRenamed();
     void iconsAreKeptInStoredForm();
     void lookupsFallBackToUndefined();
     void lookupsWithoutStoredCategories();
@@ -163,6 +165,24 @@ void TestCategories::undefinedIsNeverStored()
     handler().deleteGenericDBCategory(trackUndefined);
     handler().deleteGenericDBCategory(nullptr);
     QCOMPARE(trackCategories()->at(0), trackUndefined);
+}
+
+void TestCategories::undefinedFollowsTheLanguageUntilRenamed()
+{
+    GlobalSettings *settings = GlobalSettings::getInstance();
+    GenericDBCategory *trackUndefined = handler().getTrackCategoryForId(-1);
+    GenericDBCategory *waypointUndefined = handler().getWaypointCategoryForId(-1);
+    QCOMPARE(waypointUndefined->name(), QStringLiteral("Undefined"));
+    handler().saveGenericDBCategory(QStringLiteral("No activity"), QString(), 1, trackUndefined);
+
+    // The system's language again for the tests that follow, whatever happens here.
+    const auto systemLanguage = qScopeGuard([settings] { settings->selectLanguage(QString()); });
+    settings->selectLanguage(QStringLiteral("de"));
+    QCOMPARE(waypointUndefined->name(), QStringLiteral("Undefiniert"));
+    QCOMPARE(trackUndefined->name(), QStringLiteral("No activity"));
+    settings->selectLanguage(QString());
+    QCOMPARE(waypointUndefined->name(), QStringLiteral("Undefined"));
+    QCOMPARE(trackUndefined->name(), QStringLiteral("No activity"));
 }
 
 void TestCategories::iconsAreKeptInStoredForm()

@@ -19,6 +19,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -59,6 +60,7 @@ private Q_SLOTS:
     void onlyWebAddressesAreSent_data();
     void onlyWebAddressesAreSent();
     void options();
+    void defaultNamesFollowTheLanguageUntilNamed();
     void offlineQueue();
     void stopAndRestartDropQueuedRequests();
     void pinStaysSecret();
@@ -287,6 +289,37 @@ void TestLiveTracking::options()
     QCOMPARE(gpsies.isEnabled(), false);
     QCOMPARE(gpsies.secretOptionKeysHeldElsewhere(), QStringList{"pin"});
     QVERIFY(gpsies.set_pin(QString()));
+}
+
+void TestLiveTracking::defaultNamesFollowTheLanguageUntilNamed()
+{
+    GlobalSettings *settings = GlobalSettings::getInstance();
+    // The system's language again for the tests that follow, whatever happens here.
+    const auto systemLanguage = qScopeGuard([settings] { settings->selectLanguage(QString()); });
+    settings->selectLanguage(QStringLiteral("en"));
+    OnlineLiveTrackingService unnamed(settings);
+    GpsiesLiveTrackingService gpsies(settings);
+    OnlineLiveTrackingService renamed(settings);
+    renamed.set_name(QStringLiteral("Mein Tracker"));
+    // Stored under the default name of its day: the user's name from then on.
+    OnlineLiveTrackingService stored(settings);
+    stored.setOptions({{"name", "Custom tracking service"}});
+    const QList<AbstractLiveService *> services = {&unnamed, &gpsies, &renamed, &stored};
+    const auto names = [&services] {
+        QStringList names;
+        for (AbstractLiveService *service : services) {
+            service->retranslateDefaultName();
+            names << service->name();
+        }
+        return names;
+    };
+
+    settings->selectLanguage(QStringLiteral("de"));
+    QCOMPARE(names(), (QStringList{"Eigener Tracking-Dienst", "GPSies Live-Tracking", "Mein Tracker",
+                                   "Custom tracking service"}));
+    settings->selectLanguage(QStringLiteral("en"));
+    QCOMPARE(names(), (QStringList{"Custom tracking service", "GPSies live tracking", "Mein Tracker",
+                                   "Custom tracking service"}));
 }
 
 void TestLiveTracking::offlineQueue()

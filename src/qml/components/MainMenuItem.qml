@@ -21,13 +21,17 @@ Rectangle {
 
     color: GlobalAppStyle.backgroundColor
 
-    // Whether an entry of the section @p name shows.
-    function sectionShows(name) {
+    // Whether an entry of the group that starts in @p row shows: consecutive
+    // entries with the same section form one group.
+    function groupShows(row) {
         if (!panel.model)
             return false
-        for (var row = 0; row < panel.model.count; ++row) {
+        var section = panel.model.get(row).section
+        for (; row < panel.model.count; ++row) {
             var entry = panel.model.get(row)
-            if (entry.section === name && entry.visible)
+            if (entry.section !== section)
+                return false
+            if (entry.visible)
                 return true
         }
         return false
@@ -65,75 +69,90 @@ Rectangle {
         boundsBehavior: Flickable.StopAtBounds
         model: panel.model
 
-        section.property: "section"
-        section.delegate: Item {
-            objectName: "menuSection"
-            readonly property string title: section
+        // Each row carries the heading of the group it opens. A heading that
+        // the list placed as a section of its own would keep the place it had
+        // when its height changes (a language switch renames every section),
+        // drawing the next entry over it; a row's height the list follows.
+        delegate: Item {
+            id: slot
+            readonly property bool opensGroup: index === 0 || panel.model.get(index - 1).section !== model.section
             // A heading whose entries are all hidden (those that wait for a
-            // selection) goes with them. The list shows every section item
-            // it places, so the heading folds instead of hiding.
-            readonly property bool shows: panel.sectionShows(section)
-            width: list.width
-            height: shows ? 70 : 0
-            Text {
-                visible: parent.shows
-                textFormat: Text.PlainText
-                anchors.fill: parent
-                anchors.leftMargin: 15
-                verticalAlignment: Text.AlignBottom
-                bottomPadding: 10
-                text: section
-                font.bold: true
-                color: GlobalAppStyle.styleColor
-            }
-        }
-
-        delegate: Rectangle {
-            id: row
-            objectName: "menuEntry"
-            // The entry's label, for those who look the rows up.
-            readonly property string label: model.label
+            // selection) goes with them.
+            readonly property real headingHeight: opensGroup && panel.groupShows(index) ? 70 : 0
 
             width: list.width
-            height: model.visible ? 64 : 0
-            visible: model.visible
-            color: panel.listViewItemsSelectable && ListView.isCurrentItem ? GlobalAppStyle.styleColor
-                 : mouseArea.containsMouse ? GlobalAppStyle.hoveredColor : "transparent"
+            height: headingHeight + row.height
 
-            Text {
-                textFormat: Text.PlainText
-                anchors.fill: parent
-                anchors.leftMargin: 25
-                anchors.rightMargin: 25
-                verticalAlignment: Text.AlignVCenter
-                text: model.label
-                font.pixelSize: 16
-                elide: Text.ElideRight
-                color: panel.listViewItemsSelectable && row.ListView.isCurrentItem ? GlobalAppStyle.selectedTextColor
-                                                                                    : GlobalAppStyle.textColor
+            Loader {
+                id: heading
+                width: parent.width
+                height: slot.headingHeight
+                active: slot.opensGroup
+                sourceComponent: Item {
+                    objectName: "menuSection"
+                    readonly property string title: model.section
+                    Text {
+                        visible: parent.height > 0
+                        textFormat: Text.PlainText
+                        anchors.fill: parent
+                        anchors.leftMargin: 15
+                        verticalAlignment: Text.AlignBottom
+                        bottomPadding: 10
+                        text: model.section
+                        font.bold: true
+                        color: GlobalAppStyle.styleColor
+                    }
+                }
             }
 
             Rectangle {
-                objectName: "checkMarker"
-                visible: model.checked
-                anchors.top: parent.top
-                anchors.right: parent.right
-                width: 20
-                height: 20
-                color: GlobalAppStyle.styleColor
-            }
+                id: row
+                objectName: "menuEntry"
+                // The entry's label, for those who look the rows up.
+                readonly property string label: model.label
+                readonly property bool current: panel.listViewItemsSelectable && slot.ListView.isCurrentItem
 
-            MouseArea {
-                id: mouseArea
-                anchors.fill: parent
-                enabled: model.visible
-                acceptedButtons: Qt.LeftButton | Qt.RightButton
-                hoverEnabled: GlobalSettings.enableHoverEffect && !panel.listViewItemsSelectable
-                onClicked: {
-                    list.currentIndex = index
-                    if (panel.closeMenuOnSelect && model.closeOnTrigger)
-                        panel.closeRequested()
-                    model.triggerMenu = index
+                anchors.top: heading.bottom
+                width: list.width
+                height: model.visible ? 64 : 0
+                visible: model.visible
+                color: row.current ? GlobalAppStyle.styleColor
+                                   : mouseArea.containsMouse ? GlobalAppStyle.hoveredColor : "transparent"
+
+                Text {
+                    textFormat: Text.PlainText
+                    anchors.fill: parent
+                    anchors.leftMargin: 25
+                    anchors.rightMargin: 25
+                    verticalAlignment: Text.AlignVCenter
+                    text: model.label
+                    font.pixelSize: 16
+                    elide: Text.ElideRight
+                    color: row.current ? GlobalAppStyle.selectedTextColor : GlobalAppStyle.textColor
+                }
+
+                Rectangle {
+                    objectName: "checkMarker"
+                    visible: model.checked
+                    anchors.top: parent.top
+                    anchors.right: parent.right
+                    width: 20
+                    height: 20
+                    color: GlobalAppStyle.styleColor
+                }
+
+                MouseArea {
+                    id: mouseArea
+                    anchors.fill: parent
+                    enabled: model.visible
+                    acceptedButtons: Qt.LeftButton | Qt.RightButton
+                    hoverEnabled: GlobalSettings.enableHoverEffect && !panel.listViewItemsSelectable
+                    onClicked: {
+                        list.currentIndex = index
+                        if (panel.closeMenuOnSelect && model.closeOnTrigger)
+                            panel.closeRequested()
+                        model.triggerMenu = index
+                    }
                 }
             }
         }

@@ -17,9 +17,11 @@ PageBase {
     // The row selected when the page opens; read once the window has handed the page its context.
     property int firstEntry: 0
 
-    // Shows @p component (with @p properties) as the content, titled @p title.
+    // Shows @p component (with @p properties) as the content, titled @p title:
+    // a text, or a function that gives it. The title binds to the function, so
+    // that a translated title follows a language switch.
     function showView(component, title, properties) {
-        page.title = title
+        page.title = typeof title === "function" ? Qt.binding(title) : title
         contentStack.replace(null, component, properties || {}, StackView.Immediate)
     }
 

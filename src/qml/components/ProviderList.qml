@@ -51,7 +51,7 @@ ListView {
             Text {
                 textFormat: Text.PlainText
                 width: parent.width
-                text: row.provider.getProviderName()
+                text: row.provider.getProviderName() + GlobalSettings.emptyString
                 elide: Text.ElideRight
                 font.pixelSize: 16
                 color: GlobalAppStyle.textColor

@@ -12,7 +12,12 @@ SettingsView {
     objectName: "trackFilterView"
 
     property var page: null
-    readonly property string dateFormat: "yyyy-MM-dd"
+    // The dates of the fields in the order of the user's language: Qt's
+    // format letters, and the same format as the hint names it to the user.
+    readonly property string dateFormat: qsTr("yyyy-MM-dd", "Qt's date format of the filter's fields")
+                                         + GlobalSettings.emptyString
+    readonly property string dateHint: qsTr("yyyy-MM-dd", "the date format as the filter's hint names it")
+                                       + GlobalSettings.emptyString
 
     function dateText(date) {
         return Qt.formatDate(date, dateFormat)
@@ -63,7 +68,7 @@ SettingsView {
     CheckBox {
         id: dateCheck
         objectName: "filterDateCheck"
-        text: qsTr("Date from and to (%1)").arg(view.dateFormat) + GlobalSettings.emptyString
+        text: qsTr("Date from and to (%1)").arg(view.dateHint) + GlobalSettings.emptyString
         checked: GlobalSettings.trackFilterDateChecked
     }
     Row {

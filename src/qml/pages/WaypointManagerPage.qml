@@ -24,11 +24,11 @@ ManagerPage {
     }
 
     function showList() {
-        showView(waypointList, qsTr("Waypoints") + GlobalSettings.emptyString)
+        showView(waypointList, () => qsTr("Waypoints") + GlobalSettings.emptyString)
     }
 
     function editWaypoint(waypoint) {
-        showView(metadataView, qsTr("Waypoint") + GlobalSettings.emptyString, {track: track, waypoint: waypoint})
+        showView(metadataView, () => qsTr("Waypoint") + GlobalSettings.emptyString, {track: track, waypoint: waypoint})
     }
 
     // After save or cancel: back to the list, or away when the window asked so.
@@ -55,7 +55,7 @@ ManagerPage {
         id: importEntry
         label: qsTr("Import waypoints") + GlobalSettings.emptyString
         section: qsTr("Waypoints") + GlobalSettings.emptyString
-        onMenuTriggered: page.showView(importView, label)
+        onMenuTriggered: page.showView(importView, () => label)
         Component.onCompleted: page.menuModel.prepend(importEntry)
     }
     BaseMenuItem {
@@ -77,14 +77,14 @@ ManagerPage {
         id: sortEntry
         label: qsTr("Sort") + GlobalSettings.emptyString
         section: qsTr("Filter and search") + GlobalSettings.emptyString
-        onMenuTriggered: page.showView(sortView, label)
+        onMenuTriggered: page.showView(sortView, () => label)
         Component.onCompleted: page.menuModel.prepend(sortEntry)
     }
     BaseMenuItem {
         id: filterEntry
         label: qsTr("Filter and search") + GlobalSettings.emptyString
         section: qsTr("Filter and search") + GlobalSettings.emptyString
-        onMenuTriggered: page.showView(filterView, label)
+        onMenuTriggered: page.showView(filterView, () => label)
         Component.onCompleted: page.menuModel.prepend(filterEntry)
     }
     BaseMenuItem {

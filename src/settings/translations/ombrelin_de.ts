@@ -36,7 +36,7 @@
 <context>
     <name>AbstractRoutingProvider</name>
     <message numerus="yes">
-        <location filename="../../services/AbstractRoutingProvider.cpp" line="+32"/>
+        <location filename="../../services/AbstractRoutingProvider.cpp" line="+38"/>
         <source>The route of %1 has more than %n point(s).</source>
         <translation>
             <numerusform>Die Route von %1 hat mehr als %n Punkt.</numerusform>
@@ -1595,7 +1595,8 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>GlobalMapHandler</name>
     <message>
-        <location filename="../../app/GlobalMapHandler.cpp" line="+154"/>
+        <location filename="../../app/GlobalMapHandler.cpp" line="+155"/>
+        <location line="+8"/>
         <source>Undefined</source>
         <translation>Undefiniert</translation>
     </message>
@@ -2300,7 +2301,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>ManagerPage</name>
     <message>
-        <location filename="../../qml/components/ManagerPage.qml" line="+46"/>
+        <location filename="../../qml/components/ManagerPage.qml" line="+48"/>
         <source>Menu</source>
         <translation>Menü</translation>
     </message>
@@ -2448,7 +2449,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>MapQuest-Höhendienst</translation>
     </message>
     <message>
-        <location line="+31"/>
+        <location line="+32"/>
         <source>No API key found. Please go to the MapQuest elevation settings and enter a valid API key.</source>
         <translation>Kein API-Schlüssel gefunden. Bitte geben Sie in den Einstellungen des MapQuest-Höhendienstes einen gültigen API-Schlüssel ein.</translation>
     </message>
@@ -2881,7 +2882,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>OpenStreetMap Nominatim (online)</translation>
     </message>
     <message numerus="yes">
-        <location line="+76"/>
+        <location line="+77"/>
         <source>The Nominatim server sent more than the %n result(s) asked for.</source>
         <translation>
             <numerusform>Der Nominatim-Server hat mehr als das %n angefragte Ergebnis gesandt.</numerusform>
@@ -3361,24 +3362,24 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     <name>RoutingPage</name>
     <message>
         <location filename="../../qml/RoutingPage.qml" line="+31"/>
-        <location line="+78"/>
+        <location line="+80"/>
         <source>Calculate route</source>
         <translation>Route berechnen</translation>
     </message>
     <message>
-        <location line="-77"/>
+        <location line="-79"/>
         <location line="+11"/>
-        <location line="+2"/>
+        <location line="+3"/>
         <source>Routing</source>
         <translation>Routing</translation>
     </message>
     <message>
-        <location line="-3"/>
+        <location line="-4"/>
         <source>Routing providers</source>
         <translation>Routing-Anbieter</translation>
     </message>
     <message>
-        <location line="+26"/>
+        <location line="+27"/>
         <source>Routing provider</source>
         <translation>Routing-Anbieter</translation>
     </message>
@@ -3708,7 +3709,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Nautisch</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+9"/>
         <source>Celsius</source>
         <translation>Celsius</translation>
     </message>
@@ -4176,7 +4177,19 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>TrackFilterView</name>
     <message>
-        <location filename="../../qml/pages/TrackFilterView.qml" line="+38"/>
+        <location filename="../../qml/pages/TrackFilterView.qml" line="+17"/>
+        <source>yyyy-MM-dd</source>
+        <comment>Qt&apos;s date format of the filter&apos;s fields</comment>
+        <translation>dd.MM.yyyy</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>yyyy-MM-dd</source>
+        <comment>the date format as the filter&apos;s hint names it</comment>
+        <translation>TT.MM.JJJJ</translation>
+    </message>
+    <message>
+        <location line="+24"/>
         <source>Name contains</source>
         <translation>Name enthält</translation>
     </message>
@@ -5059,13 +5072,13 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>main</name>
     <message>
-        <location filename="../../qml/main.qml" line="+268"/>
+        <location filename="../../qml/main.qml" line="+269"/>
         <source>Error while storing the track &apos;%1&apos;. It stays open.</source>
         <translation>Fehler beim Speichern des Tracks „%1“. Er bleibt geöffnet.</translation>
     </message>
     <message>
         <location line="+92"/>
-        <location line="+973"/>
+        <location line="+981"/>
         <location line="+7"/>
         <location line="+8"/>
         <location line="+14"/>
@@ -5075,7 +5088,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Tracks und Routen</translation>
     </message>
     <message>
-        <location line="-1006"/>
+        <location line="-1014"/>
         <source>Info</source>
         <translation>Hinweis</translation>
     </message>
@@ -5085,7 +5098,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Wählen Sie zwei oder mehr Punkte, indem Sie auf die Karte tippen oder klicken. Die Route wird durch diese Ankerpunkte berechnet. Die Schaltfläche mit dem Häkchen berechnet die Route, die Schaltfläche mit dem Kreuz bricht die Routenberechnung ab.</translation>
     </message>
     <message>
-        <location line="+1004"/>
+        <location line="+1012"/>
         <source>Live tracking</source>
         <translation>Live-Tracking</translation>
     </message>

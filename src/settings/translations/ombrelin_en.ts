@@ -4,7 +4,7 @@
 <context>
     <name>AbstractRoutingProvider</name>
     <message numerus="yes">
-        <location filename="../../services/AbstractRoutingProvider.cpp" line="+32"/>
+        <location filename="../../services/AbstractRoutingProvider.cpp" line="+38"/>
         <source>The route of %1 has more than %n point(s).</source>
         <translation>
             <numerusform>The route of %1 has more than %n point.</numerusform>
@@ -26,7 +26,7 @@
 <context>
     <name>MapQuestAltitudeProvider</name>
     <message numerus="yes">
-        <location filename="../../terrain/MapQuestAltitudeProvider.cpp" line="+89"/>
+        <location filename="../../terrain/MapQuestAltitudeProvider.cpp" line="+90"/>
         <source>The MapQuest server sent more heights than the %n point(s) asked for.</source>
         <translation>
             <numerusform>The MapQuest server sent more heights than the %n point asked for.</numerusform>
@@ -48,7 +48,7 @@
 <context>
     <name>NominatimSearchProvider</name>
     <message numerus="yes">
-        <location filename="../../services/NominatimSearchProvider.cpp" line="+135"/>
+        <location filename="../../services/NominatimSearchProvider.cpp" line="+136"/>
         <source>The Nominatim server sent more than the %n result(s) asked for.</source>
         <translation>
             <numerusform>The Nominatim server sent more than the %n result asked for.</numerusform>
