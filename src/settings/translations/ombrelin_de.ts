@@ -1655,12 +1655,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>%1 und %2 weitere</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Missing height files: %1.</source>
         <translation>Fehlende Höhendateien: %1.</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+9"/>
         <source>No altitude is known for this point.</source>
         <translation>Für diesen Punkt ist keine Höhe bekannt.</translation>
     </message>
@@ -1670,12 +1670,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Höhe: %1%2</translation>
     </message>
     <message>
-        <location line="+13"/>
+        <location line="+11"/>
         <source>Not all height data could be downloaded.</source>
         <translation>Nicht alle Höhendaten konnten heruntergeladen werden.</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+4"/>
         <source>Downloaded data.</source>
         <translation>Daten heruntergeladen.</translation>
     </message>
@@ -1690,7 +1690,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Die Höhen von %1 der %2 Punkte wurden aktualisiert.</translation>
     </message>
     <message>
-        <location line="-38"/>
+        <location line="-36"/>
         <source>Download finished with status: &apos;%1&apos;.</source>
         <translation>Download beendet mit dem Status „%1“.</translation>
     </message>
@@ -2087,7 +2087,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>HttpFileDownloader</name>
     <message>
-        <location filename="../../downloads/HttpFileDownloader.cpp" line="+49"/>
+        <location filename="../../downloads/HttpFileDownloader.cpp" line="+59"/>
         <source>Error while downloading file: &apos;%1&apos;</source>
         <translation>Fehler beim Herunterladen der Datei: „%1“</translation>
     </message>
@@ -2097,17 +2097,17 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Öffnen der Zieldatei zum Schreiben.</translation>
     </message>
     <message>
-        <location line="+108"/>
+        <location line="+110"/>
         <source>only http and https addresses are downloaded</source>
         <translation>nur http- und https-Adressen werden heruntergeladen</translation>
     </message>
     <message>
-        <location line="+96"/>
+        <location line="+101"/>
         <source>the server&apos;s partial answer does not continue the file</source>
         <translation>die Teilantwort des Servers setzt die Datei nicht fort</translation>
     </message>
     <message>
-        <location line="+54"/>
+        <location line="+55"/>
         <source>the answer of %1 is longer than %2 bytes</source>
         <translation>die Antwort von %1 ist länger als %2 Bytes</translation>
     </message>
@@ -2280,7 +2280,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Starten des Positions-Webservers. Der Port „%1“ ist kein gültiger Port.</translation>
     </message>
     <message>
-        <location line="+119"/>
+        <location line="+122"/>
         <source>GPS error: %1. Make sure that GPS and Location Services are enabled and setup correctly.</source>
         <translation>GPS-Fehler: %1. Stellen Sie sicher, dass GPS und Ortungsdienste eingeschaltet und richtig eingerichtet sind.</translation>
     </message>
@@ -3320,12 +3320,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Die Datei läge außerhalb der Ordner für Karten, Overlays und Stile.</translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location line="+23"/>
         <source>The download could not start.</source>
         <translation>Der Download konnte nicht beginnen.</translation>
     </message>
     <message>
-        <location line="+45"/>
+        <location line="+48"/>
         <source>%1 bytes on disk instead of %2</source>
         <translation>%1 Bytes auf dem Datenträger statt %2</translation>
     </message>
@@ -3421,7 +3421,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>SRTM offline</translation>
     </message>
     <message>
-        <location line="+199"/>
+        <location line="+201"/>
         <source>Missing SRTM data. Please download the missing files or enable the automatic download option in the settings.</source>
         <translation>SRTM-Daten fehlen. Bitte laden Sie die fehlenden Dateien herunter oder schalten Sie in den Einstellungen das automatische Herunterladen ein.</translation>
     </message>
@@ -3431,7 +3431,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Höhendatei wird heruntergeladen (verbleibende Dateien: %1)</translation>
     </message>
     <message>
-        <location line="+60"/>
+        <location line="+69"/>
         <source>Extracting downloaded altitude file (remaining files: %1)</source>
         <translation>Heruntergeladene Höhendatei wird entpackt (verbleibende Dateien: %1)</translation>
     </message>
@@ -3779,7 +3779,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Importierte Karten und Overlays in den Datenordner kopieren</translation>
     </message>
     <message>
-        <location line="+18"/>
+        <location line="+20"/>
         <source>The system&apos;s position service</source>
         <translation>Positionsdienst des Systems</translation>
     </message>
@@ -3814,12 +3814,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Core Location (macOS)</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+46"/>
         <source>Position source</source>
         <translation>Positionsquelle</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+13"/>
         <source>Port of the position server</source>
         <translation>Port des Positionsservers</translation>
     </message>
@@ -3829,22 +3829,22 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Serielle Schnittstelle (leer: Empfänger suchen)</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+15"/>
         <source>Accept positions from other devices on the network</source>
         <translation>Positionen von anderen Geräten im Netzwerk annehmen</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+4"/>
         <source>Baud rate</source>
         <translation>Baudrate</translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location line="+13"/>
         <source>Use this source</source>
         <translation>Diese Quelle verwenden</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+9"/>
         <source>The source can be changed once the recording has stopped.</source>
         <translation>Die Quelle kann geändert werden, sobald die Aufzeichnung beendet ist.</translation>
     </message>
@@ -4227,7 +4227,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>TrackListView</name>
     <message>
-        <location filename="../../qml/pages/TrackListView.qml" line="+100"/>
+        <location filename="../../qml/pages/TrackListView.qml" line="+101"/>
         <source>Open</source>
         <translation>Öffnen</translation>
     </message>
@@ -4311,7 +4311,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Distanz</translation>
     </message>
     <message>
-        <location line="+122"/>
+        <location line="+127"/>
         <source>The changes of track &apos;%1&apos; could not be stored.</source>
         <translation>Die Änderungen am Track „%1“ konnten nicht gespeichert werden.</translation>
     </message>
@@ -4321,7 +4321,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Löschen der Tracks %1: Sie bleiben unverändert.</translation>
     </message>
     <message>
-        <location filename="../../app/TrackManagerObjectFiles.cpp" line="+95"/>
+        <location filename="../../app/TrackManagerObjectFiles.cpp" line="+96"/>
         <source>Error while opening file &apos;%1&apos; for reading. Make sure that the file format is supported (supported formats: %2)</source>
         <translation>Fehler beim Öffnen der Datei „%1“ zum Lesen. Stellen Sie sicher, dass das Dateiformat unterstützt wird (unterstützte Formate: %2)</translation>
     </message>
@@ -4366,7 +4366,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Tracks werden zusammengefügt...</translation>
     </message>
     <message>
-        <location line="+53"/>
+        <location line="+58"/>
         <source>Error while storing the combined track &apos;%1&apos; in the database.</source>
         <translation>Fehler beim Speichern des zusammengefügten Tracks „%1“ in der Datenbank.</translation>
     </message>
@@ -4778,30 +4778,30 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     <name>TripComputerObject</name>
     <message>
         <location filename="../../positioning/TripComputerObject.cpp" line="+86"/>
-        <location line="+92"/>
+        <location line="+95"/>
         <source>Distance</source>
         <translation>Distanz</translation>
     </message>
     <message>
-        <location line="-90"/>
-        <location line="+92"/>
+        <location line="-93"/>
+        <location line="+95"/>
         <source>Speed</source>
         <translation>Tempo</translation>
     </message>
     <message>
-        <location line="-90"/>
-        <location line="+92"/>
+        <location line="-93"/>
+        <location line="+95"/>
         <source>Altitude</source>
         <translation>Höhe</translation>
     </message>
     <message>
-        <location line="-90"/>
-        <location line="+92"/>
+        <location line="-93"/>
+        <location line="+95"/>
         <source>Duration</source>
         <translation>Dauer</translation>
     </message>
     <message>
-        <location line="-90"/>
+        <location line="-93"/>
         <source>Direction</source>
         <translation>Richtung</translation>
     </message>
@@ -4816,7 +4816,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Kadenz (1/min)</translation>
     </message>
     <message>
-        <location line="+88"/>
+        <location line="+91"/>
         <source>Bearing</source>
         <translation>Kurs</translation>
     </message>
@@ -5072,7 +5072,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>main</name>
     <message>
-        <location filename="../../qml/main.qml" line="+269"/>
+        <location filename="../../qml/main.qml" line="+273"/>
         <source>Error while storing the track &apos;%1&apos;. It stays open.</source>
         <translation>Fehler beim Speichern des Tracks „%1“. Er bleibt geöffnet.</translation>
     </message>
