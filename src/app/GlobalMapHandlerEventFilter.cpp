@@ -10,7 +10,7 @@
 #include <MapInitializedEvent.h>
 #include <QmlFileDownloaderHelper.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QQmlApplicationEngine>
@@ -37,6 +37,10 @@ bool GlobalMapHandler::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() != Qt::Key_Back && key->key() != Qt::Key_Escape)
+            return false;
+        // A dialog of its own (a file dialog, say) takes its Escape: the
+        // window behind it must not count it as a Back press.
+        if (QApplication::activeModalWidget())
             return false;
         // A held key acts once.
         if (key->isAutoRepeat())

@@ -1,6 +1,6 @@
 // The main window's pictures and positions for other programs, and its record
 // button, under Xvfb: screenshots of an MBTiles map saved through the file
-// dialog by suffix, cancelled or refused; a position on the clipboard; the
+// dialog by suffix, cancelled (also by Escape) or refused; a position on the clipboard; the
 // record button without a source and with a current track; the database
 // tools hidden while a track records; the picture of the map for the 3D view,
 // and its error without a map area.
@@ -27,6 +27,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QtPlugin>
 
 #include <cmath>
@@ -198,6 +199,28 @@ private Q_SLOTS:
         screenshotVia(after);
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(after), 10000);
         QCOMPARE(QDir(m_files.path()).entryList(QDir::Files).size(), before.size() + 1);
+    }
+
+    void escapeClosesTheFileDialog()
+    {
+        // Escape belongs to the open file dialog, not to the window behind it.
+        enum Outcome { Waiting, Closed, LeftOpen };
+        auto outcome = std::make_shared<Outcome>(Waiting);
+        auto *timer = new QTimer();
+        connect(timer, &QTimer::timeout, timer, [timer, outcome] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Escape);
+            *outcome = dialog->isVisible() ? LeftOpen : Closed;
+            if (dialog->isVisible())
+                dialog->reject();
+            timer->deleteLater();
+        });
+        timer->start(20);
+        click(item("toolbarScreenshot"));
+        QTRY_VERIFY_WITH_TIMEOUT(*outcome != Waiting, 10000);
+        QVERIFY2(*outcome == Closed, "Escape left the file dialog open");
     }
 
     void failedScreenshotIsShown()

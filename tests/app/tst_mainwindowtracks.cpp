@@ -944,7 +944,10 @@ private Q_SLOTS:
         // The rows as the track manager shows them: date, distance, duration, category.
         QQuickItem *page = openTrackManager();
         QVERIFY(page);
-        const auto shownDetails = [page](const GpsTrack *track) {
+        const auto shownDetails = [this, page](GpsTrack *track) {
+            // The earlier tests left more tracks than the page shows at once.
+            QMetaObject::invokeMethod(itemNamed(m_window, "trackList", page), "positionViewAtIndex",
+                                      Q_ARG(int, tracks()->indexOf(track)), Q_ARG(int, 0));
             QQuickItem *row = rowOf(page, track);
             return row ? itemNamed(row->window(), "trackDetails", row)->property("text").toString().split(
                              QStringLiteral("  \u00b7  "))
