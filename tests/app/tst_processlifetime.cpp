@@ -15,6 +15,13 @@
 #include <memory>
 #include <thread>
 
+/// The outcome's name in a failed comparison (found by QCOMPARE through the enum's class).
+static char *toString(RunningInstance::HandOver outcome)
+{
+    static const char *const names[] = {"NotRunning", "HandedOver", "NoAnswer"};
+    return qstrdup(names[outcome]);
+}
+
 namespace {
 
 /// The helper started with @p arguments; stdout and stderr apart.
