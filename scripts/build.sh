@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Configures and builds Ombrelin into a build folder (default: build/).
+# Configures and builds Ombrelin into a build folder (default: build/), first
+# laying Qt Location's private headers into third_party/ when they are missing
+# (a fresh clone has none; scripts/fetch-qtlocation-private.sh).
 #   BUILD_DIR=...           where to build
 #   OMBRELIN_SANITIZE=1     build with AddressSanitizer and UBSan (default folder build-asan/)
 set -euo pipefail
@@ -13,6 +15,9 @@ else
   build=${BUILD_DIR:-$here/build}
   extra=()
 fi
+
+# Quick when the headers of the installed Qt Location are there already.
+"$here/scripts/fetch-qtlocation-private.sh"
 
 cmake -S "$here" -B "$build" -G Ninja "${extra[@]}" >/dev/null
 cmake --build "$build"

@@ -1,10 +1,12 @@
 // A program whose end, or whose hold on the running-instance lock, the test
 // of the process lifetime drives from outside:
-//   process_lifetime_helper hold PATH silent|die-when-asked|briefly
+//   process_lifetime_helper hold PATH silent|die-when-asked|unlock-when-asked|briefly
 //     takes the lock at PATH and listens on its socket, but never answers:
 //     silently, or by dropping the connection as soon as a later start
-//     connects and dying half a second later; or, briefly,
-//     holds the lock without listening and ends half a second later;
+//     connects and dying half a second later, or by giving up the lock as
+//     soon as a later start connects while it keeps running and keeps the
+//     connection open; or, briefly, holds the lock without listening and
+//     ends half a second later;
 //   process_lifetime_helper end endless-query FOLDER
 //   process_lifetime_helper end blocked-job
 //     starts a pool job that reads an endless view of a file written into
@@ -33,14 +35,15 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 
 namespace {
 
 int hold(const QString &path, const QString &mode)
 {
-    RunningInstance instance(path);
-    if (instance.handOver({}) != RunningInstance::NotRunning)
+    auto instance = std::make_unique<RunningInstance>(path);
+    if (instance->handOver({}) != RunningInstance::NotRunning)
         return 2;
     if (mode == QLatin1String("briefly")) {
         QTimer::singleShot(500, &QCoreApplication::quit);
@@ -49,12 +52,13 @@ int hold(const QString &path, const QString &mode)
         return QCoreApplication::exec();
     }
     const bool dieWhenAsked = mode == QLatin1String("die-when-asked");
+    const bool unlockWhenAsked = mode == QLatin1String("unlock-when-asked");
     const QString socketPath = path + QStringLiteral(".socket");
     QLocalServer::removeServer(socketPath);
     QLocalServer server;
     if (!server.listen(socketPath))
         return 3;
-    QObject::connect(&server, &QLocalServer::newConnection, [&server, dieWhenAsked] {
+    QObject::connect(&server, &QLocalServer::newConnection, [&server, &instance, dieWhenAsked, unlockWhenAsked] {
         QLocalSocket *connection = server.nextPendingConnection();
         if (dieWhenAsked) {
             // As a process on its way out: its sockets close a moment before it is gone.
@@ -63,6 +67,9 @@ int hold(const QString &path, const QString &mode)
             QThread::msleep(500);
             ::_exit(0);
         }
+        // The lock goes with its owner; the connection stays.
+        if (unlockWhenAsked)
+            instance.reset();
         // Kept open, never answered.
     });
     std::puts("holding");
@@ -122,7 +129,7 @@ int main(int argc, char *argv[])
         writeEndless(arguments.at(2));
         return 0;
     }
-    std::fputs("usage: process_lifetime_helper hold PATH silent|die-when-asked|briefly"
+    std::fputs("usage: process_lifetime_helper hold PATH silent|die-when-asked|unlock-when-asked|briefly"
                " | end endless-query FOLDER|blocked-job"
                " | write-endless FILE\n",
                stderr);

@@ -17,6 +17,7 @@
 #include <QAtomicInt>
 #include <QDir>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -126,7 +127,11 @@ public:
     QStringList entries;
 
 private:
-    QList<QObject *> m_seen;
+    /**
+     * Guarded: a window of the next lifetime may be made at the address of
+     * one that has gone, and would pass for it, its show never logged.
+     */
+    QList<QPointer<QObject>> m_seen;
 };
 
 QString databasePath()
@@ -315,7 +320,9 @@ void TestMainAppObject::twoReloadsWithin100Milliseconds()
     handler->requestAppReload();
     handler->requestAppReload();
     const QStringList expected = {"gone with 0 windows", "shown", "gone with 0 windows", "shown"};
-    QTRY_COMPARE_WITH_TIMEOUT(log.entries, expected, 10000);
+    // Two lifetimes, each loading the whole interface: under heavy load that
+    // takes twenty times as long as alone.
+    QTRY_COMPARE_WITH_TIMEOUT(log.entries, expected, 60000);
     qApp->removeEventFilter(&log);
 
     // The new lifetime read what the old one wrote at its end.

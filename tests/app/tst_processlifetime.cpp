@@ -2,7 +2,7 @@
 // driven through a helper process: background work stuck in a read of an
 // outside file ends with the program or is left behind, and a later start
 // names the process that holds the lock without answering, or takes the lock
-// over from one that ended while it was asked.
+// over from one that ended while it was asked or let the lock go unanswered.
 
 #include "RunningInstance.h"
 
@@ -14,6 +14,13 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+
+/// The outcome's name in a failed comparison (found by QCOMPARE through the enum's class).
+static char *toString(RunningInstance::HandOver outcome)
+{
+    static const char *const names[] = {"NotRunning", "HandedOver", "NoAnswer"};
+    return qstrdup(names[outcome]);
+}
 
 namespace {
 
@@ -98,33 +105,51 @@ private Q_SLOTS:
         holder->waitForFinished();
     }
 
-    void holderThatEndsWhileAskedIsTakenOver()
+    void holderThatLetsGoIsTakenOver_data()
     {
-        const QString path = m_folder.filePath(QStringLiteral("ending"));
-        const auto holder = startHelper({QStringLiteral("hold"), path, QStringLiteral("die-when-asked")});
-        QVERIFY(waitUntilHolding(*holder));
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("timeoutMs");
+        QTest::addColumn<bool>("holderEnds");
+        // How long the later start takes, at least and at most.
+        QTest::addColumn<int>("leastMs");
+        QTest::addColumn<int>("mostMs");
 
-        RunningInstance later(path);
-        QCOMPARE(handOverFromLaterStart(later, 5000), RunningInstance::NotRunning);
-        QTRY_COMPARE(holder->state(), QProcess::NotRunning);
-        // Its socket is taken over too.
-        QVERIFY(later.listen());
-        QCOMPARE(RunningInstance(path).handOver({}, 500), RunningInstance::NoAnswer);
+        QTest::newRow("ends while asked") << "die-when-asked" << 5000 << true << 0 << 60000;
+        // It ends half a second after it took the lock, never listening: taken
+        // over as soon as it has gone, not when the wait for an answer is over.
+        QTest::newRow("ends before listening") << "briefly" << 10000 << true << 0 << 8000;
+        // It lets go of the lock when asked but keeps running, the connection
+        // open and silent: taken over when the wait for an answer is over.
+        QTest::newRow("lets go of the lock unanswered") << "unlock-when-asked" << 3000 << false << 2500 << 60000;
     }
 
-    void holderThatEndsBeforeListeningIsTakenOver()
+    void holderThatLetsGoIsTakenOver()
     {
-        // It ends half a second after it took the lock, never listening.
-        const QString path = m_folder.filePath(QStringLiteral("brief"));
-        const auto holder = startHelper({QStringLiteral("hold"), path, QStringLiteral("briefly")});
+        QFETCH(QString, mode);
+        QFETCH(int, timeoutMs);
+        QFETCH(bool, holderEnds);
+        QFETCH(int, leastMs);
+        QFETCH(int, mostMs);
+        const QString path = m_folder.filePath(mode);
+        const auto holder = startHelper({QStringLiteral("hold"), path, mode});
         QVERIFY(waitUntilHolding(*holder));
 
         RunningInstance later(path);
         QElapsedTimer timer;
         timer.start();
-        QCOMPARE(handOverFromLaterStart(later, 10000), RunningInstance::NotRunning);
-        // As soon as it has gone, not when the wait for an answer is over.
-        QVERIFY2(timer.elapsed() < 8000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(handOverFromLaterStart(later, timeoutMs), RunningInstance::NotRunning);
+        const qint64 elapsed = timer.elapsed();
+        QVERIFY2(elapsed >= leastMs && elapsed < mostMs, qPrintable(QString::number(elapsed)));
+        QCOMPARE(later.blockingProcessId(), 0);
+        if (holderEnds)
+            QTRY_COMPARE(holder->state(), QProcess::NotRunning);
+        else
+            QCOMPARE(holder->state(), QProcess::Running);
+        // Its socket is taken over too.
+        QVERIFY(later.listen());
+        QCOMPARE(RunningInstance(path).handOver({}, 500), RunningInstance::NoAnswer);
+        holder->kill();
+        holder->waitForFinished();
     }
 
 private:

@@ -9,9 +9,11 @@
 #include "WarningRecorder.h"
 
 #include <InteractiveRequests.h>
+#include <MainThreadNetworkManager.h>
 
 #include <QBuffer>
 #include <QDir>
+#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QScopedPointer>
 #include <QSignalSpy>
@@ -126,6 +128,7 @@ private Q_SLOTS:
     void uncheckedWritesFail();
     void silentServersEndTheDownload_data();
     void silentServersEndTheDownload();
+    void aDownloadWaitsHalfAMinuteForAByte();
     void cancels();
     void refusesASecondStartAndIsIdleAtItsEnd();
     void dropsItsDownloadWhenDestroyed();
@@ -558,6 +561,27 @@ void TestHttpFileDownloader::silentServersEndTheDownload()
     QVERIFY(!downloader.isBusy());
     QVERIFY(!device.isOpen());
     QCOMPARE(QFileInfo(target).size(), kept);
+}
+
+void TestHttpFileDownloader::aDownloadWaitsHalfAMinuteForAByte()
+{
+    // The limit the program starts with, which no test above left changed.
+    LoopbackHttpServer::FileRoute file;
+    file.content = m_content;
+    file.shape.delayMs = 600000;
+    m_server.route(QStringLiteral("/unanswered.bin"), LoopbackHttpServer::fileHandler(file));
+    QFile device(path(QStringLiteral("unanswered.bin")));
+    HttpFileDownloader downloader(false);
+    Ends ends(downloader);
+    QVERIFY(downloader.startDownload(m_server.url(QStringLiteral("/unanswered.bin")), &device));
+    QVERIFY(m_server.waitForRequests(1));
+
+    const QList<QNetworkReply *> running =
+        m_server.runningReplies(MainThreadNetworkManager::getInstance(), QStringLiteral("/unanswered.bin"));
+    QCOMPARE(running.size(), 1);
+    QCOMPARE(running.first()->request().transferTimeout(), 30000);
+    downloader.cancelDownload();
+    QCOMPARE(ends.canceled.count(), 1);
 }
 
 void TestHttpFileDownloader::cancels()

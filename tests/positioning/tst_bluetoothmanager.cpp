@@ -119,15 +119,17 @@ private Q_SLOTS:
     {
         startManager();
         startRecordingWithBluetooth();
-        QTRY_COMPARE(names().size(), 4);
+        // The discovery has ended with the four listed.
+        QTRY_VERIFY(names().size() == 4 && !m_manager->isSearching());
 
         Q_EMIT m_manager->pairDevice(item("Weather"));
         Q_EMIT m_manager->pairDevice(item("Mute belt"));
         Q_EMIT m_manager->pairDevice(item("crank"));
+        // Each pairing ends on its own: a type learnt from the services, and paired only with measurements.
         QTRY_VERIFY(item("crank")->isPaired());
         QTRY_COMPARE(item("Weather")->deviceType(), BluetoothDeviceItem::DeviceType_EnvironmentalSensing);
         QCOMPARE(item("Weather")->deviceTypeString(), QStringLiteral("Environmental sensor"));
-        QCOMPARE(item("Mute belt")->deviceType(), BluetoothDeviceItem::DeviceType_HeartRate);
+        QTRY_COMPARE(item("Mute belt")->deviceType(), BluetoothDeviceItem::DeviceType_HeartRate);
         QVERIFY(!item("Weather")->isPaired() && !item("Mute belt")->isPaired());
         QTRY_COMPARE(stored(), QStringList{"1|crank|00:11:22:33:44:66|3|"});
         QVERIFY(m_platform->clientConfigurationWrites(ScriptedBluetoothPlatform::beltWithoutClientConfiguration().address).isEmpty());
@@ -327,10 +329,16 @@ private:
                 &BluetoothManager::changeBluetoothState);
     }
 
+    /**
+     * Starts recording, then switches Bluetooth on: one discovery. The other
+     * way round the start of the recording makes a second discovery, which
+     * may come after the first has listed the devices and drops the unpaired
+     * ones again while the test works with them.
+     */
     void startRecordingWithBluetooth()
     {
-        GlobalSettings::getInstance()->set_enableBluetooth(true);
         m_recording->manager()->startRecording(&m_recording->track);
+        GlobalSettings::getInstance()->set_enableBluetooth(true);
     }
 
     QStringList names() const

@@ -4,6 +4,8 @@
 #include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -443,6 +445,17 @@ quint16 LoopbackHttpServer::port() const
 QUrl LoopbackHttpServer::url(const QString &path) const
 {
     return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path));
+}
+
+QList<QNetworkReply *> LoopbackHttpServer::runningReplies(const QNetworkAccessManager *manager,
+                                                         const QString &path) const
+{
+    QList<QNetworkReply *> running;
+    for (QNetworkReply *reply : manager->findChildren<QNetworkReply *>()) {
+        if (reply->isRunning() && reply->url().adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment) == url(path))
+            running.append(reply);
+    }
+    return running;
 }
 
 void LoopbackHttpServer::route(const QString &path, const Response &response)

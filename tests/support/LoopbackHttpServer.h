@@ -14,6 +14,8 @@
 
 #include <functional>
 
+class QNetworkAccessManager;
+class QNetworkReply;
 class QTcpServer;
 class QTcpSocket;
 
@@ -187,6 +189,14 @@ public:
     void clearRequests();
     /// Waits up to @p timeoutMs for the log to hold at least @p count requests; processes no events.
     bool waitForRequests(int count, int timeoutMs = 5000) const;
+
+    /**
+     * The replies of @p manager still running against @p path of this
+     * server (whatever their query): the client's side of a request, with
+     * the request as sent.
+     * Call it on the thread of @p manager.
+     */
+    QList<QNetworkReply *> runningReplies(const QNetworkAccessManager *manager, const QString &path) const;
 
 private:
     class Worker;
