@@ -145,17 +145,15 @@ ManagerPage {
         id: mapList
 
         Item {
-            ListView {
+            LibraryList {
                 id: list
                 objectName: "mapList"
                 anchors.fill: parent
                 anchors.bottomMargin: clearAllButton.height + 10
-                clip: true
                 enabled: !GlobalMapHandler.showProgressIndicator
                 model: mapsList
-                ScrollBar.vertical: ScrollBar {}
 
-                delegate: Rectangle {
+                delegate: LibraryRow {
                     id: row
                     objectName: "mapRow"
                     readonly property var map: model.qtObject
@@ -167,9 +165,7 @@ ManagerPage {
                     readonly property bool deletable: !inLayer0 && !inLayer1
                     readonly property bool hasActions: editable || clonable || model.supportsCaching || deletable
 
-                    width: list.width
-                    height: 64
-                    color: index % 2 ? GlobalAppStyle.flatFrameColor : GlobalAppStyle.backgroundColor
+                    rowIndex: index
 
                     Text {
                         id: marks
@@ -181,7 +177,7 @@ ManagerPage {
                         width: 30
                         text: (row.inLayer0 ? "1" : "") + (row.inLayer1 ? "2" : "")
                         font.bold: true
-                        color: GlobalAppStyle.styleColor
+                        color: row.markColor
                     }
                     Column {
                         anchors.left: marks.right
@@ -193,14 +189,14 @@ ManagerPage {
                             text: model.name
                             elide: Text.ElideRight
                             font.pixelSize: 16
-                            color: GlobalAppStyle.textColor
+                            color: row.textColor
                         }
                         Text {
                             textFormat: Text.PlainText
                             width: parent.width
                             text: row.map.getMapTypeString()
                             elide: Text.ElideRight
-                            color: GlobalAppStyle.darkFrameColor
+                            color: row.detailColor
                         }
                     }
                     Row {

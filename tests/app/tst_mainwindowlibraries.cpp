@@ -1,9 +1,10 @@
 // The libraries and catalogues in the main window of the real start-up under
 // Xvfb: the maps page imports an offline map through its file dialog, the
 // styles page imports, edits, clones and deletes styles and removes those
-// whose theme is gone, failed imports show their message, and the catalogue
-// entries open their pages, which read our server's catalogue on loopback and
-// give their catalogue up when they close.
+// whose theme is gone, failed imports show their message, the lists
+// highlight the selected row and move it with a click and the keys, and the
+// catalogue entries open their pages, which read our server's catalogue on
+// loopback and give their catalogue up when they close.
 
 #include "AppTestSupport.h"
 #include "FileDialogAnswer.h"
@@ -16,6 +17,7 @@
 
 #include <BaseMenuItem.h>
 #include <BaseMenuItemListModel.h>
+#include <DatabaseManager.h>
 #include <GlobalLanguageHandler.h>
 #include <MapInfoDownloader.h>
 #include <MapStyleDownloader.h>
@@ -116,6 +118,15 @@ class TestMainWindowLibraries : public QObject
         click(entry);
     }
 
+    /// The row of the list @p list whose place is @p index, made and scrolled into view; null when none.
+    QQuickItem *rowAt(QQuickItem *list, int index) const
+    {
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 4 /* ListView.Contain */));
+        QQuickItem *row = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, index));
+        return row;
+    }
+
     /// The message dialog's title and text once it shows; it is closed then.
     QStringList takeMessage()
     {
@@ -181,10 +192,11 @@ private Q_SLOTS:
         QCOMPARE(imported->mapType(), MapFileObject::MapType_Mapsforge);
         QCOMPARE(QFileInfo(imported->mapFilePath()).fileName(), QStringLiteral("city.map"));
         QCOMPARE(m_maps->selectedIndex(), 0);
-        // The page shows the list again, the new map on top.
+        // The page shows the list again, the new map on top, highlighted.
         QTRY_COMPARE(currentPage()->property("title").toString(), QStringLiteral("Maps"));
         QQuickItem *row = nullptr;
         QTRY_VERIFY((row = itemWith("mapRow", "map", QVariant::fromValue(imported))) && row->isVisible());
+        QTRY_SELECTED_ROW(item("mapList"), 0);
 
         // A file no handler reads: the message, with the error title.
         const QString notes = m_work.filePath(QStringLiteral("notes.txt"));
@@ -204,6 +216,43 @@ private Q_SLOTS:
         QTest::qWait(300);
         QCOMPARE(m_maps->count(), before + 1);
         QVERIFY(!item("messageDialog")->isVisible());
+    }
+
+    void mapListMovesTheSelectionByClickAndKeys()
+    {
+        QQuickItem *list = item("mapList");
+        QVERIFY(list);
+        // Enough maps for Page Up and Page Down to go ten rows: online maps stored below the others.
+        for (int number = m_maps->count(); number < 14; ++number) {
+            MapFileObject *map = m_handler->createNewEmptyOnlineMapFileObject();
+            map->set_name(QStringLiteral("Tiles %1").arg(number));
+            map->set_mapFilePath(QStringLiteral("http://127.0.0.1:9/%1/{z}/{x}/{y}.png").arg(number));
+            QVERIFY(m_handler->getDatabaseManager()->addMap(map));
+            m_maps->append(map);
+        }
+        const int count = m_maps->count();
+        QCOMPARE(m_maps->selectedIndex(), 0);
+
+        // A click on the third row, away from its texts and buttons.
+        QQuickItem *third = rowAt(list, 2);
+        QVERIFY(third && waitUntilSettled(third));
+        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier,
+                          third->mapToScene(QPointF(third->width() / 3, 6)).toPoint());
+        QTRY_COMPARE(m_maps->selectedIndex(), 2);
+        QTRY_SELECTED_ROW(list, 2);
+        QVERIFY(list->hasActiveFocus());
+
+        // The keys from there: pages of ten rows, kept within the list.
+        const QVector<QPair<Qt::Key, int>> steps = {
+            {Qt::Key_PageDown, 12}, {Qt::Key_PageUp, 2},          {Qt::Key_PageUp, 0},
+            {Qt::Key_End, count - 1}, {Qt::Key_PageDown, count - 1}, {Qt::Key_PageUp, count - 11},
+            {Qt::Key_Home, 0},
+        };
+        for (const auto &step : steps) {
+            QTest::keyClick(m_window, step.first);
+            QTRY_COMPARE(m_maps->selectedIndex(), step.second);
+            QTRY_SELECTED_ROW(list, step.second);
+        }
     }
 
     void mapCatalogueReadsTheOwnServerAndGoesWithItsPage()
@@ -284,6 +333,17 @@ private Q_SLOTS:
         QTRY_COMPARE(m_styles->count(), before + 2);
         MapStyleObject *clone = m_styles->at(0);
         QCOMPARE(clone->name(), QStringLiteral("Alpine summer (Clone)"));
+        // On top, highlighted; a click on the original moves the highlight there.
+        QQuickItem *list = item("styleList");
+        QTRY_SELECTED_ROW(list, 0);
+        QTRY_VERIFY((row = itemWith("styleRow", "style", QVariant::fromValue(alpine))) && row->isVisible());
+        QVERIFY(waitUntilSettled(row));
+        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, row->mapToScene(QPointF(row->width() / 3, 6)).toPoint());
+        QTRY_COMPARE(m_styles->selectedIndex(), 1);
+        QTRY_SELECTED_ROW(list, 1);
+        QTest::keyClick(m_window, Qt::Key_Home);
+        QTRY_COMPARE(m_styles->selectedIndex(), 0);
+        QTRY_SELECTED_ROW(list, 0);
         const QString clonePath = QDir(stylesFolder).filePath(clone->filename());
         QVERIFY(clonePath != themePath);
         QVERIFY(QFileInfo::exists(clonePath));
