@@ -10,7 +10,7 @@
 #include <MapInitializedEvent.h>
 #include <QmlFileDownloaderHelper.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QQmlApplicationEngine>
@@ -37,6 +37,11 @@ bool GlobalMapHandler::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() != Qt::Key_Back && key->key() != Qt::Key_Escape)
+            return false;
+        // A file dialog in front keeps its keys: it runs inside the handler
+        // of the page that opened it, and the window's Back would take that
+        // page away under it.
+        if (QApplication::activeModalWidget())
             return false;
         // A held key acts once.
         if (key->isAutoRepeat())

@@ -1,11 +1,12 @@
 // The libraries and catalogues in the main window of the real start-up under
-// Xvfb: the maps page imports an offline map through its file dialog, edits
-// an offline map and refreshes its metadata from its grown file, the styles
-// page imports, edits, clones and deletes styles and removes those whose
-// theme is gone, failed imports show their message, the lists highlight the
-// selected row and move it with a click and the keys, and the catalogue
-// entries open their pages, which read our server's catalogue on loopback and
-// give their catalogue up when they close.
+// Xvfb: the maps page imports an offline map through its file dialog (which
+// Escape leaves without taking the page with it), edits an offline map and
+// refreshes its metadata from its grown file, the styles page imports,
+// edits, clones and deletes styles and removes those whose theme is gone,
+// failed imports show their message, the lists highlight the selected row
+// and move it with a click and the keys, and the catalogue entries open
+// their pages, which read our server's catalogue on loopback and give their
+// catalogue up when they close.
 
 #include "AppTestSupport.h"
 #include "DatabaseTestSupport.h"
@@ -242,6 +243,16 @@ private Q_SLOTS:
         QTest::qWait(300);
         QCOMPARE(m_maps->count(), before + 1);
         QVERIFY(!item("messageDialog")->isVisible());
+
+        // Escape closes the dialog alone: the page that opened it stays.
+        escapeFileDialog();
+        clickEntry(QStringLiteral("Import offline map"));
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        // Time for the window's Back, which must not come.
+        QTest::qWait(300);
+        QVERIFY(pagesAt(2));
+        QCOMPARE(currentPage()->property("title").toString(), QStringLiteral("Maps"));
+        QCOMPARE(m_maps->count(), before + 1);
     }
 
     void mapListMovesTheSelectionByClickAndKeys()
