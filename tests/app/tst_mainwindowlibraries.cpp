@@ -466,6 +466,10 @@ private Q_SLOTS:
         // On top, highlighted; a click on the original moves the highlight there.
         QQuickItem *list = item("styleList");
         QTRY_SELECTED_ROW(list, 0);
+        // The keys reach the list although the row's menu had the focus.
+        QTest::keyClick(m_window, Qt::Key_End);
+        QTRY_COMPARE(m_styles->selectedIndex(), m_styles->count() - 1);
+        QTRY_SELECTED_ROW(list, m_styles->count() - 1);
         QTRY_VERIFY((row = itemWith("styleRow", "style", QVariant::fromValue(alpine))) && row->isVisible());
         QVERIFY(waitUntilSettled(row));
         QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, row->mapToScene(QPointF(row->width() / 3, 6)).toPoint());

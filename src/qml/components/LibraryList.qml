@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
+import QtQuick.Window 2.12
 
 // The list of a library (maps, styles or overlays) whose model is the
 // library's list manager. The list's current row is the library's selected
@@ -52,4 +53,15 @@ ListView {
 
     // The keys reach the list as soon as it shows.
     Component.onCompleted: Qt.callLater(list.forceActiveFocus)
+
+    // A row's menu, closing, hands the focus to the window's root: the list
+    // takes it back, so that the keys keep reaching it.
+    Connections {
+        target: list.Window.window
+        function onActiveFocusItemChanged() {
+            var window = list.Window.window
+            if (list.visible && window.activeFocusItem === window.contentItem)
+                list.forceActiveFocus()
+        }
+    }
 }
