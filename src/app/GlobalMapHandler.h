@@ -200,8 +200,9 @@ public:
     /**
      * @name Events, deferred requests and requests from outside
      * The handler is the application's event filter: it registers the map
-     * engines as layers, hands the Back and Escape keys to the window and
-     * carries out ExternalRequestEvent requests.
+     * engines as layers, hands the Back and Escape keys to the window
+     * (unless a modal file dialog is in front) and carries out
+     * ExternalRequestEvent requests.
      */
     ///@{
     bool eventFilter(QObject *watched, QEvent *event) override;

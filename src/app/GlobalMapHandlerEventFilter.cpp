@@ -38,8 +38,9 @@ bool GlobalMapHandler::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() != Qt::Key_Back && key->key() != Qt::Key_Escape)
             return false;
-        // A dialog of its own (a file dialog, say) takes its Escape: the
-        // window behind it must not count it as a Back press.
+        // A file dialog in front keeps its keys: it runs inside the handler
+        // of the page that opened it, and the window's Back would take that
+        // page away under it.
         if (QApplication::activeModalWidget())
             return false;
         // A held key acts once.

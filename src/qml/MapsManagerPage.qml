@@ -22,8 +22,10 @@ ManagerPage {
     function editMap(map, title) {
         if (map.mapType === MapFileObject.MapType_MapsforgeMultimap)
             page.showView(multimapEditor, title, {map: map})
-        else
+        else if (map.isOnlineMap())
             page.showView(onlineMapEditor, title, {map: map})
+        else
+            page.showView(offlineMapEditor, title, {map: map})
     }
 
     function showList() {
@@ -145,31 +147,25 @@ ManagerPage {
         id: mapList
 
         Item {
-            ListView {
+            LibraryList {
                 id: list
                 objectName: "mapList"
                 anchors.fill: parent
                 anchors.bottomMargin: clearAllButton.height + 10
-                clip: true
                 enabled: !GlobalMapHandler.showProgressIndicator
                 model: mapsList
-                ScrollBar.vertical: ScrollBar {}
 
-                delegate: Rectangle {
+                delegate: LibraryRow {
                     id: row
                     objectName: "mapRow"
                     readonly property var map: model.qtObject
                     readonly property bool inLayer0: model.dbRowId === GlobalSettings.lastMapId
                     readonly property bool inLayer1: model.dbRowId === GlobalSettings.lastOverlayMapId
-                    // What the row's "…" menu offers for this map.
-                    readonly property bool editable: map.isOnlineMap() || model.mapType === MapFileObject.MapType_MapsforgeMultimap
+                    // What the row's "…" menu offers for this map besides "Edit".
                     readonly property bool clonable: map.isOnlineMap()
                     readonly property bool deletable: !inLayer0 && !inLayer1
-                    readonly property bool hasActions: editable || clonable || model.supportsCaching || deletable
 
-                    width: list.width
-                    height: 64
-                    color: index % 2 ? GlobalAppStyle.flatFrameColor : GlobalAppStyle.backgroundColor
+                    rowIndex: index
 
                     Text {
                         id: marks
@@ -181,7 +177,7 @@ ManagerPage {
                         width: 30
                         text: (row.inLayer0 ? "1" : "") + (row.inLayer1 ? "2" : "")
                         font.bold: true
-                        color: GlobalAppStyle.styleColor
+                        color: row.markColor
                     }
                     Column {
                         anchors.left: marks.right
@@ -193,14 +189,14 @@ ManagerPage {
                             text: model.name
                             elide: Text.ElideRight
                             font.pixelSize: 16
-                            color: GlobalAppStyle.textColor
+                            color: row.textColor
                         }
                         Text {
                             textFormat: Text.PlainText
                             width: parent.width
                             text: row.map.getMapTypeString()
                             elide: Text.ElideRight
-                            color: GlobalAppStyle.darkFrameColor
+                            color: row.detailColor
                         }
                     }
                     Row {
@@ -219,10 +215,8 @@ ManagerPage {
                             text: qsTr("Overlay") + GlobalSettings.emptyString
                             onClicked: page.loadMap(row.map, 1)
                         }
-                        // A map that offers nothing gets no menu.
                         Button {
                             objectName: "mapActionsButton"
-                            visible: row.hasActions
                             text: "…"
                             onClicked: actions.popup()
                         }
@@ -233,9 +227,6 @@ ManagerPage {
                         objectName: "mapActionsMenu"
                         MenuItem {
                             text: qsTr("Edit") + GlobalSettings.emptyString
-                            enabled: row.editable
-                            visible: enabled
-                            height: enabled ? implicitHeight : 0
                             onTriggered: page.editMap(row.map, text)
                         }
                         MenuItem {
@@ -296,18 +287,9 @@ ManagerPage {
             id: editor
             objectName: "onlineMapEditor"
             property var map
-            readonly property bool valid: nameField.text.trim() !== "" && urlField.text.trim() !== ""
+            readonly property bool valid: header.name !== "" && urlField.text.trim() !== ""
 
-            Label { text: qsTr("Name") + GlobalSettings.emptyString }
-            TextField { id: nameField; objectName: "mapNameField"; width: parent.width; text: editor.map.name }
-            Label { text: qsTr("Map type") + GlobalSettings.emptyString }
-            ComboBox {
-                id: typeBox
-                objectName: "mapTypeBox"
-                width: parent.width
-                model: GlobalMapHandler.getSupportedMapTypes(true)
-                currentIndex: Math.max(0, GlobalMapHandler.getIndexForMapType(editor.map.mapType, true))
-            }
+            MapNameAndType { id: header; map: editor.map }
             Label { text: qsTr("Tile address, with {x}, {y} and {z}, or the WMS request") + GlobalSettings.emptyString }
             TextField { id: urlField; objectName: "mapUrlField"; width: parent.width; text: editor.map.mapFilePath }
             Label { text: qsTr("Projection") + GlobalSettings.emptyString }
@@ -345,8 +327,8 @@ ManagerPage {
                     enabled: editor.valid
                     onClicked: {
                         var map = editor.map
-                        map.name = nameField.text.trim()
-                        map.mapType = map.getMapTypeForIndex(typeBox.currentIndex, true)
+                        map.name = header.name
+                        map.mapType = header.mapType
                         map.mapFilePath = urlField.text.trim()
                         map.mapProjection = projectionBox.currentIndex
                         map.attribution = attributionField.text
@@ -362,7 +344,91 @@ ManagerPage {
         }
     }
 
-    // A multi-map: its name and the Mapsforge maps it draws together.
+    // Maps of one file (Mapsforge, MBTiles, Locus) and hillshading: written
+    // into the record only on "Save". Below, what the map file told at the
+    // import; "Refresh metadata" reads a Mapsforge map's file anew in the
+    // background, and "Save" stores what it read.
+    Component {
+        id: offlineMapEditor
+
+        SettingsView {
+            id: editor
+            objectName: "offlineMapEditor"
+            property var map
+            readonly property var box: map.boundingBox
+
+            MapNameAndType { id: header; map: editor.map }
+            Label { text: qsTr("Description") + GlobalSettings.emptyString }
+            TextField { id: commentsField; objectName: "mapCommentsField"; width: parent.width; text: editor.map.comments }
+            Label { text: qsTr("Attribution") + GlobalSettings.emptyString }
+            TextField { id: attributionField; width: parent.width; text: editor.map.attribution }
+
+            // What the map file told: the row's name, caption and value.
+            Repeater {
+                model: [
+                    ["mapFile", qsTr("File") + GlobalSettings.emptyString, editor.map.mapFilePath],
+                    ["mapSize", qsTr("Size") + GlobalSettings.emptyString,
+                     GlobalMapHandler.getFilesizeStringFromBytes(editor.map.filesize)],
+                    ["mapDate", qsTr("Date") + GlobalSettings.emptyString,
+                     GlobalMapHandler.getDateStringFromTime(editor.map.timeModified)],
+                    ["mapZoom", qsTr("Zoom levels") + GlobalSettings.emptyString,
+                     editor.map.minZoom + " – " + editor.map.maxZoom],
+                    // North-west and south-east corner.
+                    ["mapArea", qsTr("Area") + GlobalSettings.emptyString,
+                     editor.box.topLeft.latitude.toFixed(5) + ", " + editor.box.topLeft.longitude.toFixed(5) + " – "
+                     + editor.box.bottomRight.latitude.toFixed(5) + ", " + editor.box.bottomRight.longitude.toFixed(5)],
+                    ["mapLanguages", qsTr("Languages") + GlobalSettings.emptyString, editor.map.languages]
+                ]
+                delegate: Row {
+                    objectName: modelData[0]
+                    readonly property string value: modelData[2]
+                    width: parent.width
+                    spacing: 15
+                    Label {
+                        width: 140
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        text: modelData[1]
+                    }
+                    Label {
+                        width: parent.width - 155
+                        textFormat: Text.PlainText
+                        wrapMode: Text.WrapAnywhere
+                        text: modelData[2]
+                    }
+                }
+            }
+            Button {
+                objectName: "refreshMapButton"
+                visible: editor.map.mapType === MapFileObject.MapType_Mapsforge
+                text: qsTr("Refresh metadata") + GlobalSettings.emptyString
+                onClicked: GlobalMapHandler.refreshMap(editor.map)
+            }
+            Row {
+                spacing: 10
+                Button {
+                    text: qsTr("Cancel") + GlobalSettings.emptyString
+                    onClicked: page.showList()
+                }
+                Button {
+                    objectName: "mapSaveButton"
+                    text: qsTr("Save") + GlobalSettings.emptyString
+                    enabled: header.name !== ""
+                    onClicked: {
+                        var map = editor.map
+                        map.name = header.name
+                        map.mapType = header.mapType
+                        map.comments = commentsField.text
+                        map.attribution = attributionField.text
+                        GlobalMapHandler.saveMapObject(map)
+                        page.showList()
+                    }
+                }
+            }
+        }
+    }
+
+    // A multi-map: its name, its type and the Mapsforge maps it draws together.
     Component {
         id: multimapEditor
 
@@ -377,8 +443,7 @@ ManagerPage {
                 anchors.fill: parent
                 visible: !editor.picking
 
-                Label { text: qsTr("Name") + GlobalSettings.emptyString }
-                TextField { id: nameField; width: parent.width; text: editor.map.name }
+                MapNameAndType { id: header; map: editor.map }
                 Label {
                     textFormat: Text.PlainText
                     text: qsTr("%n map(s)", "", editor.members === "" ? 0 : editor.members.split(",").length)
@@ -400,9 +465,10 @@ ManagerPage {
                     }
                     Button {
                         text: qsTr("Save") + GlobalSettings.emptyString
-                        enabled: nameField.text.trim() !== "" && editor.members !== ""
+                        enabled: header.name !== "" && editor.members !== ""
                         onClicked: {
-                            editor.map.name = nameField.text.trim()
+                            editor.map.name = header.name
+                            editor.map.mapType = header.mapType
                             editor.map.mapFilePath = editor.members
                             GlobalMapHandler.saveMapObject(editor.map)
                             page.showList()

@@ -90,13 +90,11 @@ ManagerPage {
     Component {
         id: overlayList
 
-        ListView {
+        LibraryList {
             id: list
             objectName: "overlayList"
-            clip: true
             enabled: !GlobalMapHandler.showProgressIndicator
             model: overlayProviders
-            ScrollBar.vertical: ScrollBar {}
 
             Text {
                 anchors.centerIn: parent
@@ -109,14 +107,12 @@ ManagerPage {
                 color: GlobalAppStyle.darkFrameColor
             }
 
-            delegate: Rectangle {
+            delegate: LibraryRow {
                 id: row
                 objectName: "overlayRow"
                 readonly property var overlay: model.qtObject
 
-                width: list.width
-                height: 64
-                color: index % 2 ? GlobalAppStyle.flatFrameColor : GlobalAppStyle.backgroundColor
+                rowIndex: index
 
                 Column {
                     anchors.left: parent.left
@@ -130,7 +126,7 @@ ManagerPage {
                         elide: Text.ElideRight
                         font.pixelSize: 16
                         font.bold: model.loaded
-                        color: GlobalAppStyle.textColor
+                        color: row.textColor
                     }
                     Text {
                         textFormat: Text.PlainText
@@ -139,7 +135,7 @@ ManagerPage {
                               + (model.version !== "" ? " " + model.version : "")
                               + (model.description !== "" ? " – " + model.description : "")
                         elide: Text.ElideRight
-                        color: GlobalAppStyle.darkFrameColor
+                        color: row.detailColor
                     }
                 }
                 Row {

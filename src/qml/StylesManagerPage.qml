@@ -130,17 +130,15 @@ ManagerPage {
         id: styleList
 
         Item {
-            ListView {
+            LibraryList {
                 id: list
                 objectName: "styleList"
                 anchors.fill: parent
                 anchors.bottomMargin: removeEmptyButton.height + 10
-                clip: true
                 enabled: !GlobalMapHandler.showProgressIndicator
                 model: mapStyles
-                ScrollBar.vertical: ScrollBar {}
 
-                delegate: Rectangle {
+                delegate: LibraryRow {
                     id: row
                     objectName: "styleRow"
                     readonly property var style: model.qtObject
@@ -153,9 +151,7 @@ ManagerPage {
                     readonly property bool forOverlay: GlobalMapHandler.mapOverlay !== null
                                                        && GlobalMapHandler.mapOverlay.mapType === style.mapType && !inLayer1
 
-                    width: list.width
-                    height: 64
-                    color: index % 2 ? GlobalAppStyle.flatFrameColor : GlobalAppStyle.backgroundColor
+                    rowIndex: index
 
                     Text {
                         id: marks
@@ -166,7 +162,7 @@ ManagerPage {
                         width: 30
                         text: (row.inLayer0 ? "1" : "") + (row.inLayer1 ? "2" : "")
                         font.bold: true
-                        color: GlobalAppStyle.styleColor
+                        color: row.markColor
                     }
                     Column {
                         anchors.left: marks.right
@@ -178,14 +174,14 @@ ManagerPage {
                             text: model.name
                             elide: Text.ElideRight
                             font.pixelSize: 16
-                            color: GlobalAppStyle.textColor
+                            color: row.textColor
                         }
                         Text {
                             textFormat: Text.PlainText
                             width: parent.width
                             text: row.style.getMapTypeString()
                             elide: Text.ElideRight
-                            color: GlobalAppStyle.darkFrameColor
+                            color: row.detailColor
                         }
                     }
                     Row {

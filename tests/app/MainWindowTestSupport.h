@@ -8,6 +8,7 @@
 #include <QQmlEngine>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QColor>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -232,6 +233,48 @@ inline QImage grabWhenSettled(QQuickWindow *window, int timeoutMs = 10000)
     return grabWhenSettled([window] { return window->grabWindow(); }, timeoutMs);
 }
 
+/// The colour @p name of the window's colour style, as its QML reads it from GlobalAppStyle.
+inline QColor styleColour(QQuickWindow *window, const char *name)
+{
+    QObject *style = qmlEngine(window)->rootContext()->contextProperty(QStringLiteral("GlobalAppStyle")).value<QObject *>();
+    return style->property(name).value<QColor>();
+}
+
+/// The colour that the window, at rest, shows at @p point of @p item (in the item's coordinates).
+inline QColor shownColour(QQuickItem *item, const QPointF &point)
+{
+    const QImage shot = grabWhenSettled(item->window());
+    return shot.pixelColor((item->mapToScene(point) * shot.devicePixelRatio()).toPoint());
+}
+
+/**
+ * What is wrong with the library list @p list (the list of maps, styles or
+ * overlays) showing its row @p index as the only selected one: its current
+ * row, in view, highlighted in the style's colour. Empty when it does.
+ */
+inline QString selectedRowProblem(QQuickItem *list, int index)
+{
+    const int current = list->property("currentIndex").toInt();
+    if (current != index)
+        return QStringLiteral("current row %1, not %2").arg(current).arg(index);
+    QQuickItem *row = nullptr;
+    QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, index));
+    if (!row)
+        return QStringLiteral("row %1 is not made").arg(index);
+    const QRectF shown = row->mapRectToItem(list, QRectF(0, 0, row->width(), row->height()));
+    if (shown.top() < -0.5 || shown.bottom() > list->height() + 0.5)
+        return QStringLiteral("row %1 is out of view at %2").arg(index).arg(shown.top());
+    // Beside the top of its texts, away from its buttons and from the shadow of a menu panel at its left.
+    const QColor colour = shownColour(row, QPointF(row->width() / 3, 3));
+    if (colour.rgb() != styleColour(list->window(), "styleColor").rgb())
+        return QStringLiteral("row %1 shows %2").arg(index).arg(colour.name());
+    for (QQuickItem *other : list->property("contentItem").value<QQuickItem *>()->childItems()) {
+        if (other != row && other->property("selected").toBool())
+            return QStringLiteral("row %1 is highlighted too").arg(other->property("rowIndex").toInt());
+    }
+    return QString();
+}
+
 /// The entries of the pop-up menu @p menu, in their places: entries added
 /// just before it opened are otherwise placed at the list's next layout.
 inline QList<QQuickItem *> popupMenuEntries(QObject *menu)
@@ -267,3 +310,11 @@ inline QQuickItem *popupMenuEntry(QObject *menu, const QString &text)
 }
 
 } // namespace MainWindowTestSupport
+
+/// Waits until the library list @p list shows its row @p index as the selected one (see selectedRowProblem()).
+#define QTRY_SELECTED_ROW(list, index)                                                                    \
+    do {                                                                                                  \
+        QString problem_;                                                                                 \
+        QTRY_VERIFY2((problem_ = MainWindowTestSupport::selectedRowProblem((list), (index))).isEmpty(),   \
+                     qPrintable(problem_));                                                               \
+    } while (false)

@@ -1,21 +1,27 @@
 // The libraries and catalogues in the main window of the real start-up under
-// Xvfb: the maps page imports an offline map through its file dialog, the
-// styles page imports, edits, clones and deletes styles and removes those
-// whose theme is gone, failed imports show their message, and the catalogue
-// entries open their pages, which read our server's catalogue on loopback and
-// give their catalogue up when they close.
+// Xvfb: the maps page imports an offline map through its file dialog (which
+// Escape leaves without taking the page with it), edits an offline map and
+// refreshes its metadata from its grown file, the styles page imports,
+// edits, clones and deletes styles and removes those whose theme is gone,
+// failed imports show their message, the lists highlight the selected row
+// and move it with a click and the keys, and the catalogue entries open
+// their pages, which read our server's catalogue on loopback and give their
+// catalogue up when they close.
 
 #include "AppTestSupport.h"
+#include "DatabaseTestSupport.h"
 #include "FileDialogAnswer.h"
 #include "LibraryTestSupport.h"
 #include "LoopbackHttpServer.h"
 #include "MainWindowTestSupport.h"
+#include "MapFixtureWriter.h"
 #include "MapManagerObject.h"
 #include "MapStyleManagerObject.h"
 #include "TileFileFixtures.h"
 
 #include <BaseMenuItem.h>
 #include <BaseMenuItemListModel.h>
+#include <DatabaseManager.h>
 #include <GlobalLanguageHandler.h>
 #include <MapInfoDownloader.h>
 #include <MapStyleDownloader.h>
@@ -116,6 +122,38 @@ class TestMainWindowLibraries : public QObject
         click(entry);
     }
 
+    /// Opens the actions menu of the map row @p row and clicks its entry labelled @p text.
+    void chooseMapAction(QQuickItem *row, const QString &text)
+    {
+        QQuickItem *button = item("mapActionsButton", row);
+        QVERIFY(waitUntilSettled(button));
+        click(button);
+        QObject *menu = row->findChild<QObject *>(QStringLiteral("mapActionsMenu"));
+        QVERIFY(menu);
+        QQuickItem *entry = nullptr;
+        QTRY_VERIFY((entry = popupMenuEntry(menu, text)) && entry->isVisible() && entry->height() > 0);
+        QVERIFY(waitUntilSettled(entry)); // the menu's opening transition
+        click(entry);
+    }
+
+    /// The row of the list @p list whose place is @p index, made and scrolled into view; null when none.
+    QQuickItem *rowAt(QQuickItem *list, int index) const
+    {
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 4 /* ListView.Contain */));
+        QQuickItem *row = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, index));
+        return row;
+    }
+
+    /// The stored row of @p map in the table MAPS, as the sqlite3 program reads it: @p columns joined by "|".
+    QString storedMap(const MapFileObject *map, const QString &columns) const
+    {
+        return DatabaseTestSupport::sqlite3Rows(
+                   QDir(m_settings->mainDatabasePath()).filePath(QStringLiteral("maindb.sqlite")),
+                   QStringLiteral("SELECT %1 FROM MAPS WHERE map_id = %2;").arg(columns).arg(map->dbRowId()))
+            .value(0);
+    }
+
     /// The message dialog's title and text once it shows; it is closed then.
     QStringList takeMessage()
     {
@@ -181,10 +219,11 @@ private Q_SLOTS:
         QCOMPARE(imported->mapType(), MapFileObject::MapType_Mapsforge);
         QCOMPARE(QFileInfo(imported->mapFilePath()).fileName(), QStringLiteral("city.map"));
         QCOMPARE(m_maps->selectedIndex(), 0);
-        // The page shows the list again, the new map on top.
+        // The page shows the list again, the new map on top, highlighted.
         QTRY_COMPARE(currentPage()->property("title").toString(), QStringLiteral("Maps"));
         QQuickItem *row = nullptr;
         QTRY_VERIFY((row = itemWith("mapRow", "map", QVariant::fromValue(imported))) && row->isVisible());
+        QTRY_SELECTED_ROW(item("mapList"), 0);
 
         // A file no handler reads: the message, with the error title.
         const QString notes = m_work.filePath(QStringLiteral("notes.txt"));
@@ -204,6 +243,146 @@ private Q_SLOTS:
         QTest::qWait(300);
         QCOMPARE(m_maps->count(), before + 1);
         QVERIFY(!item("messageDialog")->isVisible());
+
+        // Escape closes the dialog alone: the page that opened it stays.
+        escapeFileDialog();
+        clickEntry(QStringLiteral("Import offline map"));
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        // Time for the window's Back, which must not come.
+        QTest::qWait(300);
+        QVERIFY(pagesAt(2));
+        QCOMPARE(currentPage()->property("title").toString(), QStringLiteral("Maps"));
+        QCOMPARE(m_maps->count(), before + 1);
+    }
+
+    void mapListMovesTheSelectionByClickAndKeys()
+    {
+        QQuickItem *list = item("mapList");
+        QVERIFY(list);
+        // Enough maps for Page Up and Page Down to go ten rows: online maps stored below the others.
+        for (int number = m_maps->count(); number < 14; ++number) {
+            MapFileObject *map = m_handler->createNewEmptyOnlineMapFileObject();
+            map->set_name(QStringLiteral("Tiles %1").arg(number));
+            map->set_mapFilePath(QStringLiteral("http://127.0.0.1:9/%1/{z}/{x}/{y}.png").arg(number));
+            QVERIFY(m_handler->getDatabaseManager()->addMap(map));
+            m_maps->append(map);
+        }
+        const int count = m_maps->count();
+        QCOMPARE(m_maps->selectedIndex(), 0);
+
+        // A click on the third row, away from its texts and buttons.
+        QQuickItem *third = rowAt(list, 2);
+        QVERIFY(third && waitUntilSettled(third));
+        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier,
+                          third->mapToScene(QPointF(third->width() / 3, 6)).toPoint());
+        QTRY_COMPARE(m_maps->selectedIndex(), 2);
+        QTRY_SELECTED_ROW(list, 2);
+        QVERIFY(list->hasActiveFocus());
+
+        // The keys from there: pages of ten rows, kept within the list.
+        const QVector<QPair<Qt::Key, int>> steps = {
+            {Qt::Key_PageDown, 12}, {Qt::Key_PageUp, 2},          {Qt::Key_PageUp, 0},
+            {Qt::Key_End, count - 1}, {Qt::Key_PageDown, count - 1}, {Qt::Key_PageUp, count - 11},
+            {Qt::Key_Home, 0},
+        };
+        for (const auto &step : steps) {
+            QTest::keyClick(m_window, step.first);
+            QTRY_COMPARE(m_maps->selectedIndex(), step.second);
+            QTRY_SELECTED_ROW(list, step.second);
+        }
+    }
+
+    void offlineMapEditorRefreshesTheMetadataAndStoresItOnSave()
+    {
+        // A Mapsforge map outside the offline maps folder, used where it lies.
+        MapFixture::MapDescription first;
+        first.languagesPreference = QStringLiteral("en");
+        first.pois.append({{52.52, 13.4}, 5, {QStringLiteral("amenity=cafe")}, {}, {}});
+        const QString path = m_work.filePath(QStringLiteral("valley.map"));
+        QVERIFY(MapFixture::writeFile(first, path));
+        const qint64 firstSize = QFileInfo(path).size();
+        const int before = m_maps->count();
+        answerFileDialog(path);
+        clickEntry(QStringLiteral("Import offline map"));
+        QTRY_COMPARE(m_maps->count(), before + 1);
+        MapFileObject *valley = m_maps->at(0);
+        QCOMPARE(valley->name(), QStringLiteral("valley"));
+        // Selected on top as the map before it was: the highlight stays on the top row.
+        QTRY_SELECTED_ROW(item("mapList"), 0);
+        const QString columns = QStringLiteral("map_name, map_type, map_comment, map_filename, map_filesize, map_timeadded, "
+                                               "map_minzoom, map_maxzoom, map_bb_tl_latitude, map_bb_tl_longitude, "
+                                               "map_bb_br_latitude, map_bb_br_longitude, map_languages");
+        const QString imported = QStringLiteral("valley|1||%1|%2|1700000000000|12|21|52.55|13.3|52.5|13.45|en")
+                                     .arg(path).arg(firstSize);
+        QCOMPARE(storedMap(valley, columns), imported);
+
+        // A newer, larger edition of the file over another area.
+        MapFixture::MapDescription second;
+        second.mapDate = 1710000000000;
+        second.minLatitude = 47.1;
+        second.maxLatitude = 47.3;
+        second.minLongitude = 11.2;
+        second.maxLongitude = 11.6;
+        second.subFiles = {MapFixture::subFile(7, 3, 11), MapFixture::subFile(14, 12, 19)};
+        second.languagesPreference = QStringLiteral("de,en");
+        for (int index = 0; index < 50; ++index)
+            second.pois.append({{47.15 + index * 0.002, 11.25 + index * 0.006}, 5, {QStringLiteral("amenity=cafe")}, {}, {}});
+        QVERIFY(MapFixture::writeFile(second, path));
+        const qint64 secondSize = QFileInfo(path).size();
+        QVERIFY(secondSize > firstSize);
+
+        // "Edit" in the row's menu: the offline type picker and what the file told at the import.
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY((row = itemWith("mapRow", "map", QVariant::fromValue(valley))) && row->isVisible());
+        chooseMapAction(row, QStringLiteral("Edit"));
+        if (QTest::currentTestFailed())
+            return;
+        QQuickItem *editor = nullptr;
+        QTRY_VERIFY((editor = item("offlineMapEditor")) && editor->isVisible());
+        QQuickItem *types = item("mapTypeBox", editor);
+        QCOMPARE(types->property("model").toStringList(),
+                 (QStringList{QStringLiteral("Mapsforge map"), QStringLiteral("MBTiles SQLite map"),
+                              QStringLiteral("Mapsforge multi-map"), QStringLiteral("Locus SQLite map"),
+                              QStringLiteral("Offline hillshader (EXPERIMENTAL!)")}));
+        QCOMPARE(types->property("currentText").toString(), QStringLiteral("Mapsforge map"));
+        const auto fact = [&](const char *name) { return item(name, editor)->property("value").toString(); };
+        QCOMPARE(fact("mapSize"), m_handler->getFilesizeStringFromBytes(firstSize));
+        QCOMPARE(fact("mapZoom"), QStringLiteral("12 – 21"));
+
+        // The refresh: a background job under its text; the record and the editor show the file anew.
+        // The text that showed, taken as the indicator goes; the watch ends with this function.
+        QStringList progress;
+        QObject watch;
+        connect(m_handler, &GlobalMapHandler::showProgressIndicatorChanged, &watch, [&](bool shown) {
+            if (!shown)
+                progress << m_handler->progressIndicatorText();
+        });
+        QQuickItem *refresh = item("refreshMapButton", editor);
+        QVERIFY(refresh && waitUntilSettled(refresh));
+        click(refresh);
+        QTRY_COMPARE(valley->filesize(), secondSize);
+        QTRY_VERIFY(!m_handler->showProgressIndicator());
+        QCOMPARE(progress, QStringList{QStringLiteral("Refreshing map metadata...")});
+        QCOMPARE(fact("mapSize"), m_handler->getFilesizeStringFromBytes(secondSize));
+        QCOMPARE(fact("mapDate"), m_handler->getDateStringFromTime(1710000000000));
+        QCOMPARE(fact("mapZoom"), QStringLiteral("3 – 19"));
+        QCOMPARE(fact("mapArea"), QStringLiteral("47.30000, 11.20000 – 47.10000, 11.60000"));
+        QCOMPARE(fact("mapLanguages"), QStringLiteral("de,en"));
+        // Not stored before "Save".
+        QCOMPARE(storedMap(valley, columns), imported);
+
+        // A new name and description, then "Save": the refreshed and edited record is stored.
+        item("mapNameField", editor)->setProperty("text", QStringLiteral("Valley 2024"));
+        item("mapCommentsField", editor)->setProperty("text", QStringLiteral("the spring edition"));
+        QQuickItem *save = item("mapSaveButton", editor);
+        QVERIFY(waitUntilSettled(save));
+        click(save);
+        QTRY_COMPARE(currentPage()->property("title").toString(), QStringLiteral("Maps"));
+        QCOMPARE(storedMap(valley, columns),
+                 QStringLiteral("Valley 2024|1|the spring edition|%1|%2|1710000000000|3|19|47.3|11.2|47.1|11.6|de,en")
+                     .arg(path).arg(secondSize));
+        QCOMPARE(m_maps->at(0), valley);
+        QTRY_SELECTED_ROW(item("mapList"), 0);
     }
 
     void mapCatalogueReadsTheOwnServerAndGoesWithItsPage()
@@ -284,6 +463,21 @@ private Q_SLOTS:
         QTRY_COMPARE(m_styles->count(), before + 2);
         MapStyleObject *clone = m_styles->at(0);
         QCOMPARE(clone->name(), QStringLiteral("Alpine summer (Clone)"));
+        // On top, highlighted; a click on the original moves the highlight there.
+        QQuickItem *list = item("styleList");
+        QTRY_SELECTED_ROW(list, 0);
+        // The keys reach the list although the row's menu had the focus.
+        QTest::keyClick(m_window, Qt::Key_End);
+        QTRY_COMPARE(m_styles->selectedIndex(), m_styles->count() - 1);
+        QTRY_SELECTED_ROW(list, m_styles->count() - 1);
+        QTRY_VERIFY((row = itemWith("styleRow", "style", QVariant::fromValue(alpine))) && row->isVisible());
+        QVERIFY(waitUntilSettled(row));
+        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, row->mapToScene(QPointF(row->width() / 3, 6)).toPoint());
+        QTRY_COMPARE(m_styles->selectedIndex(), 1);
+        QTRY_SELECTED_ROW(list, 1);
+        QTest::keyClick(m_window, Qt::Key_Home);
+        QTRY_COMPARE(m_styles->selectedIndex(), 0);
+        QTRY_SELECTED_ROW(list, 0);
         const QString clonePath = QDir(stylesFolder).filePath(clone->filename());
         QVERIFY(clonePath != themePath);
         QVERIFY(QFileInfo::exists(clonePath));

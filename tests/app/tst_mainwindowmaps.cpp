@@ -1,6 +1,7 @@
 // The main window's two map layers with the real start-up, under Xvfb: the
 // remembered Mapsforge map with a semi-transparent online overlay, the next
 // start at the panned position, every map kind in layer 0, a dropped file,
+// what the maps page's menus offer for a shown offline map and an online map,
 // a held Escape key, and two reloads in quick succession.
 
 #include "AppTestSupport.h"
@@ -398,10 +399,12 @@ private Q_SLOTS:
         QTRY_VERIFY(!dialog->isVisible());
     }
 
-    void aMapWithoutActionsHasNoMenuAndMenusOpenInTheWindow()
+    void mapMenusOfferWhatTheMapTakesAndOpenInTheWindow()
     {
-        // The map in layer 0 (the last kind loaded above) offers nothing to
-        // edit, clone, clear or delete; the online map offers some.
+        // The map in layer 0 (the last kind loaded above), an offline map
+        // without tile cache, can only be edited, as no clone is made of an
+        // offline map and a map shown in a layer stays; the online map offers
+        // more.
         QQuickWindow *window = mainWindow();
         QVERIFY(window);
         GlobalMapHandler *handler = handlerOf(window);
@@ -434,25 +437,31 @@ private Q_SLOTS:
             }
             return currentRow && onlineRow;
         }, 10000));
-        QVERIFY(!itemNamed(window, "mapActionsButton", currentRow)->isVisible());
 
-        // The online map's row, scrolled into view as a user would.
-        list->setProperty("contentY", std::max(0.0, std::min(onlineRow->y(), list->property("contentHeight").toReal()
-                                                                                  - list->height())));
-        QQuickItem *button = itemNamed(window, "mapActionsButton", onlineRow);
-        QVERIFY(button->isVisible());
-        QTRY_VERIFY(QRectF(list->mapToScene(QPointF(0, 0)), QSizeF(list->width(), list->height()))
-                        .contains(button->mapToScene(QPointF(button->width() / 2, button->height() / 2))));
-        QVERIFY(waitUntilSettled(button));
-        click(button);
-        QObject *menu = onlineRow->findChild<QObject *>(QStringLiteral("mapActionsMenu"));
-        QVERIFY(menu);
-        QTRY_VERIFY(menu->property("visible").toBool());
+        // Opens the menu of @p row, scrolled into view as a user would; the menu and its shown entries.
+        const auto openMenu = [&](QQuickItem *row, QStringList *shown) {
+            list->setProperty("contentY", std::max(0.0, std::min(row->y(), list->property("contentHeight").toReal()
+                                                                               - list->height())));
+            QQuickItem *button = itemNamed(window, "mapActionsButton", row);
+            QVERIFY(button->isVisible());
+            QTRY_VERIFY(QRectF(list->mapToScene(QPointF(0, 0)), QSizeF(list->width(), list->height()))
+                            .contains(button->mapToScene(QPointF(button->width() / 2, button->height() / 2))));
+            QVERIFY(waitUntilSettled(button));
+            click(button);
+            QObject *menu = row->findChild<QObject *>(QStringLiteral("mapActionsMenu"));
+            QVERIFY(menu);
+            QTRY_VERIFY(menu->property("visible").toBool());
+            for (QQuickItem *entry : popupMenuEntries(menu)) {
+                if (entry->isVisible() && entry->height() > 0)
+                    shown->append(entry->property("text").toString());
+            }
+        };
+
         QStringList shown;
-        for (QQuickItem *entry : popupMenuEntries(menu)) {
-            if (entry->isVisible() && entry->height() > 0)
-                shown.append(entry->property("text").toString());
-        }
+        openMenu(onlineRow, &shown);
+        if (QTest::currentTestFailed())
+            return;
+        QObject *menu = onlineRow->findChild<QObject *>(QStringLiteral("mapActionsMenu"));
         for (const QString &action : {QStringLiteral("Edit"), QStringLiteral("Clone"), QStringLiteral("Delete")})
             QVERIFY2(shown.contains(action), qPrintable(shown.join(QLatin1String(", "))));
         // Opened at the window's right edge, the menu stays inside it.
@@ -467,6 +476,23 @@ private Q_SLOTS:
         grabWhenSettled(window).save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/window-map-actions-menu.png"));
         QMetaObject::invokeMethod(menu, "close");
         QTRY_VERIFY(!menu->property("visible").toBool());
+
+        shown.clear();
+        openMenu(currentRow, &shown);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(shown, QStringList{QStringLiteral("Edit")});
+        // Its editor picks among the offline types; a Locus file has no metadata to refresh.
+        QQuickItem *edit = popupMenuEntry(currentRow->findChild<QObject *>(QStringLiteral("mapActionsMenu")),
+                                          QStringLiteral("Edit"));
+        QVERIFY(waitUntilSettled(edit));
+        click(edit);
+        QQuickItem *editor = nullptr;
+        QTRY_VERIFY((editor = itemNamed(window, "offlineMapEditor")) && editor->isVisible());
+        QCOMPARE(itemNamed(window, "mapTypeBox", editor)->property("currentText").toString(),
+                 QStringLiteral("Locus SQLite map"));
+        QVERIFY(!itemNamed(window, "refreshMapButton", editor)->isVisible());
+
         QKeyEvent back(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QCoreApplication::sendEvent(window, &back);
         QTRY_COMPARE(window->findChild<QQuickItem *>(QStringLiteral("pageStack"))->property("depth").toInt(), 1);

@@ -1,6 +1,7 @@
 // The overlays in the real window under Xvfb, as a new user meets them: an
 // overlay file handed to the program and a zipped one chosen in the file
-// dialog are imported, one is loaded from the overlay page and its features
+// dialog are imported, the overlay page shows the last one selected and a
+// click and the keys select another, one is loaded from the page and its features
 // appear on the map (screenshot in test-output), a click shows the details,
 // and unloading takes the features off the map.
 
@@ -122,6 +123,18 @@ private Q_SLOTS:
 
         openOverlayPage();
         QTRY_VERIFY(overlayRow(QStringLiteral("Alps")));
+        // The last import on top, highlighted; a click on the other row moves the highlight, End and Home move it back and forth.
+        QQuickItem *list = item("overlayList");
+        QCOMPARE(overlayRow(QStringLiteral("Many"))->property("rowIndex").toInt(), 0);
+        QTRY_SELECTED_ROW(list, 0);
+        QQuickItem *alps = overlayRow(QStringLiteral("Alps"));
+        QVERIFY(waitUntilSettled(alps));
+        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, alps->mapToScene(QPointF(alps->width() / 3, 6)).toPoint());
+        QTRY_SELECTED_ROW(list, 1);
+        QTest::keyClick(m_window, Qt::Key_Home);
+        QTRY_SELECTED_ROW(list, 0);
+        QTest::keyClick(m_window, Qt::Key_End);
+        QTRY_SELECTED_ROW(list, 1);
         QQuickItem *load = itemNamed(m_window, "loadOverlayButton", overlayRow(QStringLiteral("Alps")));
         QVERIFY(load);
         click(load);

@@ -2442,6 +2442,19 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
 </context>
 <context>
+    <name>MapNameAndType</name>
+    <message>
+        <location filename="../../qml/components/MapNameAndType.qml" line="+20"/>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Map type</source>
+        <translation>Kartentyp</translation>
+    </message>
+</context>
+<context>
     <name>MapQuestAltitudeProvider</name>
     <message>
         <location filename="../../terrain/MapQuestAltitudeProvider.cpp" line="+22"/>
@@ -2637,7 +2650,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>MapsManagerPage</name>
     <message>
-        <location filename="../../qml/MapsManagerPage.qml" line="+35"/>
+        <location filename="../../qml/MapsManagerPage.qml" line="+37"/>
         <location line="+1"/>
         <location line="+7"/>
         <location line="+11"/>
@@ -2683,7 +2696,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Datei herunterladen</translation>
     </message>
     <message>
-        <location line="+108"/>
+        <location line="+102"/>
         <source>Map</source>
         <translation>Karte</translation>
     </message>
@@ -2693,12 +2706,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Overlay</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+14"/>
         <source>Edit</source>
         <translation>Bearbeiten</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+4"/>
         <source>Clone</source>
         <translation>Duplizieren</translation>
     </message>
@@ -2725,30 +2738,20 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+3"/>
-        <location line="+74"/>
-        <location line="+59"/>
-        <location line="+51"/>
+        <location line="+65"/>
+        <location line="+89"/>
+        <location line="+53"/>
+        <location line="+52"/>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <location line="-165"/>
+        <location line="-240"/>
         <source>Clear cache of all unloaded maps</source>
         <translation>Cache aller nicht geladenen Karten leeren</translation>
     </message>
     <message>
-        <location line="+17"/>
-        <location line="+79"/>
-        <source>Name</source>
-        <translation>Name</translation>
-    </message>
-    <message>
-        <location line="-77"/>
-        <source>Map type</source>
-        <translation>Kartentyp</translation>
-    </message>
-    <message>
-        <location line="+8"/>
+        <location line="+18"/>
         <source>Tile address, with {x}, {y} and {z}, or the WMS request</source>
         <translation>Kacheladresse mit {x}, {y} und {z} oder die WMS-Anfrage</translation>
     </message>
@@ -2759,33 +2762,71 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+8"/>
+        <location line="+60"/>
         <source>Attribution</source>
         <translation>Quellenangabe</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="-58"/>
         <source>User agent</source>
         <translation>User-Agent</translation>
     </message>
     <message>
         <location line="+2"/>
+        <location line="+67"/>
         <source>Zoom levels</source>
         <translation>Zoomstufen</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="-59"/>
         <source>Keep tiles in a cache</source>
         <translation>Kacheln zwischenspeichern</translation>
     </message>
     <message>
         <location line="+11"/>
-        <location line="+58"/>
-        <location line="+51"/>
+        <location line="+89"/>
+        <location line="+52"/>
+        <location line="+52"/>
         <source>Save</source>
         <translation>Speichern</translation>
     </message>
+    <message>
+        <location line="-158"/>
+        <source>Description</source>
+        <translation>Beschreibung</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Size</source>
+        <translation>Größe</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Date</source>
+        <translation>Datum</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Area</source>
+        <translation>Gebiet</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Languages</source>
+        <translation>Sprachen</translation>
+    </message>
+    <message>
+        <location line="+24"/>
+        <source>Refresh metadata</source>
+        <translation>Metadaten aktualisieren</translation>
+    </message>
     <message numerus="yes">
-        <location line="-69"/>
+        <location line="+45"/>
         <source>%n map(s)</source>
         <translation>
             <numerusform>%n Karte</numerusform>
@@ -2794,7 +2835,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+5"/>
-        <location line="+34"/>
+        <location line="+35"/>
         <source>Select mapsforge maps</source>
         <translation>Mapsforge-Karten auswählen</translation>
     </message>
@@ -2983,12 +3024,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Overlay erstellen</translation>
     </message>
     <message>
-        <location line="+51"/>
+        <location line="+49"/>
         <source>No overlays yet. Import one, download one or create one from a track file.</source>
         <translation>Noch keine Overlays. Importieren Sie eines, laden Sie eines herunter oder erstellen Sie eines aus einer Track-Datei.</translation>
     </message>
     <message>
-        <location line="+24"/>
+        <location line="+22"/>
         <source>Unnamed overlay</source>
         <translation>Unbenanntes Overlay</translation>
     </message>
@@ -4005,17 +4046,17 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+26"/>
-        <location line="+142"/>
+        <location line="+138"/>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <location line="-137"/>
+        <location line="-133"/>
         <source>Save</source>
         <translation>Speichern</translation>
     </message>
     <message>
-        <location line="+91"/>
+        <location line="+87"/>
         <source>Load as map style</source>
         <translation>Als Kartenstil laden</translation>
     </message>
