@@ -344,7 +344,7 @@ private Q_SLOTS:
         for (QQuickItem *entry : popupMenuEntries(popup))
             QVERIFY2(m_sources.englishSourceOf(entry->property("text").toString()).isEmpty(),
                      qPrintable(entry->property("text").toString()));
-        QQuickItem *statistics = popupMenuEntry(popup, german("main", "Statistics"));
+        QQuickItem *statistics = popupMenuEntry(popup, german("TrackPopupMenu", "Statistics"));
         QVERIFY(statistics);
         click(statistics);
         QTRY_VERIFY(pagesAt(2));
