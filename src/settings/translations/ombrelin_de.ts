@@ -2299,6 +2299,24 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
 </context>
 <context>
+    <name>MainMap</name>
+    <message>
+        <location filename="../../qml/components/MainMap.qml" line="+371"/>
+        <source>Details</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Website</source>
+        <translation>Website</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
     <name>ManagerPage</name>
     <message>
         <location filename="../../qml/components/ManagerPage.qml" line="+48"/>
@@ -2439,6 +2457,39 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <location line="+46"/>
         <source>Vector map of: %1.</source>
         <translation>Vektorkarte von: %1.</translation>
+    </message>
+</context>
+<context>
+    <name>MapPopupMenu</name>
+    <message>
+        <location filename="../../qml/components/MapPopupMenu.qml" line="+37"/>
+        <source>Center here</source>
+        <translation>Hier zentrieren</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>What is here?</source>
+        <translation>Was ist hier?</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Copy position to clipboard</source>
+        <translation>Position in die Zwischenablage kopieren</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Add waypoint</source>
+        <translation>Wegpunkt hinzufügen</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Get altitude</source>
+        <translation>Höhe abfragen</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Open permalink</source>
+        <translation>Permalink öffnen</translation>
     </message>
 </context>
 <context>
@@ -2632,6 +2683,14 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <location filename="../../maps/MapStyleObject.cpp" line="+41"/>
         <source>Default mapsforge style</source>
         <translation>Mapsforge-Standardstil</translation>
+    </message>
+</context>
+<context>
+    <name>MapTracksFlow</name>
+    <message>
+        <location filename="../../qml/components/MapTracksFlow.qml" line="+49"/>
+        <source>Error while storing the track &apos;%1&apos;. It stays open.</source>
+        <translation>Fehler beim Speichern des Tracks „%1“. Er bleibt geöffnet.</translation>
     </message>
 </context>
 <context>
@@ -3359,6 +3418,19 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
 </context>
 <context>
+    <name>RouteDrawingFlow</name>
+    <message>
+        <location filename="../../qml/components/RouteDrawingFlow.qml" line="+17"/>
+        <source>Info</source>
+        <translation>Hinweis</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Select two or more points on the map by touching the map. The route will be calculated through these anchor points. Use the button with the check-sign to calculate the route, or the cross button to cancel route calculation.</source>
+        <translation>Wählen Sie zwei oder mehr Punkte, indem Sie auf die Karte tippen oder klicken. Die Route wird durch diese Ankerpunkte berechnet. Die Schaltfläche mit dem Häkchen berechnet die Route, die Schaltfläche mit dem Kreuz bricht die Routenberechnung ab.</translation>
+    </message>
+</context>
+<context>
     <name>RoutingPage</name>
     <message>
         <location filename="../../qml/RoutingPage.qml" line="+31"/>
@@ -3523,6 +3595,25 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <location line="+1"/>
         <source>Last searches</source>
         <translation>Letzte Suchen</translation>
+    </message>
+</context>
+<context>
+    <name>SearchResultMenu</name>
+    <message>
+        <location filename="../../qml/components/SearchResultMenu.qml" line="+31"/>
+        <location line="+1"/>
+        <source>Details</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Center map</source>
+        <translation>Karte zentrieren</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Add as waypoint to current track</source>
+        <translation>Als Wegpunkt zum aktuellen Track hinzufügen</translation>
     </message>
 </context>
 <context>
@@ -4548,6 +4639,59 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
 </context>
 <context>
+    <name>TrackPopupMenu</name>
+    <message>
+        <location filename="../../qml/components/TrackPopupMenu.qml" line="+40"/>
+        <source>Set as current track</source>
+        <translation>Als aktuellen Track festlegen</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Unload track</source>
+        <translation>Track schließen</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Goto track start</source>
+        <translation>Gehe zum Trackstart</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Goto track end</source>
+        <translation>Gehe zum Trackende</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Fit to viewport</source>
+        <translation>Ganzen Track zeigen</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Edit track points</source>
+        <translation>Trackpunkte bearbeiten</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Waypoints</source>
+        <translation>Wegpunkte</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Chart</source>
+        <translation>Diagramm</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Statistics</source>
+        <translation>Statistik</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Unload all tracks</source>
+        <translation>Alle Tracks schließen</translation>
+    </message>
+</context>
+<context>
     <name>TrackSettingsPage</name>
     <message>
         <location filename="../../qml/pages/TrackSettingsPage.qml" line="+14"/>
@@ -5037,6 +5181,29 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
 </context>
 <context>
+    <name>WaypointPopupMenu</name>
+    <message>
+        <location filename="../../qml/components/WaypointPopupMenu.qml" line="+24"/>
+        <source>Waypoint details</source>
+        <translation>Wegpunkt-Details</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Website</source>
+        <translation>Website</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Center map</source>
+        <translation>Karte zentrieren</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Delete waypoint</source>
+        <translation>Wegpunkt löschen</translation>
+    </message>
+</context>
+<context>
     <name>WaypointSettingsPage</name>
     <message>
         <location filename="../../qml/pages/WaypointSettingsPage.qml" line="+14"/>
@@ -5072,38 +5239,17 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>main</name>
     <message>
-        <location filename="../../qml/main.qml" line="+273"/>
-        <source>Error while storing the track &apos;%1&apos;. It stays open.</source>
-        <translation>Fehler beim Speichern des Tracks „%1“. Er bleibt geöffnet.</translation>
-    </message>
-    <message>
-        <location line="+92"/>
-        <location line="+981"/>
-        <location line="+7"/>
-        <location line="+8"/>
-        <location line="+14"/>
-        <location line="+110"/>
-        <location line="+9"/>
+        <location filename="../../qml/main.qml" line="+948"/>
         <source>Tracks and Routes</source>
         <translation>Tracks und Routen</translation>
     </message>
     <message>
-        <location line="-1014"/>
-        <source>Info</source>
-        <translation>Hinweis</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Select two or more points on the map by touching the map. The route will be calculated through these anchor points. Use the button with the check-sign to calculate the route, or the cross button to cancel route calculation.</source>
-        <translation>Wählen Sie zwei oder mehr Punkte, indem Sie auf die Karte tippen oder klicken. Die Route wird durch diese Ankerpunkte berechnet. Die Schaltfläche mit dem Häkchen berechnet die Route, die Schaltfläche mit dem Kreuz bricht die Routenberechnung ab.</translation>
-    </message>
-    <message>
-        <location line="+1012"/>
+        <location line="+66"/>
         <source>Live tracking</source>
         <translation>Live-Tracking</translation>
     </message>
     <message>
-        <location line="-280"/>
+        <location line="-211"/>
         <source>Maps</source>
         <translation>Karten</translation>
     </message>
@@ -5217,7 +5363,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Kontakt</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+43"/>
         <source>Track manager</source>
         <translation>Track-Verwaltung</translation>
     </message>
@@ -5232,62 +5378,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Gehe zum Routenstart</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+12"/>
         <source>Draw track</source>
         <translation>Track zeichnen</translation>
     </message>
     <message>
-        <location line="+35"/>
-        <source>Set as current track</source>
-        <translation>Als aktuellen Track festlegen</translation>
-    </message>
-    <message>
-        <location line="+7"/>
-        <source>Unload track</source>
-        <translation>Track schließen</translation>
-    </message>
-    <message>
-        <location line="+7"/>
-        <source>Goto track start</source>
-        <translation>Gehe zum Trackstart</translation>
-    </message>
-    <message>
-        <location line="+7"/>
-        <source>Goto track end</source>
-        <translation>Gehe zum Trackende</translation>
-    </message>
-    <message>
-        <location line="+7"/>
-        <source>Fit to viewport</source>
-        <translation>Ganzen Track zeigen</translation>
-    </message>
-    <message>
-        <location line="+7"/>
-        <source>Edit track points</source>
-        <translation>Trackpunkte bearbeiten</translation>
-    </message>
-    <message>
-        <location line="+10"/>
-        <source>Waypoints</source>
-        <translation>Wegpunkte</translation>
-    </message>
-    <message>
-        <location line="+7"/>
-        <source>Chart</source>
-        <translation>Diagramm</translation>
-    </message>
-    <message>
-        <location line="+8"/>
-        <source>Statistics</source>
-        <translation>Statistik</translation>
-    </message>
-    <message>
-        <location line="+8"/>
-        <source>Unload all tracks</source>
-        <translation>Alle Tracks schließen</translation>
-    </message>
-    <message>
-        <location line="+7"/>
+        <location line="+9"/>
         <source>Stop measure</source>
         <translation>Messen beenden</translation>
     </message>
@@ -5295,75 +5391,6 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <location line="+0"/>
         <source>Measure distance</source>
         <translation>Entfernung messen</translation>
-    </message>
-    <message>
-        <location line="+50"/>
-        <location line="+162"/>
-        <location line="+1"/>
-        <source>Details</source>
-        <translation>Details</translation>
-    </message>
-    <message>
-        <location line="-161"/>
-        <location line="+133"/>
-        <source>Website</source>
-        <translation>Website</translation>
-    </message>
-    <message>
-        <location line="-132"/>
-        <source>Ok</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <location line="+18"/>
-        <source>Center here</source>
-        <translation>Hier zentrieren</translation>
-    </message>
-    <message>
-        <location line="+10"/>
-        <source>What is here?</source>
-        <translation>Was ist hier?</translation>
-    </message>
-    <message>
-        <location line="+10"/>
-        <source>Copy position to clipboard</source>
-        <translation>Position in die Zwischenablage kopieren</translation>
-    </message>
-    <message>
-        <location line="+7"/>
-        <source>Add waypoint</source>
-        <translation>Wegpunkt hinzufügen</translation>
-    </message>
-    <message>
-        <location line="+7"/>
-        <source>Get altitude</source>
-        <translation>Höhe abfragen</translation>
-    </message>
-    <message>
-        <location line="+7"/>
-        <source>Open permalink</source>
-        <translation>Permalink öffnen</translation>
-    </message>
-    <message>
-        <location line="+69"/>
-        <source>Waypoint details</source>
-        <translation>Wegpunkt-Details</translation>
-    </message>
-    <message>
-        <location line="+10"/>
-        <location line="+29"/>
-        <source>Center map</source>
-        <translation>Karte zentrieren</translation>
-    </message>
-    <message>
-        <location line="-21"/>
-        <source>Delete waypoint</source>
-        <translation>Wegpunkt löschen</translation>
-    </message>
-    <message>
-        <location line="+31"/>
-        <source>Add as waypoint to current track</source>
-        <translation>Als Wegpunkt zum aktuellen Track hinzufügen</translation>
     </message>
 </context>
 </TS>
