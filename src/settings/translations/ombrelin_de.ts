@@ -2299,6 +2299,123 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
 </context>
 <context>
+    <name>MainLeftMenuEntries</name>
+    <message>
+        <location filename="../../qml/components/MainLeftMenuEntries.qml" line="+25"/>
+        <source>Maps</source>
+        <translation>Karten</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+7"/>
+        <location line="+7"/>
+        <location line="+8"/>
+        <location line="+8"/>
+        <location line="+8"/>
+        <location line="+8"/>
+        <location line="+8"/>
+        <location line="+7"/>
+        <source>Maps and Styles</source>
+        <translation>Karten und Stile</translation>
+    </message>
+    <message>
+        <location line="-55"/>
+        <source>Map styles</source>
+        <translation>Kartenstile</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Remove overlay map</source>
+        <translation>Overlay-Karte entfernen</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Reset map style</source>
+        <translation>Kartenstil zurücksetzen</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Reset overlay style</source>
+        <translation>Overlay-Stil zurücksetzen</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Reset map</source>
+        <translation>Karte zurücksetzen</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Reset overlay</source>
+        <translation>Overlay zurücksetzen</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Save screenshot</source>
+        <translation>Bildschirmfoto speichern</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>3D view</source>
+        <translation>3D-Ansicht</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Search</source>
+        <translation>Suche</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+7"/>
+        <location line="+11"/>
+        <location line="+8"/>
+        <source>Search and Routing</source>
+        <translation>Suche und Routing</translation>
+    </message>
+    <message>
+        <location line="-20"/>
+        <source>Clear search result</source>
+        <translation>Suchergebnis löschen</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Search route</source>
+        <translation>Route suchen</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Goto coordinate</source>
+        <translation>Gehe zu Koordinate</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <location line="+1"/>
+        <source>Overlays</source>
+        <translation>Overlays</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+7"/>
+        <location line="+7"/>
+        <source>Settings and Help</source>
+        <translation>Einstellungen und Hilfe</translation>
+    </message>
+    <message>
+        <location line="-8"/>
+        <source>Help</source>
+        <translation>Hilfe</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Contact</source>
+        <translation>Kontakt</translation>
+    </message>
+</context>
+<context>
     <name>MainMap</name>
     <message>
         <location filename="../../qml/components/MainMap.qml" line="+371"/>
@@ -2314,6 +2431,49 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <location line="+1"/>
         <source>Ok</source>
         <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>MainRightMenuEntries</name>
+    <message>
+        <location filename="../../qml/components/MainRightMenuEntries.qml" line="+17"/>
+        <source>Tracks and Routes</source>
+        <translation>Tracks und Routen</translation>
+    </message>
+    <message>
+        <location line="+21"/>
+        <source>Track manager</source>
+        <translation>Track-Verwaltung</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Clear route</source>
+        <translation>Route löschen</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Goto route start</source>
+        <translation>Gehe zum Routenstart</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Draw track</source>
+        <translation>Track zeichnen</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Stop measure</source>
+        <translation>Messen beenden</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Measure distance</source>
+        <translation>Entfernung messen</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Live tracking</source>
+        <translation>Live-Tracking</translation>
     </message>
 </context>
 <context>
@@ -5234,163 +5394,6 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <location line="+9"/>
         <source>Largest side of an imported icon (pixels)</source>
         <translation>Längste Seite eines importierten Symbols (Pixel)</translation>
-    </message>
-</context>
-<context>
-    <name>main</name>
-    <message>
-        <location filename="../../qml/main.qml" line="+948"/>
-        <source>Tracks and Routes</source>
-        <translation>Tracks und Routen</translation>
-    </message>
-    <message>
-        <location line="+66"/>
-        <source>Live tracking</source>
-        <translation>Live-Tracking</translation>
-    </message>
-    <message>
-        <location line="-211"/>
-        <source>Maps</source>
-        <translation>Karten</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <location line="+7"/>
-        <location line="+7"/>
-        <location line="+8"/>
-        <location line="+8"/>
-        <location line="+8"/>
-        <location line="+8"/>
-        <location line="+8"/>
-        <location line="+7"/>
-        <source>Maps and Styles</source>
-        <translation>Karten und Stile</translation>
-    </message>
-    <message>
-        <location line="-55"/>
-        <source>Map styles</source>
-        <translation>Kartenstile</translation>
-    </message>
-    <message>
-        <location line="+95"/>
-        <location line="+1"/>
-        <source>Overlays</source>
-        <translation>Overlays</translation>
-    </message>
-    <message>
-        <location line="-89"/>
-        <source>Remove overlay map</source>
-        <translation>Overlay-Karte entfernen</translation>
-    </message>
-    <message>
-        <location line="+8"/>
-        <source>Reset map style</source>
-        <translation>Kartenstil zurücksetzen</translation>
-    </message>
-    <message>
-        <location line="+8"/>
-        <source>Reset overlay style</source>
-        <translation>Overlay-Stil zurücksetzen</translation>
-    </message>
-    <message>
-        <location line="+8"/>
-        <source>Reset map</source>
-        <translation>Karte zurücksetzen</translation>
-    </message>
-    <message>
-        <location line="+8"/>
-        <source>Reset overlay</source>
-        <translation>Overlay zurücksetzen</translation>
-    </message>
-    <message>
-        <location line="+8"/>
-        <source>Save screenshot</source>
-        <translation>Bildschirmfoto speichern</translation>
-    </message>
-    <message>
-        <location line="+7"/>
-        <source>3D view</source>
-        <translation>3D-Ansicht</translation>
-    </message>
-    <message>
-        <location line="+8"/>
-        <source>Search</source>
-        <translation>Suche</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <location line="+7"/>
-        <location line="+11"/>
-        <location line="+8"/>
-        <source>Search and Routing</source>
-        <translation>Suche und Routing</translation>
-    </message>
-    <message>
-        <location line="-20"/>
-        <source>Clear search result</source>
-        <translation>Suchergebnis löschen</translation>
-    </message>
-    <message>
-        <location line="+11"/>
-        <source>Search route</source>
-        <translation>Route suchen</translation>
-    </message>
-    <message>
-        <location line="+8"/>
-        <source>Goto coordinate</source>
-        <translation>Gehe zu Koordinate</translation>
-    </message>
-    <message>
-        <location line="+14"/>
-        <source>Settings</source>
-        <translation>Einstellungen</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <location line="+7"/>
-        <location line="+7"/>
-        <source>Settings and Help</source>
-        <translation>Einstellungen und Hilfe</translation>
-    </message>
-    <message>
-        <location line="-8"/>
-        <source>Help</source>
-        <translation>Hilfe</translation>
-    </message>
-    <message>
-        <location line="+7"/>
-        <source>Contact</source>
-        <translation>Kontakt</translation>
-    </message>
-    <message>
-        <location line="+43"/>
-        <source>Track manager</source>
-        <translation>Track-Verwaltung</translation>
-    </message>
-    <message>
-        <location line="+7"/>
-        <source>Clear route</source>
-        <translation>Route löschen</translation>
-    </message>
-    <message>
-        <location line="+8"/>
-        <source>Goto route start</source>
-        <translation>Gehe zum Routenstart</translation>
-    </message>
-    <message>
-        <location line="+12"/>
-        <source>Draw track</source>
-        <translation>Track zeichnen</translation>
-    </message>
-    <message>
-        <location line="+9"/>
-        <source>Stop measure</source>
-        <translation>Messen beenden</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Measure distance</source>
-        <translation>Entfernung messen</translation>
     </message>
 </context>
 </TS>
