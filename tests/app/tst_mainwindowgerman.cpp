@@ -242,7 +242,7 @@ private Q_SLOTS:
         m_window = start(m_app);
         QVERIFY(m_window);
         m_handler = handlerOf(m_window);
-        QCOMPARE(german("main", "Settings"), QStringLiteral("Einstellungen"));
+        QCOMPARE(german("MainLeftMenuEntries", "Settings"), QStringLiteral("Einstellungen"));
 
         m_track = storedTrack();
         QVERIFY(m_handler->getDatabaseManager()->fullAddTrack(m_track));
@@ -300,7 +300,7 @@ private Q_SLOTS:
     void everySettingsViewIsGerman()
     {
         openMenu("leftMenuButton", "leftMenu", 0);
-        QQuickItem *row = menuRow(item("leftMenu"), german("main", "Settings"));
+        QQuickItem *row = menuRow(item("leftMenu"), german("MainLeftMenuEntries", "Settings"));
         QVERIFY(row);
         click(row);
         QTRY_VERIFY(pagesAt(2));
@@ -344,7 +344,7 @@ private Q_SLOTS:
         for (QQuickItem *entry : popupMenuEntries(popup))
             QVERIFY2(m_sources.englishSourceOf(entry->property("text").toString()).isEmpty(),
                      qPrintable(entry->property("text").toString()));
-        QQuickItem *statistics = popupMenuEntry(popup, german("main", "Statistics"));
+        QQuickItem *statistics = popupMenuEntry(popup, german("TrackPopupMenu", "Statistics"));
         QVERIFY(statistics);
         click(statistics);
         QTRY_VERIFY(pagesAt(2));
@@ -362,7 +362,7 @@ private Q_SLOTS:
     void theLanguageChangesWithTheWindowOpen()
     {
         openMenu("leftMenuButton", "leftMenu", 0);
-        click(menuRow(item("leftMenu"), german("main", "Settings")));
+        click(menuRow(item("leftMenu"), german("MainLeftMenuEntries", "Settings")));
         QTRY_VERIFY(pagesAt(2));
         QQuickItem *languageBox = nullptr;
         QTRY_VERIFY((languageBox = itemNamed(m_window, "languageBox", currentPage())) && languageBox->isVisible());

@@ -298,9 +298,9 @@ private Q_SLOTS:
 
         // The map's pop-up menu offers it for the point under the mouse.
         QQuickItem *view = item("mapNormal");
-        QMetaObject::invokeMethod(m_window, "openMapMenu",
-                                  Q_ARG(QVariant, QVariant::fromValue(QPointF(view->width() / 2, view->height() / 2))));
         auto *menu = m_window->findChild<QObject *>(QStringLiteral("mapPopupMenu"));
+        QMetaObject::invokeMethod(menu, "openAt",
+                                  Q_ARG(QVariant, QVariant::fromValue(QPointF(view->width() / 2, view->height() / 2))));
         QTRY_VERIFY(menu->property("visible").toBool());
         QQuickItem *entry = popupMenuEntry(menu, QStringLiteral("Copy position to clipboard"));
         QVERIFY(entry);

@@ -870,9 +870,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!mapMenu->property("visible").toBool());
 
         SearchResult result(QStringLiteral("Café at the lake"), QGeoCoordinate(46.21, 7.31));
-        QMetaObject::invokeMethod(m_window, "openSearchResultMenu", Q_ARG(QVariant, QVariant::fromValue<QObject *>(&result)),
-                                  Q_ARG(QVariant, QPointF(m_window->width() - 3, m_window->height() / 2)));
         QObject *resultMenu = m_window->findChild<QObject *>(QStringLiteral("searchResultMenu"));
+        QMetaObject::invokeMethod(resultMenu, "openFor", Q_ARG(QVariant, QVariant::fromValue<QObject *>(&result)),
+                                  Q_ARG(QVariant, QPointF(m_window->width() - 3, m_window->height() / 2)));
         QTRY_VERIFY(resultMenu->property("visible").toBool());
         QCOMPARE(popupMenuTexts(resultMenu),
                  (QStringList{"Details", "Center map", "Add as waypoint to current track"}));

@@ -17,4 +17,12 @@ Menu {
         }
         return widest + leftPadding + rightPadding
     }
+
+    // Empties the menu and fills it with one item of each of @p entries (components).
+    function rebuild(entries) {
+        while (count > 0)
+            takeItem(0).destroy()
+        for (var i = 0; i < entries.length; ++i)
+            addItem(entries[i].createObject(contentItem))
+    }
 }

@@ -2299,6 +2299,184 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
 </context>
 <context>
+    <name>MainLeftMenuEntries</name>
+    <message>
+        <location filename="../../qml/components/MainLeftMenuEntries.qml" line="+25"/>
+        <source>Maps</source>
+        <translation>Karten</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+7"/>
+        <location line="+7"/>
+        <location line="+8"/>
+        <location line="+8"/>
+        <location line="+8"/>
+        <location line="+8"/>
+        <location line="+8"/>
+        <location line="+7"/>
+        <source>Maps and Styles</source>
+        <translation>Karten und Stile</translation>
+    </message>
+    <message>
+        <location line="-55"/>
+        <source>Map styles</source>
+        <translation>Kartenstile</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Remove overlay map</source>
+        <translation>Overlay-Karte entfernen</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Reset map style</source>
+        <translation>Kartenstil zurücksetzen</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Reset overlay style</source>
+        <translation>Overlay-Stil zurücksetzen</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Reset map</source>
+        <translation>Karte zurücksetzen</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Reset overlay</source>
+        <translation>Overlay zurücksetzen</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Save screenshot</source>
+        <translation>Bildschirmfoto speichern</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>3D view</source>
+        <translation>3D-Ansicht</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Search</source>
+        <translation>Suche</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+7"/>
+        <location line="+11"/>
+        <location line="+8"/>
+        <source>Search and Routing</source>
+        <translation>Suche und Routing</translation>
+    </message>
+    <message>
+        <location line="-20"/>
+        <source>Clear search result</source>
+        <translation>Suchergebnis löschen</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Search route</source>
+        <translation>Route suchen</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Goto coordinate</source>
+        <translation>Gehe zu Koordinate</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <location line="+1"/>
+        <source>Overlays</source>
+        <translation>Overlays</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+7"/>
+        <location line="+7"/>
+        <source>Settings and Help</source>
+        <translation>Einstellungen und Hilfe</translation>
+    </message>
+    <message>
+        <location line="-8"/>
+        <source>Help</source>
+        <translation>Hilfe</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Contact</source>
+        <translation>Kontakt</translation>
+    </message>
+</context>
+<context>
+    <name>MainMap</name>
+    <message>
+        <location filename="../../qml/components/MainMap.qml" line="+371"/>
+        <source>Details</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Website</source>
+        <translation>Website</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>MainRightMenuEntries</name>
+    <message>
+        <location filename="../../qml/components/MainRightMenuEntries.qml" line="+17"/>
+        <source>Tracks and Routes</source>
+        <translation>Tracks und Routen</translation>
+    </message>
+    <message>
+        <location line="+21"/>
+        <source>Track manager</source>
+        <translation>Track-Verwaltung</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Clear route</source>
+        <translation>Route löschen</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Goto route start</source>
+        <translation>Gehe zum Routenstart</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Draw track</source>
+        <translation>Track zeichnen</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Stop measure</source>
+        <translation>Messen beenden</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Measure distance</source>
+        <translation>Entfernung messen</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Live tracking</source>
+        <translation>Live-Tracking</translation>
+    </message>
+</context>
+<context>
     <name>ManagerPage</name>
     <message>
         <location filename="../../qml/components/ManagerPage.qml" line="+48"/>
@@ -2452,6 +2630,39 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <location line="+2"/>
         <source>Map type</source>
         <translation>Kartentyp</translation>
+    </message>
+</context>
+<context>
+    <name>MapPopupMenu</name>
+    <message>
+        <location filename="../../qml/components/MapPopupMenu.qml" line="+37"/>
+        <source>Center here</source>
+        <translation>Hier zentrieren</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>What is here?</source>
+        <translation>Was ist hier?</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Copy position to clipboard</source>
+        <translation>Position in die Zwischenablage kopieren</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Add waypoint</source>
+        <translation>Wegpunkt hinzufügen</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Get altitude</source>
+        <translation>Höhe abfragen</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Open permalink</source>
+        <translation>Permalink öffnen</translation>
     </message>
 </context>
 <context>
@@ -2645,6 +2856,14 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <location filename="../../maps/MapStyleObject.cpp" line="+41"/>
         <source>Default mapsforge style</source>
         <translation>Mapsforge-Standardstil</translation>
+    </message>
+</context>
+<context>
+    <name>MapTracksFlow</name>
+    <message>
+        <location filename="../../qml/components/MapTracksFlow.qml" line="+49"/>
+        <source>Error while storing the track &apos;%1&apos;. It stays open.</source>
+        <translation>Fehler beim Speichern des Tracks „%1“. Er bleibt geöffnet.</translation>
     </message>
 </context>
 <context>
@@ -3400,6 +3619,19 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
 </context>
 <context>
+    <name>RouteDrawingFlow</name>
+    <message>
+        <location filename="../../qml/components/RouteDrawingFlow.qml" line="+17"/>
+        <source>Info</source>
+        <translation>Hinweis</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Select two or more points on the map by touching the map. The route will be calculated through these anchor points. Use the button with the check-sign to calculate the route, or the cross button to cancel route calculation.</source>
+        <translation>Wählen Sie zwei oder mehr Punkte, indem Sie auf die Karte tippen oder klicken. Die Route wird durch diese Ankerpunkte berechnet. Die Schaltfläche mit dem Häkchen berechnet die Route, die Schaltfläche mit dem Kreuz bricht die Routenberechnung ab.</translation>
+    </message>
+</context>
+<context>
     <name>RoutingPage</name>
     <message>
         <location filename="../../qml/RoutingPage.qml" line="+31"/>
@@ -3564,6 +3796,25 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <location line="+1"/>
         <source>Last searches</source>
         <translation>Letzte Suchen</translation>
+    </message>
+</context>
+<context>
+    <name>SearchResultMenu</name>
+    <message>
+        <location filename="../../qml/components/SearchResultMenu.qml" line="+31"/>
+        <location line="+1"/>
+        <source>Details</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Center map</source>
+        <translation>Karte zentrieren</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Add as waypoint to current track</source>
+        <translation>Als Wegpunkt zum aktuellen Track hinzufügen</translation>
     </message>
 </context>
 <context>
@@ -4589,6 +4840,59 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
 </context>
 <context>
+    <name>TrackPopupMenu</name>
+    <message>
+        <location filename="../../qml/components/TrackPopupMenu.qml" line="+40"/>
+        <source>Set as current track</source>
+        <translation>Als aktuellen Track festlegen</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Unload track</source>
+        <translation>Track schließen</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Goto track start</source>
+        <translation>Gehe zum Trackstart</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Goto track end</source>
+        <translation>Gehe zum Trackende</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Fit to viewport</source>
+        <translation>Ganzen Track zeigen</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Edit track points</source>
+        <translation>Trackpunkte bearbeiten</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Waypoints</source>
+        <translation>Wegpunkte</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Chart</source>
+        <translation>Diagramm</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Statistics</source>
+        <translation>Statistik</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Unload all tracks</source>
+        <translation>Alle Tracks schließen</translation>
+    </message>
+</context>
+<context>
     <name>TrackSettingsPage</name>
     <message>
         <location filename="../../qml/pages/TrackSettingsPage.qml" line="+14"/>
@@ -5078,6 +5382,29 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
 </context>
 <context>
+    <name>WaypointPopupMenu</name>
+    <message>
+        <location filename="../../qml/components/WaypointPopupMenu.qml" line="+24"/>
+        <source>Waypoint details</source>
+        <translation>Wegpunkt-Details</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Website</source>
+        <translation>Website</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Center map</source>
+        <translation>Karte zentrieren</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Delete waypoint</source>
+        <translation>Wegpunkt löschen</translation>
+    </message>
+</context>
+<context>
     <name>WaypointSettingsPage</name>
     <message>
         <location filename="../../qml/pages/WaypointSettingsPage.qml" line="+14"/>
@@ -5108,303 +5435,6 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <location line="+9"/>
         <source>Largest side of an imported icon (pixels)</source>
         <translation>Längste Seite eines importierten Symbols (Pixel)</translation>
-    </message>
-</context>
-<context>
-    <name>main</name>
-    <message>
-        <location filename="../../qml/main.qml" line="+273"/>
-        <source>Error while storing the track &apos;%1&apos;. It stays open.</source>
-        <translation>Fehler beim Speichern des Tracks „%1“. Er bleibt geöffnet.</translation>
-    </message>
-    <message>
-        <location line="+92"/>
-        <location line="+981"/>
-        <location line="+7"/>
-        <location line="+8"/>
-        <location line="+14"/>
-        <location line="+110"/>
-        <location line="+9"/>
-        <source>Tracks and Routes</source>
-        <translation>Tracks und Routen</translation>
-    </message>
-    <message>
-        <location line="-1014"/>
-        <source>Info</source>
-        <translation>Hinweis</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Select two or more points on the map by touching the map. The route will be calculated through these anchor points. Use the button with the check-sign to calculate the route, or the cross button to cancel route calculation.</source>
-        <translation>Wählen Sie zwei oder mehr Punkte, indem Sie auf die Karte tippen oder klicken. Die Route wird durch diese Ankerpunkte berechnet. Die Schaltfläche mit dem Häkchen berechnet die Route, die Schaltfläche mit dem Kreuz bricht die Routenberechnung ab.</translation>
-    </message>
-    <message>
-        <location line="+1012"/>
-        <source>Live tracking</source>
-        <translation>Live-Tracking</translation>
-    </message>
-    <message>
-        <location line="-280"/>
-        <source>Maps</source>
-        <translation>Karten</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <location line="+7"/>
-        <location line="+7"/>
-        <location line="+8"/>
-        <location line="+8"/>
-        <location line="+8"/>
-        <location line="+8"/>
-        <location line="+8"/>
-        <location line="+7"/>
-        <source>Maps and Styles</source>
-        <translation>Karten und Stile</translation>
-    </message>
-    <message>
-        <location line="-55"/>
-        <source>Map styles</source>
-        <translation>Kartenstile</translation>
-    </message>
-    <message>
-        <location line="+95"/>
-        <location line="+1"/>
-        <source>Overlays</source>
-        <translation>Overlays</translation>
-    </message>
-    <message>
-        <location line="-89"/>
-        <source>Remove overlay map</source>
-        <translation>Overlay-Karte entfernen</translation>
-    </message>
-    <message>
-        <location line="+8"/>
-        <source>Reset map style</source>
-        <translation>Kartenstil zurücksetzen</translation>
-    </message>
-    <message>
-        <location line="+8"/>
-        <source>Reset overlay style</source>
-        <translation>Overlay-Stil zurücksetzen</translation>
-    </message>
-    <message>
-        <location line="+8"/>
-        <source>Reset map</source>
-        <translation>Karte zurücksetzen</translation>
-    </message>
-    <message>
-        <location line="+8"/>
-        <source>Reset overlay</source>
-        <translation>Overlay zurücksetzen</translation>
-    </message>
-    <message>
-        <location line="+8"/>
-        <source>Save screenshot</source>
-        <translation>Bildschirmfoto speichern</translation>
-    </message>
-    <message>
-        <location line="+7"/>
-        <source>3D view</source>
-        <translation>3D-Ansicht</translation>
-    </message>
-    <message>
-        <location line="+8"/>
-        <source>Search</source>
-        <translation>Suche</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <location line="+7"/>
-        <location line="+11"/>
-        <location line="+8"/>
-        <source>Search and Routing</source>
-        <translation>Suche und Routing</translation>
-    </message>
-    <message>
-        <location line="-20"/>
-        <source>Clear search result</source>
-        <translation>Suchergebnis löschen</translation>
-    </message>
-    <message>
-        <location line="+11"/>
-        <source>Search route</source>
-        <translation>Route suchen</translation>
-    </message>
-    <message>
-        <location line="+8"/>
-        <source>Goto coordinate</source>
-        <translation>Gehe zu Koordinate</translation>
-    </message>
-    <message>
-        <location line="+14"/>
-        <source>Settings</source>
-        <translation>Einstellungen</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <location line="+7"/>
-        <location line="+7"/>
-        <source>Settings and Help</source>
-        <translation>Einstellungen und Hilfe</translation>
-    </message>
-    <message>
-        <location line="-8"/>
-        <source>Help</source>
-        <translation>Hilfe</translation>
-    </message>
-    <message>
-        <location line="+7"/>
-        <source>Contact</source>
-        <translation>Kontakt</translation>
-    </message>
-    <message>
-        <location line="+9"/>
-        <source>Track manager</source>
-        <translation>Track-Verwaltung</translation>
-    </message>
-    <message>
-        <location line="+7"/>
-        <source>Clear route</source>
-        <translation>Route löschen</translation>
-    </message>
-    <message>
-        <location line="+8"/>
-        <source>Goto route start</source>
-        <translation>Gehe zum Routenstart</translation>
-    </message>
-    <message>
-        <location line="+14"/>
-        <source>Draw track</source>
-        <translation>Track zeichnen</translation>
-    </message>
-    <message>
-        <location line="+35"/>
-        <source>Set as current track</source>
-        <translation>Als aktuellen Track festlegen</translation>
-    </message>
-    <message>
-        <location line="+7"/>
-        <source>Unload track</source>
-        <translation>Track schließen</translation>
-    </message>
-    <message>
-        <location line="+7"/>
-        <source>Goto track start</source>
-        <translation>Gehe zum Trackstart</translation>
-    </message>
-    <message>
-        <location line="+7"/>
-        <source>Goto track end</source>
-        <translation>Gehe zum Trackende</translation>
-    </message>
-    <message>
-        <location line="+7"/>
-        <source>Fit to viewport</source>
-        <translation>Ganzen Track zeigen</translation>
-    </message>
-    <message>
-        <location line="+7"/>
-        <source>Edit track points</source>
-        <translation>Trackpunkte bearbeiten</translation>
-    </message>
-    <message>
-        <location line="+10"/>
-        <source>Waypoints</source>
-        <translation>Wegpunkte</translation>
-    </message>
-    <message>
-        <location line="+7"/>
-        <source>Chart</source>
-        <translation>Diagramm</translation>
-    </message>
-    <message>
-        <location line="+8"/>
-        <source>Statistics</source>
-        <translation>Statistik</translation>
-    </message>
-    <message>
-        <location line="+8"/>
-        <source>Unload all tracks</source>
-        <translation>Alle Tracks schließen</translation>
-    </message>
-    <message>
-        <location line="+7"/>
-        <source>Stop measure</source>
-        <translation>Messen beenden</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Measure distance</source>
-        <translation>Entfernung messen</translation>
-    </message>
-    <message>
-        <location line="+50"/>
-        <location line="+162"/>
-        <location line="+1"/>
-        <source>Details</source>
-        <translation>Details</translation>
-    </message>
-    <message>
-        <location line="-161"/>
-        <location line="+133"/>
-        <source>Website</source>
-        <translation>Website</translation>
-    </message>
-    <message>
-        <location line="-132"/>
-        <source>Ok</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <location line="+18"/>
-        <source>Center here</source>
-        <translation>Hier zentrieren</translation>
-    </message>
-    <message>
-        <location line="+10"/>
-        <source>What is here?</source>
-        <translation>Was ist hier?</translation>
-    </message>
-    <message>
-        <location line="+10"/>
-        <source>Copy position to clipboard</source>
-        <translation>Position in die Zwischenablage kopieren</translation>
-    </message>
-    <message>
-        <location line="+7"/>
-        <source>Add waypoint</source>
-        <translation>Wegpunkt hinzufügen</translation>
-    </message>
-    <message>
-        <location line="+7"/>
-        <source>Get altitude</source>
-        <translation>Höhe abfragen</translation>
-    </message>
-    <message>
-        <location line="+7"/>
-        <source>Open permalink</source>
-        <translation>Permalink öffnen</translation>
-    </message>
-    <message>
-        <location line="+69"/>
-        <source>Waypoint details</source>
-        <translation>Wegpunkt-Details</translation>
-    </message>
-    <message>
-        <location line="+10"/>
-        <location line="+29"/>
-        <source>Center map</source>
-        <translation>Karte zentrieren</translation>
-    </message>
-    <message>
-        <location line="-21"/>
-        <source>Delete waypoint</source>
-        <translation>Wegpunkt löschen</translation>
-    </message>
-    <message>
-        <location line="+31"/>
-        <source>Add as waypoint to current track</source>
-        <translation>Als Wegpunkt zum aktuellen Track hinzufügen</translation>
     </message>
 </context>
 </TS>

@@ -1,0 +1,412 @@
+import QtQuick 2.12
+import QtLocation 5.12
+import QtPositioning 5.12
+import eu.ombrelin 1.0
+import ".."
+
+// The two map layers with their items: the position and the direction of
+// travel, the route and the drawn points, search results, opened tracks
+// with their waypoints, the features of the overlay sources and the users
+// that live polling reports. Files dropped on the map go to the map handler.
+Item {
+    id: mapRoot
+    objectName: "mapRoot"
+
+    // The map of layer 0.
+    readonly property var mapItem: map
+    // Whether the map takes gestures, and keys.
+    property bool gesturesEnabled: true
+    property bool takesKeys: true
+    property bool showDrawingPoints: false
+
+    // The map was pressed, moved over or released.
+    signal touched()
+    // The pop-up menu for @p point of the map.
+    signal menuRequested(point point)
+    // A left click chose @p coordinate, where the button went down.
+    signal pointChosen(var coordinate)
+    signal searchResultMenuRequested(SearchResult result, point point)
+    // The pop-up menu of @p waypoint of @p track, at @p marker.
+    signal waypointMenuRequested(var track, var waypoint, Item marker)
+    signal messageRequested(string title, string text, string acceptText, string rejectText, var handler)
+
+    // Where the left button went down on the map.
+    property var pressCoordinate: QtPositioning.coordinate()
+    // Whether the view has been moved to the first loaded map's position.
+    property bool initialViewTaken: false
+
+    function publishScreenSize() {
+        GlobalMapHandler.screenWidth = width / GlobalSettings.mapScaleFactor
+        GlobalMapHandler.screenHeight = height / GlobalSettings.mapScaleFactor
+    }
+
+    function updateScaleBar() {
+        var target = MapUnitsHandler.scaleBarTargetWidth / GlobalSettings.mapScaleFactor
+        var y = map.height / 2
+        var from = map.toCoordinate(Qt.point(map.width / 2 - target / 2, y), false)
+        var to = map.toCoordinate(Qt.point(map.width / 2 + target / 2, y), false)
+        MapUnitsHandler.updateScaleBar(from.isValid && to.isValid ? from.distanceTo(to) : 0)
+    }
+
+    // Stores the view in the shown maps, to come back there.
+    function saveMapPosition() {
+        GlobalMapHandler.saveLastMapPositionForLoadedMap(map.center, map.zoomLevel)
+    }
+
+    // The view goes to @p coordinate; it no longer follows the position.
+    function centerOn(coordinate) {
+        LocationManager.stopTracking()
+        map.center = coordinate
+    }
+
+    // The view moves to a chosen search result.
+    function showSearchResult(result) {
+        LocationManager.stopTracking()
+        if (result.boundingBox.isValid)
+            map.fitViewportToGeoShape(result.boundingBox, 20)
+        else
+            map.center = result.position
+    }
+
+    // A line on the map for an opened track.
+    function addTrackLine(track, points, isRoute) {
+        var line = trackLineComponent.createObject(map, {track: track, map: map, isRoute: isRoute, path: points})
+        map.addMapItem(line)
+        return line
+    }
+
+    // The one route on the map.
+    function showRoute(track, points) {
+        routeLine.show(track, points)
+    }
+
+    // Markers for those of @p waypoints (an array) of @p track that have a
+    // position and no marker yet. The map's items are read once: every read of
+    // map.mapItems copies the whole list, and a look through it for every
+    // waypoint made a track of thousands of waypoints take minutes to show.
+    // Only this track's markers can stand for one of the waypoints already; a
+    // track opened anew brings new waypoints and its old markers are gone.
+    function addWaypointMarkers(track, waypoints) {
+        var marked = []
+        var items = map.mapItems
+        for (var i = 0; i < items.length; ++i) {
+            if (items[i].waypoint && items[i].track === track)
+                marked.push(items[i].waypoint)
+        }
+        for (var j = 0; j < waypoints.length; ++j) {
+            var waypoint = waypoints[j]
+            if (!waypoint.loaded || waypoint.latitude < -90 || waypoint.latitude > 90
+                    || (marked.length > 0 && marked.indexOf(waypoint) >= 0))
+                continue
+            map.addMapItem(waypointMarker.createObject(map, {track: track, waypoint: waypoint}))
+        }
+    }
+
+    // Overlays: the loaded overlay sources get the view at most every 500 ms
+    // while it changes, and their features become map items of layer 0.
+    function requestOverlayUpdate() {
+        overlayUpdateTimer.start()
+    }
+
+    // The visible region as a rectangle; from the corners while the map reports no region.
+    function overlayView() {
+        var region = QtPositioning.shapeToRectangle(map.visibleRegion)
+        if (region.isValid)
+            return region
+        return QtPositioning.rectangle(map.toCoordinate(Qt.point(0, 0), false),
+                                       map.toCoordinate(Qt.point(map.width, map.height), false))
+    }
+
+    onWidthChanged: publishScreenSize()
+    onHeightChanged: publishScreenSize()
+    Component.onCompleted: publishScreenSize()
+    // The settings page changes the scale while the map shows.
+    Connections {
+        target: GlobalSettings
+        function onMapScaleFactorChanged() {
+            mapRoot.publishScreenSize()
+            mapRoot.updateScaleBar()
+        }
+    }
+
+    // The map layers live here, in logical units scaled to the window.
+    Item {
+        id: mapContainer
+        width: GlobalMapHandler.screenWidth
+        height: GlobalMapHandler.screenHeight
+        scale: GlobalSettings.mapScaleFactor
+        transformOrigin: Item.TopLeft
+
+        // Layer 0: the main map.
+        Map {
+            id: map
+            objectName: "mapNormal"
+            anchors.fill: parent
+            plugin: Plugin { name: "genericonlinemap" }
+            copyrightsVisible: false
+            color: GlobalAppStyle.backgroundColor
+            gesture.enabled: mapRoot.gesturesEnabled
+            focus: mapRoot.takesKeys
+
+            onMapReadyChanged: mapRoot.updateScaleBar()
+            onCenterChanged: mapRoot.updateScaleBar()
+            onZoomLevelChanged: mapRoot.updateScaleBar()
+            onWidthChanged: mapRoot.updateScaleBar()
+            onHeightChanged: mapRoot.updateScaleBar()
+
+            // Presses, moves and releases wake the faded controls; the
+            // right button, or a press held in place, opens the pop-up menu.
+            MouseArea {
+                objectName: "mapMouseArea"
+                anchors.fill: parent
+                hoverEnabled: true
+                acceptedButtons: Qt.LeftButton | Qt.RightButton
+                onPressed: {
+                    mapRoot.touched()
+                    mapRoot.pressCoordinate = map.toCoordinate(Qt.point(mouse.x, mouse.y), false)
+                    if (mouse.button === Qt.RightButton)
+                        mapRoot.menuRequested(Qt.point(mouse.x, mouse.y))
+                }
+                onPressAndHold: mapRoot.menuRequested(Qt.point(mouse.x, mouse.y))
+                onPositionChanged: mapRoot.touched()
+                onReleased: {
+                    mapRoot.touched()
+                    if (mouse.button === Qt.LeftButton)
+                        mapRoot.pointChosen(mapRoot.pressCoordinate)
+                }
+            }
+
+            // The last position, as large as it is uncertain (at least 10 m).
+            MapCircle {
+                id: positionCircle
+                objectName: "positionCircle"
+                visible: center.isValid
+                center: QtPositioning.coordinate()
+                radius: 10
+                color: "#402080ff"
+                border.color: "#2080ff"
+                border.width: 2
+            }
+            // While recording, the direction of travel at the last position.
+            MapQuickItem {
+                objectName: "directionMarker"
+                visible: LocationManager.isRecording && GlobalSettings.showDirectionMarkerIcon
+                         && LocationManager.lastPosition.isValid
+                coordinate: LocationManager.lastPosition
+                anchorPoint.x: directionImage.width / 2
+                anchorPoint.y: directionImage.height / 2
+                // The map item turns its source item about the item's top left
+                // corner: the picture turns inside it, about its own middle,
+                // which the anchor puts on the position.
+                sourceItem: Item {
+                    width: directionImage.width
+                    height: directionImage.height
+                    Image {
+                        id: directionImage
+                        source: GlobalSettings.convertIconPathToFullPath(GlobalSettings.directionMarkerIcon)
+                        width: GlobalSettings.directionMarkerIconSize
+                        height: GlobalSettings.directionMarkerIconSize
+                        fillMode: Image.PreserveAspectFit
+                        rotation: LocationManager.heading
+                    }
+                }
+            }
+
+            // The line of the route: its anchor points while they are drawn, or the route.
+            RouteLine {
+                id: routeLine
+                objectName: "routeLine"
+            }
+
+            // The anchor points being set.
+            MapItemView {
+                model: drawingTrackPoints
+                delegate: MapQuickItem {
+                    objectName: "drawingPointMarker"
+                    visible: mapRoot.showDrawingPoints
+                    coordinate: model.coordinate
+                    anchorPoint.x: 6
+                    anchorPoint.y: 6
+                    sourceItem: Rectangle {
+                        width: 12
+                        height: 12
+                        radius: 6
+                        color: "white"
+                        border.width: 3
+                        border.color: routeLine.line.color
+                    }
+                }
+            }
+
+            // One marker per result of the last search.
+            MapItemView {
+                model: addressSearchResults
+                delegate: SearchResultMarker {
+                    objectName: "searchResultMarker"
+                    searchResult: model.qtObject
+                    selected: index === GlobalMapHandler.selectedSearchResultIndex
+                    onClicked: mapRoot.searchResultMenuRequested(result, point)
+                }
+            }
+        }
+
+        // Layer 1: drawn over the main map, half transparent, moved with it.
+        // Made once the main map is ready, so that its engine announces
+        // itself second: QML completes sibling items in no fixed order.
+        Loader {
+            anchors.fill: parent
+            active: map.mapReady
+            visible: GlobalSettings.lastOverlayMapId > -1
+            sourceComponent: Map {
+                id: overlayMap
+                objectName: "mapOverlay"
+                plugin: Plugin { name: "genericonlinemap" }
+                copyrightsVisible: false
+                color: "transparent"
+                opacity: 0.5
+                enabled: false
+                gesture.enabled: false
+                center: map.center
+                zoomLevel: map.zoomLevel
+                bearing: map.bearing
+                tilt: map.tilt
+            }
+        }
+    }
+
+    DropArea {
+        objectName: "mapDropArea"
+        anchors.fill: parent
+        onEntered: {
+            if (GlobalMapHandler.setDropUrls(drag.urls))
+                drag.accept(Qt.CopyAction)
+            else
+                drag.accepted = false
+        }
+        onDropped: GlobalMapHandler.processDroppedUrls()
+    }
+
+    Component {
+        id: trackLineComponent
+        TrackLine {}
+    }
+
+    // A waypoint on the map with its category's icon, or with the picture of its
+    // photo when the settings ask for that; it goes when the waypoint is unloaded.
+    Component {
+        id: waypointMarker
+        MapQuickItem {
+            id: marker
+            objectName: "waypointMarker"
+            property var track
+            property var waypoint
+            property int iconRevision: 0
+            readonly property string iconPath: {
+                iconRevision
+                if (GlobalSettings.showPhotoForPhotoWaypoints && waypoint.attachment2 !== "")
+                    return GlobalSettings.convertIconPathToFullPath(waypoint.attachment2)
+                var icon = GlobalMapHandler.getWaypointCategoryForId(waypoint.wp_cat_id).defaultIcon
+                return GlobalSettings.convertIconPathToFullPath(icon !== "" ? icon : GlobalSettings.defaultWaypointIcon)
+            }
+            visible: waypoint.visible
+            coordinate: QtPositioning.coordinate(waypoint.latitude, waypoint.longitude)
+            anchorPoint.x: sourceItem.width / 2
+            anchorPoint.y: sourceItem.height
+            sourceItem: Image {
+                source: marker.iconPath
+                width: GlobalSettings.waypointSize * GlobalSettings.waypointScaleFactor / 2
+                height: width
+                fillMode: Image.PreserveAspectFit
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: mapRoot.waypointMenuRequested(marker.track, marker.waypoint, parent)
+                }
+            }
+            Connections {
+                target: marker.waypoint
+                function onLoadedChanged(loaded) {
+                    if (!loaded) {
+                        map.removeMapItem(marker)
+                        marker.destroy()
+                    }
+                }
+            }
+            Connections {
+                target: GlobalMapHandler
+                function onRequestWaypointIconsReevaluation() {
+                    marker.iconRevision++
+                }
+            }
+        }
+    }
+
+    // Live tracking: the map elements of the users the polling services report.
+    Component {
+        id: livePollingTrackComponent
+        LivePollingTrack {}
+    }
+
+    Timer {
+        id: overlayUpdateTimer
+        interval: 500
+        onTriggered: {
+            if (map.mapReady)
+                GlobalMapHandler.updateMapOverlays(mapRoot.overlayView(), Math.floor(map.zoomLevel))
+        }
+    }
+    Connections {
+        target: map
+        function onCenterChanged() { mapRoot.requestOverlayUpdate() }
+        function onZoomLevelChanged() { mapRoot.requestOverlayUpdate() }
+        function onWidthChanged() { mapRoot.requestOverlayUpdate() }
+        function onHeightChanged() { mapRoot.requestOverlayUpdate() }
+        function onMapReadyChanged() { mapRoot.requestOverlayUpdate() }
+    }
+    OverlayFeatureItems {
+        id: overlayFeatureItems
+        map: map
+        onDetailsRequested: {
+            var website = feature.hasWebsite()
+            var url = feature.url
+            mapRoot.messageRequested(qsTr("Details") + GlobalSettings.emptyString,
+                                     feature.name + "\n" + feature.description,
+                                     website ? qsTr("Website") + GlobalSettings.emptyString : "",
+                                     website ? qsTr("Ok") + GlobalSettings.emptyString : "",
+                                     website ? {"acceptedHandlerFnc": function() { GlobalMapHandler.openUrlExternal(url) }}
+                                             : null)
+        }
+    }
+
+    Connections {
+        target: GlobalMapHandler
+        function onNewOverlayObjectReady(overlay) {
+            overlayFeatureItems.create(overlay)
+        }
+        function onAddNewLivePollingUser(user) {
+            livePollingTrackComponent.createObject(map, {map: map, user: user})
+        }
+        function onWaypointAdded(track, waypoint) {
+            mapRoot.addWaypointMarkers(track, [waypoint])
+        }
+        // The view starts where the first loaded map was last seen.
+        function onMapLoaded(loadedMap, coordinate, zoom, boundingBox) {
+            if (mapRoot.initialViewTaken || !coordinate.isValid)
+                return
+            mapRoot.initialViewTaken = true
+            map.center = coordinate
+            if (zoom >= 0)
+                map.zoomLevel = zoom
+        }
+    }
+
+    // The position: its circle, and the view while tracking.
+    Connections {
+        target: LocationManager
+        function onLocationUpdated(coordinate, accuracy) {
+            positionCircle.center = coordinate
+            positionCircle.radius = Math.max(accuracy, 10)
+            if (LocationManager.isTracking && coordinate.isValid)
+                map.center = coordinate
+        }
+    }
+}

@@ -1,0 +1,29 @@
+import QtQuick 2.12
+
+// Waypoints: a new one at a place for the current track, through its
+// metadata page when the settings ask for it, and the waypoint manager of a track.
+QtObject {
+    signal pageRequested(string url, var properties, string initialPage, bool closeAfterEdit)
+
+    // A new waypoint (or @p waypoint) at @p coordinate for the current track.
+    function addWaypointAt(coordinate, waypoint) {
+        var track = gpsTracks.currentTrack
+        if (!track || !coordinate.isValid)
+            return
+        var newWaypoint = waypoint || GlobalMapHandler.createNewEmptyWaypoint()
+        newWaypoint.latitude = coordinate.latitude
+        newWaypoint.longitude = coordinate.longitude
+        newWaypoint.track_id = track.dbRowId
+        if (GlobalSettings.showWaypointDialogOnAdd)
+            openWaypointManager(track, newWaypoint)
+        else
+            GlobalMapHandler.addWaypointPoint(newWaypoint, track)
+    }
+
+    // The waypoint manager of @p track; on the metadata page of @p waypoint
+    // when one is given, closing again after save or cancel.
+    function openWaypointManager(track, waypoint) {
+        pageRequested("qrc:/qml/pages/WaypointManagerPage.qml", {track: track, editedWaypoint: waypoint || null},
+                      waypoint ? "waypointMetadata" : "", !!waypoint)
+    }
+}
