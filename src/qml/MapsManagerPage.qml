@@ -366,35 +366,35 @@ ManagerPage {
             // What the map file told: the row's name, caption and value.
             Repeater {
                 model: [
-                    ["mapFile", qsTr("File") + GlobalSettings.emptyString, editor.map.mapFilePath],
-                    ["mapSize", qsTr("Size") + GlobalSettings.emptyString,
-                     GlobalMapHandler.getFilesizeStringFromBytes(editor.map.filesize)],
-                    ["mapDate", qsTr("Date") + GlobalSettings.emptyString,
-                     GlobalMapHandler.getDateStringFromTime(editor.map.timeModified)],
-                    ["mapZoom", qsTr("Zoom levels") + GlobalSettings.emptyString,
-                     editor.map.minZoom + " – " + editor.map.maxZoom],
+                    { name: "mapFile", caption: qsTr("File") + GlobalSettings.emptyString, value: editor.map.mapFilePath },
+                    { name: "mapSize", caption: qsTr("Size") + GlobalSettings.emptyString,
+                      value: GlobalMapHandler.getFilesizeStringFromBytes(editor.map.filesize) },
+                    { name: "mapDate", caption: qsTr("Date") + GlobalSettings.emptyString,
+                      value: GlobalMapHandler.getDateStringFromTime(editor.map.timeModified) },
+                    { name: "mapZoom", caption: qsTr("Zoom levels") + GlobalSettings.emptyString,
+                      value: editor.map.minZoom + " – " + editor.map.maxZoom },
                     // North-west and south-east corner.
-                    ["mapArea", qsTr("Area") + GlobalSettings.emptyString,
-                     editor.box.topLeft.latitude.toFixed(5) + ", " + editor.box.topLeft.longitude.toFixed(5) + " – "
-                     + editor.box.bottomRight.latitude.toFixed(5) + ", " + editor.box.bottomRight.longitude.toFixed(5)],
-                    ["mapLanguages", qsTr("Languages") + GlobalSettings.emptyString, editor.map.languages]
+                    { name: "mapArea", caption: qsTr("Area") + GlobalSettings.emptyString,
+                      value: editor.box.topLeft.latitude.toFixed(5) + ", " + editor.box.topLeft.longitude.toFixed(5) + " – "
+                             + editor.box.bottomRight.latitude.toFixed(5) + ", " + editor.box.bottomRight.longitude.toFixed(5) },
+                    { name: "mapLanguages", caption: qsTr("Languages") + GlobalSettings.emptyString, value: editor.map.languages }
                 ]
                 delegate: Row {
-                    objectName: modelData[0]
-                    readonly property string value: modelData[2]
+                    objectName: modelData.name
+                    readonly property string value: modelData.value
                     width: parent.width
                     spacing: 15
                     Label {
                         width: 140
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
-                        text: modelData[1]
+                        text: modelData.caption
                     }
                     Label {
                         width: parent.width - 155
                         textFormat: Text.PlainText
                         wrapMode: Text.WrapAnywhere
-                        text: modelData[2]
+                        text: modelData.value
                     }
                 }
             }
