@@ -25,6 +25,8 @@
 #include <QSignalSpy>
 #include <QMimeData>
 #include <QPointer>
+#include <QQmlEngine>
+#include <QQmlError>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtPlugin>
@@ -414,10 +416,19 @@ private Q_SLOTS:
         rightMenuClick(QStringLiteral("Ridge walk, renamed"));
         QTRY_VERIFY(m_window->findChild<QObject *>(QStringLiteral("trackPopupMenu"))->property("visible").toBool());
         QVERIFY(!popupEntries("trackPopupMenu").contains(QStringLiteral("Set as current track")));
+        // The menu's rows read their neighbours while the entry goes: no script error.
+        QStringList scriptErrors;
+        const QMetaObject::Connection collecting = connect(
+            qmlEngine(m_window), &QQmlEngine::warnings, this, [&scriptErrors](const QList<QQmlError> &errors) {
+                for (const QQmlError &error : errors)
+                    scriptErrors.append(error.toString());
+            });
         triggerPopupEntry("trackPopupMenu", QStringLiteral("Unload track"));
         QVERIFY(!track->loaded());
         QTRY_COMPARE(trackLines().size(), 0);
         QCOMPARE(loadedTrackEntries(), QStringList());
+        disconnect(collecting);
+        QVERIFY2(scriptErrors.isEmpty(), qPrintable(scriptErrors.join(QLatin1Char('\n'))));
         QCOMPARE(GlobalSettings::getInstance()->currentTrackId(), qint64(-1));
         QVERIFY(!GlobalSettings::getInstance()->loadedTrackIds.contains(track->dbRowId()));
         m_window->setProperty("currentMenu", -1);

@@ -23,13 +23,15 @@ Rectangle {
 
     // Whether an entry of the group that starts in @p row shows: consecutive
     // entries with the same section form one group.
+    // A row being removed may be asked once more after its entry has gone.
     function groupShows(row) {
-        if (!panel.model)
+        var first = panel.model ? panel.model.get(row) : null
+        if (!first)
             return false
-        var section = panel.model.get(row).section
+        var section = first.section
         for (; row < panel.model.count; ++row) {
             var entry = panel.model.get(row)
-            if (entry.section !== section)
+            if (!entry || entry.section !== section)
                 return false
             if (entry.visible)
                 return true
@@ -75,7 +77,10 @@ Rectangle {
         // drawing the next entry over it; a row's height the list follows.
         delegate: Item {
             id: slot
-            readonly property bool opensGroup: index === 0 || panel.model.get(index - 1).section !== model.section
+            readonly property bool opensGroup: {
+                var previous = index > 0 ? panel.model.get(index - 1) : null
+                return !previous || previous.section !== model.section
+            }
             // A heading whose entries are all hidden (those that wait for a
             // selection) goes with them.
             readonly property real headingHeight: opensGroup && panel.groupShows(index) ? 70 : 0
