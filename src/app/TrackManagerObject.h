@@ -158,7 +158,8 @@ public:
     /**
      * Writes tracks as stored in the database into files, in the background:
      * with @p track null every checked visible track, each named after the
-     * track (or after its time when @p filename's base name is "%%date%%");
+     * track (or after its time when @p filename's base name is "%%date%%",
+     * unless it has no recorded times);
      * with @p track and @p filename that track into @p filename; with
      * @p track alone that track into a file chosen in a save dialog, in the
      * format that the typed name's suffix names, else in the format of the

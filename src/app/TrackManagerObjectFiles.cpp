@@ -179,9 +179,11 @@ QString visibleBaseName(const QString &name)
 QString exportBaseName(const QFileInfo &target, const GpsTrack *track, int trackCount)
 {
     const QString time = QDateTime::fromMSecsSinceEpoch(track->time()).toString(fileNameTimeFormat);
-    if (target.baseName() == dateFileNameMarker)
+    const bool byDate = target.baseName() == dateFileNameMarker;
+    // A track without recorded times has no date: it is named after itself.
+    if (byDate && track->hasRecordedTimes())
         return time;
-    if (trackCount == 1) {
+    if (!byDate && trackCount == 1) {
         const QString typed = visibleBaseName(target.completeBaseName());
         if (!typed.isEmpty())
             return typed;

@@ -356,12 +356,22 @@ void TestTrackFileJobs::exportNamedAfterDates()
     const QString later = QDateTime::fromMSecsSinceEpoch(time + 60000).toString(QStringLiteral("yyyy-MM-dd hhmmss"));
     for (const qint64 t : {time, time, time + 60000})
         storeAndList(*m_fixture, makeTrack(QStringLiteral("Same name"), t, {2}))->set_checked(true);
+    // Stand-in times one second apart from 1970, as a file without times gives.
+    storeAndList(*m_fixture, makeTrack(QStringLiteral("Undated walk"), 0, {2}))->set_checked(true);
     QTemporaryDir folder;
     QSignalSpy finished(tracks(), &TrackManagerObject::trackExportFinished);
     tracks()->exportTracks(nullptr, folder.path() + QStringLiteral("/%%date%%"), QStringLiteral("gpx"));
     QVERIFY(finished.wait());
     QCOMPARE(finished.first(), (QVariantList{false, QStringLiteral("ok")}));
-    QCOMPARE(filesIn(folder.path()), (QStringList{name + ".gpx", name + "_0.gpx", later + ".gpx"}));
+    QCOMPARE(filesIn(folder.path()), (QStringList{name + ".gpx", name + "_0.gpx", later + ".gpx", "Undated walk.gpx"}));
+
+    // Alone, it is named after itself too, not after the marker.
+    for (GpsTrack *track : tracks()->toList())
+        track->set_checked(track->name() == QLatin1String("Undated walk"));
+    QTemporaryDir alone;
+    tracks()->exportTracks(nullptr, alone.path() + QStringLiteral("/%%date%%"), QStringLiteral("gpx"));
+    QVERIFY(finished.wait());
+    QCOMPARE(filesIn(alone.path()), QStringList{"Undated walk.gpx"});
 }
 
 void TestTrackFileJobs::exportOfSeveralTracksNamesEachAfterItsTrack()
