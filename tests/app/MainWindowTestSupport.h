@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QmlWarningGuard.h"
+
 #include <GlobalMapHandler.h>
 #include <MainAppObject.h>
 
@@ -30,9 +32,13 @@ inline QQuickWindow *mainWindow()
     return nullptr;
 }
 
-/// Builds the interface with @p app, as the program starts; the exposed window, or null.
+/**
+ * Builds the interface with @p app, as the program starts; the exposed window,
+ * or null. From then on any QML warning fails the running test (QmlWarningGuard).
+ */
 inline QQuickWindow *start(std::unique_ptr<MainAppObject> &app)
 {
+    QmlWarningGuard::install();
     app = std::make_unique<MainAppObject>();
     app->requestAppReload();
     QQuickWindow *window = nullptr;

@@ -71,6 +71,13 @@ class TestTrackWindow : public QObject
 
     QQuickItem *item(const char *name) const { return itemNamed(m_window, name); }
     bool pagesAt(int depth) const { return pageStackAt(m_window, depth); }
+    /// @p figures as QML holds what the map handler's factories return to it: the page that shows it destroys it.
+    template<typename Figures>
+    static Figures *ownedByThePage(Figures *figures)
+    {
+        QQmlEngine::setObjectOwnership(figures, QQmlEngine::JavaScriptOwnership);
+        return figures;
+    }
     QQuickItem *openPage(const QString &url, QObject *object, const char *property)
     {
         QVariantMap properties{{QString::fromLatin1(property), QVariant::fromValue(object)}};
@@ -266,8 +273,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_handler->getDatabaseManager()->fillTrack(m_track));
         m_track->update_requiresUnload(true);
-        auto *stats = new TrackStatsObject(m_handler->getMapUnitsHandler(), m_track);
-        QQmlEngine::setObjectOwnership(stats, QQmlEngine::JavaScriptOwnership);
+        auto *stats = ownedByThePage(new TrackStatsObject(m_handler->getMapUnitsHandler(), m_track));
         stats->updateStats();
         QVERIFY(m_track->segments.isEmpty());
         // 199 steps of 50.04 m: 9.96 km, nine sections.
@@ -298,7 +304,7 @@ private Q_SLOTS:
         m_handler->getTrackManager()->append(walk);
 
         // Statistics: distance, altitudes and slopes, and "-" for every time and speed.
-        QPointer<QObject> stats = m_handler->createTrackStats(walk);
+        QPointer<QObject> stats = ownedByThePage(m_handler->createTrackStats(walk));
         QVERIFY(stats);
         QQuickItem *page = openPage(QStringLiteral("qrc:/qml/pages/TrackStatisticsPage.qml"), stats, "statsObject");
         QVERIFY(page);
@@ -324,8 +330,8 @@ private Q_SLOTS:
         // The chart: no speed series, no time axis, the altitudes along the distance.
         GlobalSettings::getInstance()->set_chartXAxisType(TrackChartObject::XAxis_Time);
         GlobalSettings::getInstance()->set_chartYAxisType1(TrackChartObject::ChartDataType_Speed);
-        page = openPage(QStringLiteral("qrc:/qml/pages/TrackChartPage.qml"), m_handler->createTrackChartObject(walk),
-                        "chartObject");
+        page = openPage(QStringLiteral("qrc:/qml/pages/TrackChartPage.qml"),
+                        ownedByThePage(m_handler->createTrackChartObject(walk)), "chartObject");
         QVERIFY(page);
         QTRY_VERIFY(pagesAt(2));
         QQuickItem *chartItem = item("trackChart");
