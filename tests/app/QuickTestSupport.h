@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QmlWarningGuard.h"
 #include "SettingsTestSupport.h"
 
 #include <GlobalSettings.h>
@@ -28,9 +29,14 @@ inline void prepareInterface(QTemporaryDir &home)
     registerOmbrelinQmlTypes();
 }
 
-/// The settings and the colour style, which every component reads.
-inline void publishSettings(QQmlContext *context)
+/**
+ * The settings and the colour style, which every component reads, published
+ * to @p engine, whose QML warnings fail the running test (QmlWarningGuard).
+ */
+inline void prepareEngine(QQmlEngine *engine)
 {
+    QmlWarningGuard::watch(engine);
+    QQmlContext *context = engine->rootContext();
     GlobalSettings *settings = GlobalSettings::getInstance();
     context->setContextProperty(QStringLiteral("GlobalSettings"), settings);
     context->setContextProperty(QStringLiteral("GlobalAppStyle"), settings->getPtrGlobalAppStyle());

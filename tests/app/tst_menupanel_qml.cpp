@@ -12,7 +12,7 @@ class Setup : public QObject
 
 public Q_SLOTS:
     void applicationAvailable() { QuickTestSupport::prepareInterface(m_home); }
-    void qmlEngineAvailable(QQmlEngine *engine) { QuickTestSupport::publishSettings(engine->rootContext()); }
+    void qmlEngineAvailable(QQmlEngine *engine) { QuickTestSupport::prepareEngine(engine); }
 
 private:
     QTemporaryDir m_home;

@@ -24,7 +24,7 @@ public Q_SLOTS:
 
     void qmlEngineAvailable(QQmlEngine *engine)
     {
-        QuickTestSupport::publishSettings(engine->rootContext());
+        QuickTestSupport::prepareEngine(engine);
         engine->rootContext()->setContextProperty(QStringLiteral("mapQuest"), m_mapQuest.get());
     }
 

@@ -2,8 +2,10 @@
 // program's resources over real catalogues, whose lists come from the
 // loopback server and whose products go into a real download queue.
 
+#include "QmlWarningGuard.h"
 #include "CatalogueTestSupport.h"
 #include "LoopbackHttpServer.h"
+#include "TestTiles.h"
 #include "SettingsTestSupport.h"
 
 #include <BackgroundDownloadItem.h>
@@ -101,16 +103,23 @@ public Q_SLOTS:
         held.shape.delayMs = 20000;
         m_server->route(QStringLiteral("/held/"), LoopbackHttpServer::fileHandler(held));
         m_server->route(QStringLiteral("/maps/mapsforge/held.map"), LoopbackHttpServer::fileHandler(held));
+        // The flag of every map's region, as the catalogue's server has them.
+        m_server->route(QStringLiteral("/images/flags/"),
+                        LoopbackHttpServer::Response::withBody("image/png", TestTiles::png(0, 0, 0, 16)));
         qmlRegisterUncreatableType<BackgroundDownloadItem>("eu.ombrelin", 1, 0, "BackgroundDownloadItem",
                                                            QString());
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)
     {
+        QmlWarningGuard::watch(engine);
         m_database.reset(new DatabaseManager(m_databaseFolder.path()));
         m_queue.reset(new QtBackgroundDownloader(m_database.data()));
         m_fixture.reset(new CatalogueFixture(m_server.data(), m_queue.data()));
         QQmlContext *context = engine->rootContext();
+        // What every page reads, as the window publishes it.
+        context->setContextProperty(QStringLiteral("GlobalSettings"), GlobalSettings::getInstance());
+        context->setContextProperty(QStringLiteral("GlobalAppStyle"), GlobalSettings::getInstance()->getPtrGlobalAppStyle());
         context->setContextProperty(QStringLiteral("fixture"), m_fixture.data());
         context->setContextProperty(QStringLiteral("serverUrl"), m_server->url().toString());
     }

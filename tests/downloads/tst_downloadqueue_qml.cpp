@@ -2,6 +2,7 @@
 // manager on a database in isolated user folders, files from the loopback
 // server.
 
+#include "QmlWarningGuard.h"
 #include "LoopbackHttpServer.h"
 #include "SettingsTestSupport.h"
 
@@ -42,6 +43,7 @@ public Q_SLOTS:
 
     void qmlEngineAvailable(QQmlEngine *engine)
     {
+        QmlWarningGuard::watch(engine);
         m_database.reset(new DatabaseManager(m_databaseFolder.path()));
         m_queue.reset(new QtBackgroundDownloader(m_database.data()));
         m_downloads.reset(new QmlFileDownloaderHelper(GlobalSettings::getInstance(), m_queue.data()));

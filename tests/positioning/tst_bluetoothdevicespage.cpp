@@ -2,6 +2,7 @@
 // manager with scripted devices, a stored belt among them, on a database in
 // isolated user folders.
 
+#include "QmlWarningGuard.h"
 #include "ScriptedBluetoothPlatform.h"
 #include "SettingsTestSupport.h"
 
@@ -86,6 +87,7 @@ public Q_SLOTS:
 
     void qmlEngineAvailable(QQmlEngine *engine)
     {
+        QmlWarningGuard::watch(engine);
         GlobalSettings *settings = GlobalSettings::getInstance();
         m_database.reset(new DatabaseManager(m_databaseFolder.path()));
         m_locationManager.reset(new LocationManager(nullptr, settings, m_database.data()));

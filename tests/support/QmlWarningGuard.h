@@ -5,6 +5,8 @@
 #include <QMetaObject>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QQmlEngine>
+#include <QQmlError>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -26,6 +28,10 @@
  * Lines known to be harmless are listed by name in harmlessLines(), each
  * with its reason. A test that provokes a QML warning on purpose records it
  * with a WarningRecorder, which keeps it from reaching this guard.
+ *
+ * Qt Quick Test programs install their message handler after any of ours and
+ * pass nothing on; they watch() their engine instead, which catches the
+ * engine's warnings and script errors (not console.warn()).
  */
 class QmlWarningGuard
 {
@@ -34,6 +40,21 @@ public:
     {
         static const QtMessageHandler previous = qInstallMessageHandler(&QmlWarningGuard::handle);
         s_previous = previous;
+    }
+
+    /**
+     * For Qt Quick Test programs, whose message handler comes after any of
+     * ours and passes nothing on: the warnings of @p engine fail the running
+     * test function. The engine still prints them.
+     */
+    static void watch(QQmlEngine *engine)
+    {
+        QObject::connect(engine, &QQmlEngine::warnings, engine, [](const QList<QQmlError> &warnings) {
+            for (const QQmlError &warning : warnings) {
+                if (!isHarmless(warning.toString()))
+                    fail(QStringLiteral("QML warning: ") + warning.toString());
+            }
+        });
     }
 
     /** Whether @p message, logged in @p category from @p file, comes from the interface's QML. */
