@@ -44,6 +44,8 @@ private Q_SLOTS:
     void specialFieldsCompareByValue();
     void altitudePredicatesHaveNoSecondKey();
     void namePredicatesIgnoreCase();
+    void waypointsWithoutATimeAreTheOldest_data();
+    void waypointsWithoutATimeAreTheOldest();
     void categoryDefaultsAndSetters();
 
     void newModelSelectsNothing();
@@ -200,6 +202,39 @@ void TestTrackWaypoint::namePredicatesIgnoreCase()
     QVERIFY(TrackWaypoint::compare_name_asc(&abc, &abd));
     QVERIFY(TrackWaypoint::compare_name_dsc(&abd, &abc));
     QVERIFY(!TrackWaypoint::compare_name_asc(&abd, &abc));
+}
+
+void TestTrackWaypoint::waypointsWithoutATimeAreTheOldest_data()
+{
+    QTest::addColumn<qint64>("time");
+    QTest::addColumn<bool>("recorded");
+    QTest::newRow("none, as a file without times gives") << qint64(0) << false;
+    QTest::newRow("before 1970") << qint64(-86400000) << false;
+    QTest::newRow("a second before the GPS epoch") << qint64(315964799000) << false;
+    QTest::newRow("the GPS epoch") << qint64(315964800000) << true;
+    QTest::newRow("a recording") << qint64(1700000000000) << true;
+}
+
+void TestTrackWaypoint::waypointsWithoutATimeAreTheOldest()
+{
+    QFETCH(qint64, time);
+    QFETCH(bool, recorded);
+    TrackWaypoint waypoint(0, 0, -1, QString(), QString(), QString(), 0, time);
+    QCOMPARE(waypoint.hasRecordedTime(), recorded);
+    QCOMPARE(waypoint.property("hasRecordedTime").toBool(), recorded);
+
+    // The list rows follow a change of the time.
+    TrackWaypoint changed(0, 0, -1, QString(), QString(), QString(), 0, recorded ? 0 : 1700000000000);
+    QSignalSpy spy(&changed, &TrackWaypoint::hasRecordedTimeChanged);
+    QVERIFY(changed.set_time(time));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.first().first().toBool(), recorded);
+
+    // Any recorded time is newer; two waypoints without one are alike.
+    TrackWaypoint undated(0, 0, -1, QString(), QString(), QString(), 0, -3600000);
+    QCOMPARE(TrackWaypoint::compare_date_asc(&undated, &waypoint), recorded);
+    QCOMPARE(TrackWaypoint::compare_date_dsc(&waypoint, &undated), recorded);
+    QVERIFY(!TrackWaypoint::compare_date_asc(&waypoint, &undated));
 }
 
 void TestTrackWaypoint::categoryDefaultsAndSetters()
