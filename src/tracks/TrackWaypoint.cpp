@@ -84,12 +84,8 @@ bool TrackWaypoint::set_altitude(float altitude)
 
 bool TrackWaypoint::set_time(qlonglong time)
 {
-    const bool recorded = hasRecordedTime();
-    if (!assign(this, m_time, time, &TrackWaypoint::timeChanged))
-        return false;
-    if (hasRecordedTime() != recorded)
-        Q_EMIT hasRecordedTimeChanged(!recorded);
-    return true;
+    return PropertyAssign::assignFollowedBy(this, m_time, time, &TrackWaypoint::timeChanged,
+                                            &TrackWaypoint::hasRecordedTime, &TrackWaypoint::hasRecordedTimeChanged);
 }
 
 bool TrackWaypoint::hasRecordedTime() const

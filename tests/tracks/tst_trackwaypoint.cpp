@@ -1,5 +1,6 @@
 #include "GenericDBCategory.h"
 #include "GroundSpeakCachePoint.h"
+#include "TrackTestSupport.h"
 #include "TrackWaypoint.h"
 #include "TrackWaypointItemListModel.h"
 
@@ -206,13 +207,7 @@ void TestTrackWaypoint::namePredicatesIgnoreCase()
 
 void TestTrackWaypoint::waypointsWithoutATimeAreTheOldest_data()
 {
-    QTest::addColumn<qint64>("time");
-    QTest::addColumn<bool>("recorded");
-    QTest::newRow("none, as a file without times gives") << qint64(0) << false;
-    QTest::newRow("before 1970") << qint64(-86400000) << false;
-    QTest::newRow("a second before the GPS epoch") << qint64(315964799000) << false;
-    QTest::newRow("the GPS epoch") << qint64(315964800000) << true;
-    QTest::newRow("a recording") << qint64(1700000000000) << true;
+    TrackTestSupport::addRecordedTimeRows();
 }
 
 void TestTrackWaypoint::waypointsWithoutATimeAreTheOldest()
