@@ -78,8 +78,6 @@ Item {
                 width: queueList.width
                 // Null once the entry has left the queue, while the row is on its way out.
                 readonly property var entry: qtObject
-                // Read from the entry: the list's role holds the enumeration in a
-                // form that equals none of its values.
                 readonly property int itemState: entry ? entry.itemState : -1
                 readonly property bool running: itemState === BackgroundDownloadItem.State_Downloading
                                                 || itemState === BackgroundDownloadItem.State_WaitingForDownload
