@@ -178,7 +178,7 @@ ManagerPage {
                         text: qsTr("Delete") + GlobalSettings.emptyString
                         onClicked: page.mainWindow.showMessage(
                                        qsTr("Delete overlay") + GlobalSettings.emptyString,
-                                       qsTr("Delete the overlay \"%1\" with its file?").arg(row.overlay.name)
+                                       qsTr("Delete the overlay \"%1\"?").arg(row.overlay.name)
                                        + GlobalSettings.emptyString,
                                        qsTr("Delete") + GlobalSettings.emptyString,
                                        qsTr("Cancel") + GlobalSettings.emptyString,

@@ -404,7 +404,7 @@ private Q_SLOTS:
              [&] {
                  pressRowButton(QStringLiteral("Peaks"), "deleteOverlayButton");
                  QCOMPARE(answerMessage("messageRejectButton"),
-                          (QStringList{"Delete overlay", "Delete the overlay \"Peaks\" with its file?"}));
+                          (QStringList{"Delete overlay", "Delete the overlay \"Peaks\"?"}));
              },
              {{overlaysTitle, "*Peaks||load,delete", "Huts||load,delete", "Many||load,delete", "Alps||load,delete"},
               {alpsRow, manyRow, hutsRow, "Peaks|<id>|0", options.arg("Alps"), options.arg("Huts"), options.arg("Many"),

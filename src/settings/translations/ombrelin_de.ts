@@ -3275,8 +3275,8 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+1"/>
-        <source>Delete the overlay &quot;%1&quot; with its file?</source>
-        <translation>Das Overlay „%1“ mit seiner Datei löschen?</translation>
+        <source>Delete the overlay &quot;%1&quot;?</source>
+        <translation>Das Overlay „%1“ löschen?</translation>
     </message>
     <message>
         <location line="+3"/>
