@@ -20,12 +20,13 @@ bool DatabaseManager::addDownloadItem(BackgroundDownloadItem *item)
         RowWriter writer(m_database,
                          QStringLiteral("INSERT INTO DOWNLOAD_QUEUE (dl_url, dl_target, "
                                         "dl_filesize, dl_bytesdownloaded, dl_state, dl_type, "
-                                        "dl_validator) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"),
+                                        "dl_validator, dl_size_from_server) "
+                                        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"),
                          QStringLiteral("UPDATE DOWNLOAD_QUEUE SET dl_url = ?1, dl_target = ?2, "
                                         "dl_filesize = ?3, dl_bytesdownloaded = ?4, "
-                                        "dl_state = ?5, dl_type = ?6, dl_validator = ?7 "
-                                        "WHERE dl_id = ?8"),
-                         8);
+                                        "dl_state = ?5, dl_type = ?6, dl_validator = ?7, "
+                                        "dl_size_from_server = ?8 WHERE dl_id = ?9"),
+                         9);
         SqliteStatement &statement = writer.statementFor(id);
         statement.bindText(1, quoteQuotes(item->url()));
         statement.bindText(2, quoteQuotes(item->targetFilename()));
@@ -35,6 +36,7 @@ bool DatabaseManager::addDownloadItem(BackgroundDownloadItem *item)
         statement.bindInt64(6, item->downloadType());
         // Header text as the server sent it; the server's quotes are part of an ETag.
         statement.bindText(7, item->validator());
+        statement.bindInt64(8, item->sizeFromServer() ? 1 : 0);
         storedId = writer.run(statement, id);
     });
     // Outside the mutex, so that receivers of the change may use the manager.
@@ -65,7 +67,8 @@ bool DatabaseManager::getDownloadItems(QList<BackgroundDownloadItem *> &items, q
 {
     return runLocked([&] {
         QString sql = QStringLiteral("SELECT dl_url, dl_target, dl_filesize, dl_bytesdownloaded, "
-                                     "dl_state, dl_type, dl_id, dl_validator FROM DOWNLOAD_QUEUE");
+                                     "dl_state, dl_type, dl_id, dl_validator, dl_size_from_server "
+                                     "FROM DOWNLOAD_QUEUE");
         sql += id < 1 ? QStringLiteral(" ORDER BY dl_id ASC") : QStringLiteral(" WHERE dl_id = ?");
         SqliteStatement select(m_database, sql);
         if (id >= 1)
@@ -77,6 +80,8 @@ bool DatabaseManager::getDownloadItems(QList<BackgroundDownloadItem *> &items, q
                 BackgroundDownloadItem::ItemState(select.columnInt(4)),
                 BackgroundDownloadItem::DownloadType(select.columnInt(5)), select.columnInt64(6));
             item->update_validator(select.columnText(7));
+            // NULL in rows of an earlier version: their size counts as stated.
+            item->update_sizeFromServer(select.columnInt64(8) == 1);
             items.append(item);
         }
     });

@@ -4,6 +4,7 @@
 #include "sqlite/SqliteStatement.h"
 
 #include <QDebug>
+#include <QPair>
 
 #include <cstdlib>
 #include <vector>
@@ -79,7 +80,7 @@ const std::vector<TableDefinition> applicationTables = {
     {"DOWNLOAD_QUEUE",
      "CREATE TABLE DOWNLOAD_QUEUE (dl_id INTEGER PRIMARY KEY AUTOINCREMENT, dl_url TEXT, "
      "dl_target TEXT, dl_filesize INTEGER, dl_bytesdownloaded INTEGER, dl_state INTEGER, "
-     "dl_type INTEGER, dl_validator TEXT)",
+     "dl_type INTEGER, dl_validator TEXT, dl_size_from_server INTEGER)",
      {}},
     {"OVERLAYS",
      "CREATE TABLE OVERLAYS (row_id INTEGER PRIMARY KEY AUTOINCREMENT, overlay_name TEXT, "
@@ -160,10 +161,15 @@ void updateVersion(sqlite::SqliteDatabase &database)
 
 void addMissingColumns(sqlite::SqliteDatabase &database)
 {
-    // Checked first, like poi_special_fields: the column may be there already.
-    if (existsTable(database, QStringLiteral("DOWNLOAD_QUEUE"))
-        && !existsColumn(database, QStringLiteral("DOWNLOAD_QUEUE"), QStringLiteral("dl_validator"))) {
-        database.execute(QStringLiteral("ALTER TABLE DOWNLOAD_QUEUE ADD COLUMN dl_validator TEXT"));
+    if (!existsTable(database, QStringLiteral("DOWNLOAD_QUEUE")))
+        return;
+    // Each checked first, like poi_special_fields: the column may be there already.
+    for (const auto &column : {qMakePair(QStringLiteral("dl_validator"), QStringLiteral("TEXT")),
+                               qMakePair(QStringLiteral("dl_size_from_server"), QStringLiteral("INTEGER"))}) {
+        if (!existsColumn(database, QStringLiteral("DOWNLOAD_QUEUE"), column.first)) {
+            database.execute(QStringLiteral("ALTER TABLE DOWNLOAD_QUEUE ADD COLUMN %1 %2")
+                                 .arg(column.first, column.second));
+        }
     }
 }
 

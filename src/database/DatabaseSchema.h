@@ -26,8 +26,9 @@ constexpr int CurrentVersion = 2;
 void updateVersion(sqlite::SqliteDatabase &database);
 
 /// Adds the columns that tables of the current version gained later, to a
-/// file that lacks them; its rows hold NULL there. So far one:
-/// DOWNLOAD_QUEUE.dl_validator, the validator of a partly downloaded file.
+/// file that lacks them; its rows hold NULL there. So far two, both of
+/// DOWNLOAD_QUEUE: dl_validator, the validator of a partly downloaded file,
+/// and dl_size_from_server, whether dl_filesize came from the server.
 /// The version row stays as it is.
 void addMissingColumns(sqlite::SqliteDatabase &database);
 

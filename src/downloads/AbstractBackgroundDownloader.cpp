@@ -69,6 +69,7 @@ bool AbstractBackgroundDownloader::prepareDownloadAgain(BackgroundDownloadItem *
         item->update_bytesDownloaded(0);
     }
     item->update_fileSize(size);
+    item->update_sizeFromServer(false);
     return true;
 }
 

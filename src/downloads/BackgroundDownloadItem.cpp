@@ -117,3 +117,11 @@ bool BackgroundDownloadItem::update_validator(const QString &validator)
     m_validator = validator;
     return true;
 }
+
+bool BackgroundDownloadItem::update_sizeFromServer(bool sizeFromServer)
+{
+    if (m_sizeFromServer == sizeFromServer)
+        return false;
+    m_sizeFromServer = sizeFromServer;
+    return true;
+}

@@ -89,6 +89,15 @@ public:
      * a property: QML has no use for it.
      */
     QString validator() const { return m_validator; }
+    /**
+     * Whether fileSize came from the server's answers (the queue learnt it)
+     * rather than from whoever queued the item (a catalogue), stored in
+     * DOWNLOAD_QUEUE.dl_size_from_server. A size the server gave describes
+     * the file of the validator only, and gives way when the server's file
+     * is replaced; a catalogue's size always counts. Not a property: QML has
+     * no use for it.
+     */
+    bool sizeFromServer() const { return m_sizeFromServer; }
 
     /// The translated text of the item's own state.
     Q_INVOKABLE QString getStateAsString() const;
@@ -127,6 +136,8 @@ private:
     bool update_failureReason(const QString &failureReason);
     /// Assigns the validator; whether it changed (there is no signal).
     bool update_validator(const QString &validator);
+    /// Assigns where the size came from; whether it changed (there is no signal).
+    bool update_sizeFromServer(bool sizeFromServer);
 
     qlonglong m_dbRowId;
     QString m_url;
@@ -138,4 +149,5 @@ private:
     float m_progress = 0.0f;
     QString m_failureReason;
     QString m_validator;
+    bool m_sizeFromServer = false;
 };

@@ -27,8 +27,8 @@ bool isSuccess(const QNetworkReply *reply)
     return status >= 200 && status <= 299;
 }
 
-/// The first byte and the total of a "bytes FIRST-LAST/TOTAL" Content-Range; total -1 for "*".
-bool parseContentRange(const QByteArray &value, qint64 &first, qint64 &total)
+/// The bytes and the total of a "bytes FIRST-LAST/TOTAL" Content-Range; total -1 for "*".
+bool parseContentRange(const QByteArray &value, qint64 &first, qint64 &last, qint64 &total)
 {
     static const QRegularExpression form(QStringLiteral("^\\s*bytes\\s+(\\d+)-(\\d+)/(\\d+|\\*)\\s*$"),
                                          QRegularExpression::CaseInsensitiveOption);
@@ -37,7 +37,7 @@ bool parseContentRange(const QByteArray &value, qint64 &first, qint64 &total)
         return false;
     bool ok = false;
     first = match.captured(1).toLongLong(&ok);
-    const qint64 last = match.captured(2).toLongLong();
+    last = match.captured(2).toLongLong();
     total = match.captured(3) == QLatin1String("*") ? -1 : match.captured(3).toLongLong();
     return ok && last >= first && (total < 0 || last < total);
 }
@@ -128,6 +128,7 @@ bool HttpFileDownloader::prepare(const QUrl &url, QIODevice *device)
     m_totalSize = -1;
     m_keptBytes = 0;
     m_validator.clear();
+    m_headValidator.clear();
     return true;
 }
 
@@ -205,8 +206,9 @@ void HttpFileDownloader::networkReplyFinishedHead()
     QIODevice *device = m_device;
     const bool ranges = reply->rawHeader("Accept-Ranges").compare("bytes", Qt::CaseInsensitive) == 0;
     m_contentLength = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+    m_headValidator = validatorOf(reply);
     // The bytes on the device belong to this file only while the server names it as before.
-    const bool sameFile = !m_validator.isEmpty() && validatorOf(reply) == m_validator;
+    const bool sameFile = !m_validator.isEmpty() && m_headValidator == m_validator;
     dropReply();
 
     const qint64 size = device->size();
@@ -257,41 +259,69 @@ bool HttpFileDownloader::beginBody(QNetworkReply *reply)
 {
     m_bodyStarted = true;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status != 206) {
-        // The whole file, also when a part was asked for.
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid())
-            m_totalSize = length.toLongLong();
-        m_keptBytes = 0;
-        m_validator = validatorOf(reply);
-        return refuseBeyondLimit() && rewriteDevice();
-    }
+    if (status != 206)
+        return beginWholeBody(reply); // also when a part was asked for
     qint64 first = 0;
+    qint64 last = 0;
     qint64 total = -1;
     const qint64 expected = qMax<qint64>(0, m_requestedFrom);
-    // Appending is right only where the part begins at the bytes on disk.
-    if (!parseContentRange(reply->rawHeader("Content-Range"), first, total) || first != expected
-        || (first > 0 && first != m_device->size())) {
-        finish(downloadError(tr("the server's partial answer does not continue the file")));
+    if (m_requestedFrom >= 0 && validatorOf(reply) != m_validator) {
+        // A server that ignores If-Range sends the part of whatever file it
+        // has now; behind bytes of another file it would make a file of two.
+        // The whole file is asked for instead, once: that request has no range.
+        dropReply();
+        get(-1, -1);
         return false;
     }
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    // Appending is right only where the part begins at the bytes on disk, and
+    // only for a part of the file whose length the HEAD told.
+    if (!parseContentRange(reply->rawHeader("Content-Range"), first, last, total) || first != expected
+        || (first > 0 && first != m_device->size())
+        || (length.isValid() && length.toLongLong() != last - first + 1)
+        || (total >= 0 && m_contentLength > 0 && total != m_contentLength)) {
+        finish(downloadError(tr("the server's partial answer does not continue the file")));
+        return false;
+    }
     if (total >= 0)
         m_totalSize = total;
     else if (length.isValid())
         m_totalSize = first + length.toLongLong();
     if (!refuseBeyondLimit())
         return false;
-    if (first == 0) {
-        m_keptBytes = 0;
-        m_validator = validatorOf(reply);
-        return rewriteDevice();
-    }
+    if (first == 0)
+        return rewriteDeviceFor(reply);
     m_keptBytes = first;
     if (!m_device->seek(first)) {
         finish(openError());
         return false;
     }
+    Q_EMIT answerArrived();
+    return true;
+}
+
+bool HttpFileDownloader::beginWholeBody(QNetworkReply *reply)
+{
+    if (validatorOf(reply) != m_headValidator) {
+        // The file changed after the HEAD, or a cache answered the HEAD:
+        // what it told of the length is about another file.
+        m_contentLength = 0;
+        m_totalSize = -1;
+    }
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid())
+        m_totalSize = length.toLongLong();
+    return refuseBeyondLimit() && rewriteDeviceFor(reply);
+}
+
+bool HttpFileDownloader::rewriteDeviceFor(QNetworkReply *reply)
+{
+    m_keptBytes = 0;
+    if (!rewriteDevice())
+        return false;
+    // Only now: until the old bytes are gone, they are still of the file the old validator names.
+    m_validator = validatorOf(reply);
+    Q_EMIT answerArrived();
     return true;
 }
 

@@ -24,9 +24,15 @@ class QNetworkRequest;
  * device that already holds the whole file is complete without a GET, a
  * longer one is rewritten, a shorter one is continued with
  * "Range: bytes=SIZE-LENGTH" and "If-Range: VALIDATOR" when ranges are taken
- * and rewritten otherwise. Only a 206 answer whose Content-Range starts at the
- * device's size is appended; a 200 answer (which is what If-Range gets once
- * the file has changed) rewrites the device from its first byte.
+ * and rewritten otherwise. Only a 206 answer that names the same validator
+ * and whose Content-Range starts at the device's size, matches its own
+ * length and states the length the HEAD gave is appended. A part of another
+ * file (from a server that ignores If-Range after a HEAD that still
+ * described the old file) is dropped and the whole file asked for once
+ * more; any other wrong part fails the download. A 200 answer (which is
+ * what If-Range gets once the file has changed) rewrites the device from its
+ * first byte, and what the HEAD told of the length counts for it only when
+ * both name the same file.
  *
  * Each start that is not refused ends with exactly one signal:
  * downloadFinished() (an empty message on success, else the error text) or,
@@ -134,6 +140,14 @@ Q_SIGNALS:
     void downloadProgress(qint64 bytesRead, qint64 totalBytes);
     /// The download was aborted (only when not reporting aborts as errors).
     void downloadCanceled(QIODevice *device);
+    /**
+     * The answer of the GET has come and its body is about to be written:
+     * validator(), totalSize() and keptBytes() describe it now, and the
+     * device holds no bytes of another file. Emitted once per download,
+     * before its first byte is written; not for a download that ends
+     * without writing a body.
+     */
+    void answerArrived();
     /// Internal: issues the GET of a start.
     void signal_startDownloadInternal();
     /// Internal: issues the HEAD of a resume.
@@ -171,6 +185,10 @@ private:
      * has been ended.
      */
     bool beginBody(QNetworkReply *reply);
+    /// beginBody() for a 200 answer: the whole file, written from the device's first byte.
+    bool beginWholeBody(QNetworkReply *reply);
+    /// Empties the device for the body of @p reply and takes the validator of its file; false when it cannot.
+    bool rewriteDeviceFor(QNetworkReply *reply);
     /// False, with the download ended, when the file's stated size is beyond the size limit.
     bool refuseBeyondLimit();
     /// Empties the device and writes from its first byte; false when it cannot.
@@ -220,4 +238,6 @@ private:
     qint64 m_keptBytes = 0;
     qint64 m_sizeLimit = 0;
     QString m_validator;
+    /// The validator the HEAD of a resume named; empty without one.
+    QString m_headValidator;
 };

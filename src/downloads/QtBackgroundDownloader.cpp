@@ -33,6 +33,7 @@ QtBackgroundDownloader::QtBackgroundDownloader(DatabaseManager *database, QObjec
             &QtBackgroundDownloader::downloadFinished);
     connect(m_downloader, &HttpFileDownloader::downloadProgress, this,
             &QtBackgroundDownloader::downloadProgress);
+    connect(m_downloader, &HttpFileDownloader::answerArrived, this, &QtBackgroundDownloader::answerArrived);
     downloadNextFile();
 }
 
@@ -194,7 +195,32 @@ void QtBackgroundDownloader::downloadNextFile()
 qint64 QtBackgroundDownloader::expectedSize() const
 {
     const qint64 queued = m_currentItem->fileSize();
-    return queued >= 0 ? queued : m_downloader->totalSize();
+    const qint64 stated = m_downloader->totalSize();
+    // A size the server gave for bytes that have just been replaced by a whole
+    // new answer was the size of another file; this answer's own counts.
+    const bool replaced = m_currentItem->sizeFromServer() && m_downloader->keptBytes() == 0 && stated >= 0;
+    return queued >= 0 && !replaced ? queued : stated;
+}
+
+bool QtBackgroundDownloader::takeSize(BackgroundDownloadItem *item, qint64 size)
+{
+    if (size < 0 || size == item->fileSize())
+        return false;
+    item->update_fileSize(size);
+    item->update_sizeFromServer(true);
+    return true;
+}
+
+void QtBackgroundDownloader::answerArrived()
+{
+    BackgroundDownloadItem *item = m_currentItem;
+    if (!item)
+        return;
+    // Stored before the first byte is written, so that a program killed at
+    // any moment later still knows which file the bytes on disk are of.
+    const bool learntValidator = takeValidator(item);
+    if (takeSize(item, expectedSize()) || learntValidator)
+        persist(item);
 }
 
 void QtBackgroundDownloader::downloadProgress(qint64 bytesRead, qint64 totalBytes)
@@ -203,12 +229,6 @@ void QtBackgroundDownloader::downloadProgress(qint64 bytesRead, qint64 totalByte
     BackgroundDownloadItem *item = m_currentItem;
     if (!item)
         return;
-    // Stored as soon as known, so that a program killed now still knows which file its bytes are of.
-    bool learnt = takeValidator(item);
-    if (item->fileSize() < 0 && m_downloader->totalSize() >= 0)
-        learnt = item->update_fileSize(m_downloader->totalSize()) || learnt;
-    if (learnt)
-        persist(item);
     const qint64 size = expectedSize();
     if (size <= 0)
         return;
@@ -232,7 +252,7 @@ void QtBackgroundDownloader::downloadFinished(QIODevice *device, const QString &
         // Complete means every stated size: the server's answers (checked by
         // the downloader) and the size the item was queued with.
         const qint64 expected = expectedSize();
-        item->update_fileSize(expected >= 0 ? expected : onDisk);
+        takeSize(item, expected >= 0 ? expected : onDisk);
         if (item->fileSize() != onDisk)
             failure = tr("%1 bytes on disk instead of %2").arg(onDisk).arg(item->fileSize());
     }

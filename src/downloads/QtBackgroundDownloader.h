@@ -15,20 +15,23 @@ class QIODevice;
  * A target that holds bytes is continued (the downloader asks the server for
  * the rest) when the item knows the validator of the file they came from and
  * the server still names its file so; otherwise, and for an empty or missing
- * target, the file is downloaded whole. The validator the answers give is
- * stored with the item as soon as it is known. An item becomes
- * Downloaded only when the file on disk has exactly the size that every
- * source states: the server's answers and the size the item was queued with;
- * anything else, an error included, leaves it Failed with its partial file,
- * which a resume continues, and with the reason in its failureReason. A
- * server that stops sending fails the item too (see HttpFileDownloader), so
- * that the next item gets its turn. Nothing is retried by itself.
+ * target, the file is downloaded whole. The validator and the size the
+ * answer gives are stored with the item as soon as its headers arrive, before
+ * its first byte is written. An item becomes Downloaded only when the file on
+ * disk has exactly the size that every source states: the server's answers
+ * and the size the item was queued with (a catalogue's); a size the server
+ * gave earlier counts only while the bytes it was given for are continued,
+ * since a whole new answer replaces them. Anything else, an error included,
+ * leaves it Failed with its partial file, which a resume continues, and with
+ * the reason in its failureReason. A server that stops sending fails the item
+ * too (see HttpFileDownloader), so that the next item gets its turn. Nothing
+ * is retried by itself.
  *
  * States are written to the database as they settle (waiting, paused,
- * downloaded, failed, canceled), and the running item's row once the size of
- * its file becomes known; a row left downloading by a killed program waits
- * again at the next start, which continues the file. The progress moves in
- * steps of at least 1/500 of the file.
+ * downloaded, failed, canceled), and the running item's row when its answer
+ * tells something new of its file; a row left downloading by a killed program
+ * waits again at the next start, which continues the file. The progress moves
+ * in steps of at least 1/500 of the file.
  *
  * The next item starts from the event loop, 10 ms after the last one ended.
  */
@@ -48,6 +51,8 @@ public:
 private Q_SLOTS:
     void downloadFinished(QIODevice *device, const QString &message);
     void downloadProgress(qint64 bytesRead, qint64 totalBytes);
+    /// Stores what the answer tells of the current item's file: its validator and, unless stated, its size.
+    void answerArrived();
     void downloadCanceled(QIODevice *device);
     void downloadNextFile();
 
@@ -64,6 +69,8 @@ private:
     qint64 expectedSize() const;
     /// Gives @p item the validator of the bytes in its file; whether it changed.
     bool takeValidator(BackgroundDownloadItem *item);
+    /// Gives @p item the size the download found (not -1), as the server's; whether it changed.
+    bool takeSize(BackgroundDownloadItem *item, qint64 size);
 
     HttpFileDownloader *m_downloader;
     QPointer<BackgroundDownloadItem> m_currentItem;

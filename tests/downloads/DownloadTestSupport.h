@@ -74,6 +74,9 @@ inline LoopbackHttpServer::Handler cutWithLengthFromTheHeadOnly(const QByteArray
  * file behind an address changes on a download server. The first GET can be
  * cut off after some body bytes, and the body bytes served are counted (of a
  * cut answer only those sent), so that a test sees what was downloaded twice.
+ * A replacement can leave the HEAD stale: it goes on describing the file as
+ * it was, as a cache in front of the server does, or as a file replaced
+ * between a client's HEAD and its GET looks to the client.
  */
 class ChangingFile
 {
@@ -82,6 +85,7 @@ public:
         : m_state(std::make_shared<State>())
     {
         m_state->file = file;
+        m_state->head = file;
         m_state->cut = cutFirstGetAfter;
     }
 
@@ -91,9 +95,9 @@ public:
         const std::shared_ptr<State> state = m_state;
         return [state](const LoopbackHttpServer::Request &request) {
             QMutexLocker locker(&state->mutex);
-            LoopbackHttpServer::Response response = LoopbackHttpServer::fileHandler(state->file)(request);
             if (request.method != "GET")
-                return response;
+                return LoopbackHttpServer::fileHandler(state->head)(request);
+            LoopbackHttpServer::Response response = LoopbackHttpServer::fileHandler(state->file)(request);
             if (state->cut >= 0) {
                 response.cutAfter = state->cut;
                 state->cut = -1;
@@ -104,11 +108,15 @@ public:
         };
     }
 
-    /// From now on the address serves @p file.
-    void replace(const LoopbackHttpServer::FileRoute &file)
+    enum class Head { Fresh, Stale };
+
+    /// From now on the address serves @p file; a stale HEAD still describes the file served before.
+    void replace(const LoopbackHttpServer::FileRoute &file, Head head = Head::Fresh)
     {
         QMutexLocker locker(&m_state->mutex);
         m_state->file = file;
+        if (head == Head::Fresh)
+            m_state->head = file;
     }
 
     /// The body bytes of every GET answered so far.
@@ -123,6 +131,8 @@ private:
     {
         QMutex mutex;
         LoopbackHttpServer::FileRoute file;
+        /// What HEAD requests are answered from.
+        LoopbackHttpServer::FileRoute head;
         qint64 cut = -1;
         qint64 served = 0;
     };

@@ -38,6 +38,10 @@ namespace {
 constexpr int FileSize = 256 * 1024;
 /// The validator the server gives its files.
 const QByteArray Etag("\"q1\"");
+/// The bytes of a partial file.
+constexpr int Kept = 100000;
+/// How a server takes the replacement of a file.
+enum Replacement { FreshHead, StaleHead, StaleHeadIgnoringIfRange };
 
 } // namespace
 
@@ -56,6 +60,8 @@ private Q_SLOTS:
     void resumesByteExact();
     void resumesOnlyTheSameFile_data();
     void resumesOnlyTheSameFile();
+    void partsThatDoNotContinueTheFileAreNeverAppended_data();
+    void partsThatDoNotContinueTheFileAreNeverAppended();
     void rowsOfAnEarlierVersionLoadAndRun();
     void completeMeansComplete_data();
     void completeMeansComplete();
@@ -320,22 +326,40 @@ void TestDownloadQueue::resumesOnlyTheSameFile_data()
 {
     QTest::addColumn<QByteArray>("etag");
     QTest::addColumn<QByteArray>("lastModified");
-    QTest::addColumn<bool>("replaced");
+    QTest::addColumn<int>("replacedBy"); // 0: not replaced, else the new file's size
+    QTest::addColumn<int>("server");     // how the server and its HEAD take the replacement
+    QTest::addColumn<bool>("byDownloadManager"); // resumed by the page's "Download", else by the queue alone
 
+    const QByteArray etag("\"a\"");
     const QByteArray date("Tue, 02 Apr 2024 10:00:00 GMT");
-    QTest::newRow("unchanged, ETag") << QByteArray("\"a\"") << date << false;
-    QTest::newRow("unchanged, Last-Modified only") << QByteArray() << date << false;
-    QTest::newRow("unchanged, no validator") << QByteArray() << QByteArray() << false;
-    QTest::newRow("replaced, ETag") << QByteArray("\"a\"") << date << true;
-    QTest::newRow("replaced, Last-Modified only") << QByteArray() << date << true;
-    QTest::newRow("replaced, no validator") << QByteArray() << QByteArray() << true;
+    QTest::newRow("unchanged, ETag") << etag << date << 0 << int(FreshHead) << true;
+    QTest::newRow("unchanged, Last-Modified only") << QByteArray() << date << 0 << int(FreshHead) << true;
+    QTest::newRow("unchanged, no validator") << QByteArray() << QByteArray() << 0 << int(FreshHead) << true;
+    QTest::newRow("unchanged, resumed by the queue") << etag << date << 0 << int(FreshHead) << false;
+    QTest::newRow("replaced, ETag") << etag << date << 70000 << int(FreshHead) << true;
+    QTest::newRow("replaced, Last-Modified only") << QByteArray() << date << 70000 << int(FreshHead) << true;
+    QTest::newRow("replaced, no validator") << QByteArray() << QByteArray() << 70000 << int(FreshHead) << true;
+    // The item keeps the size the server gave for the old file: the new answer's size counts.
+    QTest::newRow("replaced by another size, resumed by the queue") << etag << date << 70000 << int(FreshHead)
+                                                                     << false;
+    // The HEAD still names the old file, so the GET asks for the rest of it with If-Range.
+    QTest::newRow("stale HEAD, If-Range honoured") << etag << date << 70000 << int(StaleHead) << false;
+    QTest::newRow("stale HEAD, If-Range honoured, same size") << etag << date << 60000 << int(StaleHead) << false;
+    QTest::newRow("stale HEAD, If-Range ignored") << etag << date << 70000 << int(StaleHeadIgnoringIfRange)
+                                                  << false;
+    QTest::newRow("stale HEAD, If-Range ignored, same size") << etag << date << 60000
+                                                             << int(StaleHeadIgnoringIfRange) << false;
+    QTest::newRow("stale HEAD, If-Range ignored, Last-Modified only")
+        << QByteArray() << date << 60000 << int(StaleHeadIgnoringIfRange) << false;
 }
 
 void TestDownloadQueue::resumesOnlyTheSameFile()
 {
     QFETCH(QByteArray, etag);
     QFETCH(QByteArray, lastModified);
-    QFETCH(bool, replaced);
+    QFETCH(int, replacedBy);
+    QFETCH(int, server);
+    QFETCH(bool, byDownloadManager);
 
     // A file of 60,000 bytes whose first download breaks off after 20,000.
     const QByteArray before = fileContent(60000, 11);
@@ -353,39 +377,149 @@ void TestDownloadQueue::resumesOnlyTheSameFile()
     QCOMPARE(QFileInfo(item->targetFilename()).size(), 20000);
     const QString validator = QString::fromLatin1(etag.isEmpty() ? lastModified : etag);
     QCOMPARE(item->validator(), validator);
-    QCOMPARE(stored(QStringLiteral("coalesce(dl_validator, '')")), QStringList(validator));
+    QCOMPARE(stored(QStringLiteral("dl_filesize, coalesce(dl_validator, '')")),
+             QStringList(QStringLiteral("60000|") + validator));
 
-    // Replaced on the server by a different file of 70,000 bytes.
+    // Replaced on the server by a different file.
+    const bool replaced = replacedBy > 0;
     QByteArray after = before;
     if (replaced) {
-        after = fileContent(70000, 12);
+        after = fileContent(replacedBy, 12);
         file.content = after;
         file.etag = etag.isEmpty() ? etag : QByteArray("\"b\"");
         file.lastModified = lastModified.isEmpty() ? lastModified : QByteArray("Wed, 03 Apr 2024 10:00:00 GMT");
-        served.replace(file);
+        file.honoursIfRange = server != StaleHeadIgnoringIfRange;
+        served.replace(file, server == FreshHead ? ChangingFile::Head::Fresh : ChangingFile::Head::Stale);
     }
     m_server.clearRequests();
     const qint64 servedBefore = served.bytesServed();
-    helper.downloadItem(item);
+    if (byDownloadManager)
+        helper.downloadItem(item);
+    else
+        queue().resumeDownload(item);
     QVERIFY(waitForState(item, Item::State_Downloaded));
 
     QCOMPARE(sha256(readFile(item->targetFilename())), sha256(after));
     QCOMPARE(item->fileSize(), qlonglong(after.size()));
-    const bool continued = !replaced && !validator.isEmpty();
-    // The same file goes on from its 20,000 bytes; anything else comes whole, never glued.
-    QCOMPARE(served.bytesServed() - servedBefore, qint64(continued ? 40000 : after.size()));
-    bool asked = false;
+    // A range is asked for while the HEAD names the old file; only a part of that file is appended.
+    const bool ranged = !validator.isEmpty() && (!replaced || server != FreshHead);
+    const QByteArray range("bytes=20000-60000");
+    QList<QByteArray> ranges{ranged ? range : QByteArray()};
+    qint64 bytes = !ranged ? after.size() : !replaced ? 40000 : after.size();
+    if (replaced && server == StaleHeadIgnoringIfRange) {
+        // The part of the new file is dropped for the whole new file.
+        ranges << QByteArray();
+        bytes = qMin(60000, after.size() - 1) - 20000 + 1 + after.size();
+    }
+    QCOMPARE(served.bytesServed() - servedBefore, bytes);
+    QList<QByteArray> asked;
     for (const LoopbackHttpServer::Request &request : m_server.requests(QStringLiteral("/changing.map"))) {
         if (request.method != "GET")
             continue;
-        asked = true;
-        QCOMPARE(request.header("Range"), continued ? QByteArray("bytes=20000-60000") : QByteArray());
-        QCOMPARE(request.header("If-Range"), continued ? validator.toLatin1() : QByteArray());
+        asked << request.header("Range");
+        QCOMPARE(request.header("If-Range"), asked.last().isNull() ? QByteArray() : validator.toLatin1());
     }
-    QVERIFY(asked);
+    QCOMPARE(asked, ranges);
     const QString validatorAfter = QString::fromLatin1(file.etag.isEmpty() ? file.lastModified : file.etag);
     QCOMPARE(stored(QStringLiteral("dl_filesize, dl_state, coalesce(dl_validator, '')")),
              QStringList(QStringLiteral("%1|3|%2").arg(after.size()).arg(validatorAfter)));
+}
+
+void TestDownloadQueue::partsThatDoNotContinueTheFileAreNeverAppended_data()
+{
+    QTest::addColumn<QByteArray>("contentRange"); // of the 206 answer; null: none
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("etag");       // of the 206 answer; the HEAD and the 200 answers carry Etag
+    QTest::addColumn<bool>("wholeFileAfter"); // asked for again from the first byte, else failed
+
+    // The partial file holds the first Kept bytes; the file has FileSize.
+    const QByteArray total = '/' + QByteArray::number(FileSize);
+    const QByteArray rest = m_content.mid(Kept);
+    const QByteArray restRange = "bytes " + QByteArray::number(Kept) + '-' + QByteArray::number(FileSize - 1);
+    QTest::newRow("part from the first byte") << "bytes 0-999" + total << m_content.left(1000) << Etag << false;
+    QTest::newRow("part past the bytes on disk") << "bytes " + QByteArray::number(Kept + 1000) + '-'
+                                                        + QByteArray::number(FileSize - 1) + total
+                                                 << m_content.mid(Kept + 1000) << Etag << false;
+    QTest::newRow("no Content-Range") << QByteArray() << rest << Etag << false;
+    QTest::newRow("garbled Content-Range") << QByteArray("bytes=100000-") << rest << Etag << false;
+    QTest::newRow("range ending before it starts") << "bytes " + QByteArray::number(Kept) + "-5" + total << rest
+                                                   << Etag << false;
+    QTest::newRow("range past its total") << restRange + '/' + QByteArray::number(FileSize - 1) << rest << Etag
+                                          << false;
+    QTest::newRow("total other than the HEAD's") << "bytes " + QByteArray::number(Kept) + '-'
+                                                        + QByteArray::number(FileSize + 999) + '/'
+                                                        + QByteArray::number(FileSize + 1000)
+                                                 << rest + QByteArray(1000, 'x') << Etag << false;
+    QTest::newRow("body longer than its range") << restRange + total << rest + QByteArray(1000, 'x') << Etag
+                                                << false;
+    QTest::newRow("body shorter than its range") << restRange + total << rest.left(1000) << Etag << false;
+    QTest::newRow("part of another file") << restRange + total << fileContent(FileSize, 5).mid(Kept)
+                                          << QByteArray("\"q2\"") << true;
+    QTest::newRow("part without a validator") << restRange + total << rest << QByteArray() << true;
+    QTest::newRow("part with a weak ETag") << restRange + total << rest << "W/" + Etag << true;
+}
+
+void TestDownloadQueue::partsThatDoNotContinueTheFileAreNeverAppended()
+{
+    QFETCH(QByteArray, contentRange);
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, etag);
+    QFETCH(bool, wholeFileAfter);
+
+    // The server answers a range with the row's part, everything else as a download server does.
+    LoopbackHttpServer::FileRoute file;
+    file.content = m_content;
+    file.etag = Etag;
+    const LoopbackHttpServer::Handler served = LoopbackHttpServer::fileHandler(file);
+    m_server.route(QStringLiteral("/bad-part.map"), [=](const LoopbackHttpServer::Request &request) {
+        LoopbackHttpServer::Response response = served(request);
+        if (request.method != "GET" || response.status != 206)
+            return response;
+        response.headers.clear();
+        if (!etag.isEmpty())
+            response.headers.append({"ETag", etag});
+        if (!contentRange.isNull())
+            response.headers.append({"Content-Range", contentRange});
+        response.body = body;
+        return response;
+    });
+    // A partial file stored with the validator of its file, which the server still names.
+    const QByteArray before = m_content.left(Kept);
+    const QString target = mapsFile(QStringLiteral("bad-part.map"));
+    QVERIFY(writeFile(target, before));
+    Item stopped(m_server.url(QStringLiteral("/bad-part.map")).toString(), target, -1, Kept,
+                 Item::State_WaitingForDownload, Item::Type_MapCustom);
+    QVERIFY(m_database->addDownloadItem(&stopped));
+    DatabaseTestSupport::execute(m_database->databaseFilePath(),
+                                 QStringLiteral("UPDATE DOWNLOAD_QUEUE SET dl_validator = '%1'")
+                                     .arg(QString::fromLatin1(Etag)));
+
+    QSignalSpy finished(&queue(), &AbstractBackgroundDownloader::downloadItemFinished);
+    Item *item = queue().downloads()->at(0);
+    QVERIFY(waitForState(item, wholeFileAfter ? Item::State_Downloaded : Item::State_Failed));
+    QTest::qWait(50); // time for a late state that must not come
+    QList<QByteArray> ranges;
+    for (const LoopbackHttpServer::Request &request : m_server.requests(QStringLiteral("/bad-part.map"))) {
+        if (request.method == "GET")
+            ranges << request.header("Range");
+    }
+    const QByteArray range = "bytes=" + QByteArray::number(Kept) + '-' + QByteArray::number(FileSize);
+    if (wholeFileAfter) {
+        QCOMPARE(item->itemState(), Item::State_Downloaded);
+        QCOMPARE(sha256(readFile(target)), sha256(m_content));
+        QCOMPARE(ranges, (QList<QByteArray>{range, QByteArray()}));
+        QCOMPARE(finished.count(), 1);
+        return;
+    }
+    // Nothing of the part reaches the file, which stays for a later resume.
+    QCOMPARE(item->itemState(), Item::State_Failed);
+    QVERIFY2(item->failureReason().contains(QStringLiteral("does not continue the file")),
+             qPrintable(item->failureReason()));
+    QCOMPARE(readFile(target), before);
+    QCOMPARE(ranges, QList<QByteArray>{range});
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(stored(QStringLiteral("dl_bytesdownloaded, dl_state, dl_validator")),
+             QStringList(QStringLiteral("%1|4|%2").arg(Kept).arg(QString::fromLatin1(Etag))));
 }
 
 void TestDownloadQueue::rowsOfAnEarlierVersionLoadAndRun()

@@ -53,13 +53,19 @@ private:
 void TestDownloadQueueRestart::continuesAfterAKill_data()
 {
     QTest::addColumn<bool>("replaced");
-    QTest::newRow("same file") << false;
-    QTest::newRow("file replaced meanwhile") << true;
+    QTest::addColumn<qint64>("killAt");   // bytes on disk
+    QTest::addColumn<int>("chunkDelayMs"); // of the first program's answer, after each 64 KiB
+    QTest::newRow("same file") << false << qint64(FileSize / 4) << 20;
+    QTest::newRow("file replaced meanwhile") << true << qint64(FileSize / 4) << 20;
+    // Before the reply reports any progress: only the answer's headers have come, with a few bytes.
+    QTest::newRow("killed at its first bytes") << false << qint64(1) << 5000;
 }
 
 void TestDownloadQueueRestart::continuesAfterAKill()
 {
     QFETCH(bool, replaced);
+    QFETCH(qint64, killAt);
+    QFETCH(int, chunkDelayMs);
     QVERIFY(isolateUserFolders(m_home));
     const QByteArray content = fileContent(FileSize);
     LoopbackHttpServer server;
@@ -68,7 +74,7 @@ void TestDownloadQueueRestart::continuesAfterAKill()
     file.content = content;
     file.etag = "\"r1\"";
     file.shape.chunkSize = 64 * 1024;
-    file.shape.chunkDelayMs = 20;
+    file.shape.chunkDelayMs = chunkDelayMs;
     ChangingFile served(file);
     server.route(QStringLiteral("/alps.map"), served.handler());
 
@@ -79,7 +85,7 @@ void TestDownloadQueueRestart::continuesAfterAKill()
 
     QProcess first;
     QVERIFY(startRunner(first, {databaseFolder.path(), url, target}));
-    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(target).size() > FileSize / 4; }, 20000));
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(target).size() >= killAt; }, 20000));
     first.kill(); // SIGKILL: no handler, no teardown
     QVERIFY(first.waitForFinished(10000));
     QCOMPARE(first.exitStatus(), QProcess::CrashExit);
@@ -97,6 +103,7 @@ void TestDownloadQueueRestart::continuesAfterAKill()
     const QByteArray expected = replaced ? fileContent(FileSize, 77) : content;
     file.content = expected;
     file.etag = replaced ? "\"r2\"" : file.etag;
+    file.shape.chunkDelayMs = 20;
     served.replace(file);
     server.clearRequests();
     QProcess second;

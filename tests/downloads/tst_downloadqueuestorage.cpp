@@ -52,7 +52,7 @@ private Q_SLOTS:
 
     void itemRoundTrip();
     void queueIsReadInOrderAsStored();
-    void validatorRoundTrip();
+    void validatorAndSizeOriginRoundTrip();
     void queueOfAnEarlierFileLoadsAndTakesValidators_data();
     void queueOfAnEarlierFileLoadsAndTakesValidators();
     void queueLoadsInFrontOfTheModel();
@@ -152,24 +152,29 @@ void TestDownloadQueueStorage::queueIsReadInOrderAsStored()
     qDeleteAll(items);
 }
 
-void TestDownloadQueueStorage::validatorRoundTrip()
+void TestDownloadQueueStorage::validatorAndSizeOriginRoundTrip()
 {
-    // Header text with the server's quotes and whatever else it holds, taken back as it is.
-    execute(m_file, "INSERT INTO DOWNLOAD_QUEUE (dl_url, dl_validator) VALUES "
-                    "('https://etag', '\"3f-5b\"'), ('https://date', 'Tue, 02 Apr 2024 10:00:00 GMT'), "
-                    "('https://odd', 'it''s 100%'), ('https://none', NULL)");
+    // Header text with the server's quotes and whatever else it holds, taken back as it is; the
+    // size counts as the server's only where the row says so.
+    execute(m_file, "INSERT INTO DOWNLOAD_QUEUE (dl_url, dl_validator, dl_size_from_server) VALUES "
+                    "('https://etag', '\"3f-5b\"', 1), ('https://date', 'Tue, 02 Apr 2024 10:00:00 GMT', 0), "
+                    "('https://odd', 'it''s 100%', 2), ('https://none', NULL, NULL)");
     QList<BackgroundDownloadItem *> items = readItems(*m_db, -1);
     QCOMPARE(items.size(), 4);
     QCOMPARE(items.at(0)->validator(), QStringLiteral("\"3f-5b\""));
     QCOMPARE(items.at(1)->validator(), QStringLiteral("Tue, 02 Apr 2024 10:00:00 GMT"));
     QCOMPARE(items.at(2)->validator(), QStringLiteral("it's 100%"));
     QVERIFY(items.at(3)->validator().isEmpty());
+    QList<bool> fromServer;
+    for (const BackgroundDownloadItem *item : qAsConst(items))
+        fromServer << item->sizeFromServer();
+    QCOMPARE(fromServer, (QList<bool>{true, false, false, false}));
 
     // Written back unchanged with the rest of the row.
     for (BackgroundDownloadItem *item : qAsConst(items))
         QVERIFY(m_db->addDownloadItem(item));
-    QCOMPARE(rows(m_file, "SELECT coalesce(dl_validator, '') FROM DOWNLOAD_QUEUE ORDER BY dl_id"),
-             QStringList({"\"3f-5b\"", "Tue, 02 Apr 2024 10:00:00 GMT", "it's 100%", ""}));
+    QCOMPARE(rows(m_file, "SELECT coalesce(dl_validator, ''), dl_size_from_server FROM DOWNLOAD_QUEUE ORDER BY dl_id"),
+             QStringList({"\"3f-5b\"|1", "Tue, 02 Apr 2024 10:00:00 GMT|0", "it's 100%|0", "|0"}));
     qDeleteAll(items);
 }
 
@@ -209,8 +214,9 @@ void TestDownloadQueueStorage::queueOfAnEarlierFileLoadsAndTakesValidators()
     const QString file = database->databaseFilePath();
     // The rows stay as they were and hold no validator.
     QCOMPARE(rows(file, "SELECT dl_id, dl_url, dl_target, dl_filesize, dl_bytesdownloaded, dl_state, dl_type, "
-                        "dl_validator FROM DOWNLOAD_QUEUE"),
-             QStringList({"1|https://a|/maps/a.map|60000|20000|7|0|NULL", "2|https://b|/maps/b.map|-1|0|1|2|NULL"}));
+                        "dl_validator, dl_size_from_server FROM DOWNLOAD_QUEUE"),
+             QStringList({"1|https://a|/maps/a.map|60000|20000|7|0|NULL|NULL",
+                          "2|https://b|/maps/b.map|-1|0|1|2|NULL|NULL"}));
     QCOMPARE(rows(file, "SELECT app_value FROM APP_SETTINGS WHERE app_key = 'db_version'"), QStringList({"2"}));
 
     QList<BackgroundDownloadItem *> items = readItems(*database, -1);
@@ -219,6 +225,7 @@ void TestDownloadQueueStorage::queueOfAnEarlierFileLoadsAndTakesValidators()
     QCOMPARE(items.at(0)->bytesDownloaded(), 20000);
     QCOMPARE(items.at(0)->itemState(), BackgroundDownloadItem::State_Paused);
     QVERIFY(items.at(0)->validator().isEmpty());
+    QVERIFY(!items.at(0)->sizeFromServer()); // a catalogue's size, as before
     // Rows are written as before, and new ones added.
     QVERIFY(database->addDownloadItem(items.at(0)));
     BackgroundDownloadItem added(QStringLiteral("https://c"));

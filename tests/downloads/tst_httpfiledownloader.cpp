@@ -35,7 +35,13 @@ struct Ends
         : finished(&downloader, &HttpFileDownloader::downloadFinished)
         , canceled(&downloader, &HttpFileDownloader::downloadCanceled)
         , progress(&downloader, &HttpFileDownloader::downloadProgress)
+        , arrived(&downloader, &HttpFileDownloader::answerArrived)
     {
+        // What the downloader tells of the file at the answer's arrival.
+        QObject::connect(&downloader, &HttpFileDownloader::answerArrived, &downloader, [this, &downloader] {
+            atArrival = QStringList{downloader.validator(), QString::number(downloader.keptBytes()),
+                                    QString::number(downloader.totalSize())};
+        });
     }
 
     /// Waits for an end signal, then a little longer for a second one that must not come.
@@ -56,6 +62,9 @@ struct Ends
     QSignalSpy finished;
     QSignalSpy canceled;
     QSignalSpy progress;
+    QSignalSpy arrived;
+    /// The validator, kept bytes and total size at answerArrived().
+    QStringList atArrival;
 };
 
 /// One download into a file that holds given bytes at its start.
@@ -285,6 +294,8 @@ void TestHttpFileDownloader::downloadsWholeBodies()
     QCOMPARE(downloader.keptBytes(), qint64(0));
     QCOMPARE(downloader.validator(), Etag);
     QCOMPARE(ends.progress.last().at(0).toLongLong(), qint64(FileSize));
+    QCOMPARE(ends.arrived.count(), 1);
+    QCOMPARE(ends.atArrival, (QStringList{Etag, "0", QString::number(downloader.totalSize())}));
 
     const QList<LoopbackHttpServer::Request> requests = gets();
     QVERIFY(!requests.isEmpty());
@@ -375,6 +386,12 @@ void TestHttpFileDownloader::resumes()
     QCOMPARE(downloader.validator(), validatorAfter);
     if (!route.contains(QLatin1String("lengthless")))
         QCOMPARE(downloader.totalSize(), qint64(FileSize));
+    // Told once, before the body, when there is one.
+    QCOMPARE(ends.arrived.count(), getCount > 0 ? 1 : 0);
+    if (getCount > 0) {
+        QCOMPARE(ends.atArrival, (QStringList{validatorAfter, QString::number(kept),
+                                               QString::number(downloader.totalSize())}));
+    }
 
     const QList<LoopbackHttpServer::Request> requests = m_server.requests();
     QCOMPARE(requests.first().method, QByteArray("HEAD"));
@@ -447,6 +464,8 @@ void TestHttpFileDownloader::failuresEndOnceAndKeepTheFile()
     // What was on disk stays as it was; nothing of an error page or a wrong part is written.
     if (!address.contains(QLatin1String("cut")))
         QCOMPARE(readFile(target), before);
+    // Only a body that is written has arrived; its file's validator is then the one to keep.
+    QCOMPARE(ends.arrived.count(), address.contains(QLatin1String("cut")) ? 1 : 0);
     if (!address.startsWith(QLatin1String("http")))
         QVERIFY(m_server.requests().isEmpty());
 }

@@ -342,7 +342,8 @@ LoopbackHttpServer::Handler LoopbackHttpServer::fileHandler(const FileRoute &fil
         const QByteArray range = request.header("Range");
         qint64 first = 0;
         qint64 last = 0;
-        if (file.answerRanges && !range.isNull() && stillNames(request.header("If-Range"), file)
+        if (file.answerRanges && !range.isNull()
+            && (!file.honoursIfRange || stillNames(request.header("If-Range"), file))
             && parseRange(range, size, first, last)) {
             if (first >= size) {
                 response.status = 416;

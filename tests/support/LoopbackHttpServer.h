@@ -136,6 +136,12 @@ public:
          * file.
          */
         bool answerRanges = true;
+        /**
+         * Whether a range that comes with "If-Range" is served only while the
+         * value still names the file (see fileHandler()); false: a server that
+         * ignores If-Range and serves the part of the file it has now.
+         */
+        bool honoursIfRange = true;
         /// The value of the ETag header (quotes included, "W/" for a weak one); empty: no such header.
         QByteArray etag;
         /// The value of the Last-Modified header; empty: no such header.
@@ -147,7 +153,8 @@ public:
      * Answers GET and HEAD requests with @p file. A range that comes with
      * "If-Range" is served only while the value still names the file: its
      * strong ETag, or exactly its Last-Modified date when the value is no
-     * entity tag; otherwise the answer is 200 with the whole file.
+     * entity tag; otherwise the answer is 200 with the whole file (unless
+     * the route does not honour If-Range).
      */
     static Handler fileHandler(const FileRoute &file);
 

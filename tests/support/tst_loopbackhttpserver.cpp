@@ -150,6 +150,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("lastModified");
         QTest::addColumn<QByteArray>("range");
         QTest::addColumn<QByteArray>("ifRange"); // null: none sent
+        QTest::addColumn<bool>("honoursIfRange");
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("contentRange");
         QTest::addColumn<int>("first");
@@ -158,9 +159,10 @@ private Q_SLOTS:
         const auto row = [](const char *name, const QByteArray &acceptRanges, bool answerRanges,
                             const QByteArray &range, int status, const QByteArray &contentRange, int first,
                             int length, const QByteArray &etag = QByteArray(),
-                            const QByteArray &lastModified = QByteArray(), const QByteArray &ifRange = QByteArray()) {
-            QTest::newRow(name) << acceptRanges << answerRanges << etag << lastModified << range << ifRange << status
-                                << contentRange << first << length;
+                            const QByteArray &lastModified = QByteArray(), const QByteArray &ifRange = QByteArray(),
+                            bool honoursIfRange = true) {
+            QTest::newRow(name) << acceptRanges << answerRanges << etag << lastModified << range << ifRange
+                                << honoursIfRange << status << contentRange << first << length;
         };
         row("whole file", "bytes", true, QByteArray(), 200, QByteArray(), 0, 1000);
         row("part", "bytes", true, "bytes=100-199", 206, "bytes 100-199/1000", 100, 100);
@@ -187,6 +189,7 @@ private Q_SLOTS:
             QByteArray(), date);
         row("If-Range without validators", "bytes", true, "bytes=100-199", 200, QByteArray(), 0, 1000, QByteArray(),
             QByteArray(), etag);
+        row("If-Range ignored", "bytes", true, "bytes=100-199", 206, part, 100, 100, "\"v2\"", date, etag, false);
     }
 
     void servesFilesWithAndWithoutRanges()
@@ -197,6 +200,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, lastModified);
         QFETCH(QByteArray, range);
         QFETCH(QByteArray, ifRange);
+        QFETCH(bool, honoursIfRange);
         QFETCH(int, status);
         QFETCH(QByteArray, contentRange);
         QFETCH(int, first);
@@ -211,6 +215,7 @@ private Q_SLOTS:
         file.answerRanges = answerRanges;
         file.etag = etag;
         file.lastModified = lastModified;
+        file.honoursIfRange = honoursIfRange;
         server.route(QStringLiteral("/file.bin"), LoopbackHttpServer::fileHandler(file));
 
         QNetworkAccessManager manager;
