@@ -19,6 +19,7 @@
 #include <DatabaseManager.h>
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QGeoCoordinate>
 #include <QScreen>
 #include <QSignalSpy>
@@ -557,6 +558,23 @@ private Q_SLOTS:
         m_window = start(m_app);
         QVERIFY(m_window);
         QTRY_COMPARE(m_window->visibility(), QWindow::Maximized);
+
+        // Maximised while the program runs, the window stays so when the
+        // interface is built again (a new tile size), which closes no window.
+        m_window->showNormal();
+        QTRY_COMPARE(m_window->visibility(), QWindow::Windowed);
+        m_window->close();
+        restart();
+        QVERIFY(!m_settings->mainWindowMaximized());
+        m_window = start(m_app);
+        QVERIFY(m_window);
+        m_window->showMaximized();
+        QTRY_COMPARE(m_window->visibility(), QWindow::Maximized);
+        QPointer<QQuickWindow> old = m_window;
+        handlerOf(m_window)->requestAppReload();
+        QTRY_VERIFY_WITH_TIMEOUT(!old && (m_window = mainWindow()) != nullptr, 10000);
+        QTRY_COMPARE(m_window->visibility(), QWindow::Maximized);
+        QVERIFY(m_settings->mainWindowMaximized());
     }
 };
 
