@@ -359,27 +359,6 @@ class TestMainWindowTracks : public QObject
         return nullptr;
     }
 
-    /// A user's press and where its effect is checked: the problem seen, empty when the effect is there.
-    struct Step
-    {
-        QString does;
-        std::function<void()> press;
-        std::function<QString()> problem;
-    };
-
-    /// Runs @p steps in order; each effect must show within a few seconds of its press.
-    void runSteps(const QVector<Step> &steps)
-    {
-        for (const Step &step : steps) {
-            step.press();
-            if (QTest::currentTestFailed())
-                QFAIL(qPrintable(QStringLiteral("pressing: ") + step.does));
-            QString problem;
-            const bool landed = QTest::qWaitFor([&] { return (problem = step.problem()).isEmpty(); }, 5000);
-            QVERIFY2(landed, qPrintable(step.does + QStringLiteral(": ") + problem));
-        }
-    }
-
     /// Presses the entry @p text of the pop-up menu of the right menu's row @p label.
     void trackMenuClick(const QString &label, const QString &text)
     {
@@ -1266,7 +1245,8 @@ private Q_SLOTS:
             {"A: Unload all tracks", [&] { trackMenuClick(a, QStringLiteral("Unload all tracks")); },
              [&] { return loadedTracksProblem({}); }},
         };
-        runSteps(steps);
+        const QString problem = runSteps(steps);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
         screenshot(QStringLiteral("right-menu-after-unloading"));
         m_window->setProperty("currentMenu", -1);
     }
