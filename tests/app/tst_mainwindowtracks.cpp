@@ -105,6 +105,8 @@ class TestMainWindowTracks : public QObject
         QTRY_COMPARE(item("rightMenu")->x(), qreal(m_window->width() - item("rightMenu")->width()));
         QQuickItem *row = menuRow(item("rightMenu"), label);
         QVERIFY2(row, qPrintable(label));
+        // Rows shown or hidden just before may still be moving to their places.
+        QVERIFY(waitUntilSettled(row));
         click(row);
     }
 
@@ -1158,6 +1160,20 @@ private Q_SLOTS:
              }},
             {"the drawn track: Unload track", [&] { trackMenuClick(drawn->name(), QStringLiteral("Unload track")); },
              [&] { return drawn->loaded() ? QStringLiteral("still loaded") : loadedTracksProblem({}); }},
+            {"C opened as the route", [&] { tracks()->openGpsTrackInMap(listedTrack(c), true); },
+             [&] {
+                 return GlobalSettings::getInstance()->loadedRouteId() == listedTrack(c)->dbRowId()
+                         && rightMenuShows(QStringLiteral("Clear route")) && rightMenuShows(QStringLiteral("Goto route start"))
+                     ? QString() : QStringLiteral("no route entries");
+             }},
+            {"Goto route start", [&] { rightMenuClick(QStringLiteral("Goto route start")); },
+             [&] { return mapAt(listedTrack(c)->getTrackStart()); }},
+            {"Clear route", [&] { rightMenuClick(QStringLiteral("Clear route")); },
+             [&] {
+                 return GlobalSettings::getInstance()->loadedRouteId() == -1 && !listedTrack(c)->loaded()
+                         && !rightMenuShows(QStringLiteral("Clear route"))
+                     ? rightMenuDrawingProblem() : QStringLiteral("the route is still there");
+             }},
             {"C, B and A opened", [&] { openTracks({c, b, a}); }, [&] { return loadedTracksProblem({a, b, c}); }},
             // A click beside an open pop-up menu only closes it.
             {"A's pop-up menu, then a click on \"Track manager\" beside it",
