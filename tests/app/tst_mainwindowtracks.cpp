@@ -347,6 +347,19 @@ class TestMainWindowTracks : public QObject
     }
 
 
+    /// The first shown item of the class @p className under @p from, or null.
+    static QQuickItem *firstOfKind(QQuickItem *from, const char *className)
+    {
+        QList<QQuickItem *> pending = {from};
+        while (!pending.isEmpty()) {
+            QQuickItem *candidate = pending.takeFirst();
+            if (candidate->inherits(className) && candidate->isVisible())
+                return candidate;
+            pending += candidate->childItems();
+        }
+        return nullptr;
+    }
+
     /// The shown button labelled @p text under @p from, or null.
     QQuickItem *buttonLabelled(QQuickItem *from, const QString &text) const
     {
@@ -1213,6 +1226,21 @@ private Q_SLOTS:
              shownPageIs(QStringLiteral("Waypoint manager"), QStringLiteral("Waypoint manager"))},
             {"New waypoint", [&] { pageMenuClick(currentPage(), QStringLiteral("New waypoint")); },
              shownPageIs(QStringLiteral("Waypoint"), QStringLiteral("New waypoint"))},
+            // A click beside an open list box's list only closes the list.
+            {"the category box's list, then a click on \"Sort\" beside it",
+             [&] {
+                 QQuickItem *box = nullptr;
+                 QTRY_VERIFY((box = firstOfKind(currentPage(), "QQuickComboBox")) != nullptr);
+                 click(box);
+                 QTRY_VERIFY(box->property("popup").value<QObject *>()->property("opened").toBool());
+                 pageMenuClick(currentPage(), QStringLiteral("Sort"));
+             },
+             [&] {
+                 QQuickItem *box = firstOfKind(currentPage(), "QQuickComboBox");
+                 if (!box || box->property("popup").value<QObject *>()->property("visible").toBool())
+                     return QStringLiteral("the list is open");
+                 return shownPageIs(QStringLiteral("Waypoint"), QStringLiteral("New waypoint"))();
+             }},
             {"Save", [&] {
                  QQuickItem *name = nullptr;
                  QTRY_VERIFY((name = item("waypointName")) != nullptr);

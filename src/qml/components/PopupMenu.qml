@@ -2,14 +2,10 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 
 // A pop-up menu as wide as its widest shown entry, so that no text is cut,
-// and kept a few units inside the window wherever it is opened. A click
-// outside it only closes it: a menu that let the click through would also
-// press what lies under it, a button beside a list's row menu say.
+// and kept a few units inside the window wherever it is opened.
 Menu {
     id: menu
 
-    modal: true
-    dim: false
     margins: 5
     width: {
         var widest = implicitBackgroundWidth
