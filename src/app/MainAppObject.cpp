@@ -1,6 +1,7 @@
 #include "MainAppObject.h"
 
 #include "GlobalMapHandler.h"
+#include "PopupPressGuard.h"
 #include "QmlTypeRegistration.h"
 
 #include <GlobalLanguageHandler.h>
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQuickWindow>
 #include <QTimer>
 #include <QUrl>
 
@@ -54,6 +56,10 @@ void MainAppObject::requestAppReload()
 
     registerOmbrelinQmlTypes();
     m_engine->load(QUrl(QStringLiteral("qrc:/qml/main.qml")));
+    for (QObject *root : m_engine->rootObjects()) {
+        if (auto *window = qobject_cast<QQuickWindow *>(root))
+            new PopupPressGuard(window);
+    }
 }
 
 void MainAppObject::requestAppReloadDelayed()

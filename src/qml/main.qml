@@ -489,6 +489,11 @@ Window {
         function onMapStyleImportFailed(message) {
             messageDialog.open(GlobalLanguageHandler.errorTitle, message)
         }
+        // The window goes with the interface without being closed; the next
+        // one opens as this one is now, maximised or not.
+        function onRequestAppReloadSignal() {
+            mainWindow.storeGeometry()
+        }
     }
     Connections {
         target: gpsTracks

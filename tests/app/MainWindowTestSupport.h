@@ -14,8 +14,10 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QVector>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 /// The real main window as the program builds it, for tests under Xvfb.
@@ -313,6 +315,34 @@ inline QQuickItem *popupMenuEntry(QObject *menu, const QString &text)
             return entry;
     }
     return nullptr;
+}
+
+/// A user's press and where its effect is checked: the problem seen there, empty once the effect is there.
+struct Step
+{
+    QString does;
+    std::function<void()> press;
+    std::function<QString()> problem;
+};
+
+/**
+ * Runs @p steps in order, each effect awaited up to @p timeoutMs after its
+ * press: empty when every effect came, else which step went wrong and how.
+ * A press that fails a check of its own fails the running test as well.
+ */
+inline QString runSteps(const QVector<Step> &steps, int timeoutMs = 10000)
+{
+    for (int index = 0; index < steps.size(); ++index) {
+        const Step &step = steps.at(index);
+        const QString which = QStringLiteral("step %1, %2").arg(index + 1).arg(step.does);
+        step.press();
+        if (QTest::currentTestFailed())
+            return which + QStringLiteral(": the press failed");
+        QString problem;
+        if (!QTest::qWaitFor([&] { return (problem = step.problem()).isEmpty(); }, timeoutMs))
+            return which + QStringLiteral(": ") + problem;
+    }
+    return QString();
 }
 
 } // namespace MainWindowTestSupport

@@ -1,22 +1,13 @@
 // Addresses opened in the web browser: web pages only, whatever their source.
 
 #include "ExternalLinks.h"
+#include "OpenedUrls.h"
 #include "WarningRecorder.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QTest>
 #include <QUrl>
-
-/// Receives what the desktop is asked to open, for every scheme of the table.
-class OpenedUrls : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public Q_SLOTS:
-    void open(const QUrl &url) { urls.append(url); }
-};
 
 class TestExternalLinks : public QObject
 {

@@ -6,7 +6,9 @@
 
 #include "AppTestSupport.h"
 #include "LoopbackHttpServer.h"
+#include "FileDialogAnswer.h"
 #include "MainWindowTestSupport.h"
+#include "OpenedUrls.h"
 #include "MapManagerObject.h"
 #include "TestTiles.h"
 
@@ -17,9 +19,13 @@
 #include <BaseMenuItemListModel.h>
 #include <BluetoothManager.h>
 #include <DatabaseManager.h>
+#include <SearchResult.h>
 
+#include <QDesktopServices>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QGeoCoordinate>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -525,6 +531,135 @@ private Q_SLOTS:
         QTRY_VERIFY(!right->isVisible());
     }
 
+    void theLeftMenuInAUsersOrder()
+    {
+        QCOMPARE(m_handler->mapNormal(), m_other);
+        QVERIFY(pagesAt(1));
+        OpenedUrls browser;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
+        const auto forgetHandler = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); });
+        const QString screenshot = m_home.filePath(QStringLiteral("menu screenshot.png"));
+        const QGeoCoordinate typed(46.25, 7.5);
+
+        const auto entry = [this](const QString &label) {
+            return [this, label] {
+                openLeftMenu();
+                QQuickItem *row = leftMenuRow(label);
+                QVERIFY2(row && row->height() > 0, qPrintable(label));
+                click(scrolledTo(row));
+            };
+        };
+        const auto page = [this](const QString &title) {
+            return [this, title] {
+                // Ready once the progress overlay has gone (the 3D view reads its heights first).
+                if (!pagesAt(2) || m_handler->showProgressIndicator())
+                    return QStringLiteral("no page ready");
+                const QString shown = item("pageStack")->property("currentItem").value<QQuickItem *>()->property("title").toString();
+                return shown == title ? QString() : QStringLiteral("the page \"%1\"").arg(shown);
+            };
+        };
+        const auto back = [this] { click(item("pageBackButton")); };
+        const auto onMap = [this] { return pagesAt(1) ? QString() : QStringLiteral("a page over the map"); };
+        const auto tilesFetched = [this](const QString &path) {
+            return [this, path] {
+                return m_server.requests(path).isEmpty() ? QStringLiteral("no tile of %1 fetched").arg(path) : QString();
+            };
+        };
+        const auto shows = [this](const QString &label, bool shown) {
+            QQuickItem *row = leftMenuRow(label);
+            return (row && row->height() > 0) == shown ? QString()
+                                                       : QStringLiteral("\"%1\" %2").arg(label, shown ? "hidden" : "shown");
+        };
+
+        const QVector<Step> steps = {
+            // A click beside an open pop-up menu only closes it.
+            {"the map's pop-up menu, then a click on the left menu's button",
+             [this] {
+                 QTest::mouseClick(m_window, Qt::RightButton, Qt::NoModifier, QPoint(m_window->width() / 2, m_window->height() / 2));
+                 QTRY_VERIFY(m_window->findChild<QObject *>(QStringLiteral("mapPopupMenu"))->property("opened").toBool());
+                 click(item("leftMenuButton"));
+             },
+             [this] {
+                 if (m_window->findChild<QObject *>(QStringLiteral("mapPopupMenu"))->property("visible").toBool())
+                     return QStringLiteral("the pop-up menu is open");
+                 return currentMenu() == -1 ? QString() : QStringLiteral("the click went through to the button");
+             }},
+            {"Maps", entry(QStringLiteral("Maps")), page(QStringLiteral("Maps"))},
+            {"Back", back, onMap},
+            {"Map styles", entry(QStringLiteral("Map styles")), page(QStringLiteral("Styles"))},
+            {"Back", back, onMap},
+            {"Overlays", entry(QStringLiteral("Overlays")), page(QStringLiteral("Overlays"))},
+            {"Back", back, onMap},
+            // Online maps have no style of their own.
+            {"an overlay map loaded", [this] { m_handler->loadMap(m_overlay, 1); },
+             [&] {
+                 QString problem = shows(QStringLiteral("Reset map style"), false)
+                     + shows(QStringLiteral("Reset overlay style"), false) + shows(QStringLiteral("Reset overlay"), true);
+                 return m_settings->lastOverlayMapId() == m_overlay->dbRowId() ? problem : QStringLiteral("no overlay stored");
+             }},
+            {"Reset map", [&] { m_server.clearRequests(); entry(QStringLiteral("Reset map"))(); },
+             tilesFetched(QStringLiteral("/other/"))},
+            {"Reset overlay", [&] { m_server.clearRequests(); entry(QStringLiteral("Reset overlay"))(); },
+             tilesFetched(QStringLiteral("/overlay/"))},
+            {"Remove overlay map", entry(QStringLiteral("Remove overlay map")),
+             [&] {
+                 return !m_handler->mapOverlay() && m_settings->lastOverlayMapId() <= 0
+                     ? shows(QStringLiteral("Reset overlay"), false) : QStringLiteral("the overlay is still there");
+             }},
+            {"Save screenshot, a file chosen", [&] { answerFileDialog(screenshot); entry(QStringLiteral("Save screenshot"))(); },
+             [&] {
+                 const QImage saved(screenshot);
+                 return saved.isNull() ? QStringLiteral("no picture in %1").arg(screenshot) : QString();
+             }},
+            {"3D view", entry(QStringLiteral("3D view")), page(QStringLiteral("3D view"))},
+            {"Back", back, onMap},
+            {"Search", entry(QStringLiteral("Search")), page(QStringLiteral("Search"))},
+            {"Back", back, onMap},
+            {"a search result", [this] {
+                 m_handler->getAddressSearchResults()->append(new SearchResult(QStringLiteral("Lake"), QGeoCoordinate(46.2, 7.3)));
+             },
+             [&] { return shows(QStringLiteral("Clear search result"), true); }},
+            {"Clear search result", entry(QStringLiteral("Clear search result")),
+             [&] {
+                 return m_handler->getAddressSearchResults()->count() == 0 ? shows(QStringLiteral("Clear search result"), false)
+                                                                           : QStringLiteral("results left");
+             }},
+            {"Search route", entry(QStringLiteral("Search route")),
+             [this] {
+                 return root()->property("routeDrawingEnabled").toBool() && item("messageDialog")->isVisible()
+                     ? QString() : QStringLiteral("no route drawing with its explanation");
+             }},
+            {"the explanation's Ok, then the cross", [this] {
+                 click(item("messageAcceptButton"));
+                 QTRY_VERIFY(!item("messageDialog")->isVisible());
+                 click(item("cancelDrawingButton"));
+             },
+             [&] { return root()->property("routeDrawingEnabled").toBool() ? QStringLiteral("still drawing") : shows(QStringLiteral("Search route"), true); }},
+            {"Goto coordinate", entry(QStringLiteral("Goto coordinate")),
+             [this] { return item("coordinateDialog")->isVisible() ? QString() : QStringLiteral("no dialog"); }},
+            {"a place typed, Ok", [&] {
+                 item("latitudeField")->setProperty("text", QString::number(typed.latitude()));
+                 item("longitudeField")->setProperty("text", QString::number(typed.longitude()));
+                 click(item("coordinateOkButton"));
+             },
+             [&] {
+                 const double off = item("mapNormal")->property("center").value<QGeoCoordinate>().distanceTo(typed);
+                 return !item("coordinateDialog")->isVisible() && off < 1 ? QString() : QStringLiteral("the map %1 m away").arg(off);
+             }},
+            {"Settings", entry(QStringLiteral("Settings")), page(QStringLiteral("General"))},
+            {"Back", back, onMap},
+            {"Help", entry(QStringLiteral("Help")), page(QStringLiteral("Help"))},
+            {"Back", back, onMap},
+            {"Contact", entry(QStringLiteral("Contact")),
+             [&] {
+                 return browser.urls == QList<QUrl>{QUrl(m_handler->contactPageUrl())}
+                     ? QString() : QStringLiteral("%1 pages opened").arg(browser.urls.size());
+             }},
+        };
+        const QString problem = runSteps(steps);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
     void theGeometryComesBackAtTheNextStart()
     {
         const QRect available = m_window->screen()->geometry();
@@ -557,6 +692,23 @@ private Q_SLOTS:
         m_window = start(m_app);
         QVERIFY(m_window);
         QTRY_COMPARE(m_window->visibility(), QWindow::Maximized);
+
+        // Maximised while the program runs, the window stays so when the
+        // interface is built again (a new tile size), which closes no window.
+        m_window->showNormal();
+        QTRY_COMPARE(m_window->visibility(), QWindow::Windowed);
+        m_window->close();
+        restart();
+        QVERIFY(!m_settings->mainWindowMaximized());
+        m_window = start(m_app);
+        QVERIFY(m_window);
+        m_window->showMaximized();
+        QTRY_COMPARE(m_window->visibility(), QWindow::Maximized);
+        QPointer<QQuickWindow> old = m_window;
+        handlerOf(m_window)->requestAppReload();
+        QTRY_VERIFY_WITH_TIMEOUT(!old && (m_window = mainWindow()) != nullptr, 10000);
+        QTRY_COMPARE(m_window->visibility(), QWindow::Maximized);
+        QVERIFY(m_settings->mainWindowMaximized());
     }
 };
 

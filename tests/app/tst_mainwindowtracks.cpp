@@ -110,6 +110,8 @@ class TestMainWindowTracks : public QObject
         QTRY_COMPARE(item("rightMenu")->x(), qreal(m_window->width() - item("rightMenu")->width()));
         QQuickItem *row = menuRow(item("rightMenu"), label);
         QVERIFY2(row, qPrintable(label));
+        // Rows shown or hidden just before may still be moving to their places.
+        QVERIFY(waitUntilSettled(row));
         click(row);
     }
 
@@ -406,6 +408,121 @@ class TestMainWindowTracks : public QObject
             database(), QStringLiteral("SELECT tp_lat FROM TRACK_POINT JOIN TRACK_SEGMENT USING (segment_id) "
                                        "WHERE track_id = %1 ORDER BY tp_time")
                             .arg(trackId));
+    }
+
+
+    /// The first shown item of the class @p className under @p from, or null.
+    static QQuickItem *firstOfKind(QQuickItem *from, const char *className)
+    {
+        QList<QQuickItem *> pending = {from};
+        while (!pending.isEmpty()) {
+            QQuickItem *candidate = pending.takeFirst();
+            if (candidate->inherits(className) && candidate->isVisible())
+                return candidate;
+            pending += candidate->childItems();
+        }
+        return nullptr;
+    }
+
+    /// The shown button labelled @p text under @p from, or null.
+    QQuickItem *buttonLabelled(QQuickItem *from, const QString &text) const
+    {
+        QList<QQuickItem *> pending = {from};
+        while (!pending.isEmpty()) {
+            QQuickItem *candidate = pending.takeFirst();
+            if (candidate->inherits("QQuickAbstractButton") && candidate->isVisible()
+                && candidate->property("text").toString() == text)
+                return candidate;
+            pending += candidate->childItems();
+        }
+        return nullptr;
+    }
+
+    /// Presses the entry @p text of the pop-up menu of the right menu's row @p label.
+    void trackMenuClick(const QString &label, const QString &text)
+    {
+        rightMenuClick(label);
+        QObject *menu = m_window->findChild<QObject *>(QStringLiteral("trackPopupMenu"));
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QQuickItem *entry = popupMenuEntry(menu, text);
+        QVERIFY2(entry, qPrintable(text));
+        click(entry);
+        QTRY_VERIFY(!menu->property("visible").toBool());
+    }
+
+    /// What the right menu draws that its model does not hold: rows of entries
+    /// that have gone, rows over one another, headings of empty groups.
+    QString rightMenuDrawingProblem() const
+    {
+        QQuickItem *list = itemNamed(m_window, "menuList", item("rightMenu"));
+        QStringList expected;
+        for (BaseMenuItem *entry : rightMenuModel()->toList()) {
+            if (entry->visible())
+                expected.append(entry->label());
+        }
+        QMetaObject::invokeMethod(list, "forceLayout");
+        // The delegates the list shows, by their place.
+        QMap<qreal, QQuickItem *> shown;
+        auto *content = list->property("contentItem").value<QQuickItem *>();
+        for (QQuickItem *slot : content->childItems()) {
+            QQuickItem *row = itemNamed(m_window, "menuEntry", slot);
+            if (row && slot->isVisible() && row->isVisible() && row->height() > 0 && slot->opacity() > 0)
+                shown.insert(slot->y(), slot);
+        }
+        QStringList drawn;
+        qreal end = 0;
+        for (QQuickItem *slot : shown) {
+            if (slot->y() < end - 0.5)
+                return QStringLiteral("a row at %1 over the one ending at %2").arg(slot->y()).arg(end);
+            end = slot->y() + slot->height();
+            drawn.append(itemNamed(m_window, "menuEntry", slot)->property("label").toString());
+        }
+        if (drawn != expected)
+            return QStringLiteral("drawn [%1], held [%2]").arg(drawn.join(QStringLiteral(", ")), expected.join(QStringLiteral(", ")));
+        return QString();
+    }
+
+    /// The labels of the right menu's loaded tracks, if they are @p labels both in the model and on screen.
+    QString loadedTracksProblem(const QStringList &labels) const
+    {
+        if (loadedTrackEntries() != labels)
+            return QStringLiteral("entries [%1]").arg(loadedTrackEntries().join(QStringLiteral(", ")));
+        return rightMenuDrawingProblem();
+    }
+
+    /// Opens the tracks named @p names one after another, as from the track manager.
+    void openTracks(const QStringList &names)
+    {
+        for (const QString &name : names) {
+            GpsTrack *track = listedTrack(name);
+            QVERIFY2(track, qPrintable(name));
+            tracks()->openGpsTrackInMap(track);
+            QTRY_VERIFY(track->loaded());
+        }
+    }
+
+    /// The title of the page shown over the map, if it is @p title.
+    QString pageProblem(const QString &title) const
+    {
+        if (!pagesAt(2))
+            return QStringLiteral("no page");
+        const QString shown = item("pageStack")->property("currentItem").value<QQuickItem *>()->property("title").toString();
+        return shown == title ? QString() : QStringLiteral("the page \"%1\"").arg(shown);
+    }
+
+    /// Whether the side menu of the page shown marks @p label as its current row, and no other.
+    QString pageMenuMarkProblem(const QString &label) const
+    {
+        auto *page = item("pageStack")->property("currentItem").value<QQuickItem *>();
+        QStringList marked;
+        QList<QQuickItem *> pending = {itemNamed(m_window, "managerMenu", page)};
+        while (!pending.isEmpty()) {
+            QQuickItem *candidate = pending.takeFirst();
+            if (candidate->objectName() == QLatin1String("menuEntry") && candidate->property("current").toBool())
+                marked.append(candidate->property("label").toString());
+            pending += candidate->childItems();
+        }
+        return marked == QStringList{label} ? QString() : QStringLiteral("marked [%1]").arg(marked.join(QStringLiteral(", ")));
     }
 
 private Q_SLOTS:
@@ -1271,6 +1388,194 @@ private Q_SLOTS:
         QTRY_VERIFY(shownWaypointDetails(page, spot).startsWith(m_handler->getDateStringFromTime(spot->time())));
         click(item("pageBackButton"));
         QTRY_VERIFY(pagesAt(1));
+    }
+
+    void theRightMenuInAUsersOrder()
+    {
+        // Whatever the earlier cases left open goes first.
+        for (GpsTrack *track : tracks()->toList()) {
+            if (track->loaded() && !track->isRoute()) {
+                GlobalSettings::getInstance()->removeTrackFromLoadedTracksList(track->dbRowId());
+                track->unload();
+            }
+        }
+        GlobalSettings::getInstance()->set_currentTrackId(-1);
+        const QString a = QStringLiteral("Walk A"), b = QStringLiteral("Walk B"), c = QStringLiteral("Walk C");
+        QStringList files;
+        for (const QString &name : {c, b, a}) {
+            files.append(m_files.filePath(name + QStringLiteral(".gpx")));
+            QVERIFY(writeFile(files.last(), walkGpx(name, 46.6 + files.size() * 0.05, 8.3)));
+        }
+        QSignalSpy imported(tracks(), &TrackManagerObject::trackImportFinished);
+        tracks()->importTracks(files);
+        QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 1, 10000);
+        GpsTrack *walkA = listedTrack(a);
+        GpsTrack *walkB = listedTrack(b);
+        QVERIFY(walkA && walkB);
+        QObject *trackMenu = m_window->findChild<QObject *>(QStringLiteral("trackPopupMenu"));
+        const auto waypointsOfA = [this, walkA] {
+            return DatabaseTestSupport::rows(database(), QStringLiteral("SELECT poi_name FROM POI WHERE track_id = %1 "
+                                                                        "ORDER BY poi_id").arg(walkA->dbRowId()));
+        };
+        const QStringList waypointsBefore = waypointsOfA();
+        QPointer<GpsTrack> drawn;
+        const auto mapAt = [this](const QGeoCoordinate &place) {
+            const double off = map()->property("center").value<QGeoCoordinate>().distanceTo(place);
+            return off < 1 ? QString() : QStringLiteral("the map centre %1 m away").arg(off);
+        };
+        const auto shownPageIs = [this](const QString &title, const QString &marked) {
+            return [this, title, marked] {
+                const QString problem = pageProblem(title);
+                return problem.isEmpty() ? pageMenuMarkProblem(marked) : problem;
+            };
+        };
+        const auto back = [this] { click(item("pageBackButton")); };
+        const auto onMap = [this] { return pagesAt(1) ? QString() : QStringLiteral("a page over the map"); };
+        const auto currentPage = [this] { return item("pageStack")->property("currentItem").value<QQuickItem *>(); };
+
+        const QVector<Step> steps = {
+            {"Track manager", [&] { rightMenuClick(QStringLiteral("Track manager")); },
+             shownPageIs(QStringLiteral("Track manager"), QStringLiteral("Track manager"))},
+            {"Back", back, onMap},
+            {"Draw track", [&] { rightMenuClick(QStringLiteral("Draw track")); },
+             [&] {
+                 drawn = m_window->property("drawingTrack").value<GpsTrack *>();
+                 return drawn && drawn->dbRowId() > 0 && !rightMenuShows(QStringLiteral("Draw track"))
+                     ? QString() : QStringLiteral("no drawing");
+             }},
+            {"two points on the map and the check button",
+             [&] {
+                 QTRY_VERIFY(!item("rightMenu")->isVisible());
+                 clickMap(QPointF(200, 200));
+                 clickMap(QPointF(300, 260));
+                 click(item("drawingFinishButton"));
+             },
+             [&] {
+                 return storedPoints(drawn->dbRowId()).size() == 2 && rightMenuShows(QStringLiteral("Draw track"))
+                     ? QString() : QStringLiteral("%1 points stored").arg(storedPoints(drawn->dbRowId()).size());
+             }},
+            {"the drawn track: Unload track", [&] { trackMenuClick(drawn->name(), QStringLiteral("Unload track")); },
+             [&] { return drawn->loaded() ? QStringLiteral("still loaded") : loadedTracksProblem({}); }},
+            {"C opened as the route", [&] { tracks()->openGpsTrackInMap(listedTrack(c), true); },
+             [&] {
+                 return GlobalSettings::getInstance()->loadedRouteId() == listedTrack(c)->dbRowId()
+                         && rightMenuShows(QStringLiteral("Clear route")) && rightMenuShows(QStringLiteral("Goto route start"))
+                     ? QString() : QStringLiteral("no route entries");
+             }},
+            {"Goto route start", [&] { rightMenuClick(QStringLiteral("Goto route start")); },
+             [&] { return mapAt(listedTrack(c)->getTrackStart()); }},
+            {"Clear route", [&] { rightMenuClick(QStringLiteral("Clear route")); },
+             [&] {
+                 return GlobalSettings::getInstance()->loadedRouteId() == -1 && !listedTrack(c)->loaded()
+                         && !rightMenuShows(QStringLiteral("Clear route"))
+                     ? rightMenuDrawingProblem() : QStringLiteral("the route is still there");
+             }},
+            {"C, B and A opened", [&] { openTracks({c, b, a}); }, [&] { return loadedTracksProblem({a, b, c}); }},
+            // A click beside an open pop-up menu only closes it.
+            {"A's pop-up menu, then a click on \"Track manager\" beside it",
+             [&] {
+                 rightMenuClick(a);
+                 QTRY_VERIFY(trackMenu->property("opened").toBool());
+                 click(menuRow(item("rightMenu"), QStringLiteral("Track manager")));
+             },
+             [&] {
+                 if (trackMenu->property("visible").toBool())
+                     return QStringLiteral("the pop-up menu is open");
+                 return pagesAt(1) && m_window->property("currentMenu").toInt() == 1
+                     ? QString() : QStringLiteral("the click went through to the entry");
+             }},
+            {"A: Set as current track", [&] { trackMenuClick(a, QStringLiteral("Set as current track")); },
+             [&] {
+                 QQuickItem *marker = itemNamed(m_window, "checkMarker", menuRow(item("rightMenu"), a));
+                 return GlobalSettings::getInstance()->currentTrackId() == walkA->dbRowId() && marker && marker->isVisible()
+                     ? QString() : QStringLiteral("not current, or unmarked");
+             }},
+            {"A: Goto track start", [&] { trackMenuClick(a, QStringLiteral("Goto track start")); },
+             [&] { return mapAt(walkA->getTrackStart()); }},
+            {"A: Goto track end", [&] { trackMenuClick(a, QStringLiteral("Goto track end")); },
+             [&] { return mapAt(walkA->getTrackEnd()); }},
+            {"A: Fit to viewport", [&] { trackMenuClick(a, QStringLiteral("Fit to viewport")); },
+             [&] {
+                 QString why;
+                 return clearOfTheControls(walkA, 5, &why) ? QString() : why;
+             }},
+            {"A: Chart", [&] { trackMenuClick(a, QStringLiteral("Chart")); },
+             [&] { return pageProblem(QStringLiteral("Chart")); }},
+            {"Back", back, onMap},
+            {"A: Statistics", [&] { trackMenuClick(a, QStringLiteral("Statistics")); },
+             [&] { return pageProblem(QStringLiteral("Statistics")); }},
+            {"Back", back, onMap},
+            {"A: Waypoints", [&] { trackMenuClick(a, QStringLiteral("Waypoints")); },
+             shownPageIs(QStringLiteral("Waypoint manager"), QStringLiteral("Waypoint manager"))},
+            {"New waypoint", [&] { pageMenuClick(currentPage(), QStringLiteral("New waypoint")); },
+             shownPageIs(QStringLiteral("Waypoint"), QStringLiteral("New waypoint"))},
+            // A click beside an open list box's list only closes the list.
+            {"the category box's list, then a click on \"Sort\" beside it",
+             [&] {
+                 QQuickItem *box = nullptr;
+                 QTRY_VERIFY((box = firstOfKind(currentPage(), "QQuickComboBox")) != nullptr);
+                 click(box);
+                 QTRY_VERIFY(box->property("popup").value<QObject *>()->property("opened").toBool());
+                 pageMenuClick(currentPage(), QStringLiteral("Sort"));
+             },
+             [&] {
+                 QQuickItem *box = firstOfKind(currentPage(), "QQuickComboBox");
+                 if (!box || box->property("popup").value<QObject *>()->property("visible").toBool())
+                     return QStringLiteral("the list is open");
+                 return shownPageIs(QStringLiteral("Waypoint"), QStringLiteral("New waypoint"))();
+             }},
+            {"Save", [&] {
+                 QQuickItem *name = nullptr;
+                 QTRY_VERIFY((name = item("waypointName")) != nullptr);
+                 name->setProperty("text", QStringLiteral("Hut"));
+                 click(item("waypointSave"));
+             },
+             [&] {
+                 const QString stored = waypointsOfA() == waypointsBefore + QStringList{"Hut"}
+                     ? QString() : QStringLiteral("stored [%1]").arg(waypointsOfA().join(QStringLiteral(", ")));
+                 return stored.isEmpty() ? shownPageIs(QStringLiteral("Waypoint manager"), QStringLiteral("Waypoint manager"))()
+                                         : stored;
+             }},
+            {"Sort", [&] { pageMenuClick(currentPage(), QStringLiteral("Sort")); },
+             shownPageIs(QStringLiteral("Sort"), QStringLiteral("Sort"))},
+            {"the Sort button", [&] { click(buttonLabelled(currentPage(), QStringLiteral("Sort"))); },
+             shownPageIs(QStringLiteral("Waypoint manager"), QStringLiteral("Waypoint manager"))},
+            {"Back", back, onMap},
+            {"A: Edit track points", [&] { trackMenuClick(a, QStringLiteral("Edit track points")); },
+             [&] {
+                 return m_window->property("trackDrawingEnabled").toBool()
+                         && m_window->property("drawingTrack").value<GpsTrack *>() == walkA
+                     ? QString() : QStringLiteral("A is not being drawn");
+             }},
+            {"a click beside the menu, then the check button",
+             [&] {
+                 QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, QPoint(100, m_window->height() / 2));
+                 QTRY_VERIFY(!item("rightMenu")->isVisible());
+                 click(item("drawingFinishButton"));
+             },
+             [&] { return m_window->property("trackDrawingEnabled").toBool() ? QStringLiteral("still drawing") : QString(); }},
+            {"Live tracking", [&] { rightMenuClick(QStringLiteral("Live tracking")); },
+             [&] { return pageProblem(QStringLiteral("Sending services")); }},
+            {"Back", back, onMap},
+            // The middle row goes, then all: no row may stay behind.
+            {"B: Unload track", [&] { trackMenuClick(b, QStringLiteral("Unload track")); },
+             [&] { return walkB->loaded() ? QStringLiteral("B still loaded") : loadedTracksProblem({a, c}); }},
+            {"A: Unload all tracks", [&] { trackMenuClick(a, QStringLiteral("Unload all tracks")); },
+             [&] {
+                 return GlobalSettings::getInstance()->currentTrackId() == -1 ? loadedTracksProblem({})
+                                                                             : QStringLiteral("a current track");
+             }},
+            {"C and B opened", [&] { openTracks({c, b}); }, [&] { return loadedTracksProblem({b, c}); }},
+            {"B, the top row: Unload track", [&] { trackMenuClick(b, QStringLiteral("Unload track")); },
+             [&] { return loadedTracksProblem({c}); }},
+            {"B and A opened", [&] { openTracks({b, a}); }, [&] { return loadedTracksProblem({a, b, c}); }},
+            {"A: Unload all tracks", [&] { trackMenuClick(a, QStringLiteral("Unload all tracks")); },
+             [&] { return loadedTracksProblem({}); }},
+        };
+        const QString problem = runSteps(steps);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        screenshot(QStringLiteral("right-menu-after-unloading"));
+        m_window->setProperty("currentMenu", -1);
     }
 };
 

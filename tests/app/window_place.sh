@@ -23,21 +23,7 @@ fail() {
 settings="$XDG_CONFIG_HOME/eu.ombrelin.mac/Ombrelin.conf"
 mkdir -p "$output"
 
-pid=""
-openbox --sm-disable >"$HOME/openbox.log" 2>&1 &
-wm=$!
-trap 'kill -KILL $pid $wm 2>/dev/null || true' EXIT
-
-# wm_running: whether a window manager announces itself on the root window.
-wm_running() {
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
-}
-wait_for 30 "openbox to manage the screen" wm_running
-
-# geometry WINDOW KEY: the value of the line KEY (a pattern) of xwininfo's report on WINDOW.
-geometry() {
-  xwininfo -id "$1" | awk -v key="$2" -F: '$1 ~ key { gsub(/ /, "", $2); print $2 }'
-}
+. "$(dirname "$0")/program_window_manager.sh"
 
 # frame_of WINDOW: the top-level window holding WINDOW (the window manager's frame).
 frame_of() {

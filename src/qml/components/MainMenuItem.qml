@@ -14,7 +14,8 @@ Rectangle {
     property string orientation: "left"
     property bool closeMenuOnSelect: true
     property bool listViewItemsSelectable: false
-    property alias currentIndex: list.currentIndex
+    // The row clicked last (or chosen by the page), -1 before any.
+    property int currentIndex: -1
 
     // The panel should close (an entry was clicked that closes it).
     signal closeRequested()
@@ -66,6 +67,10 @@ Rectangle {
         anchors.bottom: parent.bottom
         width: parent.width
         clip: true
+        // The panel keeps its current row itself. A list's own current item
+        // is a second hold on a row: when that row and the next one went
+        // together (all tracks unloaded after a click on one), the list lost
+        // track of the next one's row, which stayed drawn with nothing behind it.
         currentIndex: -1
         highlightFollowsCurrentItem: false
         boundsBehavior: Flickable.StopAtBounds
@@ -77,7 +82,11 @@ Rectangle {
         // drawing the next entry over it; a row's height the list follows.
         delegate: Item {
             id: slot
+            // A row whose entry has gone (index -1) opens nothing: its model
+            // data is gone with the entry.
             readonly property bool opensGroup: {
+                if (index < 0)
+                    return false
                 var previous = index > 0 ? panel.model.get(index - 1) : null
                 return !previous || previous.section !== model.section
             }
@@ -115,7 +124,7 @@ Rectangle {
                 objectName: "menuEntry"
                 // The entry's label, for those who look the rows up.
                 readonly property string label: model.label
-                readonly property bool current: panel.listViewItemsSelectable && slot.ListView.isCurrentItem
+                readonly property bool current: panel.listViewItemsSelectable && index === panel.currentIndex
 
                 anchors.top: heading.bottom
                 width: list.width
@@ -153,7 +162,7 @@ Rectangle {
                     acceptedButtons: Qt.LeftButton | Qt.RightButton
                     hoverEnabled: GlobalSettings.enableHoverEffect && !panel.listViewItemsSelectable
                     onClicked: {
-                        list.currentIndex = index
+                        panel.currentIndex = index
                         if (panel.closeMenuOnSelect && model.closeOnTrigger)
                             panel.closeRequested()
                         model.triggerMenu = index

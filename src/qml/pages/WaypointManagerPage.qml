@@ -23,8 +23,9 @@ ManagerPage {
         checkedCount = n
     }
 
+    // Back to the list, its entry marked and its label the title, as a click on it does.
     function showList() {
-        showView(waypointList, () => qsTr("Waypoints") + GlobalSettings.emptyString)
+        selectEntry(menuModel.indexOf(listEntry))
     }
 
     function editWaypoint(waypoint) {
@@ -48,7 +49,7 @@ ManagerPage {
         id: listEntry
         label: qsTr("Waypoint manager") + GlobalSettings.emptyString
         section: qsTr("Waypoints") + GlobalSettings.emptyString
-        onMenuTriggered: page.showList()
+        onMenuTriggered: page.showView(waypointList, () => label)
         Component.onCompleted: page.menuModel.prepend(listEntry)
     }
     BaseMenuItem {

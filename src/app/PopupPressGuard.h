@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QObject>
+#include <QPointF>
+
+class QQuickWindow;
+
+/**
+ * Keeps a press that closes an open pop-up from reaching what lies under it.
+ *
+ * A pop-up that is not modal (a list box's list, a menu) closes when the
+ * user presses beside it, but Qt Quick hands that press on to the item
+ * below: the press meant to close a list would also press the button under
+ * it. Installed on a window, the guard closes such pop-ups itself and keeps
+ * the press, and the rest of that click, from the window. A press on a
+ * pop-up, on the control that opened a pop-up closing only outside it, or
+ * with only tool tips open passes as before.
+ */
+class PopupPressGuard : public QObject
+{
+    Q_OBJECT
+
+public:
+    /// Guards @p window, by which it is owned.
+    explicit PopupPressGuard(QQuickWindow *window);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    /// Closes the open pop-ups that a press at @p scenePoint closes; whether there were any.
+    bool closePopupsBeside(const QPointF &scenePoint);
+
+    QQuickWindow *const m_window;
+    // Between a kept press and its release, the click belongs to no item.
+    bool m_swallowing = false;
+};

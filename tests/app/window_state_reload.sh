@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# The real program under a real window manager (openbox) keeps its window
+# maximised when the interface is built again (a new tile size), whichever
+# way the user maximised it: the title bar's maximise button, a double click
+# on the title bar, or the keyboard (Alt+Space, then "Maximize" of the window
+# menu). Each time the next window opens maximised and the settings say so.
+# Screenshots of the screen land in OUTPUT.
+#   window_state_reload.sh PROGRAM OUTPUT
+# Runs with a display (Xvfb, 1280 x 1024) and HOME pointing at a folder of its own.
+#
+# The clicks in the maximised window go to places of its fixed layout: the
+# toolbar's settings button, the settings page's "Map settings" entry and its
+# tile size box, whose list the keyboard moves on by one size.
+set -euo pipefail
+
+program=$1
+output=$2
+
+fail() {
+  echo "FAIL: $*" >&2
+  import -window root "$output/window-state-failure.png" 2>/dev/null || true
+  [ -f "$HOME/stderr" ] && tail -n 20 "$HOME/stderr" >&2
+  exit 1
+}
+
+. "$(dirname "$0")/program_test_home.sh"
+settings="$XDG_CONFIG_HOME/eu.ombrelin.mac/Ombrelin.conf"
+cat >>"$settings" <<'CONF'
+mainWindowPosition=@Point(100 100)
+mainWindowSize=@Size(800 600)
+fadeOutMainMenus=false
+CONF
+mkdir -p "$output"
+
+. "$(dirname "$0")/program_window_manager.sh"
+
+# maximised WINDOW: whether the window manager holds WINDOW maximised both ways.
+maximised() {
+  local state
+  state=$(xprop -id "$1" _NET_WM_STATE 2>/dev/null) || return 1
+  [[ $state == *_NET_WM_STATE_MAXIMIZED_VERT* && $state == *_NET_WM_STATE_MAXIMIZED_HORZ* ]]
+}
+
+# normal WINDOW: whether WINDOW is shown, framed and neither maximised nor hidden.
+normal() {
+  local state
+  state=$(xprop -id "$1" _NET_WM_STATE 2>/dev/null) || return 1
+  [[ $state != *MAXIMIZED* && $state != *HIDDEN* ]] && xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='
+}
+
+# click_at WINDOW X Y [REPEAT]: clicks the point (X, Y) of WINDOW's content, or of its title bar at a negative Y.
+click_at() {
+  local left top
+  left=$(geometry "$1" 'Absolute upper-left X')
+  top=$(geometry "$1" 'Absolute upper-left Y')
+  xdotool mousemove $((left + $2)) $((top + $3)) click --repeat "${4:-1}" --delay 120 1
+}
+
+# maximise_button_x WINDOW: where the title bar's maximise button lies across WINDOW's content.
+maximise_button_x() {
+  echo $(($(geometry "$1" '^ *Width') - 27))
+}
+
+# reload WINDOW: a new tile size from the settings page builds the interface
+# again; prints the new window once it is at rest.
+reload() {
+  local old=$1 window
+  click_at "$old" 355 19
+  sleep 1.5
+  click_at "$old" 80 738
+  sleep 1
+  click_at "$old" 784 108
+  sleep 1
+  xdotool key Down Return
+  wait_for 30 "the interface to be built again" eval '[ -n "$(xdotool search --onlyvisible --name "^Ombrelin\$" 2>/dev/null | grep -vx "$old")" ]'
+  window=$(xdotool search --onlyvisible --name '^Ombrelin$' | grep -vx "$old" | head -n1)
+  wait_for 30 "the new window to come to rest" settled root
+  echo "$window"
+}
+
+"$program" >"$HOME/stdout" 2>"$HOME/stderr" &
+pid=$!
+window=$(find_window 60 '^Ombrelin$') || fail "no window"
+wait_for 30 "the window manager's frame around the window" normal "$window"
+wait_for 30 "the window to come to rest" settled root
+screen_width=$(xwininfo -root | awk '/^ *Width:/ { print $2 }')
+
+size=256
+for way in button double-click keyboard; do
+  case $way in
+    button) click_at "$window" "$(maximise_button_x "$window")" -10 ;;
+    double-click) click_at "$window" 300 -10 2 ;;
+    keyboard)
+      click_at "$window" 300 -10
+      xdotool key alt+space
+      sleep 0.5
+      xdotool key x ;;
+  esac
+  wait_for 10 "the window maximised by the $way" maximised "$window"
+  wait_for 30 "the maximised window to come to rest" settled root
+  window=$(reload "$window")
+  size=$((size + 256))
+  import -window root "$output/window-state-after-$way.png"
+  grep -q "^tileSize=$size\$" "$settings" || fail "the tile size $size is not stored ($way)"
+  maximised "$window" || fail "maximised by the $way, the window comes back as $(xprop -id "$window" _NET_WM_STATE)"
+  [ "$(geometry "$window" '^ *Width')" = "$screen_width" ] || fail "the window is not as wide as the screen ($way)"
+  grep -q '^mainWindowMaximized=true$' "$settings" || fail "mainWindowMaximized is not stored ($way)"
+  # Back to the window's own size for the next way.
+  click_at "$window" "$(maximise_button_x "$window")" -10
+  wait_for 10 "the window back at its own size" normal "$window"
+  wait_for 30 "the window to come to rest" settled root
+done
+
+kill -TERM "$pid"
+wait_for 30 "the program to end" eval '! kill -0 '"$pid"' 2>/dev/null'
+wait "$pid" || fail "exit code $? after SIGTERM"
+pid=""
+grep -q '^mainWindowMaximized=false$' "$settings" || fail "closed at its own size, the window is stored maximised"
+grep -q '^mainWindowSize=@Size(800 600)$' "$settings" || fail "the window's own size is not kept"
+echo "PASS"
