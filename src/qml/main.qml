@@ -84,6 +84,9 @@ Window {
     function saveMapPosition() {
         mapRoot.saveMapPosition()
     }
+    function showMapPlace(coordinate, zoom, boundingBox) {
+        mapRoot.showPlace(coordinate, zoom, boundingBox)
+    }
     function requestOverlayUpdate() {
         mapRoot.requestOverlayUpdate()
     }

@@ -53,6 +53,23 @@ Item {
         GlobalMapHandler.saveLastMapPositionForLoadedMap(map.center, map.zoomLevel)
     }
 
+    // The view shows @p boundingBox when it is valid, else goes to
+    // @p coordinate at @p zoom (kept when negative). The zoom comes first: at
+    // a low zoom the map keeps its centre where the world still fills the
+    // view, and a centre set before the zoom would stay pulled towards the
+    // equator.
+    function showPlace(coordinate, zoom, boundingBox) {
+        if (boundingBox && boundingBox.isValid) {
+            map.visibleRegion = boundingBox
+            return
+        }
+        if (!coordinate.isValid)
+            return
+        if (zoom >= 0)
+            map.zoomLevel = zoom
+        map.center = coordinate
+    }
+
     // The view goes to @p coordinate; it no longer follows the position.
     function centerOn(coordinate) {
         LocationManager.stopTracking()
@@ -393,9 +410,7 @@ Item {
             if (mapRoot.initialViewTaken || !coordinate.isValid)
                 return
             mapRoot.initialViewTaken = true
-            map.center = coordinate
-            if (zoom >= 0)
-                map.zoomLevel = zoom
+            mapRoot.showPlace(coordinate, zoom)
         }
     }
 
