@@ -1,6 +1,5 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
-import QtPositioning 5.12
 import eu.ombrelin 1.0
 import "components"
 import "pages"
@@ -11,21 +10,13 @@ import "pages"
 ManagerPage {
     id: page
 
-    // Shows @p map in @p layer; the base map opens where it was last seen,
-    // or over its whole area when it was never seen there (a map just
-    // imported keeps the place every new record starts with).
+    // Shows @p map in @p layer; the base map opens where it was last seen.
     function loadMap(map, layer) {
         page.mainWindow.saveMapPosition()
-        if (layer !== 0) {
-            GlobalMapHandler.loadMap(map, layer)
-            return
-        }
-        var last = map.getLastPositionAsGeoCoordinate()
-        var area = map.boundingBox
-        if (area.isValid && !area.contains(last))
-            GlobalMapHandler.loadMap(map, 0, QtPositioning.coordinate(), -1, area)
+        if (layer === 0)
+            GlobalMapHandler.loadMap(map, 0, map.getLastPositionAsGeoCoordinate(), Math.round(map.lastZoom))
         else
-            GlobalMapHandler.loadMap(map, 0, last, Math.round(map.lastZoom))
+            GlobalMapHandler.loadMap(map, layer)
     }
 
     function editMap(map, title) {
@@ -139,7 +130,7 @@ ManagerPage {
         target: GlobalMapHandler
         function onMapLoaded(loadedMap, coordinate, zoom, boundingBox) {
             if (page.mainWindow)
-                page.mainWindow.showMapPlace(coordinate, zoom, boundingBox)
+                page.mainWindow.showMap(loadedMap, coordinate, zoom, boundingBox)
             page.close()
         }
     }

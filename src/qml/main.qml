@@ -84,8 +84,8 @@ Window {
     function saveMapPosition() {
         mapRoot.saveMapPosition()
     }
-    function showMapPlace(coordinate, zoom, boundingBox) {
-        mapRoot.showPlace(coordinate, zoom, boundingBox)
+    function showMap(loadedMap, coordinate, zoom, boundingBox) {
+        mapRoot.showMap(loadedMap, coordinate, zoom, boundingBox)
     }
     function requestOverlayUpdate() {
         mapRoot.requestOverlayUpdate()

@@ -478,14 +478,20 @@ class TestMainWindowLibraries : public QObject
                  idsInListOrder({QStringLiteral("west"), QStringLiteral("town")}));
     }
 
-    void showAMapNeverShownOverItsArea()
+    void showAMapWhoseStoredViewLiesOffIt()
     {
         const qint64 town = m_mapIds["town"];
+        MapFileObject *record = mapWithId(town);
+        QVERIFY(record);
+        // A view stored four degrees south of the map, where it has nothing to draw, as a view
+        // pulled towards the equator was stored.
+        const QGeoRectangle area = record->boundingBox();
+        record->set_lastLatitude(area.bottomLeft().latitude() - 4);
+        QVERIFY(m_handler->getDatabaseManager()->addMap(record));
         showInLayer(town, "loadAsMapButton");
-        QTRY_COMPARE(m_handler->mapNormal(), mapWithId(town));
+        QTRY_COMPARE(m_handler->mapNormal(), record);
         QCOMPARE(storedSetting("lastMapId"), QString::number(town));
-        // Its area, not the place every new record starts with.
-        const QGeoRectangle area = mapWithId(town)->boundingBox();
+        // The map's area instead.
         QTRY_VERIFY2(area.contains(viewCentre()), qPrintable(viewCentre().toString()));
         QVERIFY(viewZoom() >= 12);
         keepScreenshot(QStringLiteral("window-maps-page-town"));
@@ -498,9 +504,10 @@ class TestMainWindowLibraries : public QObject
         QTRY_COMPARE(m_handler->mapOverlay(), mapWithId(online));
         QCOMPARE(storedSetting("lastOverlayMapId"), QString::number(online));
         QTRY_VERIFY(item("mapOverlay")->isVisible());
-        // The town's view was stored before: the place the window showed.
+        // The town's view was stored before: the place the window showed, on the map.
         QVERIFY2(storedView(m_mapIds["town"]).distanceTo(viewCentre()) < 50,
                  qPrintable(storedView(m_mapIds["town"]).toString()));
+        QVERIFY(mapWithId(m_mapIds["town"])->boundingBox().contains(storedView(m_mapIds["town"])));
         showMapsPage();
         QCOMPARE(item("layerMarks", mapRowOf(m_mapIds["town"]))->property("text").toString(), QStringLiteral("1"));
         QCOMPARE(item("layerMarks", mapRowOf(online))->property("text").toString(), QStringLiteral("2"));
@@ -765,7 +772,7 @@ class TestMainWindowLibraries : public QObject
             {"Clone", &TestMainWindowLibraries::cloneTheOnlineMap},
             {"Add mapsforge multi-map, Select mapsforge maps", &TestMainWindowLibraries::addAMultiMap},
             {"Edit a multi-map, Select mapsforge maps", &TestMainWindowLibraries::editTheMultiMapsMaps},
-            {"Map, for a map never shown", &TestMainWindowLibraries::showAMapNeverShownOverItsArea},
+            {"Map, for a map whose stored view lies off it", &TestMainWindowLibraries::showAMapWhoseStoredViewLiesOffIt},
             {"Overlay", &TestMainWindowLibraries::showAMapAsTheOverlay},
             {"Map, from far out", &TestMainWindowLibraries::showAMapWhereItWasLeftFromFarOut},
             {"Clear cache", &TestMainWindowLibraries::clearOneMapsCache},
