@@ -219,8 +219,23 @@ class TestMainWindowLibraries : public QObject
     {
         if (!pagesAt(2) || !item("mapList"))
             openPage(QStringLiteral("qrc:/qml/MapsManagerPage.qml"));
-        QTRY_VERIFY(item("mapList") && item("mapList")->isVisible());
+        backAtTheList();
     }
+
+    /// Opens the editor @p editorName of the map @p name with "Edit" in its row's menu; the editor, or null.
+    QQuickItem *openEditor(const char *name, const char *editorName)
+    {
+        showMapsPage();
+        QQuickItem *editor = nullptr;
+        [&] {
+            chooseMapAction(mapRowOf(m_mapIds[name]), QStringLiteral("Edit"));
+            QTRY_VERIFY((editor = item(editorName)) && editor->isVisible());
+        }();
+        return editor;
+    }
+
+    /// Waits for the page's list, which an editor's "Save" shows again.
+    void backAtTheList() { QTRY_VERIFY(item("mapList") && item("mapList")->isVisible()); }
 
     /// Clicks @p control, scrolled into view, once it has come to rest.
     void press(QQuickItem *control)
@@ -349,7 +364,7 @@ class TestMainWindowLibraries : public QObject
         const QString url = m_server.url().toString() + QStringLiteral("/tiles/{z}/{x}/{y}.png");
         typeInto(item("mapUrlField", editor), url);
         press(save);
-        QTRY_VERIFY(item("mapList") && item("mapList")->isVisible());
+        backAtTheList();
         MapFileObject *online = m_maps->at(0);
         m_mapIds["online"] = online->dbRowId();
         QVERIFY(online->dbRowId() > 0);
@@ -360,14 +375,12 @@ class TestMainWindowLibraries : public QObject
 
     void editTheOnlineMap()
     {
-        showMapsPage();
-        chooseMapAction(mapRowOf(m_mapIds["online"]), QStringLiteral("Edit"));
-        QQuickItem *editor = nullptr;
-        QTRY_VERIFY((editor = item("onlineMapEditor")) && editor->isVisible());
+        QQuickItem *editor = openEditor("online", "onlineMapEditor");
+        QVERIFY(editor);
         QCOMPARE(item("mapNameField", editor)->property("text").toString(), QStringLiteral("Loopback tiles"));
         typeInto(item("mapNameField", editor), QStringLiteral("Loopback colours"));
         press(item("mapSaveButton", editor));
-        QTRY_VERIFY(item("mapList") && item("mapList")->isVisible());
+        backAtTheList();
         QCOMPARE(storedMap(mapWithId(m_mapIds["online"]), QStringLiteral("map_name")), QStringLiteral("Loopback colours"));
         // Stored in place: its row stays where it was and is selected.
         QCOMPARE(m_maps->at(0)->dbRowId(), m_mapIds["online"]);
@@ -454,7 +467,7 @@ class TestMainWindowLibraries : public QObject
                  QCoreApplication::translate("MapsManagerPage", "%n map(s)", nullptr, 2));
         typeInto(item("mapNameField", editor), QStringLiteral("City halves"));
         press(item("multimapSaveButton", editor));
-        QTRY_VERIFY(item("mapList") && item("mapList")->isVisible());
+        backAtTheList();
         MapFileObject *multimap = m_maps->at(0);
         m_mapIds["multimap"] = multimap->dbRowId();
         QCOMPARE(storedMap(multimap, QStringLiteral("map_type, map_name, map_filename")),
@@ -464,16 +477,14 @@ class TestMainWindowLibraries : public QObject
 
     void editTheMultiMapsMaps()
     {
-        showMapsPage();
-        chooseMapAction(mapRowOf(m_mapIds["multimap"]), QStringLiteral("Edit"));
-        QQuickItem *editor = nullptr;
-        QTRY_VERIFY((editor = item("multimapEditor")) && editor->isVisible());
+        QQuickItem *editor = openEditor("multimap", "multimapEditor");
+        QVERIFY(editor);
         // The picker shows the stored maps checked; east goes, the town comes.
-        QQuickItem *picker = item("memberList", editor);
-        QVERIFY(picker);
-        QCOMPARE(pickMembers({QStringLiteral("west"), QStringLiteral("town")}, QStringLiteral("window-multimap-picker-edit")), mapsforgeNames());
+        QCOMPARE(pickMembers({QStringLiteral("west"), QStringLiteral("town")},
+                             QStringLiteral("window-multimap-picker-edit")),
+                 mapsforgeNames());
         press(item("multimapSaveButton", editor));
-        QTRY_VERIFY(item("mapList") && item("mapList")->isVisible());
+        backAtTheList();
         QCOMPARE(storedMap(mapWithId(m_mapIds["multimap"]), QStringLiteral("map_filename")),
                  idsInListOrder({QStringLiteral("west"), QStringLiteral("town")}));
     }
@@ -758,7 +769,7 @@ class TestMainWindowLibraries : public QObject
         keepScreenshot(QStringLiteral("window-map-catalogue"));
 
         clickEntry(QStringLiteral("Maps"));
-        QTRY_VERIFY(item("mapList") && item("mapList")->isVisible());
+        backAtTheList();
     }
 
     using Step = void (TestMainWindowLibraries::*)();
