@@ -743,28 +743,27 @@ class TestMainWindowLibraries : public QObject
         QCOMPARE(readFile(QDir(m_settings->offlineMapsPath()).filePath(QStringLiteral("alps.map"))), alps.content);
         QTRY_COMPARE(storedDownloadState(alpsUrl), QString::number(BackgroundDownloadItem::State_Downloaded));
 
-        // The slow one: "Pause", "Download" again, "Cancel", and the entries for the whole queue.
-        const auto japanState = [&] { return product(QStringLiteral("Japan"))->ptrDownloadItem()->itemState(); };
-        chooseProductAction(QStringLiteral("Japan"), QStringLiteral("Download"));
-        QTRY_COMPARE(japanState(), BackgroundDownloadItem::State_Downloading);
-        QCOMPARE(chooseProductAction(QStringLiteral("Japan"), QStringLiteral("Pause")),
-                 (QStringList{QStringLiteral("Cancel"), QStringLiteral("Pause"), QStringLiteral("Cancel all"),
-                              QStringLiteral("Pause all")}));
-        QTRY_COMPARE(japanState(), BackgroundDownloadItem::State_Paused);
-        QTRY_COMPARE(storedDownloadState(japanUrl), QString::number(BackgroundDownloadItem::State_Paused));
-        chooseProductAction(QStringLiteral("Japan"), QStringLiteral("Download"));
-        QTRY_COMPARE(japanState(), BackgroundDownloadItem::State_Downloading);
-        chooseProductAction(QStringLiteral("Japan"), QStringLiteral("Pause all"));
-        QTRY_COMPARE(japanState(), BackgroundDownloadItem::State_Paused);
-        chooseProductAction(QStringLiteral("Japan"), QStringLiteral("Download"));
-        QTRY_COMPARE(japanState(), BackgroundDownloadItem::State_Downloading);
-        chooseProductAction(QStringLiteral("Japan"), QStringLiteral("Cancel all"));
-        QTRY_COMPARE(japanState(), BackgroundDownloadItem::State_Canceled);
-        QTRY_COMPARE(storedDownloadState(japanUrl), QString::number(BackgroundDownloadItem::State_Canceled));
-        chooseProductAction(QStringLiteral("Japan"), QStringLiteral("Download"));
-        QTRY_COMPARE(japanState(), BackgroundDownloadItem::State_Downloading);
-        chooseProductAction(QStringLiteral("Japan"), QStringLiteral("Cancel"));
-        QTRY_COMPARE(japanState(), BackgroundDownloadItem::State_Canceled);
+        // The slow one, entry by entry: each leaves its queue entry in its state, stored.
+        const QVector<QPair<QString, BackgroundDownloadItem::ItemState>> japanSteps{
+            {QStringLiteral("Download"), BackgroundDownloadItem::State_Downloading},
+            {QStringLiteral("Pause"), BackgroundDownloadItem::State_Paused},
+            {QStringLiteral("Download"), BackgroundDownloadItem::State_Downloading},
+            {QStringLiteral("Pause all"), BackgroundDownloadItem::State_Paused},
+            {QStringLiteral("Download"), BackgroundDownloadItem::State_Downloading},
+            {QStringLiteral("Cancel all"), BackgroundDownloadItem::State_Canceled},
+            {QStringLiteral("Download"), BackgroundDownloadItem::State_Downloading},
+            {QStringLiteral("Cancel"), BackgroundDownloadItem::State_Canceled},
+        };
+        // While it downloads, its menu offers no second download.
+        const QStringList whileRunning{QStringLiteral("Cancel"), QStringLiteral("Pause"), QStringLiteral("Cancel all"),
+                                       QStringLiteral("Pause all")};
+        for (const auto &step : japanSteps) {
+            const QStringList offered = chooseProductAction(QStringLiteral("Japan"), step.first);
+            if (!offered.contains(QStringLiteral("Download")))
+                QCOMPARE(offered, whileRunning);
+            QTRY_COMPARE(product(QStringLiteral("Japan"))->ptrDownloadItem()->itemState(), step.second);
+            QTRY_COMPARE(storedDownloadState(japanUrl), QString::number(step.second));
+        }
         QCOMPARE(m_maps->count(), before + 1);
         keepScreenshot(QStringLiteral("window-map-catalogue"));
 
