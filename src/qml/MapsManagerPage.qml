@@ -129,16 +129,8 @@ ManagerPage {
     Connections {
         target: GlobalMapHandler
         function onMapLoaded(loadedMap, coordinate, zoom, boundingBox) {
-            var map = page.mainWindow ? page.mainWindow.mapItem : null
-            if (map) {
-                if (boundingBox.isValid) {
-                    map.visibleRegion = boundingBox
-                } else if (coordinate.isValid) {
-                    map.center = coordinate
-                    if (zoom >= 0)
-                        map.zoomLevel = zoom
-                }
-            }
+            if (page.mainWindow)
+                page.mainWindow.showMap(loadedMap, coordinate, zoom, boundingBox)
             page.close()
         }
     }
@@ -162,7 +154,8 @@ ManagerPage {
                     readonly property bool inLayer0: model.dbRowId === GlobalSettings.lastMapId
                     readonly property bool inLayer1: model.dbRowId === GlobalSettings.lastOverlayMapId
                     // What the row's "…" menu offers for this map besides "Edit".
-                    readonly property bool clonable: map.isOnlineMap()
+                    // A deleted map's row reads its record until the row goes.
+                    readonly property bool clonable: map !== null && map.isOnlineMap()
                     readonly property bool deletable: !inLayer0 && !inLayer1
 
                     rowIndex: index
@@ -184,6 +177,7 @@ ManagerPage {
                         anchors.right: buttons.left
                         anchors.verticalCenter: parent.verticalCenter
                         Text {
+                            objectName: "mapName"
                             textFormat: Text.PlainText
                             width: parent.width
                             text: model.name
@@ -194,7 +188,7 @@ ManagerPage {
                         Text {
                             textFormat: Text.PlainText
                             width: parent.width
-                            text: row.map.getMapTypeString()
+                            text: row.map !== null ? row.map.getMapTypeString() : ""
                             elide: Text.ElideRight
                             color: row.detailColor
                         }
@@ -269,11 +263,14 @@ ManagerPage {
 
             Button {
                 id: clearAllButton
+                objectName: "clearAllCachesButton"
                 anchors.bottom: parent.bottom
                 anchors.horizontalCenter: parent.horizontalCenter
                 anchors.bottomMargin: 5
                 text: qsTr("Clear cache of all unloaded maps") + GlobalSettings.emptyString
                 enabled: !GlobalMapHandler.showProgressIndicator
+                // A click leaves the keys with the list.
+                focusPolicy: Qt.NoFocus
                 onClicked: GlobalMapHandler.clearMapCache()
             }
         }
@@ -445,6 +442,7 @@ ManagerPage {
 
                 MapNameAndType { id: header; map: editor.map }
                 Label {
+                    objectName: "memberCount"
                     textFormat: Text.PlainText
                     text: qsTr("%n map(s)", "", editor.members === "" ? 0 : editor.members.split(",").length)
                           + GlobalSettings.emptyString
@@ -464,6 +462,7 @@ ManagerPage {
                         onClicked: page.showList()
                     }
                     Button {
+                        objectName: "multimapSaveButton"
                         text: qsTr("Save") + GlobalSettings.emptyString
                         enabled: header.name !== "" && editor.members !== ""
                         onClicked: {
@@ -491,13 +490,17 @@ ManagerPage {
                 }
                 ListView {
                     id: memberList
+                    objectName: "memberList"
                     anchors.top: pickerTitle.bottom
                     anchors.bottom: pickerButtons.top
                     width: parent.width
                     clip: true
                     model: mapsList
                     delegate: PlainCheckBox {
-                        readonly property bool mapsforge: model.mapType === MapFileObject.MapType_Mapsforge
+                        objectName: "memberBox"
+                        // Read from the record: the role gives the type as a value that equals no number.
+                        readonly property bool mapsforge: model.qtObject !== null
+                                                          && model.qtObject.mapType === MapFileObject.MapType_Mapsforge
                         visible: mapsforge
                         height: mapsforge ? implicitHeight : 0
                         width: memberList.width
@@ -516,6 +519,7 @@ ManagerPage {
                         onClicked: editor.picking = false
                     }
                     Button {
+                        objectName: "membersSaveButton"
                         text: qsTr("Save") + GlobalSettings.emptyString
                         onClicked: {
                             editor.members = GlobalMapHandler.getMultimapListFromCheckedState()

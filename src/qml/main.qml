@@ -84,6 +84,9 @@ Window {
     function saveMapPosition() {
         mapRoot.saveMapPosition()
     }
+    function showMap(loadedMap, coordinate, zoom, boundingBox) {
+        mapRoot.showMap(loadedMap, coordinate, zoom, boundingBox)
+    }
     function requestOverlayUpdate() {
         mapRoot.requestOverlayUpdate()
     }

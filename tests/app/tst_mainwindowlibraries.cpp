@@ -6,7 +6,11 @@
 // failed imports show their message, the lists highlight the selected row
 // and move it with a click and the keys, and the catalogue entries open
 // their pages, which read our server's catalogue on loopback and give their
-// catalogue up when they close.
+// catalogue up when they close. Every control of the maps page and of its
+// map catalogue is pressed once more in a user's order, one table row each:
+// imports, new online maps and multi-maps with their member picker, editing,
+// cloning, showing maps in both layers, clearing caches, deleting, and
+// searching, downloading, pausing and cancelling in the catalogue.
 
 #include "AppTestSupport.h"
 #include "DatabaseTestSupport.h"
@@ -17,20 +21,28 @@
 #include "MapFixtureWriter.h"
 #include "MapManagerObject.h"
 #include "MapStyleManagerObject.h"
+#include "TestTiles.h"
 #include "TileFileFixtures.h"
 
 #include <BaseMenuItem.h>
 #include <BaseMenuItemListModel.h>
 #include <DatabaseManager.h>
 #include <GlobalLanguageHandler.h>
+#include <BackgroundDownloadItem.h>
 #include <MapInfoDownloader.h>
 #include <MapStyleDownloader.h>
+#include <ProductInfoDownloadItem.h>
 
+#include <QGeoCoordinate>
+#include <QGeoRectangle>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtPlugin>
+
+#include <algorithm>
 
 Q_IMPORT_PLUGIN(QGeoServiceProviderFactoryGenericOnlineMap)
 
@@ -49,6 +61,8 @@ class TestMainWindowLibraries : public QObject
     GlobalMapHandler *m_handler = nullptr;
     MapManagerObject *m_maps = nullptr;
     MapStyleManagerObject *m_styles = nullptr;
+    // The maps that the steps of mapsPageEveryControl() made, by their names in the steps.
+    QHash<QString, qint64> m_mapIds;
 
     QQuickItem *item(const char *name, QQuickItem *from = nullptr) const { return itemNamed(m_window, name, from); }
     QQuickItem *currentPage() const { return item("pageStack")->property("currentItem").value<QQuickItem *>(); }
@@ -148,6 +162,8 @@ class TestMainWindowLibraries : public QObject
     /// The stored row of @p map in the table MAPS, as the sqlite3 program reads it: @p columns joined by "|".
     QString storedMap(const MapFileObject *map, const QString &columns) const
     {
+        if (!map)
+            return QStringLiteral("(no map)");
         return DatabaseTestSupport::sqlite3Rows(
                    QDir(m_settings->mainDatabasePath()).filePath(QStringLiteral("maindb.sqlite")),
                    QStringLiteral("SELECT %1 FROM MAPS WHERE map_id = %2;").arg(columns).arg(map->dbRowId()))
@@ -174,6 +190,608 @@ class TestMainWindowLibraries : public QObject
             return QString();
         const QString archive = m_work.filePath(archiveName);
         return zipFolder(QStringLiteral("python3"), folder, archive) ? archive : QString();
+    }
+
+    // The maps page and its map catalogue pressed control by control, in a
+    // user's order: mapsPageEveryControl() runs these steps one table row each.
+
+    /// The map with row id @p id of the library; null when none.
+    MapFileObject *mapWithId(qint64 id) const
+    {
+        for (MapFileObject *map : m_maps->toList()) {
+            if (map->dbRowId() == id)
+                return map;
+        }
+        return nullptr;
+    }
+
+    /// The row of the maps page that shows the map with row id @p id, made and scrolled into view, at rest.
+    QQuickItem *mapRowOf(qint64 id)
+    {
+        QQuickItem *list = item("mapList");
+        const int index = m_maps->getIndexForMap(mapWithId(id));
+        QQuickItem *row = list && index >= 0 ? rowAt(list, index) : nullptr;
+        return row && waitUntilSettled(row) ? row : nullptr;
+    }
+
+    /// The maps page, opened from the main window when it is not the page shown.
+    void showMapsPage()
+    {
+        if (!pagesAt(2) || !item("mapList"))
+            openPage(QStringLiteral("qrc:/qml/MapsManagerPage.qml"));
+        backAtTheList();
+    }
+
+    /// Opens the editor @p editorName of the map @p name with "Edit" in its row's menu; the editor, or null.
+    QQuickItem *openEditor(const char *name, const char *editorName)
+    {
+        showMapsPage();
+        QQuickItem *editor = nullptr;
+        [&] {
+            chooseMapAction(mapRowOf(m_mapIds[name]), QStringLiteral("Edit"));
+            QTRY_VERIFY((editor = item(editorName)) && editor->isVisible());
+        }();
+        return editor;
+    }
+
+    /// Waits for the page's list, which an editor's "Save" shows again.
+    void backAtTheList() { QTRY_VERIFY(item("mapList") && item("mapList")->isVisible()); }
+
+    /// Clicks @p control, scrolled into view, once it has come to rest.
+    void press(QQuickItem *control)
+    {
+        QVERIFY(control);
+        scrolledTo(control);
+        QVERIFY(waitUntilSettled(control));
+        click(control);
+    }
+
+    /// Puts @p text into the text field @p field as a user types it over what it holds.
+    void typeInto(QQuickItem *field, const QString &text)
+    {
+        press(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
+        for (const QChar character : text)
+            QTest::keyClick(m_window, character.toLatin1());
+        QTRY_COMPARE(field->property("text").toString(), text);
+    }
+
+    /// The value of @p key in the settings file as an independent reader sees it.
+    QString storedSetting(const char *key) const
+    {
+        bool ok = false;
+        const QJsonObject settings = readIniWithPython(QSettings().fileName(), &ok);
+        return ok ? settings.value(QLatin1String(key)).toString() : QStringLiteral("(unreadable)");
+    }
+
+    /// The tile-cache database of the map with row id @p id and its two side files.
+    QStringList cacheFiles(qint64 id) const
+    {
+        if (!mapWithId(id))
+            return {};
+        const QString base = QDir(m_settings->cacheDatabasePath()).filePath(mapWithId(id)->cacheDatabaseFile());
+        return {base, base + QStringLiteral("-shm"), base + QStringLiteral("-wal")};
+    }
+
+    /// The window at rest, kept as @p name in the test output folder.
+    void keepScreenshot(const QString &name)
+    {
+        QVERIFY(QDir().mkpath(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR)));
+        QVERIFY(grabWhenSettled(m_window).save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/%1.png").arg(name)));
+    }
+
+    /// The main map's view: its centre and zoom.
+    QGeoCoordinate viewCentre() const { return item("mapNormal")->property("center").value<QGeoCoordinate>(); }
+    qreal viewZoom() const { return item("mapNormal")->property("zoomLevel").toReal(); }
+
+    /// The view stored in the map with row id @p id, as the sqlite3 program reads it.
+    QGeoCoordinate storedView(qint64 id) const
+    {
+        if (!mapWithId(id))
+            return QGeoCoordinate();
+        const QStringList view = storedMap(mapWithId(id), QStringLiteral("map_last_latitude, map_last_longitude"))
+                                     .split(QLatin1Char('|'));
+        return QGeoCoordinate(view.value(0).toDouble(), view.value(1).toDouble());
+    }
+
+    /// Presses the button @p button ("loadAsMapButton", "loadAsOverlayButton") of the map with row id @p id;
+    /// the page closes over the map.
+    void showInLayer(qint64 id, const char *button)
+    {
+        showMapsPage();
+        press(item(button, mapRowOf(id)));
+        QTRY_VERIFY(pagesAt(1));
+    }
+
+    /// Home and End move the selection of the maps page's list, highlighted on screen.
+    void keysMoveTheSelection()
+    {
+        QQuickItem *list = item("mapList");
+        QTRY_VERIFY(list->isEnabled() && list->hasActiveFocus());
+        QTest::keyClick(m_window, Qt::Key_End);
+        QTRY_COMPARE(m_maps->selectedIndex(), m_maps->count() - 1);
+        QTRY_SELECTED_ROW(list, m_maps->count() - 1);
+        QTest::keyClick(m_window, Qt::Key_Home);
+        QTRY_COMPARE(m_maps->selectedIndex(), 0);
+        QTRY_SELECTED_ROW(list, 0);
+    }
+
+    void importMapsFromTheDialog()
+    {
+        showMapsPage();
+        // Two zipped maps, extracted into the offline maps folder, and the halves of a city used where they lie.
+        for (const QString &name : {QStringLiteral("town"), QStringLiteral("hamlet")}) {
+            const QString folder = m_work.filePath(name + QStringLiteral("-zip"));
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(TileFileFixtures::writeCity(folder + QLatin1Char('/') + name + QStringLiteral(".map")));
+            QVERIFY(zipFolder(QStringLiteral("python3"), folder, m_work.filePath(name + QStringLiteral(".zip"))));
+        }
+        QVERIFY(TileFileFixtures::writeCitySplit(m_work.filePath(QStringLiteral("west.map")),
+                                                 m_work.filePath(QStringLiteral("east.map"))));
+        const QStringList files{QStringLiteral("town.zip"), QStringLiteral("hamlet.zip"), QStringLiteral("west.map"),
+                                QStringLiteral("east.map")};
+        for (const QString &file : files) {
+            const int before = m_maps->count();
+            answerFileDialog(m_work.filePath(file));
+            clickEntry(QStringLiteral("Import offline map"));
+            QTRY_COMPARE(m_maps->count(), before + 1);
+            QTRY_VERIFY(!m_handler->showProgressIndicator());
+            m_mapIds[QFileInfo(file).baseName()] = m_maps->at(0)->dbRowId();
+        }
+        const QDir offline(m_settings->offlineMapsPath());
+        QCOMPARE(storedMap(mapWithId(m_mapIds["town"]), QStringLiteral("map_type, map_name, map_filename")),
+                 QStringLiteral("1|town|town.map"));
+        QVERIFY(offline.exists(QStringLiteral("town.map")) && offline.exists(QStringLiteral("hamlet.map")));
+        QCOMPARE(storedMap(mapWithId(m_mapIds["east"]), QStringLiteral("map_type, map_filename")),
+                 QStringLiteral("1|") + m_work.filePath(QStringLiteral("east.map")));
+        // The last import on top, selected, the others below it.
+        QTRY_SELECTED_ROW(item("mapList"), 0);
+        QCOMPARE(m_maps->at(0)->dbRowId(), m_mapIds["east"]);
+        QVERIFY(itemWith("mapName", "text", QStringLiteral("town")));
+    }
+
+    void addAnOnlineMap()
+    {
+        m_server.route(QStringLiteral("/tiles/"), TestTiles::handler(QStringLiteral("/tiles/")));
+        showMapsPage();
+        clickEntry(QStringLiteral("Add online map"));
+        QQuickItem *editor = nullptr;
+        QTRY_VERIFY((editor = item("onlineMapEditor")) && editor->isVisible());
+        QQuickItem *save = item("mapSaveButton", editor);
+        QVERIFY(!save->isEnabled());
+        typeInto(item("mapNameField", editor), QStringLiteral("Loopback tiles"));
+        const QString url = m_server.url().toString() + QStringLiteral("/tiles/{z}/{x}/{y}.png");
+        typeInto(item("mapUrlField", editor), url);
+        press(save);
+        backAtTheList();
+        MapFileObject *online = m_maps->at(0);
+        m_mapIds["online"] = online->dbRowId();
+        QVERIFY(online->dbRowId() > 0);
+        QCOMPARE(storedMap(online, QStringLiteral("map_type, map_name, map_filename, map_supportscaching")),
+                 QStringLiteral("0|Loopback tiles|%1|1").arg(url));
+        QTRY_SELECTED_ROW(item("mapList"), 0);
+    }
+
+    void editTheOnlineMap()
+    {
+        QQuickItem *editor = openEditor("online", "onlineMapEditor");
+        QVERIFY(editor);
+        QCOMPARE(item("mapNameField", editor)->property("text").toString(), QStringLiteral("Loopback tiles"));
+        typeInto(item("mapNameField", editor), QStringLiteral("Loopback colours"));
+        press(item("mapSaveButton", editor));
+        backAtTheList();
+        QCOMPARE(storedMap(mapWithId(m_mapIds["online"]), QStringLiteral("map_name")), QStringLiteral("Loopback colours"));
+        // Stored in place: its row stays where it was and is selected.
+        QCOMPARE(m_maps->at(0)->dbRowId(), m_mapIds["online"]);
+        QTRY_SELECTED_ROW(item("mapList"), 0);
+    }
+
+    void cloneTheOnlineMap()
+    {
+        showMapsPage();
+        const int before = m_maps->count();
+        chooseMapAction(mapRowOf(m_mapIds["online"]), QStringLiteral("Clone"));
+        QTRY_COMPARE(m_maps->count(), before + 1);
+        MapFileObject *clone = m_maps->at(0);
+        m_mapIds["clone"] = clone->dbRowId();
+        QCOMPARE(storedMap(clone, QStringLiteral("map_type, map_name")), QStringLiteral("0|Loopback colours (Clone)"));
+        QVERIFY(clone->cacheDatabaseFile() != mapWithId(m_mapIds["online"])->cacheDatabaseFile());
+        QTRY_SELECTED_ROW(item("mapList"), 0);
+    }
+
+    /**
+     * In the open multi-map editor: picks the maps named @p members as its
+     * maps, the picker kept as the screenshot @p screenshot; the names the
+     * picker offered.
+     */
+    QStringList pickMembers(const QStringList &members, const QString &screenshot)
+    {
+        QQuickItem *editor = item("multimapEditor");
+        press(item("pickMembersButton", editor));
+        QQuickItem *picker = nullptr;
+        [&] { QTRY_VERIFY((picker = item("memberList", editor)) && picker->isVisible()); }();
+        if (!picker)
+            return {};
+        makeAllRows(picker);
+        QStringList offered;
+        for (QQuickItem *box : picker->property("contentItem").value<QQuickItem *>()->childItems()) {
+            if (box->objectName() != QLatin1String("memberBox") || !box->isVisible() || box->height() <= 0)
+                continue;
+            const QString name = box->property("text").toString();
+            offered << name;
+            if (box->property("checked").toBool() != members.contains(name)) {
+                scrolledTo(box);
+                press(box);
+                [&] { QTRY_COMPARE(box->property("checked").toBool(), members.contains(name)); }();
+            }
+        }
+        keepScreenshot(screenshot);
+        press(item("membersSaveButton", editor));
+        return offered;
+    }
+
+    /// The ids of the maps named @p names, in the library's order, joined by ",".
+    QString idsInListOrder(const QStringList &names) const
+    {
+        QStringList ids;
+        for (MapFileObject *map : m_maps->toList()) {
+            if (names.contains(map->name()))
+                ids << QString::number(map->dbRowId());
+        }
+        return ids.join(QLatin1Char(','));
+    }
+
+    /// The names of the library's Mapsforge maps, in its order.
+    QStringList mapsforgeNames() const
+    {
+        QStringList names;
+        for (MapFileObject *map : m_maps->toList()) {
+            if (map->mapType() == MapFileObject::MapType_Mapsforge)
+                names << map->name();
+        }
+        return names;
+    }
+
+    void addAMultiMap()
+    {
+        showMapsPage();
+        clickEntry(QStringLiteral("Add mapsforge multi-map"));
+        QQuickItem *editor = nullptr;
+        QTRY_VERIFY((editor = item("multimapEditor")) && editor->isVisible());
+        QVERIFY(!item("multimapSaveButton", editor)->isEnabled());
+        // Every Mapsforge map of the library, and only those, to pick from.
+        QCOMPARE(pickMembers({QStringLiteral("west"), QStringLiteral("east")}, QStringLiteral("window-multimap-picker")), mapsforgeNames());
+        QTRY_VERIFY(item("pickMembersButton", editor)->isVisible());
+        QCOMPARE(item("memberCount", editor)->property("text").toString(),
+                 QCoreApplication::translate("MapsManagerPage", "%n map(s)", nullptr, 2));
+        typeInto(item("mapNameField", editor), QStringLiteral("City halves"));
+        press(item("multimapSaveButton", editor));
+        backAtTheList();
+        MapFileObject *multimap = m_maps->at(0);
+        m_mapIds["multimap"] = multimap->dbRowId();
+        QCOMPARE(storedMap(multimap, QStringLiteral("map_type, map_name, map_filename")),
+                 QStringLiteral("4|City halves|") + idsInListOrder({QStringLiteral("west"), QStringLiteral("east")}));
+        QTRY_SELECTED_ROW(item("mapList"), 0);
+    }
+
+    void editTheMultiMapsMaps()
+    {
+        QQuickItem *editor = openEditor("multimap", "multimapEditor");
+        QVERIFY(editor);
+        // The picker shows the stored maps checked; east goes, the town comes.
+        QCOMPARE(pickMembers({QStringLiteral("west"), QStringLiteral("town")},
+                             QStringLiteral("window-multimap-picker-edit")),
+                 mapsforgeNames());
+        press(item("multimapSaveButton", editor));
+        backAtTheList();
+        QCOMPARE(storedMap(mapWithId(m_mapIds["multimap"]), QStringLiteral("map_filename")),
+                 idsInListOrder({QStringLiteral("west"), QStringLiteral("town")}));
+    }
+
+    void showAMapWhoseStoredViewLiesOffIt()
+    {
+        const qint64 town = m_mapIds["town"];
+        MapFileObject *record = mapWithId(town);
+        QVERIFY(record);
+        // A view stored four degrees south of the map, where it has nothing to draw, as a view
+        // pulled towards the equator was stored.
+        const QGeoRectangle area = record->boundingBox();
+        record->set_lastLatitude(area.bottomLeft().latitude() - 4);
+        QVERIFY(m_handler->getDatabaseManager()->addMap(record));
+        showInLayer(town, "loadAsMapButton");
+        QTRY_COMPARE(m_handler->mapNormal(), record);
+        QCOMPARE(storedSetting("lastMapId"), QString::number(town));
+        // The map's area instead.
+        QTRY_VERIFY2(area.contains(viewCentre()), qPrintable(viewCentre().toString()));
+        QVERIFY(viewZoom() >= 12);
+        keepScreenshot(QStringLiteral("window-maps-page-town"));
+    }
+
+    void showAMapAsTheOverlay()
+    {
+        const qint64 online = m_mapIds["online"];
+        showInLayer(online, "loadAsOverlayButton");
+        QTRY_COMPARE(m_handler->mapOverlay(), mapWithId(online));
+        QCOMPARE(storedSetting("lastOverlayMapId"), QString::number(online));
+        QTRY_VERIFY(item("mapOverlay")->isVisible());
+        // The town's view was stored before: the place the window showed, on the map.
+        QVERIFY2(storedView(m_mapIds["town"]).distanceTo(viewCentre()) < 50,
+                 qPrintable(storedView(m_mapIds["town"]).toString()));
+        QVERIFY(mapWithId(m_mapIds["town"])->boundingBox().contains(storedView(m_mapIds["town"])));
+        showMapsPage();
+        QCOMPARE(item("layerMarks", mapRowOf(m_mapIds["town"]))->property("text").toString(), QStringLiteral("1"));
+        QCOMPARE(item("layerMarks", mapRowOf(online))->property("text").toString(), QStringLiteral("2"));
+    }
+
+    void showAMapWhereItWasLeftFromFarOut()
+    {
+        const qint64 town = m_mapIds["town"];
+        const QGeoCoordinate left = storedView(town);
+        const int leftZoom = qRound(storedMap(mapWithId(town), QStringLiteral("map_last_zoom")).toDouble());
+        // Another map in layer 0, the view zoomed out as far as it goes.
+        showInLayer(m_mapIds["clone"], "loadAsMapButton");
+        QTRY_COMPARE(m_handler->mapNormal(), mapWithId(m_mapIds["clone"]));
+        QQuickItem *map = item("mapNormal");
+        map->setProperty("zoomLevel", map->property("minimumZoomLevel"));
+        QVERIFY(map->height() > 400);
+
+        showInLayer(town, "loadAsMapButton");
+        QTRY_COMPARE(m_handler->mapNormal(), mapWithId(town));
+        QTRY_COMPARE(qRound(viewZoom()), leftZoom);
+        QTRY_VERIFY2(viewCentre().distanceTo(left) < 50, qPrintable(viewCentre().toString()));
+        // What the next load stores is what the window showed.
+        showInLayer(m_mapIds["online"], "loadAsOverlayButton");
+        QVERIFY2(storedView(town).distanceTo(left) < 50, qPrintable(storedView(town).toString()));
+        QCOMPARE(storedSetting("lastMapId"), QString::number(town));
+        keepScreenshot(QStringLiteral("window-maps-page-town-again"));
+    }
+
+    void clearOneMapsCache()
+    {
+        showMapsPage();
+        const QStringList files = cacheFiles(m_mapIds["clone"]);
+        for (const QString &file : files)
+            QVERIFY(writeFile(file, "tiles"));
+        chooseMapAction(mapRowOf(m_mapIds["clone"]), QStringLiteral("Clear cache"));
+        QTRY_VERIFY(!QFileInfo::exists(files.at(0)) && !QFileInfo::exists(files.at(1)) && !QFileInfo::exists(files.at(2)));
+        QTRY_VERIFY(!m_handler->showProgressIndicator());
+        QVERIFY(mapWithId(m_mapIds["clone"]));
+        keysMoveTheSelection();
+    }
+
+    void clearTheCachesOfAllUnloadedMaps()
+    {
+        showMapsPage();
+        QStringList cleared;
+        QStringList kept;
+        for (const char *name : {"clone", "multimap", "hamlet"})
+            cleared += cacheFiles(m_mapIds[name]);
+        // The maps of both layers keep theirs.
+        for (const char *name : {"town", "online"})
+            kept += cacheFiles(m_mapIds[name]);
+        for (const QString &file : cleared + kept)
+            QVERIFY(writeFile(file, "tiles"));
+        press(item("clearAllCachesButton"));
+        QTRY_VERIFY(!m_handler->showProgressIndicator());
+        QTRY_VERIFY(std::none_of(cleared.begin(), cleared.end(), [](const QString &file) { return QFileInfo::exists(file); }));
+        QVERIFY(std::all_of(kept.begin(), kept.end(), [](const QString &file) { return QFileInfo::exists(file); }));
+        // No map file goes with the caches.
+        QVERIFY(QDir(m_settings->offlineMapsPath()).exists(QStringLiteral("hamlet.map")));
+        keysMoveTheSelection();
+    }
+
+    /// Deletes the map with row id @p id with its row menu, answering the question with "Delete".
+    void deleteMap(qint64 id)
+    {
+        const int before = m_maps->count();
+        const QString name = mapWithId(id)->name();
+        chooseMapAction(mapRowOf(id), QStringLiteral("Delete"));
+        QQuickItem *dialog = item("messageDialog");
+        QTRY_VERIFY(dialog->isVisible());
+        QVERIFY2(dialog->property("text").toString().contains(name), qPrintable(dialog->property("text").toString()));
+        press(item("messageAcceptButton", dialog));
+        QTRY_COMPARE(m_maps->count(), before - 1);
+        QTRY_VERIFY(!m_handler->showProgressIndicator());
+        QVERIFY(!mapWithId(id));
+        QCOMPARE(DatabaseTestSupport::sqlite3Rows(
+                     QDir(m_settings->mainDatabasePath()).filePath(QStringLiteral("maindb.sqlite")),
+                     QStringLiteral("SELECT count(*) FROM MAPS WHERE map_id = %1;").arg(id)),
+                 QStringList{QStringLiteral("0")});
+        // Gone from the screen too.
+        QTRY_VERIFY(!itemWith("mapName", "text", name));
+    }
+
+    void deleteMaps()
+    {
+        showMapsPage();
+        // An online map: its row and its caches.
+        const QStringList cloneCaches = cacheFiles(m_mapIds["clone"]);
+        for (const QString &file : cloneCaches)
+            QVERIFY(writeFile(file, "tiles"));
+        deleteMap(m_mapIds["clone"]);
+        QVERIFY(std::none_of(cloneCaches.begin(), cloneCaches.end(), [](const QString &file) { return QFileInfo::exists(file); }));
+        // A map in the offline maps folder goes with its file; one used where it lies leaves its file there.
+        deleteMap(m_mapIds["hamlet"]);
+        QVERIFY(!QDir(m_settings->offlineMapsPath()).exists(QStringLiteral("hamlet.map")));
+        deleteMap(m_mapIds["east"]);
+        QVERIFY(QFileInfo::exists(m_work.filePath(QStringLiteral("east.map"))));
+        // Shown maps offer no deletion.
+        QStringList offered;
+        QQuickItem *row = mapRowOf(m_mapIds["town"]);
+        press(item("mapActionsButton", row));
+        QObject *menu = row->findChild<QObject *>(QStringLiteral("mapActionsMenu"));
+        QTRY_VERIFY(menu->property("visible").toBool());
+        QVERIFY(!popupMenuEntry(menu, QStringLiteral("Delete"))->isVisible());
+        QMetaObject::invokeMethod(menu, "close");
+        QTRY_VERIFY(!menu->property("visible").toBool());
+        keysMoveTheSelection();
+    }
+
+    /// The product row of the open catalogue page named @p name; null when none.
+    QQuickItem *productRow(const QString &name) const
+    {
+        QQuickItem *label = itemWith("productName", "text", name);
+        QQuickItem *row = label;
+        while (row && row->objectName() != QLatin1String("productRow"))
+            row = row->parentItem();
+        return row;
+    }
+
+    /// The product named @p name of the open catalogue page's catalogue; null when none.
+    ProductInfoDownloadItem *product(const QString &name) const
+    {
+        auto *catalogue = item("mapCataloguePage")->property("catalogue").value<ProductInfoDownloader *>();
+        for (ProductInfoDownloadItem *candidate : catalogue->remoteProductsList()->toList()) {
+            if (candidate->name() == name)
+                return candidate;
+        }
+        return nullptr;
+    }
+
+    /// Opens the menu of the product named @p name; its entries' texts, and then clicks the entry @p choice.
+    QStringList chooseProductAction(const QString &name, const QString &choice)
+    {
+        QStringList texts;
+        [&] {
+            press(productRow(name));
+            QObject *menu = item("mapCataloguePage")->findChild<QObject *>(QStringLiteral("rowMenu"));
+            QVERIFY(menu);
+            QTRY_VERIFY(menu->property("opened").toBool());
+            texts = popupMenuTexts(menu);
+            press(popupMenuEntry(menu, choice));
+            QTRY_VERIFY(!menu->property("visible").toBool());
+        }();
+        return texts;
+    }
+
+    /// The state stored in the download queue for the address @p url.
+    QString storedDownloadState(const QString &url) const
+    {
+        return DatabaseTestSupport::sqlite3Rows(
+                   QDir(m_settings->mainDatabasePath()).filePath(QStringLiteral("maindb.sqlite")),
+                   QStringLiteral("SELECT dl_state FROM DOWNLOAD_QUEUE WHERE dl_url = '%1';").arg(url))
+            .value(0);
+    }
+
+    void downloadMapsFromTheCatalogue()
+    {
+        // Our server's catalogue: a small map that comes at once, and a large one that comes slowly.
+        const QString alpsPath = m_work.filePath(QStringLiteral("served/alps.map"));
+        QVERIFY(QDir().mkpath(QFileInfo(alpsPath).path()));
+        QVERIFY(TileFileFixtures::writeCity(alpsPath));
+        LoopbackHttpServer::FileRoute alps;
+        alps.content = readFile(alpsPath);
+        LoopbackHttpServer::FileRoute japan;
+        japan.content = QByteArray(400000, 'j');
+        japan.shape.chunkSize = 2000;
+        japan.shape.chunkDelayMs = 50;
+        m_server.route(QStringLiteral("/maps/mapsforge/alps.map"), LoopbackHttpServer::fileHandler(alps));
+        m_server.route(QStringLiteral("/maps/mapsforge/japan.map"), LoopbackHttpServer::fileHandler(japan));
+        const QJsonArray products{
+            QJsonObject{{"cat", "europe"}, {"pid", "Alps"}, {"k", "Alps"}, {"fn", "alps.map"}, {"d", "2024-05-01"}},
+            QJsonObject{{"cat", "asia"}, {"pid", "Japan"}, {"fn", "japan.map"}, {"d", "2024-05-01"}},
+        };
+        m_server.route(QStringLiteral("/iap/getProducts"),
+                       LoopbackHttpServer::Response::withBody("application/json",
+                                                              QJsonDocument(products).toJson(QJsonDocument::Compact)));
+        const QString alpsUrl = m_server.url().toString() + QStringLiteral("/maps/mapsforge/alps.map");
+        const QString japanUrl = m_server.url().toString() + QStringLiteral("/maps/mapsforge/japan.map");
+
+        showMapsPage();
+        clickEntry(QStringLiteral("Mapsforge basic"));
+        QQuickItem *page = nullptr;
+        QTRY_VERIFY((page = item("mapCataloguePage")) && productRow(QStringLiteral("Japan")));
+        QTRY_VERIFY(!item("progress", page)->isVisible());
+
+        // "Search" hides what does not match, without headings; "Clear" shows all under them again.
+        typeInto(item("searchField", page), QStringLiteral("jap"));
+        press(item("searchButton", page));
+        QTRY_VERIFY(!productRow(QStringLiteral("Alps"))->isVisible());
+        QVERIFY(productRow(QStringLiteral("Japan"))->isVisible());
+        QTRY_VERIFY(!itemWith("sectionHeading", "visible", true));
+        press(item("clearButton", page));
+        QTRY_VERIFY(productRow(QStringLiteral("Alps"))->isVisible());
+        QCOMPARE(item("searchField", page)->property("text").toString(), QString());
+        QTRY_VERIFY(itemWith("sectionHeading", "text", QStringLiteral("Europe")));
+
+        // "Details" of a product that has them.
+        QCOMPARE(chooseProductAction(QStringLiteral("Alps"), QStringLiteral("Details")),
+                 (QStringList{QStringLiteral("Download"), QStringLiteral("Details"), QStringLiteral("Cancel all"),
+                              QStringLiteral("Pause all")}));
+        QObject *details = page->findChild<QObject *>(QStringLiteral("detailsDialog"));
+        QVERIFY(details);
+        QTRY_VERIFY(details->property("opened").toBool());
+        QCOMPARE(details->property("text").toString(), QStringLiteral("Vector map of: Alps."));
+        QList<QQuickItem *> pending = {details->property("footer").value<QQuickItem *>()};
+        QQuickItem *ok = nullptr;
+        while (!pending.isEmpty() && !ok) {
+            QQuickItem *candidate = pending.takeFirst();
+            if (candidate->inherits("QQuickAbstractButton") && candidate->isVisible())
+                ok = candidate;
+            pending += candidate->childItems();
+        }
+        press(ok);
+        QTRY_VERIFY(!details->property("visible").toBool());
+
+        // "Download": the file comes into the offline maps folder and the library.
+        const int before = m_maps->count();
+        chooseProductAction(QStringLiteral("Alps"), QStringLiteral("Download"));
+        QTRY_COMPARE(m_maps->count(), before + 1);
+        QCOMPARE(m_maps->at(0)->name(), QStringLiteral("alps"));
+        QCOMPARE(storedMap(m_maps->at(0), QStringLiteral("map_type, map_filename")), QStringLiteral("1|alps.map"));
+        QCOMPARE(readFile(QDir(m_settings->offlineMapsPath()).filePath(QStringLiteral("alps.map"))), alps.content);
+        QTRY_COMPARE(storedDownloadState(alpsUrl), QString::number(BackgroundDownloadItem::State_Downloaded));
+
+        // The slow one, entry by entry: each leaves its queue entry in its state, stored.
+        const QVector<QPair<QString, BackgroundDownloadItem::ItemState>> japanSteps{
+            {QStringLiteral("Download"), BackgroundDownloadItem::State_Downloading},
+            {QStringLiteral("Pause"), BackgroundDownloadItem::State_Paused},
+            {QStringLiteral("Download"), BackgroundDownloadItem::State_Downloading},
+            {QStringLiteral("Pause all"), BackgroundDownloadItem::State_Paused},
+            {QStringLiteral("Download"), BackgroundDownloadItem::State_Downloading},
+            {QStringLiteral("Cancel all"), BackgroundDownloadItem::State_Canceled},
+            {QStringLiteral("Download"), BackgroundDownloadItem::State_Downloading},
+            {QStringLiteral("Cancel"), BackgroundDownloadItem::State_Canceled},
+        };
+        // While it downloads, its menu offers no second download.
+        const QStringList whileRunning{QStringLiteral("Cancel"), QStringLiteral("Pause"), QStringLiteral("Cancel all"),
+                                       QStringLiteral("Pause all")};
+        for (const auto &step : japanSteps) {
+            const QStringList offered = chooseProductAction(QStringLiteral("Japan"), step.first);
+            if (!offered.contains(QStringLiteral("Download")))
+                QCOMPARE(offered, whileRunning);
+            QTRY_COMPARE(product(QStringLiteral("Japan"))->ptrDownloadItem()->itemState(), step.second);
+            QTRY_COMPARE(storedDownloadState(japanUrl), QString::number(step.second));
+        }
+        QCOMPARE(m_maps->count(), before + 1);
+        keepScreenshot(QStringLiteral("window-map-catalogue"));
+
+        clickEntry(QStringLiteral("Maps"));
+        backAtTheList();
+    }
+
+    using Step = void (TestMainWindowLibraries::*)();
+    /// What mapsPageEveryControl() presses, in a user's order: the control, and the step that presses it.
+    static const QVector<QPair<const char *, Step>> &mapsPageSteps()
+    {
+        static const QVector<QPair<const char *, Step>> steps{
+            {"Import offline map", &TestMainWindowLibraries::importMapsFromTheDialog},
+            {"Add online map", &TestMainWindowLibraries::addAnOnlineMap},
+            {"Edit", &TestMainWindowLibraries::editTheOnlineMap},
+            {"Clone", &TestMainWindowLibraries::cloneTheOnlineMap},
+            {"Add mapsforge multi-map, Select mapsforge maps", &TestMainWindowLibraries::addAMultiMap},
+            {"Edit a multi-map, Select mapsforge maps", &TestMainWindowLibraries::editTheMultiMapsMaps},
+            {"Map, for a map whose stored view lies off it", &TestMainWindowLibraries::showAMapWhoseStoredViewLiesOffIt},
+            {"Overlay", &TestMainWindowLibraries::showAMapAsTheOverlay},
+            {"Map, from far out", &TestMainWindowLibraries::showAMapWhereItWasLeftFromFarOut},
+            {"Clear cache", &TestMainWindowLibraries::clearOneMapsCache},
+            {"Clear cache of all unloaded maps", &TestMainWindowLibraries::clearTheCachesOfAllUnloadedMaps},
+            {"Delete", &TestMainWindowLibraries::deleteMaps},
+            {"Mapsforge basic: Search, Clear, Details, Download, Pause, Cancel, Pause all, Cancel all",
+             &TestMainWindowLibraries::downloadMapsFromTheCatalogue},
+        };
+        return steps;
     }
 
 private Q_SLOTS:
@@ -425,6 +1043,22 @@ private Q_SLOTS:
         m_handler->requestToCancelCurrentOperation();
         // The late answer arrives after its catalogue has gone, and must find nothing to touch.
         QTest::qWait(2500);
+    }
+
+    // Every control of the maps page and of its map catalogue, one row each,
+    // the rows in a user's order on one library: each row's effect is checked
+    // in the database, the settings file or the folders, and in the window.
+    void mapsPageEveryControl_data()
+    {
+        QTest::addColumn<int>("step");
+        for (int step = 0; step < mapsPageSteps().size(); ++step)
+            QTest::newRow(mapsPageSteps().at(step).first) << step;
+    }
+
+    void mapsPageEveryControl()
+    {
+        QFETCH(int, step);
+        (this->*mapsPageSteps().at(step).second)();
     }
 
     void stylesPageImportsEditsClonesAndDeletes()

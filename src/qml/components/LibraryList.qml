@@ -51,17 +51,25 @@ ListView {
         event.accepted = true
     }
 
+    // Takes the keys when nothing else holds them.
+    function takeKeys() {
+        var window = list.Window.window
+        if (window && list.visible && list.enabled
+                && (window.activeFocusItem === null || window.activeFocusItem === window.contentItem))
+            list.forceActiveFocus()
+    }
+
     // The keys reach the list as soon as it shows.
     Component.onCompleted: Qt.callLater(list.forceActiveFocus)
 
-    // A row's menu, closing, hands the focus to the window's root: the list
-    // takes it back, so that the keys keep reaching it.
+    // A row's menu, closing, hands the focus to the window's root, and so
+    // does a long operation of the library, which disables the list while it
+    // runs: the list takes the focus back, so that the keys keep reaching it.
+    onEnabledChanged: Qt.callLater(list.takeKeys)
     Connections {
         target: list.Window.window
         function onActiveFocusItemChanged() {
-            var window = list.Window.window
-            if (list.visible && window.activeFocusItem === window.contentItem)
-                list.forceActiveFocus()
+            list.takeKeys()
         }
     }
 }

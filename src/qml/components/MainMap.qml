@@ -53,6 +53,25 @@ Item {
         GlobalMapHandler.saveLastMapPositionForLoadedMap(map.center, map.zoomLevel)
     }
 
+    // Shows @p loadedMap: over @p boundingBox when it is valid, else at
+    // @p coordinate and @p zoom (kept when negative). A coordinate off the
+    // map's own area, a view stored where the map has nothing to draw, gives
+    // way to that area. The zoom comes before the centre: at a low zoom the
+    // map keeps its centre where the world still fills the view, and a
+    // centre set before the zoom would stay pulled towards the equator.
+    function showMap(loadedMap, coordinate, zoom, boundingBox) {
+        var area = loadedMap ? loadedMap.boundingBox : QtPositioning.rectangle()
+        if (!boundingBox.isValid && coordinate.isValid && area.isValid && !area.contains(coordinate))
+            boundingBox = area
+        if (boundingBox.isValid) {
+            map.visibleRegion = boundingBox
+        } else if (coordinate.isValid) {
+            if (zoom >= 0)
+                map.zoomLevel = zoom
+            map.center = coordinate
+        }
+    }
+
     // The view goes to @p coordinate; it no longer follows the position.
     function centerOn(coordinate) {
         LocationManager.stopTracking()
@@ -393,9 +412,7 @@ Item {
             if (mapRoot.initialViewTaken || !coordinate.isValid)
                 return
             mapRoot.initialViewTaken = true
-            map.center = coordinate
-            if (zoom >= 0)
-                map.zoomLevel = zoom
+            mapRoot.showMap(loadedMap, coordinate, zoom, boundingBox)
         }
     }
 
