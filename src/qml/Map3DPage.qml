@@ -39,12 +39,18 @@ PageBase {
 
         onHeightDataLoaded: {
             GlobalMapHandler.showProgressIndicator = false
-            // A wide region lacks thousands of files: the first few stand for them.
+            // The keys go to the view as soon as it shows: the page was
+            // disabled while the heights were calculated, which took them away.
+            forceActiveFocus()
+            // A wide region lacks many files: the first few stand for them.
             var shown = 8
             var files = missingHeightFiles.slice(0, shown).join(", ")
             if (missingHeightFiles.length > shown)
                 files = qsTr("%1 and %2 more").arg(files).arg(missingHeightFiles.length - shown)
-            if (!heightDataFound)
+            // Without a missing file to name, the message says why there is no view (an area too wide).
+            if (!heightDataFound && missingHeightFiles.length === 0)
+                page.heightMessage = message
+            else if (!heightDataFound)
                 page.heightMessage = qsTr("No height data for this region. The 3D view needs the height files %1: download them on the elevation data page.").arg(files)
             else if (message !== "")
                 page.heightMessage = message + (files !== "" ? " (" + files + ")" : "")
@@ -78,7 +84,11 @@ PageBase {
             MouseArea {
                 objectName: "map3dMouseArea"
                 anchors.fill: parent
-                onPressed: map3d.mouseDown(mouse.x, mouse.y)
+                onPressed: {
+                    // The keys come back to the view with a click into it.
+                    map3d.forceActiveFocus()
+                    map3d.mouseDown(mouse.x, mouse.y)
+                }
                 onReleased: map3d.mouseReleased(mouse.x, mouse.y)
                 onCanceled: map3d.mouseReleased(-1, -1)
                 onExited: map3d.mouseReleased(-1, -1)

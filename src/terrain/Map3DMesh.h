@@ -57,6 +57,14 @@ class Map3DMeshBuilder
 
 public:
     /**
+     * The most height files the mesh of one area may need. Over a wider area
+     * nobody has the files (they come at 2.9 MB each), the mesh's few hundred
+     * samples per edge could not show their hills, and reading them would
+     * hold hundreds of megabytes: the view asks the user to zoom in instead.
+     */
+    static constexpr int maximumHeightFiles = 100;
+
+    /**
      * The box reaching @p distanceKm north, south, east and west of
      * @p centre, clamped to the valid latitudes and longitudes.
      */
@@ -65,6 +73,10 @@ public:
     /// The box the mesh covers for the visible region @p area.
     static QGeoRectangle meshBox(const QGeoRectangle &area);
 
-    /// The mesh of @p request; the height of a point whose file is missing is 0.
+    /**
+     * The mesh of @p request; the height of a point whose file is missing is
+     * 0, and the missing files are logged in one line. An area that needs
+     * more than maximumHeightFiles gives no mesh and the message to zoom in.
+     */
     static Map3DMeshResult build(const Map3DMeshRequest &request);
 };

@@ -4,6 +4,7 @@
 #include "HillshadeSRTMProvider.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QHash>
 #include <QtMath>
 
@@ -70,9 +71,13 @@ Map3DMeshResult Map3DMeshBuilder::build(const Map3DMeshRequest &request)
     const int size = request.gridSize;
     bool dataMissing = false;
 
-    // Which files are there; nothing is downloaded for the 3D view.
     const QList<QGeoCoordinate> points = HeightFileReader::pointsPerFile(
         box.bottomRight().latitude(), box.topLeft().latitude(), box.topLeft().longitude(), box.bottomRight().longitude());
+    if (points.size() > maximumHeightFiles) {
+        result.message = tr("Zoom in to see this area in 3D.");
+        return result;
+    }
+    // Which files are there; nothing is downloaded for the 3D view.
     {
         HillshadeSRTMProvider reader(request.heightFileFolder);
         reader.set_automaticDownloadData(false);
@@ -86,13 +91,18 @@ Map3DMeshResult Map3DMeshBuilder::build(const Map3DMeshRequest &request)
         const QString name = SRTMAltitudeProvider::getFilename(point);
         if (files.contains(name))
             continue;
-        files.insert(name, HeightFileReader::read(request.heightFileFolder, name));
+        // A missing file is told once below with the others; reading it would warn for each.
+        const bool present = QFile::exists(HeightFileReader::path(request.heightFileFolder, name));
+        files.insert(name, present ? HeightFileReader::read(request.heightFileFolder, name) : QByteArray());
         if (files.value(name).isEmpty())
             result.missingFiles.append(name);
         else
             result.heightDataFound = true;
     }
-    dataMissing = dataMissing || !result.missingFiles.isEmpty();
+    if (!result.missingFiles.isEmpty()) {
+        qWarning().noquote() << "Height files missing for the 3D view:" << result.missingFiles.join(QStringLiteral(", "));
+        dataMissing = true;
+    }
 
     // The vertices, with the raw heights in y for now.
     const int row = n + 1;

@@ -110,8 +110,8 @@ QString SRTMAltitudeProvider::getFilename(const QGeoCoordinate &coordinate)
 
 QString SRTMAltitudeProvider::getFilename(double latitude, double longitude)
 {
-    const int n = SRTMTile::cornerDegree(latitude);
-    const int m = SRTMTile::cornerDegree(longitude);
+    const int n = SRTMTile::southEdge(latitude);
+    const int m = SRTMTile::westEdge(longitude);
     return QString::asprintf("%c%02d%c%03d", n >= 0 ? 'N' : 'S', qAbs(n), m >= 0 ? 'E' : 'W', qAbs(m));
 }
 
@@ -137,7 +137,7 @@ QList<QGeoCoordinate> SRTMAltitudeProvider::pointsForRegion(const QGeoRectangle 
 
 QString SRTMAltitudeProvider::heightFilePath(const QString &name) const
 {
-    return m_folder + QDir::separator() + name + QStringLiteral(".hgt");
+    return HeightFileReader::path(m_folder, name);
 }
 
 QString SRTMAltitudeProvider::archivePath(const QString &name) const

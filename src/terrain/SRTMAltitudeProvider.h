@@ -98,7 +98,11 @@ public:
     /// Creates the downloader, on the object's thread, when there is none and automatic download is on.
     void initializeDownloader();
 
-    /// The tile name of a coordinate, like N47E011 or S01W001.
+    /**
+     * The tile name of a coordinate, like N47E011 or S01W001. The poles and
+     * ±180° name the tiles beside them (N89, S90, E179, W180): no coordinate
+     * names a file that cannot exist.
+     */
     static QString getFilename(const QGeoCoordinate &coordinate);
     static QString getFilename(double latitude, double longitude);
     /**

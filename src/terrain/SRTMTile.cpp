@@ -9,13 +9,35 @@ int SRTMTile::cornerDegree(double degrees)
     return degrees < 0 ? whole - 1 : whole;
 }
 
+namespace {
+
+/// The edge of the tile holding @p degrees among the tiles from @p first to @p last; no number gives @p last.
+int edgeWithin(double degrees, int first, int last)
+{
+    // Clamped before the conversion to int, which is undefined for values beyond its range.
+    const double inRange = std::fmax(first, std::fmin(last + 1, degrees));
+    return std::clamp(SRTMTile::cornerDegree(inRange), first, last);
+}
+
+} // namespace
+
+int SRTMTile::southEdge(double latitude)
+{
+    return edgeWithin(latitude, -90, 89);
+}
+
+int SRTMTile::westEdge(double longitude)
+{
+    return edgeWithin(longitude, -180, 179);
+}
+
 SRTMTile::Cell SRTMTile::cellOf(double latitude, double longitude)
 {
     Cell cell;
     // A point on a negative whole degree lies on the northern or eastern edge
     // of the tile below it: its fraction is 1.
-    const double fy = latitude - cornerDegree(latitude);
-    const double fx = longitude - cornerDegree(longitude);
+    const double fy = latitude - southEdge(latitude);
+    const double fx = longitude - westEdge(longitude);
     cell.latSec = float(fy * 60 * 60);
     cell.lonSec = float(fx * 60 * 60);
     cell.u = int(cell.latSec / 3.0f);

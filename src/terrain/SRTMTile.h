@@ -25,6 +25,15 @@ constexpr float LowestValidHeight = -1000.0f;
 /// The whole degree of a tile's south-west corner that holds @p degrees: truncated, minus 1 below 0.
 int cornerDegree(double degrees);
 
+/**
+ * The southern edge of the tile that holds @p latitude: cornerDegree(),
+ * kept to the tiles there are (-90 to 89), so that a pole names the last
+ * tile before it and no latitude names a file that cannot exist.
+ */
+int southEdge(double latitude);
+/// The western edge of the tile that holds @p longitude, kept to -180 to 179 like southEdge().
+int westEdge(double longitude);
+
 /// Where a coordinate lies within its tile: the cell of four samples and the position inside it.
 struct Cell
 {
@@ -39,7 +48,7 @@ struct Cell
     float tx = 0;
 };
 
-/// The cell of (@p latitude, @p longitude) in the tile that tileName of it gives.
+/// The cell of (@p latitude, @p longitude) in the tile whose edges southEdge() and westEdge() give.
 Cell cellOf(double latitude, double longitude);
 
 /**

@@ -3,10 +3,12 @@
 // dialog by suffix, cancelled (also by Escape) or refused; a position on the clipboard; the
 // record button without a source and with a current track; the database
 // tools hidden while a track records; the picture of the map for the 3D view,
-// and its error without a map area.
+// the view asking to zoom in over the world, its keys, and its error without
+// a map area.
 
 #include "AppTestSupport.h"
 #include "FileDialogAnswer.h"
+#include "HeightFiles.h"
 #include "MainAppObject.h"
 #include "MainWindowTestSupport.h"
 #include "MapViewTestSupport.h"
@@ -101,6 +103,14 @@ class TestMainWindowSharing : public QObject
     GlobalMapHandler *handler() const { return handlerOf(m_window); }
     QQuickItem *item(const char *name) const { return itemNamed(m_window, name); }
     QQuickItem *mapRoot() const { return m_window->findChild<QQuickItem *>(QStringLiteral("mapRoot")); }
+
+    /// The back button of the page over the map, once the page has come in:
+    /// the page stack ignores it while it moves.
+    void pressBack()
+    {
+        QTRY_VERIFY(!item("pageStack")->property("busy").toBool());
+        click(item("pageBackButton"));
+    }
 
     /// The toolbar's picture button, answered with @p file (cancelled when empty).
     void screenshotVia(const QString &file)
@@ -253,24 +263,20 @@ private Q_SLOTS:
         QVERIFY(map3d);
         QCOMPARE(map3d->property("mapImage").value<QImage>(), picture);
         QTRY_VERIFY_WITH_TIMEOUT(!handler()->showProgressIndicator(), 30000);
-        // Without any height file the page says so, naming the files, instead of showing flat ground.
+        // The world as a whole would need thousands of height files: the page
+        // asks to zoom in instead of showing flat ground or naming them.
         QQuickItem *message = item("map3dMessage");
         QVERIFY(message);
         QTRY_VERIFY(message->isVisible());
         QVERIFY(!map3d->isVisible());
-        const QString text = message->property("text").toString();
-        QVERIFY2(text.startsWith(QStringLiteral("No height data for this region.")), qPrintable(text));
-        // The whole world lacks its files: the first ones stand for all.
-        const QStringList missing = map3d->property("missingHeightFiles").toStringList();
-        QVERIFY(missing.size() > 8);
-        QVERIFY2(text.contains(missing.first() + QStringLiteral(", ")), qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral(" and %1 more").arg(missing.size() - 8)), qPrintable(text));
+        QCOMPARE(message->property("text").toString(), QStringLiteral("Zoom in to see this area in 3D."));
+        QCOMPARE(map3d->property("missingHeightFiles").toStringList(), QStringList());
         QCOMPARE(map3d->property("gridResolution").toInt(), GlobalSettings::getInstance()->map3dGridResolution());
         QCOMPARE(map3d->property("heightScaleFactor").toDouble(),
                  GlobalSettings::getInstance()->map3dAltitudeScaleFactor());
         QDir().mkpath(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR));
         m_window->grabWindow().save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/window-3d-view.png"));
-        click(item("pageBackButton"));
+        pressBack();
         QTRY_VERIFY(!item("map3d"));
     }
 
@@ -288,6 +294,73 @@ private Q_SLOTS:
         QVERIFY(!handler()->showProgressIndicator());
         QCOMPARE(pictures.count(), 0);
         QMetaObject::invokeMethod(dialog, "accept");
+    }
+
+    void the3DViewTakesTheKeys()
+    {
+        // A mountain in the middle of a view small enough for one height file.
+        const QString folder = GlobalSettings::getInstance()->elevationDataCachePath();
+        QVERIFY(QDir().mkpath(folder));
+        const QString heightFile = folder + QStringLiteral("/N47E011.hgt");
+        QVERIFY(HeightFiles::writeFile(heightFile, HeightFiles::grid(HeightFiles::cone(600, 600, 300, 1500, 200))));
+        QQuickItem *view = item("mapNormal");
+        view->setProperty("zoomLevel", 12);
+        view->setProperty("center", QVariant::fromValue(QGeoCoordinate(47.5, 11.5)));
+        QCOMPARE(view->property("zoomLevel").toDouble(), 12.0);
+
+        click(item("toolbar3DView"));
+        QTRY_VERIFY(item("map3d"));
+        QQuickItem *map3d = item("map3d");
+        QTRY_VERIFY_WITH_TIMEOUT(!handler()->showProgressIndicator(), 30000);
+        QTRY_VERIFY(map3d->isVisible());
+        QCOMPARE(map3d->property("missingHeightFiles").toStringList(), QStringList());
+        QVERIFY(!item("map3dMessage")->isVisible());
+        // The opened page takes the keys, without a click into it first.
+        QTRY_VERIFY(map3d->hasActiveFocus());
+
+        // Each key turns or moves the camera: the picture changes.
+        QDir().mkpath(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR));
+        const auto shown = [&](const char *name) {
+            QTest::qWait(200);
+            const QImage image = m_window->grabWindow();
+            image.save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/window-3d-keys-%1.png").arg(QLatin1String(name)));
+            return image;
+        };
+        const auto press = [&](int key, int times) {
+            for (int i = 0; i < times; ++i)
+                QTest::keyClick(m_window, Qt::Key(key));
+        };
+        // The page has come to rest: the same picture twice.
+        QTRY_VERIFY(!item("pageStack")->property("busy").toBool());
+        QImage before = shown("opened");
+        QCOMPARE(MapViewTestSupport::differingShare(before, shown("unchanged")), 0.0);
+        const struct
+        {
+            int key;
+            int times;
+            const char *name;
+        } keys[] = {{Qt::Key_Right, 20, "right"}, {Qt::Key_Minus, 6, "minus"}, {Qt::Key_Plus, 6, "plus"},
+                    {Qt::Key_Left, 20, "left"},   {Qt::Key_Down, 10, "down"},  {Qt::Key_Up, 10, "up"}};
+        for (const auto &key : keys) {
+            press(key.key, key.times);
+            const QImage after = shown(key.name);
+            QVERIFY2(MapViewTestSupport::differingShare(before, after) > 0.01, key.name);
+            before = after;
+        }
+        // Taken away, the keys come back with a click into the view.
+        item("pageBackButton")->forceActiveFocus();
+        QVERIFY(!map3d->hasActiveFocus());
+        click(map3d);
+        QVERIFY(map3d->hasActiveFocus());
+        before = shown("clicked");
+        press(Qt::Key_Right, 20);
+        QVERIFY(MapViewTestSupport::differingShare(before, shown("right-after-click")) > 0.01);
+
+        pressBack();
+        QTRY_VERIFY(!item("map3d"));
+        QVERIFY(QFile::remove(heightFile));
+        view->setProperty("zoomLevel", mapZoom);
+        view->setProperty("center", QVariant::fromValue(QGeoCoordinate(20, 10)));
     }
 
     void positionGoesToTheClipboard()

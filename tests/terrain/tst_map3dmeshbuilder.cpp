@@ -1,20 +1,33 @@
 // The 3D view's mesh from height files written by the test: the box around
-// the visible region, clamped at the poles and at ±180°; the vertices, strip,
+// the visible region, clamped at the poles and at ±180°; world views and
+// edges of the world naming only real height files, once in the log, and
+// areas too wide for the view; the vertices, strip,
 // normals and texture window of a flat mesh; missing files; the height
 // normalisation with the scale factor.
 
+#include "HeightFileReader.h"
 #include "HeightFiles.h"
 #include "Map3DMesh.h"
+#include "SRTMAltitudeProvider.h"
 #include "WarningRecorder.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
 const QGeoCoordinate coneCentre(47.5, 11.5);
+
+/// What the 3D view makes of a visible region.
+enum class Outcome { Mesh, TooLarge, NoArea };
+
+/// The names of the height files there can be: N00 to N89, S01 to S90, E000 to E179, W001 to W180.
+const QRegularExpression realTileName(QStringLiteral(
+    "^(N[0-8][0-9]|S(0[1-9]|[1-8][0-9]|90))(E(0[0-9][0-9]|1[0-7][0-9])|W(00[1-9]|0[1-9][0-9]|1[0-7][0-9]|180))$"));
 
 /// The visible region whose corners lie @p halfDiagonalKm from @p centre.
 QGeoRectangle regionAround(const QGeoCoordinate &centre, double halfDiagonalKm)
@@ -23,6 +36,8 @@ QGeoRectangle regionAround(const QGeoCoordinate &centre, double halfDiagonalKm)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Outcome)
 
 class TestMap3DMeshBuilder : public QObject
 {
@@ -68,15 +83,18 @@ private Q_SLOTS:
     void boxesPastAPoleOrTheDateLineAreClamped_data()
     {
         QTest::addColumn<QGeoCoordinate>("centre");
-        QTest::newRow("north pole") << QGeoCoordinate(89.9, 20);
-        QTest::newRow("south pole") << QGeoCoordinate(-90, 0);
-        QTest::newRow("east of 179") << QGeoCoordinate(10, 179.9);
-        QTest::newRow("west of -179") << QGeoCoordinate(-10, -179.95);
+        // Around a pole the box takes in every longitude: hundreds of files.
+        QTest::addColumn<bool>("tooWide");
+        QTest::newRow("north pole") << QGeoCoordinate(89.9, 20) << true;
+        QTest::newRow("south pole") << QGeoCoordinate(-90, 0) << true;
+        QTest::newRow("east of 179") << QGeoCoordinate(10, 179.9) << false;
+        QTest::newRow("west of -179") << QGeoCoordinate(-10, -179.95) << false;
     }
 
     void boxesPastAPoleOrTheDateLineAreClamped()
     {
         QFETCH(QGeoCoordinate, centre);
+        QFETCH(bool, tooWide);
         const QGeoRectangle box = Map3DMeshBuilder::getBoundingBoxWithDistance(centre, 100);
         QVERIFY(box.isValid());
         QVERIFY(box.topLeft().isValid());
@@ -84,12 +102,111 @@ private Q_SLOTS:
         QVERIFY(box.topLeft().latitude() <= 90 && box.bottomRight().latitude() >= -90);
         QVERIFY(box.topLeft().longitude() >= -180 && box.bottomRight().longitude() <= 180);
 
-        // A mesh there is built all the same, from no files.
+        // A mesh there is built all the same, from no files, unless the box is too wide.
         WarningRecorder warnings;
         const Map3DMeshResult result = Map3DMeshBuilder::build(request(box, 8));
+        if (tooWide) {
+            QCOMPARE(result.message, QStringLiteral("Zoom in to see this area in 3D."));
+            QVERIFY(result.mesh.vertices.isEmpty());
+            return;
+        }
         QCOMPARE(result.mesh.vertices.size(), 81);
         for (const QVector3D &vertex : result.mesh.vertices)
             QVERIFY(std::isfinite(vertex.x()) && std::isfinite(vertex.y()) && std::isfinite(vertex.z()));
+    }
+
+    void worldViewsAndEdgesNameOnlyRealFiles_data()
+    {
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        QTest::addColumn<QGeoRectangle>("region");
+        QTest::addColumn<Outcome>("outcome");
+        QTest::addColumn<int>("fileCount");
+        QTest::addColumn<QStringList>("named");
+        QTest::newRow("whole world") << QGeoRectangle(QGeoCoordinate(85, -180), QGeoCoordinate(-85, 180))
+                                     << Outcome::TooLarge << 0 << QStringList();
+        QTest::newRow("world wider than the window")
+            << QGeoRectangle(QGeoCoordinate(85, 10), QGeoCoordinate(-85, 9.9)) << Outcome::TooLarge << 0 << QStringList();
+        // A coordinate past a pole or ±180° holds no numbers.
+        QTest::newRow("corners past the poles and ±180°")
+            << QGeoRectangle(QGeoCoordinate(100, -200), QGeoCoordinate(-100, 200)) << Outcome::NoArea << 0 << QStringList();
+        QTest::newRow("at the north pole")
+            << QGeoRectangle(QGeoCoordinate(90, 20), QGeoCoordinate(89.9, 20.2)) << Outcome::TooLarge << 0 << QStringList();
+        QTest::newRow("corners that are no numbers")
+            << QGeoRectangle(QGeoCoordinate(nan, nan), QGeoCoordinate(nan, nan)) << Outcome::NoArea << 0 << QStringList();
+        QTest::newRow("east edge at 180°") << QGeoRectangle(QGeoCoordinate(10.1, 179.9), QGeoCoordinate(10, 180))
+                                          << Outcome::Mesh << 2 << QStringList{"N09E179", "N10E179"};
+        QTest::newRow("west edge at -180°") << QGeoRectangle(QGeoCoordinate(-10, -180), QGeoCoordinate(-10.1, -179.9))
+                                           << Outcome::Mesh << 2 << QStringList{"S11W180", "S10W180"};
+        // 42.8° to 48.2° north, 6.65° to 14.35° east.
+        QTest::newRow("a mountain range") << regionAround(QGeoCoordinate(45.5, 10.5), 300) << Outcome::Mesh << 63
+                                          << QStringList{"N42E006", "N45E010", "N48E014"};
+    }
+
+    void worldViewsAndEdgesNameOnlyRealFiles()
+    {
+        QFETCH(QGeoRectangle, region);
+        QFETCH(Outcome, outcome);
+        QFETCH(int, fileCount);
+        QFETCH(QStringList, named);
+        const QGeoRectangle box = Map3DMeshBuilder::meshBox(region);
+        const QList<QGeoCoordinate> points = HeightFileReader::pointsPerFile(
+            box.bottomRight().latitude(), box.topLeft().latitude(), box.topLeft().longitude(), box.bottomRight().longitude());
+        if (outcome == Outcome::NoArea) {
+            // The 3D view refuses it as no area at all; its box names no file.
+            QVERIFY(!region.isValid());
+            QVERIFY(points.isEmpty());
+            return;
+        }
+        QVERIFY(box.isValid());
+        QVERIFY(box.topLeft().latitude() <= 90 && box.bottomRight().latitude() >= -90);
+        QVERIFY(box.topLeft().longitude() >= -180 && box.bottomRight().longitude() <= 180);
+        for (const QGeoCoordinate &point : points) {
+            const QString name = SRTMAltitudeProvider::getFilename(point);
+            QVERIFY2(realTileName.match(name).hasMatch(), qPrintable(name));
+        }
+
+        WarningRecorder warnings;
+        const Map3DMeshResult result = Map3DMeshBuilder::build(request(region, 10));
+        QVERIFY(!result.heightDataFound);
+        if (outcome == Outcome::TooLarge) {
+            // Nothing is looked for: no files named, no mesh, nothing logged; the user is asked to zoom in.
+            QVERIFY(points.size() > Map3DMeshBuilder::maximumHeightFiles);
+            QCOMPARE(result.message, QStringLiteral("Zoom in to see this area in 3D."));
+            QCOMPARE(result.missingFiles, QStringList());
+            QVERIFY(result.mesh.vertices.isEmpty());
+            QCOMPARE(warnings.warnings(), QStringList());
+            return;
+        }
+        QCOMPARE(points.size(), fileCount);
+        QCOMPARE(result.missingFiles.size(), fileCount);
+        for (const QString &name : named)
+            QVERIFY2(result.missingFiles.contains(name), qPrintable(result.missingFiles.join(' ')));
+        QCOMPARE(result.mesh.vertices.size(), 121);
+        // The missing files are told once, all in one line.
+        QCOMPARE(warnings.count(QStringLiteral("Error opening")), 0);
+        QCOMPARE(warnings.count(QStringLiteral("Height files missing for the 3D view: ")
+                                + result.missingFiles.join(QStringLiteral(", "))),
+                 1);
+        QCOMPARE(warnings.warnings().size(), 2);
+    }
+
+    void namesAtTheEdgesOfTheWorld_data()
+    {
+        QTest::addColumn<QGeoCoordinate>("point");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("north-east corner") << QGeoCoordinate(90, 180) << "N89E179";
+        QTest::newRow("south-west corner") << QGeoCoordinate(-90, -180) << "S90W180";
+        QTest::newRow("north-west corner") << QGeoCoordinate(90, -180) << "N89W180";
+        QTest::newRow("south-east corner") << QGeoCoordinate(-90, 180) << "S90E179";
+        QTest::newRow("negative whole degree") << QGeoCoordinate(-1, -1) << "S02W002";
+        QTest::newRow("origin") << QGeoCoordinate(0, 0) << "N00E000";
+    }
+
+    void namesAtTheEdgesOfTheWorld()
+    {
+        QFETCH(QGeoCoordinate, point);
+        QFETCH(QString, name);
+        QCOMPARE(SRTMAltitudeProvider::getFilename(point), name);
     }
 
     void aFlatMeshWithoutFilesNamesTheMissingFiles()

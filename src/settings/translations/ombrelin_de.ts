@@ -2487,7 +2487,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>Map3DMeshBuilder</name>
     <message>
-        <location filename="../../terrain/Map3DMeshBuilder.cpp" line="+171"/>
+        <location filename="../../terrain/Map3DMeshBuilder.cpp" line="+77"/>
+        <source>Zoom in to see this area in 3D.</source>
+        <translation>Zoomen Sie hinein, um diesen Bereich in 3D zu sehen.</translation>
+    </message>
+    <message>
+        <location line="+104"/>
         <source>One ore multiple height data files are missing. Default values are used for these areas.</source>
         <translation>Eine oder mehrere Höhendatendateien fehlen. Für diese Gebiete werden Standardwerte verwendet.</translation>
     </message>
@@ -2513,12 +2518,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Höhendaten werden berechnet...</translation>
     </message>
     <message>
-        <location line="+25"/>
+        <location line="+28"/>
         <source>%1 and %2 more</source>
         <translation>%1 und %2 weitere</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+5"/>
         <source>No height data for this region. The 3D view needs the height files %1: download them on the elevation data page.</source>
         <translation>Keine Höhendaten für dieses Gebiet. Die 3D-Ansicht braucht die Höhendateien %1: Laden Sie sie auf der Seite der Höhendaten herunter.</translation>
     </message>
