@@ -2,7 +2,9 @@
 
 #include "GlobalMapHandler.h"
 #include "QmlTypeRegistration.h"
+#include "StylePalette.h"
 
+#include <GlobalAppStyle.h>
 #include <GlobalLanguageHandler.h>
 #include <GlobalSettings.h>
 #include <GroundSpeakCachePoint.h>
@@ -54,6 +56,9 @@ void MainAppObject::requestAppReload()
 
     registerOmbrelinQmlTypes();
     m_engine->load(QUrl(QStringLiteral("qrc:/qml/main.qml")));
+    // The controls of the window draw from its palette; it follows the colour style.
+    if (QObject *window = m_engine->rootObjects().value(0))
+        new StylePalette(qobject_cast<GlobalAppStyle *>(m_settings->getPtrGlobalAppStyle()), window);
 }
 
 void MainAppObject::requestAppReloadDelayed()
