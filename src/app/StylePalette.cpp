@@ -17,15 +17,13 @@ QColor mix(const QColor &from, const QColor &to, qreal amount)
 }
 
 /**
- * The grey @p onWhite of the controls, as it shows on @p background: itself
- * on a light background, mirrored (each channel from the other end) on a
- * dark one, so that it stands out from black as much as it does from white.
+ * A grey of the controls as it shows on @p background: @p onLight, the
+ * control style's own, on a light background, and @p onDark, as far from
+ * black as the other is from white where it frames or fills, on a dark one.
  */
-QColor shade(const QColor &background, QRgb onWhite)
+QColor shade(const QColor &background, QRgb onLight, QRgb onDark)
 {
-    if (background.lightness() >= 128)
-        return QColor(onWhite);
-    return QColor(255 - qRed(onWhite), 255 - qGreen(onWhite), 255 - qBlue(onWhite));
+    return QColor(background.lightness() >= 128 ? onLight : onDark);
 }
 
 // How far disabled texts go from the background towards the style's disabled colour.
@@ -58,7 +56,7 @@ QPalette StylePalette::paletteOf(const GlobalAppStyle &style)
         const bool disabled = group == QPalette::Disabled;
         palette.setColor(group, QPalette::Window, background);
         palette.setColor(group, QPalette::WindowText, disabled ? disabledText : text);
-        palette.setColor(group, QPalette::Base, disabled ? shade(background, 0xffd6d6d6) : background);
+        palette.setColor(group, QPalette::Base, disabled ? shade(background, 0xffd6d6d6, 0xff292929) : background);
         palette.setColor(group, QPalette::AlternateBase, QColor(style.flatFrameColor()));
         palette.setColor(group, QPalette::Text, disabled ? disabledText : text);
         palette.setColor(group, QPalette::PlaceholderText, mix(background, text, 0.5));
@@ -68,13 +66,14 @@ QPalette StylePalette::paletteOf(const GlobalAppStyle &style)
         palette.setColor(group, QPalette::HighlightedText, text);
         palette.setColor(group, QPalette::ToolTipBase, background);
         palette.setColor(group, QPalette::ToolTipText, text);
-        // Frames, and the grooves and rims of switches and sliders, in the style's frame colours.
-        palette.setColor(group, QPalette::Midlight, QColor(style.lightFrameColor()));
-        palette.setColor(group, QPalette::Mid, QColor(style.mediumFrameColor()));
-        // The other greys, the shadow, highlight and links of the control style itself.
-        palette.setColor(group, QPalette::Button, shade(background, 0xffe0e0e0));
-        palette.setColor(group, QPalette::Light, shade(background, 0xfff6f6f6));
-        palette.setColor(group, QPalette::Dark, shade(background, 0xff353637));
+        // The greys of fills, frames, grooves and indicators. On black, the
+        // frames must show and a pressed list box must keep its white text.
+        palette.setColor(group, QPalette::Button, shade(background, 0xffe0e0e0, 0xff1f1f1f));
+        palette.setColor(group, QPalette::Light, shade(background, 0xfff6f6f6, 0xff262626));
+        palette.setColor(group, QPalette::Midlight, shade(background, 0xffe4e4e4, 0xff2f2f2f));
+        palette.setColor(group, QPalette::Mid, shade(background, 0xffbdbdbd, 0xff6b6b6b));
+        palette.setColor(group, QPalette::Dark, shade(background, 0xff353637, 0xffcac9c8));
+        // The shadow, highlight and links of the control style show on both.
         palette.setColor(group, QPalette::Shadow, QColor(0xff28282a));
         palette.setColor(group, QPalette::Highlight, QColor(disabled ? 0xfff0f6ff : 0xff0066ff));
         palette.setColor(group, QPalette::Link, QColor(0xff45a7d7));

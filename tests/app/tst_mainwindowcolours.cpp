@@ -347,8 +347,9 @@ class TestMainWindowColours : public QObject
         scrolledTo(box);
         QObject *popup = openedPopup(box);
         QVERIFY(popup);
-        // The list box's pop-up, in the style shown so far.
+        // The list box's pop-up and the box itself, pressed while the pop-up shows, in the style shown so far.
         look(QStringLiteral("colour style box"), popup->property("contentItem").value<QQuickItem *>());
+        look(QStringLiteral("colour style box, opened"), box);
         QQuickItem *choice = nullptr;
         QMetaObject::invokeMethod(popup->property("contentItem").value<QObject *>(), "itemAtIndex",
                                   Q_RETURN_ARG(QQuickItem *, choice), Q_ARG(int, style));
