@@ -44,6 +44,7 @@ qreal luminance(QRgb colour)
     return 0.2126 * linear(qRed(colour)) + 0.7152 * linear(qGreen(colour)) + 0.0722 * linear(qBlue(colour));
 }
 
+/// The luminance contrast of @p a and @p b, from 1:1 to 21:1.
 qreal contrast(QRgb a, QRgb b)
 {
     const qreal la = luminance(a);
@@ -51,33 +52,11 @@ qreal contrast(QRgb a, QRgb b)
     return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
 }
 
+/// Whether @p a and @p b are the same colour but for rounding.
 bool near(QRgb a, QRgb b)
 {
     return qAbs(qRed(a) - qRed(b)) <= 8 && qAbs(qGreen(a) - qGreen(b)) <= 8 && qAbs(qBlue(a) - qBlue(b)) <= 8;
 }
-
-/**
- * The pixels in which @p a and @p b differ by more than a glyph's edge drawn
- * anew does (an eighth of the range in a colour channel); all of them when
- * the sizes differ.
- */
-int differingPixels(const QImage &a, const QImage &b)
-{
-    if (a.size() != b.size())
-        return qMax(a.width() * a.height(), b.width() * b.height());
-    int differing = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb pa = a.pixel(x, y);
-            const QRgb pb = b.pixel(x, y);
-            differing += qAbs(qRed(pa) - qRed(pb)) > 32 || qAbs(qGreen(pa) - qGreen(pb)) > 32
-                || qAbs(qBlue(pa) - qBlue(pb)) > 32;
-        }
-    }
-    return differing;
-}
-
-} // namespace
 
 /// Where the text item @p text draws its lines, inside its padding as its alignment places them.
 QRectF inkBox(QQuickItem *text)
@@ -95,6 +74,8 @@ QRectF inkBox(QQuickItem *text)
     const qreal y = vertical & Qt::AlignBottom ? height - inkHeight : vertical & Qt::AlignVCenter ? (height - inkHeight) / 2 : 0;
     return QRectF(left + x, top + y, inkWidth, inkHeight);
 }
+
+} // namespace
 
 class TestMainWindowColours : public QObject
 {
