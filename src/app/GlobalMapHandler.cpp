@@ -183,13 +183,13 @@ void GlobalMapHandler::initializeData()
 {
     m_loadedContentGeneration = m_database->contentGeneration();
 
-    // After the pseudo-category, in the database's order (by name).
+    // In the database's order (by name), above the pseudo-category.
     QList<GenericDBCategory *> categories;
     m_database->getGenericCategories(categories, DatabaseManager::CategoryTrack);
-    m_trackCategories->append(categories);
+    m_trackCategories->prepend(categories);
     categories.clear();
     m_database->getGenericCategories(categories, DatabaseManager::CategoryWaypoint);
-    m_waypointCategories->append(categories);
+    m_waypointCategories->prepend(categories);
 
     m_database->getTracks(*m_trackManager, -1);
     m_trackManager->sortTracks();

@@ -420,7 +420,8 @@ public:
     Q_INVOKABLE void deleteWaypoints(TrackWaypoint *waypoint, GpsTrack *waypointTrack);
     /// Orders the list by the settings waypointSortCriteria and waypointSortAscending.
     Q_INVOKABLE void sortWaypoints(GpsTrack *waypointTrack);
-    /// Shows only the waypoints that pass the enabled conditions of the waypoint filter settings.
+    /// Shows only the waypoints that pass the enabled conditions of the waypoint
+    /// filter settings; a waypoint without a recorded time passes no date range.
     Q_INVOKABLE void applyWaypointFilter(GpsTrack *waypointTrack);
     /// Shows every waypoint again.
     Q_INVOKABLE void removeWaypointFilter(GpsTrack *waypointTrack);
@@ -671,9 +672,9 @@ public:
 
     /**
      * @name Categories
-     * The lists "trackCategoryModel" and "waypointCategoryModel" begin with
-     * the pseudo-category "Undefined" (row id -1, never stored), followed by
-     * the stored categories. Categories are shown as saved or deleted only
+     * The lists "trackCategoryModel" and "waypointCategoryModel" hold the
+     * stored categories followed by the pseudo-category "Undefined" (row id
+     * -1, never stored). Categories are shown as saved or deleted only
      * once the database has done it; otherwise a message tells so.
      */
     ///@{
@@ -920,7 +921,7 @@ private:
     void retranslateDefaultNames();
     /// Fills the lists from the database.
     void initializeData();
-    /// The category model published as @p name, starting with the pseudo-category "Undefined".
+    /// The category model published as @p name, holding the pseudo-category "Undefined".
     QQmlObjectListModel<GenericDBCategory> *createCategoryModel(const char *name,
                                                                 const QString &undefinedIcon);
     /// Publishes @p object as the context property @p name of the engine's root context.

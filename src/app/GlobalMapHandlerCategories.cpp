@@ -105,7 +105,7 @@ GenericDBCategory *GlobalMapHandler::saveGenericDBCategory(const QString &name, 
             return nullptr;
         }
         CategoryModel *model = type == DatabaseManager::CategoryTrack ? m_trackCategories : m_waypointCategories;
-        // New categories gather above "Undefined", by name among themselves.
+        // A new category takes its place by name, always above "Undefined".
         int row = 0;
         while (row < model->count() && model->at(row)->dbRowId() >= 0
                && QString::compare(model->at(row)->name(), name, Qt::CaseInsensitive) < 0)

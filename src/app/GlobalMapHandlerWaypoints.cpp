@@ -238,7 +238,10 @@ void GlobalMapHandler::applyWaypointFilter(GpsTrack *waypointTrack)
         if (settings.waypointFilterCategoryIdChecked()
             && waypoint->wp_cat_id() != settings.waypointFilterCategoryId())
             return false;
+        // A waypoint without a recorded time has no date to lie within bounds.
         if (settings.waypointFilterDateChecked()) {
+            if (!waypoint->hasRecordedTime())
+                return false;
             const QDateTime time = QDateTime::fromMSecsSinceEpoch(waypoint->time());
             if (time < settings.waypointFilterFromDate() || time > settings.waypointFilterToDate())
                 return false;

@@ -15,8 +15,9 @@ ManagerPage {
         function onOfflineOverlayImportFailed(message) {
             GlobalMapHandler.showMessagebox(message, GlobalLanguageHandler.errorTitle)
         }
+        // Whichever way the overlay came (file, download, creation), the list shows it on top, selected.
         function onOfflineOverlayProviderImported(provider) {
-            page.selectEntry(page.menuModel.count - 1)
+            page.showList()
         }
     }
 
@@ -32,7 +33,11 @@ ManagerPage {
         id: importEntry
         label: qsTr("Import offline overlay") + GlobalSettings.emptyString
         section: qsTr("Overlays") + GlobalSettings.emptyString
-        onMenuTriggered: page.showView(importView, () => label)
+        onMenuTriggered: {
+            // The list shows the imported overlay, first and selected, once the import ends.
+            page.showList()
+            GlobalMapHandler.openOfflineOverlayImport()
+        }
         Component.onCompleted: page.menuModel.prepend(importEntry)
     }
     BaseMenuItem {
@@ -57,7 +62,9 @@ ManagerPage {
         Component.onCompleted: page.menuModel.prepend(createEntry)
     }
 
-    Component.onCompleted: selectEntry(0)
+    function showList() {
+        page.selectEntry(page.menuModel.indexOf(overlaysEntry))
+    }
 
     // A link to an overlay handed to the program opens the queue it went into.
     function handleItemLoaded() {
@@ -110,7 +117,9 @@ ManagerPage {
             delegate: LibraryRow {
                 id: row
                 objectName: "overlayRow"
+                // Null once the overlay is deleted, while the row is on its way out.
                 readonly property var overlay: model.qtObject
+                readonly property bool loaded: overlay !== null && overlay.loaded
 
                 rowIndex: index
 
@@ -125,13 +134,13 @@ ManagerPage {
                         text: model.name !== "" ? model.name : qsTr("Unnamed overlay") + GlobalSettings.emptyString
                         elide: Text.ElideRight
                         font.pixelSize: 16
-                        font.bold: model.loaded
+                        font.bold: row.loaded
                         color: row.textColor
                     }
                     Text {
                         textFormat: Text.PlainText
                         width: parent.width
-                        text: row.overlay.getStringForOverlayType()
+                        text: !row.overlay ? "" : row.overlay.getStringForOverlayType()
                               + (model.version !== "" ? " " + model.version : "")
                               + (model.description !== "" ? " – " + model.description : "")
                         elide: Text.ElideRight
@@ -146,7 +155,7 @@ ManagerPage {
                     spacing: 5
                     Button {
                         objectName: "loadOverlayButton"
-                        visible: !model.loaded
+                        visible: row.overlay !== null && !row.loaded
                         text: qsTr("Load") + GlobalSettings.emptyString
                         onClicked: {
                             GlobalMapHandler.loadOverlay(row.overlay)
@@ -155,42 +164,34 @@ ManagerPage {
                     }
                     Button {
                         objectName: "unloadOverlayButton"
-                        visible: model.loaded
+                        visible: row.loaded
                         text: qsTr("Unload") + GlobalSettings.emptyString
                         onClicked: GlobalMapHandler.unloadOverlay(row.overlay)
                     }
-                    // A loaded overlay is unloaded first.
+                    // A loaded overlay is unloaded first. The type is read from the
+                    // overlay: the list's role holds the enumeration in a form
+                    // that equals none of its values.
                     Button {
                         objectName: "deleteOverlayButton"
-                        visible: !model.loaded && model.overlayType === AbstractOverlayProvider.OverlayType_OmbrelinDatabase
+                        visible: row.overlay !== null && !row.loaded
+                                 && row.overlay.overlayType === AbstractOverlayProvider.OverlayType_OmbrelinDatabase
                         text: qsTr("Delete") + GlobalSettings.emptyString
-                        onClicked: GlobalMapHandler.deleteOverlay(row.overlay)
+                        onClicked: page.mainWindow.showMessage(
+                                       qsTr("Delete overlay") + GlobalSettings.emptyString,
+                                       qsTr("Delete the overlay \"%1\"?").arg(row.overlay.name)
+                                       + GlobalSettings.emptyString,
+                                       qsTr("Delete") + GlobalSettings.emptyString,
+                                       qsTr("Cancel") + GlobalSettings.emptyString,
+                                       deleteHandler)
                     }
                 }
-            }
-        }
-    }
 
-    Component {
-        id: importView
-
-        Column {
-            spacing: 10
-            padding: 10
-            Text {
-                textFormat: Text.PlainText
-                width: parent.width - 20
-                wrapMode: Text.Wrap
-                text: qsTr("Import an overlay database (%1) or a zip archive that holds one.")
-                      .arg(GlobalMapHandler.getSupportedOverlayExtensions(true, true).join(", "))
-                      + GlobalSettings.emptyString
-                color: GlobalAppStyle.textColor
-            }
-            Button {
-                objectName: "importOverlayButton"
-                enabled: !GlobalMapHandler.showProgressIndicator
-                text: qsTr("Import overlay file") + GlobalSettings.emptyString
-                onClicked: GlobalMapHandler.openOfflineOverlayImport()
+                QtObject {
+                    id: deleteHandler
+                    function acceptedHandlerFnc() {
+                        GlobalMapHandler.deleteOverlay(row.overlay)
+                    }
+                }
             }
         }
     }

@@ -41,6 +41,19 @@ ManagerPage {
         page.selectEntry(0)
     }
 
+    // A clone is stored before a layer takes it: the layer is remembered by
+    // the style's row, and an unstored clone would be gone at the next start.
+    function loadStyle(style, layer) {
+        if (style.dbRowId < 1)
+            GlobalMapHandler.saveStyle(style)
+        if (style.dbRowId < 1) {
+            GlobalMapHandler.showMessagebox(qsTr("The style could not be stored in the database.")
+                                            + GlobalSettings.emptyString, GlobalLanguageHandler.errorTitle)
+            return
+        }
+        GlobalMapHandler.openMapStyle(style, layer)
+    }
+
     // The styles of our server's catalogue; a downloaded one is imported. Each
     // visit has a catalogue of its own.
     Component {
@@ -101,6 +114,7 @@ ManagerPage {
             Row {
                 spacing: 10
                 Button {
+                    objectName: "styleCancelButton"
                     text: qsTr("Cancel") + GlobalSettings.emptyString
                     onClicked: page.showList()
                 }
@@ -141,20 +155,22 @@ ManagerPage {
                 delegate: LibraryRow {
                     id: row
                     objectName: "styleRow"
+                    // Null once the style is deleted, while the row is on its way out.
                     readonly property var style: model.qtObject
                     // An unsaved clone (row id -1) is no layer's style, whatever "none" (-1) the settings hold.
                     readonly property bool inLayer0: model.dbRowId > 0 && model.dbRowId === GlobalSettings.lastMapStyleId
                     readonly property bool inLayer1: model.dbRowId > 0 && model.dbRowId === GlobalSettings.lastOverlayStyleId
                     // A layer takes the style when its map has the style's type and shows another style.
-                    readonly property bool forMap: GlobalMapHandler.mapNormal !== null
+                    readonly property bool forMap: style !== null && GlobalMapHandler.mapNormal !== null
                                                    && GlobalMapHandler.mapNormal.mapType === style.mapType && !inLayer0
-                    readonly property bool forOverlay: GlobalMapHandler.mapOverlay !== null
+                    readonly property bool forOverlay: style !== null && GlobalMapHandler.mapOverlay !== null
                                                        && GlobalMapHandler.mapOverlay.mapType === style.mapType && !inLayer1
 
                     rowIndex: index
 
                     Text {
                         id: marks
+                        objectName: "styleMarks"
                         textFormat: Text.PlainText
                         anchors.left: parent.left
                         anchors.leftMargin: 10
@@ -169,6 +185,7 @@ ManagerPage {
                         anchors.right: buttons.left
                         anchors.verticalCenter: parent.verticalCenter
                         Text {
+                            objectName: "styleName"
                             textFormat: Text.PlainText
                             width: parent.width
                             text: model.name
@@ -179,7 +196,7 @@ ManagerPage {
                         Text {
                             textFormat: Text.PlainText
                             width: parent.width
-                            text: row.style.getMapTypeString()
+                            text: row.style ? row.style.getMapTypeString() : ""
                             elide: Text.ElideRight
                             color: row.detailColor
                         }
@@ -194,13 +211,13 @@ ManagerPage {
                             objectName: "loadAsMapStyleButton"
                             visible: row.forMap
                             text: qsTr("Load as map style") + GlobalSettings.emptyString
-                            onClicked: GlobalMapHandler.openMapStyle(row.style, 0)
+                            onClicked: page.loadStyle(row.style, 0)
                         }
                         Button {
                             objectName: "loadAsOverlayStyleButton"
                             visible: row.forOverlay
                             text: qsTr("Load as overlay style") + GlobalSettings.emptyString
-                            onClicked: GlobalMapHandler.openMapStyle(row.style, 1)
+                            onClicked: page.loadStyle(row.style, 1)
                         }
                         Button {
                             objectName: "styleActionsButton"
@@ -214,7 +231,7 @@ ManagerPage {
                         MenuItem {
                             objectName: "editStyleEntry"
                             text: qsTr("Edit") + GlobalSettings.emptyString
-                            enabled: row.style.mapType === MapFileObject.MapType_Mapsforge
+                            enabled: row.style !== null && row.style.mapType === MapFileObject.MapType_Mapsforge
                             visible: enabled
                             height: enabled ? implicitHeight : 0
                             onTriggered: {

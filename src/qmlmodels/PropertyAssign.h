@@ -21,4 +21,21 @@ bool assign(Object *object, T &member, const Value &value, Signal changed)
     return true;
 }
 
+/**
+ * assign() for a value that another property is read from: when the
+ * assignment turns the flag @p flag of @p object, @p flagChanged is emitted
+ * with the new flag after @p changed.
+ */
+template <class Object, typename T, typename Value, typename Signal, typename FlagSignal>
+bool assignFollowedBy(Object *object, T &member, const Value &value, Signal changed, bool (Object::*flag)() const,
+                      FlagSignal flagChanged)
+{
+    const bool before = (object->*flag)();
+    if (!assign(object, member, value, changed))
+        return false;
+    if ((object->*flag)() != before)
+        Q_EMIT(object->*flagChanged)(!before);
+    return true;
+}
+
 } // namespace PropertyAssign

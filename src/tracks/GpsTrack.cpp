@@ -70,12 +70,8 @@ bool GpsTrack::set_description(const QString &description)
 
 bool GpsTrack::set_time(qlonglong time)
 {
-    const bool recorded = hasRecordedTimes();
-    if (!assign(this, m_time, time, &GpsTrack::timeChanged))
-        return false;
-    if (hasRecordedTimes() != recorded)
-        Q_EMIT hasRecordedTimesChanged(!recorded);
-    return true;
+    return PropertyAssign::assignFollowedBy(this, m_time, time, &GpsTrack::timeChanged, &GpsTrack::hasRecordedTimes,
+                                            &GpsTrack::hasRecordedTimesChanged);
 }
 
 bool GpsTrack::hasRecordedTimes() const

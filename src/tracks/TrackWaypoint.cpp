@@ -1,10 +1,23 @@
 #include "TrackWaypoint.h"
 
 #include "PropertyAssign.h"
+#include "TrackSegment.h"
 
 #include <QtDebug>
 
+#include <limits>
+
 using PropertyAssign::assign;
+
+namespace {
+
+/// The time a waypoint sorts by: below every real one without a recorded time.
+qlonglong sortingTime(const TrackWaypoint *waypoint)
+{
+    return waypoint->hasRecordedTime() ? waypoint->time() : std::numeric_limits<qlonglong>::min();
+}
+
+} // namespace
 
 TrackWaypoint::TrackWaypoint(double latitude, double longitude, qlonglong track_id,
                              const QString &name, const QString &description, const QString &icon,
@@ -71,7 +84,13 @@ bool TrackWaypoint::set_altitude(float altitude)
 
 bool TrackWaypoint::set_time(qlonglong time)
 {
-    return assign(this, m_time, time, &TrackWaypoint::timeChanged);
+    return PropertyAssign::assignFollowedBy(this, m_time, time, &TrackWaypoint::timeChanged,
+                                            &TrackWaypoint::hasRecordedTime, &TrackWaypoint::hasRecordedTimeChanged);
+}
+
+bool TrackWaypoint::hasRecordedTime() const
+{
+    return TrackSegment::isRecordedTime(m_time);
 }
 
 bool TrackWaypoint::set_wp_cat_id(qlonglong wp_cat_id)
@@ -185,12 +204,12 @@ bool TrackWaypoint::compare_name_dsc(const TrackWaypoint *left, const TrackWaypo
 
 bool TrackWaypoint::compare_date_asc(const TrackWaypoint *left, const TrackWaypoint *right)
 {
-    return left->m_time < right->m_time;
+    return sortingTime(left) < sortingTime(right);
 }
 
 bool TrackWaypoint::compare_date_dsc(const TrackWaypoint *left, const TrackWaypoint *right)
 {
-    return left->m_time > right->m_time;
+    return sortingTime(left) > sortingTime(right);
 }
 
 bool TrackWaypoint::compare_distance_asc(const TrackWaypoint *left, const TrackWaypoint *right)

@@ -28,6 +28,7 @@ class TrackWaypoint : public QObject
     Q_PROPERTY(QString icon READ icon WRITE set_icon NOTIFY iconChanged)
     Q_PROPERTY(float altitude READ altitude WRITE set_altitude NOTIFY altitudeChanged)
     Q_PROPERTY(qlonglong time READ time WRITE set_time NOTIFY timeChanged)
+    Q_PROPERTY(bool hasRecordedTime READ hasRecordedTime NOTIFY hasRecordedTimeChanged)
     Q_PROPERTY(qlonglong wp_cat_id READ wp_cat_id WRITE set_wp_cat_id NOTIFY wp_cat_idChanged)
     Q_PROPERTY(QString url READ url WRITE set_url NOTIFY urlChanged)
     Q_PROPERTY(bool visible READ visible WRITE set_visible NOTIFY visibleChanged)
@@ -86,6 +87,12 @@ public:
     float altitude() const { return m_altitude; }
     /// Milliseconds since the epoch.
     qlonglong time() const { return m_time; }
+    /**
+     * Whether the waypoint's time was recorded: a file without times gives
+     * it none (0). Such a waypoint has no time to show, sorts as the oldest
+     * and lies in no date range; its stored time stays as it is.
+     */
+    bool hasRecordedTime() const;
     /// Row id of the waypoint's category; -1 for none.
     qlonglong wp_cat_id() const { return m_wp_cat_id; }
     QString url() const { return m_url; }
@@ -126,7 +133,8 @@ public:
     void printStats() const;
 
     /// Sort predicates: whether @p left belongs before @p right. Names compare
-    /// case-insensitively; there is no second key.
+    /// case-insensitively; there is no second key. A waypoint without a
+    /// recorded time counts as the oldest of all.
     static bool compare_name_asc(const TrackWaypoint *left, const TrackWaypoint *right);
     static bool compare_name_dsc(const TrackWaypoint *left, const TrackWaypoint *right);
     static bool compare_date_asc(const TrackWaypoint *left, const TrackWaypoint *right);
@@ -166,6 +174,7 @@ Q_SIGNALS:
     void iconChanged(const QString &icon);
     void altitudeChanged(float altitude);
     void timeChanged(qlonglong time);
+    void hasRecordedTimeChanged(bool hasRecordedTime);
     void wp_cat_idChanged(qlonglong wp_cat_id);
     void urlChanged(const QString &url);
     void visibleChanged(bool visible);

@@ -42,7 +42,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
-    void newCategoriesGatherAboveUndefined();
+    void undefinedStandsLastAndNewCategoriesTakeTheirPlaceByName();
     void waypointCategoriesReevaluateIcons_data();
     void waypointCategoriesReevaluateIcons();
     void undefinedIsNeverStored();
@@ -92,23 +92,24 @@ void TestCategories::restartWith(const QString &sql)
     m_fixture = std::make_unique<MapHandlerFixture>();
 }
 
-void TestCategories::newCategoriesGatherAboveUndefined()
+void TestCategories::undefinedStandsLastAndNewCategoriesTakeTheirPlaceByName()
 {
     restartWith(QStringLiteral("DELETE FROM GENERIC_CATEGORY WHERE cat_type = 0;"
                                "INSERT INTO GENERIC_CATEGORY (cat_name, cat_icon, cat_type) VALUES ('cafe', '', 0);"
                                "INSERT INTO GENERIC_CATEGORY (cat_name, cat_icon, cat_type) VALUES ('Bakery', '', 0);"));
-    QCOMPARE(namesOf(waypointCategories()), (QStringList{"Undefined", "Bakery", "cafe"}));
+    QCOMPARE(namesOf(waypointCategories()), (QStringList{"Bakery", "cafe", "Undefined"}));
+    QCOMPARE(trackCategories()->toList().last()->dbRowId(), qlonglong(-1));
 
     GenericDBCategory *apples = handler().saveGenericDBCategory(QStringLiteral("Apples"), QString(), 0);
     QVERIFY(apples && apples->dbRowId() > 0);
     QCOMPARE(apples->parent(), waypointCategories());
-    QCOMPARE(namesOf(waypointCategories()), (QStringList{"Apples", "Undefined", "Bakery", "cafe"}));
+    QCOMPARE(namesOf(waypointCategories()), (QStringList{"Apples", "Bakery", "cafe", "Undefined"}));
     handler().saveGenericDBCategory(QStringLiteral("zoo"), QString(), 0);
-    QCOMPARE(namesOf(waypointCategories()), (QStringList{"Apples", "zoo", "Undefined", "Bakery", "cafe"}));
+    QCOMPARE(namesOf(waypointCategories()), (QStringList{"Apples", "Bakery", "cafe", "zoo", "Undefined"}));
     QCOMPARE(handler().getWaypointCategoryForId(apples->dbRowId()), apples);
 
     restartWith(QString());
-    QCOMPARE(namesOf(waypointCategories()), (QStringList{"Undefined", "Apples", "Bakery", "cafe", "zoo"}));
+    QCOMPARE(namesOf(waypointCategories()), (QStringList{"Apples", "Bakery", "cafe", "zoo", "Undefined"}));
 }
 
 void TestCategories::waypointCategoriesReevaluateIcons_data()
@@ -147,7 +148,7 @@ void TestCategories::undefinedIsNeverStored()
     GlobalSettings *settings = GlobalSettings::getInstance();
     const QString path = databasePath(*m_fixture);
     const QStringList stored = DatabaseTestSupport::rows(path, QStringLiteral("SELECT * FROM GENERIC_CATEGORY"));
-    GenericDBCategory *waypointUndefined = waypointCategories()->at(0);
+    GenericDBCategory *waypointUndefined = waypointCategories()->toList().last();
     QSignalSpy reevaluation(&handler(), &GlobalMapHandler::requestWaypointIconsReevaluation);
     QCOMPARE(handler().saveGenericDBCategory(QStringLiteral("Undefined"), QStringLiteral("qrc:/caticons/marker_blue.png"),
                                              0, waypointUndefined),
@@ -156,7 +157,7 @@ void TestCategories::undefinedIsNeverStored()
     QCOMPARE(waypointUndefined->defaultIcon(), QStringLiteral("qrc:/caticons/marker_blue.png"));
     QCOMPARE(reevaluation.count(), 1);
 
-    GenericDBCategory *trackUndefined = trackCategories()->at(0);
+    GenericDBCategory *trackUndefined = trackCategories()->toList().last();
     handler().saveGenericDBCategory(QStringLiteral("No activity"), QString(), 1, trackUndefined);
     QCOMPARE(trackUndefined->name(), QStringLiteral("No activity"));
     QCOMPARE(trackUndefined->dbRowId(), qlonglong(-1));
@@ -164,7 +165,7 @@ void TestCategories::undefinedIsNeverStored()
 
     handler().deleteGenericDBCategory(trackUndefined);
     handler().deleteGenericDBCategory(nullptr);
-    QCOMPARE(trackCategories()->at(0), trackUndefined);
+    QCOMPARE(trackCategories()->toList().last(), trackUndefined);
 }
 
 void TestCategories::undefinedFollowsTheLanguageUntilRenamed()
@@ -197,13 +198,14 @@ void TestCategories::iconsAreKeptInStoredForm()
 
 void TestCategories::lookupsFallBackToUndefined()
 {
-    GenericDBCategory *hiking = trackCategories()->at(5);
+    GenericDBCategory *hiking = trackCategories()->at(4);
+    GenericDBCategory *undefined = trackCategories()->toList().last();
     const qlonglong id = hiking->dbRowId();
     QCOMPARE(handler().getTrackCategoryForId(id), hiking);
-    QCOMPARE(handler().getTrackCategoryForId(987654), trackCategories()->at(0));
+    QCOMPARE(handler().getTrackCategoryForId(987654), undefined);
     handler().deleteGenericDBCategory(hiking);
     QCOMPARE(hiking->dbRowId(), qlonglong(-1));
-    QCOMPARE(handler().getTrackCategoryForId(id), trackCategories()->at(0));
+    QCOMPARE(handler().getTrackCategoryForId(id), undefined);
     QCOMPARE(handler().getTrackCategoryForId(id)->name(), QStringLiteral("Undefined"));
 }
 
@@ -252,7 +254,7 @@ void TestCategories::nameLists()
 {
     QCOMPARE(handler().getStringListForGenericCategoryList(0), namesOf(waypointCategories()));
     QCOMPARE(handler().getStringListForGenericCategoryList(1), namesOf(trackCategories()));
-    QCOMPARE(handler().getStringListForGenericCategoryList(1).first(), QStringLiteral("Undefined"));
+    QCOMPARE(handler().getStringListForGenericCategoryList(1).last(), QStringLiteral("Undefined"));
     QCOMPARE(handler().getStringListForGenericCategoryList(2), QStringList());
 }
 

@@ -19,9 +19,12 @@
 #include <QQmlObjectListModelBase.h>
 #include <SearchResult.h>
 #include <TrackWaypoint.h>
+#include <TrackWaypointItemListModel.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QDropEvent>
+#include <QImage>
 #include <QSignalSpy>
 #include <QMimeData>
 #include <QPointer>
@@ -76,6 +79,8 @@ class TestMainWindowTracks : public QObject
     std::unique_ptr<MainAppObject> m_app;
     QQuickWindow *m_window = nullptr;
     GlobalMapHandler *m_handler = nullptr;
+    // The waypoint category "zoo" of the category tests, for the waypoint filter.
+    qlonglong m_waypointZooId = -1;
 
     QQuickItem *item(const char *name) const { return itemNamed(m_window, name); }
     TrackManagerObject *tracks() const { return m_handler->getTrackManager(); }
@@ -145,6 +150,17 @@ class TestMainWindowTracks : public QObject
                 lines.append(mapItem);
         }
         return lines;
+    }
+
+    /// The rings of selected drawing points shown on the map.
+    int shownDrawingRings() const
+    {
+        int shown = 0;
+        for (QObject *mapItem : map()->property("mapItems").value<QList<QObject *>>()) {
+            if (mapItem->objectName() == QLatin1String("drawingMarker") && mapItem->property("visible").toBool())
+                ++shown;
+        }
+        return shown;
     }
 
     static int pathLength(QObject *line)
@@ -335,6 +351,54 @@ class TestMainWindowTracks : public QObject
         QTRY_VERIFY(!item("messageDialog")->isVisible());
     }
 
+    /// The text of entry @p index of the combo box @p box.
+    static QString entryText(QQuickItem *box, int index)
+    {
+        QString text;
+        QMetaObject::invokeMethod(box, "textAt", Q_RETURN_ARG(QString, text), Q_ARG(int, index));
+        return text;
+    }
+
+    static QString lastEntryText(QQuickItem *box) { return entryText(box, box->property("count").toInt() - 1); }
+
+    /// The shown item named @p name below @p from whose property @p property holds @p value, or null.
+    static QQuickItem *itemWith(QQuickItem *from, const char *name, const char *property, QObject *value)
+    {
+        QList<QQuickItem *> pending = {from};
+        while (!pending.isEmpty()) {
+            QQuickItem *next = pending.takeFirst();
+            if (next->objectName() == QLatin1String(name) && next->property(property).value<QObject *>() == value)
+                return next;
+            pending += next->childItems();
+        }
+        return nullptr;
+    }
+
+    /// What the waypoint list of @p page shows under the name of @p waypoint: its time and category.
+    static QString shownWaypointDetails(QQuickItem *page, TrackWaypoint *waypoint)
+    {
+        QQuickItem *row = itemWith(page, "waypointRow", "waypoint", waypoint);
+        QQuickItem *details = row ? itemNamed(row->window(), "waypointDetails", row) : nullptr;
+        return details ? details->property("text").toString() : QString();
+    }
+
+    /// The name shown by the lowest row of the category list @p list, scrolled to its end.
+    static QString lastCategoryShown(QQuickItem *list)
+    {
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        QQuickItem *lowest = nullptr;
+        for (QQuickItem *row : list->property("contentItem").value<QQuickItem *>()->childItems()) {
+            if (row->objectName() == QLatin1String("categoryRow") && row->isVisible()
+                && (!lowest || row->y() > lowest->y()))
+                lowest = row;
+        }
+        QQuickItem *name = lowest ? itemNamed(lowest->window(), "categoryName", lowest) : nullptr;
+        return name ? name->property("text").toString() : QString();
+    }
+
+    /// One stored value of the database, by an SQL query.
+    QString stored(const QString &sql) const { return DatabaseTestSupport::rows(database(), sql).value(0); }
+
     /// The points stored for the track with row id @p trackId.
     QStringList storedPoints(qint64 trackId) const
     {
@@ -457,6 +521,7 @@ private Q_SLOTS:
         QTRY_COMPARE(points->count(), 3);
         QTRY_COMPARE(pathLength(trackLines().last()), 3);
         QCOMPARE(track->selectedTrackPointIndex(), 2);
+        QCOMPARE(shownDrawingRings(), 1);
 
         // The points list: its current row is the selected point.
         click(item("drawingPointsButton"));
@@ -472,6 +537,9 @@ private Q_SLOTS:
         QCOMPARE(points->count(), 0);
         QVERIFY(!item("drawingPointsList")->isVisible());
         QVERIFY(rightMenuShows(QStringLiteral("Draw track")));
+        // The finished track has no selected point left to ring.
+        QCOMPARE(track->selectedTrackPointIndex(), -1);
+        QCOMPARE(shownDrawingRings(), 0);
     }
 
     void aRefusedFinishKeepsTheDrawingUntilItIsStored()
@@ -500,6 +568,25 @@ private Q_SLOTS:
         click(item("drawingFinishButton"));
         QTRY_VERIFY(!m_window->property("trackDrawingEnabled").toBool());
         QCOMPARE(storedPoints(track->dbRowId()).size(), 2);
+        QCOMPARE(shownDrawingRings(), 0);
+
+        // Editing the points of the first drawn track again, from its pop-up menu.
+        GpsTrack *first = tracks()->at(tracks()->count() - 2);
+        QVERIFY(first->loaded() && first != track);
+        // Named apart from the second, which may have been made in the same second.
+        first->set_name(QStringLiteral("First drawing"));
+        rightMenuClick(first->name());
+        QTRY_VERIFY(m_window->findChild<QObject *>(QStringLiteral("trackPopupMenu"))->property("visible").toBool());
+        triggerPopupEntry("trackPopupMenu", QStringLiteral("Edit track points"));
+        m_window->setProperty("currentMenu", -1);
+        QTRY_VERIFY(m_window->property("trackDrawingEnabled").toBool());
+        QCOMPARE(m_window->property("drawingTrack").value<GpsTrack *>(), first);
+        QTRY_COMPARE(shownDrawingRings(), 1);
+        QTRY_VERIFY(!item("rightMenu")->isVisible());
+        click(item("drawingFinishButton"));
+        QTRY_VERIFY(!m_window->property("trackDrawingEnabled").toBool());
+        QCOMPARE(shownDrawingRings(), 0);
+        screenshot(QStringLiteral("track-drawings-finished"));
     }
 
     void sortAndFilterFromTheirViews()
@@ -646,6 +733,9 @@ private Q_SLOTS:
                 canoeing = category;
         }
         QVERIFY(canoeing && canoeing->dbRowId() > 0);
+        // The new category takes its place by name; "Undefined" stays last, in the list and on screen.
+        QCOMPARE(qobject_cast<GenericDBCategory *>(model->get(model->count() - 1))->dbRowId(), qlonglong(-1));
+        QTRY_COMPARE(lastCategoryShown(item("categoryList")), QStringLiteral("Undefined"));
         screenshot(QStringLiteral("track-categories"));
 
         // Deleting, first refused, then done.
@@ -986,6 +1076,199 @@ private Q_SLOTS:
         QStringList firstTwo{tracks()->at(0)->name(), tracks()->at(1)->name()};
         firstTwo.sort();
         QCOMPARE(firstTwo, (QStringList{"Undated walk", "Waypoints only"}));
+        click(item("pageBackButton"));
+        QTRY_VERIFY(pagesAt(1));
+    }
+
+    void aDeletedCategoryStaysStoredUntilAnotherIsChosen()
+    {
+        // "Apples" and "zoo" of each kind; the track and one waypoint take "Apples", which then goes.
+        GenericDBCategory *trackApples = m_handler->saveGenericDBCategory(QStringLiteral("Apples"), QString(), 1);
+        GenericDBCategory *trackZoo = m_handler->saveGenericDBCategory(QStringLiteral("zoo"), QString(), 1);
+        GenericDBCategory *waypointApples = m_handler->saveGenericDBCategory(QStringLiteral("Apples"), QString(), 0);
+        GenericDBCategory *waypointZoo = m_handler->saveGenericDBCategory(QStringLiteral("zoo"), QString(), 0);
+        QVERIFY(trackApples && trackZoo && waypointApples && waypointZoo);
+        const QString trackApplesId = QString::number(trackApples->dbRowId());
+        const QString waypointApplesId = QString::number(waypointApples->dbRowId());
+        m_waypointZooId = waypointZoo->dbRowId();
+
+        GpsTrack *orchard = makeTrack(QStringLiteral("Orchard walk"), 1700000000000, {4}, 47.05);
+        orchard->set_cat_activity_id(trackApples->dbRowId());
+        // The well came from a file without times.
+        orchard->waypoints << new TrackWaypoint(47.051, 8.001, -1, QStringLiteral("Old well"), QString(), QString(), 0,
+                                                0, waypointApples->dbRowId())
+                           << new TrackWaypoint(47.052, 8.002, -1, QStringLiteral("Gate"), QString(), QString(), 0,
+                                                1700000000000, m_waypointZooId);
+        QVERIFY(m_handler->getDatabaseManager()->fullAddTrack(orchard));
+        orchard->unload();
+        tracks()->append(orchard);
+        m_handler->deleteGenericDBCategory(trackApples);
+        m_handler->deleteGenericDBCategory(waypointApples);
+        const QString trackCategorySql =
+            QStringLiteral("SELECT track_cat_id FROM TRACKS WHERE track_id = %1").arg(orchard->dbRowId());
+        QCOMPARE(stored(trackCategorySql), trackApplesId);
+
+        // The track editor shows "Undefined", the last entry, and a plain Save keeps what is stored.
+        QQuickItem *page = openTrackManager();
+        QVERIFY(page);
+        QMetaObject::invokeMethod(page, "editTrack", Q_ARG(QVariant, QVariant::fromValue<QObject *>(orchard)),
+                                  Q_ARG(QVariant, QStringLiteral("Edit")));
+        QTRY_VERIFY(item("trackCategoryBox"));
+        QQuickItem *box = item("trackCategoryBox");
+        QCOMPARE(box->property("currentText").toString(), QStringLiteral("Undefined"));
+        QCOMPARE(lastEntryText(box), QStringLiteral("Undefined"));
+        screenshot(QStringLiteral("track-editor-deleted-category"));
+        click(item("trackSaveButton"));
+        QTRY_VERIFY(item("trackList"));
+        QCOMPARE(stored(trackCategorySql), trackApplesId);
+        QCOMPARE(orchard->cat_activity_id(), trackApplesId.toLongLong());
+
+        // Another category, chosen, is stored.
+        QMetaObject::invokeMethod(page, "editTrack", Q_ARG(QVariant, QVariant::fromValue<QObject *>(orchard)),
+                                  Q_ARG(QVariant, QStringLiteral("Edit")));
+        QTRY_VERIFY(item("trackCategoryBox"));
+        box = item("trackCategoryBox");
+        for (int row = 0; row < box->property("count").toInt(); ++row) {
+            if (entryText(box, row) == QLatin1String("zoo"))
+                box->setProperty("currentIndex", row);
+        }
+        QCOMPARE(box->property("currentText").toString(), QStringLiteral("zoo"));
+        click(item("trackSaveButton"));
+        QTRY_VERIFY(item("trackList"));
+        QCOMPARE(stored(trackCategorySql), QString::number(trackZoo->dbRowId()));
+
+        // The track filter lists "Undefined" last as well.
+        pageMenuClick(page, QStringLiteral("Filter and search"));
+        QTRY_VERIFY(item("filterCategoryBox"));
+        QCOMPARE(lastEntryText(item("filterCategoryBox")), QStringLiteral("Undefined"));
+        click(item("pageBackButton"));
+        QTRY_VERIFY(pagesAt(1));
+
+        // The waypoint editor, opened from the list of the track's waypoints.
+        tracks()->openGpsTrackInMap(orchard);
+        QVERIFY(orchard->loaded());
+        rightMenuClick(orchard->name());
+        QTRY_VERIFY(m_window->findChild<QObject *>(QStringLiteral("trackPopupMenu"))->property("visible").toBool());
+        triggerPopupEntry("trackPopupMenu", QStringLiteral("Waypoints"));
+        m_window->setProperty("currentMenu", -1);
+        page = shownPage();
+        QVERIFY(page);
+        TrackWaypoint *well = nullptr;
+        for (TrackWaypoint *waypoint : orchard->qmlWaypoints()->toList()) {
+            if (waypoint->name() == QLatin1String("Old well"))
+                well = waypoint;
+        }
+        QVERIFY(well);
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY((row = itemWith(page, "waypointRow", "waypoint", well)) != nullptr);
+        click(itemNamed(m_window, "waypointEditButton", row));
+        QTRY_VERIFY(item("waypointCategoryBox"));
+        box = item("waypointCategoryBox");
+        QCOMPARE(box->property("currentText").toString(), QStringLiteral("Undefined"));
+        QCOMPARE(lastEntryText(box), QStringLiteral("Undefined"));
+        screenshot(QStringLiteral("waypoint-editor-deleted-category"));
+        click(item("waypointSave"));
+        QTRY_VERIFY(item("waypointList"));
+        const QString wellSql = QStringLiteral("SELECT poi_type || ' ' || poi_time FROM POI WHERE poi_id = %1")
+                                    .arg(well->dbRowId());
+        // Its category and its missing time are kept.
+        QCOMPARE(stored(wellSql), waypointApplesId + QStringLiteral(" 0"));
+    }
+
+    void theWaypointManagerShowsWhatIsStored()
+    {
+        QQuickItem *page = shownPage();
+        QVERIFY(page && item("waypointList"));
+        GpsTrack *orchard = listedTrack(QStringLiteral("Orchard walk"));
+        QVERIFY(orchard && orchard->loaded());
+        const auto waypointNamed = [orchard](const QString &name) -> TrackWaypoint * {
+            for (TrackWaypoint *waypoint : orchard->qmlWaypoints()->toList()) {
+                if (waypoint->name() == name)
+                    return waypoint;
+            }
+            return nullptr;
+        };
+        TrackWaypoint *well = waypointNamed(QStringLiteral("Old well"));
+        TrackWaypoint *gate = waypointNamed(QStringLiteral("Gate"));
+        QVERIFY(well && gate);
+
+        // A waypoint without a time shows "-" for it.
+        QTRY_COMPARE(shownWaypointDetails(page, well), QStringLiteral("-  Undefined"));
+        QCOMPARE(shownWaypointDetails(page, gate), m_handler->getDateStringFromTime(1700000000000) + QStringLiteral("  zoo"));
+        screenshot(QStringLiteral("waypoint-manager-without-time"));
+
+        // Sorted by date, it is the oldest.
+        GlobalSettings *settings = GlobalSettings::getInstance();
+        for (const bool ascending : {true, false}) {
+            pageMenuClick(page, QStringLiteral("Sort"));
+            QTRY_VERIFY(item("waypointSortButton"));
+            item("waypointSortCriteria")->setProperty("currentIndex", 0);
+            settings->set_waypointSortCriteria(0);
+            settings->set_waypointSortAscending(ascending ? 1 : 0);
+            click(item("waypointSortButton"));
+            QTRY_VERIFY(item("waypointList"));
+            QCOMPARE(orchard->qmlWaypoints()->at(ascending ? 0 : 1), well);
+        }
+
+        // The filter's category box shows the stored filter, and a choice in it is stored at once.
+        settings->set_waypointFilterCategoryId(m_waypointZooId);
+        settings->set_waypointFilterCategoryIdChecked(true);
+        pageMenuClick(page, QStringLiteral("Filter and search"));
+        QTRY_VERIFY(item("waypointFilterCategoryBox"));
+        QQuickItem *box = item("waypointFilterCategoryBox");
+        QCOMPARE(box->property("currentText").toString(), QStringLiteral("zoo"));
+        QCOMPARE(lastEntryText(box), QStringLiteral("Undefined"));
+        screenshot(QStringLiteral("waypoint-filter-stored-category"));
+        box->forceActiveFocus();
+        QTest::keyClick(m_window, Qt::Key_Up);
+        QTRY_VERIFY(settings->waypointFilterCategoryId() != m_waypointZooId);
+        QCOMPARE(m_handler->getWaypointCategoryForId(settings->waypointFilterCategoryId())->name(),
+                 box->property("currentText").toString());
+        QTest::keyClick(m_window, Qt::Key_Down);
+        QTRY_COMPARE(settings->waypointFilterCategoryId(), m_waypointZooId);
+        click(item("waypointApplyFilterButton"));
+        QTRY_VERIFY(item("waypointList"));
+        QVERIFY(gate->qml_visible());
+        QVERIFY(!well->qml_visible());
+
+        // No date range holds a waypoint without a time.
+        settings->set_waypointFilterCategoryIdChecked(false);
+        settings->set_waypointFilterDateChecked(true);
+        settings->set_waypointFilterFromDate(QDateTime::fromMSecsSinceEpoch(-86400000));
+        settings->set_waypointFilterToDate(QDateTime::fromMSecsSinceEpoch(4102444800000));
+        pageMenuClick(page, QStringLiteral("Filter and search"));
+        QTRY_VERIFY(item("waypointApplyFilterButton"));
+        click(item("waypointApplyFilterButton"));
+        QTRY_VERIFY(item("waypointList"));
+        QVERIFY(gate->qml_visible());
+        QVERIFY(!well->qml_visible());
+        pageMenuClick(page, QStringLiteral("Filter and search"));
+        QTRY_VERIFY(item("waypointShowAllButton"));
+        click(item("waypointShowAllButton"));
+        QTRY_VERIFY(item("waypointList"));
+        QVERIFY(well->qml_visible());
+        settings->set_waypointFilterDateChecked(false);
+
+        // A new waypoint with a photo stores it as a picture.
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        const QString photo = m_files.filePath(QStringLiteral("well.png"));
+        QVERIFY(picture.save(photo));
+        pageMenuClick(page, QStringLiteral("New waypoint"));
+        QTRY_VERIFY(item("choosePhotoButton"));
+        item("waypointName")->setProperty("text", QStringLiteral("Photo spot"));
+        answerFileDialog(photo);
+        click(item("choosePhotoButton"));
+        QTRY_VERIFY(item("waypointPicture")->isVisible());
+        screenshot(QStringLiteral("waypoint-editor-photo"));
+        click(item("waypointSave"));
+        QTRY_VERIFY(item("waypointList"));
+        QCOMPARE(stored(QStringLiteral("SELECT poi_attachment || ' ' || poi_attachment_type FROM POI "
+                                       "WHERE poi_name = 'Photo spot'")),
+                 photo + QStringLiteral(" 1"));
+        TrackWaypoint *spot = waypointNamed(QStringLiteral("Photo spot"));
+        QVERIFY(spot && spot->hasRecordedTime());
+        QTRY_VERIFY(shownWaypointDetails(page, spot).startsWith(m_handler->getDateStringFromTime(spot->time())));
         click(item("pageBackButton"));
         QTRY_VERIFY(pagesAt(1));
     }

@@ -81,7 +81,7 @@ private Q_SLOTS:
     void registeredTypes();
     void setterRule_data();
     void setterRule();
-    void categoryModelsStartWithUndefined();
+    void categoryModelsEndWithUndefined();
     void emptyStyleTableGetsTheBuiltInStyle();
     void messagesAndReloadRequest();
     void positionMessagesAreShown();
@@ -689,22 +689,22 @@ void TestMapHandlerInterface::setterRule()
     QCOMPARE(changes.count(), 1);
 }
 
-void TestMapHandlerInterface::categoryModelsStartWithUndefined()
+void TestMapHandlerInterface::categoryModelsEndWithUndefined()
 {
     for (const char *name : {"trackCategoryModel", "waypointCategoryModel"}) {
         auto *model = qobject_cast<QQmlObjectListModelBase *>(
             m_fixture->engine.rootContext()->contextProperty(QLatin1String(name)).value<QObject *>());
         QVERIFY(model);
         QVERIFY2(model->count() > 1, name); // the stored default categories follow
-        auto *undefined = qobject_cast<GenericDBCategory *>(model->get(0));
+        auto *undefined = qobject_cast<GenericDBCategory *>(model->get(model->count() - 1));
         QCOMPARE(undefined->name(), QStringLiteral("Undefined"));
         QCOMPARE(undefined->dbRowId(), qlonglong(-1));
-        for (int row = 1; row < model->count(); ++row)
+        for (int row = 0; row < model->count() - 1; ++row)
             QVERIFY(qobject_cast<GenericDBCategory *>(model->get(row))->dbRowId() > 0);
     }
     auto *waypointModel = qobject_cast<QQmlObjectListModelBase *>(
         m_fixture->engine.rootContext()->contextProperty(QStringLiteral("waypointCategoryModel")).value<QObject *>());
-    QCOMPARE(qobject_cast<GenericDBCategory *>(waypointModel->get(0))->defaultIcon(),
+    QCOMPARE(qobject_cast<GenericDBCategory *>(waypointModel->get(waypointModel->count() - 1))->defaultIcon(),
              GlobalSettings::getInstance()->defaultWaypointIcon());
 }
 

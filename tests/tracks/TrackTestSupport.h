@@ -3,6 +3,8 @@
 #include "TrackPoint.h"
 #include "TrackSegment.h"
 
+#include <QtTest>
+
 #include <initializer_list>
 
 // Builders of test points and segments.
@@ -23,6 +25,22 @@ inline TrackSegment *segment(std::initializer_list<TrackPoint *> points, qint64 
     for (TrackPoint *p : points)
         result->points.append(p);
     return result;
+}
+
+/**
+ * Data rows "time" (qint64) and "recorded" (bool): times a file or a
+ * recording gives, and whether each counts as recorded (from the GPS epoch on).
+ */
+inline void addRecordedTimeRows()
+{
+    QTest::addColumn<qint64>("time");
+    QTest::addColumn<bool>("recorded");
+    QTest::newRow("none, as a file without times gives") << qint64(0) << false;
+    QTest::newRow("a stand-in time") << qint64(455000) << false;
+    QTest::newRow("before 1970") << qint64(-86400000) << false;
+    QTest::newRow("a second before the GPS epoch") << qint64(315964799000) << false;
+    QTest::newRow("the GPS epoch") << qint64(315964800000) << true;
+    QTest::newRow("a recording") << qint64(1700000000000) << true;
 }
 
 } // namespace TrackTestSupport

@@ -356,13 +356,7 @@ void TestGpsTrack::compareByName()
 
 void TestGpsTrack::recordedTimesFollowTheDate_data()
 {
-    QTest::addColumn<qint64>("time");
-    QTest::addColumn<bool>("recorded");
-    QTest::newRow("none, as a file without times gives") << qint64(0) << false;
-    QTest::newRow("a stand-in time") << qint64(455000) << false;
-    QTest::newRow("a second before the GPS epoch") << qint64(315964799000) << false;
-    QTest::newRow("the GPS epoch") << qint64(315964800000) << true;
-    QTest::newRow("a recording") << qint64(1700000000000) << true;
+    TrackTestSupport::addRecordedTimeRows();
 }
 
 void TestGpsTrack::recordedTimesFollowTheDate()

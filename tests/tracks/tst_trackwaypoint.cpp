@@ -1,5 +1,6 @@
 #include "GenericDBCategory.h"
 #include "GroundSpeakCachePoint.h"
+#include "TrackTestSupport.h"
 #include "TrackWaypoint.h"
 #include "TrackWaypointItemListModel.h"
 
@@ -44,6 +45,8 @@ private Q_SLOTS:
     void specialFieldsCompareByValue();
     void altitudePredicatesHaveNoSecondKey();
     void namePredicatesIgnoreCase();
+    void waypointsWithoutATimeAreTheOldest_data();
+    void waypointsWithoutATimeAreTheOldest();
     void categoryDefaultsAndSetters();
 
     void newModelSelectsNothing();
@@ -200,6 +203,33 @@ void TestTrackWaypoint::namePredicatesIgnoreCase()
     QVERIFY(TrackWaypoint::compare_name_asc(&abc, &abd));
     QVERIFY(TrackWaypoint::compare_name_dsc(&abd, &abc));
     QVERIFY(!TrackWaypoint::compare_name_asc(&abd, &abc));
+}
+
+void TestTrackWaypoint::waypointsWithoutATimeAreTheOldest_data()
+{
+    TrackTestSupport::addRecordedTimeRows();
+}
+
+void TestTrackWaypoint::waypointsWithoutATimeAreTheOldest()
+{
+    QFETCH(qint64, time);
+    QFETCH(bool, recorded);
+    TrackWaypoint waypoint(0, 0, -1, QString(), QString(), QString(), 0, time);
+    QCOMPARE(waypoint.hasRecordedTime(), recorded);
+    QCOMPARE(waypoint.property("hasRecordedTime").toBool(), recorded);
+
+    // The list rows follow a change of the time.
+    TrackWaypoint changed(0, 0, -1, QString(), QString(), QString(), 0, recorded ? 0 : 1700000000000);
+    QSignalSpy spy(&changed, &TrackWaypoint::hasRecordedTimeChanged);
+    QVERIFY(changed.set_time(time));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.first().first().toBool(), recorded);
+
+    // Any recorded time is newer; two waypoints without one are alike.
+    TrackWaypoint undated(0, 0, -1, QString(), QString(), QString(), 0, -3600000);
+    QCOMPARE(TrackWaypoint::compare_date_asc(&undated, &waypoint), recorded);
+    QCOMPARE(TrackWaypoint::compare_date_dsc(&waypoint, &undated), recorded);
+    QVERIFY(!TrackWaypoint::compare_date_asc(&waypoint, &undated));
 }
 
 void TestTrackWaypoint::categoryDefaultsAndSetters()

@@ -71,6 +71,11 @@ MapPolyline {
             if (position.isValid)
                 trackLine.replaceCoordinate(index, position)
         }
+        // A track no longer drawn has no selected point to ring.
+        function onSelectedTrackPointIndexChanged(index) {
+            if (index < 0)
+                trackLine.marker.visible = false
+        }
         function onTrackSetPath(points) {
             trackLine.path = points
         }

@@ -73,6 +73,7 @@ Item {
                 source: view.iconSource(model.defaultIcon)
             }
             Text {
+                objectName: "categoryName"
                 textFormat: Text.PlainText
                 anchors.left: icon.right
                 anchors.leftMargin: 10

@@ -76,9 +76,11 @@ Item {
                 id: row
                 objectName: "downloadRow"
                 width: queueList.width
+                // Null once the entry has left the queue, while the row is on its way out.
                 readonly property var entry: qtObject
-                readonly property bool running: model.itemState === BackgroundDownloadItem.State_Downloading
-                                                || model.itemState === BackgroundDownloadItem.State_WaitingForDownload
+                readonly property int itemState: entry ? entry.itemState : -1
+                readonly property bool running: itemState === BackgroundDownloadItem.State_Downloading
+                                                || itemState === BackgroundDownloadItem.State_WaitingForDownload
 
                 contentItem: ColumnLayout {
                     spacing: 2
@@ -102,13 +104,14 @@ Item {
                     Label {
                         textFormat: Text.PlainText
                         objectName: "downloadState"
-                        text: row.entry.getTypeAsString() + " - " + row.entry.getStringForState(model.itemState)
-                              + (model.fileSize > 0 ? " - " + GlobalMapHandler.getFilesizeStringFromBytes(model.fileSize) : "")
+                        text: !row.entry ? ""
+                              : row.entry.getTypeAsString() + " - " + row.entry.getStringForState(row.itemState)
+                                + (model.fileSize > 0 ? " - " + GlobalMapHandler.getFilesizeStringFromBytes(model.fileSize) : "")
                     }
                     Label {
                         objectName: "downloadFailure"
                         Layout.fillWidth: true
-                        visible: model.itemState === BackgroundDownloadItem.State_Failed && model.failureReason !== ""
+                        visible: row.itemState === BackgroundDownloadItem.State_Failed && model.failureReason !== ""
                         // The reason may quote the server: shown as it is, never as markup.
                         text: model.failureReason
                         textFormat: Text.PlainText
@@ -123,13 +126,13 @@ Item {
                     RowLayout {
                         Button {
                             objectName: "downloadAgainButton"
-                            visible: !row.running
+                            visible: row.entry !== null && !row.running
                             text: qsTr("Download") + GlobalSettings.emptyString
                             onClicked: page.helper.downloadItem(row.entry)
                         }
                         Button {
                             objectName: "cancelDownloadButton"
-                            visible: model.itemState !== BackgroundDownloadItem.State_Downloaded
+                            visible: row.entry !== null && row.itemState !== BackgroundDownloadItem.State_Downloaded
                             text: qsTr("Cancel") + GlobalSettings.emptyString
                             onClicked: page.helper.cancelDownloadItem(row.entry)
                         }

@@ -59,6 +59,7 @@ SettingsView {
     }
     CategoryBox {
         id: categoryBox
+        objectName: "filterCategoryBox"
         width: parent.width
         enabled: categoryCheck.checked
         categories: trackCategoryModel

@@ -115,6 +115,8 @@ ManagerPage {
             currentIndex: page.waypoints ? page.waypoints.selectedIndex : -1
             ScrollBar.vertical: ScrollBar {}
             delegate: Rectangle {
+                objectName: "waypointRow"
+                readonly property var waypoint: model.qtObject
                 width: list.width
                 height: model.qml_visible ? 56 : 0
                 visible: model.qml_visible
@@ -135,9 +137,11 @@ ManagerPage {
                     anchors.verticalCenter: parent.verticalCenter
                     Text { width: parent.width; textFormat: Text.PlainText; text: model.name; elide: Text.ElideRight; font.pixelSize: 16; color: GlobalAppStyle.textColor }
                     Text {
+                        objectName: "waypointDetails"
                         textFormat: Text.PlainText
                         width: parent.width
-                        text: GlobalMapHandler.getDateStringFromTime(model.time) + "  "
+                        // A waypoint from a file without times has none to show.
+                        text: (model.hasRecordedTime ? GlobalMapHandler.getDateStringFromTime(model.time) : "-") + "  "
                               + GlobalMapHandler.getWaypointCategoryForId(model.wp_cat_id).name
                         elide: Text.ElideRight
                         font.pixelSize: 12
@@ -148,7 +152,7 @@ ManagerPage {
                     id: buttons
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    Button { text: qsTr("Edit") + GlobalSettings.emptyString; onClicked: page.editWaypoint(model.qtObject) }
+                    Button { objectName: "waypointEditButton"; text: qsTr("Edit") + GlobalSettings.emptyString; onClicked: page.editWaypoint(model.qtObject) }
                     Button { text: qsTr("Clone") + GlobalSettings.emptyString; onClicked: GlobalMapHandler.cloneWaypoint(model.qtObject, page.track) }
                 }
                 MouseArea {
@@ -249,6 +253,7 @@ ManagerPage {
                 onToggled: GlobalSettings.waypointSortAscending = checked ? 1 : 0
             }
             Button {
+                objectName: "waypointSortButton"
                 Layout.margins: 10
                 text: qsTr("Sort") + GlobalSettings.emptyString
                 onClicked: {
@@ -271,11 +276,12 @@ ManagerPage {
 
             CheckBox { checked: GlobalSettings.waypointFilterCategoryIdChecked; onToggled: GlobalSettings.waypointFilterCategoryIdChecked = checked }
             Label { text: qsTr("Category") + GlobalSettings.emptyString }
-            ComboBox {
+            CategoryBox {
+                objectName: "waypointFilterCategoryBox"
                 Layout.fillWidth: true
-                model: waypointCategoryModel
-                textRole: "name"
-                onActivated: GlobalSettings.waypointFilterCategoryId = waypointCategoryModel.get(index).dbRowId
+                categories: waypointCategoryModel
+                categoryId: GlobalSettings.waypointFilterCategoryId
+                onActivated: GlobalSettings.waypointFilterCategoryId = selectedId()
             }
 
             CheckBox { checked: GlobalSettings.waypointFilterDistanceChecked; onToggled: GlobalSettings.waypointFilterDistanceChecked = checked }
@@ -318,6 +324,7 @@ ManagerPage {
             RowLayout {
                 Layout.columnSpan: 3
                 Button {
+                    objectName: "waypointApplyFilterButton"
                     text: qsTr("Apply filter") + GlobalSettings.emptyString
                     onClicked: {
                         GlobalMapHandler.applyWaypointFilter(page.track)
@@ -325,6 +332,7 @@ ManagerPage {
                     }
                 }
                 Button {
+                    objectName: "waypointShowAllButton"
                     text: qsTr("Show all") + GlobalSettings.emptyString
                     onClicked: {
                         GlobalMapHandler.removeWaypointFilter(page.track)

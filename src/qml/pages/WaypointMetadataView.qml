@@ -3,6 +3,7 @@ import QtQuick.Controls 2.12
 import QtQuick.Layouts 1.12
 import QtMultimedia 5.12
 import eu.ombrelin 1.0
+import "../components"
 
 // Edits one waypoint of a track: name, description, category, link,
 // position, altitude, and its attachment, a photo or a sound note. Save
@@ -15,6 +16,8 @@ Flickable {
     // The new attachment, and the picture made from a photo.
     property string attachment: waypoint ? waypoint.attachment : ""
     property string attachment2: waypoint ? waypoint.attachment2 : ""
+    // The kind of the new attachment, stored with it.
+    property int attachmentType: waypoint ? waypoint.attachment_type : TrackWaypoint.AttachmentDefault
     // The file reserved for a sound note; removed when no note took it.
     property string audioTarget: ""
     property string recorderMessage: ""
@@ -26,22 +29,15 @@ Flickable {
         waypoint.name = nameField.text
         waypoint.description = descriptionField.text
         waypoint.url = urlField.text
-        waypoint.wp_cat_id = waypointCategoryModel.get(categoryBox.currentIndex).dbRowId
+        waypoint.wp_cat_id = categoryBox.selectedId()
         waypoint.latitude = Number(latitudeField.text)
         waypoint.longitude = Number(longitudeField.text)
         waypoint.altitude = MapUnitsHandler.convertToMeters(Number(altitudeField.text))
         waypoint.attachment = attachment
         waypoint.attachment2 = attachment2
+        waypoint.attachment_type = attachment !== "" ? attachmentType : TrackWaypoint.AttachmentDefault
         GlobalMapHandler.addWaypointPoint(waypoint, track)
         finished()
-    }
-
-    function categoryRow(catId) {
-        for (var i = 0; i < waypointCategoryModel.count; ++i) {
-            if (waypointCategoryModel.get(i).dbRowId === catId)
-                return i
-        }
-        return 0
     }
 
     contentHeight: form.height + 20
@@ -53,6 +49,7 @@ Flickable {
         onRecordingFinished: {
             view.attachment = filename
             view.attachment2 = ""
+            view.attachmentType = TrackWaypoint.AttachmentAudio
             view.recorderMessage = ""
             player.source = GlobalMapHandler.convertLocalFileToUrlString(filename)
         }
@@ -68,6 +65,7 @@ Flickable {
         function onWaypointImagePicked(imagePathFullPath, iconFilename) {
             view.attachment = imagePathFullPath
             view.attachment2 = iconFilename
+            view.attachmentType = TrackWaypoint.AttachmentImage
         }
     }
 
@@ -96,12 +94,12 @@ Flickable {
         Label { text: qsTr("Description") + GlobalSettings.emptyString }
         TextField { id: descriptionField; Layout.fillWidth: true; text: view.waypoint ? view.waypoint.description : "" }
         Label { text: qsTr("Category") + GlobalSettings.emptyString }
-        ComboBox {
+        CategoryBox {
             id: categoryBox
+            objectName: "waypointCategoryBox"
             Layout.fillWidth: true
-            model: waypointCategoryModel
-            textRole: "name"
-            currentIndex: view.waypoint ? view.categoryRow(view.waypoint.wp_cat_id) : 0
+            categories: waypointCategoryModel
+            categoryId: view.waypoint ? view.waypoint.wp_cat_id : -1
         }
         Label { text: qsTr("Website") + GlobalSettings.emptyString }
         TextField { id: urlField; Layout.fillWidth: true; text: view.waypoint ? view.waypoint.url : "" }
@@ -128,6 +126,7 @@ Flickable {
                 fillMode: Image.PreserveAspectFit
             }
             Button {
+                objectName: "choosePhotoButton"
                 text: qsTr("Choose photo") + GlobalSettings.emptyString
                 onClicked: GlobalMapHandler.openImagePicker()
             }

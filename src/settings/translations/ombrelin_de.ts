@@ -699,12 +699,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+6"/>
-        <location line="+82"/>
+        <location line="+87"/>
         <source>Download</source>
         <translation>Herunterladen</translation>
     </message>
     <message>
-        <location line="-70"/>
+        <location line="-75"/>
         <source>Cancel all</source>
         <translation>Alle abbrechen</translation>
     </message>
@@ -714,7 +714,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Alle anhalten</translation>
     </message>
     <message>
-        <location line="+71"/>
+        <location line="+76"/>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
@@ -3213,10 +3213,10 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>OverlayManagerPage</name>
     <message>
-        <location filename="../../qml/OverlayManagerPage.qml" line="+26"/>
+        <location filename="../../qml/OverlayManagerPage.qml" line="+27"/>
         <location line="+1"/>
         <location line="+7"/>
-        <location line="+7"/>
+        <location line="+11"/>
         <location line="+7"/>
         <location line="+7"/>
         <source>Overlays</source>
@@ -3233,22 +3233,22 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Datei herunterladen</translation>
     </message>
     <message>
-        <location line="-14"/>
+        <location line="-18"/>
         <source>Import offline overlay</source>
         <translation>Offline-Overlay importieren</translation>
     </message>
     <message>
-        <location line="+21"/>
+        <location line="+25"/>
         <source>Create overlay</source>
         <translation>Overlay erstellen</translation>
     </message>
     <message>
-        <location line="+49"/>
+        <location line="+51"/>
         <source>No overlays yet. Import one, download one or create one from a track file.</source>
         <translation>Noch keine Overlays. Importieren Sie eines, laden Sie eines herunter oder erstellen Sie eines aus einer Track-Datei.</translation>
     </message>
     <message>
-        <location line="+22"/>
+        <location line="+24"/>
         <source>Unnamed overlay</source>
         <translation>Unbenanntes Overlay</translation>
     </message>
@@ -3263,22 +3263,28 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Entladen</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+10"/>
+        <location line="+5"/>
         <source>Delete</source>
         <translation>Löschen</translation>
     </message>
     <message>
-        <location line="+18"/>
-        <source>Import an overlay database (%1) or a zip archive that holds one.</source>
-        <translation>Importieren Sie eine Overlay-Datenbank (%1) oder ein Zip-Archiv, das eine enthält.</translation>
+        <location line="-3"/>
+        <source>Delete overlay</source>
+        <translation>Overlay löschen</translation>
     </message>
     <message>
-        <location line="+8"/>
-        <source>Import overlay file</source>
-        <translation>Overlay-Datei importieren</translation>
+        <location line="+1"/>
+        <source>Delete the overlay &quot;%1&quot;?</source>
+        <translation>Das Overlay „%1“ löschen?</translation>
     </message>
     <message>
-        <location line="+20"/>
+        <location line="+3"/>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <location line="+29"/>
         <source>Every waypoint of a GPX or KML file becomes a marker of the new overlay, with the icon chosen here.</source>
         <translation>Jeder Wegpunkt einer GPX- oder KML-Datei wird zu einer Markierung des neuen Overlays, mit dem hier gewählten Symbol.</translation>
     </message>
@@ -4286,7 +4292,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Stile herunterladen</translation>
     </message>
     <message>
-        <location line="+35"/>
+        <location line="+16"/>
+        <source>The style could not be stored in the database.</source>
+        <translation>Der Stil konnte nicht in der Datenbank gespeichert werden.</translation>
+    </message>
+    <message>
+        <location line="+32"/>
         <source>Name</source>
         <translation>Name</translation>
     </message>
@@ -4296,18 +4307,18 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Ebene</translation>
     </message>
     <message>
-        <location line="+26"/>
-        <location line="+138"/>
+        <location line="+27"/>
+        <location line="+141"/>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <location line="-133"/>
+        <location line="-136"/>
         <source>Save</source>
         <translation>Speichern</translation>
     </message>
     <message>
-        <location line="+87"/>
+        <location line="+90"/>
         <source>Load as map style</source>
         <translation>Als Kartenstil laden</translation>
     </message>
@@ -4628,7 +4639,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Speichern des Tracks aus der Datei „%1“ in der Datenbank.</translation>
     </message>
     <message>
-        <location line="+67"/>
+        <location line="+69"/>
         <source>Error while writing file &apos;%1&apos;: %2</source>
         <translation>Fehler beim Schreiben der Datei „%1“: %2</translation>
     </message>

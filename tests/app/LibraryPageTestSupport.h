@@ -1,0 +1,192 @@
+#pragma once
+
+#include "AppTestSupport.h"
+#include "DatabaseTestSupport.h"
+#include "LibraryTestSupport.h"
+#include "MainWindowTestSupport.h"
+
+#include <BaseMenuItem.h>
+#include <BaseMenuItemListModel.h>
+#include <DatabaseManager.h>
+
+#include <QDir>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+
+/**
+ * A library page (styles, overlays) of the real main window under Xvfb, driven
+ * as a user drives it: its menu's rows, its list's rows and buttons, the
+ * message dialog's buttons; and what lands where: the database file read by
+ * the sqlite3 program, the settings file read by Python, the folders.
+ */
+class LibraryPageTest : public QObject
+{
+protected:
+    QTemporaryDir m_home;
+    QTemporaryDir m_work;
+    GlobalSettings *m_settings = nullptr;
+    std::unique_ptr<MainAppObject> m_app;
+    QQuickWindow *m_window = nullptr;
+    GlobalMapHandler *m_handler = nullptr;
+
+    /// Isolates the user's folders and starts the window; call from initTestCase().
+    bool startWindow()
+    {
+        if (!isolateUserFolders(m_home))
+            return false;
+        qApp->setQuitOnLastWindowClosed(false);
+        m_settings = GlobalSettings::getInstance();
+        m_settings->set_lastMapId(-1);
+        m_window = MainWindowTestSupport::start(m_app);
+        if (!m_window)
+            return false;
+        m_handler = MainWindowTestSupport::handlerOf(m_window);
+        return true;
+    }
+
+    QQuickItem *item(const char *name, QQuickItem *from = nullptr) const
+    {
+        return MainWindowTestSupport::itemNamed(m_window, name, from);
+    }
+    QQuickItem *currentPage() const { return item("pageStack")->property("currentItem").value<QQuickItem *>(); }
+    QString pageTitle() const { return currentPage() ? currentPage()->property("title").toString() : QString(); }
+
+    template <class T>
+    T *contextObject(const char *name) const
+    {
+        return qobject_cast<T *>(
+            qmlEngine(m_window)->rootContext()->contextProperty(QLatin1String(name)).value<QObject *>());
+    }
+
+    /// Opens the page named @p label from the window's left menu, as a user does.
+    void openFromLeftMenu(const QString &label)
+    {
+        using namespace MainWindowTestSupport;
+        click(item("leftMenuButton"));
+        QTRY_COMPARE(item("leftMenu")->x(), 0.0);
+        QQuickItem *entry = menuRow(item("leftMenu"), label);
+        QVERIFY(entry);
+        QVERIFY(waitUntilSettled(entry));
+        click(entry);
+        QTRY_VERIFY(pageStackAt(m_window, 2));
+        QTRY_VERIFY(!m_handler->showProgressIndicator());
+    }
+
+    /// The open page's menu: "section: label" of its shown entries, in order.
+    QStringList pageEntries() const
+    {
+        QStringList entries;
+        for (BaseMenuItem *entry : currentPage()->property("menuModel").value<BaseMenuItemListModel *>()->toList()) {
+            if (entry->visible())
+                entries << entry->section() + QStringLiteral(": ") + entry->label();
+        }
+        return entries;
+    }
+
+    /// Clicks the row of the open page's menu labelled @p label.
+    void clickEntry(const QString &label)
+    {
+        using namespace MainWindowTestSupport;
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY((row = menuRow(item("managerMenu", currentPage()), label)) && row->isVisible()
+                    && row->height() > 0);
+        QVERIFY(waitUntilSettled(row));
+        click(row);
+    }
+
+    /// Clicks @p control once it takes clicks.
+    void press(QQuickItem *control)
+    {
+        QVERIFY2(control, "no such control");
+        QVERIFY(MainWindowTestSupport::waitUntilSettled(control));
+        MainWindowTestSupport::click(control);
+    }
+
+    /// The first item named @p name, below @p from, whose property @p key reads @p value.
+    QQuickItem *itemWith(const char *name, const char *key, const QVariant &value, QQuickItem *from = nullptr) const
+    {
+        QList<QQuickItem *> pending = {from ? from : m_window->contentItem()};
+        while (!pending.isEmpty()) {
+            QQuickItem *candidate = pending.takeFirst();
+            if (candidate->objectName() == QLatin1String(name) && candidate->property(key) == value)
+                return candidate;
+            pending += candidate->childItems();
+        }
+        return nullptr;
+    }
+
+    /// The rows of the list @p list in their order, made and laid out.
+    QList<QQuickItem *> listRows(QQuickItem *list) const
+    {
+        QList<QQuickItem *> rows;
+        if (!list)
+            return rows;
+        QMetaObject::invokeMethod(list, "forceLayout");
+        const int count = list->property("count").toInt();
+        for (int index = 0; index < count; ++index)
+            rows.append(rowAt(list, index));
+        return rows;
+    }
+
+    /// The row of the list @p list at @p index, scrolled into view; null when none.
+    QQuickItem *rowAt(QQuickItem *list, int index) const
+    {
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 4 /* Contain */));
+        QQuickItem *row = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, index));
+        return row;
+    }
+
+    /// The message dialog's title and text once it shows, answered with its button @p button.
+    QStringList answerMessage(const char *button = "messageRejectButton")
+    {
+        QQuickItem *dialog = item("messageDialog");
+        if (!QTest::qWaitFor([dialog] { return dialog->isVisible(); }, 10000))
+            return {QStringLiteral("(no message)")};
+        const QStringList message{dialog->property("title").toString(), dialog->property("text").toString()};
+        press(item(button, dialog));
+        QTest::qWaitFor([dialog] { return !dialog->isVisible(); }, 5000);
+        return message;
+    }
+
+    QString databasePath() const
+    {
+        return QDir(m_settings->mainDatabasePath()).filePath(QStringLiteral("maindb.sqlite"));
+    }
+
+    /// The rows of @p sql on the database file, as the sqlite3 program reads them.
+    QStringList stored(const QString &sql) const { return DatabaseTestSupport::sqlite3Rows(databasePath(), sql); }
+
+    QString settingsPath() const { return m_home.filePath(QStringLiteral(".config/eu.ombrelin.mac/Ombrelin.conf")); }
+
+    /// The settings file's [General] section, written as the program writes it when it ends.
+    QJsonObject settingsFile() const
+    {
+        m_settings->saveSettings();
+        bool ok = false;
+        const QJsonObject stored = readIniWithPython(settingsPath(), &ok);
+        if (!ok)
+            qWarning("the settings file cannot be read");
+        return stored;
+    }
+
+    /// Everything below @p folder, sorted, the random names of unpacked archives read as "<random>".
+    static QStringList folderListing(const QString &folder)
+    {
+        static const QRegularExpression random(QStringLiteral("[0-9a-f]{40}"));
+        QStringList entries = listing(folder);
+        entries.replaceInStrings(random, QStringLiteral("<random>"));
+        entries.sort();
+        return entries;
+    }
+
+    /// Keeps the window as it shows now in the test output as @p name.png.
+    void screenshot(const QString &name)
+    {
+        QDir().mkpath(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR));
+        QVERIFY(MainWindowTestSupport::grabWhenSettled(m_window)
+                    .save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/%1.png").arg(name)));
+    }
+};

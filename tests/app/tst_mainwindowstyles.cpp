@@ -1,0 +1,462 @@
+// The styles page and its catalogue page in the real window under Xvfb, as a
+// user goes through them: every control of the page pressed in turn (import,
+// edit, clone, load into either layer, delete, remove the styles whose theme
+// is gone, download from the catalogue and from a typed address), each step
+// checked where it lands: the list on the screen, the table MAPSTYLES, the
+// layers' styles in the settings file and the styles folder. Window tests
+// fail on any QML warning, so a row that reads a style that has gone fails.
+
+#include "FileDialogAnswer.h"
+#include "LibraryPageTestSupport.h"
+#include "LoopbackHttpServer.h"
+#include "MapStyleManagerObject.h"
+#include "TileFileFixtures.h"
+
+#include <MapStyleDownloader.h>
+
+#include <QDesktopServices>
+#include <QSignalSpy>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QtPlugin>
+
+#include <functional>
+
+Q_IMPORT_PLUGIN(QGeoServiceProviderFactoryGenericOnlineMap)
+
+using namespace MainWindowTestSupport;
+
+namespace {
+
+/// A render theme whose style menu offers the layers Summer and Winter, both with the overlay Huts.
+const QByteArray alpineTheme = R"(<?xml version="1.0" encoding="UTF-8"?>
+<rendertheme xmlns="http://mapsforge.org/renderTheme" version="5" map-background="#f4f0e8">
+  <stylemenu id="alpine" defaultlang="en" defaultvalue="summer">
+    <layer id="huts" enabled="true">
+      <name lang="en" value="Huts"/>
+      <cat id="huts"/>
+    </layer>
+    <layer id="summer" visible="true">
+      <name lang="en" value="Summer"/>
+      <cat id="paths"/>
+      <overlay id="huts"/>
+    </layer>
+    <layer id="winter" visible="true">
+      <name lang="en" value="Winter"/>
+      <cat id="pistes"/>
+      <overlay id="huts"/>
+    </layer>
+  </stylemenu>
+  <rule e="way" k="highway" v="*" cat="paths">
+    <line stroke="#aa3300" stroke-width="1.0"/>
+  </rule>
+</rendertheme>
+)";
+
+const QByteArray plainTheme = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rendertheme version=\"5\"/>\n";
+const QString builtIn = QStringLiteral("Default mapsforge style");
+
+} // namespace
+
+class TestMainWindowStyles : public LibraryPageTest
+{
+    Q_OBJECT
+
+    LoopbackHttpServer m_server;
+    MapStyleManagerObject *m_styles = nullptr;
+    QStringList m_openedWebsites;
+
+    /// What the user sees, and what the program keeps, after a step.
+    struct State
+    {
+        /// The page's title, then its rows: the style list's ("*" before the selected row; name,
+        /// layer marks and the row's controls on offer), or the catalogue's (section, name, website).
+        QStringList screen;
+        /// MAPSTYLES: name, theme file (the work folder read as "<work>") and style-menu flags.
+        QStringList stored;
+        /// The styles of layer 0 and layer 1 by the settings file, by their names.
+        QString layers;
+        /// The styles folder.
+        QStringList disk;
+    };
+
+    struct Step
+    {
+        QString what;
+        std::function<void()> act;
+        State expected;
+    };
+
+    QStringList styleListRows() const
+    {
+        QStringList rows;
+        for (QQuickItem *row : listRows(item("styleList"))) {
+            QStringList offered;
+            if (item("loadAsMapStyleButton", row)->isVisible())
+                offered << QStringLiteral("map");
+            if (item("loadAsOverlayStyleButton", row)->isVisible())
+                offered << QStringLiteral("overlay");
+            if (row->findChild<QQuickItem *>(QStringLiteral("editStyleEntry"))->isEnabled())
+                offered << QStringLiteral("edit");
+            if (row->findChild<QQuickItem *>(QStringLiteral("deleteStyleEntry"))->isEnabled())
+                offered << QStringLiteral("delete");
+            rows << (row->property("selected").toBool() ? QStringLiteral("*") : QString())
+                        + item("styleName", row)->property("text").toString() + QLatin1Char('|')
+                        + item("styleMarks", row)->property("text").toString() + QLatin1Char('|')
+                        + offered.join(QLatin1Char(','));
+        }
+        return rows;
+    }
+
+    /// The catalogue's rows under their headings: "heading: name", and "|website" when it offers one.
+    QStringList catalogueRows() const
+    {
+        QStringList rows;
+        QQuickItem *list = item("styleList", item("styleCataloguePage"));
+        QString heading;
+        for (QQuickItem *row : listRows(list)) {
+            // A heading is the row's sibling just above it.
+            for (QQuickItem *sibling : row->parentItem()->childItems()) {
+                if (sibling->objectName() == QLatin1String("sectionHeading") && sibling->isVisible()
+                    && qAbs(sibling->y() + sibling->height() - row->y()) < 1)
+                    heading = sibling->property("text").toString();
+            }
+            rows << heading + QStringLiteral(": ") + item("styleName", row)->property("text").toString()
+                        + (item("websiteButton", row)->isVisible() ? QStringLiteral("|website") : QString());
+        }
+        return rows;
+    }
+
+    QStringList screen() const
+    {
+        return QStringList{pageTitle()} + (item("styleCataloguePage") ? catalogueRows() : styleListRows());
+    }
+
+    QString styleName(const QJsonValue &id) const
+    {
+        const QStringList names = stored(QStringLiteral("SELECT style_name FROM MAPSTYLES WHERE style_id = %1;")
+                                             .arg(id.toString().toLongLong()));
+        return names.isEmpty() ? QStringLiteral("(row %1)").arg(id.toString()) : names.first();
+    }
+
+    State state() const
+    {
+        State now;
+        now.screen = screen();
+        now.stored = stored(QStringLiteral("SELECT style_name, style_filename, style_flags FROM MAPSTYLES ORDER BY style_id;"))
+                         .replaceInStrings(m_work.path(), QStringLiteral("<work>"));
+        now.stored.replaceInStrings(QRegularExpression(QStringLiteral("[0-9a-f]{40}")), QStringLiteral("<random>"));
+        const QJsonObject settings = settingsFile();
+        now.layers = styleName(settings.value(QStringLiteral("lastMapStyleId"))) + QLatin1Char('|')
+            + styleName(settings.value(QStringLiteral("lastOverlayStyleId")));
+        now.disk = folderListing(m_settings->defaultMapStylesPath());
+        return now;
+    }
+
+    /// The row of the style list showing the style named @p name.
+    QQuickItem *styleRow(const QString &name) const
+    {
+        for (QQuickItem *row : listRows(item("styleList"))) {
+            if (row && item("styleName", row)->property("text").toString() == name)
+                return scrolledTo(row);
+        }
+        return nullptr;
+    }
+
+    /// Opens the menu of the row of @p name with its button and clicks its entry @p entryName.
+    void chooseAction(const QString &name, const char *entryName)
+    {
+        QQuickItem *row = styleRow(name);
+        QVERIFY2(row, qPrintable(name));
+        QQuickItem *entry = row->findChild<QQuickItem *>(QLatin1String(entryName));
+        QVERIFY(entry);
+        press(item("styleActionsButton", row));
+        QTRY_VERIFY(entry->isVisible() && entry->height() > 0 && entry->window());
+        press(entry);
+    }
+
+    void pressRowButton(const QString &name, const char *button)
+    {
+        QQuickItem *row = styleRow(name);
+        QVERIFY2(row, qPrintable(name));
+        press(item(button, row));
+    }
+
+    /// The archive @p archiveName holding @p theme at @p themeName and a symbol beside its folder.
+    QString styleArchive(const QString &archiveName, const QString &themeName, const QByteArray &theme)
+    {
+        const QString folder = m_work.filePath(archiveName + QStringLiteral("-content"));
+        if (!writeFile(folder + QLatin1Char('/') + themeName, theme)
+            || !writeFile(folder + QStringLiteral("/symbols/peak.png"), readFile(QStringLiteral(":/caticons/marker_red.png"))))
+            return QString();
+        const QString archive = m_work.filePath(archiveName);
+        return zipFolder(QStringLiteral("python3"), folder, archive) ? archive : QString();
+    }
+
+    void importThroughDialog(const QString &file)
+    {
+        const int before = m_styles->count();
+        answerFileDialog(file);
+        clickEntry(QStringLiteral("Import style"));
+        QTRY_COMPARE(m_styles->count(), before + 1);
+        QTRY_VERIFY(!m_handler->showProgressIndicator());
+    }
+
+    void serveArchive(const QString &path, const QString &archive)
+    {
+        LoopbackHttpServer::FileRoute file;
+        file.content = readFile(archive);
+        m_server.route(path, LoopbackHttpServer::fileHandler(file));
+    }
+
+    void serveCatalogue(const QJsonArray &styles, int delayMs = 0)
+    {
+        LoopbackHttpServer::Response list =
+            LoopbackHttpServer::Response::withBody("application/json", QJsonDocument(styles).toJson(QJsonDocument::Compact));
+        list.delayMs = delayMs;
+        m_server.route(QStringLiteral("/iap/getProducts"), list);
+    }
+
+    void openCatalogue()
+    {
+        clickEntry(QStringLiteral("Download styles"));
+        QTRY_VERIFY(item("styleCataloguePage"));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_server.start());
+        qputenv("OMBRELIN_OWN_SERVER", m_server.url().toString().toUtf8());
+        QVERIFY(startWindow());
+        m_styles = contextObject<MapStyleManagerObject>("mapStyles");
+        QVERIFY(m_styles);
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openWebsite");
+
+        // A Mapsforge map in both layers: the layers take styles.
+        const QString city = m_work.filePath(QStringLiteral("city.map"));
+        QVERIFY(TileFileFixtures::writeCity(city));
+        QSignalSpy imported(m_handler, &GlobalMapHandler::offlineMapImportFinished);
+        m_handler->openOfflineMapImport(city);
+        QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 1, 30000);
+        auto *map = imported.first().first().value<MapFileObject *>();
+        QVERIFY(waitForMapLayers(m_window));
+        m_handler->loadMap(map, 0);
+        m_handler->loadMap(map, 1);
+        QTRY_VERIFY(m_handler->mapNormal() == map && m_handler->mapOverlay() == map);
+    }
+
+    void cleanupTestCase()
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        m_app.reset();
+    }
+
+    void openWebsite(const QUrl &url) { m_openedWebsites << url.toString(); }
+
+    void everyControlInTurn()
+    {
+        const QString alpine = styleArchive(QStringLiteral("alpine.zip"), QStringLiteral("alpine/alpine.xml"), alpineTheme);
+        const QString hiking = styleArchive(QStringLiteral("hiking.zip"), QStringLiteral("hiking.xml"), plainTheme);
+        const QString typed = styleArchive(QStringLiteral("typed.zip"), QStringLiteral("typed.xml"), plainTheme);
+        QVERIFY(!alpine.isEmpty() && !hiking.isEmpty() && !typed.isEmpty());
+        const QString lonely = m_work.filePath(QStringLiteral("lonely.xml"));
+        QVERIFY(writeFile(lonely, plainTheme));
+        serveArchive(QStringLiteral("/styles/hiking.zip"), hiking);
+        serveArchive(QStringLiteral("/styles/typed.zip"), typed);
+        const QJsonArray catalogue{QJsonObject{{"cat", "Hiking"},
+                                               {"pid", "Hiking"},
+                                               {"zip_fn", m_server.url(QStringLiteral("/styles/hiking.zip")).toString()},
+                                               {"co", "https://styles.example.org/hiking"},
+                                               {"d", "2024-05-01"}}};
+
+        const QString styles = QStringLiteral("Styles");
+        const QString alpineRow = QStringLiteral("<random>/alpine/alpine.xml");
+        const QStringList alpineFiles{"<random>/", "<random>/alpine/", "<random>/alpine/alpine.xml", "<random>/symbols/",
+                                      "<random>/symbols/peak.png"};
+        const QString builtInRow = builtIn + QStringLiteral("|:/osmarender/osmarender.xml|");
+        const QString winterRow = QStringLiteral("Alpine winter|") + alpineRow + QStringLiteral("|winter");
+        const QString cloneRow = QStringLiteral("Alpine winter (Clone)|<random>/alpine/alpine_0.xml|winter");
+        const auto sorted = [](QStringList list) {
+            list.sort();
+            return list;
+        };
+        const QStringList withClone = sorted(alpineFiles + QStringList{"<random>/alpine/alpine_0.xml"});
+        // The archive's folder keeps what lies beside the theme's own folder.
+        const QStringList leftover{"<random>/", "<random>/symbols/", "<random>/symbols/peak.png"};
+        const QStringList hikingFiles = sorted(leftover + QStringList{"<random>/", "<random>/hiking.xml", "<random>/symbols/",
+                                                                      "<random>/symbols/peak.png"});
+        const QStringList typedFiles = sorted(hikingFiles + QStringList{"<random>/", "<random>/typed.xml", "<random>/symbols/",
+                                                                        "<random>/symbols/peak.png"});
+
+        const QVector<Step> steps = {
+            {"the page opens from the left menu", [&] { openFromLeftMenu(QStringLiteral("Map styles")); },
+             {{styles, builtIn + "|12|edit"}, {builtInRow}, builtIn + "|" + builtIn, {}}},
+            {"Import style: an archive with a theme and its symbols", [&] { importThroughDialog(alpine); },
+             {{styles, "*alpine||map,overlay,edit,delete", builtIn + "|12|edit"},
+              {builtInRow, "alpine|" + alpineRow + "|"}, builtIn + "|" + builtIn, alpineFiles}},
+            {"Edit, a new name typed, Cancel",
+             [&] {
+                 chooseAction(QStringLiteral("alpine"), "editStyleEntry");
+                 QQuickItem *name = nullptr;
+                 QTRY_VERIFY((name = item("styleNameField")) && name->isVisible());
+                 QCOMPARE(pageTitle(), QStringLiteral("Edit"));
+                 name->setProperty("text", QStringLiteral("Not kept"));
+                 press(item("styleCancelButton"));
+                 QTRY_VERIFY(item("styleList"));
+             },
+             {{styles, "*alpine||map,overlay,edit,delete", builtIn + "|12|edit"},
+              {builtInRow, "alpine|" + alpineRow + "|"}, builtIn + "|" + builtIn, alpineFiles}},
+            {"Edit: name, the style menu's layer and overlay, Save",
+             [&] {
+                 chooseAction(QStringLiteral("alpine"), "editStyleEntry");
+                 QQuickItem *editor = nullptr;
+                 QTRY_VERIFY((editor = item("styleEditor")) && editor->isVisible());
+                 QQuickItem *layers = item("styleLayerBox", editor);
+                 QTRY_VERIFY(layers->isVisible());
+                 QCOMPARE(layers->property("model").toStringList(), (QStringList{"Summer", "Winter"}));
+                 QCOMPARE(layers->property("currentText").toString(), QStringLiteral("Summer"));
+                 item("styleNameField", editor)->setProperty("text", QStringLiteral("Alpine winter"));
+                 layers->setProperty("currentIndex", 1);
+                 QQuickItem *huts = nullptr;
+                 QTRY_VERIFY((huts = itemWith("styleOverlayBox", "text", QStringLiteral("Huts"), editor))
+                             && huts->property("checked").toBool());
+                 press(huts);
+                 QTRY_VERIFY(!huts->property("checked").toBool());
+                 press(item("styleSaveButton", editor));
+                 QTRY_VERIFY(item("styleList"));
+             },
+             {{styles, "*Alpine winter||map,overlay,edit,delete", builtIn + "|12|edit"},
+              {builtInRow, winterRow}, builtIn + "|" + builtIn, alpineFiles}},
+            {"Clone", [&] { chooseAction(QStringLiteral("Alpine winter"), "cloneStyleEntry"); },
+             {{styles, "*Alpine winter (Clone)||map,overlay,edit,delete", "Alpine winter||map,overlay,edit,delete",
+               builtIn + "|12|edit"},
+              {builtInRow, winterRow}, builtIn + "|" + builtIn, withClone}},
+            // The clone not saved yet: it is stored as the layer takes it.
+            {"Load as map style, on the clone",
+             [&] { pressRowButton(QStringLiteral("Alpine winter (Clone)"), "loadAsMapStyleButton"); },
+             {{styles, "*Alpine winter (Clone)|1|overlay,edit", "Alpine winter||map,overlay,edit,delete",
+               builtIn + "|2|map,edit"},
+              {builtInRow, winterRow, cloneRow}, "Alpine winter (Clone)|" + builtIn, withClone}},
+            {"Load as overlay style", [&] { pressRowButton(QStringLiteral("Alpine winter"), "loadAsOverlayStyleButton"); },
+             {{styles, "*Alpine winter (Clone)|1|overlay,edit", "Alpine winter|2|map,edit",
+               builtIn + "||map,overlay,edit,delete"},
+              {builtInRow, winterRow, cloneRow}, "Alpine winter (Clone)|Alpine winter", withClone}},
+            {"Delete, answered Cancel",
+             [&] {
+                 chooseAction(builtIn, "deleteStyleEntry");
+                 QCOMPARE(answerMessage("messageRejectButton"),
+                          (QStringList{"Delete style", "Delete the style \"" + builtIn + "\" with its files?"}));
+             },
+             {{styles, "*Alpine winter (Clone)|1|overlay,edit", "Alpine winter|2|map,edit",
+               builtIn + "||map,overlay,edit,delete"},
+              {builtInRow, winterRow, cloneRow}, "Alpine winter (Clone)|Alpine winter", withClone}},
+            {"Load as map style, on the built-in style", [&] { pressRowButton(builtIn, "loadAsMapStyleButton"); },
+             {{styles, "*Alpine winter (Clone)||map,overlay,edit,delete", "Alpine winter|2|map,edit",
+               builtIn + "|1|overlay,edit"},
+              {builtInRow, winterRow, cloneRow}, builtIn + "|Alpine winter", withClone}},
+            // The original shares the folder: only the clone's theme goes.
+            {"Delete, answered Delete",
+             [&] {
+                 chooseAction(QStringLiteral("Alpine winter (Clone)"), "deleteStyleEntry");
+                 answerMessage("messageAcceptButton");
+                 QTRY_COMPARE(m_styles->count(), 2);
+             },
+             {{styles, "Alpine winter|2|map,edit", builtIn + "|1|overlay,edit"},
+              {builtInRow, winterRow}, builtIn + "|Alpine winter", alpineFiles}},
+            {"Import style: a theme file where it lies", [&] { importThroughDialog(lonely); },
+             {{styles, "*lonely||map,overlay,edit,delete", "Alpine winter|2|map,edit", builtIn + "|1|overlay,edit"},
+              {builtInRow, winterRow, "lonely|<work>/lonely.xml|"}, builtIn + "|Alpine winter", alpineFiles}},
+            {"Remove styles whose theme file is gone",
+             [&] {
+                 QVERIFY(QFile::remove(lonely));
+                 press(item("removeEmptyStylesButton"));
+                 QTRY_COMPARE(m_styles->count(), 2);
+             },
+             {{styles, "Alpine winter|2|map,edit", builtIn + "|1|overlay,edit"},
+              {builtInRow, winterRow}, builtIn + "|Alpine winter", alpineFiles}},
+            {"Load as overlay style, then Delete: the theme's folder goes with the last of its styles",
+             [&] {
+                 pressRowButton(builtIn, "loadAsOverlayStyleButton");
+                 chooseAction(QStringLiteral("Alpine winter"), "deleteStyleEntry");
+                 answerMessage("messageAcceptButton");
+                 QTRY_COMPARE(folderListing(m_settings->defaultMapStylesPath()), leftover);
+             },
+             {{styles, builtIn + "|12|edit"}, {builtInRow}, builtIn + "|" + builtIn, leftover}},
+            {"Download styles: the catalogue's list, a style's website",
+             [&] {
+                 serveCatalogue(catalogue);
+                 openCatalogue();
+                 QTRY_VERIFY(!item("progress", item("styleCataloguePage"))->isVisible());
+                 QTRY_VERIFY(item("styleRow", item("styleCataloguePage")));
+                 QCOMPARE(m_handler->findChildren<MapStyleDownloader *>().size(), 1);
+                 press(item("websiteButton", item("styleCataloguePage")));
+                 QTRY_COMPARE(m_openedWebsites, QStringList{"https://styles.example.org/hiking"});
+             },
+             {{"Download styles", "Hiking: Hiking|website"}, {builtInRow}, builtIn + "|" + builtIn, leftover}},
+            {"a catalogue style: downloaded and imported",
+             [&] {
+                 press(item("styleRow", item("styleCataloguePage")));
+                 QTRY_COMPARE(m_styles->count(), 2);
+                 QTRY_VERIFY(!m_handler->showProgressIndicator());
+             },
+             {{"Download styles", "Hiking: Hiking|website"},
+              {builtInRow, "hiking|<random>/hiking.xml|"},
+              builtIn + "|" + builtIn, hikingFiles}},
+            {"a typed address: downloaded and imported",
+             [&] {
+                 QQuickItem *page = item("styleCataloguePage");
+                 item("urlField", page)->setProperty("text", m_server.url(QStringLiteral("/styles/typed.zip")).toString());
+                 press(item("downloadUrlButton", page));
+                 QTRY_COMPARE(m_styles->count(), 3);
+                 QTRY_VERIFY(!m_handler->showProgressIndicator());
+             },
+             {{"Download styles", "Hiking: Hiking|website"},
+              {builtInRow, "hiking|<random>/hiking.xml|", "typed|<random>/typed.xml|"},
+              builtIn + "|" + builtIn, typedFiles}},
+            {"a slow list, cancelled",
+             [&] {
+                 clickEntry(styles);
+                 QTRY_COMPARE(m_handler->findChildren<MapStyleDownloader *>().size(), 0);
+                 serveCatalogue(catalogue, 3000);
+                 openCatalogue();
+                 QTRY_VERIFY(item("progress", item("styleCataloguePage"))->isVisible());
+                 press(item("cancelButton", item("styleCataloguePage")));
+                 QTRY_VERIFY(!item("progress", item("styleCataloguePage"))->isVisible());
+                 QVERIFY(!item("messageDialog")->isVisible());
+             },
+             {{"Download styles"},
+              {builtInRow, "hiking|<random>/hiking.xml|", "typed|<random>/typed.xml|"},
+              builtIn + "|" + builtIn, typedFiles}},
+            {"Styles: the list with the downloaded styles",
+             [&] {
+                 clickEntry(styles);
+                 QTRY_VERIFY(item("styleList"));
+             },
+             {{styles, "*typed||map,overlay,edit,delete", "hiking||map,overlay,edit,delete", builtIn + "|12|edit"},
+              {builtInRow, "hiking|<random>/hiking.xml|", "typed|<random>/typed.xml|"},
+              builtIn + "|" + builtIn, typedFiles}},
+        };
+
+        for (const Step &step : steps) {
+            step.act();
+            if (QTest::currentTestFailed())
+                QFAIL(qPrintable(QStringLiteral("while: ") + step.what));
+            // The screen follows the program's state within a frame or two.
+            QTest::qWaitFor([&] { return screen() == step.expected.screen; }, 5000);
+            const State now = state();
+            const auto problem = [&step](const char *where, const QStringList &shown) {
+                return step.what + QStringLiteral(": ") + QLatin1String(where) + QStringLiteral(" ")
+                    + shown.join(QStringLiteral("; "));
+            };
+            QVERIFY2(now.screen == step.expected.screen, qPrintable(problem("screen", now.screen)));
+            QVERIFY2(now.stored == step.expected.stored, qPrintable(problem("stored", now.stored)));
+            QVERIFY2(now.layers == step.expected.layers, qPrintable(problem("layers", {now.layers})));
+            QVERIFY2(now.disk == step.expected.disk, qPrintable(problem("disk", now.disk)));
+        }
+        screenshot(QStringLiteral("styles-page"));
+    }
+};
+
+QTEST_MAIN(TestMainWindowStyles)
+#include "tst_mainwindowstyles.moc"
