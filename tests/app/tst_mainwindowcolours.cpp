@@ -271,7 +271,7 @@ class TestMainWindowColours : public QObject
               QStringLiteral("File download")}},
             {"StylesManagerPage.qml", {QStringLiteral("Styles")}},
             {"OverlayManagerPage.qml",
-             {QStringLiteral("Overlays"), QStringLiteral("Import offline overlay"), QStringLiteral("File download"),
+             {QStringLiteral("Overlays"), QStringLiteral("File download"),
               QStringLiteral("Create overlay")}},
             {"HelpPage.qml", {}},
             {"TrackManagerPage.qml",
