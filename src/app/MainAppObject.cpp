@@ -3,7 +3,9 @@
 #include "GlobalMapHandler.h"
 #include "PopupPressGuard.h"
 #include "QmlTypeRegistration.h"
+#include "StylePalette.h"
 
+#include <GlobalAppStyle.h>
 #include <GlobalLanguageHandler.h>
 #include <GlobalSettings.h>
 #include <GroundSpeakCachePoint.h>
@@ -57,8 +59,11 @@ void MainAppObject::requestAppReload()
     registerOmbrelinQmlTypes();
     m_engine->load(QUrl(QStringLiteral("qrc:/qml/main.qml")));
     for (QObject *root : m_engine->rootObjects()) {
-        if (auto *window = qobject_cast<QQuickWindow *>(root))
+        if (auto *window = qobject_cast<QQuickWindow *>(root)) {
             new PopupPressGuard(window);
+            // The controls of the window draw from its palette; it follows the colour style.
+            new StylePalette(qobject_cast<GlobalAppStyle *>(m_settings->getPtrGlobalAppStyle()), window);
+        }
     }
 }
 

@@ -10,7 +10,7 @@ import "fontawesome/Glyphs.js" as Glyphs
 // for the manager and settings pages, the progress overlay and the dialogs.
 // The flows of recording, drawing, measuring and the tracks on the map are
 // objects of their own; the window wires them to its parts.
-Window {
+ApplicationWindow {
     id: mainWindow
 
     // Open side menu: -1 none, 0 left, 1 right.

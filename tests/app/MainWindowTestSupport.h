@@ -11,6 +11,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QColor>
+#include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -239,6 +240,28 @@ QImage grabWhenSettled(Grab grab, int timeoutMs = 10000)
 inline QImage grabWhenSettled(QQuickWindow *window, int timeoutMs = 10000)
 {
     return grabWhenSettled([window] { return window->grabWindow(); }, timeoutMs);
+}
+
+/**
+ * The pixels in which @p a and @p b differ by more than a glyph's edge drawn
+ * anew does (an eighth of the range in a colour channel); all of them when
+ * the sizes differ.
+ */
+inline int differingPixels(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return qMax(a.width() * a.height(), b.width() * b.height());
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb pa = a.pixel(x, y);
+            const QRgb pb = b.pixel(x, y);
+            if (qAbs(qRed(pa) - qRed(pb)) > 32 || qAbs(qGreen(pa) - qGreen(pb)) > 32
+                || qAbs(qBlue(pa) - qBlue(pb)) > 32)
+                ++differing;
+        }
+    }
+    return differing;
 }
 
 /// The colour @p name of the window's colour style, as its QML reads it from GlobalAppStyle.

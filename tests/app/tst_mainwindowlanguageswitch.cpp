@@ -49,28 +49,6 @@ struct Sight
     QMap<QString, QString> menuTops;
 };
 
-/**
- * The pixels in which @p a and @p b differ by more than a glyph's edge drawn
- * anew does (an eighth of the range in a colour channel); all of them when
- * the sizes differ.
- */
-int differingPixels(const QImage &a, const QImage &b)
-{
-    if (a.size() != b.size())
-        return qMax(a.width() * a.height(), b.width() * b.height());
-    int differing = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb pa = a.pixel(x, y);
-            const QRgb pb = b.pixel(x, y);
-            if (qAbs(qRed(pa) - qRed(pb)) > 32 || qAbs(qGreen(pa) - qGreen(pb)) > 32
-                || qAbs(qBlue(pa) - qBlue(pb)) > 32)
-                ++differing;
-        }
-    }
-    return differing;
-}
-
 /// The lines of @p actual missing in @p expected and the other way round, for a failure message.
 QString differences(const QStringList &actual, const QStringList &expected)
 {

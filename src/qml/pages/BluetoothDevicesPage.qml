@@ -27,6 +27,16 @@ Page {
 
     header: ToolBar {
         contentHeight: headerColumn.implicitHeight
+        // The page's own ground, on which the switches show in both colour styles.
+        background: Rectangle {
+            color: page.palette.window
+            Rectangle {
+                width: parent.width
+                height: 1
+                anchors.bottom: parent.bottom
+                color: page.palette.mid
+            }
+        }
 
         ColumnLayout {
             id: headerColumn

@@ -160,12 +160,14 @@ Item {
                     Column {
                         Layout.fillWidth: true
                         Text {
+                            color: GlobalAppStyle.textColor
                             textFormat: Text.PlainText
                             objectName: "productName"
                             text: model.name
                             font.bold: true
                         }
                         Text {
+                            color: GlobalAppStyle.textColor
                             textFormat: Text.PlainText
                             text: new Date(model.time).toLocaleDateString(Qt.locale(), Locale.ShortFormat)
                                   + (row.entry ? "  " + row.entry.getStateAsString() : "")
@@ -184,6 +186,7 @@ Item {
                             color: "firebrick"
                         }
                         Text {
+                            color: GlobalAppStyle.textColor
                             textFormat: Text.PlainText
                             text: qsTr("Size") + ": " + (model.fileSize / 1048576).toFixed(2) + " MB    "
                                   + qsTr("Version") + ": " + model.version

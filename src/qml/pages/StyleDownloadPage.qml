@@ -93,12 +93,14 @@ Item {
                     Column {
                         Layout.fillWidth: true
                         Text {
+                            color: GlobalAppStyle.textColor
                             objectName: "styleName"
                             textFormat: Text.PlainText
                             text: model.name
                             font.bold: true
                         }
                         Text {
+                            color: GlobalAppStyle.textColor
                             textFormat: Text.PlainText
                             text: new Date(model.time).toLocaleDateString(Qt.locale(), Locale.ShortFormat)
                                   + (model.version !== "" ? "    " + qsTr("Version") + ": " + model.version : "")

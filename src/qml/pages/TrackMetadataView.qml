@@ -77,7 +77,7 @@ SettingsView {
         width: parent.width
     }
     Label { text: qsTr("Description") + GlobalSettings.emptyString }
-    TextArea {
+    FramedTextArea {
         id: descriptionField
         objectName: "trackDescriptionField"
         width: parent.width

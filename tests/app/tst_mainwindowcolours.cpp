@@ -1,0 +1,378 @@
+// The colour style on screen. The window starts in the light style; the
+// colour style box switches it to dark and back with the window open. In each
+// state every page with each of its views, the side menus, a list box's
+// pop-up, the map's pop-up menu and the message dialog are grabbed, and every
+// text shown in them is measured in the grab: the colour under it (the
+// commonest in its box) against its most distinct pixel, as luminance
+// contrast. In the dark style each text lies on dark ground and stands out by
+// 4.5:1; in the light style on light ground by 2.5:1 (the grey details of the
+// lists were ever that light); text on the style's green, the same in both,
+// by 2.5:1. Back in the light style every grab is the one taken before the
+// switch. The track editor's description field shows a frame in both.
+// Screenshots stay in the test output folder.
+
+#include "AppTestSupport.h"
+#include "MainWindowTestSupport.h"
+
+#include <BaseMenuItem.h>
+#include <BaseMenuItemListModel.h>
+
+#include <QDir>
+#include <QHash>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtMath>
+#include <QtPlugin>
+
+#include <functional>
+
+Q_IMPORT_PLUGIN(QGeoServiceProviderFactoryGenericOnlineMap)
+
+using namespace MainWindowTestSupport;
+
+namespace {
+
+/// Relative luminance of @p colour, as for the contrast of texts on screens.
+qreal luminance(QRgb colour)
+{
+    const auto linear = [](int channel) {
+        const qreal value = channel / 255.0;
+        return value <= 0.03928 ? value / 12.92 : qPow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(colour)) + 0.7152 * linear(qGreen(colour)) + 0.0722 * linear(qBlue(colour));
+}
+
+/// The luminance contrast of @p a and @p b, from 1:1 to 21:1.
+qreal contrast(QRgb a, QRgb b)
+{
+    const qreal la = luminance(a);
+    const qreal lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+/// Whether @p a and @p b are the same colour but for rounding.
+bool near(QRgb a, QRgb b)
+{
+    return qAbs(qRed(a) - qRed(b)) <= 8 && qAbs(qGreen(a) - qGreen(b)) <= 8 && qAbs(qBlue(a) - qBlue(b)) <= 8;
+}
+
+/// Where the text item @p text draws its lines, inside its padding as its alignment places them.
+QRectF inkBox(QQuickItem *text)
+{
+    const auto number = [text](const char *name) { return text->property(name).toReal(); };
+    const qreal left = number("leftPadding");
+    const qreal top = number("topPadding");
+    const qreal room = text->width() - left - number("rightPadding");
+    const qreal height = text->height() - top - number("bottomPadding");
+    const qreal inkWidth = qMin(number("contentWidth"), room);
+    const qreal inkHeight = qMin(number("contentHeight"), height);
+    const int horizontal = text->property("effectiveHorizontalAlignment").toInt();
+    const int vertical = text->property("verticalAlignment").toInt();
+    const qreal x = horizontal & Qt::AlignRight ? room - inkWidth : horizontal & Qt::AlignHCenter ? (room - inkWidth) / 2 : 0;
+    const qreal y = vertical & Qt::AlignBottom ? height - inkHeight : vertical & Qt::AlignVCenter ? (height - inkHeight) / 2 : 0;
+    return QRectF(left + x, top + y, inkWidth, inkHeight);
+}
+
+} // namespace
+
+class TestMainWindowColours : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    std::unique_ptr<MainAppObject> m_app;
+    QQuickWindow *m_window = nullptr;
+    // Grabs of the light style before the switch, by place.
+    QMap<QString, QImage> m_lightGrabs;
+
+    QQuickItem *item(const char *name, QQuickItem *from = nullptr) const { return itemNamed(m_window, name, from); }
+    QQuickItem *currentPage() const { return item("pageStack")->property("currentItem").value<QQuickItem *>(); }
+    bool dark() const { return GlobalSettings::getInstance()->appStyle() == 1; }
+    QString styleName() const { return dark() ? QStringLiteral("dark") : QStringLiteral("light"); }
+
+    /// The texts under @p root that a user sees, each with its box in the window.
+    QList<std::pair<QQuickItem *, QRect>> textsShown(QQuickItem *root) const
+    {
+        QList<std::pair<QQuickItem *, QRect>> texts;
+        QList<std::pair<QQuickItem *, QRectF>> pending = {{root, QRectF(QPointF(), m_window->size())}};
+        while (!pending.isEmpty()) {
+            const auto [shown, clip] = pending.takeFirst();
+            if (!shown->isVisible() || shown->opacity() <= 0.01)
+                continue;
+            const QRectF place = shown->mapRectToScene(QRectF(0, 0, shown->width(), shown->height()));
+            const QRectF inside = shown->clip() ? clip.intersected(place) : clip;
+            for (QQuickItem *child : shown->childItems())
+                pending.append({child, inside});
+            const bool isText = shown->inherits("QQuickText") || shown->inherits("QQuickTextInput")
+                || shown->inherits("QQuickTextEdit");
+            // Disabled texts stand back on purpose.
+            if (!isText || !shown->isEnabled() || shown->property("text").toString().trimmed().isEmpty())
+                continue;
+            const QRect box = shown->mapRectToScene(inkBox(shown)).intersected(inside).toAlignedRect()
+                                  .intersected(QRect(QPoint(), m_window->size()));
+            if (box.width() >= 3 && box.height() >= 3)
+                texts.append({shown, box});
+        }
+        return texts;
+    }
+
+    /**
+     * The texts under @p root in @p shot that do not stand out from their
+     * ground as the style wants, or lie on ground of the other style.
+     */
+    QStringList unreadableTexts(QQuickItem *root, const QImage &shot) const
+    {
+        const QRgb green = styleColour(m_window, "styleColor").rgb();
+        QStringList faults;
+        for (const auto &[text, box] : textsShown(root)) {
+            QHash<QRgb, int> counts;
+            const QRect pixels(box.topLeft() * shot.devicePixelRatio(), box.size() * shot.devicePixelRatio());
+            for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+                for (int x = pixels.left(); x <= pixels.right(); ++x)
+                    ++counts[shot.pixel(x, y) | 0xff000000];
+            }
+            QRgb ground = 0;
+            for (auto count = counts.cbegin(); count != counts.cend(); ++count) {
+                if (count.value() > counts.value(ground))
+                    ground = count.key();
+            }
+            qreal best = 1;
+            for (auto count = counts.cbegin(); count != counts.cend(); ++count)
+                best = qMax(best, contrast(count.key(), ground));
+            const bool onGreen = near(ground, green);
+            const qreal wanted = dark() && !onGreen ? 4.5 : 2.5;
+            const bool groundFits = onGreen || (dark() ? luminance(ground) < 0.1 : luminance(ground) > 0.5);
+            if (best < wanted || !groundFits) {
+                faults << QStringLiteral("\"%1\" at %2,%3: %4:1 on %5")
+                              .arg(text->property("text").toString().left(40)).arg(box.x()).arg(box.y())
+                              .arg(best, 0, 'f', 2).arg(QColor(ground).name());
+            }
+        }
+        return faults;
+    }
+
+    /// Grabs the window as @p place and checks the texts under @p root in it.
+    void look(const QString &place, QQuickItem *root)
+    {
+        QVERIFY(!handlerOf(m_window)->showProgressIndicator() || QTest::qWaitFor([this] {
+            return !handlerOf(m_window)->showProgressIndicator();
+        }));
+        QVERIFY(waitUntilSettled(root));
+        const QImage shot = grabWhenSettled(m_window);
+        QString file = place;
+        file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
+        QDir().mkpath(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR));
+        shot.save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/colours-%1-%2.png").arg(styleName(), file));
+        const QStringList faults = unreadableTexts(root, shot);
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1, %2 style:\n  ").arg(place, styleName())
+                                              + faults.join(QStringLiteral("\n  "))));
+        if (!dark() && !m_lightGrabs.contains(place)) {
+            m_lightGrabs.insert(place, shot);
+        } else if (!dark()) {
+            // A text cursor may blink between the two.
+            const int differing = differingPixels(shot, m_lightGrabs.value(place));
+            if (differing > 60)
+                m_lightGrabs.value(place).save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/colours-light-%1-before.png").arg(file));
+            QVERIFY2(differing <= 60, qPrintable(QStringLiteral("%1 differs from before the switch in %2 pixels")
+                                                     .arg(place).arg(differing)));
+        }
+    }
+
+    void openPage(const QString &url)
+    {
+        QVariant opened;
+        QMetaObject::invokeMethod(m_window, "openPage", Q_RETURN_ARG(QVariant, opened), Q_ARG(QVariant, url),
+                                  Q_ARG(QVariant, false));
+        QTRY_VERIFY(pageStackAt(m_window, 2));
+    }
+
+    void closePage()
+    {
+        QMetaObject::invokeMethod(currentPage(), "close");
+        QTRY_VERIFY(pageStackAt(m_window, 1));
+    }
+
+    /// Shows the views of the page's menu whose labels @p views lists (all views when empty), one after the other.
+    void lookAtViews(const QString &name, const QStringList &views = {})
+    {
+        QQuickItem *page = currentPage();
+        QQuickItem *panel = item("managerMenu", page);
+        if (!panel) {
+            look(name, page);
+            return;
+        }
+        const QList<BaseMenuItem *> entries = panel->property("model").value<BaseMenuItemListModel *>()->toList();
+        for (BaseMenuItem *entry : entries) {
+            if (!entry->visible() || (!views.isEmpty() && !views.contains(entry->label())))
+                continue;
+            QQuickItem *row = nullptr;
+            QTRY_VERIFY2((row = menuRow(panel, entry->label())) && row->height() > 0, qPrintable(entry->label()));
+            QVERIFY(waitUntilSettled(row));
+            QObject *views = page->property("contentStack").value<QObject *>();
+            const QVariant before = views->property("currentItem");
+            click(row);
+            QTRY_VERIFY(views->property("currentItem") != before);
+            // A new track is named after the time of the click.
+            if (QQuickItem *name = item("trackNameField", page))
+                name->setProperty("text", QStringLiteral("A new track"));
+            look(name + QStringLiteral(", ") + entry->label(), page);
+            if (QTest::currentTestFailed())
+                return;
+            if (QQuickItem *description = item("trackDescriptionField", page))
+                checkFramed(description);
+        }
+    }
+
+    /// The frame of the field @p field shows around it, as the name field's does.
+    void checkFramed(QQuickItem *field)
+    {
+        QQuickItem *other = item("trackNameField", field->parentItem());
+        QVERIFY(other);
+        const QColor frame = shownColour(other, QPointF(0, other->height() / 2));
+        QVERIFY(frame != styleColour(m_window, "backgroundColor"));
+        for (const QPointF &edge : {QPointF(0, field->height() / 2), QPointF(field->width() - 1, field->height() / 2),
+                                     QPointF(field->width() / 2, 0), QPointF(field->width() / 2, field->height() - 1)}) {
+            const QColor shown = shownColour(field, edge);
+            QVERIFY2(near(shown.rgb(), frame.rgb()), qPrintable(QStringLiteral("%1 at %2,%3, not the frame's %4")
+                                                                    .arg(shown.name()).arg(edge.x()).arg(edge.y())
+                                                                    .arg(frame.name())));
+        }
+    }
+
+    /// The pop-up of the list box @p box, opened with the mouse.
+    QObject *openedPopup(QQuickItem *box)
+    {
+        if (!waitUntilSettled(box))
+            return nullptr;
+        click(box);
+        QObject *popup = box->property("popup").value<QObject *>();
+        if (!QTest::qWaitFor([popup] { return popup->property("opened").toBool(); }))
+            return nullptr;
+        return popup;
+    }
+
+    /// Every page and menu, looked at in the style shown.
+    void lookEverywhere()
+    {
+        openPage(QStringLiteral("qrc:/qml/SettingsPage.qml"));
+        lookAtViews(QStringLiteral("settings"));
+        if (QTest::currentTestFailed())
+            return;
+        closePage();
+        // The views of each page but those that act at once: file dialogs, catalogues from the internet.
+        const std::pair<const char *, QStringList> pages[] = {
+            {"LiveTrackingPage.qml", {}},
+            {"SearchPage.qml", {}},
+            {"RoutingPage.qml", {}},
+            {"MapsManagerPage.qml",
+             {QStringLiteral("Maps"), QStringLiteral("Add online map"), QStringLiteral("Add mapsforge multi-map"),
+              QStringLiteral("File download")}},
+            {"StylesManagerPage.qml", {QStringLiteral("Styles")}},
+            {"OverlayManagerPage.qml",
+             {QStringLiteral("Overlays"), QStringLiteral("File download"),
+              QStringLiteral("Create overlay")}},
+            {"HelpPage.qml", {}},
+            {"TrackManagerPage.qml",
+             {QStringLiteral("Track manager"), QStringLiteral("New empty track"), QStringLiteral("Sort"),
+              QStringLiteral("Filter and search")}},
+        };
+        for (const auto &[file, views] : pages) {
+            openPage(QStringLiteral("qrc:/qml/") + QLatin1String(file));
+            lookAtViews(QLatin1String(file), views);
+            if (QTest::currentTestFailed())
+                return;
+            closePage();
+        }
+
+        for (const auto &[button, menu, number] : {std::make_tuple("leftMenuButton", "leftMenu", 0),
+                                                   std::make_tuple("rightMenuButton", "rightMenu", 1)}) {
+            click(item(button));
+            QTRY_COMPARE(m_window->property("currentMenu").toInt(), number);
+            QQuickItem *panel = item(menu);
+            const qreal shownX = number == 0 ? 0 : m_window->width() - panel->width();
+            QTRY_COMPARE(panel->x(), shownX);
+            makeAllRows(panel);
+            look(QString::fromLatin1(menu), panel);
+            m_window->setProperty("currentMenu", -1);
+            QTRY_VERIFY(!panel->isVisible());
+            if (QTest::currentTestFailed())
+                return;
+        }
+
+        QObject *mapMenu = m_window->findChild<QObject *>(QStringLiteral("mapPopupMenu"));
+        QVERIFY(mapMenu);
+        QMetaObject::invokeMethod(mapMenu, "openAt", Q_ARG(QVariant, QPointF(200, 200)));
+        QTRY_VERIFY(mapMenu->property("opened").toBool());
+        look(QStringLiteral("map menu"), mapMenu->property("contentItem").value<QQuickItem *>()->parentItem());
+        QMetaObject::invokeMethod(mapMenu, "close");
+        QTRY_VERIFY(!mapMenu->property("visible").toBool());
+
+        QMetaObject::invokeMethod(m_window, "showMessage", Q_ARG(QVariant, QStringLiteral("A title")),
+                                  Q_ARG(QVariant, QStringLiteral("A message to read")), Q_ARG(QVariant, QString()),
+                                  Q_ARG(QVariant, QString()), Q_ARG(QVariant, QVariant()));
+        QQuickItem *dialog = item("messageDialog");
+        QTRY_VERIFY(dialog->isVisible());
+        look(QStringLiteral("message"), dialog);
+        QMetaObject::invokeMethod(dialog, "reject");
+        QTRY_VERIFY(!dialog->isVisible());
+    }
+
+    /// Chooses the colour style @p style (0 light, 1 dark) in the settings page's box, with the mouse.
+    void chooseStyle(int style)
+    {
+        openPage(QStringLiteral("qrc:/qml/SettingsPage.qml"));
+        QQuickItem *box = nullptr;
+        QTRY_VERIFY((box = item("appStyleBox", currentPage())) && box->isVisible());
+        scrolledTo(box);
+        QObject *popup = openedPopup(box);
+        QVERIFY(popup);
+        // The list box's pop-up and the box itself, pressed while the pop-up shows, in the style shown so far.
+        look(QStringLiteral("colour style box"), popup->property("contentItem").value<QQuickItem *>());
+        look(QStringLiteral("colour style box, opened"), box);
+        QQuickItem *choice = nullptr;
+        QMetaObject::invokeMethod(popup->property("contentItem").value<QObject *>(), "itemAtIndex",
+                                  Q_RETURN_ARG(QQuickItem *, choice), Q_ARG(int, style));
+        QVERIFY(choice);
+        QVERIFY(waitUntilSettled(choice));
+        click(choice);
+        QTRY_VERIFY(!popup->property("visible").toBool());
+        QTRY_COMPARE(GlobalSettings::getInstance()->appStyle(), style);
+        closePage();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(isolateUserFolders(m_home));
+        QSettings().setValue(QStringLiteral("userSelectedLanguage"), QStringLiteral("en"));
+        QSettings().setValue(QStringLiteral("appStyle"), 0);
+        QSettings().setValue(QStringLiteral("lastMapId"), -1);
+        QSettings().sync();
+        qApp->setQuitOnLastWindowClosed(false);
+        m_window = start(m_app);
+        QVERIFY(m_window);
+        QVERIFY(waitForMapLayers(m_window));
+    }
+
+    void cleanupTestCase() { m_app.reset(); }
+
+    void theLightStyleIsLegible() { lookEverywhere(); }
+
+    void theDarkStyleIsLegibleAfterASwitch()
+    {
+        chooseStyle(1);
+        QCOMPARE(styleColour(m_window, "backgroundColor"), QColor(QStringLiteral("#000000")));
+        lookEverywhere();
+    }
+
+    void theLightStyleLooksAsBeforeAfterASwitchBack()
+    {
+        chooseStyle(0);
+        lookEverywhere();
+    }
+};
+
+QTEST_MAIN(TestMainWindowColours)
+#include "tst_mainwindowcolours.moc"
