@@ -211,7 +211,7 @@ private Q_SLOTS:
         FrameWatch frames(m_window);
         search("Place");
         const QString message = acceptMessage();
-        QCOMPARE(message, QStringLiteral("The Nominatim server sent more than the 20 result(s) asked for."));
+        QCOMPARE(message, QStringLiteral("The Nominatim server sent more than the 20 results asked for."));
         verifyMemory(before);
         if (!frames.verify())
             return;
