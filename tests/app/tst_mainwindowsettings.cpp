@@ -285,6 +285,7 @@ private Q_SLOTS:
         row("map scale below the range", "en", "Map settings", "mapScaleFactor", "0.2", 0.5);
         row("waypoint icon scale", "en", "Waypoints", "waypointScaleFactor", "1.7", 1.7);
         row("3D look speed", "en", "3D view", "map3dLookSpeedFactor", "3.6", 3.6);
+        row("3D altitude above the range", "en", "3D view", "map3dAltitudeScaleFactor", "12", 8);
         row("whole number", "en", "Live tracking", "maxParallelBackgroundRequests", "7", 7, "maxParallelRequestsBox");
         row("German map scale", "de", "Map settings", "mapScaleFactor", "2,3", 2.3);
         row("German Mapsforge symbol scale", "de", "Mapsforge", "mapsforgeUserScaleFactor", "1,8", 1.8);

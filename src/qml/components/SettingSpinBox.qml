@@ -36,11 +36,11 @@ Column {
         locale: Qt.locale((GlobalSettings.userSelectedLanguage || GlobalSettings.preferedLanguage)
                           + GlobalSettings.emptyString)
         // The box counts in integers, but the text is the setting itself: a
-        // whole-number check would refuse the decimal separator.
+        // whole-number check would refuse the decimal separator. No upper
+        // bound: a number too large is typed in full and the box clamps it.
         validator: DoubleValidator {
             locale: box.locale.name
-            bottom: Math.min(control.from, control.to)
-            top: Math.max(control.from, control.to)
+            bottom: Math.min(0, control.from, control.to)
             decimals: control.decimals
             notation: DoubleValidator.StandardNotation
         }
