@@ -231,11 +231,21 @@ wait_for 60 "the map drawn with the imported theme and its symbol on the map's p
 # the picker's "Import new icons" and its dialog; the new icon, last in the
 # list, chosen.
 open_page 356 20
-# The page's menu scrolled to its end, where "GPS settings" is.
-scroll_down 140 400 10
-wait_for 30 "the settings menu at rest" settled "$window"
-click 140 376
-wait_for 30 "the GPS settings" gps_settings_shown
+# The page's menu scrolled to its end, where "GPS settings" is. On a busy
+# machine the wheel's notches can still be on their way while the menu
+# looks at rest, and the click then lands on another entry: the menu is
+# scrolled and the entry clicked again until the GPS settings show.
+open_gps_settings() {
+  scroll_down 140 400 10
+  settled "$window" || return 1
+  click 140 376
+  local deadline=$((SECONDS + 5))
+  until gps_settings_shown; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.2
+  done
+}
+wait_for 60 "the GPS settings" open_gps_settings
 shot 07-gps-settings
 click 422 400
 wait_for 30 "the icon picker" icon_picker_shown
