@@ -160,6 +160,11 @@ void GlobalSettings::selectLanguage(const QString &language)
             QCoreApplication::installTranslator(&m_qtTranslator);
         m_preferedLanguage = QLocale().bcp47Name();
     } else {
+        // A language without a catalogue (a "C" system, French) is shown in
+        // English. The source texts alone are not English where they count:
+        // "Export %n track(s)" needs the English catalogue's plural forms.
+        if (m_translator.load(QStringLiteral("ombrelin_en"), QStringLiteral(":/translations")))
+            QCoreApplication::installTranslator(&m_translator);
         m_preferedLanguage = QStringLiteral("en");
     }
 

@@ -117,8 +117,9 @@ Q_SIGNALS:
 public Q_SLOTS:
     /**
      * Selects the interface language by its code ("" follows the system,
-     * "en", "de"): stores the code, loads and installs the translation,
-     * sets preferedLanguage, lets the language handler translate its texts
+     * "en", "de"): stores the code, loads and installs the translation
+     * (the English one for a language without a catalogue), sets
+     * preferedLanguage, lets the language handler translate its texts
      * anew and emits languageChanged().
      */
     void selectLanguage(const QString &language);

@@ -1,8 +1,8 @@
 // Hostile replies of the search service in the real main window under Xvfb,
 // against the loopback server: a name of a megabyte, twenty thousand results
 // where twenty were asked for, a gzip body that inflates to 256 MiB, and a
-// reverse-lookup description of a megabyte. The window keeps drawing frames
-// while each is processed, the process's memory stays within a bound, and
+// reverse-lookup description of a megabyte. None holds the GUI thread from
+// its events and frames for long, the process's memory stays within a bound, and
 // the reverse-lookup message box stays within the window with its button in
 // reach. Screenshots of each stage are kept in the test output folder.
 
@@ -16,7 +16,6 @@
 #include <ShownText.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -24,7 +23,8 @@
 #include <QTimer>
 #include <QtPlugin>
 
-#include <atomic>
+#include <pthread.h>
+#include <time.h>
 
 Q_IMPORT_PLUGIN(QGeoServiceProviderFactoryGenericOnlineMap)
 
@@ -32,53 +32,69 @@ using namespace MainWindowTestSupport;
 
 namespace {
 
+/// The longest a step of the window may take: a reply of megabytes that takes
+/// 200 ms on a quiet machine takes over 5 s under a load of eight per core.
+constexpr int StepTimeout = 20000;
 /// The most the process's memory may rise while a hostile reply is read and shown.
 constexpr qint64 MemoryBound = 96 * 1024 * 1024;
-/// The longest the window may go without a frame it was asked for: a few of its frames on a busy machine.
-constexpr qint64 FrameBound = 500;
+/// The most work the GUI thread may do at one go, without turning to its events and frames.
+constexpr qint64 HoldBound = 500;
 
 /**
- * Asks the window for a frame every 50 ms and keeps the longest time it went
- * without one: a GUI thread held by a hostile reply draws no frame, and the
- * watch notices as soon as that thread runs again.
+ * Turns the GUI thread's event loop every 50 ms, asking the window for a
+ * frame each time, and keeps the most work the thread did between two turns:
+ * a GUI thread held by a hostile reply draws no frame of its own and takes no
+ * input. (Frames alone would not tell: the render thread goes on drawing
+ * running animations while the GUI thread is held.)
+ *
+ * The work is counted in the GUI thread's own CPU time, not on the wall
+ * clock: on a loaded machine the GUI thread waits for a core, and turns ten
+ * times as far apart without the program holding anything.
  */
-class FrameWatch
+class HoldWatch
 {
 public:
-    explicit FrameWatch(QQuickWindow *window)
-        : m_window(window)
+    explicit HoldWatch(QQuickWindow *window)
     {
-        m_clock.start();
-        m_lastFrame = 0;
-        // The render thread may swap the frame.
-        m_connection = QObject::connect(window, &QQuickWindow::frameSwapped, window,
-                                        [this] { m_lastFrame = m_clock.elapsed(); }, Qt::DirectConnection);
-        QObject::connect(&m_ticks, &QTimer::timeout, [this] {
-            m_longestWait = qMax(m_longestWait, m_clock.elapsed() - m_lastFrame);
-            m_window->update();
+        QVERIFY(pthread_getcpuclockid(pthread_self(), &m_guiThreadClock) == 0);
+        m_lastTurn = guiThreadTime();
+        QObject::connect(&m_ticks, &QTimer::timeout, [this, window] {
+            turned();
+            window->update();
         });
         m_ticks.start(50);
     }
-    ~FrameWatch() { QObject::disconnect(m_connection); }
 
-    /// The longest time without a frame so far, in milliseconds.
-    qint64 longestWait() const { return qMax(m_longestWait, m_clock.elapsed() - m_lastFrame); }
-    /// Fails the test when the window went longer than FrameBound without a frame.
-    bool verify() const
+    /// Fails the test when the GUI thread worked longer than HoldBound at one go.
+    bool verify()
     {
-        qInfo("longest time without a frame: %lld ms", longestWait());
-        return QTest::qVerify(longestWait() < FrameBound, "longestWait() < FrameBound",
-                              qPrintable(QStringLiteral("no frame for %1 ms").arg(longestWait())), __FILE__,
-                              __LINE__);
+        turned();
+        qInfo("longest hold of the GUI thread: %lld ms of work", m_longestHold);
+        return QTest::qVerify(m_longestHold < HoldBound, "m_longestHold < HoldBound",
+                              qPrintable(QStringLiteral("the GUI thread was held for %1 ms of work").arg(m_longestHold)),
+                              __FILE__, __LINE__);
     }
 
 private:
-    QQuickWindow *m_window;
-    QElapsedTimer m_clock;
-    std::atomic<qint64> m_lastFrame;
-    qint64 m_longestWait = 0;
+    /// The CPU time the GUI thread has used, in milliseconds.
+    qint64 guiThreadTime() const
+    {
+        timespec now{};
+        clock_gettime(m_guiThreadClock, &now);
+        return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    }
+
+    void turned()
+    {
+        const qint64 now = guiThreadTime();
+        m_longestHold = qMax(m_longestHold, now - m_lastTurn);
+        m_lastTurn = now;
+    }
+
+    clockid_t m_guiThreadClock{};
+    qint64 m_lastTurn = 0;
+    qint64 m_longestHold = 0;
     QTimer m_ticks;
-    QMetaObject::Connection m_connection;
 };
 
 QByteArray places(int count, const QString &name)
@@ -132,8 +148,10 @@ class TestHostileReplies : public QObject
         if (shown("searchField").isEmpty()) {
             click(item("toolbarSearch"));
             // Clicks reach the page once it has slid in.
-            QTRY_VERIFY(item("pageStack")->property("depth").toInt() == 2
-                        && !item("pageStack")->property("busy").toBool() && !shown("searchField").isEmpty());
+            QTRY_VERIFY_WITH_TIMEOUT(item("pageStack")->property("depth").toInt() == 2
+                                         && !item("pageStack")->property("busy").toBool()
+                                         && !shown("searchField").isEmpty(),
+                                     StepTimeout);
         }
         QQuickItem *field = shown("searchField").first();
         field->setProperty("text", QString::fromLatin1(text));
@@ -144,11 +162,11 @@ class TestHostileReplies : public QObject
     QString acceptMessage()
     {
         QQuickItem *dialog = item("messageDialog");
-        if (!QTest::qWaitFor([&] { return dialog->isVisible(); }, 20000))
+        if (!QTest::qWaitFor([&] { return dialog->isVisible(); }, StepTimeout))
             return QStringLiteral("no message");
         const QString text = dialog->property("text").toString();
         click(item("messageAcceptButton"));
-        return QTest::qWaitFor([&] { return !dialog->isVisible(); }) ? text : QStringLiteral("not closed");
+        return QTest::qWaitFor([&] { return !dialog->isVisible(); }, StepTimeout) ? text : QStringLiteral("not closed");
     }
 
     /// Serves @p response at @p path and resets the memory peak.
@@ -178,7 +196,7 @@ private Q_SLOTS:
         m_window = start(m_app);
         QVERIFY(m_window);
         m_window->resize(1000, 700);
-        QTRY_COMPARE(m_window->size(), QSize(1000, 700));
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->size(), QSize(1000, 700), StepTimeout);
         m_handler = handlerOf(m_window);
     }
 
@@ -188,13 +206,13 @@ private Q_SLOTS:
     {
         const QString name = QStringLiteral("Marienplatz %1 ") + QStringLiteral("München ").repeated(120000);
         serve(QStringLiteral("/search"), LoopbackHttpServer::Response::withBody("application/json", places(1, name)));
-        FrameWatch frames(m_window);
+        HoldWatch holds(m_window);
         search("Marienplatz");
-        QTRY_VERIFY(m_server.waitForRequests(1, 0));
-        QTRY_COMPARE(shown("searchResultRow").size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.waitForRequests(1, 0), StepTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(shown("searchResultRow").size(), 1, StepTimeout);
         // A few frames of the shown row.
         QTest::qWait(300);
-        if (!frames.verify())
+        if (!holds.verify())
             return;
         const QString shownName = m_handler->getAddressSearchResults()->at(0)->name();
         QCOMPARE(shownName.size(), ShownText::DescriptionLength);
@@ -208,12 +226,12 @@ private Q_SLOTS:
               LoopbackHttpServer::Response::withBody("application/json",
                                                      places(20000, QStringLiteral("Place %1"))));
         const qint64 before = PeakMemory::current();
-        FrameWatch frames(m_window);
+        HoldWatch holds(m_window);
         search("Place");
         const QString message = acceptMessage();
-        QCOMPARE(message, QStringLiteral("The Nominatim server sent more than the 20 result(s) asked for."));
+        QCOMPARE(message, QStringLiteral("The Nominatim server sent more than the 20 results asked for."));
         verifyMemory(before);
-        if (!frames.verify())
+        if (!holds.verify())
             return;
         QCOMPARE(m_handler->getAddressSearchResults()->count(), 0);
     }
@@ -240,12 +258,12 @@ private Q_SLOTS:
                                                "application/json",
                                                QJsonDocument(QJsonObject{{QStringLiteral("display_name"), description}})
                                                    .toJson(QJsonDocument::Compact)));
-        FrameWatch frames(m_window);
+        HoldWatch holds(m_window);
         m_handler->whatIsHere(QGeoCoordinate(48.137, 11.575), 16);
         QQuickItem *dialog = item("messageDialog");
-        QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), StepTimeout);
         QTest::qWait(300);
-        if (!frames.verify())
+        if (!holds.verify())
             return;
         screenshot(QStringLiteral("hostile-long-description"));
 
@@ -258,7 +276,7 @@ private Q_SLOTS:
         QVERIFY(view->property("contentHeight").toReal() > view->height());
         QCOMPARE(dialog->property("text").toString().size(), ShownText::DescriptionLength);
         click(button);
-        QTRY_VERIFY(!dialog->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), StepTimeout);
     }
 };
 

@@ -1,6 +1,7 @@
 // The settings pages and the help page in the real window under Xvfb, driven
 // with the mouse: the pages of tracks, waypoints and Mapsforge maps store
-// what their controls set, the map scale and the Mapsforge scales reach the
+// what their controls set, numbers typed into their spin boxes in English and
+// German notation are stored, the map scale and the Mapsforge scales reach the
 // map, the categories list its icons, the help page checks for updates
 // against the loopback server, and "Mapsforge advanced" queues a map from
 // the folders of a Mapsforge download server.
@@ -23,6 +24,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtPlugin>
 
@@ -91,10 +93,11 @@ class TestMainWindowSettings : public QObject
         QTRY_COMPARE(currentPage()->property("title").toString(), label);
     }
 
+    /// Opens the settings view named @p view in English, in the interface's language.
     void openSettings(const QString &view)
     {
-        chooseInLeftMenu(QStringLiteral("Settings"));
-        chooseInPageMenu(view);
+        chooseInLeftMenu(QCoreApplication::translate("MainLeftMenuEntries", "Settings"));
+        chooseInPageMenu(QCoreApplication::translate("SettingsPage", view.toUtf8().constData()));
     }
 
     /// The Back key closes the page shown.
@@ -122,6 +125,22 @@ class TestMainWindowSettings : public QObject
         QVERIFY(box);
         auto *indicator = box->property("up").value<QObject *>()->property("indicator").value<QQuickItem *>();
         click(indicator);
+    }
+
+    /// Types @p text over the whole text of the spin box named @p name and presses Enter.
+    void typeInto(const char *name, const QString &text)
+    {
+        QQuickItem *box = control(name);
+        QVERIFY(box);
+        QVERIFY(waitUntilSettled(scrolledTo(box)));
+        auto *field = box->property("contentItem").value<QQuickItem *>();
+        click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
+        for (const QChar character : text)
+            QTest::keyClick(m_window, character.toLatin1());
+        QCOMPARE(field->property("text").toString(), text);
+        QTest::keyClick(m_window, Qt::Key_Return);
     }
 
     /// The store's [General] section as Python's configparser reads it.
@@ -245,6 +264,61 @@ private Q_SLOTS:
             QCOMPARE(stored.toString().toDouble(), expected.toDouble());
         else
             QCOMPARE(stored.toString(), expected.toString());
+    }
+
+    void aTypedNumberIsStored_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<QByteArray>("box");
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("expected");
+        const auto row = [](const char *name, const char *language, const char *view, const char *key,
+                            const char *typed, double expected, const char *box = nullptr) {
+            QTest::newRow(name) << QString::fromLatin1(language) << QString::fromLatin1(view)
+                                << (box ? QByteArray(box) : QByteArray(key) + "Box") << QByteArray(key)
+                                << QString::fromLatin1(typed) << expected;
+        };
+        row("map scale", "en", "Map settings", "mapScaleFactor", "2.3", 2.3);
+        row("map scale above the range", "en", "Map settings", "mapScaleFactor", "9.5", 4.0);
+        row("map scale below the range", "en", "Map settings", "mapScaleFactor", "0.2", 0.5);
+        row("waypoint icon scale", "en", "Waypoints", "waypointScaleFactor", "1.7", 1.7);
+        row("3D look speed", "en", "3D view", "map3dLookSpeedFactor", "3.6", 3.6);
+        row("3D altitude above the range", "en", "3D view", "map3dAltitudeScaleFactor", "12", 8);
+        row("whole number", "en", "Live tracking", "maxParallelBackgroundRequests", "7", 7, "maxParallelRequestsBox");
+        row("German map scale", "de", "Map settings", "mapScaleFactor", "2,3", 2.3);
+        row("German Mapsforge symbol scale", "de", "Mapsforge", "mapsforgeUserScaleFactor", "1,8", 1.8);
+        row("German 3D altitude", "de", "3D view", "map3dAltitudeScaleFactor", "6,4", 6.4);
+    }
+
+    void aTypedNumberIsStored()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, view);
+        QFETCH(QByteArray, box);
+        QFETCH(QByteArray, key);
+        QFETCH(QString, typed);
+        QFETCH(double, expected);
+
+        const QVariant before = m_settings->property(key.constData());
+        const auto restore = qScopeGuard([&] {
+            m_settings->setProperty(key.constData(), before);
+            m_settings->selectLanguage(QString());
+        });
+        m_settings->selectLanguage(language);
+        openSettings(view);
+        typeInto(box.constData(), typed);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_COMPARE(m_settings->property(key.constData()).toDouble(), expected);
+        screenshot(QStringLiteral("settings-typed-%1-%2").arg(language, QString::fromLatin1(key)));
+
+        // Leaving the page writes the store.
+        closePages();
+        const QJsonValue stored = storedSettings().value(QString::fromLatin1(key));
+        QVERIFY2(!stored.isUndefined(), key.constData());
+        QCOMPARE(stored.toString().toDouble(), expected);
     }
 
     void theMapScaleFactorScalesTheMapToTheWindow()

@@ -363,7 +363,7 @@ void TestNominatimSearch::moreResultsThanAskedForAreRefused()
     m_server.server.route(QStringLiteral("/search"),
                           LoopbackHttpServer::Response::withBody("application/json", places(20000)));
     answer = searchFor(QStringLiteral("Place"));
-    QCOMPARE(answer.second, QStringLiteral("The Nominatim server sent more than the 20 result(s) asked for."));
+    QCOMPARE(answer.second, QStringLiteral("The Nominatim server sent more than the 20 results asked for."));
     QVERIFY(answer.first.isEmpty());
 }
 

@@ -18,6 +18,11 @@ QString translatedGerman()
     return QCoreApplication::translate("GlobalSettings", "German");
 }
 
+QString exportButton(int count)
+{
+    return QCoreApplication::translate("TrackExportView", "Export %n track(s)", "", count);
+}
+
 } // namespace
 
 class TestLanguage : public QObject
@@ -81,6 +86,8 @@ void TestLanguage::selectLanguage_data()
     QTest::addColumn<QString>("preferedLanguage");
     QTest::addColumn<bool>("german");
 
+    // An empty system locale stands for the real one: the tests run under C.UTF-8.
+    QTest::newRow("automatic on a C.UTF-8 system") << "" << "" << "en" << false;
     QTest::newRow("automatic on a German system") << "de_DE" << "" << "de" << true;
     QTest::newRow("automatic on a French system") << "fr_FR" << "" << "en" << false;
     QTest::newRow("English on a German system") << "de_DE" << "en" << "de" << false;
@@ -95,7 +102,12 @@ void TestLanguage::selectLanguage()
     QFETCH(QString, preferedLanguage);
     QFETCH(bool, german);
 
-    QLocale::setDefault(QLocale(systemLocale));
+    if (systemLocale.isEmpty()) {
+        QCOMPARE(QLocale::system().language(), QLocale::C);
+        QLocale::setDefault(QLocale::system());
+    } else {
+        QLocale::setDefault(QLocale(systemLocale));
+    }
     QSignalSpy languageSpy(m_settings, &GlobalSettings::languageChanged);
     QSignalSpy preferedSpy(m_settings, &GlobalSettings::preferedLanguageChanged);
 
@@ -104,6 +116,9 @@ void TestLanguage::selectLanguage()
     QCOMPARE(m_settings->preferedLanguage(), preferedLanguage);
     QCOMPARE(translatedGerman(), german ? QStringLiteral("Deutsch") : QStringLiteral("German"));
     QCOMPARE(GlobalLanguageHandler::getInstance()->errorTitle(), german ? QStringLiteral("Fehler") : QStringLiteral("Error"));
+    // Plural texts take their forms from a catalogue, the English one too.
+    QCOMPARE(exportButton(1), german ? QStringLiteral("1 Track exportieren") : QStringLiteral("Export 1 track"));
+    QCOMPARE(exportButton(2), german ? QStringLiteral("2 Tracks exportieren") : QStringLiteral("Export 2 tracks"));
     // Qt's own messages, quoted in ours (a connection's failure), follow too.
     QCOMPARE(QCoreApplication::translate("QHttp", "Host %1 not found"),
              german ? QStringLiteral("Host %1 konnte nicht gefunden werden") : QStringLiteral("Host %1 not found"));

@@ -194,7 +194,7 @@ void TestMapQuestAltitudeProvider::reply_data()
                               << QStringLiteral("Error while fetching elevation data from the MapQuest server.");
     QTest::newRow("more heights than points")
         << "{\"elevationProfile\": [" + QByteArray("{\"height\": 1},").repeated(100000) + "{\"height\": 2}]}"
-        << QVector<float>{} << false << QStringLiteral("The MapQuest server sent more heights than the 4 point(s) asked for.");
+        << QVector<float>{} << false << QStringLiteral("The MapQuest server sent more heights than the 4 points asked for.");
 }
 
 void TestMapQuestAltitudeProvider::reply()
