@@ -33,7 +33,11 @@ MapPolyline {
         trackLine.destroy()
     }
 
+    // The line outlives its marker for a moment once the track is unloaded
+    // (its destruction is deferred), and the track's signals may still come.
     function moveMarker(position) {
+        if (!marker)
+            return
         marker.coordinate = position
         marker.visible = position.isValid
     }
@@ -73,7 +77,7 @@ MapPolyline {
         }
         // A track no longer drawn has no selected point to ring.
         function onSelectedTrackPointIndexChanged(index) {
-            if (index < 0)
+            if (index < 0 && trackLine.marker)
                 trackLine.marker.visible = false
         }
         function onTrackSetPath(points) {
