@@ -15,6 +15,7 @@
 #include "AppTestSupport.h"
 #include "DatabaseTestSupport.h"
 #include "FileDialogAnswer.h"
+#include "LibraryPageTestSupport.h"
 #include "LibraryTestSupport.h"
 #include "LoopbackHttpServer.h"
 #include "MainWindowTestSupport.h"
@@ -48,31 +49,17 @@ Q_IMPORT_PLUGIN(QGeoServiceProviderFactoryGenericOnlineMap)
 
 using namespace MainWindowTestSupport;
 
-class TestMainWindowLibraries : public QObject
+class TestMainWindowLibraries : public LibraryPageTest
 {
     Q_OBJECT
 
-    QTemporaryDir m_home;
-    QTemporaryDir m_work;
     LoopbackHttpServer m_server;
-    GlobalSettings *m_settings = nullptr;
-    std::unique_ptr<MainAppObject> m_app;
-    QQuickWindow *m_window = nullptr;
-    GlobalMapHandler *m_handler = nullptr;
     MapManagerObject *m_maps = nullptr;
     MapStyleManagerObject *m_styles = nullptr;
     // The maps that the steps of mapsPageEveryControl() made, by their names in the steps.
     QHash<QString, qint64> m_mapIds;
 
-    QQuickItem *item(const char *name, QQuickItem *from = nullptr) const { return itemNamed(m_window, name, from); }
-    QQuickItem *currentPage() const { return item("pageStack")->property("currentItem").value<QQuickItem *>(); }
     bool pagesAt(int depth) const { return pageStackAt(m_window, depth); }
-
-    template <class T>
-    T *contextObject(const char *name) const
-    {
-        return qobject_cast<T *>(qmlEngine(m_window)->rootContext()->contextProperty(QLatin1String(name)).value<QObject *>());
-    }
 
     void openPage(const QString &url)
     {
@@ -81,47 +68,6 @@ class TestMainWindowLibraries : public QObject
                                   Q_ARG(QVariant, false));
         QTRY_VERIFY(pagesAt(2));
         QTRY_VERIFY(!m_handler->showProgressIndicator());
-    }
-
-    /// The page's menu entries: "section: label" in order.
-    QStringList pageEntries() const
-    {
-        QStringList entries;
-        for (BaseMenuItem *entry : currentPage()->property("menuModel").value<BaseMenuItemListModel *>()->toList()) {
-            if (entry->visible())
-                entries << entry->section() + QStringLiteral(": ") + entry->label();
-        }
-        return entries;
-    }
-
-    /// Clicks the row of the open page's menu labelled @p label.
-    void clickEntry(const QString &label)
-    {
-        QQuickItem *row = nullptr;
-        QTRY_VERIFY([&] {
-            QList<QQuickItem *> pending = {item("managerMenu", currentPage())};
-            while (!pending.isEmpty() && !row) {
-                QQuickItem *candidate = pending.takeFirst();
-                if (candidate->objectName() == QLatin1String("menuEntry") && candidate->property("label") == label)
-                    row = candidate;
-                pending += candidate->childItems();
-            }
-            return row && row->isVisible() && row->height() > 0;
-        }());
-        click(row);
-    }
-
-    /// The first item named @p name whose property @p key reads @p value.
-    QQuickItem *itemWith(const char *name, const char *key, const QVariant &value) const
-    {
-        QList<QQuickItem *> pending = {m_window->contentItem()};
-        while (!pending.isEmpty()) {
-            QQuickItem *candidate = pending.takeFirst();
-            if (candidate->objectName() == QLatin1String(name) && candidate->property(key) == value)
-                return candidate;
-            pending += candidate->childItems();
-        }
-        return nullptr;
     }
 
     /// Opens the actions menu of @p row with its button and clicks its entry @p entryName.
@@ -148,15 +94,6 @@ class TestMainWindowLibraries : public QObject
         QTRY_VERIFY((entry = popupMenuEntry(menu, text)) && entry->isVisible() && entry->height() > 0);
         QVERIFY(waitUntilSettled(entry)); // the menu's opening transition
         click(entry);
-    }
-
-    /// The row of the list @p list whose place is @p index, made and scrolled into view; null when none.
-    QQuickItem *rowAt(QQuickItem *list, int index) const
-    {
-        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 4 /* ListView.Contain */));
-        QQuickItem *row = nullptr;
-        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, index));
-        return row;
     }
 
     /// The stored row of @p map in the table MAPS, as the sqlite3 program reads it: @p columns joined by "|".
@@ -797,15 +734,9 @@ class TestMainWindowLibraries : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(isolateUserFolders(m_home));
-        qApp->setQuitOnLastWindowClosed(false);
         QVERIFY(m_server.start());
         qputenv("OMBRELIN_OWN_SERVER", m_server.url().toString().toUtf8());
-        m_settings = GlobalSettings::getInstance();
-        m_settings->set_lastMapId(-1);
-        m_window = start(m_app);
-        QVERIFY(m_window);
-        m_handler = handlerOf(m_window);
+        QVERIFY(startWindow());
         m_maps = contextObject<MapManagerObject>("mapsList");
         m_styles = contextObject<MapStyleManagerObject>("mapStyles");
         QVERIFY(m_maps && m_styles);
