@@ -112,8 +112,11 @@ PageBase {
         wrapMode: Text.Wrap
         textFormat: Text.PlainText
         text: page.heightMessage
+        color: GlobalAppStyle.textColor
         background: Rectangle {
-            color: "#e0ffffff"
+            // See-through a little, so that the view shows under it.
+            color: GlobalAppStyle.backgroundColor
+            opacity: 0.88
             radius: 4
         }
     }

@@ -274,6 +274,8 @@ class TestMainWindowColours : public QObject
              {QStringLiteral("Overlays"), QStringLiteral("File download"),
               QStringLiteral("Create overlay")}},
             {"HelpPage.qml", {}},
+            // The whole world is too wide for heights: the page says so in its message box.
+            {"Map3DPage.qml", {}},
             {"TrackManagerPage.qml",
              {QStringLiteral("Track manager"), QStringLiteral("New empty track"), QStringLiteral("Sort"),
               QStringLiteral("Filter and search")}},
