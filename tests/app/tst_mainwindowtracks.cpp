@@ -1418,6 +1418,13 @@ private Q_SLOTS:
                                                                         "ORDER BY poi_id").arg(walkA->dbRowId()));
         };
         const QStringList waypointsBefore = waypointsOfA();
+        const auto waypointOfA = [walkA](const char *name) -> TrackWaypoint * {
+            for (TrackWaypoint *waypoint : walkA->qmlWaypoints()->toList()) {
+                if (waypoint->name() == QLatin1String(name))
+                    return waypoint;
+            }
+            return nullptr;
+        };
         QPointer<GpsTrack> drawn;
         const auto mapAt = [this](const QGeoCoordinate &place) {
             const double off = map()->property("center").value<QGeoCoordinate>().distanceTo(place);
@@ -1540,6 +1547,35 @@ private Q_SLOTS:
              shownPageIs(QStringLiteral("Sort"), QStringLiteral("Sort"))},
             {"the Sort button", [&] { click(buttonLabelled(currentPage(), QStringLiteral("Sort"))); },
              shownPageIs(QStringLiteral("Waypoint manager"), QStringLiteral("Waypoint manager"))},
+            // The new waypoint checked, then gone with the page's "Delete" once the question is answered.
+            {"Hut's check box",
+             [&] {
+                 QQuickItem *row = nullptr;
+                 QTRY_VERIFY((row = itemWith(currentPage(), "waypointRow", "waypoint", waypointOfA("Hut"))) != nullptr);
+                 click(firstOfKind(row, "QQuickCheckBox"));
+             },
+             [&] {
+                 TrackWaypoint *hut = waypointOfA("Hut");
+                 return hut && hut->checked() ? QString() : QStringLiteral("Hut is not checked");
+             }},
+            {"Delete, answered \"Delete\"",
+             [&] {
+                 // The entry comes once a waypoint is checked, last in the menu: the menu scrolled to its end.
+                 QQuickItem *menu = itemNamed(m_window, "menuList", itemNamed(m_window, "managerMenu", currentPage()));
+                 QVERIFY(menu);
+                 QMetaObject::invokeMethod(menu, "forceLayout");
+                 QMetaObject::invokeMethod(menu, "positionViewAtEnd");
+                 QQuickItem *entry = nullptr;
+                 QTRY_VERIFY((entry = menuRow(menu, QStringLiteral("Delete"))) && entry->isVisible() && entry->height() > 0);
+                 QVERIFY(waitUntilSettled(entry));
+                 screenshot(QStringLiteral("waypoint-delete"));
+                 click(entry);
+                 acceptMessage();
+             },
+             [&] {
+                 return waypointsOfA() == waypointsBefore
+                     ? QString() : QStringLiteral("stored [%1]").arg(waypointsOfA().join(QStringLiteral(", ")));
+             }},
             {"Back", back, onMap},
             {"A: Edit track points", [&] { trackMenuClick(a, QStringLiteral("Edit track points")); },
              [&] {
