@@ -289,10 +289,13 @@ void DatabaseCache::insert(const QGeoTileSpec &spec, const QByteArray &bytes)
                 return;
         }
 
+        // Both layers may show the same map in the same style, each through a
+        // cache of its own on this file: the other may have stored the tile
+        // since the count, and its row stays.
         if (!m_insertStatement)
             m_insertStatement = std::make_unique<sqlite::SqliteStatement>(
-                *m_writeDatabase, QStringLiteral("INSERT INTO TILES (map_id, style_id, tile_x, tile_y, tile_z, "
-                                                 "tile_data) VALUES (?, ?, ?, ?, ?, ?)"));
+                *m_writeDatabase, QStringLiteral("INSERT OR IGNORE INTO TILES (map_id, style_id, tile_x, tile_y, "
+                                                 "tile_z, tile_data) VALUES (?, ?, ?, ?, ?, ?)"));
         StatementUse use(*m_insertStatement);
         bindTileKey(*m_insertStatement, m_mapId, m_styleId, spec);
         m_insertStatement->bindBlob(6, bytes);

@@ -353,6 +353,9 @@ ApplicationWindow {
         property real openness: mainWindow.currentMenu === 0 ? 1 : 0
         x: -(width + 8) * (1 - openness)
         visible: openness > 0
+        // Sliding out after a choice it covers what the choice opened (a
+        // page's Back button): only an open menu takes clicks.
+        enabled: mainWindow.currentMenu === 0
         model: leftMenuEntries.model
         onCloseRequested: mainWindow.currentMenu = -1
         Behavior on openness { NumberAnimation { duration: 500; easing.type: Easing.OutExpo } }
@@ -367,6 +370,7 @@ ApplicationWindow {
         property real openness: mainWindow.currentMenu === 1 ? 1 : 0
         x: mainWindow.width + 8 - (width + 8) * openness
         visible: openness > 0
+        enabled: mainWindow.currentMenu === 1
         model: rightMenuEntries.model
         onCloseRequested: mainWindow.currentMenu = -1
         Behavior on openness { NumberAnimation { duration: 500; easing.type: Easing.OutExpo } }

@@ -64,12 +64,7 @@ protected:
     void openFromLeftMenu(const QString &label)
     {
         using namespace MainWindowTestSupport;
-        click(item("leftMenuButton"));
-        QTRY_COMPARE(item("leftMenu")->x(), 0.0);
-        QQuickItem *entry = menuRow(item("leftMenu"), label);
-        QVERIFY(entry);
-        QVERIFY(waitUntilSettled(entry));
-        click(entry);
+        leftMenuClick(m_window, label);
         QTRY_VERIFY(pageStackAt(m_window, 2));
         QTRY_VERIFY(!m_handler->showProgressIndicator());
     }

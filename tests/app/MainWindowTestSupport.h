@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QColor>
 #include <QImage>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -338,6 +339,67 @@ inline QQuickItem *popupMenuEntry(QObject *menu, const QString &text)
             return entry;
     }
     return nullptr;
+}
+
+/// Opens the left menu of @p window when it is closed and clicks its entry @p label.
+inline void leftMenuClick(QQuickWindow *window, const QString &label)
+{
+    QQuickItem *menu = itemNamed(window, "leftMenu");
+    if (window->property("currentMenu").toInt() != 0)
+        click(itemNamed(window, "leftMenuButton"));
+    QTRY_COMPARE(menu->x(), 0.0);
+    QQuickItem *row = menuRow(menu, label);
+    QVERIFY2(row, qPrintable(label));
+    QVERIFY(waitUntilSettled(row));
+    click(row);
+}
+
+/// Opens the right menu of @p window when it is closed and clicks its entry @p label.
+inline void rightMenuClick(QQuickWindow *window, const QString &label)
+{
+    QQuickItem *menu = itemNamed(window, "rightMenu");
+    if (window->property("currentMenu").toInt() != 1)
+        click(itemNamed(window, "rightMenuButton"));
+    QTRY_COMPARE(menu->x(), qreal(window->width() - menu->width()));
+    QQuickItem *row = menuRow(menu, label);
+    QVERIFY2(row, qPrintable(label));
+    // Rows shown or hidden just before may still be moving to their places.
+    QVERIFY(waitUntilSettled(row));
+    click(row);
+}
+
+/**
+ * Chooses the entry @p text of the list box @p box with the mouse, as a user
+ * does: a click on the box, then one on the entry in its opened list.
+ */
+inline void chooseInBox(QQuickItem *box, const QString &text)
+{
+    QVERIFY(box);
+    QVERIFY(waitUntilSettled(box));
+    click(box);
+    QObject *popup = box->property("popup").value<QObject *>();
+    QTRY_VERIFY(popup->property("opened").toBool());
+    int chosen = -1;
+    for (int index = 0; index < box->property("count").toInt() && chosen < 0; ++index) {
+        QString shown;
+        QMetaObject::invokeMethod(box, "textAt", Q_RETURN_ARG(QString, shown), Q_ARG(int, index));
+        if (shown == text)
+            chosen = index;
+    }
+    QVERIFY2(chosen >= 0, qPrintable(text));
+    // A long list shows only some of its entries at a time.
+    auto *list = popup->property("contentItem").value<QQuickItem *>();
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, chosen), Q_ARG(int, 4 /* Contain */));
+    QQuickItem *choice = nullptr;
+    QTRY_VERIFY(QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, choice), Q_ARG(int, chosen))
+                && choice);
+    QVERIFY(waitUntilSettled(choice));
+    // The choice may rebuild the window (a language, say), the box with it.
+    const QPointer<QQuickItem> chosenIn(box);
+    click(choice);
+    QTRY_VERIFY(!chosenIn || !popup->property("visible").toBool());
+    if (chosenIn)
+        QTRY_COMPARE(chosenIn->property("currentIndex").toInt(), chosen);
 }
 
 /// A user's press and where its effect is checked: the problem seen there, empty once the effect is there.

@@ -504,6 +504,37 @@ private Q_SLOTS:
         QCOMPARE(menuButton->opacity(), 1.0);
     }
 
+    // A menu sliding out after a choice no longer takes clicks: the Back
+    // button of the page just opened lies under the left one.
+    void aMenuSlidingOutLetsClicksThrough_data()
+    {
+        QTest::addColumn<int>("menu");
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("left") << 0 << "Maps";
+        QTest::newRow("right") << 1 << "Track manager";
+    }
+    void aMenuSlidingOutLetsClicksThrough()
+    {
+        QFETCH(int, menu);
+        QFETCH(QString, entry);
+        QQuickItem *panel = item(menu == 0 ? "leftMenu" : "rightMenu");
+        QObject *popup = m_window->findChild<QObject *>(QStringLiteral("mapPopupMenu"));
+        root()->setProperty("currentMenu", menu);
+        QTRY_COMPARE(panel->x(), menu == 0 ? 0.0 : qreal(m_window->width()) - panel->width());
+        QVERIFY(waitUntilSettled(panel));
+        QQuickItem *row = menuRow(panel, entry);
+        QVERIFY(row);
+        root()->setProperty("currentMenu", -1);
+        // Still over the map at the start of its slide.
+        const QPoint overTheMenu = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
+        QVERIFY(panel->isVisible() && panel->contains(panel->mapFromScene(overTheMenu)));
+        QTest::mouseClick(m_window, Qt::RightButton, Qt::NoModifier, overTheMenu);
+        QTRY_VERIFY(popup->property("opened").toBool());
+        QMetaObject::invokeMethod(popup, "close");
+        QTRY_VERIFY(!popup->property("visible").toBool());
+        QTRY_VERIFY(!panel->isVisible());
+    }
+
     void closedMenusStayOutsideWhileTheWindowIsResized()
     {
         QQuickItem *left = item("leftMenu");
@@ -558,8 +589,20 @@ private Q_SLOTS:
                 return shown == title ? QString() : QStringLiteral("the page \"%1\"").arg(shown);
             };
         };
-        const auto back = [this] { click(item("pageBackButton")); };
-        const auto onMap = [this] { return pagesAt(1) ? QString() : QStringLiteral("a page over the map"); };
+        const auto back = [this] {
+            click(itemNamed(m_window, "pageBackButton", item("pageStack")->property("currentItem").value<QQuickItem *>()));
+        };
+        const auto onMap = [this] {
+            if (pagesAt(1))
+                return QString();
+            // What a lost click may have met.
+            QQuickItem *dialog = item("messageDialog");
+            return QStringLiteral("a page over the map (%1 pages, moving %2, progress %3, message \"%4\")")
+                .arg(pageDepth())
+                .arg(item("pageStack")->property("busy").toBool())
+                .arg(m_handler->showProgressIndicator())
+                .arg(dialog->isVisible() ? dialog->property("text").toString() : QString());
+        };
         const auto tilesFetched = [this](const QString &path) {
             return [this, path] {
                 return m_server.requests(path).isEmpty() ? QStringLiteral("no tile of %1 fetched").arg(path) : QString();

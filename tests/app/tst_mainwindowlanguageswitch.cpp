@@ -176,28 +176,7 @@ class TestMainWindowLanguageSwitch : public QObject
     }
 
     /// Chooses the language named @p name in the language box, with the mouse.
-    void chooseLanguage(const QString &name)
-    {
-        QQuickItem *box = item("languageBox", currentPage());
-        QVERIFY(waitUntilSettled(box));
-        click(box);
-        QObject *popup = box->property("popup").value<QObject *>();
-        QTRY_VERIFY(popup->property("opened").toBool());
-        QQuickItem *choice = nullptr;
-        QTRY_VERIFY([&] {
-            QList<QQuickItem *> pending = {popup->property("contentItem").value<QQuickItem *>()};
-            while (!pending.isEmpty() && !choice) {
-                QQuickItem *candidate = pending.takeFirst();
-                if (candidate->inherits("QQuickItemDelegate") && candidate->property("text") == name)
-                    choice = candidate;
-                pending += candidate->childItems();
-            }
-            return choice != nullptr;
-        }());
-        QVERIFY(waitUntilSettled(choice));
-        click(choice);
-        QTRY_VERIFY(!popup->property("visible").toBool());
-    }
+    void chooseLanguage(const QString &name) { chooseInBox(item("languageBox", currentPage()), name); }
 
     /// Keeps the views of the manager page @p page that its menu's entries from row @p from on show, as "@p name, entry".
     void lookAtViews(QQuickItem *page, const QString &name, int from, Sight &sight)

@@ -708,6 +708,75 @@ class TestMainWindowLibraries : public LibraryPageTest
         backAtTheList();
     }
 
+    void downloadMapsOfOnesOwn()
+    {
+        // A folder index as web servers write it, linking to @p links besides the usual extras.
+        const auto index = [](const QStringList &links) {
+            QByteArray html = "<html><body><h1>Index</h1><pre><a href=\"?C=N;O=D\">Name</a>\n"
+                              "<a href=\"../\">Parent Directory</a>\n<a href=\"/icons/\">icons</a>\n";
+            for (const QString &link : links)
+                html += "<a href=\"" + link.toUtf8() + "\">" + link.toUtf8() + "</a>  2024-01-01 10:00  12M\n";
+            html += "<a href=\"readme.txt\">readme.txt</a>\n</pre></body></html>";
+            return LoopbackHttpServer::Response::withBody("text/html", html);
+        };
+        m_server.route(QStringLiteral("/maps/v5/"), index({QStringLiteral("europe/"), QStringLiteral("world.map")}));
+        m_server.route(QStringLiteral("/maps/v5/europe/"), index({QStringLiteral("germany/"), QStringLiteral("ando%20rra.map")}));
+        const QString served = m_work.filePath(QStringLiteral("served/andorra.map"));
+        QVERIFY(QDir().mkpath(QFileInfo(served).path()));
+        QVERIFY(TileFileFixtures::writeCity(served));
+        LoopbackHttpServer::FileRoute file;
+        file.content = readFile(served);
+        m_server.route(QStringLiteral("/maps/v5/europe/ando rra.map"), LoopbackHttpServer::fileHandler(file));
+        const int before = m_maps->count();
+
+        showMapsPage();
+        clickEntry(QStringLiteral("Mapsforge advanced"));
+        const auto entry = [&](const QString &name) -> QQuickItem * {
+            QQuickItem *list = item("mapsforgeEntryList");
+            if (!list)
+                return nullptr;
+            for (QQuickItem *row : list->property("contentItem").value<QQuickItem *>()->childItems()) {
+                if (row->objectName() == QLatin1String("mapsforgeEntry") && row->property("name") == name)
+                    return row;
+            }
+            return nullptr;
+        };
+        // The server's folders and maps, without its other links; a folder opens with a click.
+        QTRY_VERIFY(entry(QStringLiteral("europe")));
+        QVERIFY(entry(QStringLiteral("world.map")));
+        QCOMPARE(item("mapsforgeEntryList")->property("count").toInt(), 2);
+        press(entry(QStringLiteral("europe")));
+        QTRY_VERIFY(entry(QStringLiteral("ando rra.map")));
+        QCOMPARE(item("mapsforgeFolder")->property("text").toString(), QStringLiteral("/europe/"));
+        keepScreenshot(QStringLiteral("window-mapsforge-advanced"));
+
+        // A map: queued, downloaded into the offline maps folder and the library; the queue is shown.
+        press(entry(QStringLiteral("ando rra.map")));
+        QTRY_COMPARE(currentPage()->property("title").toString(), QStringLiteral("File download"));
+        QTRY_COMPARE(m_maps->count(), before + 1);
+        const QString stored = QDir(m_settings->offlineMapsPath()).filePath(QStringLiteral("ando rra.map"));
+        QTRY_COMPARE(readFile(stored), file.content);
+        QCOMPARE(storedMap(m_maps->at(0), QStringLiteral("map_type, map_filename")), QStringLiteral("1|ando rra.map"));
+        // A download of one's own leaves the queue once its map is in the library.
+        QTRY_COMPARE(storedDownloadState(m_server.url().toString() + QStringLiteral("/maps/v5/europe/ando rra.map")),
+                     QString());
+
+        // "File download": an address typed, the map downloaded and imported like the first.
+        m_server.route(QStringLiteral("/maps/v5/world.map"), LoopbackHttpServer::fileHandler(file));
+        clickEntry(QStringLiteral("Maps"));
+        backAtTheList();
+        clickEntry(QStringLiteral("File download"));
+        QQuickItem *address = nullptr;
+        QTRY_VERIFY((address = item("downloadUrlField")) && address->isVisible());
+        typeInto(address, m_server.url().toString() + QStringLiteral("/maps/v5/world.map"));
+        press(item("downloadUrlButton"));
+        QTRY_COMPARE(m_maps->count(), before + 2);
+        QTRY_COMPARE(readFile(QDir(m_settings->offlineMapsPath()).filePath(QStringLiteral("world.map"))), file.content);
+        QCOMPARE(storedMap(m_maps->at(0), QStringLiteral("map_type, map_filename")), QStringLiteral("1|world.map"));
+        clickEntry(QStringLiteral("Maps"));
+        backAtTheList();
+    }
+
     using Step = void (TestMainWindowLibraries::*)();
     /// What mapsPageEveryControl() presses, in a user's order: the control, and the step that presses it.
     static const QVector<QPair<const char *, Step>> &mapsPageSteps()
@@ -727,6 +796,8 @@ class TestMainWindowLibraries : public LibraryPageTest
             {"Delete", &TestMainWindowLibraries::deleteMaps},
             {"Mapsforge basic: Search, Clear, Details, Download, Pause, Cancel, Pause all, Cancel all",
              &TestMainWindowLibraries::downloadMapsFromTheCatalogue},
+            {"Mapsforge advanced: a folder, a map; File download: a typed address",
+             &TestMainWindowLibraries::downloadMapsOfOnesOwn},
         };
         return steps;
     }
@@ -736,6 +807,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_server.start());
         qputenv("OMBRELIN_OWN_SERVER", m_server.url().toString().toUtf8());
+        qputenv("OMBRELIN_MAPSFORGE_SERVER", m_server.url().toString().toUtf8());
         QVERIFY(startWindow());
         m_maps = contextObject<MapManagerObject>("mapsList");
         m_styles = contextObject<MapStyleManagerObject>("mapStyles");

@@ -269,24 +269,14 @@ private Q_SLOTS:
         QVERIFY2(QRegularExpression(QStringLiteral("^2[45]\\d m$")).match(nearText).hasMatch(), qPrintable(nearText));
 
         // The right menu's entry says what it does now, and stops it.
-        auto *model = item("rightMenu")->property("model").value<BaseMenuItemListModel *>();
-        BaseMenuItem *entry = nullptr;
-        for (BaseMenuItem *candidate : model->toList()) {
-            if (candidate->section() == QLatin1String("Tracks and Routes") && candidate->visible()
-                && candidate->label().contains(QLatin1String("measure"), Qt::CaseInsensitive))
-                entry = candidate;
-        }
-        QVERIFY(entry);
-        QCOMPARE(entry->label(), QStringLiteral("Stop measure"));
-        entry->setTriggerMenu(model->indexOf(entry));
+        rightMenuClick(m_window, QStringLiteral("Stop measure"));
         QTRY_VERIFY(!root()->property("measuring").toBool());
-        QCOMPARE(entry->label(), QStringLiteral("Measure distance"));
         QVERIFY(!item("centerCross")->isVisible());
         QVERIFY(!item("distanceLabel")->isVisible());
         QVERIFY(!button->property("checked").toBool());
 
         // Started again from the menu, the label shows the distance at once.
-        entry->setTriggerMenu(model->indexOf(entry));
+        rightMenuClick(m_window, QStringLiteral("Measure distance"));
         QTRY_VERIFY(root()->property("measuring").toBool());
         QCOMPARE(label->property("text").toString(), nearText);
         click(button);

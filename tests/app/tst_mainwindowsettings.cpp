@@ -33,21 +33,6 @@ Q_IMPORT_PLUGIN(QGeoServiceProviderFactoryGenericOnlineMap)
 using namespace MainWindowTestSupport;
 using namespace MapViewTestSupport;
 
-namespace {
-
-/// A folder index as web servers write it, linking to @p links besides the usual extras.
-LoopbackHttpServer::Response index(const QStringList &links)
-{
-    QByteArray html = "<html><body><h1>Index</h1><pre><a href=\"?C=N;O=D\">Name</a>\n"
-                      "<a href=\"../\">Parent Directory</a>\n<a href=\"/icons/\">icons</a>\n";
-    for (const QString &link : links)
-        html += "<a href=\"" + link.toUtf8() + "\">" + link.toUtf8() + "</a>  2024-01-01 10:00  12M\n";
-    html += "<a href=\"readme.txt\">readme.txt</a>\n</pre></body></html>";
-    return LoopbackHttpServer::Response::withBody("text/html", html);
-}
-
-} // namespace
-
 class TestMainWindowSettings : public QObject
 {
     Q_OBJECT
@@ -182,7 +167,6 @@ private Q_SLOTS:
         m_settings->set_lastMapId(-1);
         QVERIFY(m_server.start());
         qputenv("OMBRELIN_OWN_SERVER", m_server.url().toString().toUtf8());
-        qputenv("OMBRELIN_MAPSFORGE_SERVER", m_server.url().toString().toUtf8());
         m_window = start(m_app);
         QVERIFY(m_window);
         m_handler = handlerOf(m_window);
@@ -466,45 +450,6 @@ private Q_SLOTS:
         screenshot(QStringLiteral("help-update-check"));
         click(item("messageAcceptButton"));
         QTRY_VERIFY(!dialog->isVisible());
-        closePages();
-    }
-
-    void mapsforgeAdvancedQueuesAMapFromTheServersFolders()
-    {
-        m_server.route(QStringLiteral("/maps/v5/"), index({QStringLiteral("europe/"), QStringLiteral("world.map")}));
-        m_server.route(QStringLiteral("/maps/v5/europe/"),
-                       index({QStringLiteral("germany/"), QStringLiteral("ando%20rra.map")}));
-        LoopbackHttpServer::FileRoute file;
-        QFile city(m_files.filePath(QStringLiteral("city.map")));
-        QVERIFY(city.open(QIODevice::ReadOnly));
-        file.content = city.readAll();
-        m_server.route(QStringLiteral("/maps/v5/europe/ando rra.map"), LoopbackHttpServer::fileHandler(file));
-        const int maps = m_handler->getMapManager()->count();
-
-        chooseInLeftMenu(QStringLiteral("Maps"));
-        chooseInPageMenu(QStringLiteral("Mapsforge advanced"));
-        const auto entry = [&](const QString &name) -> QQuickItem * {
-            QQuickItem *list = item("mapsforgeEntryList");
-            if (!list)
-                return nullptr;
-            for (QQuickItem *row : list->property("contentItem").value<QQuickItem *>()->childItems()) {
-                if (row->objectName() == QLatin1String("mapsforgeEntry") && row->property("name") == name)
-                    return row;
-            }
-            return nullptr;
-        };
-        QTRY_VERIFY(entry(QStringLiteral("europe")));
-        QVERIFY(entry(QStringLiteral("world.map")));
-        QCOMPARE(item("mapsforgeEntryList")->property("count").toInt(), 2);
-        click(entry(QStringLiteral("europe")));
-        QTRY_VERIFY(entry(QStringLiteral("ando rra.map")));
-        QCOMPARE(item("mapsforgeFolder")->property("text").toString(), QStringLiteral("/europe/"));
-        screenshot(QStringLiteral("maps-mapsforge-advanced"));
-
-        click(entry(QStringLiteral("ando rra.map")));
-        QTRY_COMPARE(currentPage()->property("title").toString(), QStringLiteral("File download"));
-        QTRY_COMPARE(m_handler->getMapManager()->count(), maps + 1);
-        QTRY_COMPARE(m_server.requests(QStringLiteral("/maps/v5/europe/ando rra.map")).isEmpty(), false);
         closePages();
     }
 

@@ -15,6 +15,7 @@
 #include <MapStyleDownloader.h>
 
 #include <QDesktopServices>
+#include <QQuickItemGrabResult>
 #include <QSignalSpy>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -52,6 +53,18 @@ const QByteArray alpineTheme = R"(<?xml version="1.0" encoding="UTF-8"?>
   </rule>
 </rendertheme>
 )";
+
+/// A render theme that draws every way as a broad line of @p colour.
+QByteArray linesTheme(const QColor &colour)
+{
+    return R"(<?xml version="1.0" encoding="UTF-8"?>
+<rendertheme xmlns="http://mapsforge.org/renderTheme" version="5" map-background="#f4f0e8">
+  <rule e="way" k="*" v="*">
+    <line stroke=")" + colour.name().toLatin1() + R"(" stroke-width="6"/>
+  </rule>
+</rendertheme>
+)";
+}
 
 const QByteArray plainTheme = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rendertheme version=\"5\"/>\n";
 const QString builtIn = QStringLiteral("Default mapsforge style");
@@ -215,6 +228,26 @@ class TestMainWindowStyles : public LibraryPageTest
             LoopbackHttpServer::Response::withBody("application/json", QJsonDocument(styles).toJson(QJsonDocument::Compact));
         list.delayMs = delayMs;
         m_server.route(QStringLiteral("/iap/getProducts"), list);
+    }
+
+    /// How many pixels of the map layer @p layer lean to @p colour (red or blue), its lines' smoothed edges included.
+    int pixelsLeaningTo(const char *layer, Qt::GlobalColor colour)
+    {
+        const QSharedPointer<QQuickItemGrabResult> grab = item(layer)->grabToImage();
+        QSignalSpy ready(grab.data(), &QQuickItemGrabResult::ready);
+        if (!grab || !ready.wait(5000))
+            return -1;
+        const QImage image = grab->image();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                const int lean = colour == Qt::red ? qRed(pixel) - qBlue(pixel) : qBlue(pixel) - qRed(pixel);
+                if (qAlpha(pixel) > 0 && lean > 60)
+                    ++count;
+            }
+        }
+        return count;
     }
 
     void openCatalogue()
@@ -455,6 +488,39 @@ private Q_SLOTS:
             QVERIFY2(now.disk == step.expected.disk, qPrintable(problem("disk", now.disk)));
         }
         screenshot(QStringLiteral("styles-page"));
+    }
+
+    // Reset map style and Reset overlay style draw their layer anew from the
+    // theme file as it is now: the other layer keeps what it drew.
+    void resetStylesRedrawTheirLayerFromTheThemeFile()
+    {
+        const QString theme = m_work.filePath(QStringLiteral("lines.xml"));
+        QVERIFY(writeFile(theme, linesTheme(QColor(0x20, 0x40, 0xc0))));
+        if (!pageStackAt(m_window, 1))
+            press(item("pageBackButton", currentPage()));
+        QTRY_VERIFY(pageStackAt(m_window, 1));
+        openFromLeftMenu(QStringLiteral("Map styles"));
+        importThroughDialog(theme);
+        QTRY_VERIFY(styleRow(QStringLiteral("lines")));
+        pressRowButton(QStringLiteral("lines"), "loadAsMapStyleButton");
+        pressRowButton(QStringLiteral("lines"), "loadAsOverlayStyleButton");
+        QTRY_COMPARE(state().layers, QStringLiteral("lines|lines"));
+        press(item("pageBackButton", currentPage()));
+        QTRY_VERIFY(pageStackAt(m_window, 1));
+        item("mapNormal")->setProperty("center", QVariant::fromValue(m_handler->mapNormal()->boundingBox().center()));
+        item("mapNormal")->setProperty("zoomLevel", 16);
+        QTRY_VERIFY(pixelsLeaningTo("mapNormal", Qt::blue) > 200 && pixelsLeaningTo("mapOverlay", Qt::blue) > 200);
+
+        // Red from now on.
+        QVERIFY(writeFile(theme, linesTheme(QColor(0xc0, 0x20, 0x40))));
+        leftMenuClick(m_window, QStringLiteral("Reset map style"));
+        QTRY_VERIFY(pixelsLeaningTo("mapNormal", Qt::red) > 200 && pixelsLeaningTo("mapNormal", Qt::blue) == 0);
+        QVERIFY(pixelsLeaningTo("mapOverlay", Qt::blue) > 200);
+        QCOMPARE(pixelsLeaningTo("mapOverlay", Qt::red), 0);
+
+        leftMenuClick(m_window, QStringLiteral("Reset overlay style"));
+        QTRY_VERIFY(pixelsLeaningTo("mapOverlay", Qt::red) > 200 && pixelsLeaningTo("mapOverlay", Qt::blue) == 0);
+        screenshot(QStringLiteral("styles-reset"));
     }
 };
 

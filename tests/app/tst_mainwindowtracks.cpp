@@ -103,17 +103,7 @@ class TestMainWindowTracks : public QObject
     }
 
     /// Clicks the entry @p label of the right menu.
-    void rightMenuClick(const QString &label)
-    {
-        if (m_window->property("currentMenu").toInt() != 1)
-            click(item("rightMenuButton"));
-        QTRY_COMPARE(item("rightMenu")->x(), qreal(m_window->width() - item("rightMenu")->width()));
-        QQuickItem *row = menuRow(item("rightMenu"), label);
-        QVERIFY2(row, qPrintable(label));
-        // Rows shown or hidden just before may still be moving to their places.
-        QVERIFY(waitUntilSettled(row));
-        click(row);
-    }
+    void rightMenuClick(const QString &label) { MainWindowTestSupport::rightMenuClick(m_window, label); }
 
     /// The page shown over the map, once it has loaded.
     QQuickItem *shownPage() const
@@ -1575,6 +1565,23 @@ private Q_SLOTS:
              [&] {
                  return waypointsOfA() == waypointsBefore
                      ? QString() : QStringLiteral("stored [%1]").arg(waypointsOfA().join(QStringLiteral(", ")));
+             }},
+            // B's waypoint copied into A, once checked in the list of B's waypoints.
+            {"Import waypoints", [&] { pageMenuClick(currentPage(), QStringLiteral("Import waypoints")); },
+             shownPageIs(QStringLiteral("Import waypoints"), QStringLiteral("Import waypoints"))},
+            {"the track box: B, its Summit checked, Import checked waypoints",
+             [&] {
+                 chooseInBox(itemNamed(m_window, "waypointImportSource", currentPage()), b);
+                 QQuickItem *summit = nullptr;
+                 QTRY_VERIFY((summit = buttonLabelled(currentPage(), QStringLiteral("Summit"))) != nullptr);
+                 click(summit);
+                 QTRY_VERIFY(summit->property("checked").toBool());
+                 click(buttonLabelled(currentPage(), QStringLiteral("Import checked waypoints")));
+             },
+             [&] {
+                 return waypointsOfA() == waypointsBefore + QStringList{"Summit"}
+                     ? shownPageIs(QStringLiteral("Waypoint manager"), QStringLiteral("Waypoint manager"))()
+                     : QStringLiteral("stored [%1]").arg(waypointsOfA().join(QStringLiteral(", ")));
              }},
             {"Back", back, onMap},
             {"A: Edit track points", [&] { trackMenuClick(a, QStringLiteral("Edit track points")); },

@@ -5,6 +5,7 @@
 #include "DatabaseTestSupport.h"
 #include "PluginTestSupport.h"
 #include "TestTiles.h"
+#include "ThreadSafeMessages.h"
 #include "WarningRecorder.h"
 
 #include "GlobalSettings.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QtConcurrent>
 #include <QtLocation/private/qabstractgeotilecache_p.h>
 #include <QtLocation/private/qgeotilespec_p.h>
 #include <QtTest>
@@ -131,6 +133,29 @@ private Q_SLOTS:
         QCOMPARE(cache.tileCount(), 1);
         QCOMPARE(rowCount(file), 1);
         QCOMPARE(cache.get(tileSpec(4, 2, 2, 1))->image.pixelColor(0, 0), TestTiles::colour(4, 2, 2));
+    }
+
+    // Both layers may show the same map in the same style: two caches on one
+    // file then store the same tiles at the same time.
+    void twoCachesOnOneFileStoreEachTileOnceWithoutErrors()
+    {
+        const QString file = QStringLiteral("shared.sqlite");
+        const std::unique_ptr<MapFileObject> map = freshMap(file, 10000);
+        DatabaseCache first(m_settings, map.get(), 0, 1);
+        DatabaseCache second(m_settings, map.get(), 0, 1);
+        ThreadSafeMessages messages;
+        const auto store = [](DatabaseCache *cache) {
+            for (int x = 0; x < 16; ++x) {
+                for (int y = 0; y < 16; ++y)
+                    cache->insert(tileSpec(4, x, y, 1), TestTiles::png(4, x, y, 16));
+            }
+        };
+        QFuture<void> one = QtConcurrent::run(store, &first);
+        QFuture<void> other = QtConcurrent::run(store, &second);
+        one.waitForFinished();
+        other.waitForFinished();
+        QCOMPARE(messages.all(), QStringList());
+        QCOMPARE(rowCount(file), 256);
     }
 
     void evictsTheOldestRowsFiftyPerExcessTile_data()
