@@ -595,6 +595,9 @@ class TestMainWindowLibraries : public LibraryPageTest
             QObject *menu = item("mapCataloguePage")->findChild<QObject *>(QStringLiteral("rowMenu"));
             QVERIFY(menu);
             QTRY_VERIFY(menu->property("opened").toBool());
+            // The menu of the row meant, not of one that moved under the click.
+            const auto *chosen = item("mapCataloguePage")->property("selectedProduct").value<ProductInfoDownloadItem *>();
+            QCOMPARE(chosen ? chosen->name() : QString(), name);
             texts = popupMenuTexts(menu);
             press(popupMenuEntry(menu, choice));
             QTRY_VERIFY(!menu->property("visible").toBool());
