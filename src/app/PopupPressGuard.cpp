@@ -5,6 +5,8 @@
 #include <QQuickWindow>
 #include <QTouchEvent>
 
+#include <algorithm>
+
 namespace {
 
 // The close policies of QQuickPopup (Qt Quick Controls 2) that a press beside the pop-up triggers.
@@ -53,8 +55,27 @@ bool PopupPressGuard::eventFilter(QObject *watched, QEvent *event)
     }
 }
 
+bool PopupPressGuard::anyPopupShown()
+{
+    // Qt Quick Controls show every pop-up in the window's overlay, an item
+    // made below the content item when the first pop-up opens.
+    if (!m_overlay) {
+        const QList<QQuickItem *> children = m_window->contentItem()->childItems();
+        const auto found = std::find_if(children.cbegin(), children.cend(),
+                                        [](const QQuickItem *child) { return child->inherits("QQuickOverlay"); });
+        if (found == children.cend())
+            return false;
+        m_overlay = *found;
+    }
+    const QList<QQuickItem *> shown = m_overlay->childItems();
+    return std::any_of(shown.cbegin(), shown.cend(), [](const QQuickItem *item) { return item->isVisible(); });
+}
+
 bool PopupPressGuard::closePopupsBeside(const QPointF &scenePoint)
 {
+    // Most presses meet no pop-up: the window's objects are looked through only when one shows.
+    if (!anyPopupShown())
+        return false;
     QList<QObject *> closing;
     for (QObject *popup : m_window->findChildren<QObject *>()) {
         if (!popup->inherits("QQuickPopup") || popup->inherits("QQuickToolTip") || !popup->property("opened").toBool())

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QPointF>
 
+class QQuickItem;
 class QQuickWindow;
 
 /**
@@ -28,10 +30,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    /// Whether the window shows a pop-up (a tool tip included).
+    bool anyPopupShown();
     /// Closes the open pop-ups that a press at @p scenePoint closes; whether there were any.
     bool closePopupsBeside(const QPointF &scenePoint);
 
     QQuickWindow *const m_window;
+    // Where the window shows its pop-ups; made with the first of them.
+    QPointer<QQuickItem> m_overlay;
     // Between a kept press and its release, the click belongs to no item.
     bool m_swallowing = false;
 };
