@@ -55,7 +55,7 @@ bool PopupPressGuard::eventFilter(QObject *watched, QEvent *event)
     }
 }
 
-bool PopupPressGuard::anyPopupShown()
+QQuickItem *PopupPressGuard::overlay()
 {
     // Qt Quick Controls show every pop-up in the window's overlay, an item
     // made below the content item when the first pop-up opens.
@@ -63,26 +63,28 @@ bool PopupPressGuard::anyPopupShown()
         const QList<QQuickItem *> children = m_window->contentItem()->childItems();
         const auto found = std::find_if(children.cbegin(), children.cend(),
                                         [](const QQuickItem *child) { return child->inherits("QQuickOverlay"); });
-        if (found == children.cend())
-            return false;
-        m_overlay = *found;
+        if (found != children.cend())
+            m_overlay = *found;
     }
-    const QList<QQuickItem *> shown = m_overlay->childItems();
-    return std::any_of(shown.cbegin(), shown.cend(), [](const QQuickItem *item) { return item->isVisible(); });
+    return m_overlay;
 }
 
 bool PopupPressGuard::closePopupsBeside(const QPointF &scenePoint)
 {
-    // Most presses meet no pop-up: the window's objects are looked through only when one shows.
-    if (!anyPopupShown())
+    QQuickItem *shownIn = overlay();
+    if (!shownIn)
         return false;
     QList<QObject *> closing;
-    for (QObject *popup : m_window->findChildren<QObject *>()) {
-        if (!popup->inherits("QQuickPopup") || popup->inherits("QQuickToolTip") || !popup->property("opened").toBool())
+    for (QQuickItem *shown : shownIn->childItems()) {
+        // The overlay holds the shown pop-ups' visual roots, children of their
+        // pop-ups, and the dimmers behind modal ones.
+        QObject *popup = shown->parent();
+        if (!shown->isVisible() || !popup || !popup->inherits("QQuickPopup") || popup->inherits("QQuickToolTip")
+            || !popup->property("opened").toBool())
             continue;
-        // Its visual root holds the content, the frame and the padding.
         auto *content = popup->property("contentItem").value<QQuickItem *>();
-        QQuickItem *shown = content ? content->parentItem() : nullptr;
+        if (!content || content->parentItem() != shown)
+            continue;
         // A press on any open pop-up belongs to it.
         if (contains(shown, scenePoint))
             return false;

@@ -30,8 +30,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    /// Whether the window shows a pop-up (a tool tip included).
-    bool anyPopupShown();
+    /// Where the window shows its pop-ups; null before the first of them.
+    QQuickItem *overlay();
     /// Closes the open pop-ups that a press at @p scenePoint closes; whether there were any.
     bool closePopupsBeside(const QPointF &scenePoint);
 

@@ -300,7 +300,8 @@ void DatabaseCache::insert(const QGeoTileSpec &spec, const QByteArray &bytes)
         bindTileKey(*m_insertStatement, m_mapId, m_styleId, spec);
         m_insertStatement->bindBlob(6, bytes);
         m_insertStatement->execute();
-        ++m_tileCount;
+        if (m_writeDatabase->changes() > 0)
+            ++m_tileCount;
     });
 }
 

@@ -156,6 +156,8 @@ private Q_SLOTS:
         other.waitForFinished();
         QCOMPARE(messages.all(), QStringList());
         QCOMPARE(rowCount(file), 256);
+        // Each cache counts only the rows it stored.
+        QCOMPARE(first.tileCount() + second.tileCount(), 256);
     }
 
     void evictsTheOldestRowsFiftyPerExcessTile_data()

@@ -181,6 +181,12 @@ qint64 SqliteDatabase::lastInsertRowId() const
     return sqlite3_last_insert_rowid(m_handle);
 }
 
+int SqliteDatabase::changes() const
+{
+    ensureOpen();
+    return sqlite3_changes(m_handle);
+}
+
 sqlite3 *SqliteDatabase::handle() const
 {
     return m_handle;

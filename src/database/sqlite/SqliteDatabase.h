@@ -92,6 +92,8 @@ public:
 
     /// Row id of the last row inserted through this connection.
     qint64 lastInsertRowId() const;
+    /// Rows that the last INSERT, UPDATE or DELETE through this connection changed.
+    int changes() const;
 
     /// The SQLite handle, or null while closed.
     sqlite3 *handle() const;
