@@ -43,20 +43,17 @@ Column {
         wrapMode: Text.Wrap
         text: qsTr("Cycling factor (a value of < 1 favors cycling on non-bike lane roads.)") + GlobalSettings.emptyString
     }
-    // Hundredths of the factor: 0.1 to 100 in steps of 0.1, shown with two decimals.
-    SpinBox {
+    // The factor from 0.1 to 100 in steps of 0.1, shown with two decimals.
+    DecimalSpinBox {
         objectName: "cyclingFactorBox"
+        decimals: 2
         from: 10
         to: 10000
         stepSize: 10
-        editable: true
-        value: Math.round(component.provider.cyclingFactor * 100)
-        validator: DoubleValidator { bottom: 0.1; top: 100; decimals: 2 }
-        textFromValue: function (value, locale) { return Number(value / 100).toLocaleString(locale, "f", 2) }
-        valueFromText: function (text, locale) { return Math.round(Number.fromLocaleString(locale, text) * 100) }
+        value: Math.round(component.provider.cyclingFactor * unit)
         onValueModified: {
-            if (Math.round(component.provider.cyclingFactor * 100) !== value)
-                component.provider.cyclingFactor = value / 100
+            if (Math.round(component.provider.cyclingFactor * unit) !== value)
+                component.provider.cyclingFactor = value / unit
         }
     }
 

@@ -15,7 +15,6 @@ Column {
     property real to: 99
     property real stepSize: 1
     property int decimals: 0
-    readonly property real unit: Math.pow(10, decimals)
 
     signal edited()
 
@@ -23,40 +22,16 @@ Column {
     spacing: 4
 
     Label { id: label; textFormat: Text.PlainText }
-    SpinBox {
+    DecimalSpinBox {
         id: box
         objectName: control.objectName + "Box"
-        editable: true
-        from: Math.round(control.from * control.unit)
-        to: Math.round(control.to * control.unit)
-        stepSize: Math.round(control.stepSize * control.unit)
-        value: Math.round(GlobalSettings[control.setting] * control.unit)
-        // The language shown, not the system's: an automatic choice whose
-        // system language has no catalogue shows English.
-        locale: Qt.locale((GlobalSettings.userSelectedLanguage || GlobalSettings.preferedLanguage)
-                          + GlobalSettings.emptyString)
-        // The box counts in integers, but the text is the setting itself: a
-        // whole-number check would refuse the decimal separator. No upper
-        // bound: a number too large is typed in full and the box clamps it.
-        validator: DoubleValidator {
-            locale: box.locale.name
-            bottom: Math.min(0, control.from, control.to)
-            decimals: control.decimals
-            notation: DoubleValidator.StandardNotation
-        }
-        textFromValue: function(value, locale) {
-            return Number(value / control.unit).toLocaleString(locale, 'f', control.decimals)
-        }
-        // A text that is no number yet (empty, a lone separator) keeps the value.
-        valueFromText: function(text, locale) {
-            try {
-                return Math.round(Number.fromLocaleString(locale, text) * control.unit)
-            } catch (notANumber) {
-                return box.value
-            }
-        }
+        decimals: control.decimals
+        from: Math.round(control.from * unit)
+        to: Math.round(control.to * unit)
+        stepSize: Math.round(control.stepSize * unit)
+        value: Math.round(GlobalSettings[control.setting] * unit)
         onValueModified: {
-            GlobalSettings[control.setting] = value / control.unit
+            GlobalSettings[control.setting] = value / unit
             control.edited()
         }
     }

@@ -79,6 +79,10 @@ Item {
             compare(spin.value, spin.from)
             spin.decrease()
             compare(spin.value, spin.from)
+            // Typed: a number in the box's notation; a text that is no number yet keeps the value.
+            compare(spin.valueFromText(Number(2.5).toLocaleString(spin.locale, "f", 2), spin.locale), 250)
+            compare(spin.valueFromText("", spin.locale), spin.value)
+            compare(spin.valueFromText(spin.locale.decimalPoint, spin.locale), spin.value)
         }
 
         function test_listsOfGradesAndRouteTypes() {
