@@ -242,20 +242,15 @@ ManagerPage {
                             enabled: row.deletable
                             visible: enabled
                             height: enabled ? implicitHeight : 0
-                            onTriggered: page.mainWindow.showMessage(
-                                             qsTr("Delete map") + GlobalSettings.emptyString,
-                                             qsTr("Delete the map \"%1\" with its files?").arg(model.name)
-                                             + GlobalSettings.emptyString,
-                                             qsTr("Delete") + GlobalSettings.emptyString,
-                                             qsTr("Cancel") + GlobalSettings.emptyString,
-                                             deleteHandler)
-                        }
-                    }
-
-                    QtObject {
-                        id: deleteHandler
-                        function acceptedHandlerFnc() {
-                            GlobalMapHandler.deleteMap(row.map)
+                            onTriggered: {
+                                // The record, not its row: the row may be gone by the answer.
+                                var record = row.map
+                                page.confirmDeletion(
+                                    qsTr("Delete map") + GlobalSettings.emptyString,
+                                    qsTr("Delete the map \"%1\" with its files?").arg(model.name)
+                                    + GlobalSettings.emptyString,
+                                    () => GlobalMapHandler.deleteMap(record))
+                            }
                         }
                     }
                 }

@@ -176,20 +176,15 @@ ManagerPage {
                         visible: row.overlay !== null && !row.loaded
                                  && row.overlay.overlayType === AbstractOverlayProvider.OverlayType_OmbrelinDatabase
                         text: qsTr("Delete") + GlobalSettings.emptyString
-                        onClicked: page.mainWindow.showMessage(
-                                       qsTr("Delete overlay") + GlobalSettings.emptyString,
-                                       qsTr("Delete the overlay \"%1\"?").arg(row.overlay.name)
-                                       + GlobalSettings.emptyString,
-                                       qsTr("Delete") + GlobalSettings.emptyString,
-                                       qsTr("Cancel") + GlobalSettings.emptyString,
-                                       deleteHandler)
-                    }
-                }
-
-                QtObject {
-                    id: deleteHandler
-                    function acceptedHandlerFnc() {
-                        GlobalMapHandler.deleteOverlay(row.overlay)
+                        onClicked: {
+                            // The record, not its row: the row may be gone by the answer.
+                            var record = row.overlay
+                            page.confirmDeletion(
+                                qsTr("Delete overlay") + GlobalSettings.emptyString,
+                                qsTr("Delete the overlay \"%1\"?").arg(row.overlay.name)
+                                + GlobalSettings.emptyString,
+                                () => GlobalMapHandler.deleteOverlay(record))
+                        }
                     }
                 }
             }

@@ -251,20 +251,15 @@ ManagerPage {
                             enabled: !row.inLayer0 && !row.inLayer1
                             visible: enabled
                             height: enabled ? implicitHeight : 0
-                            onTriggered: page.mainWindow.showMessage(
-                                             qsTr("Delete style") + GlobalSettings.emptyString,
-                                             qsTr("Delete the style \"%1\" with its files?").arg(model.name)
-                                             + GlobalSettings.emptyString,
-                                             qsTr("Delete") + GlobalSettings.emptyString,
-                                             qsTr("Cancel") + GlobalSettings.emptyString,
-                                             deleteHandler)
-                        }
-                    }
-
-                    QtObject {
-                        id: deleteHandler
-                        function acceptedHandlerFnc() {
-                            GlobalMapHandler.deleteStyle(row.style)
+                            onTriggered: {
+                                // The record, not its row: the row may be gone by the answer.
+                                var record = row.style
+                                page.confirmDeletion(
+                                    qsTr("Delete style") + GlobalSettings.emptyString,
+                                    qsTr("Delete the style \"%1\" with its files?").arg(model.name)
+                                    + GlobalSettings.emptyString,
+                                    () => GlobalMapHandler.deleteStyle(record))
+                            }
                         }
                     }
                 }

@@ -25,6 +25,12 @@ PageBase {
         contentStack.replace(null, component, properties || {}, StackView.Immediate)
     }
 
+    // Asks @p question, titled @p title, and runs @p remove when the answer is "Delete".
+    function confirmDeletion(title, question, remove) {
+        mainWindow.showMessage(title, question, qsTr("Delete") + GlobalSettings.emptyString,
+                               qsTr("Cancel") + GlobalSettings.emptyString, {"acceptedHandlerFnc": remove})
+    }
+
     // Selects the entry in @p row and triggers it, as a click would.
     function selectEntry(row) {
         var entry = menuModel.get(row)

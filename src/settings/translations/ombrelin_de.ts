@@ -254,7 +254,7 @@
         <translation>Bluetooth-Geräte</translation>
     </message>
     <message>
-        <location line="+39"/>
+        <location line="+49"/>
         <source>Refresh</source>
         <translation>Aktualisieren</translation>
     </message>
@@ -344,7 +344,7 @@
 <context>
     <name>CategoriesPage</name>
     <message>
-        <location filename="../../qml/pages/CategoriesPage.qml" line="+100"/>
+        <location filename="../../qml/pages/CategoriesPage.qml" line="+101"/>
         <source>New category</source>
         <translation>Neue Kategorie</translation>
     </message>
@@ -699,12 +699,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+6"/>
-        <location line="+87"/>
+        <location line="+85"/>
         <source>Download</source>
         <translation>Herunterladen</translation>
     </message>
     <message>
-        <location line="-75"/>
+        <location line="-73"/>
         <source>Cancel all</source>
         <translation>Alle abbrechen</translation>
     </message>
@@ -714,7 +714,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Alle anhalten</translation>
     </message>
     <message>
-        <location line="+76"/>
+        <location line="+74"/>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
@@ -1701,7 +1701,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+2"/>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+302"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+305"/>
         <source>Images (*.png *.jpg);;All files (*.*)</source>
         <translation>Bilder (*.png *.jpg);;Alle Dateien (*.*)</translation>
     </message>
@@ -1772,7 +1772,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location filename="../../app/GlobalMapHandlerMapLibrary.cpp" line="+58"/>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-174"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-177"/>
         <source>(Clone)</source>
         <translation>(Kopie)</translation>
     </message>
@@ -1858,7 +1858,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location filename="../../app/GlobalMapHandlerSharing.cpp" line="+60"/>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+188"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+191"/>
         <source>Loading image...</source>
         <translation>Bild wird geladen...</translation>
     </message>
@@ -1918,7 +1918,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Kopieren der Stildatei „%1“.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-211"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-214"/>
         <source>Error while storing the waypoint &apos;%1&apos; in the database.</source>
         <translation>Fehler beim Speichern des Wegpunkts „%1“ in der Datenbank.</translation>
     </message>
@@ -1938,7 +1938,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Löschen dieser Wegpunkte aus der Datenbank: %1</translation>
     </message>
     <message>
-        <location line="+71"/>
+        <location line="+74"/>
         <source>Date/time</source>
         <translation>Datum/Uhrzeit</translation>
     </message>
@@ -1998,7 +1998,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>GlobalSettings</name>
     <message>
-        <location filename="../GlobalSettings.cpp" line="+174"/>
+        <location filename="../GlobalSettings.cpp" line="+179"/>
         <source>Automatic</source>
         <translation>Automatisch</translation>
     </message>
@@ -2097,17 +2097,17 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Öffnen der Zieldatei zum Schreiben.</translation>
     </message>
     <message>
-        <location line="+110"/>
+        <location line="+111"/>
         <source>only http and https addresses are downloaded</source>
         <translation>nur http- und https-Adressen werden heruntergeladen</translation>
     </message>
     <message>
-        <location line="+101"/>
+        <location line="+108"/>
         <source>the server&apos;s partial answer does not continue the file</source>
         <translation>die Teilantwort des Servers setzt die Datei nicht fort</translation>
     </message>
     <message>
-        <location line="+55"/>
+        <location line="+77"/>
         <source>the answer of %1 is longer than %2 bytes</source>
         <translation>die Antwort von %1 ist länger als %2 Bytes</translation>
     </message>
@@ -2418,7 +2418,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>MainMap</name>
     <message>
-        <location filename="../../qml/components/MainMap.qml" line="+371"/>
+        <location filename="../../qml/components/MainMap.qml" line="+390"/>
         <source>Details</source>
         <translation>Details</translation>
     </message>
@@ -2479,7 +2479,17 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>ManagerPage</name>
     <message>
-        <location filename="../../qml/components/ManagerPage.qml" line="+48"/>
+        <location filename="../../qml/components/ManagerPage.qml" line="+30"/>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <location line="+23"/>
         <source>Menu</source>
         <translation>Menü</translation>
     </message>
@@ -2749,7 +2759,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Radfahrfaktor (ein Wert &lt; 1 bevorzugt Straßen ohne Radweg.)</translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location line="+16"/>
         <source>Road grade strategy (bicycle only)</source>
         <translation>Steigungsstrategie (nur Fahrrad)</translation>
     </message>
@@ -2920,7 +2930,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Datei herunterladen</translation>
     </message>
     <message>
-        <location line="+102"/>
+        <location line="+96"/>
         <source>Map</source>
         <translation>Karte</translation>
     </message>
@@ -2946,12 +2956,11 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+7"/>
-        <location line="+8"/>
         <source>Delete</source>
         <translation>Löschen</translation>
     </message>
     <message>
-        <location line="-3"/>
+        <location line="+8"/>
         <source>Delete map</source>
         <translation>Karte löschen</translation>
     </message>
@@ -2961,21 +2970,20 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Die Karte „%1“ mit ihren Dateien löschen?</translation>
     </message>
     <message>
-        <location line="+3"/>
-        <location line="+65"/>
+        <location line="+63"/>
         <location line="+89"/>
-        <location line="+53"/>
-        <location line="+52"/>
+        <location line="+54"/>
+        <location line="+57"/>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <location line="-240"/>
+        <location line="-248"/>
         <source>Clear cache of all unloaded maps</source>
         <translation>Cache aller nicht geladenen Karten leeren</translation>
     </message>
     <message>
-        <location line="+18"/>
+        <location line="+20"/>
         <source>Tile address, with {x}, {y} and {z}, or the WMS request</source>
         <translation>Kacheladresse mit {x}, {y} und {z} oder die WMS-Anfrage</translation>
     </message>
@@ -3009,13 +3017,13 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     <message>
         <location line="+11"/>
         <location line="+89"/>
-        <location line="+52"/>
-        <location line="+52"/>
+        <location line="+54"/>
+        <location line="+57"/>
         <source>Save</source>
         <translation>Speichern</translation>
     </message>
     <message>
-        <location line="-158"/>
+        <location line="-165"/>
         <source>Description</source>
         <translation>Beschreibung</translation>
     </message>
@@ -3050,7 +3058,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Metadaten aktualisieren</translation>
     </message>
     <message numerus="yes">
-        <location line="+45"/>
+        <location line="+46"/>
         <source>%n map(s)</source>
         <translation>
             <numerusform>%n Karte</numerusform>
@@ -3059,7 +3067,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+5"/>
-        <location line="+35"/>
+        <location line="+36"/>
         <source>Select mapsforge maps</source>
         <translation>Mapsforge-Karten auswählen</translation>
     </message>
@@ -3269,12 +3277,11 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+10"/>
-        <location line="+5"/>
         <source>Delete</source>
         <translation>Löschen</translation>
     </message>
     <message>
-        <location line="-3"/>
+        <location line="+5"/>
         <source>Delete overlay</source>
         <translation>Overlay löschen</translation>
     </message>
@@ -3284,12 +3291,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Das Overlay „%1“ löschen?</translation>
     </message>
     <message>
-        <location line="+3"/>
-        <source>Cancel</source>
-        <translation>Abbrechen</translation>
-    </message>
-    <message>
-        <location line="+29"/>
+        <location line="+24"/>
         <source>Every waypoint of a GPX or KML file becomes a marker of the new overlay, with the icon chosen here.</source>
         <translation>Jeder Wegpunkt einer GPX- oder KML-Datei wird zu einer Markierung des neuen Overlays, mit dem hier gewählten Symbol.</translation>
     </message>
@@ -3392,7 +3394,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Leeren</translation>
     </message>
     <message>
-        <location line="+78"/>
+        <location line="+81"/>
         <source>Size</source>
         <translation>Größe</translation>
     </message>
@@ -3586,7 +3588,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>QtBackgroundDownloader</name>
     <message>
-        <location filename="../../downloads/QtBackgroundDownloader.cpp" line="+166"/>
+        <location filename="../../downloads/QtBackgroundDownloader.cpp" line="+167"/>
         <source>The file would lie outside the folders of maps, overlays and styles.</source>
         <translation>Die Datei läge außerhalb der Ordner für Karten, Overlays und Stile.</translation>
     </message>
@@ -3596,7 +3598,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Der Download konnte nicht beginnen.</translation>
     </message>
     <message>
-        <location line="+48"/>
+        <location line="+67"/>
         <source>%1 bytes on disk instead of %2</source>
         <translation>%1 Bytes auf dem Datenträger statt %2</translation>
     </message>
@@ -4266,7 +4268,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Herunterladen</translation>
     </message>
     <message>
-        <location line="+45"/>
+        <location line="+47"/>
         <source>Version</source>
         <translation>Version</translation>
     </message>
@@ -4313,12 +4315,11 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+27"/>
-        <location line="+141"/>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <location line="-136"/>
+        <location line="+5"/>
         <source>Save</source>
         <translation>Speichern</translation>
     </message>
@@ -4344,12 +4345,11 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+5"/>
-        <location line="+9"/>
         <source>Delete</source>
         <translation>Löschen</translation>
     </message>
     <message>
-        <location line="-3"/>
+        <location line="+9"/>
         <source>Delete style</source>
         <translation>Stil löschen</translation>
     </message>
@@ -4359,7 +4359,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Den Stil „%1“ mit seinen Dateien löschen?</translation>
     </message>
     <message>
-        <location line="+23"/>
+        <location line="+15"/>
         <source>Remove styles whose theme file is gone</source>
         <translation>Stile entfernen, deren Stildatei fehlt</translation>
     </message>
@@ -4507,7 +4507,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Kategorie</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+15"/>
         <source>Date from and to (%1)</source>
         <translation>Datum von und bis (%1)</translation>
     </message>
@@ -5195,8 +5195,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>WaypointManagerPage</name>
     <message>
-        <location filename="../../qml/pages/WaypointManagerPage.qml" line="+27"/>
-        <location line="+23"/>
+        <location filename="../../qml/pages/WaypointManagerPage.qml" line="+51"/>
         <location line="+7"/>
         <location line="+7"/>
         <source>Waypoints</source>
@@ -5224,12 +5223,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+15"/>
-        <location line="+175"/>
+        <location line="+180"/>
         <source>Sort</source>
         <translation>Sortieren</translation>
     </message>
     <message>
-        <location line="-174"/>
+        <location line="-179"/>
         <location line="+6"/>
         <location line="+1"/>
         <source>Filter and search</source>
@@ -5258,7 +5257,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <location line="+54"/>
+        <location line="+58"/>
         <source>Edit</source>
         <translation>Bearbeiten</translation>
     </message>
@@ -5283,7 +5282,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Aufsteigend</translation>
     </message>
     <message>
-        <location line="+22"/>
+        <location line="+23"/>
         <source>Name</source>
         <translation>Name</translation>
     </message>
@@ -5293,7 +5292,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Kategorie</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+10"/>
         <source>Distance (%1)</source>
         <translation>Distanz (%1)</translation>
     </message>
@@ -5308,12 +5307,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Datum</translation>
     </message>
     <message>
-        <location line="+25"/>
+        <location line="+26"/>
         <source>Apply filter</source>
         <translation>Filter anwenden</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+8"/>
         <source>Show all</source>
         <translation>Alle zeigen</translation>
     </message>
@@ -5321,7 +5320,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>WaypointMetadataView</name>
     <message>
-        <location filename="../../qml/pages/WaypointMetadataView.qml" line="+94"/>
+        <location filename="../../qml/pages/WaypointMetadataView.qml" line="+92"/>
         <source>Name</source>
         <translation>Name</translation>
     </message>
@@ -5361,7 +5360,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Foto</translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="+13"/>
         <source>Choose photo</source>
         <translation>Foto auswählen</translation>
     </message>

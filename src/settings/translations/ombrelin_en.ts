@@ -37,7 +37,7 @@
 <context>
     <name>MapsManagerPage</name>
     <message numerus="yes">
-        <location filename="../../qml/MapsManagerPage.qml" line="+449"/>
+        <location filename="../../qml/MapsManagerPage.qml" line="+442"/>
         <source>%n map(s)</source>
         <translation>
             <numerusform>%n map</numerusform>
