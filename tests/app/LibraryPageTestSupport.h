@@ -64,7 +64,7 @@ protected:
     void openFromLeftMenu(const QString &label)
     {
         using namespace MainWindowTestSupport;
-        leftMenuClick(m_window, label);
+        sideMenuClick(m_window, SideMenu::Left, label);
         QTRY_VERIFY(pageStackAt(m_window, 2));
         QTRY_VERIFY(!m_handler->showProgressIndicator());
     }
@@ -91,10 +91,11 @@ protected:
         click(row);
     }
 
-    /// Clicks @p control once it takes clicks.
+    /// Clicks @p control, scrolled into view, once it takes clicks.
     void press(QQuickItem *control)
     {
         QVERIFY2(control, "no such control");
+        MainWindowTestSupport::scrolledTo(control);
         QVERIFY(MainWindowTestSupport::waitUntilSettled(control));
         MainWindowTestSupport::click(control);
     }

@@ -341,30 +341,26 @@ inline QQuickItem *popupMenuEntry(QObject *menu, const QString &text)
     return nullptr;
 }
 
-/// Opens the left menu of @p window when it is closed and clicks its entry @p label.
-inline void leftMenuClick(QQuickWindow *window, const QString &label)
-{
-    QQuickItem *menu = itemNamed(window, "leftMenu");
-    if (window->property("currentMenu").toInt() != 0)
-        click(itemNamed(window, "leftMenuButton"));
-    QTRY_COMPARE(menu->x(), 0.0);
-    QQuickItem *row = menuRow(menu, label);
-    QVERIFY2(row, qPrintable(label));
-    QVERIFY(waitUntilSettled(row));
-    click(row);
-}
+/// The window's side menus, by their value of its `currentMenu`.
+enum class SideMenu { Left = 0, Right = 1 };
 
-/// Opens the right menu of @p window when it is closed and clicks its entry @p label.
-inline void rightMenuClick(QQuickWindow *window, const QString &label)
+/// Opens the side menu @p side of @p window when it is closed and clicks its entry @p label.
+inline void sideMenuClick(QQuickWindow *window, SideMenu side, const QString &label)
 {
-    QQuickItem *menu = itemNamed(window, "rightMenu");
-    if (window->property("currentMenu").toInt() != 1)
-        click(itemNamed(window, "rightMenuButton"));
-    QTRY_COMPARE(menu->x(), qreal(window->width() - menu->width()));
+    const bool left = side == SideMenu::Left;
+    QQuickItem *menu = itemNamed(window, left ? "leftMenu" : "rightMenu");
+    if (window->property("currentMenu").toInt() != int(side))
+        click(itemNamed(window, left ? "leftMenuButton" : "rightMenuButton"));
+    QTRY_COMPARE(menu->x(), left ? 0.0 : qreal(window->width()) - menu->width());
     QQuickItem *row = menuRow(menu, label);
-    QVERIFY2(row, qPrintable(label));
-    // Rows shown or hidden just before may still be moving to their places.
-    QVERIFY(waitUntilSettled(row));
+    QVERIFY2(row && row->height() > 0, qPrintable(label));
+    // Rows shown or hidden just before may still be moving, the list's end
+    // with them: the row is scrolled to until it rests in view.
+    const auto inView = [menu, row] {
+        return waitUntilSettled(scrolledTo(row))
+            && menu->contains(row->mapToItem(menu, QPointF(row->width() / 2, row->height() / 2)));
+    };
+    QTRY_VERIFY2(inView(), qPrintable(label));
     click(row);
 }
 

@@ -573,12 +573,7 @@ private Q_SLOTS:
         const QGeoCoordinate typed(46.25, 7.5);
 
         const auto entry = [this](const QString &label) {
-            return [this, label] {
-                openLeftMenu();
-                QQuickItem *row = leftMenuRow(label);
-                QVERIFY2(row && row->height() > 0, qPrintable(label));
-                click(scrolledTo(row));
-            };
+            return [this, label] { sideMenuClick(m_window, SideMenu::Left, label); };
         };
         const auto page = [this](const QString &title) {
             return [this, title] {

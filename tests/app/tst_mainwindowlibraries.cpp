@@ -25,8 +25,6 @@
 #include "TestTiles.h"
 #include "TileFileFixtures.h"
 
-#include <BaseMenuItem.h>
-#include <BaseMenuItemListModel.h>
 #include <DatabaseManager.h>
 #include <GlobalLanguageHandler.h>
 #include <BackgroundDownloadItem.h>
@@ -174,15 +172,6 @@ class TestMainWindowLibraries : public LibraryPageTest
     /// Waits for the page's list, which an editor's "Save" shows again.
     void backAtTheList() { QTRY_VERIFY(item("mapList") && item("mapList")->isVisible()); }
 
-    /// Clicks @p control, scrolled into view, once it has come to rest.
-    void press(QQuickItem *control)
-    {
-        QVERIFY(control);
-        scrolledTo(control);
-        QVERIFY(waitUntilSettled(control));
-        click(control);
-    }
-
     /// Puts @p text into the text field @p field as a user types it over what it holds.
     void typeInto(QQuickItem *field, const QString &text)
     {
@@ -209,13 +198,6 @@ class TestMainWindowLibraries : public LibraryPageTest
             return {};
         const QString base = QDir(m_settings->cacheDatabasePath()).filePath(mapWithId(id)->cacheDatabaseFile());
         return {base, base + QStringLiteral("-shm"), base + QStringLiteral("-wal")};
-    }
-
-    /// The window at rest, kept as @p name in the test output folder.
-    void keepScreenshot(const QString &name)
-    {
-        QVERIFY(QDir().mkpath(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR)));
-        QVERIFY(grabWhenSettled(m_window).save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/%1.png").arg(name)));
     }
 
     /// The main map's view: its centre and zoom.
@@ -358,12 +340,11 @@ class TestMainWindowLibraries : public LibraryPageTest
             const QString name = box->property("text").toString();
             offered << name;
             if (box->property("checked").toBool() != members.contains(name)) {
-                scrolledTo(box);
                 press(box);
                 [&] { QTRY_COMPARE(box->property("checked").toBool(), members.contains(name)); }();
             }
         }
-        keepScreenshot(screenshot);
+        this->screenshot(screenshot);
         press(item("membersSaveButton", editor));
         return offered;
     }
@@ -442,7 +423,7 @@ class TestMainWindowLibraries : public LibraryPageTest
         // The map's area instead.
         QTRY_VERIFY2(area.contains(viewCentre()), qPrintable(viewCentre().toString()));
         QVERIFY(viewZoom() >= 12);
-        keepScreenshot(QStringLiteral("window-maps-page-town"));
+        screenshot(QStringLiteral("window-maps-page-town"));
     }
 
     void showAMapAsTheOverlay()
@@ -481,7 +462,7 @@ class TestMainWindowLibraries : public LibraryPageTest
         showInLayer(m_mapIds["online"], "loadAsOverlayButton");
         QVERIFY2(storedView(town).distanceTo(left) < 50, qPrintable(storedView(town).toString()));
         QCOMPARE(storedSetting("lastMapId"), QString::number(town));
-        keepScreenshot(QStringLiteral("window-maps-page-town-again"));
+        screenshot(QStringLiteral("window-maps-page-town-again"));
     }
 
     void clearOneMapsCache()
@@ -705,7 +686,7 @@ class TestMainWindowLibraries : public LibraryPageTest
             QTRY_COMPARE(storedDownloadState(japanUrl), QString::number(step.second));
         }
         QCOMPARE(m_maps->count(), before + 1);
-        keepScreenshot(QStringLiteral("window-map-catalogue"));
+        screenshot(QStringLiteral("window-map-catalogue"));
 
         clickEntry(QStringLiteral("Maps"));
         backAtTheList();
@@ -751,7 +732,7 @@ class TestMainWindowLibraries : public LibraryPageTest
         press(entry(QStringLiteral("europe")));
         QTRY_VERIFY(entry(QStringLiteral("ando rra.map")));
         QCOMPARE(item("mapsforgeFolder")->property("text").toString(), QStringLiteral("/europe/"));
-        keepScreenshot(QStringLiteral("window-mapsforge-advanced"));
+        screenshot(QStringLiteral("window-mapsforge-advanced"));
 
         // A map: queued, downloaded into the offline maps folder and the library; the queue is shown.
         press(entry(QStringLiteral("ando rra.map")));

@@ -269,14 +269,14 @@ private Q_SLOTS:
         QVERIFY2(QRegularExpression(QStringLiteral("^2[45]\\d m$")).match(nearText).hasMatch(), qPrintable(nearText));
 
         // The right menu's entry says what it does now, and stops it.
-        rightMenuClick(m_window, QStringLiteral("Stop measure"));
+        sideMenuClick(m_window, SideMenu::Right, QStringLiteral("Stop measure"));
         QTRY_VERIFY(!root()->property("measuring").toBool());
         QVERIFY(!item("centerCross")->isVisible());
         QVERIFY(!item("distanceLabel")->isVisible());
         QVERIFY(!button->property("checked").toBool());
 
         // Started again from the menu, the label shows the distance at once.
-        rightMenuClick(m_window, QStringLiteral("Measure distance"));
+        sideMenuClick(m_window, SideMenu::Right, QStringLiteral("Measure distance"));
         QTRY_VERIFY(root()->property("measuring").toBool());
         QCOMPARE(label->property("text").toString(), nearText);
         click(button);

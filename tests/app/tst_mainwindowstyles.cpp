@@ -10,6 +10,7 @@
 #include "LibraryPageTestSupport.h"
 #include "LoopbackHttpServer.h"
 #include "MapStyleManagerObject.h"
+#include "OpenedUrls.h"
 #include "TileFileFixtures.h"
 
 #include <MapStyleDownloader.h>
@@ -77,7 +78,7 @@ class TestMainWindowStyles : public LibraryPageTest
 
     LoopbackHttpServer m_server;
     MapStyleManagerObject *m_styles = nullptr;
-    QStringList m_openedWebsites;
+    OpenedUrls m_browser;
 
     /// What the user sees, and what the program keeps, after a step.
     struct State
@@ -264,7 +265,7 @@ private Q_SLOTS:
         QVERIFY(startWindow());
         m_styles = contextObject<MapStyleManagerObject>("mapStyles");
         QVERIFY(m_styles);
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openWebsite");
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_browser, "open");
 
         // A Mapsforge map in both layers: the layers take styles.
         const QString city = m_work.filePath(QStringLiteral("city.map"));
@@ -284,8 +285,6 @@ private Q_SLOTS:
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
         m_app.reset();
     }
-
-    void openWebsite(const QUrl &url) { m_openedWebsites << url.toString(); }
 
     void everyControlInTurn()
     {
@@ -424,7 +423,7 @@ private Q_SLOTS:
                  QTRY_VERIFY(item("styleRow", item("styleCataloguePage")));
                  QCOMPARE(m_handler->findChildren<MapStyleDownloader *>().size(), 1);
                  press(item("websiteButton", item("styleCataloguePage")));
-                 QTRY_COMPARE(m_openedWebsites, QStringList{"https://styles.example.org/hiking"});
+                 QTRY_COMPARE(m_browser.urls, QList<QUrl>{QUrl("https://styles.example.org/hiking")});
              },
              {{"Download styles", "Hiking: Hiking|website"}, {builtInRow}, builtIn + "|" + builtIn, leftover}},
             {"a catalogue style: downloaded and imported",
@@ -513,12 +512,12 @@ private Q_SLOTS:
 
         // Red from now on.
         QVERIFY(writeFile(theme, linesTheme(QColor(0xc0, 0x20, 0x40))));
-        leftMenuClick(m_window, QStringLiteral("Reset map style"));
+        sideMenuClick(m_window, SideMenu::Left, QStringLiteral("Reset map style"));
         QTRY_VERIFY(pixelsLeaningTo("mapNormal", Qt::red) > 200 && pixelsLeaningTo("mapNormal", Qt::blue) == 0);
         QVERIFY(pixelsLeaningTo("mapOverlay", Qt::blue) > 200);
         QCOMPARE(pixelsLeaningTo("mapOverlay", Qt::red), 0);
 
-        leftMenuClick(m_window, QStringLiteral("Reset overlay style"));
+        sideMenuClick(m_window, SideMenu::Left, QStringLiteral("Reset overlay style"));
         QTRY_VERIFY(pixelsLeaningTo("mapOverlay", Qt::red) > 200 && pixelsLeaningTo("mapOverlay", Qt::blue) == 0);
         screenshot(QStringLiteral("styles-reset"));
     }

@@ -103,7 +103,7 @@ class TestMainWindowTracks : public QObject
     }
 
     /// Clicks the entry @p label of the right menu.
-    void rightMenuClick(const QString &label) { MainWindowTestSupport::rightMenuClick(m_window, label); }
+    void rightMenuClick(const QString &label) { sideMenuClick(m_window, SideMenu::Right, label); }
 
     /// The page shown over the map, once it has loaded.
     QQuickItem *shownPage() const
