@@ -159,6 +159,7 @@ void GlobalSettings::selectLanguage(const QString &language)
                                 QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
             QCoreApplication::installTranslator(&m_qtTranslator);
         m_preferedLanguage = QLocale().bcp47Name();
+        m_interfaceLocale = locale;
     } else {
         // A language without a catalogue (a "C" system, French) is shown in
         // English. The source texts alone are not English where they count:
@@ -166,6 +167,7 @@ void GlobalSettings::selectLanguage(const QString &language)
         if (m_translator.load(QStringLiteral("ombrelin_en"), QStringLiteral(":/translations")))
             QCoreApplication::installTranslator(&m_translator);
         m_preferedLanguage = QStringLiteral("en");
+        m_interfaceLocale = QLocale(QLocale::English, QLocale::UnitedStates);
     }
 
     GlobalLanguageHandler::getInstance()->reloadTranslations();

@@ -5,6 +5,7 @@
 #include "UnitTypes.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QObject>
 #include <QPoint>
 #include <QSet>
@@ -66,6 +67,9 @@ class GlobalSettings : public QObject
     /// Always empty; QML appends it to translated texts so that they are
     /// evaluated anew when the language changes.
     Q_PROPERTY(QString emptyString READ emptyString NOTIFY languageChanged)
+    /// The name of interfaceLocale() ("de_DE", "en_US"), for QML's Qt.locale():
+    /// numbers and dates shown or typed in the window take this notation.
+    Q_PROPERTY(QString interfaceLocaleName READ interfaceLocaleName NOTIFY languageChanged)
 
     OMBRELIN_GLOBAL_SETTINGS_PROPERTIES(OMBRELIN_SETTING_DECLARE)
 
@@ -75,6 +79,16 @@ public:
     ~GlobalSettings() override;
 
     QString emptyString() const { return QString(); }
+
+    /**
+     * The locale of the language the window is shown in: the chosen one, the
+     * system's when none is chosen, English when that has no catalogue.
+     * Numbers and dates shown to the user take it, so that they read as the
+     * texts around them do; what the program names after the user's system
+     * (default track and waypoint names) takes QLocale::system() instead.
+     */
+    QLocale interfaceLocale() const { return m_interfaceLocale; }
+    QString interfaceLocaleName() const { return m_interfaceLocale.name(); }
 
     /// Database row ids of the tracks open in the map, reopened at the next start.
     QSet<qint64> loadedTrackIds;
@@ -170,5 +184,6 @@ private:
     QTranslator m_translator;
     /// Qt's own texts (network errors, standard dialogs) in the same language.
     QTranslator m_qtTranslator;
+    QLocale m_interfaceLocale;
     GlobalAppStyle *m_globalAppStyle = nullptr;
 };

@@ -115,6 +115,9 @@ void TestLanguage::selectLanguage()
     QCOMPARE(m_settings->userSelectedLanguage(), code);
     QCOMPARE(m_settings->preferedLanguage(), preferedLanguage);
     QCOMPARE(translatedGerman(), german ? QStringLiteral("Deutsch") : QStringLiteral("German"));
+    // Numbers and dates are shown in the language of the texts around them.
+    QCOMPARE(m_settings->interfaceLocale().language(), german ? QLocale::German : QLocale::English);
+    QCOMPARE(QLocale(m_settings->interfaceLocaleName()), m_settings->interfaceLocale());
     QCOMPARE(GlobalLanguageHandler::getInstance()->errorTitle(), german ? QStringLiteral("Fehler") : QStringLiteral("Error"));
     // Plural texts take their forms from a catalogue, the English one too.
     QCOMPARE(exportButton(1), german ? QStringLiteral("1 Track exportieren") : QStringLiteral("Export 1 track"));

@@ -13,8 +13,7 @@ SpinBox {
     editable: true
     // The language shown, not the system's: an automatic choice whose
     // system language has no catalogue shows English.
-    locale: Qt.locale((GlobalSettings.userSelectedLanguage || GlobalSettings.preferedLanguage)
-                      + GlobalSettings.emptyString)
+    locale: Qt.locale(GlobalSettings.interfaceLocaleName)
     // The box counts in integers, but the text is the number itself: a
     // whole-number check would refuse the decimal separator. No upper
     // bound: a number too large is typed in full and the box clamps it.
