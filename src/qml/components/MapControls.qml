@@ -251,8 +251,7 @@ Item {
                     LocationManager.stopTracking()
                 } else {
                     LocationManager.startTracking()
-                    if (LocationManager.lastPosition.isValid)
-                        controls.map.center = LocationManager.lastPosition
+                    controls.mainMap.moveView(LocationManager.lastPosition)
                 }
             }
         }
@@ -260,13 +259,13 @@ Item {
             objectName: "zoomInButton"
             visible: GlobalSettings.zoomButtonsVisible
             glyph: Glyphs.plusCircle
-            onClicked: controls.map.zoomLevel = Math.floor(controls.map.zoomLevel) + 1
+            onClicked: controls.mainMap.moveView(controls.map.center, Math.floor(controls.map.zoomLevel) + 1)
         }
         GlyphButton {
             objectName: "zoomOutButton"
             visible: GlobalSettings.zoomButtonsVisible
             glyph: Glyphs.minusCircle
-            onClicked: controls.map.zoomLevel = Math.floor(controls.map.zoomLevel) - 1
+            onClicked: controls.mainMap.moveView(controls.map.center, Math.floor(controls.map.zoomLevel) - 1)
         }
         GlyphButton {
             objectName: "drawingUndoButton"
