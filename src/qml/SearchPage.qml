@@ -33,6 +33,9 @@ ManagerPage {
     // Shows the result in @p row on the map.
     function showResult(row) {
         var result = addressSearchResults.get(row)
+        // A click on a row that new results have just replaced finds nothing.
+        if (!result)
+            return
         GlobalMapHandler.selectedSearchResultIndex = row
         mainWindow.showSearchResult(result)
         close()
