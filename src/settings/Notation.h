@@ -22,6 +22,8 @@
 class Notation
 {
     Q_GADGET
+    /// The locale with the options of the notation, for the controls that write numbers themselves (charts).
+    Q_PROPERTY(QLocale locale READ locale CONSTANT)
 
 public:
     /// The notation of @p locale, by default that of the C locale.

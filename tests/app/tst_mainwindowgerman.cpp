@@ -428,6 +428,31 @@ private Q_SLOTS:
         QVERIFY2(faults.isEmpty(), listed(faults).constData());
     }
 
+    void trackChartIsGerman()
+    {
+        openMenu("rightMenuButton", "rightMenu", 1);
+        click(menuRow(item("rightMenu"), m_track->name()));
+        QObject *popup = m_window->findChild<QObject *>(QStringLiteral("trackPopupMenu"));
+        QTRY_VERIFY(popup->property("visible").toBool());
+        click(popupMenuEntry(popup, german("TrackPopupMenu", "Chart")));
+        QTRY_VERIFY(pagesAt(2));
+        closeMenus();
+        QQuickItem *chart = nullptr;
+        QTRY_VERIFY((chart = itemNamed(m_window, "trackChart", currentPage()))
+                    && !chart->property("axisLabels").toStringList().isEmpty());
+        screenshot(QStringLiteral("track-chart"));
+        // The labels under the chart come from C++, the value axis writes its own: both in German.
+        const QStringList labels = chart->property("axisLabels").toStringList();
+        const QLocale axis = chart->property("locale").toLocale();
+        const bool localized = chart->property("localizeNumbers").toBool();
+        click(item("pageBackButton"));
+        QTRY_VERIFY(pagesAt(1));
+        QVERIFY2(QRegularExpression(QStringLiteral("^1,\\d\\d km@")).match(labels.last()).hasMatch(),
+                 qPrintable(labels.join(QLatin1Char(' '))));
+        QVERIFY(localized);
+        QCOMPARE(axis.toString(1223.1, 'f', 1), QStringLiteral("1223,1"));
+    }
+
     void catalogueDatesAreGerman()
     {
         const QJsonArray products{
