@@ -360,15 +360,17 @@ ManagerPage {
                 model: [
                     { name: "mapFile", caption: qsTr("File") + GlobalSettings.emptyString, value: editor.map.mapFilePath },
                     { name: "mapSize", caption: qsTr("Size") + GlobalSettings.emptyString,
-                      value: GlobalMapHandler.getFilesizeStringFromBytes(editor.map.filesize) },
+                      value: GlobalSettings.interfaceNotation.fileSize(editor.map.filesize) },
                     { name: "mapDate", caption: qsTr("Date") + GlobalSettings.emptyString,
-                      value: GlobalMapHandler.getDateStringFromTime(editor.map.timeModified) },
+                      value: GlobalSettings.interfaceNotation.dateTime(editor.map.timeModified) },
                     { name: "mapZoom", caption: qsTr("Zoom levels") + GlobalSettings.emptyString,
                       value: editor.map.minZoom + " – " + editor.map.maxZoom },
                     // North-west and south-east corner.
                     { name: "mapArea", caption: qsTr("Area") + GlobalSettings.emptyString,
-                      value: editor.box.topLeft.latitude.toFixed(5) + ", " + editor.box.topLeft.longitude.toFixed(5) + " – "
-                             + editor.box.bottomRight.latitude.toFixed(5) + ", " + editor.box.bottomRight.longitude.toFixed(5) },
+                      value: GlobalSettings.interfaceNotation.coordinate(editor.box.topLeft.latitude, editor.box.topLeft.longitude, 5)
+                             + " – "
+                             + GlobalSettings.interfaceNotation.coordinate(editor.box.bottomRight.latitude,
+                                                                         editor.box.bottomRight.longitude, 5) },
                     { name: "mapLanguages", caption: qsTr("Languages") + GlobalSettings.emptyString, value: editor.map.languages }
                 ]
                 delegate: Row {

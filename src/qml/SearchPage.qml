@@ -134,7 +134,7 @@ ManagerPage {
                         }
                         Text {
                             textFormat: Text.PlainText
-                            text: model.position.latitude.toFixed(5) + ", " + model.position.longitude.toFixed(5)
+                            text: GlobalSettings.interfaceNotation.coordinate(model.position.latitude, model.position.longitude, 5)
                             color: GlobalAppStyle.darkFrameColor
                         }
                     }

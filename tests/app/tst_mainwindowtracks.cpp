@@ -1151,7 +1151,7 @@ private Q_SLOTS:
         GpsTrack *kept = listedTrack(QStringLiteral("Recorded run"));
         QVERIFY(kept);
         QTRY_COMPARE(shownDetails(kept).size(), 4);
-        QCOMPARE(shownDetails(kept).at(0), m_handler->getDateStringFromTime(1700000000000));
+        QCOMPARE(shownDetails(kept).at(0), GlobalSettings::getInstance()->interfaceNotation().dateTime(1700000000000));
         QCOMPARE(shownDetails(kept).at(2), QStringLiteral("00:00:05"));
         screenshot(QStringLiteral("track-manager-without-times"));
 
@@ -1280,7 +1280,8 @@ private Q_SLOTS:
 
         // A waypoint without a time shows "-" for it.
         QTRY_COMPARE(shownWaypointDetails(page, well), QStringLiteral("-  Undefined"));
-        QCOMPARE(shownWaypointDetails(page, gate), m_handler->getDateStringFromTime(1700000000000) + QStringLiteral("  zoo"));
+        QCOMPARE(shownWaypointDetails(page, gate),
+                 GlobalSettings::getInstance()->interfaceNotation().dateTime(1700000000000) + QStringLiteral("  zoo"));
         screenshot(QStringLiteral("waypoint-manager-without-time"));
 
         // Sorted by date, it is the oldest.
@@ -1354,7 +1355,8 @@ private Q_SLOTS:
                  photo + QStringLiteral(" 1"));
         TrackWaypoint *spot = waypointNamed(QStringLiteral("Photo spot"));
         QVERIFY(spot && spot->hasRecordedTime());
-        QTRY_VERIFY(shownWaypointDetails(page, spot).startsWith(m_handler->getDateStringFromTime(spot->time())));
+        QTRY_VERIFY(shownWaypointDetails(page, spot).startsWith(
+            GlobalSettings::getInstance()->interfaceNotation().dateTime(spot->time())));
         click(item("pageBackButton"));
         QTRY_VERIFY(pagesAt(1));
     }

@@ -148,7 +148,7 @@ Item {
             objectName: "positionText"
             anchors.right: parent.right
             visible: GlobalSettings.showCurrentGeoPosition
-            text: controls.map.center.latitude.toFixed(3) + "," + controls.map.center.longitude.toFixed(3)
+            text: GlobalSettings.interfaceNotation.coordinate(controls.map.center.latitude, controls.map.center.longitude, 3)
                   + " (" + Math.round(controls.map.zoomLevel) + ")"
             font.pixelSize: 14
             color: "black"

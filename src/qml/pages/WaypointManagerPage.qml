@@ -142,7 +142,7 @@ ManagerPage {
                         textFormat: Text.PlainText
                         width: parent.width
                         // A waypoint from a file without times has none to show.
-                        text: (model.hasRecordedTime ? GlobalMapHandler.getDateStringFromTime(model.time) : "-") + "  "
+                        text: (model.hasRecordedTime ? GlobalSettings.interfaceNotation.dateTime(model.time) : "-") + "  "
                               + GlobalMapHandler.getWaypointCategoryForId(model.wp_cat_id).name
                         elide: Text.ElideRight
                         font.pixelSize: 12
