@@ -22,7 +22,8 @@ Flickable {
     property string audioTarget: ""
     property string recorderMessage: ""
     readonly property bool hasSound: attachment !== "" && attachment === audioTarget
-    // Degrees to a tenth of a millimetre, and altitudes in the short unit beyond any place on earth.
+    // Degrees to a tenth of a millimetre; altitudes to the centimetre (or a
+    // hundredth of a foot), in the short unit, beyond any place on earth.
     readonly property int coordinateDecimals: 9
     readonly property real highestAltitude: 100000
 
@@ -137,7 +138,7 @@ Flickable {
             Layout.fillWidth: true
             from: -view.highestAltitude
             to: view.highestAltitude
-            decimals: 3
+            decimals: 2
             value: view.waypoint ? MapUnitsHandler.convertFromMeters(view.waypoint.altitude) : NaN
         }
 
