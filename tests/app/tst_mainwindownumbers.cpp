@@ -60,11 +60,13 @@ struct NumberInput
     std::function<double()> landed;
     /// Stores the value the field starts from, at the start and the end of each row.
     std::function<void()> reset;
-    /// The value that the field shows before anything is typed; the landed one unless given.
-    std::function<double()> shown;
+    /// What a Save of the untouched field stores; the value stored before unless given.
+    std::function<double()> untouched;
+    /// A stored value in the unit the field shows it in.
+    std::function<double(double)> displayed = [](double value) { return value; };
     /// Extra steps back to the map once the pages are closed.
     std::function<void()> afterClose;
-    /// The number as the program keeps it: a float member rounds it.
+    /// A typed number as the program keeps it: in its own unit, or rounded by a float member.
     std::function<double(double)> kept = [](double value) { return value; };
     /// How far the landed value may lie from the typed one: the view's centre lands on a pixel.
     double tolerance = 0;
@@ -381,7 +383,9 @@ class TestMainWindowNumbers : public QObject
         input.sample = sample;
         input.confirm = "waypointSave";
         input.landed = [this, column] {
-            return stored(QStringLiteral("SELECT printf('%.17g', %1) FROM POI WHERE poi_id = %2")
+            // All the digits of the stored number.
+            return stored(QStringLiteral("SELECT CASE WHEN %1 IS NULL THEN NULL ELSE printf('%.17g', %1) END FROM POI "
+                                         "WHERE poi_id = %2")
                               .arg(QLatin1String(column)).arg(m_waypoint->dbRowId()));
         };
         input.reset = [this] {
@@ -391,6 +395,32 @@ class TestMainWindowNumbers : public QObject
             m_handler->addWaypointPoint(m_waypoint, m_track);
         };
         m_inputs.append(input);
+    }
+
+    /// The waypoint's altitude shown and typed in feet, kept in metres.
+    void addAltitudeInFeet()
+    {
+        NumberInput feet = m_inputs.last();
+        feet.name = QStringLiteral("waypointAltitude in feet");
+        QObject *units = qmlEngine(m_window)->rootContext()->contextProperty(QStringLiteral("MapUnitsHandler")).value<QObject *>();
+        const auto convert = [units](const char *conversion) {
+            return [units, conversion](double value) {
+                double converted = 0;
+                QMetaObject::invokeMethod(units, conversion, Q_RETURN_ARG(double, converted), Q_ARG(double, value));
+                return converted;
+            };
+        };
+        feet.displayed = convert("convertFromMeters");
+        // In metres, as the waypoint keeps its altitude: a float, stored with six significant digits.
+        feet.kept = [toMeters = convert("convertToMeters")](double typed) {
+            return QString::number(float(toMeters(typed)), 'g', 6).toDouble();
+        };
+        feet.reset = [this, reset = feet.reset] {
+            m_settings->set_mapUnit(MapUnitTypes::Imperial);
+            reset();
+        };
+        feet.afterClose = [this] { m_settings->set_mapUnit(MapUnitTypes::Metric); };
+        m_inputs.append(feet);
     }
 
     void addTrackWidths()
@@ -439,7 +469,7 @@ class TestMainWindowNumbers : public QObject
             return stored(QStringLiteral("SELECT track_line_width FROM TRACKS WHERE track_name = '%1'").arg(m_newTrackName));
         };
         // The default width.
-        created.shown = [] { return 0.0; };
+        created.untouched = [] { return 0.0; };
         created.reset = [] {};
         m_inputs.append(created);
     }
@@ -638,13 +668,14 @@ class TestMainWindowNumbers : public QObject
     }
 
     /// The texts typed into @p input in a language whose decimal separator is @p point.
-    QVector<Attempt> attempts(const NumberInput &input, double shown, QChar point) const
+    QVector<Attempt> attempts(const NumberInput &input, double untouched, QChar point) const
     {
         const QChar other = point == QLatin1Char('.') ? QLatin1Char(',') : QLatin1Char('.');
         const double withFraction = input.decimals > 0 ? input.sample : input.sample + 0.5;
         const double finer = input.sample + 5 * std::pow(10.0, -(input.decimals + 1));
         return {
-            {QStringLiteral("as shown"), written(shown, input.decimals, point, input.spinBox), true, true, shown},
+            {QStringLiteral("as shown"), written(input.displayed(untouched), input.decimals, point, input.spinBox), true,
+             true, untouched},
             {QStringLiteral("its own notation"), written(input.sample, input.decimals, point), false, true, input.sample},
             {QStringLiteral("the other language's notation"), written(withFraction, qMax(1, input.decimals), other)},
             {QStringLiteral("finer than the field"), written(finer, input.decimals + 1, point)},
@@ -677,7 +708,8 @@ private Q_SLOTS:
         addTrackAndWaypoint();
         addWaypointField("waypointLatitude", "poi_lat", -90, 90, 9, 47.25);
         addWaypointField("waypointLongitude", "poi_lon", -180, 180, 9, 9.95);
-        addWaypointField("waypointAltitude", "poi_alt", -100000, 100000, 3, 1234.5);
+        addWaypointField("waypointAltitude", "poi_alt", -100000, 100000, 2, 1234.5);
+        addAltitudeInFeet();
         addTrackWidths();
         addFilters();
         addRouteCyclingFactor();
@@ -731,8 +763,8 @@ private Q_SLOTS:
         const QColor invalid = styleColour(m_window, "invalidColor");
         enum { Closed, Left, Open } shown = Closed;
         for (NumberInput *input : inputs) {
-            const double asShown = input->shown ? input->shown() : input->landed();
-            for (const Attempt &attempt : attempts(*input, asShown, point)) {
+            const double untouched = input->untouched ? input->untouched() : input->landed();
+            for (const Attempt &attempt : attempts(*input, untouched, point)) {
                 const QString which = QStringLiteral("%1, %2 (\"%3\")").arg(input->name, attempt.what, attempt.text);
                 if (shown == Left && input->reopen && pageStackAt(m_window, 2)) {
                     input->reopen();
@@ -777,7 +809,7 @@ private Q_SLOTS:
                     QTest::keyClick(m_window, Qt::Key_Return);
                 }
 
-                const double expected = attempt.taken ? input->kept(attempt.value) : before;
+                const double expected = attempt.asShown ? attempt.value : attempt.taken ? input->kept(attempt.value) : before;
                 double landed = 0;
                 QTRY_VERIFY2(sameValue(landed = input->landed(), expected, input->tolerance),
                              qPrintable(QStringLiteral("%1: %2 landed, not %3")
