@@ -72,6 +72,15 @@ struct NumberInput
     double tolerance = 0;
     /// A setting, which the settings file holds once its page is left.
     QByteArray setting;
+
+    /// The numbers the field takes, from @p low to @p high with @p places decimals, and a @p typical one.
+    void takes(double low, double high, int places, double typical)
+    {
+        from = low;
+        to = high;
+        decimals = places;
+        sample = typical;
+    }
 };
 
 /// One text typed into a field, and what becomes of it.
@@ -255,17 +264,6 @@ class TestMainWindowNumbers : public QObject
         QVERIFY(m_window->grabWindow().save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/%1.png").arg(name)));
     }
 
-    /// The store's [General] section as Python's configparser reads it.
-    QJsonObject storedSettings()
-    {
-        bool ok = false;
-        const QJsonObject stored = readIniWithPython(
-            m_home.filePath(QStringLiteral(".config/eu.ombrelin.mac/Ombrelin.conf")), &ok);
-        if (!ok)
-            qWarning("the settings file cannot be read");
-        return stored;
-    }
-
     // The fields, by page.
 
     void addSetting(const char *view, const char *setting, const char *box, double from, double to, int decimals,
@@ -277,10 +275,7 @@ class TestMainWindowNumbers : public QObject
         input.open = [this, view] { openSettings(view); };
         input.field = box;
         input.spinBox = true;
-        input.from = from;
-        input.to = to;
-        input.decimals = decimals;
-        input.sample = sample;
+        input.takes(from, to, decimals, sample);
         input.landed = [this, setting] { return m_settings->property(setting).toDouble(); };
         const QVariant start = m_settings->property(setting);
         input.reset = [this, setting, start] { m_settings->setProperty(setting, start); };
@@ -321,9 +316,7 @@ class TestMainWindowNumbers : public QObject
         };
         input.field = "intervalBox";
         input.spinBox = true;
-        input.from = 10;
-        input.to = 3600;
-        input.sample = 25;
+        input.takes(10, 3600, 0, 25);
         input.confirm = "saveButton";
         input.landed = [this, service] {
             return stored(QStringLiteral("SELECT par_value FROM APP_PARAMETERS WHERE par_hash = %1 AND par_key = "
@@ -377,10 +370,7 @@ class TestMainWindowNumbers : public QObject
             reopen();
         };
         input.field = name;
-        input.from = from;
-        input.to = to;
-        input.decimals = decimals;
-        input.sample = sample;
+        input.takes(from, to, decimals, sample);
         input.confirm = "waypointSave";
         input.landed = [this, column] {
             // All the digits of the stored number.
@@ -439,9 +429,7 @@ class TestMainWindowNumbers : public QObject
         };
         edited.field = "trackWidthBox";
         edited.spinBox = true;
-        edited.from = 0;
-        edited.to = 30;
-        edited.sample = 4;
+        edited.takes(0, 30, 0, 4);
         edited.confirm = "trackSaveButton";
         edited.landed = [this] {
             return stored(QStringLiteral("SELECT track_line_width FROM TRACKS WHERE track_id = %1").arg(m_track->dbRowId()));
@@ -474,25 +462,28 @@ class TestMainWindowNumbers : public QObject
         m_inputs.append(created);
     }
 
-    void addTrackFilter(const char *name, const char *field, bool spinBox, int decimals, double sample,
-                        std::function<double()> landed)
+    /// A bound typed into a filter page, whose Apply takes it; @p page tells how the page is reached and left.
+    void addFilterBound(NumberInput page, const char *name, const char *field, bool spinBox, int decimals, double from,
+                        double sample, std::function<double()> landed)
     {
-        NumberInput input;
-        input.name = QString::fromLatin1(name);
-        input.reopen = [this] { pageMenuClick(shownText("TrackManagerPage", "Filter and search")); };
-        input.open = [this, reopen = input.reopen] {
+        page.name = QString::fromLatin1(name);
+        page.field = field;
+        page.spinBox = spinBox;
+        page.takes(from, 100000, decimals, sample);
+        page.landed = std::move(landed);
+        m_inputs.append(page);
+    }
+
+    void addFilters()
+    {
+        NumberInput tracks;
+        tracks.reopen = [this] { pageMenuClick(shownText("TrackManagerPage", "Filter and search")); };
+        tracks.open = [this, reopen = tracks.reopen] {
             openTrackManager();
             reopen();
         };
-        input.field = field;
-        input.spinBox = spinBox;
-        input.from = 0;
-        input.to = 100000;
-        input.decimals = decimals;
-        input.sample = sample;
-        input.confirm = "applyFilterButton";
-        input.landed = landed;
-        input.reset = [this] {
+        tracks.confirm = "applyFilterButton";
+        tracks.reset = [this] {
             m_settings->set_trackFilterDistanceChecked(true);
             m_settings->set_trackFilterDurationChecked(true);
             m_settings->set_trackFilterFromDistance(1);
@@ -500,28 +491,28 @@ class TestMainWindowNumbers : public QObject
             m_settings->set_trackFilterFromDuration(1);
             m_settings->set_trackFilterToDuration(10);
         };
-        input.afterClose = [this] { m_handler->getTrackManager()->removeTrackFilter(); };
-        m_inputs.append(input);
-    }
+        tracks.afterClose = [this] {
+            m_settings->set_trackFilterDistanceChecked(false);
+            m_settings->set_trackFilterDurationChecked(false);
+            m_handler->getTrackManager()->removeTrackFilter();
+        };
+        addFilterBound(tracks, "track filter from distance", "filterFromDistanceField", false, 3, 0, 2.125,
+                       [this] { return m_settings->trackFilterFromDistance(); });
+        addFilterBound(tracks, "track filter to distance", "filterToDistanceField", false, 3, 0, 12.5,
+                       [this] { return m_settings->trackFilterToDistance(); });
+        addFilterBound(tracks, "track filter from duration", "filterFromDurationBox", true, 0, 0, 3,
+                       [this] { return m_settings->trackFilterFromDuration(); });
+        addFilterBound(tracks, "track filter to duration", "filterToDurationBox", true, 0, 0, 12,
+                       [this] { return m_settings->trackFilterToDuration(); });
 
-    void addWaypointFilter(const char *name, const char *field, int decimals, double from, double sample,
-                           std::function<double()> landed)
-    {
-        NumberInput input;
-        input.name = QString::fromLatin1(name);
-        input.reopen = [this] { pageMenuClick(shownText("WaypointManagerPage", "Filter and search")); };
-        input.open = [this, reopen = input.reopen] {
+        NumberInput waypoints;
+        waypoints.reopen = [this] { pageMenuClick(shownText("WaypointManagerPage", "Filter and search")); };
+        waypoints.open = [this, reopen = waypoints.reopen] {
             openWaypointManager();
             reopen();
         };
-        input.field = field;
-        input.from = from;
-        input.to = 100000;
-        input.decimals = decimals;
-        input.sample = sample;
-        input.confirm = "waypointApplyFilterButton";
-        input.landed = landed;
-        input.reset = [this] {
+        waypoints.confirm = "waypointApplyFilterButton";
+        waypoints.reset = [this] {
             m_settings->set_waypointFilterDistanceChecked(true);
             m_settings->set_waypointFilterAltitudeChecked(true);
             m_settings->set_waypointFilterFromDistance(0);
@@ -529,32 +520,19 @@ class TestMainWindowNumbers : public QObject
             m_settings->set_waypointFilterFromAltitude(-10);
             m_settings->set_waypointFilterToAltitude(3000);
         };
-        input.afterClose = [this] {
+        waypoints.afterClose = [this] {
             m_settings->set_waypointFilterDistanceChecked(false);
             m_settings->set_waypointFilterAltitudeChecked(false);
             m_handler->removeWaypointFilter(m_track);
         };
-        m_inputs.append(input);
-    }
-
-    void addFilters()
-    {
-        addTrackFilter("track filter from distance", "filterFromDistanceField", false, 3, 2.125,
-                       [this] { return m_settings->trackFilterFromDistance(); });
-        addTrackFilter("track filter to distance", "filterToDistanceField", false, 3, 12.5,
-                       [this] { return m_settings->trackFilterToDistance(); });
-        addTrackFilter("track filter from duration", "filterFromDurationBox", true, 0, 3,
-                       [this] { return m_settings->trackFilterFromDuration(); });
-        addTrackFilter("track filter to duration", "filterToDurationBox", true, 0, 12,
-                       [this] { return m_settings->trackFilterToDuration(); });
-        addWaypointFilter("waypoint filter from distance", "waypointFilterFromDistanceField", 3, 0, 1.25,
-                          [this] { return m_settings->waypointFilterFromDistance(); });
-        addWaypointFilter("waypoint filter to distance", "waypointFilterToDistanceField", 3, 0, 7.5,
-                          [this] { return m_settings->waypointFilterToDistance(); });
-        addWaypointFilter("waypoint filter from altitude", "waypointFilterFromAltitudeField", 0, -100000, 250,
-                          [this] { return m_settings->waypointFilterFromAltitude(); });
-        addWaypointFilter("waypoint filter to altitude", "waypointFilterToAltitudeField", 0, -100000, 1800,
-                          [this] { return m_settings->waypointFilterToAltitude(); });
+        addFilterBound(waypoints, "waypoint filter from distance", "waypointFilterFromDistanceField", false, 3, 0, 1.25,
+                       [this] { return m_settings->waypointFilterFromDistance(); });
+        addFilterBound(waypoints, "waypoint filter to distance", "waypointFilterToDistanceField", false, 3, 0, 7.5,
+                       [this] { return m_settings->waypointFilterToDistance(); });
+        addFilterBound(waypoints, "waypoint filter from altitude", "waypointFilterFromAltitudeField", false, 0, -100000,
+                       250, [this] { return m_settings->waypointFilterFromAltitude(); });
+        addFilterBound(waypoints, "waypoint filter to altitude", "waypointFilterToAltitudeField", false, 0, -100000,
+                       1800, [this] { return m_settings->waypointFilterToAltitude(); });
     }
 
     void addRouteCyclingFactor()
@@ -585,10 +563,7 @@ class TestMainWindowNumbers : public QObject
         };
         input.field = "cyclingFactorBox";
         input.spinBox = true;
-        input.from = 0.1;
-        input.to = 100;
-        input.decimals = 2;
-        input.sample = 2.25;
+        input.takes(0.1, 100, 2, 2.25);
         input.landed = [mapQuest] { return double(mapQuest->cyclingFactor()); };
         input.kept = [](double value) { return double(float(value)); };
         input.reset = [mapQuest] { mapQuest->set_cyclingFactor(1); };
@@ -612,9 +587,7 @@ class TestMainWindowNumbers : public QObject
         };
         input.field = box;
         input.spinBox = true;
-        input.from = 0;
-        input.to = 22;
-        input.sample = sample;
+        input.takes(0, 22, 0, sample);
         input.confirm = "mapSaveButton";
         input.landed = landed;
         // The other box at its end of the range: the editor stores the smaller of the two as the lowest.
@@ -649,10 +622,7 @@ class TestMainWindowNumbers : public QObject
             QTRY_VERIFY(item("coordinateDialog")->isVisible());
         };
         input.field = field;
-        input.from = -limit;
-        input.to = limit;
-        input.decimals = 9;
-        input.sample = sample;
+        input.takes(-limit, limit, 9, sample);
         input.confirm = "coordinateOkButton";
         input.landed = [this, latitude] {
             const QGeoCoordinate centre = item("mapNormal")->property("center").value<QGeoCoordinate>();
@@ -825,7 +795,7 @@ private Q_SLOTS:
         toMap();
         if (inputs.first()->setting.isEmpty())
             return;
-        const QJsonObject stored = storedSettings();
+        const QJsonObject stored = storedSettingsIn(m_home);
         for (NumberInput *input : inputs)
             QCOMPARE(stored.value(QString::fromLatin1(input->setting)).toString().toDouble(), input->landed());
     }

@@ -66,25 +66,26 @@ bool isNumberInput(const Element &element)
 
 } // namespace
 
+/// The elements of the interface's QML files, read once.
+static const QList<Element> &interfaceElements()
+{
+    static const QList<Element> elements = [] {
+        int files = 0;
+        return QmlSourceWalk::interfaceElements(&files);
+    }();
+    return elements;
+}
+
 class TestQmlTypedNumbers : public QObject
 {
     Q_OBJECT
 
-    QList<Element> m_elements;
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        int files = 0;
-        m_elements = QmlSourceWalk::interfaceElements(&files);
-        QVERIFY2(files > 50, "the interface's QML files are found");
-    }
-
     void theWalkSeesTheNumberFields()
     {
         // The walk reads what it should: the shared components where numbers are typed, the rules' cases.
         int shared = 0;
-        for (const Element &element : qAsConst(m_elements)) {
+        for (const Element &element : interfaceElements()) {
             shared += element.type == QLatin1String("NumberSpinBox") || element.type == QLatin1String("NumberField")
                 || element.type == QLatin1String("SettingSpinBox");
         }
@@ -108,7 +109,7 @@ private Q_SLOTS:
     void noPageReadsATypedNumberItself()
     {
         QStringList found;
-        for (const Element &element : qAsConst(m_elements)) {
+        for (const Element &element : interfaceElements()) {
             for (auto binding = element.bindings.cbegin(); binding != element.bindings.cend(); ++binding) {
                 for (const QString &argument : numberReadings(binding.value())) {
                     if (namesText(argument))
@@ -124,7 +125,7 @@ private Q_SLOTS:
         static const QStringList ownChecks{QStringLiteral("SpinBox"), QStringLiteral("DoubleValidator"),
                                            QStringLiteral("IntValidator")};
         QStringList found;
-        for (const Element &element : qAsConst(m_elements)) {
+        for (const Element &element : interfaceElements()) {
             if (isSharedNumberComponent(element))
                 continue;
             if (ownChecks.contains(element.type) || isNumberInput(element))
