@@ -251,17 +251,21 @@ class TestMainWindowNumbers : public QObject
         QCOMPARE(editor->property("text").toString(), text);
     }
 
-    /// The colour of the frame of @p input.
-    static QColor frameColour(QQuickItem *input)
+    /// Whether @p input shows the frame of a text it does not take.
+    bool marked(QQuickItem *input) const
     {
-        auto *frame = input->property("background").value<QQuickItem *>();
-        return frame->property("border").value<QObject *>()->property("color").value<QColor>();
+        QQuickItem *frame = itemNamed(m_window, "invalidFrame", input);
+        return frame && frame->isVisible();
     }
 
-    void screenshot(const QString &name)
+    /// Keeps a picture of the window as @p name; the colour the window shows at the left edge of @p input.
+    QColor screenshot(const QString &name, QQuickItem *input)
     {
+        const QImage shot = grabWhenSettled(m_window);
         QDir().mkpath(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR));
-        QVERIFY(m_window->grabWindow().save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/%1.png").arg(name)));
+        shot.save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/%1.png").arg(name));
+        const QPointF edge = input->mapToScene(QPointF(1, input->height() / 2));
+        return shot.pixelColor((edge * shot.devicePixelRatio()).toPoint());
     }
 
     // The fields, by page.
@@ -757,11 +761,11 @@ private Q_SLOTS:
 
                 // Marked while it stands, when it is no number that the field takes.
                 QVERIFY2(field->property("acceptable").toBool() == attempt.taken, qPrintable(which));
-                QVERIFY2((frameColour(field) == invalid) != attempt.taken, qPrintable(which));
+                QVERIFY2(marked(field) != attempt.taken, qPrintable(which));
                 if (attempt.what == QLatin1String("letters")) {
-                    screenshot(QStringLiteral("numbers-%1-%2")
-                                   .arg(language, input->name)
-                                   .replace(QLatin1Char(' '), QLatin1Char('-')));
+                    const QString name = QStringLiteral("numbers-%1-%2").arg(language, input->name);
+                    const QColor edge = screenshot(QString(name).replace(QLatin1Char(' '), QLatin1Char('-')), field);
+                    QVERIFY2(edge == invalid, qPrintable(which + QStringLiteral(": the field's edge shows ") + edge.name()));
                 }
 
                 if (!input->confirm.isEmpty()) {

@@ -8,8 +8,8 @@ import "NumberText.js" as NumberText
 // precision it holds, up to `decimals`. `number` is what the field holds:
 // `value` itself while the text is the one shown, so that a value shown
 // rounded is kept exactly, else the typed number. A text that is no number,
-// or one outside `from` to `to`, is marked and leaves `acceptable` false:
-// the page offers no Save or Apply for it.
+// or one outside `from` to `to`, is framed in the style's colour of invalid
+// input and leaves `acceptable` false: the page offers no Save or Apply for it.
 TextField {
     id: field
 
@@ -34,12 +34,12 @@ TextField {
     selectByMouse: true
     inputMethodHints: Qt.ImhFormattedNumbersOnly
 
-    background: Rectangle {
-        implicitWidth: 200
-        implicitHeight: 40
-        color: field.palette.base
-        border.width: field.activeFocus || !field.acceptable ? 2 : 1
-        border.color: !field.acceptable ? GlobalAppStyle.invalidColor
-                                        : field.activeFocus ? field.palette.highlight : field.palette.mid
+    Rectangle {
+        objectName: "invalidFrame"
+        anchors.fill: parent
+        visible: !field.acceptable
+        color: "transparent"
+        border.color: GlobalAppStyle.invalidColor
+        border.width: 2
     }
 }

@@ -7,7 +7,7 @@ import "NumberText.js" as NumberText
 // (`unit` of them make one). It shows and reads the number in the interface
 // language's notation (NumberText). A typed text that is no number of the
 // box (letters, another language's notation, more decimals than it has) is
-// marked while it stands, leaves `acceptable` false, and gives way to the
+// framed in the style's colour of invalid input while it stands, leaves `acceptable` false, and gives way to the
 // value when it is committed; a number beyond the range is clamped to it.
 SpinBox {
     id: box
@@ -41,10 +41,14 @@ SpinBox {
         return !isNaN(NumberText.parse(box.contentItem.text, box.locale, box.decimals))
     })
 
-    background: Rectangle {
-        implicitWidth: 140
-        color: box.enabled ? box.palette.base : box.palette.button
-        border.color: box.acceptable ? box.palette.button : GlobalAppStyle.invalidColor
-        border.width: box.acceptable ? 1 : 2
+    // Over the text and the buttons, which cover the frame of the box.
+    Rectangle {
+        objectName: "invalidFrame"
+        anchors.fill: parent
+        z: 10
+        visible: !box.acceptable
+        color: "transparent"
+        border.color: GlobalAppStyle.invalidColor
+        border.width: 2
     }
 }
