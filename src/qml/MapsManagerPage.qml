@@ -280,6 +280,7 @@ ManagerPage {
             objectName: "onlineMapEditor"
             property var map
             readonly property bool valid: header.name !== "" && urlField.text.trim() !== ""
+                                          && minZoomBox.acceptable && maxZoomBox.acceptable
 
             MapNameAndType { id: header; map: editor.map }
             Label { text: qsTr("Tile address, with {x}, {y} and {z}, or the WMS request") + GlobalSettings.emptyString }
@@ -299,8 +300,8 @@ ManagerPage {
             Label { text: qsTr("Zoom levels") + GlobalSettings.emptyString }
             Row {
                 spacing: 10
-                SpinBox { id: minZoomBox; from: 0; to: 22; value: editor.map.minZoom }
-                SpinBox { id: maxZoomBox; from: 0; to: 22; value: editor.map.maxZoom }
+                NumberSpinBox { id: minZoomBox; objectName: "mapMinZoomBox"; from: 0; to: 22; value: editor.map.minZoom }
+                NumberSpinBox { id: maxZoomBox; objectName: "mapMaxZoomBox"; from: 0; to: 22; value: editor.map.maxZoom }
             }
             Switch {
                 id: cachingSwitch

@@ -30,7 +30,7 @@ bool isTypedField(const Element &element)
 {
     static const QStringList types{QStringLiteral("TextField"), QStringLiteral("TextInput"),
                                    QStringLiteral("TextArea"), QStringLiteral("SpinBox"),
-                                   QStringLiteral("DecimalSpinBox")};
+                                   QStringLiteral("NumberSpinBox"), QStringLiteral("NumberField")};
     return types.contains(element.type);
 }
 
