@@ -134,7 +134,10 @@ ManagerPage {
                         }
                         Text {
                             textFormat: Text.PlainText
-                            text: GlobalSettings.interfaceNotation.coordinate(model.position.latitude, model.position.longitude, 5)
+                            // A removed row's delegate outlives its data for a moment.
+                            text: model.position ? GlobalSettings.interfaceNotation.coordinate(model.position.latitude,
+                                                                                                model.position.longitude, 5)
+                                                 : ""
                             color: GlobalAppStyle.darkFrameColor
                         }
                     }

@@ -6,12 +6,14 @@
 #include "SettingsTestSupport.h"
 #include "WarningRecorder.h"
 
+#include <InteractiveRequests.h>
 #include <NominatimSearchProvider.h>
 #include <SearchResult.h>
 #include <ShownText.h>
 #include <WhatIsHereResult.h>
 
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -39,6 +41,7 @@ private Q_SLOTS:
     void bodiesComeWithoutContentCoding();
     void oversizedRepliesEndWithAnError_data();
     void oversizedRepliesEndWithAnError();
+    void errorsShowTheirNumbersInTheInterfaceLanguage();
     void moreResultsThanAskedForAreRefused();
     void longTextsAreCut();
     void redirectIsFollowed();
@@ -340,6 +343,31 @@ void TestNominatimSearch::oversizedRepliesEndWithAnError()
         QVERIFY(searched.at(0).at(0).value<QList<SearchResult *>>().isEmpty());
     else
         QVERIFY(!looked.at(0).at(0).value<WhatIsHereResult *>());
+}
+
+void TestNominatimSearch::errorsShowTheirNumbersInTheInterfaceLanguage()
+{
+    GlobalSettings *settings = GlobalSettings::getInstance();
+    const QString language = settings->userSelectedLanguage();
+    settings->selectLanguage(QStringLiteral("de"));
+    const int timeout = InteractiveRequests::transferTimeout();
+    InteractiveRequests::setTransferTimeout(500);
+    auto restore = qScopeGuard([&] {
+        InteractiveRequests::setTransferTimeout(timeout);
+        settings->selectLanguage(language);
+    });
+
+    LoopbackHttpServer::Response oversized;
+    oversized.body = QByteArray(AbstractOnlineSearchProvider::maxReplyBytes + 1, ' ');
+    m_server.server.route(QStringLiteral("/"), oversized);
+    QString message = searchFor(QStringLiteral("Berlin")).second;
+    QVERIFY2(message.contains(QStringLiteral("größer als 2,00MB")), qPrintable(message));
+
+    LoopbackHttpServer::Response silent;
+    silent.delayMs = 5000;
+    m_server.server.route(QStringLiteral("/"), silent);
+    message = searchFor(QStringLiteral("Berlin")).second;
+    QVERIFY2(message.contains(QLatin1String("innerhalb von 0,5 Sekunden")), qPrintable(message));
 }
 
 void TestNominatimSearch::moreResultsThanAskedForAreRefused()
