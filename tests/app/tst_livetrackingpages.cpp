@@ -188,8 +188,8 @@ void TestLiveTrackingPages::enablingPollsOnlyTheNewAddress()
     QVERIFY(polling->isEnabled());
     QVERIFY(polling->isRunning());
     QVERIFY(m_server.waitForRequests(1));
-    QCOMPARE(m_server.requests(QStringLiteral("/new")).size(), 1);
     QCOMPARE(m_server.requests(QStringLiteral("/old")).size(), 0);
+    QCOMPARE(m_server.requests(QStringLiteral("/new")).size(), 1);
     QCOMPARE(m_server.requests().size(), 1);
 
     // Disabled again, it polls no more.

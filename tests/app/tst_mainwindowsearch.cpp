@@ -2,9 +2,9 @@
 // under Xvfb, against the loopback server: the search page with its results,
 // the result markers and their pop-up menu, the map's pop-up menu with "Get
 // altitude" over a height file, the box of the view a search sends from
-// the world view and across the antimeridian, the elevation settings with the SRTM options
-// and the height-file page, and a route drawn through anchor points,
-// calculated, taken back and saved.
+// the world view and across the antimeridian, the elevation settings with
+// the SRTM options and the height-file page, and a route drawn through
+// anchor points, calculated, taken back and saved.
 // Screenshots of each stage are kept in the test output folder.
 
 #include "AppTestSupport.h"
