@@ -154,6 +154,18 @@ class TestMainWindowSearch : public QObject
         QFAIL(qPrintable(QStringLiteral("no entry %1").arg(label)));
     }
 
+    /// Leaves the open page for the map and takes the search results away through the left menu.
+    void backToTheMapWithoutResults()
+    {
+        click(item("pageBackButton"));
+        QTRY_VERIFY(pagesAt(1));
+        click(item("leftMenuButton"));
+        QTRY_COMPARE(item("leftMenu")->x(), 0.0);
+        clickLeftMenuEntry(QStringLiteral("Clear search result"));
+        QTRY_COMPARE(shown("searchResultMarker").size(), 0);
+        QTRY_VERIFY(!item("leftMenu")->isVisible());
+    }
+
     /// Types @p text into @p field in place of what it holds.
     void typeInto(QQuickItem *field, const QByteArray &text)
     {
@@ -383,13 +395,7 @@ private Q_SLOTS:
             QVERIFY2(east - west < 1, qPrintable(shownBox));
         QTRY_VERIFY(!m_handler->showProgressIndicator());
 
-        click(item("pageBackButton"));
-        QTRY_VERIFY(pagesAt(1));
-        click(item("leftMenuButton"));
-        QTRY_COMPARE(item("leftMenu")->x(), 0.0);
-        clickLeftMenuEntry(QStringLiteral("Clear search result"));
-        QTRY_COMPARE(shown("searchResultMarker").size(), 0);
-        QTRY_VERIFY(!item("leftMenu")->isVisible());
+        backToTheMapWithoutResults();
         map()->setProperty("zoomLevel", 14);
         map()->setProperty("center", QVariant::fromValue(munich));
     }
@@ -511,13 +517,7 @@ private Q_SLOTS:
         // Back to OSRM for the route.
         click(shown("providerRow").at(0));
         QTRY_COMPARE(GlobalSettings::getInstance()->lastRoutingProviderId(), 1521476499u);
-        click(item("pageBackButton"));
-        QTRY_VERIFY(pagesAt(1));
-        click(item("leftMenuButton"));
-        QTRY_COMPARE(item("leftMenu")->x(), 0.0);
-        clickLeftMenuEntry(QStringLiteral("Clear search result"));
-        QTRY_COMPARE(shown("searchResultMarker").size(), 0);
-        QTRY_VERIFY(!item("leftMenu")->isVisible());
+        backToTheMapWithoutResults();
     }
 
     void aRouteIsDrawnCalculatedTakenBackAndSaved()
