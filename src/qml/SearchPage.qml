@@ -25,8 +25,8 @@ ManagerPage {
         var map = mainWindow.mapItem
         mainWindow.showProgress(qsTr("Searching...") + GlobalSettings.emptyString, true)
         GlobalMapHandler.selectedSearchResultIndex = -1
-        // Qt gives the visible region as a polygon; the search takes its bounding rectangle.
-        GlobalMapHandler.searchAddress(text, map.center, map.visibleRegion.boundingGeoRectangle(),
+        // The box of the view, never wider than the world.
+        GlobalMapHandler.searchAddress(text, map.center, GlobalMapHandler.viewBox(map.visibleRegion),
                                        GlobalSettings.limitSearchToBoundingBox)
     }
 

@@ -107,6 +107,13 @@ void TestNominatimSearch::searchRequest_data()
     QTest::newRow("bounded view box")
         << "Berlin" << QGeoRectangle(QGeoCoordinate(52.675521, 13.088412), QGeoCoordinate(52.3383, 13.7611)) << true
         << "/search?q=Berlin" + tail + "&viewbox=13.0884,52.6755,13.7611,52.3383&bounded=1";
+    // The service takes the box's longitudes in either order: one across the antimeridian widens to every longitude.
+    QTest::newRow("box across the antimeridian")
+        << "Suva" << QGeoRectangle(QGeoCoordinate(-16.5, 177.5), QGeoCoordinate(-18.5, -178.25)) << true
+        << "/search?q=Suva" + tail + "&viewbox=-180,-16.5,180,-18.5&bounded=1";
+    QTest::newRow("box of every longitude")
+        << "Suva" << QGeoRectangle(QGeoCoordinate(80.7336, -180), QGeoCoordinate(-62.6704, 180)) << true
+        << "/search?q=Suva" + tail + "&viewbox=-180,80.7336,180,-62.6704&bounded=1";
     QTest::newRow("bounded without box") << "Berlin" << QGeoRectangle() << true
                                          << "/search?q=Berlin" + tail + "&bounded=1";
 }
