@@ -182,6 +182,8 @@ private Q_SLOTS:
 
     void cleanupTestCase() { m_app.reset(); }
 
+    void init() { bringToKnownState(m_window); }
+
     void aLongNameKeepsTheWindowDrawing()
     {
         const QString name = QStringLiteral("Marienplatz %1 ") + QStringLiteral("München ").repeated(120000);

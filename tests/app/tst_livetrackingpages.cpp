@@ -31,6 +31,7 @@ class TestLiveTrackingPages : public QObject
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
+    void init() { bringToKnownState(m_window); }
     void entryOpensTheSendingServices();
     void gpsiesOptionsAreSaved();
     void pollingOptionsAreSaved();

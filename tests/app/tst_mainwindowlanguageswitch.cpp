@@ -329,6 +329,8 @@ private Q_SLOTS:
 
     void cleanupTestCase() { m_app.reset(); }
 
+    void init() { bringToKnownState(m_window); }
+
     void switchingToGermanLooksLikeAStartInGerman() { switchAndCompare("de", QStringLiteral("German")); }
 
     // Between the two switches the window is that of a start in German.

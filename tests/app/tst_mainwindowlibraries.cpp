@@ -800,6 +800,8 @@ private Q_SLOTS:
 
     void cleanupTestCase() { m_app.reset(); }
 
+    void init() { bringToKnownState(m_window); }
+
     void mapsPageImportsAZippedMapThroughItsDialog()
     {
         const QString folder = m_work.filePath(QStringLiteral("zipped"));

@@ -198,6 +198,8 @@ private Q_SLOTS:
 
     void cleanupTestCase() { m_app.reset(); }
 
+    void init() { bringToKnownState(m_window); }
+
     void trackingFollowsThePositionUntilSwitchedOff()
     {
         QQuickItem *button = item("trackingButton");

@@ -230,6 +230,8 @@ private Q_SLOTS:
 
     void cleanupTestCase() { m_app.reset(); }
 
+    void init() { bringToKnownState(m_window); }
+
     void aSearchShowsItsResultsAndTheirPopupMenu()
     {
         click(item("toolbarSearch"));

@@ -533,6 +533,8 @@ private Q_SLOTS:
 
     void cleanupTestCase() { m_app.reset(); }
 
+    void init() { bringToKnownState(m_window); }
+
     void anImportedTrackOpensAsALineWithItsMenuEntry()
     {
         std::unique_ptr<GpsTrack> source(makeTrack(QStringLiteral("Ridge walk"), 1600000000000, {3, 2}));
