@@ -1632,7 +1632,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Speichern des Tracks „%1“. Das Zeichnen geht weiter; schließen Sie es erneut ab, um den Track zu speichern.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerElevation.cpp" line="+112"/>
+        <location filename="../../app/GlobalMapHandlerElevation.cpp" line="+111"/>
         <location line="+12"/>
         <source>Getting altitude data...</source>
         <translation>Höhendaten werden abgefragt...</translation>
@@ -1670,7 +1670,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Höhe: %1%2</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+12"/>
         <source>Not all height data could be downloaded.</source>
         <translation>Nicht alle Höhendaten konnten heruntergeladen werden.</translation>
     </message>
@@ -1998,7 +1998,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>GlobalSettings</name>
     <message>
-        <location filename="../GlobalSettings.cpp" line="+179"/>
+        <location filename="../GlobalSettings.cpp" line="+182"/>
         <source>Automatic</source>
         <translation>Automatisch</translation>
     </message>
@@ -2971,14 +2971,14 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+63"/>
-        <location line="+89"/>
+        <location line="+91"/>
         <location line="+54"/>
         <location line="+57"/>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <location line="-248"/>
+        <location line="-250"/>
         <source>Clear cache of all unloaded maps</source>
         <translation>Cache aller nicht geladenen Karten leeren</translation>
     </message>
@@ -3016,14 +3016,14 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+11"/>
-        <location line="+89"/>
+        <location line="+91"/>
         <location line="+54"/>
         <location line="+57"/>
         <source>Save</source>
         <translation>Speichern</translation>
     </message>
     <message>
-        <location line="-165"/>
+        <location line="-167"/>
         <source>Description</source>
         <translation>Beschreibung</translation>
     </message>
@@ -3048,7 +3048,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Gebiet</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+5"/>
         <source>Languages</source>
         <translation>Sprachen</translation>
     </message>
@@ -3394,7 +3394,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Leeren</translation>
     </message>
     <message>
-        <location line="+81"/>
+        <location line="+83"/>
         <source>Size</source>
         <translation>Größe</translation>
     </message>
@@ -3534,10 +3534,6 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location filename="../NauticUnitAdapter.cpp" line="-12"/>
-        <source>0.5 nmi</source>
-        <translation>0.5 sm</translation>
-    </message>
-    <message>
         <location line="+1"/>
         <source>nmi</source>
         <translation>sm</translation>
@@ -4268,7 +4264,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Herunterladen</translation>
     </message>
     <message>
-        <location line="+47"/>
+        <location line="+48"/>
         <source>Version</source>
         <translation>Version</translation>
     </message>
@@ -4967,7 +4963,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>TrackStatisticsPage</name>
     <message>
-        <location filename="../../qml/pages/TrackStatisticsPage.qml" line="+25"/>
+        <location filename="../../qml/pages/TrackStatisticsPage.qml" line="+28"/>
         <source>Start</source>
         <translation>Start</translation>
     </message>
@@ -5138,31 +5134,31 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>TripComputerObject</name>
     <message>
-        <location filename="../../positioning/TripComputerObject.cpp" line="+86"/>
-        <location line="+95"/>
+        <location filename="../../positioning/TripComputerObject.cpp" line="+81"/>
+        <location line="+97"/>
         <source>Distance</source>
         <translation>Distanz</translation>
     </message>
     <message>
-        <location line="-93"/>
-        <location line="+95"/>
+        <location line="-95"/>
+        <location line="+97"/>
         <source>Speed</source>
         <translation>Tempo</translation>
     </message>
     <message>
-        <location line="-93"/>
-        <location line="+95"/>
+        <location line="-95"/>
+        <location line="+97"/>
         <source>Altitude</source>
         <translation>Höhe</translation>
     </message>
     <message>
-        <location line="-93"/>
-        <location line="+95"/>
+        <location line="-95"/>
+        <location line="+97"/>
         <source>Duration</source>
         <translation>Dauer</translation>
     </message>
     <message>
-        <location line="-93"/>
+        <location line="-95"/>
         <source>Direction</source>
         <translation>Richtung</translation>
     </message>
@@ -5177,7 +5173,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Kadenz (1/min)</translation>
     </message>
     <message>
-        <location line="+91"/>
+        <location line="+93"/>
         <source>Bearing</source>
         <translation>Kurs</translation>
     </message>

@@ -37,7 +37,7 @@
 <context>
     <name>MapsManagerPage</name>
     <message numerus="yes">
-        <location filename="../../qml/MapsManagerPage.qml" line="+442"/>
+        <location filename="../../qml/MapsManagerPage.qml" line="+444"/>
         <source>%n map(s)</source>
         <translation>
             <numerusform>%n map</numerusform>
