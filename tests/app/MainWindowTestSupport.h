@@ -135,6 +135,9 @@ inline QQuickItem *scrolledTo(QQuickItem *row)
 /// The row labelled @p label of the menu panel @p menu, scrolled into view; null when it has none.
 inline QQuickItem *menuRow(QQuickItem *menu, const QString &label)
 {
+    // No menu, as when the page that has it is not open: no row.
+    if (!menu)
+        return nullptr;
     makeAllRows(menu);
     QList<QQuickItem *> pending = {menu};
     while (!pending.isEmpty()) {
