@@ -134,7 +134,8 @@ ManagerPage {
                         }
                         Text {
                             textFormat: Text.PlainText
-                            text: GlobalSettings.interfaceNotation.coordinate(model.position.latitude, model.position.longitude, 5)
+                            // A result that has left the list keeps its delegate until it is destroyed.
+                            text: model.position ? GlobalSettings.interfaceNotation.coordinate(model.position.latitude, model.position.longitude, 5) : ""
                             color: GlobalAppStyle.darkFrameColor
                         }
                     }

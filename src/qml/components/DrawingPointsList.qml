@@ -87,7 +87,9 @@ Rectangle {
                 anchors.left: checkBox.right
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                text: GlobalSettings.interfaceNotation.coordinate(model.coordinate.latitude, model.coordinate.longitude, 2)
+                // A row that has left the list keeps its delegate until it is
+                // destroyed: a change of notation in between finds no coordinate.
+                text: model.coordinate ? GlobalSettings.interfaceNotation.coordinate(model.coordinate.latitude, model.coordinate.longitude, 2) : ""
                 color: GlobalAppStyle.textColor
                 elide: Text.ElideRight
             }
