@@ -105,8 +105,10 @@ page_shown() { shows "$window" 2 25 5CAA15 && settled "$window"; }
 page_gone() { ! shows "$window" 798 25 5CAA15 && map_shown; }
 # the first row of the styles list with its "Load as map style" button;
 style_row_shown() { shows "$window" 555 66 E0E0E0; }
-# the GPS settings chosen in the page's menu, with their "Direction marker icon" button;
-gps_settings_shown() { shows "$window" 20 376 5CAA15 && shows "$window" 430 390 E0E0E0 && settled "$window"; }
+# the GPS settings chosen in the page's menu, with their "Direction marker
+# icon" button, read above its text: a point between the letters lands on
+# one of them as soon as the text moves by a pixel;
+gps_settings_shown() { shows "$window" 20 376 5CAA15 && shows "$window" 350 376 E0E0E0 && settled "$window"; }
 # an entry of the page's menu chosen, its row green across to the menu's
 # right edge (the green text of a section heading ends well before), at rest;
 entry_chosen() { [ "$(pixels_like "$window" 5CAA15 1x540+270+60)" -gt 0 ] && settled "$window"; }
