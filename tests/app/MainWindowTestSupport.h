@@ -135,6 +135,9 @@ inline QQuickItem *scrolledTo(QQuickItem *row)
 /// The row labelled @p label of the menu panel @p menu, scrolled into view; null when it has none.
 inline QQuickItem *menuRow(QQuickItem *menu, const QString &label)
 {
+    // No menu, as when the page that has it is not open: no row.
+    if (!menu)
+        return nullptr;
     makeAllRows(menu);
     QList<QQuickItem *> pending = {menu};
     while (!pending.isEmpty()) {
@@ -424,6 +427,122 @@ inline QString runSteps(const QVector<Step> &steps, int timeoutMs = 10000)
             return which + QStringLiteral(": ") + problem;
     }
     return QString();
+}
+
+/// The pop-ups (menus, lists of list boxes, tool tips) open in @p window.
+inline QList<QObject *> openPopups(QQuickWindow *window)
+{
+    QList<QObject *> open;
+    // Qt Quick Controls show every pop-up in the window's overlay, below its
+    // content item, as a visual root whose parent is the pop-up.
+    for (QQuickItem *layer : window->contentItem()->childItems()) {
+        if (!layer->inherits("QQuickOverlay"))
+            continue;
+        for (QQuickItem *shown : layer->childItems()) {
+            QObject *popup = shown->parent();
+            if (popup && popup->inherits("QQuickPopup") && popup->property("visible").toBool() && !open.contains(popup))
+                open.append(popup);
+        }
+    }
+    return open;
+}
+
+/// The dialogs of @p window that are open.
+inline QStringList openDialogs(QQuickWindow *window)
+{
+    QStringList open;
+    for (const char *name : {"messageDialog", "coordinateDialog", "recordingOptionsDialog"}) {
+        QQuickItem *dialog = itemNamed(window, name);
+        if (dialog && dialog->isVisible())
+            open.append(QLatin1String(name));
+    }
+    return open;
+}
+
+/**
+ * What keeps @p window from the state each window test starts from: no long
+ * operation running, no dialog, pop-up or side menu open, no page over the
+ * map, no track or route drawn, no distance measured, and the keys with the
+ * map. Empty when the window is there.
+ */
+inline QString knownStateProblem(QQuickWindow *window)
+{
+    if (handlerOf(window)->showProgressIndicator())
+        return QStringLiteral("a long operation runs");
+    if (!openDialogs(window).isEmpty())
+        return QStringLiteral("the dialogs %1 are open").arg(openDialogs(window).join(QStringLiteral(", ")));
+    const QList<QObject *> popups = openPopups(window);
+    if (!popups.isEmpty())
+        return QStringLiteral("the pop-up %1 is open").arg(popups.first()->objectName());
+    if (window->property("currentMenu").toInt() != -1)
+        return QStringLiteral("the side menu %1 is open").arg(window->property("currentMenu").toInt());
+    if (itemNamed(window, "leftMenu")->isVisible() || itemNamed(window, "rightMenu")->isVisible())
+        return QStringLiteral("a side menu is still closing");
+    QQuickItem *stack = itemNamed(window, "pageStack");
+    if (!pageStackAt(window, 1))
+        return QStringLiteral("%1 pages over the map").arg(stack->property("depth").toInt() - 1);
+    if (window->property("routeDrawingEnabled").toBool())
+        return QStringLiteral("a route is being drawn");
+    if (window->property("trackDrawingEnabled").toBool())
+        return QStringLiteral("a track is being drawn");
+    if (window->property("measuring").toBool())
+        return QStringLiteral("a distance is being measured");
+    QQuickItem *map = itemNamed(window, "mapNormal");
+    if (!map->hasActiveFocus()) {
+        QQuickItem *keys = window->activeFocusItem();
+        return QStringLiteral("the keys go to %1")
+            .arg(keys ? QStringLiteral("%1 \"%2\"").arg(QLatin1String(keys->metaObject()->className()), keys->objectName())
+                      : QStringLiteral("nothing"));
+    }
+    return QString();
+}
+
+/**
+ * Brings @p window, the main window shown, to the state each window test
+ * starts from (see knownStateProblem()), whatever the test before left open
+ * or failed in: it waits for a long operation to end, closes the pop-ups,
+ * presses Back until the dialogs, the side menus and the pages are gone,
+ * ends a drawing and a measuring and gives the map the keys. Fails the
+ * running test, naming what stays, when the window does not get there.
+ * Called from each window test's init(), before each test function and each
+ * data row.
+ */
+inline void bringToKnownState(QQuickWindow *window)
+{
+    // A test that failed after rebuilding the window may have left the test a window that has gone.
+    QVERIFY2(window && window == mainWindow(), "the window held is not the main window shown");
+    GlobalMapHandler *handler = handlerOf(window);
+    if (!QTest::qWaitFor([handler] { return !handler->showProgressIndicator(); }, 10000))
+        handler->requestToCancelCurrentOperation();
+    QTRY_VERIFY2_WITH_TIMEOUT(!handler->showProgressIndicator(), "a long operation does not end", 10000);
+
+    for (QObject *popup : openPopups(window))
+        QMetaObject::invokeMethod(popup, "close");
+    QTRY_VERIFY2(openPopups(window).isEmpty(), "a pop-up does not close");
+
+    // Back closes a dialog, a side menu, a page's own menu or a page, one at a time.
+    QQuickItem *stack = itemNamed(window, "pageStack");
+    const auto backCloses = [&] {
+        return !openDialogs(window).isEmpty() || window->property("currentMenu").toInt() != -1
+            || stack->property("depth").toInt() > 1;
+    };
+    for (int press = 0; press < 20 && backCloses(); ++press) {
+        // The page stack takes no Back press while a page moves.
+        QTRY_VERIFY(!stack->property("busy").toBool());
+        QVariant used;
+        QMetaObject::invokeMethod(window, "invokableHandleBackButtonPress", Q_RETURN_ARG(QVariant, used));
+    }
+
+    // A route's drawing is cancelled, back from its calculated route first; a track's is stored.
+    for (int press = 0; press < 3 && window->property("routeDrawingEnabled").toBool(); ++press)
+        QMetaObject::invokeMethod(itemNamed(window, "cancelDrawingButton"), "clicked");
+    if (window->property("trackDrawingEnabled").toBool())
+        QMetaObject::invokeMethod(itemNamed(window, "drawingFinishButton"), "clicked");
+    window->setProperty("measuring", false);
+
+    itemNamed(window, "mapNormal")->forceActiveFocus();
+    QString problem;
+    QTRY_VERIFY2((problem = knownStateProblem(window)).isEmpty(), qPrintable(problem));
 }
 
 } // namespace MainWindowTestSupport

@@ -105,9 +105,13 @@ page_shown() { shows "$window" 2 25 5CAA15 && settled "$window"; }
 page_gone() { ! shows "$window" 798 25 5CAA15 && map_shown; }
 # the first row of the styles list with its "Load as map style" button;
 style_row_shown() { shows "$window" 555 66 E0E0E0; }
-# the GPS settings chosen in the page's menu, with their "Direction marker icon" button
-# (above its text, which a few pixels' shift of the layout moves onto a probe at its middle);
-gps_settings_shown() { shows "$window" 20 376 5CAA15 && shows "$window" 430 377 E0E0E0 && settled "$window"; }
+# the GPS settings chosen in the page's menu, with their "Direction marker
+# icon" button, read above its text: a point between the letters lands on
+# one of them as soon as the text moves by a pixel;
+gps_settings_shown() { shows "$window" 20 376 5CAA15 && shows "$window" 350 376 E0E0E0 && settled "$window"; }
+# an entry of the page's menu chosen, its row green across to the menu's
+# right edge (the green text of a section heading ends well before), at rest;
+entry_chosen() { [ "$(pixels_like "$window" 5CAA15 1x540+270+60)" -gt 0 ] && settled "$window"; }
 # the icon picker over the dimmed page, with its "Import new icons" button, at rest;
 icon_picker_shown() { shows "$window" 20 376 B3B3B3 && shows "$window" 628 557 DEDEDE && settled "$window"; }
 
@@ -235,18 +239,17 @@ open_page 356 20
 # The page's menu scrolled to its end, where "GPS settings" is. On a busy
 # machine the wheel's notches can still be on their way while the menu
 # looks at rest, and the click then lands on another entry: the menu is
-# scrolled and the entry clicked again until the GPS settings show.
+# scrolled and the entry clicked again until the GPS settings show. Each
+# click is judged once the page shows an entry chosen and has come to rest,
+# which on a busy machine can take many seconds.
 open_gps_settings() {
   scroll_down 140 400 10
   settled "$window" || return 1
   click 140 376
-  local deadline=$((SECONDS + 5))
-  until gps_settings_shown; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.2
-  done
+  wait_for 60 "an entry of the settings menu chosen" entry_chosen
+  gps_settings_shown
 }
-wait_for 60 "the GPS settings" open_gps_settings
+wait_for 120 "the GPS settings" open_gps_settings
 shot 07-gps-settings
 click 422 400
 wait_for 30 "the icon picker" icon_picker_shown

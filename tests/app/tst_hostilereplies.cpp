@@ -7,6 +7,7 @@
 // reach. Screenshots of each stage are kept in the test output folder.
 
 #include "AppTestSupport.h"
+#include "HoldWatch.h"
 #include "LoopbackHttpServer.h"
 #include "MainWindowTestSupport.h"
 #include "PeakMemory.h"
@@ -23,9 +24,6 @@
 #include <QTimer>
 #include <QtPlugin>
 
-#include <pthread.h>
-#include <time.h>
-
 Q_IMPORT_PLUGIN(QGeoServiceProviderFactoryGenericOnlineMap)
 
 using namespace MainWindowTestSupport;
@@ -37,65 +35,43 @@ namespace {
 constexpr int StepTimeout = 20000;
 /// The most the process's memory may rise while a hostile reply is read and shown.
 constexpr qint64 MemoryBound = 96 * 1024 * 1024;
-/// The most work the GUI thread may do at one go, without turning to its events and frames.
+/// The longest the GUI thread may stay away from its events and frames at one go, working or waiting.
 constexpr qint64 HoldBound = 500;
 
 /**
- * Turns the GUI thread's event loop every 50 ms, asking the window for a
- * frame each time, and keeps the most work the thread did between two turns:
- * a GUI thread held by a hostile reply draws no frame of its own and takes no
- * input. (Frames alone would not tell: the render thread goes on drawing
- * running animations while the GUI thread is held.)
- *
- * The work is counted in the GUI thread's own CPU time, not on the wall
- * clock: on a loaded machine the GUI thread waits for a core, and turns ten
- * times as far apart without the program holding anything.
+ * A watch of the GUI thread that asks the window for a frame at each turn: a
+ * held GUI thread draws none of its own and takes no input (frames alone would
+ * not tell: the render thread goes on drawing running animations meanwhile).
+ * While the GUI thread waits for a frame's synchronisation it waits for Qt
+ * Quick's render thread, and that one for the threads of the software OpenGL
+ * driver: their waits for a processor then are the busy machine's.
  */
-class HoldWatch
+class WindowHoldWatch : public HoldWatch
 {
 public:
-    explicit HoldWatch(QQuickWindow *window)
+    explicit WindowHoldWatch(QQuickWindow *window)
+        : HoldWatch([window] { window->update(); }, {"QSGRenderThread", "llvmpipe-"})
     {
-        QVERIFY(pthread_getcpuclockid(pthread_self(), &m_guiThreadClock) == 0);
-        m_lastTurn = guiThreadTime();
-        QObject::connect(&m_ticks, &QTimer::timeout, [this, window] {
-            turned();
-            window->update();
-        });
-        m_ticks.start(50);
-    }
-
-    /// Fails the test when the GUI thread worked longer than HoldBound at one go.
-    bool verify()
-    {
-        turned();
-        qInfo("longest hold of the GUI thread: %lld ms of work", m_longestHold);
-        return QTest::qVerify(m_longestHold < HoldBound, "m_longestHold < HoldBound",
-                              qPrintable(QStringLiteral("the GUI thread was held for %1 ms of work").arg(m_longestHold)),
-                              __FILE__, __LINE__);
+        // The synchronisation is announced on the render thread while the GUI thread waits.
+        QObject::connect(window, &QQuickWindow::afterAnimating, &m_connections, [this] { helpersAtWork(); },
+                         Qt::DirectConnection);
+        QObject::connect(window, &QQuickWindow::afterSynchronizing, &m_connections, [this] { helpersDone(); },
+                         Qt::DirectConnection);
     }
 
 private:
-    /// The CPU time the GUI thread has used, in milliseconds.
-    qint64 guiThreadTime() const
-    {
-        timespec now{};
-        clock_gettime(m_guiThreadClock, &now);
-        return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-    }
-
-    void turned()
-    {
-        const qint64 now = guiThreadTime();
-        m_longestHold = qMax(m_longestHold, now - m_lastTurn);
-        m_lastTurn = now;
-    }
-
-    clockid_t m_guiThreadClock{};
-    qint64 m_lastTurn = 0;
-    qint64 m_longestHold = 0;
-    QTimer m_ticks;
+    QObject m_connections;
 };
+
+/// Fails the test when @p holds saw the GUI thread held longer than HoldBound at one go.
+bool heldBriefly(HoldWatch &holds)
+{
+    const qint64 longest = holds.longestHold();
+    qInfo("longest hold of the GUI thread: %lld ms", longest);
+    return QTest::qVerify(longest < HoldBound, "longest < HoldBound",
+                          qPrintable(QStringLiteral("the GUI thread was held for %1 ms").arg(longest)), __FILE__,
+                          __LINE__);
+}
 
 QByteArray places(int count, const QString &name)
 {
@@ -142,17 +118,21 @@ class TestHostileReplies : public QObject
         QVERIFY(m_window->grabWindow().save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/%1.png").arg(name)));
     }
 
-    /// Searches for @p text on the search page, opening it first when it is not open.
+    /// Opens the search page and lets it come to rest: its first frames are no part of a reply.
+    void openSearchPage()
+    {
+        click(item("toolbarSearch"));
+        // Clicks reach the page once it has slid in.
+        QTRY_VERIFY_WITH_TIMEOUT(item("pageStack")->property("depth").toInt() == 2
+                                     && !item("pageStack")->property("busy").toBool()
+                                     && !shown("searchField").isEmpty(),
+                                 StepTimeout);
+        QVERIFY(waitUntilSettled(shown("searchField").first(), StepTimeout));
+    }
+
+    /// Searches for @p text on the open search page.
     void search(const QByteArray &text)
     {
-        if (shown("searchField").isEmpty()) {
-            click(item("toolbarSearch"));
-            // Clicks reach the page once it has slid in.
-            QTRY_VERIFY_WITH_TIMEOUT(item("pageStack")->property("depth").toInt() == 2
-                                         && !item("pageStack")->property("busy").toBool()
-                                         && !shown("searchField").isEmpty(),
-                                     StepTimeout);
-        }
         QQuickItem *field = shown("searchField").first();
         field->setProperty("text", QString::fromLatin1(text));
         click(item("searchButton"));
@@ -202,17 +182,20 @@ private Q_SLOTS:
 
     void cleanupTestCase() { m_app.reset(); }
 
+    void init() { bringToKnownState(m_window); }
+
     void aLongNameKeepsTheWindowDrawing()
     {
         const QString name = QStringLiteral("Marienplatz %1 ") + QStringLiteral("München ").repeated(120000);
         serve(QStringLiteral("/search"), LoopbackHttpServer::Response::withBody("application/json", places(1, name)));
-        HoldWatch holds(m_window);
+        openSearchPage();
+        WindowHoldWatch holds(m_window);
         search("Marienplatz");
         QTRY_VERIFY_WITH_TIMEOUT(m_server.waitForRequests(1, 0), StepTimeout);
         QTRY_COMPARE_WITH_TIMEOUT(shown("searchResultRow").size(), 1, StepTimeout);
         // A few frames of the shown row.
         QTest::qWait(300);
-        if (!holds.verify())
+        if (!heldBriefly(holds))
             return;
         const QString shownName = m_handler->getAddressSearchResults()->at(0)->name();
         QCOMPARE(shownName.size(), ShownText::DescriptionLength);
@@ -226,12 +209,13 @@ private Q_SLOTS:
               LoopbackHttpServer::Response::withBody("application/json",
                                                      places(20000, QStringLiteral("Place %1"))));
         const qint64 before = PeakMemory::current();
-        HoldWatch holds(m_window);
+        openSearchPage();
+        WindowHoldWatch holds(m_window);
         search("Place");
         const QString message = acceptMessage();
         QCOMPARE(message, QStringLiteral("The Nominatim server sent more than the 20 results asked for."));
         verifyMemory(before);
-        if (!holds.verify())
+        if (!heldBriefly(holds))
             return;
         QCOMPARE(m_handler->getAddressSearchResults()->count(), 0);
     }
@@ -242,6 +226,7 @@ private Q_SLOTS:
               LoopbackHttpServer::Response::gzipped("application/json", places(1, QStringLiteral("Bomb %1")),
                                                     256 * 1024 * 1024));
         const qint64 before = PeakMemory::current();
+        openSearchPage();
         search("Bomb");
         const QString message = acceptMessage();
         QVERIFY2(message.startsWith(QLatin1String("Error")), qPrintable(message));
@@ -258,12 +243,12 @@ private Q_SLOTS:
                                                "application/json",
                                                QJsonDocument(QJsonObject{{QStringLiteral("display_name"), description}})
                                                    .toJson(QJsonDocument::Compact)));
-        HoldWatch holds(m_window);
+        WindowHoldWatch holds(m_window);
         m_handler->whatIsHere(QGeoCoordinate(48.137, 11.575), 16);
         QQuickItem *dialog = item("messageDialog");
         QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), StepTimeout);
         QTest::qWait(300);
-        if (!holds.verify())
+        if (!heldBriefly(holds))
             return;
         screenshot(QStringLiteral("hostile-long-description"));
 

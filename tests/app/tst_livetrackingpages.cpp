@@ -33,6 +33,7 @@ class TestLiveTrackingPages : public QObject
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
+    void init() { bringToKnownState(m_window); }
     void entryOpensTheSendingServices();
     void gpsiesOptionsAreSaved();
     void pollingOptionsAreSaved();
@@ -40,6 +41,10 @@ private Q_SLOTS:
 
 private:
     QQuickItem *item(const char *name) const { return itemNamed(m_window, name); }
+    /// The menu entry "Live tracking" of the right menu.
+    BaseMenuItem *liveTrackingEntry() const;
+    /// Opens the page of the sending services from its menu entry.
+    void openLiveTrackingPage();
     /// Opens the options page of @p service from the list @p listName.
     QQuickItem *openOptions(const char *listName, QObject *service, const char *formName);
     void type(const char *field, const QString &text);
@@ -65,6 +70,18 @@ void TestLiveTrackingPages::initTestCase()
 void TestLiveTrackingPages::cleanupTestCase()
 {
     m_app.reset();
+}
+
+BaseMenuItem *TestLiveTrackingPages::liveTrackingEntry() const
+{
+    return m_window->findChild<BaseMenuItem *>(QStringLiteral("liveTrackingEntry"));
+}
+
+void TestLiveTrackingPages::openLiveTrackingPage()
+{
+    QVERIFY(liveTrackingEntry());
+    liveTrackingEntry()->setTriggerMenu(0);
+    QTRY_VERIFY(item("liveTrackingServiceList") != nullptr);
 }
 
 QQuickItem *TestLiveTrackingPages::openOptions(const char *listName, QObject *service, const char *formName)
@@ -93,21 +110,21 @@ void TestLiveTrackingPages::screenshot(const QString &name)
 
 void TestLiveTrackingPages::entryOpensTheSendingServices()
 {
-    auto *entry = m_window->findChild<BaseMenuItem *>(QStringLiteral("liveTrackingEntry"));
+    BaseMenuItem *entry = liveTrackingEntry();
     QVERIFY(entry);
     QCOMPARE(entry->label(), QStringLiteral("Live tracking"));
     QCOMPARE(entry->section(), QStringLiteral("Tracks and Routes"));
     auto *rightModel = item("rightMenu")->property("model").value<BaseMenuItemListModel *>();
     QVERIFY(rightModel->toList().contains(entry));
 
-    entry->setTriggerMenu(0);
-    QTRY_VERIFY(item("liveTrackingServiceList") != nullptr);
+    openLiveTrackingPage();
     QTRY_COMPARE(item("liveTrackingServiceList")->property("count").toInt(), 2);
     screenshot(QStringLiteral("live-tracking-page.png"));
 }
 
 void TestLiveTrackingPages::gpsiesOptionsAreSaved()
 {
+    openLiveTrackingPage();
     auto *gpsies = qobject_cast<GpsiesLiveTrackingService *>(m_handler->getLiveTrackingServices()->toList().at(1));
     QQuickItem *form = openOptions("liveTrackingServiceList", gpsies, "liveTrackingGPSiesService");
     QVERIFY(form);
@@ -147,9 +164,9 @@ void TestLiveTrackingPages::gpsiesOptionsAreSaved()
 
 void TestLiveTrackingPages::pollingOptionsAreSaved()
 {
+    openLiveTrackingPage();
     auto *manager = item("pageStack")->property("currentItem").value<QQuickItem *>();
     QVERIFY(manager);
-    QTRY_VERIFY(item("liveTrackingGPSiesService") == nullptr);
     QMetaObject::invokeMethod(manager, "selectEntry", Q_ARG(QVariant, 1));
     QTRY_VERIFY(item("livePollingServiceList") != nullptr);
     QTRY_COMPARE(item("livePollingServiceList")->property("count").toInt(), 1);

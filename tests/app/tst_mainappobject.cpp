@@ -159,6 +159,7 @@ class TestMainAppObject : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    void init();
     void cleanup();
 
     void startsIntoTheMainWindow();
@@ -189,6 +190,13 @@ void TestMainAppObject::initTestCase()
     GlobalMapHandler::addGlobalEvent(new ProbeEvent(2));
     QCoreApplication::processEvents();
     QVERIFY(m_probes.numbers.isEmpty());
+}
+
+void TestMainAppObject::init()
+{
+    // The first test function starts the window.
+    if (QQuickWindow *window = mainWindow())
+        MainWindowTestSupport::bringToKnownState(window);
 }
 
 void TestMainAppObject::cleanup()

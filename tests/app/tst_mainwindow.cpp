@@ -158,6 +158,8 @@ private Q_SLOTS:
 
     void cleanupTestCase() { m_app.reset(); }
 
+    void init() { bringToKnownState(m_window); }
+
     void theLeftMenuListsItsEntriesInOrder()
     {
         m_handler->unloadMap(1);

@@ -360,6 +360,8 @@ private Q_SLOTS:
 
     void cleanupTestCase() { m_app.reset(); }
 
+    void init() { bringToKnownState(m_window); }
+
     void theLightStyleIsLegible() { lookEverywhere(); }
 
     void theDarkStyleIsLegibleAfterASwitch()

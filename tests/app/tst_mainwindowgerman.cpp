@@ -279,6 +279,8 @@ private Q_SLOTS:
 
     void cleanupTestCase() { m_app.reset(); }
 
+    void init() { bringToKnownState(m_window); }
+
     void mainWindowIsGerman()
     {
         QTRY_VERIFY(pagesAt(1));

@@ -268,13 +268,17 @@ class TestMainWindowLanguageSwitch : public QObject
     }
 
     /**
-     * On the settings page's general view, switches to the language @p code
-     * (shown as @p shownName in the box) and compares the window with a start
-     * in that language. The window is then the one of that start, on the
-     * general view.
+     * On the settings page's general view, opened over a measured distance,
+     * switches to the language @p code (shown as @p shownName in the box) and
+     * compares the window with a start in that language. The window is then
+     * the one of that start.
      */
     void switchAndCompare(const char *code, const QString &shownName)
     {
+        showMeasurement();
+        openSettings();
+        if (QTest::currentTestFailed())
+            return;
         chooseLanguage(shownName);
         QTRY_COMPARE(GlobalSettings::getInstance()->userSelectedLanguage(), QLatin1String(code));
         // The page and the units box in the new language.
@@ -301,7 +305,6 @@ class TestMainWindowLanguageSwitch : public QObject
         if (QTest::currentTestFailed())
             return;
         compare(switched, started, QLatin1String(code));
-        openSettings();
     }
 
 private Q_SLOTS:
@@ -323,11 +326,11 @@ private Q_SLOTS:
         m_window = start(m_app);
         QVERIFY(m_window);
         QVERIFY(waitForMapLayers(m_window));
-        showMeasurement();
-        openSettings();
     }
 
     void cleanupTestCase() { m_app.reset(); }
+
+    void init() { bringToKnownState(m_window); }
 
     void switchingToGermanLooksLikeAStartInGerman() { switchAndCompare("de", QStringLiteral("German")); }
 
@@ -337,8 +340,6 @@ private Q_SLOTS:
         GlobalSettings *settings = GlobalSettings::getInstance();
         settings->set_trackFilterFromDate(QDateTime(QDate(2024, 5, 1), QTime(0, 0)));
         settings->set_trackFilterToDate(QDateTime(QDate(2024, 5, 31), QTime(0, 0)));
-        QMetaObject::invokeMethod(currentPage(), "close");
-        QTRY_VERIFY(pagesAt(1));
         QVariant opened;
         QMetaObject::invokeMethod(m_window, "openPage", Q_RETURN_ARG(QVariant, opened),
                                   Q_ARG(QVariant, QStringLiteral("qrc:/qml/TrackManagerPage.qml")), Q_ARG(QVariant, false));
@@ -362,10 +363,6 @@ private Q_SLOTS:
         click(item("applyFilterButton", view));
         QTRY_COMPARE(settings->trackFilterFromDate().date(), QDate(2024, 5, 15));
         QVERIFY(settings->trackFilterDateChecked());
-
-        QMetaObject::invokeMethod(currentPage(), "close");
-        QTRY_VERIFY(pagesAt(1));
-        openSettings();
     }
 
     void switchingBackToEnglishLooksLikeAStartInEnglish()

@@ -800,6 +800,8 @@ private Q_SLOTS:
 
     void cleanupTestCase() { m_app.reset(); }
 
+    void init() { bringToKnownState(m_window); }
+
     void mapsPageImportsAZippedMapThroughItsDialog()
     {
         const QString folder = m_work.filePath(QStringLiteral("zipped"));
@@ -862,6 +864,7 @@ private Q_SLOTS:
 
     void mapListMovesTheSelectionByClickAndKeys()
     {
+        showMapsPage();
         QQuickItem *list = item("mapList");
         QVERIFY(list);
         // Enough maps for Page Up and Page Down to go ten rows: online maps stored below the others.
@@ -906,6 +909,7 @@ private Q_SLOTS:
         const QString path = m_work.filePath(QStringLiteral("valley.map"));
         QVERIFY(MapFixture::writeFile(first, path));
         const qint64 firstSize = QFileInfo(path).size();
+        showMapsPage();
         const int before = m_maps->count();
         answerFileDialog(path);
         clickEntry(QStringLiteral("Import offline map"));
@@ -1001,6 +1005,7 @@ private Q_SLOTS:
                                                               QJsonDocument(products).toJson(QJsonDocument::Compact)));
         m_server.clearRequests();
         QCOMPARE(m_handler->findChildren<MapInfoDownloader *>().size(), 0);
+        showMapsPage();
         clickEntry(QStringLiteral("Mapsforge basic"));
         QQuickItem *cataloguePage = nullptr;
         QTRY_VERIFY((cataloguePage = item("mapCataloguePage")));
@@ -1146,6 +1151,7 @@ private Q_SLOTS:
         m_server.route(QStringLiteral("/iap/getProducts"),
                        LoopbackHttpServer::Response::withBody("application/json",
                                                               QJsonDocument(styles).toJson(QJsonDocument::Compact)));
+        openPage(QStringLiteral("qrc:/qml/StylesManagerPage.qml"));
         clickEntry(QStringLiteral("Download styles"));
         QQuickItem *page = nullptr;
         QTRY_VERIFY((page = item("styleCataloguePage")));

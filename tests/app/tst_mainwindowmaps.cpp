@@ -216,6 +216,13 @@ private Q_SLOTS:
 
     void cleanupTestCase() { m_app.reset(); }
 
+    void init()
+    {
+        // Some test functions start a window of their own.
+        if (QQuickWindow *window = mainWindow())
+            bringToKnownState(window);
+    }
+
     void startShowsBothLayersAndTheNextStartOpensWhereItWasLeft()
     {
         QQuickWindow *window = start();

@@ -694,6 +694,8 @@ private Q_SLOTS:
 
     void cleanupTestCase() { m_app.reset(); }
 
+    void init() { bringToKnownState(m_window); }
+
     void aTypedNumberLandsOrIsRefused_data()
     {
         QTest::addColumn<QVector<NumberInput *>>("inputs");

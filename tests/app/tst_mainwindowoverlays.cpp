@@ -247,6 +247,8 @@ private Q_SLOTS:
 
     void cleanupTestCase() { m_app.reset(); }
 
+    void init() { bringToKnownState(m_window); }
+
     void everyControlInTurn()
     {
         const QString alps = OverlayFixtures::copy(m_work, QStringLiteral("basic"));

@@ -198,6 +198,8 @@ private Q_SLOTS:
 
     void cleanupTestCase() { m_app.reset(); }
 
+    void init() { bringToKnownState(m_window); }
+
     void trackingFollowsThePositionUntilSwitchedOff()
     {
         QQuickItem *button = item("trackingButton");
@@ -383,7 +385,7 @@ private Q_SLOTS:
 
     void gpsSettingsPickTheDirectionMarkerIcon()
     {
-        QVERIFY(currentPage()->property("title").toString() == QStringLiteral("GPS settings"));
+        openSettingsView(QStringLiteral("GPS settings"));
         QCOMPARE(m_settings->directionMarkerIcon(), QStringLiteral("qrc:/caticons/location_dir_marker.png"));
         QQuickItem *button = item("directionMarkerIconButton");
         QVERIFY(button->isVisible());

@@ -493,6 +493,8 @@ private Q_SLOTS:
         QVERIFY(DatabaseTestSupport::sqlite3Rows(database(), QStringLiteral("DROP TRIGGER refuse_tracks")).isEmpty());
     }
 
+    void init() { bringToKnownState(m_window); }
+
     void cleanupTestCase()
     {
         m_app.reset();

@@ -243,6 +243,8 @@ private Q_SLOTS:
 
     void cleanupTestCase() { m_app.reset(); }
 
+    void init() { bringToKnownState(m_window); }
+
     void aSearchShowsItsResultsAndTheirPopupMenu()
     {
         click(item("toolbarSearch"));

@@ -166,6 +166,8 @@ private Q_SLOTS:
 
     void cleanupTestCase() { m_app.reset(); }
 
+    void init() { bringToKnownState(m_window); }
+
     void theNewPagesSitInTheSettingsMenu()
     {
         chooseInLeftMenu(QStringLiteral("Settings"));

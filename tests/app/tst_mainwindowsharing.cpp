@@ -26,6 +26,7 @@
 #include <QImageReader>
 #include <QProcess>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -160,6 +161,8 @@ private Q_SLOTS:
             return true;
         }, 30000));
     }
+
+    void init() { bringToKnownState(m_window); }
 
     void screenshotIsWrittenInTheFormatOfItsName_data()
     {
@@ -304,6 +307,12 @@ private Q_SLOTS:
         const QString heightFile = folder + QStringLiteral("/N47E011.hgt");
         QVERIFY(HeightFiles::writeFile(heightFile, HeightFiles::grid(HeightFiles::cone(600, 600, 300, 1500, 200))));
         QQuickItem *view = item("mapNormal");
+        // The next test functions see the map where they left it, whatever fails here.
+        const auto restore = qScopeGuard([&] {
+            QFile::remove(heightFile);
+            view->setProperty("zoomLevel", mapZoom);
+            view->setProperty("center", QVariant::fromValue(QGeoCoordinate(20, 10)));
+        });
         view->setProperty("zoomLevel", 12);
         view->setProperty("center", QVariant::fromValue(QGeoCoordinate(47.5, 11.5)));
         QCOMPARE(view->property("zoomLevel").toDouble(), 12.0);
@@ -358,9 +367,6 @@ private Q_SLOTS:
 
         pressBack();
         QTRY_VERIFY(!item("map3d"));
-        QVERIFY(QFile::remove(heightFile));
-        view->setProperty("zoomLevel", mapZoom);
-        view->setProperty("center", QVariant::fromValue(QGeoCoordinate(20, 10)));
     }
 
     void positionGoesToTheClipboard()
@@ -464,6 +470,8 @@ private Q_SLOTS:
         auto *options = m_window->findChild<QQuickItem *>(QStringLiteral("recordingOptionsDialog"));
         TrackManagerObject *tracks = handler()->getTrackManager();
         const int listed = tracks->count();
+        // The track the record button made in the test function before.
+        QVERIFY(tracks->getCurrentTrack());
         const int segments = tracks->getCurrentTrack()->segments.size();
 
         click(button);

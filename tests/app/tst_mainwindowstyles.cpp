@@ -280,6 +280,8 @@ private Q_SLOTS:
         QTRY_VERIFY(m_handler->mapNormal() == map && m_handler->mapOverlay() == map);
     }
 
+    void init() { bringToKnownState(m_window); }
+
     void cleanupTestCase()
     {
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));

@@ -98,6 +98,18 @@ class TestMainWindowTracks : public QObject
         return shownPage();
     }
 
+    /// The list of the waypoints of @p track, a loaded one, opened from its row of the right menu.
+    QQuickItem *openWaypointsOf(GpsTrack *track)
+    {
+        rightMenuClick(track->name());
+        auto *menu = m_window->findChild<QObject *>(QStringLiteral("trackPopupMenu"));
+        if (!QTest::qWaitFor([menu] { return menu->property("visible").toBool(); }, 5000))
+            return nullptr;
+        triggerPopupEntry(menu, QStringLiteral("Waypoints"));
+        m_window->setProperty("currentMenu", -1);
+        return shownPage();
+    }
+
     /// Clicks the entry @p label of the side menu of @p page.
     static void pageMenuClick(QQuickItem *page, const QString &label)
     {
@@ -512,6 +524,8 @@ private Q_SLOTS:
 
     void cleanupTestCase() { m_app.reset(); }
 
+    void init() { bringToKnownState(m_window); }
+
     void anImportedTrackOpensAsALineWithItsMenuEntry()
     {
         std::unique_ptr<GpsTrack> source(makeTrack(QStringLiteral("Ridge walk"), 1600000000000, {3, 2}));
@@ -712,7 +726,7 @@ private Q_SLOTS:
 
     void aSectionWhoseEntriesWaitForATickShowsNoHeading()
     {
-        QQuickItem *page = pagesAt(2) ? shownPage() : openTrackManager();
+        QQuickItem *page = openTrackManager();
         QVERIFY(page);
         pageMenuClick(page, QStringLiteral("Track manager"));
         QTRY_VERIFY(item("trackTick"));
@@ -747,8 +761,8 @@ private Q_SLOTS:
 
     void theMetadataViewStoresOnlyWhatTheDatabaseTook()
     {
-        QQuickItem *page = item("pageStack")->property("currentItem").value<QQuickItem *>();
-        QVERIFY(page && pagesAt(2));
+        QQuickItem *page = openTrackManager();
+        QVERIFY(page);
         GpsTrack *track = tracks()->toList().last();
         const QString oldName = track->name();
         QMetaObject::invokeMethod(page, "editTrack", Q_ARG(QVariant, QVariant::fromValue<QObject *>(track)),
@@ -1005,7 +1019,7 @@ private Q_SLOTS:
             listed->set_checked(listed == track);
         const auto untick = qScopeGuard([track] { track->set_checked(false); });
 
-        QQuickItem *page = pagesAt(2) ? shownPage() : openTrackManager();
+        QQuickItem *page = openTrackManager();
         QVERIFY(page);
         QQuickItem *exportEntry = nullptr;
         QTRY_VERIFY((exportEntry = MainWindowTestSupport::menuRow(itemNamed(m_window, "managerMenu", page),
@@ -1233,11 +1247,7 @@ private Q_SLOTS:
         // The waypoint editor, opened from the list of the track's waypoints.
         tracks()->openGpsTrackInMap(orchard);
         QVERIFY(orchard->loaded());
-        rightMenuClick(orchard->name());
-        QTRY_VERIFY(m_window->findChild<QObject *>(QStringLiteral("trackPopupMenu"))->property("visible").toBool());
-        triggerPopupEntry("trackPopupMenu", QStringLiteral("Waypoints"));
-        m_window->setProperty("currentMenu", -1);
-        page = shownPage();
+        page = openWaypointsOf(orchard);
         QVERIFY(page);
         TrackWaypoint *well = nullptr;
         for (TrackWaypoint *waypoint : orchard->qmlWaypoints()->toList()) {
@@ -1263,10 +1273,11 @@ private Q_SLOTS:
 
     void theWaypointManagerShowsWhatIsStored()
     {
-        QQuickItem *page = shownPage();
-        QVERIFY(page && item("waypointList"));
         GpsTrack *orchard = listedTrack(QStringLiteral("Orchard walk"));
         QVERIFY(orchard && orchard->loaded());
+        QQuickItem *page = openWaypointsOf(orchard);
+        QVERIFY(page);
+        QTRY_VERIFY(item("waypointList"));
         const auto waypointNamed = [orchard](const QString &name) -> TrackWaypoint * {
             for (TrackWaypoint *waypoint : orchard->qmlWaypoints()->toList()) {
                 if (waypoint->name() == name)

@@ -590,6 +590,8 @@ private Q_SLOTS:
 
     void cleanupTestCase() { m_app.reset(); }
 
+    void init() { bringToKnownState(m_window); }
+
     void eachPathLandsOnItsPlace_data()
     {
         QTest::addColumn<int>("path");

@@ -104,6 +104,8 @@ private Q_SLOTS:
 
     void cleanupTestCase() { m_app.reset(); }
 
+    void init() { bringToKnownState(m_window); }
+
     void importLoadShowUnload()
     {
         QSignalSpy imported(m_handler, &GlobalMapHandler::offlineOverlayProviderImported);

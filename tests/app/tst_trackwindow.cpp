@@ -190,6 +190,8 @@ private Q_SLOTS:
 
     void cleanupTestCase() { m_app.reset(); }
 
+    void init() { bringToKnownState(m_window); }
+
     void chartPageDrawsFilledAltitudes_data()
     {
         QTest::addColumn<int>("series");

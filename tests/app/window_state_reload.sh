@@ -61,20 +61,41 @@ maximise_button_x() {
   echo $(($(geometry "$1" '^ *Width') - 27))
 }
 
+# What the maximised window shows of its states, read at places of its
+# layout: the settings page slid in all the way, its green title bar at the
+# left edge, and at rest;
+settings_shown() { shows "$1" 2 25 5CAA15 && settled "$1"; }
+# its "Map settings" entry chosen, with the tile size box beside it;
+map_settings_shown() { shows "$1" 20 738 5CAA15 && shows "$1" 784 108 E0E0E0 && settled "$1"; }
+# the tile size box pressed down with its list of sizes open below it.
+sizes_shown() { shows "$1" 784 108 BDBDBD && shows "$1" 1264 280 BDBDBD && settled "$1"; }
+
+# content_area WINDOW: the part of the screen WINDOW's content covers, as WxH+X+Y.
+content_area() {
+  echo "$(geometry "$1" '^ *Width')x$(geometry "$1" '^ *Height')+$(geometry "$1" 'Absolute upper-left X')+$(geometry "$1" 'Absolute upper-left Y')"
+}
+
+# window_menu_shown AREA: whether the window manager's window menu has come
+# up over the window content AREA (see content_area), kept before it was
+# asked for, and is at rest.
+window_menu_shown() { area_differs root "$1" "$HOME/before-window-menu.png" && settled root; }
+
 # reload WINDOW: a new tile size from the settings page builds the interface
-# again; prints the new window once it is at rest.
+# again; prints the new window once it is at rest. Each click waits for what
+# the one before opened: on a busy machine a page or a list can take seconds
+# to come, and a click before it lands elsewhere.
 reload() {
   local old=$1 window
   click_at "$old" 355 19
-  sleep 1.5
+  wait_for 60 "the settings page" settings_shown "$old"
   click_at "$old" 80 738
-  sleep 1
+  wait_for 60 "the map settings" map_settings_shown "$old"
   click_at "$old" 784 108
-  sleep 1
+  wait_for 60 "the list of tile sizes" sizes_shown "$old"
   xdotool key Down Return
-  wait_for 30 "the interface to be built again" eval '[ -n "$(xdotool search --onlyvisible --name "^Ombrelin\$" 2>/dev/null | grep -vx "$old")" ]'
+  wait_for 120 "the interface to be built again" eval '[ -n "$(xdotool search --onlyvisible --name "^Ombrelin\$" 2>/dev/null | grep -vx "$old")" ]'
   window=$(xdotool search --onlyvisible --name '^Ombrelin$' | grep -vx "$old" | head -n1)
-  wait_for 30 "the new window to come to rest" settled root
+  wait_for 60 "the new window to come to rest" settled root
   echo "$window"
 }
 
@@ -92,8 +113,10 @@ for way in button double-click keyboard; do
     double-click) click_at "$window" 300 -10 2 ;;
     keyboard)
       click_at "$window" 300 -10
+      content=$(content_area "$window")
+      keep_area root "$content" "$HOME/before-window-menu.png"
       xdotool key alt+space
-      sleep 0.5
+      wait_for 60 "the window menu" window_menu_shown "$content"
       xdotool key x ;;
   esac
   wait_for 10 "the window maximised by the $way" maximised "$window"

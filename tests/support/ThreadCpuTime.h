@@ -7,6 +7,22 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
+/// The /proc folders of the threads of @p pid whose names @p matches takes.
+template<typename Match>
+QStringList threadsWhere(Match matches, const QString &pid = QStringLiteral("self"))
+{
+    const QString tasks = QStringLiteral("/proc/%1/task/").arg(pid);
+    QStringList found;
+    for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks + task + QStringLiteral("/comm"));
+        if (comm.open(QIODevice::ReadOnly) && matches(comm.readAll().trimmed()))
+            found.append(tasks + task);
+    }
+    return found;
+}
+
 /**
  * The /proc folders of the threads of @p pid (this process by default) named
  * @p name. A thread takes its name when it starts: a QThread its object name
@@ -16,14 +32,18 @@
  */
 inline QStringList threadsNamed(const QByteArray &name, const QString &pid = QStringLiteral("self"))
 {
-    const QString tasks = QStringLiteral("/proc/%1/task/").arg(pid);
-    QStringList named;
-    for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(tasks + task + QStringLiteral("/comm"));
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name.left(15))
-            named.append(tasks + task);
-    }
-    return named;
+    return threadsWhere([&name](const QByteArray &shown) { return shown == name.left(15); }, pid);
+}
+
+/// The /proc folders of this process's threads whose names begin with one of @p prefixes.
+inline QStringList threadsNamedLike(const QList<QByteArray> &prefixes)
+{
+    if (prefixes.isEmpty())
+        return {};
+    return threadsWhere([&prefixes](const QByteArray &shown) {
+        return std::any_of(prefixes.cbegin(), prefixes.cend(),
+                           [&shown](const QByteArray &prefix) { return shown.startsWith(prefix); });
+    });
 }
 
 /**
@@ -45,4 +65,33 @@ inline qint64 threadCpuMilliseconds(const QByteArray &name, const QString &pid =
             ticks += fields.at(11).toLongLong() + fields.at(12).toLongLong();
     }
     return ticks * 1000 / ::sysconf(_SC_CLK_TCK);
+}
+
+/**
+ * What the system counted for a thread since it started, in nanoseconds: the
+ * time it ran on a processor and the time it was ready to run but waited in a
+ * run queue for one (/proc's schedstat). The rest of the wall-clock time the
+ * thread was off the processor by its own choice: asleep, or waiting for a
+ * lock, another thread or the disk.
+ */
+struct ThreadSchedule
+{
+    qint64 onCpu = 0;
+    qint64 waitingForCpu = 0;
+};
+
+/// The ThreadSchedule of the thread whose /proc folder is @p folder; zeros when the system does not count it.
+inline ThreadSchedule threadSchedule(const QString &folder)
+{
+    QFile file(folder + QStringLiteral("/schedstat"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QList<QByteArray> fields = file.readAll().simplified().split(' ');
+    return {fields.value(0).toLongLong(), fields.value(1).toLongLong()};
+}
+
+/// The calling thread's ThreadSchedule.
+inline ThreadSchedule currentThreadSchedule()
+{
+    return threadSchedule(QStringLiteral("/proc/thread-self"));
 }
