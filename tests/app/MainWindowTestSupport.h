@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSettings>
 #include <QTest>
 #include <QVector>
 
@@ -86,6 +87,23 @@ inline bool waitForMapLayers(QQuickWindow *window, int timeoutMs = 10000)
     }, timeoutMs);
     QCoreApplication::sendPostedEvents();
     return ready;
+}
+
+/**
+ * Stores the settings of a known window, in the interface language
+ * @p language and the colour style @p style with no map in the layers, and
+ * builds it with @p app as start() does; the window once its map layers are
+ * ready, or null. The program keeps running without a window.
+ */
+inline QQuickWindow *startKnownWindow(std::unique_ptr<MainAppObject> &app, const QString &language, int style)
+{
+    QSettings().setValue(QStringLiteral("userSelectedLanguage"), language);
+    QSettings().setValue(QStringLiteral("appStyle"), style);
+    QSettings().setValue(QStringLiteral("lastMapId"), -1);
+    QSettings().sync();
+    qApp->setQuitOnLastWindowClosed(false);
+    QQuickWindow *window = start(app);
+    return window && waitForMapLayers(window) ? window : nullptr;
 }
 
 /// Whether the page stack of @p window holds @p depth pages and no page is moving in or out.
