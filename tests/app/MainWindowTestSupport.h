@@ -298,9 +298,10 @@ inline QColor shownColour(QQuickItem *item, const QPointF &point)
 }
 
 /**
- * What is wrong with the library list @p list (the list of maps, styles or
- * overlays) showing its row @p index as the only selected one: its current
- * row, in view, highlighted in the style's colour. Empty when it does.
+ * What is wrong with the list @p list, whose rows are SelectableRow items (the
+ * lists of maps, styles, overlays, tracks and waypoints), showing its row
+ * @p index as the only selected one: its current row, in view, highlighted in
+ * the style's colour. Empty when it does.
  */
 inline QString selectedRowProblem(QQuickItem *list, int index)
 {
@@ -446,7 +447,7 @@ inline QString runSteps(const QVector<Step> &steps, int timeoutMs = 10000)
 
 } // namespace MainWindowTestSupport
 
-/// Waits until the library list @p list shows its row @p index as the selected one (see selectedRowProblem()).
+/// Waits until the list @p list shows its row @p index as the selected one (see selectedRowProblem()).
 #define QTRY_SELECTED_ROW(list, index)                                                                    \
     do {                                                                                                  \
         QString problem_;                                                                                 \

@@ -115,13 +115,15 @@ ManagerPage {
             model: page.waypoints
             currentIndex: page.waypoints ? page.waypoints.selectedIndex : -1
             ScrollBar.vertical: ScrollBar {}
-            delegate: Rectangle {
+            delegate: SelectableRow {
+                id: row
                 objectName: "waypointRow"
                 readonly property var waypoint: model.qtObject
+                rowIndex: index
+                selected: index === list.currentIndex
                 width: list.width
                 height: model.qml_visible ? 56 : 0
                 visible: model.qml_visible
-                color: index === list.currentIndex ? GlobalAppStyle.flatFrameColor : GlobalAppStyle.backgroundColor
                 CheckBox {
                     id: check
                     anchors.left: parent.left
@@ -136,7 +138,7 @@ ManagerPage {
                     anchors.left: check.right
                     anchors.right: buttons.left
                     anchors.verticalCenter: parent.verticalCenter
-                    Text { width: parent.width; textFormat: Text.PlainText; text: model.name; elide: Text.ElideRight; font.pixelSize: 16; color: GlobalAppStyle.textColor }
+                    Text { width: parent.width; textFormat: Text.PlainText; text: model.name; elide: Text.ElideRight; font.pixelSize: 16; color: row.textColor }
                     Text {
                         objectName: "waypointDetails"
                         textFormat: Text.PlainText
@@ -146,7 +148,7 @@ ManagerPage {
                               + GlobalMapHandler.getWaypointCategoryForId(model.wp_cat_id).name
                         elide: Text.ElideRight
                         font.pixelSize: 12
-                        color: GlobalAppStyle.textColor
+                        color: row.textColor
                     }
                 }
                 Row {

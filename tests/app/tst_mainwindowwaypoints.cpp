@@ -1,0 +1,219 @@
+// The waypoint manager in the real window under Xvfb, driven with the
+// mouse: a click on a waypoint marks its row in the colour style's own
+// colour in the light and in the dark style. Tracks come from GPX files
+// written here, their names as files may give them. Screenshots stay in the
+// test output folder.
+
+#include "AppTestSupport.h"
+#include "LoopbackHttpServer.h"
+#include "MainWindowTestSupport.h"
+
+#include <GpsTrack.h>
+#include <TrackManagerObject.h>
+#include <TrackWaypoint.h>
+#include <TrackWaypointItemListModel.h>
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtPlugin>
+
+Q_IMPORT_PLUGIN(QGeoServiceProviderFactoryGenericOnlineMap)
+
+using namespace MainWindowTestSupport;
+
+namespace {
+
+/// A GPX file of one short track named @p name with the waypoints @p waypoints, its texts escaped as XML wants.
+QByteArray trackGpx(const QString &name, const QStringList &waypoints)
+{
+    QByteArray gpx = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<gpx version=\"1.1\" creator=\"test\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n";
+    for (int i = 0; i < waypoints.size(); ++i) {
+        gpx += "<wpt lat=\"" + QByteArray::number(46.60 + i * 0.001, 'f', 6) + "\" lon=\"8.300000\"><time>2024-06-0"
+            + QByteArray::number(i + 1) + "T10:00:00Z</time><name>" + waypoints.at(i).toHtmlEscaped().toUtf8()
+            + "</name></wpt>\n";
+    }
+    gpx += "<trk><name>" + name.toHtmlEscaped().toUtf8() + "</name><trkseg>\n";
+    for (int i = 0; i < 5; ++i) {
+        gpx += "<trkpt lat=\"" + QByteArray::number(46.60 + i * 0.001, 'f', 6)
+            + "\" lon=\"8.300000\"><time>2024-06-01T09:0" + QByteArray::number(i) + ":00Z</time></trkpt>\n";
+    }
+    return gpx + "</trkseg></trk></gpx>\n";
+}
+
+} // namespace
+
+class TestMainWindowWaypoints : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    QTemporaryDir m_files;
+    LoopbackHttpServer m_server;
+    std::unique_ptr<MainAppObject> m_app;
+    QQuickWindow *m_window = nullptr;
+    GlobalMapHandler *m_handler = nullptr;
+    GpsTrack *m_walk = nullptr;
+    // Names of tracks that read as markup.
+    QString m_boldName;
+    QString m_imageName;
+
+    QQuickItem *item(const char *name, QQuickItem *from = nullptr) const { return itemNamed(m_window, name, from); }
+    QQuickItem *currentPage() const { return item("pageStack")->property("currentItem").value<QQuickItem *>(); }
+    TrackManagerObject *tracks() const { return m_handler->getTrackManager(); }
+    /// @p text of @p context in the interface's language.
+    static QString translated(const char *context, const char *text)
+    {
+        return QCoreApplication::translate(context, text);
+    }
+
+    void screenshot(const QString &name)
+    {
+        QDir().mkpath(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR));
+        QVERIFY(grabWhenSettled(m_window).save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/waypoints-%1.png").arg(name)));
+    }
+
+    GpsTrack *listedTrack(const QString &name) const
+    {
+        for (GpsTrack *track : tracks()->toList()) {
+            if (track->name() == name)
+                return track;
+        }
+        return nullptr;
+    }
+
+    /// Clicks the entry @p label of the open page's own menu, scrolled to it; false when it has none in view.
+    bool pageMenuClick(const QString &label)
+    {
+        QQuickItem *menu = item("menuList", item("managerMenu", currentPage()));
+        QQuickItem *entry = nullptr;
+        if (!menu || !QTest::qWaitFor([&] { return (entry = menuRow(menu, label)) && entry->isVisible() && entry->height() > 0; })
+            || !waitUntilSettled(entry))
+            return false;
+        click(entry);
+        return true;
+    }
+
+    /// The waypoint manager of the walk on its list, opened from the walk's entry in the right menu; false when it did not open.
+    bool openWaypointManager()
+    {
+        if (pageStackAt(m_window, 2) && item("waypointList", currentPage()))
+            return true;
+        if (pageStackAt(m_window, 2)) {
+            QMetaObject::invokeMethod(currentPage(), "close");
+            if (!QTest::qWaitFor([this] { return pageStackAt(m_window, 1); }))
+                return false;
+        }
+        openWaypointManagerFromTheMenu();
+        return !QTest::currentTestFailed();
+    }
+
+    /// Opens the waypoint manager with the entry "Waypoints" of the pop-up menu of the walk's entry in the right menu.
+    void openWaypointManagerFromTheMenu()
+    {
+        sideMenuClick(m_window, SideMenu::Right, m_walk->name());
+        QObject *menu = m_window->findChild<QObject *>(QStringLiteral("trackPopupMenu"));
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QQuickItem *entry = popupMenuEntry(menu, translated("TrackPopupMenu", "Waypoints"));
+        QVERIFY(entry);
+        QVERIFY(waitUntilSettled(entry));
+        click(entry);
+        QTRY_VERIFY(pageStackAt(m_window, 2));
+        m_window->setProperty("currentMenu", -1);
+        QTRY_VERIFY(item("waypointList", currentPage()));
+    }
+
+    /// The row of the waypoint list that shows @p waypoint.
+    QQuickItem *rowOf(TrackWaypoint *waypoint) const
+    {
+        QList<QQuickItem *> pending = {item("waypointList", currentPage())};
+        while (!pending.isEmpty()) {
+            QQuickItem *candidate = pending.takeFirst();
+            if (candidate->objectName() == QLatin1String("waypointRow")
+                && candidate->property("waypoint").value<TrackWaypoint *>() == waypoint)
+                return candidate;
+            pending += candidate->childItems();
+        }
+        return nullptr;
+    }
+
+private Q_SLOTS:
+    // Each case starts on the map or on a page, with no pop-up and no message open.
+    void init()
+    {
+        for (QObject *popup : m_window->findChildren<QObject *>()) {
+            if (popup->inherits("QQuickPopup") && popup->property("visible").toBool())
+                QMetaObject::invokeMethod(popup, "close");
+        }
+        if (item("messageDialog")->isVisible())
+            QMetaObject::invokeMethod(item("messageDialog"), "reject");
+        m_window->setProperty("currentMenu", -1);
+        QTRY_VERIFY(!item("messageDialog")->isVisible());
+    }
+
+    void initTestCase()
+    {
+        QVERIFY(isolateUserFolders(m_home));
+        QVERIFY(m_server.start());
+        m_window = startKnownWindow(m_app, QStringLiteral("en"), 0);
+        QVERIFY(m_window);
+        m_handler = handlerOf(m_window);
+
+        m_boldName = QStringLiteral("Morning \"walk\" <b>x</b>");
+        m_imageName = QStringLiteral("Trail <img src=\"%1\"> end").arg(m_server.beacon().toString());
+        const QList<std::pair<QString, QStringList>> files{
+            {QStringLiteral("Home walk"), {QStringLiteral("Well"), QStringLiteral("Gate"), QStringLiteral("Hut")}},
+            {m_boldName, {QStringLiteral("Bench")}},
+            {m_imageName, {QStringLiteral("Bridge")}},
+        };
+        QStringList paths;
+        for (const auto &[name, waypoints] : files) {
+            paths.append(m_files.filePath(QStringLiteral("track%1.gpx").arg(paths.size())));
+            QFile file(paths.last());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(trackGpx(name, waypoints));
+        }
+        QSignalSpy imported(tracks(), &TrackManagerObject::trackImportFinished);
+        tracks()->importTracks(paths);
+        QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 1, 10000);
+        QVERIFY(listedTrack(m_boldName) && listedTrack(m_imageName));
+        m_walk = listedTrack(QStringLiteral("Home walk"));
+        QVERIFY(m_walk);
+        tracks()->openGpsTrackInMap(m_walk);
+        QTRY_VERIFY(m_walk->loaded());
+        QCOMPARE(m_walk->qmlWaypoints()->count(), 3);
+    }
+
+    void cleanupTestCase() { m_app.reset(); }
+
+    void theSelectedWaypointShowsInTheStylesColour_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<int>("row");
+        QTest::newRow("light") << 0 << 1;
+        QTest::newRow("dark") << 1 << 2;
+    }
+
+    void theSelectedWaypointShowsInTheStylesColour()
+    {
+        QFETCH(int, style);
+        QFETCH(int, row);
+        GlobalSettings::getInstance()->set_appStyle(style);
+        QVERIFY(openWaypointManager());
+        QQuickItem *list = item("waypointList", currentPage());
+        TrackWaypoint *waypoint = m_walk->qmlWaypoints()->at(row);
+        QQuickItem *shown = nullptr;
+        QTRY_VERIFY((shown = rowOf(waypoint)) && waitUntilSettled(shown));
+        // On the row's name, away from its check box and its buttons.
+        click(shown);
+        QTRY_COMPARE(m_walk->qmlWaypoints()->selectedIndex(), row);
+        QTRY_SELECTED_ROW(list, row);
+        screenshot(QStringLiteral("selected-%1").arg(style ? QStringLiteral("dark") : QStringLiteral("light")));
+        GlobalSettings::getInstance()->set_appStyle(0);
+    }
+
+};
+
+QTEST_MAIN(TestMainWindowWaypoints)
+#include "tst_mainwindowwaypoints.moc"
