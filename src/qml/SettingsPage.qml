@@ -356,7 +356,7 @@ ManagerPage {
             }
 
             Label { text: qsTr("Position source") + GlobalSettings.emptyString }
-            ComboBox {
+            PlainComboBox {
                 id: sourceBox
                 objectName: "gpsSourceBox"
                 width: parent.width

@@ -1,8 +1,9 @@
 // The waypoint manager in the real window under Xvfb, driven with the
 // mouse: a click on a waypoint marks its row in the colour style's own
-// colour in the light and in the dark style. Tracks come from GPX files
-// written here, their names as files may give them. Screenshots stay in the
-// test output folder.
+// colour in the light and in the dark style; the "Import waypoints" box shows
+// the names of tracks as their files give them, never as markup and never
+// fetching what an <img> in one names. Tracks come from GPX files written
+// here. Screenshots stay in the test output folder.
 
 #include "AppTestSupport.h"
 #include "LoopbackHttpServer.h"
@@ -14,6 +15,7 @@
 #include <TrackWaypointItemListModel.h>
 
 #include <QDir>
+#include <QFontMetricsF>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtPlugin>
@@ -40,6 +42,40 @@ QByteArray trackGpx(const QString &name, const QStringList &waypoints)
             + "\" lon=\"8.300000\"><time>2024-06-01T09:0" + QByteArray::number(i) + ":00Z</time></trkpt>\n";
     }
     return gpx + "</trkseg></trk></gpx>\n";
+}
+
+/// The shown texts under @p from.
+QList<QQuickItem *> shownTexts(QQuickItem *from)
+{
+    QList<QQuickItem *> texts;
+    QList<QQuickItem *> pending = {from};
+    while (!pending.isEmpty()) {
+        QQuickItem *candidate = pending.takeFirst();
+        if (!candidate->isVisible())
+            continue;
+        if (candidate->inherits("QQuickText"))
+            texts.append(candidate);
+        pending += candidate->childItems();
+    }
+    return texts;
+}
+
+/**
+ * What is wrong with @p text showing @p name as it is: as plain text, as
+ * wide as the name's letters in its font (markup would drop the tags and
+ * draw the rest bold). Empty when it does.
+ */
+QString plainTextProblem(QQuickItem *text, const QString &name)
+{
+    if (text->property("text").toString() != name)
+        return QStringLiteral("shows \"%1\"").arg(text->property("text").toString());
+    if (text->property("textFormat").toInt() != 0 /* Text.PlainText */)
+        return QStringLiteral("reads \"%1\" in the text format %2").arg(name).arg(text->property("textFormat").toInt());
+    const qreal wanted = QFontMetricsF(text->property("font").value<QFont>()).horizontalAdvance(name);
+    const qreal shown = text->property("contentWidth").toReal();
+    if (qAbs(shown - wanted) > 2)
+        return QStringLiteral("draws \"%1\" %2 wide, not %3").arg(name).arg(shown).arg(wanted);
+    return QString();
 }
 
 } // namespace
@@ -211,6 +247,43 @@ private Q_SLOTS:
         QTRY_SELECTED_ROW(list, row);
         screenshot(QStringLiteral("selected-%1").arg(style ? QStringLiteral("dark") : QStringLiteral("light")));
         GlobalSettings::getInstance()->set_appStyle(0);
+    }
+
+    void theImportBoxShowsTrackNamesAsTheyAre()
+    {
+        QVERIFY(openWaypointManager());
+        QVERIFY(pageMenuClick(translated("WaypointManagerPage", "Import waypoints")));
+        QQuickItem *box = nullptr;
+        QTRY_VERIFY((box = item("waypointImportSource", currentPage())) && waitUntilSettled(box));
+        click(box);
+        QObject *popup = box->property("popup").value<QObject *>();
+        QTRY_VERIFY(popup->property("opened").toBool());
+        auto *entries = popup->property("contentItem").value<QQuickItem *>();
+        for (const QString &name : {m_boldName, m_imageName}) {
+            const int index = tracks()->indexOf(listedTrack(name));
+            QMetaObject::invokeMethod(entries, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 4 /* Contain */));
+            QQuickItem *entry = nullptr;
+            QTRY_VERIFY(QMetaObject::invokeMethod(entries, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, entry),
+                                                  Q_ARG(int, index))
+                        && entry && waitUntilSettled(entry));
+            const QList<QQuickItem *> texts = shownTexts(entry);
+            QVERIFY2(texts.size() == 1, qPrintable(QString::number(texts.size())));
+            const QString problem = plainTextProblem(texts.first(), name);
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        }
+        // Once the window has drawn the list, nothing has fetched the address in the name.
+        screenshot(QStringLiteral("import-box"));
+        QCOMPARE(m_server.beaconHits(), 0);
+        QMetaObject::invokeMethod(popup, "close");
+        QTRY_VERIFY(!popup->property("visible").toBool());
+
+        // Chosen, the name shows in the box as it is, and the track's waypoints below it.
+        chooseInBox(box, m_boldName);
+        QCOMPARE(box->property("displayText").toString(), m_boldName);
+        QTRY_VERIFY(item("importWaypoint", currentPage()));
+        QCOMPARE(item("importWaypoint", currentPage())->property("text").toString(), QStringLiteral("Bench"));
+        QVERIFY(pageMenuClick(translated("WaypointManagerPage", "Waypoint manager")));
+        QTRY_VERIFY(item("waypointList", currentPage()));
     }
 
 };

@@ -203,7 +203,7 @@ ManagerPage {
             }
             Component.onDestruction: release()
 
-            ComboBox {
+            PlainComboBox {
                 objectName: "waypointImportSource"
                 Layout.fillWidth: true
                 Layout.margins: 10
@@ -219,6 +219,7 @@ ManagerPage {
                 clip: true
                 model: importer.source ? importer.source.qmlWaypoints : null
                 delegate: PlainCheckBox {
+                    objectName: "importWaypoint"
                     width: ListView.view.width
                     text: model.name
                     checked: model.checked
