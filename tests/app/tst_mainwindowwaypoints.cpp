@@ -1,9 +1,11 @@
-// The waypoint manager in the real window under Xvfb, driven with the
-// mouse: a click on a waypoint marks its row in the colour style's own
-// colour in the light and in the dark style; the "Import waypoints" box shows
-// the names of tracks as their files give them, never as markup and never
-// fetching what an <img> in one names. Tracks come from GPX files written
-// here. Screenshots stay in the test output folder.
+// The waypoint manager and the icon picker in the real window under Xvfb,
+// driven with the mouse: a click on a waypoint marks its row in the colour
+// style's own colour in the light and in the dark style; the "Import
+// waypoints" box shows the names of tracks as their files give them, never
+// as markup and never fetching what an <img> in one names; the icon picker's
+// rows hold icons of any size, so that a click on an icon chooses that icon,
+// stored in the settings file. Tracks come from GPX files written here.
+// Screenshots stay in the test output folder.
 
 #include "AppTestSupport.h"
 #include "LoopbackHttpServer.h"
@@ -16,6 +18,7 @@
 
 #include <QDir>
 #include <QFontMetricsF>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtPlugin>
@@ -286,6 +289,87 @@ private Q_SLOTS:
         QTRY_VERIFY(item("waypointList", currentPage()));
     }
 
+    void theIconPickersRowsHoldTheirIcons_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<double>("factor");
+        QTest::newRow("small") << 40 << 1.0;
+        QTest::newRow("75 at 2.5") << 75 << 2.5;
+    }
+
+    void theIconPickersRowsHoldTheirIcons()
+    {
+        QFETCH(int, size);
+        QFETCH(double, factor);
+        GlobalSettings *settings = GlobalSettings::getInstance();
+        settings->set_waypointSize(size);
+        settings->set_waypointScaleFactor(factor);
+        if (pageStackAt(m_window, 2)) {
+            QMetaObject::invokeMethod(currentPage(), "close");
+            QTRY_VERIFY(pageStackAt(m_window, 1));
+        }
+        QVariant opened;
+        QMetaObject::invokeMethod(m_window, "openPage", Q_RETURN_ARG(QVariant, opened),
+                                  Q_ARG(QVariant, QStringLiteral("qrc:/qml/SettingsPage.qml")), Q_ARG(QVariant, false));
+        QTRY_VERIFY(pageStackAt(m_window, 2));
+        QVERIFY(pageMenuClick(QStringLiteral("GPS settings")));
+        QQuickItem *button = nullptr;
+        QTRY_VERIFY((button = item("directionMarkerIconButton", currentPage())));
+        scrolledTo(button);
+        QVERIFY(waitUntilSettled(button));
+        click(button);
+        QQuickItem *picker = nullptr;
+        QTRY_VERIFY((picker = item("iconPicker", currentPage())) && picker->isVisible());
+        QQuickItem *list = item("iconList", picker);
+        QTRY_VERIFY(list->property("count").toInt() >= 6);
+        makeAllRows(list);
+
+        // The first icons, where they show: each whole in its row, none over another.
+        const qreal side = size * factor;
+        QList<QQuickItem *> images;
+        for (int index = 0; index < 3; ++index) {
+            QQuickItem *row = nullptr;
+            QTRY_VERIFY(QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, index))
+                        && row);
+            QList<QQuickItem *> pending = {row};
+            QQuickItem *image = nullptr;
+            while (!pending.isEmpty() && !image) {
+                QQuickItem *candidate = pending.takeFirst();
+                if (candidate->inherits("QQuickImage"))
+                    image = candidate;
+                pending += candidate->childItems();
+            }
+            QVERIFY(image);
+            QTRY_COMPARE(image->property("status").toInt(), 1 /* Image.Ready */);
+            QCOMPARE(image->width(), side);
+            const QRectF drawn = image->mapRectToScene(QRectF(0, 0, image->width(), image->height()));
+            const QRectF place = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()));
+            QVERIFY2(place.contains(drawn), qPrintable(QStringLiteral("icon %1 at %2..%3 in its row at %4..%5")
+                                                           .arg(index).arg(drawn.top()).arg(drawn.bottom())
+                                                           .arg(place.top()).arg(place.bottom())));
+            if (!images.isEmpty()) {
+                const QRectF above = images.last()->mapRectToScene(QRectF(0, 0, side, side));
+                QVERIFY2(!above.intersects(drawn), qPrintable(QStringLiteral("icon %1 over icon %2").arg(index).arg(index - 1)));
+            }
+            images.append(image);
+        }
+        screenshot(QStringLiteral("icon-picker-%1").arg(size));
+
+        // A click on the top of the second icon chooses it, and the settings file keeps it.
+        QQuickItem *second = images.at(1);
+        const QString chosen = list->property("model").value<QAbstractItemModel *>()->index(1, 0)
+                                   .data(list->property("model").value<QAbstractItemModel *>()->roleNames().key("path"))
+                                   .toString();
+        const QPointF top = second->mapToScene(QPointF(second->width() / 2, second->height() * 0.15));
+        QVERIFY(m_window->contentItem()->contains(top));
+        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, top.toPoint());
+        QTRY_VERIFY(!item("iconPicker", currentPage()));
+        QCOMPARE(settings->directionMarkerIcon(), chosen);
+        QCOMPARE(QSettings().value(QStringLiteral("directionMarkerIcon")).toString(), chosen);
+        settings->set_directionMarkerIcon(QStringLiteral("qrc:/caticons/location_dir_marker.png"));
+        QMetaObject::invokeMethod(currentPage(), "close");
+        QTRY_VERIFY(pageStackAt(m_window, 1));
+    }
 };
 
 QTEST_MAIN(TestMainWindowWaypoints)

@@ -81,10 +81,16 @@ Rectangle {
                 Layout.fillHeight: true
                 clip: true
                 model: iconsModel
+                // The icons as large as the waypoint size and scale factor of the
+                // settings make them, each in a row that holds it whole; never
+                // wider or taller than the list.
+                readonly property real iconSide: Math.max(0, Math.min(
+                    GlobalSettings.waypointSize * GlobalSettings.waypointScaleFactor * dialog.unit,
+                    width - 80 * dialog.unit, height - 10 * dialog.unit))
 
                 delegate: Item {
                     width: iconList.width
-                    height: 60 * dialog.unit
+                    height: Math.max(60 * dialog.unit, iconList.iconSide + 10 * dialog.unit)
 
                     MouseArea {
                         anchors.fill: parent
@@ -110,7 +116,7 @@ Rectangle {
 
                         Image {
                             anchors.verticalCenter: parent.verticalCenter
-                            width: GlobalSettings.waypointSize * GlobalSettings.waypointScaleFactor * dialog.unit
+                            width: iconList.iconSide
                             height: width
                             fillMode: Image.PreserveAspectFit
                             asynchronous: true
