@@ -2,15 +2,19 @@
 // driven with the mouse: a click on a waypoint marks its row in the colour
 // style's own colour in the light and in the dark style; the "Import
 // waypoints" box shows the names of tracks as their files give them, never
-// as markup and never fetching what an <img> in one names; the icon picker's
-// rows hold icons of any size, so that a click on an icon chooses that icon,
-// stored in the settings file. Tracks come from GPX files written here.
-// Screenshots stay in the test output folder.
+// as markup and never fetching what an <img> in one names; the question
+// before "Delete" counts the checked waypoints in the plural form of their
+// number, in English and German; the icon picker's rows hold icons of any
+// size, so that a click on an icon chooses that icon, stored in the settings
+// file. Tracks come from GPX files written here. Screenshots stay in the test
+// output folder.
 
 #include "AppTestSupport.h"
+#include "DatabaseTestSupport.h"
 #include "LoopbackHttpServer.h"
 #include "MainWindowTestSupport.h"
 
+#include <DatabaseManager.h>
 #include <GpsTrack.h>
 #include <TrackManagerObject.h>
 #include <TrackWaypoint.h>
@@ -18,6 +22,7 @@
 
 #include <QDir>
 #include <QFontMetricsF>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -177,6 +182,26 @@ class TestMainWindowWaypoints : public QObject
         return nullptr;
     }
 
+    /// The check box of the row of @p waypoint.
+    QQuickItem *checkBoxOf(TrackWaypoint *waypoint) const
+    {
+        QQuickItem *row = rowOf(waypoint);
+        for (QQuickItem *child : row ? row->childItems() : QList<QQuickItem *>()) {
+            if (child->inherits("QQuickCheckBox"))
+                return child;
+        }
+        return nullptr;
+    }
+
+    int storedWaypointsOfTheWalk() const
+    {
+        return DatabaseTestSupport::rows(m_handler->getDatabaseManager()->databaseFilePath(),
+                                         QStringLiteral("SELECT COUNT(*) FROM POI WHERE track_id = %1")
+                                             .arg(m_walk->dbRowId()))
+            .value(0)
+            .toInt();
+    }
+
 private Q_SLOTS:
     // Each case starts on the map or on a page, with no pop-up and no message open.
     void init()
@@ -287,6 +312,58 @@ private Q_SLOTS:
         QCOMPARE(item("importWaypoint", currentPage())->property("text").toString(), QStringLiteral("Bench"));
         QVERIFY(pageMenuClick(translated("WaypointManagerPage", "Waypoint manager")));
         QTRY_VERIFY(item("waypointList", currentPage()));
+    }
+
+    void theDeleteQuestionCountsTheCheckedWaypoints_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("checked");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("English, one") << QStringLiteral("en") << 1
+                                      << QStringLiteral("Delete the 1 checked waypoint with its photo and sound note?");
+        QTest::newRow("English, two")
+            << QStringLiteral("en") << 2
+            << QStringLiteral("Delete the 2 checked waypoints with their photos and sound notes?");
+        QTest::newRow("German, one") << QStringLiteral("de") << 1
+                                     << QString::fromUtf8("Den 1 markierten Wegpunkt mit seinem Foto und seiner "
+                                                          "Sprachnotiz löschen?");
+        QTest::newRow("German, three") << QStringLiteral("de") << 3
+                                       << QString::fromUtf8("Die 3 markierten Wegpunkte mit ihren Fotos und "
+                                                            "Sprachnotizen löschen?");
+    }
+
+    void theDeleteQuestionCountsTheCheckedWaypoints()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, checked);
+        QFETCH(QString, question);
+        GlobalSettings *settings = GlobalSettings::getInstance();
+        if (settings->userSelectedLanguage() != language)
+            settings->selectLanguage(language);
+        const auto restore = qScopeGuard([settings] { settings->selectLanguage(QStringLiteral("en")); });
+        QVERIFY(openWaypointManager());
+        const QList<TrackWaypoint *> waypoints = m_walk->qmlWaypoints()->toList();
+        for (int index = 0; index < waypoints.size(); ++index) {
+            QQuickItem *box = nullptr;
+            QTRY_VERIFY((box = checkBoxOf(waypoints.at(index))) && waitUntilSettled(box));
+            if (box->property("checked").toBool() != (index < checked))
+                click(box);
+            QTRY_COMPARE(waypoints.at(index)->checked(), index < checked);
+        }
+        QVERIFY(pageMenuClick(translated("WaypointManagerPage", "Delete")));
+        QQuickItem *dialog = item("messageDialog");
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(dialog->property("text").toString(), question);
+        screenshot(QStringLiteral("delete-%1-%2").arg(language).arg(checked));
+        // Answered "Cancel": every waypoint stays.
+        click(item("messageRejectButton"));
+        QTRY_VERIFY(!dialog->isVisible());
+        QCOMPARE(storedWaypointsOfTheWalk(), 3);
+        for (TrackWaypoint *waypoint : waypoints) {
+            if (waypoint->checked())
+                click(checkBoxOf(waypoint));
+            QTRY_VERIFY(!waypoint->checked());
+        }
     }
 
     void theIconPickersRowsHoldTheirIcons_data()

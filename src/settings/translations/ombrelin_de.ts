@@ -1649,10 +1649,13 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <source>Nothing found.</source>
         <translation>Nichts gefunden.</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <location line="+9"/>
-        <source>%1 and %2 more</source>
-        <translation>%1 und %2 weitere</translation>
+        <source>%1 and %n more</source>
+        <translation>
+            <numerusform>%1 und %n weiterer</numerusform>
+            <numerusform>%1 und %n weitere</numerusform>
+        </translation>
     </message>
     <message>
         <location line="+2"/>
@@ -1684,10 +1687,13 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <source>No altitude is known for the points of this track.</source>
         <translation>Für die Punkte dieses Tracks ist keine Höhe bekannt.</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <location line="+1"/>
-        <source>The altitudes of %1 of %2 points were updated.</source>
-        <translation>Die Höhen von %1 der %2 Punkte wurden aktualisiert.</translation>
+        <source>The altitudes of %1 of %n point(s) were updated.</source>
+        <translation>
+            <numerusform>Die Höhe von %1 von %n Punkt wurde aktualisiert.</numerusform>
+            <numerusform>Die Höhen von %1 der %n Punkte wurden aktualisiert.</numerusform>
+        </translation>
     </message>
     <message>
         <location line="-36"/>
@@ -1998,7 +2004,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>GlobalSettings</name>
     <message>
-        <location filename="../GlobalSettings.cpp" line="+179"/>
+        <location filename="../GlobalSettings.cpp" line="+181"/>
         <source>Automatic</source>
         <translation>Automatisch</translation>
     </message>
@@ -2130,7 +2136,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Symbol auswählen</translation>
     </message>
     <message>
-        <location line="+116"/>
+        <location line="+122"/>
         <source>Delete selected</source>
         <translation>Ausgewählte löschen</translation>
     </message>
@@ -2527,10 +2533,13 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <source>Calculating height data...</source>
         <translation>Höhendaten werden berechnet...</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <location line="+28"/>
-        <source>%1 and %2 more</source>
-        <translation>%1 und %2 weitere</translation>
+        <source>%1 and %n more</source>
+        <translation>
+            <numerusform>%1 und %n weiterer</numerusform>
+            <numerusform>%1 und %n weitere</numerusform>
+        </translation>
     </message>
     <message>
         <location line="+5"/>
@@ -2841,10 +2850,13 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <source>No API key found. Please go to the MapQuest routing settings and enter a valid API key.</source>
         <translation>Kein API-Schlüssel gefunden. Bitte geben Sie in den Einstellungen des MapQuest-Routings einen gültigen API-Schlüssel ein.</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <location line="+5"/>
-        <source>Only between two and 50 anchor points are allowed (current number of points: %1).</source>
-        <translation>Erlaubt sind zwei bis 50 Ankerpunkte (aktuelle Anzahl: %1).</translation>
+        <source>Only between two and 50 anchor points are allowed (current number of points: %n).</source>
+        <translation>
+            <numerusform>Erlaubt sind zwei bis 50 Ankerpunkte (aktuelle Anzahl: %n).</numerusform>
+            <numerusform>Erlaubt sind zwei bis 50 Ankerpunkte (aktuelle Anzahl: %n).</numerusform>
+        </translation>
     </message>
     <message>
         <location line="+23"/>
@@ -3394,7 +3406,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Leeren</translation>
     </message>
     <message>
-        <location line="+81"/>
+        <location line="+75"/>
         <source>Size</source>
         <translation>Größe</translation>
     </message>
@@ -3648,12 +3660,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     <name>RoutingPage</name>
     <message>
         <location filename="../../qml/RoutingPage.qml" line="+31"/>
-        <location line="+80"/>
+        <location line="+68"/>
         <source>Calculate route</source>
         <translation>Route berechnen</translation>
     </message>
     <message>
-        <location line="-79"/>
+        <location line="-67"/>
         <location line="+11"/>
         <location line="+3"/>
         <source>Routing</source>
@@ -3711,15 +3723,21 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <source>Missing SRTM data. Please download the missing files or enable the automatic download option in the settings.</source>
         <translation>SRTM-Daten fehlen. Bitte laden Sie die fehlenden Dateien herunter oder schalten Sie in den Einstellungen das automatische Herunterladen ein.</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <location line="+58"/>
-        <source>Downloading altitude file (remaining files: %1)</source>
-        <translation>Höhendatei wird heruntergeladen (verbleibende Dateien: %1)</translation>
+        <source>Downloading altitude file (remaining files: %n)</source>
+        <translation>
+            <numerusform>Höhendatei wird heruntergeladen (verbleibende Dateien: %n)</numerusform>
+            <numerusform>Höhendatei wird heruntergeladen (verbleibende Dateien: %n)</numerusform>
+        </translation>
     </message>
-    <message>
+    <message numerus="yes">
         <location line="+69"/>
-        <source>Extracting downloaded altitude file (remaining files: %1)</source>
-        <translation>Heruntergeladene Höhendatei wird entpackt (verbleibende Dateien: %1)</translation>
+        <source>Extracting downloaded altitude file (remaining files: %n)</source>
+        <translation>
+            <numerusform>Heruntergeladene Höhendatei wird entpackt (verbleibende Dateien: %n)</numerusform>
+            <numerusform>Heruntergeladene Höhendatei wird entpackt (verbleibende Dateien: %n)</numerusform>
+        </translation>
     </message>
     <message>
         <location line="+59"/>
@@ -4014,7 +4032,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Nautisch</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+5"/>
         <source>Celsius</source>
         <translation>Celsius</translation>
     </message>
@@ -4029,12 +4047,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Kelvin</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+3"/>
         <source>Colour style</source>
         <translation>Farbschema</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+6"/>
         <source>Light</source>
         <translation>Hell</translation>
     </message>
@@ -4044,7 +4062,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Dunkel</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+6"/>
         <source>Database</source>
         <translation>Datenbank</translation>
     </message>
@@ -4268,7 +4286,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Herunterladen</translation>
     </message>
     <message>
-        <location line="+47"/>
+        <location line="+43"/>
         <source>Version</source>
         <translation>Version</translation>
     </message>
@@ -4535,7 +4553,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>TrackListView</name>
     <message>
-        <location filename="../../qml/pages/TrackListView.qml" line="+101"/>
+        <location filename="../../qml/pages/TrackListView.qml" line="+100"/>
         <source>Open</source>
         <translation>Öffnen</translation>
     </message>
@@ -4623,10 +4641,13 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <source>The changes of track &apos;%1&apos; could not be stored.</source>
         <translation>Die Änderungen am Track „%1“ konnten nicht gespeichert werden.</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <location line="+42"/>
         <source>Error while deleting the track(s) %1: they stay as they are.</source>
-        <translation>Fehler beim Löschen der Tracks %1: Sie bleiben unverändert.</translation>
+        <translation>
+            <numerusform>Fehler beim Löschen des Tracks %1: Er bleibt unverändert.</numerusform>
+            <numerusform>Fehler beim Löschen der Tracks %1: Sie bleiben unverändert.</numerusform>
+        </translation>
     </message>
     <message>
         <location filename="../../app/TrackManagerObjectFiles.cpp" line="+96"/>
@@ -4708,10 +4729,13 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <source>Loading track(s)...</source>
         <translation>Tracks werden geladen...</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <location line="+49"/>
         <source>Error while loading the track(s) %1 from the database.</source>
-        <translation>Fehler beim Laden der Tracks %1 aus der Datenbank.</translation>
+        <translation>
+            <numerusform>Fehler beim Laden des Tracks %1 aus der Datenbank.</numerusform>
+            <numerusform>Fehler beim Laden der Tracks %1 aus der Datenbank.</numerusform>
+        </translation>
     </message>
     <message>
         <location line="+39"/>
@@ -5223,12 +5247,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+15"/>
-        <location line="+180"/>
+        <location line="+183"/>
         <source>Sort</source>
         <translation>Sortieren</translation>
     </message>
     <message>
-        <location line="-179"/>
+        <location line="-182"/>
         <location line="+6"/>
         <location line="+1"/>
         <source>Filter and search</source>
@@ -5246,10 +5270,13 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <source>Misc</source>
         <translation>Sonstiges</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <location line="+3"/>
-        <source>Delete the %1 checked waypoints with their photos and sound notes?</source>
-        <translation>Die %1 markierten Wegpunkte mit ihren Fotos und Sprachnotizen löschen?</translation>
+        <source>Delete the %n checked waypoint(s) with their photos and sound notes?</source>
+        <translation>
+            <numerusform>Den %n markierten Wegpunkt mit seinem Foto und seiner Sprachnotiz löschen?</numerusform>
+            <numerusform>Die %n markierten Wegpunkte mit ihren Fotos und Sprachnotizen löschen?</numerusform>
+        </translation>
     </message>
     <message>
         <location line="+1"/>
@@ -5257,7 +5284,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <location line="+58"/>
+        <location line="+60"/>
         <source>Edit</source>
         <translation>Bearbeiten</translation>
     </message>
@@ -5272,7 +5299,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Track auswählen</translation>
     </message>
     <message>
-        <location line="+18"/>
+        <location line="+19"/>
         <source>Import checked waypoints</source>
         <translation>Markierte Wegpunkte importieren</translation>
     </message>
