@@ -4,7 +4,7 @@
 
 #include "ValueConversions.h"
 
-#include <GlobalUtils.h>
+#include <GlobalSettings.h>
 #include <MapUnitsHandler.h>
 
 #include <QFile>
@@ -12,7 +12,7 @@
 
 QString GlobalMapHandler::getFilesizeStringFromBytes(qlonglong size) const
 {
-    return GlobalUtils::getFilesizeStringFromBytes(size);
+    return m_settings->interfaceNotation().fileSize(size);
 }
 
 QString GlobalMapHandler::convertLocalFileToUrlString(const QString &localFilename) const

@@ -7,7 +7,6 @@
 #include <DatabaseManager.h>
 #include <GlobalLanguageHandler.h>
 #include <GlobalSettings.h>
-#include <GlobalUtils.h>
 #include <MapUnitsHandler.h>
 #include <QQmlObjectListModel.h>
 #include <SRTMAltitudeProvider.h>
@@ -162,7 +161,7 @@ QString GlobalMapHandler::getSpaceConsumedByOfflineElevationDataAsString() const
                                     .entryInfoList({QStringLiteral("*.hgt")}, QDir::Files);
     for (const QFileInfo &file : files)
         bytes += file.size();
-    return GlobalUtils::getFilesizeStringFromBytes(bytes);
+    return m_settings->interfaceNotation().fileSize(bytes);
 }
 
 void GlobalMapHandler::altitudeReady(const QVector<float> &altitude, const QList<QGeoCoordinate> &coordinates,
@@ -204,7 +203,8 @@ void GlobalMapHandler::altitudeReady(const QVector<float> &altitude, const QList
             break;
         }
         showMessagebox(tr("Altitude: %1%2")
-                           .arg(QString::number(m_unitsHandler->convertFromMeters(altitude.first()), 'g', 6),
+                           .arg(m_unitsHandler->notation().significant(
+                                    m_unitsHandler->convertFromMeters(altitude.first()), 6),
                                 m_unitsHandler->getShortDistanceString()),
                        language->successTitle());
         break;

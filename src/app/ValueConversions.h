@@ -11,20 +11,14 @@
 namespace ValueConversions {
 
 /**
- * @p locale's short date and time format with every two-digit year ("yy")
- * widened to four digits: a two-digit year cannot be read back without
- * guessing the century.
- */
-QString shortDateTimeFormat(const QLocale &locale);
-
-/**
- * @p msecs since the epoch in local time, in shortDateTimeFormat(@p locale)
- * when @p includeTime, else as "yyyy-MM-dd".
+ * @p msecs since the epoch in local time, in the short date and time format
+ * of @p locale with a four-digit year (Notation::dateTime) when
+ * @p includeTime, else as "yyyy-MM-dd".
  */
 QString dateStringFromTime(qint64 msecs, bool includeTime, const QLocale &locale);
 
-/// @p text read in shortDateTimeFormat(@p locale) as local time, in
-/// milliseconds since the epoch; -1 when it is no such date.
+/// @p text read in Notation::dateTimeFormat() of @p locale as local time,
+/// in milliseconds since the epoch; -1 when it is no such date.
 qint64 timeFromDateString(const QString &text, const QLocale &locale);
 
 /// The file URL of the local path, as QUrl writes it by default.

@@ -179,14 +179,6 @@ GlobalUtils::Polyline GlobalUtils::readGooglePolyline(const QByteArray &data)
     return polyline;
 }
 
-QString GlobalUtils::getFilesizeStringFromBytes(qint64 bytes)
-{
-    const double megabytes = double(bytes) / 1048576.0;
-    if (megabytes < 1024.0)
-        return QString::asprintf("%0.2fMB", megabytes);
-    return QString::asprintf("%0.2fGB", megabytes / 1024.0);
-}
-
 bool GlobalUtils::copyFile(const QString &source, const QString &target)
 {
     QFile in(source);

@@ -85,9 +85,6 @@ public:
     /// The polyline of @p data as decodeGooglePolyline() reads it, without a warning.
     static Polyline readGooglePolyline(const QByteArray &data);
 
-    /// @p bytes in MiB with two decimals and "MB" below 1024 MiB, else in GiB and "GB".
-    static QString getFilesizeStringFromBytes(qint64 bytes);
-
     /**
      * Copies the file at @p source to @p target, replacing it. The source is
      * opened first, so a missing source leaves the target as it was. False

@@ -17,11 +17,6 @@ const QVector<int> defaultFields = {
     TripComputerField::ValueType_Bearing,  TripComputerField::ValueType_HeartRate,
 };
 
-QString oneDecimal(double value)
-{
-    return QString::number(value, 'f', 1);
-}
-
 } // namespace
 
 TripComputerObject::TripComputerObject(AbstractPositioningHost *host, GlobalSettings *settings,
@@ -106,6 +101,8 @@ QString TripComputerObject::valueForType(int type, const TrackPoint *lastPoint) 
 {
     const MapUnitsHandler *units = m_host->getMapUnitsHandler();
     const QString zero = QStringLiteral("0");
+    const Notation shown = units->notation();
+    const auto oneDecimal = [&shown](double value) { return shown.number(value, 1); };
     switch (type) {
     case TripComputerField::ValueType_Distance:
         return m_currentTrack ? oneDecimal(units->convertFromKilometers(m_currentTrack->distance() / 1000.0))

@@ -44,7 +44,7 @@ Column {
         text: qsTr("Cycling factor (a value of < 1 favors cycling on non-bike lane roads.)") + GlobalSettings.emptyString
     }
     // The factor from 0.1 to 100 in steps of 0.1, shown with two decimals.
-    DecimalSpinBox {
+    NumberSpinBox {
         objectName: "cyclingFactorBox"
         decimals: 2
         from: 10

@@ -280,6 +280,7 @@ ManagerPage {
             objectName: "onlineMapEditor"
             property var map
             readonly property bool valid: header.name !== "" && urlField.text.trim() !== ""
+                                          && minZoomBox.acceptable && maxZoomBox.acceptable
 
             MapNameAndType { id: header; map: editor.map }
             Label { text: qsTr("Tile address, with {x}, {y} and {z}, or the WMS request") + GlobalSettings.emptyString }
@@ -299,8 +300,8 @@ ManagerPage {
             Label { text: qsTr("Zoom levels") + GlobalSettings.emptyString }
             Row {
                 spacing: 10
-                SpinBox { id: minZoomBox; from: 0; to: 22; value: editor.map.minZoom }
-                SpinBox { id: maxZoomBox; from: 0; to: 22; value: editor.map.maxZoom }
+                NumberSpinBox { id: minZoomBox; objectName: "mapMinZoomBox"; from: 0; to: 22; value: editor.map.minZoom }
+                NumberSpinBox { id: maxZoomBox; objectName: "mapMaxZoomBox"; from: 0; to: 22; value: editor.map.maxZoom }
             }
             Switch {
                 id: cachingSwitch
@@ -360,15 +361,17 @@ ManagerPage {
                 model: [
                     { name: "mapFile", caption: qsTr("File") + GlobalSettings.emptyString, value: editor.map.mapFilePath },
                     { name: "mapSize", caption: qsTr("Size") + GlobalSettings.emptyString,
-                      value: GlobalMapHandler.getFilesizeStringFromBytes(editor.map.filesize) },
+                      value: GlobalSettings.interfaceNotation.fileSize(editor.map.filesize) },
                     { name: "mapDate", caption: qsTr("Date") + GlobalSettings.emptyString,
-                      value: GlobalMapHandler.getDateStringFromTime(editor.map.timeModified) },
+                      value: GlobalSettings.interfaceNotation.dateTime(editor.map.timeModified) },
                     { name: "mapZoom", caption: qsTr("Zoom levels") + GlobalSettings.emptyString,
                       value: editor.map.minZoom + " – " + editor.map.maxZoom },
                     // North-west and south-east corner.
                     { name: "mapArea", caption: qsTr("Area") + GlobalSettings.emptyString,
-                      value: editor.box.topLeft.latitude.toFixed(5) + ", " + editor.box.topLeft.longitude.toFixed(5) + " – "
-                             + editor.box.bottomRight.latitude.toFixed(5) + ", " + editor.box.bottomRight.longitude.toFixed(5) },
+                      value: GlobalSettings.interfaceNotation.coordinate(editor.box.topLeft.latitude, editor.box.topLeft.longitude, 5)
+                             + " – "
+                             + GlobalSettings.interfaceNotation.coordinate(editor.box.bottomRight.latitude,
+                                                                         editor.box.bottomRight.longitude, 5) },
                     { name: "mapLanguages", caption: qsTr("Languages") + GlobalSettings.emptyString, value: editor.map.languages }
                 ]
                 delegate: Row {

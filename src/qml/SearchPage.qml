@@ -33,6 +33,9 @@ ManagerPage {
     // Shows the result in @p row on the map.
     function showResult(row) {
         var result = addressSearchResults.get(row)
+        // A click on a row that new results have just replaced finds nothing.
+        if (!result)
+            return
         GlobalMapHandler.selectedSearchResultIndex = row
         mainWindow.showSearchResult(result)
         close()
@@ -131,7 +134,7 @@ ManagerPage {
                         }
                         Text {
                             textFormat: Text.PlainText
-                            text: model.position.latitude.toFixed(5) + ", " + model.position.longitude.toFixed(5)
+                            text: GlobalSettings.interfaceNotation.coordinate(model.position.latitude, model.position.longitude, 5)
                             color: GlobalAppStyle.darkFrameColor
                         }
                     }

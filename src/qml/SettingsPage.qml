@@ -413,23 +413,19 @@ ManagerPage {
                 text: qsTr("The source can be changed once the recording has stopped.") + GlobalSettings.emptyString
             }
 
-            Label { text: qsTr("Record a point after at least (m)") + GlobalSettings.emptyString }
-            SpinBox {
-                objectName: "minGpsDistanceBox"
+            SettingSpinBox {
+                objectName: "minGpsDistance"
+                setting: "minGpsDistance"
+                text: qsTr("Record a point after at least (m)") + GlobalSettings.emptyString
                 from: 0
                 to: 10000
-                editable: true
-                value: GlobalSettings.minGpsDistance
-                onValueModified: GlobalSettings.minGpsDistance = value
             }
-            Label { text: qsTr("and after at least (s)") + GlobalSettings.emptyString }
-            SpinBox {
-                objectName: "minGpsIntervalBox"
+            SettingSpinBox {
+                objectName: "minGpsInterval"
+                setting: "minGpsInterval"
+                text: qsTr("and after at least (s)") + GlobalSettings.emptyString
                 from: 0
                 to: 3600
-                editable: true
-                value: GlobalSettings.minGpsInterval
-                onValueModified: GlobalSettings.minGpsInterval = value
             }
 
             SettingSwitch {

@@ -257,10 +257,6 @@ ApplicationWindow {
     MapTracksFlow {
         id: mapTracks
         mainMap: mapRoot
-        coveredLeft: leftMenuButton.width
-        coveredRight: rightMenuButton.width
-        coveredTop: GlobalSettings.topToolbarVisible ? toolbar.height : 0
-        coveredBottom: mapControls.bottomSpace
         onTrackShown: rightMenuEntries.addTrackEntry(track, line)
         onRecordingRequested: recording.recordIntoTrack(track)
         onMessageRequested: mainWindow.showMessage(title, text)
@@ -272,6 +268,10 @@ ApplicationWindow {
         gesturesEnabled: mainWindow.currentMenu === -1 && !mainWindow.pageShown
         takesKeys: !mainWindow.pageShown
         showDrawingPoints: trackDrawing.trackDrawingEnabled
+        coveredLeft: leftMenuButton.width
+        coveredRight: rightMenuButton.width
+        coveredTop: GlobalSettings.topToolbarVisible ? toolbar.height : 0
+        coveredBottom: mapControls.bottomSpace
         onTouched: mainWindow.wakeControls()
         onMenuRequested: mapPopupMenu.openAt(point)
         onPointChosen: trackDrawing.addPoint(coordinate)
@@ -453,7 +453,7 @@ ApplicationWindow {
         id: coordinateDialog
         objectName: "coordinateDialog"
         anchors.fill: parent
-        onAccepted: mapRoot.mapItem.center = coordinate
+        onAccepted: mapRoot.moveView(coordinate)
     }
 
     RecordingOptionsDialog {

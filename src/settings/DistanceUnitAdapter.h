@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Notation.h"
+
 #include <QString>
 #include <QVector>
 
@@ -21,9 +23,9 @@ public:
     virtual double getLongUnitsPerKilometer() const = 0;
     /// The lengths, in short units and ascending, that the map scale bar may show.
     virtual const QVector<int> &getScaleSteps() const = 0;
-    /// Text of @p value short units: in short units below the system's
-    /// threshold, otherwise in long units with two decimals ("1.23 km").
-    virtual QString getDistanceString(int value) const = 0;
+    /// Text of @p value short units in @p notation: in short units below the
+    /// system's threshold, otherwise in long units with two decimals ("1.23 km").
+    virtual QString getDistanceString(int value, const Notation &notation) const = 0;
     /**
      * Translated unit name of @p kind: 0 the short unit abbreviated, 1 the long
      * unit abbreviated, 2 the short unit's full name, 3 the long unit's full
@@ -32,7 +34,8 @@ public:
     virtual QString getUnitName(int kind) const = 0;
 
 protected:
-    /// @p value short units as long units with two decimals followed by
-    /// @p longUnit, whatever the locale.
-    static QString longDistanceString(int value, int shortUnitsPerLongUnit, const QString &longUnit);
+    /// @p value short units as long units with two decimals in @p notation,
+    /// a blank and @p longUnit.
+    static QString longDistanceString(int value, int shortUnitsPerLongUnit, const QString &longUnit,
+                                      const Notation &notation);
 };

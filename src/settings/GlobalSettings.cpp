@@ -61,6 +61,7 @@ GlobalSettings::GlobalSettings(QObject *parent)
     initTranslationResources();
     qRegisterMetaType<MapUnitTypes::Type>("MapUnitTypes::Type");
     qRegisterMetaType<TemperatureUnitTypes::Type>("TemperatureUnitTypes::Type");
+    qRegisterMetaType<Notation>();
     m_appRootPath = documentsFolder();
     loadSettings();
 }

@@ -2,6 +2,7 @@
 
 #include "DataFolders.h"
 #include "GlobalSettingsProperties.h"
+#include "Notation.h"
 #include "UnitTypes.h"
 
 #include <QDateTime>
@@ -70,6 +71,8 @@ class GlobalSettings : public QObject
     /// The name of interfaceLocale() ("de_DE", "en_US"), for QML's Qt.locale():
     /// numbers and dates shown or typed in the window take this notation.
     Q_PROPERTY(QString interfaceLocaleName READ interfaceLocaleName NOTIFY languageChanged)
+    /// interfaceNotation(), for QML: GlobalSettings.interfaceNotation.number(2.5, 2).
+    Q_PROPERTY(Notation interfaceNotation READ interfaceNotation NOTIFY languageChanged)
 
     OMBRELIN_GLOBAL_SETTINGS_PROPERTIES(OMBRELIN_SETTING_DECLARE)
 
@@ -89,6 +92,8 @@ public:
      */
     QLocale interfaceLocale() const { return m_interfaceLocale; }
     QString interfaceLocaleName() const { return m_interfaceLocale.name(); }
+    /// How the window writes numbers, positions, sizes and dates: in interfaceLocale()'s notation.
+    Notation interfaceNotation() const { return Notation(m_interfaceLocale); }
 
     /// Database row ids of the tracks open in the map, reopened at the next start.
     QSet<qint64> loadedTrackIds;

@@ -24,11 +24,11 @@ const QVector<int> &ImperialUnitAdapter::getScaleSteps() const
     return scaleSteps;
 }
 
-QString ImperialUnitAdapter::getDistanceString(int value) const
+QString ImperialUnitAdapter::getDistanceString(int value, const Notation &notation) const
 {
     if (value < shortUnitsPerLongUnit)
         return QObject::tr("%1 ft").arg(value);
-    return longDistanceString(value, shortUnitsPerLongUnit, QObject::tr("mi"));
+    return longDistanceString(value, shortUnitsPerLongUnit, QObject::tr("mi"), notation);
 }
 
 QString ImperialUnitAdapter::getUnitName(int kind) const

@@ -38,7 +38,8 @@ MapUnitsHandler::MapUnitsHandler(GlobalSettings *settings, QObject *parent)
     m_unitAdapter = createAdapterForCurrentUnitSetting();
     if (settings) {
         connect(settings, &GlobalSettings::mapUnitChanged, this, &MapUnitsHandler::mapUnitTypeChanged);
-        // The units' names are translated: the scale bar names them in the new language.
+        // The units' names are translated and the numbers written as the
+        // language writes them: the scale bar shows both anew.
         connect(settings, &GlobalSettings::languageChanged, this, [this] { updateScaleBar(m_scaleBarDistance); });
     } else {
         qWarning() << "MapUnitsHandler: no settings object, showing metric units";
@@ -102,15 +103,20 @@ void MapUnitsHandler::updateScaleBar(double dist)
     const double width = m_scaleBarTargetWidth * ratio;
     const double maxWidth = MaxScaleBarWidthFactor * m_scaleBarTargetWidth;
     m_scaleBarWidth = width > 0 ? truncatedToInt(std::min(width, maxWidth)) : 0;
-    m_scaleBarText = m_unitAdapter->getDistanceString(step);
+    m_scaleBarText = m_unitAdapter->getDistanceString(step, notation());
     Q_EMIT scaleBarTextChanged(m_scaleBarText);
     Q_EMIT scaleBarWidthChanged(m_scaleBarWidth);
+}
+
+Notation MapUnitsHandler::notation() const
+{
+    return m_settings ? m_settings->interfaceNotation() : Notation();
 }
 
 QString MapUnitsHandler::getStringForDistance(int meters) const
 {
     return m_unitAdapter->getDistanceString(
-        truncatedToInt(meters / m_unitAdapter->getMetersPerShortUnit()));
+        truncatedToInt(meters / m_unitAdapter->getMetersPerShortUnit()), notation());
 }
 
 QString MapUnitsHandler::getLongDistanceString() const
@@ -145,14 +151,15 @@ double MapUnitsHandler::convertFromKilometers(double km) const
 
 QString MapUnitsHandler::getTemperatureStringFromCelsius(double celsius) const
 {
-    // Untranslated and locale-independent: asprintf always writes a point.
+    // The unit signs are untranslated.
+    const Notation shown = notation();
     switch (m_settings ? m_settings->temperatureUnit() : TemperatureUnitTypes::Celsius) {
     case TemperatureUnitTypes::Fahrenheit:
-        return QString::asprintf("%0.1f", celsius * 9 / 5 + 32) + QStringLiteral("\u00B0F");
+        return shown.number(celsius * 9 / 5 + 32, 1) + QStringLiteral("\u00B0F");
     case TemperatureUnitTypes::Kelvin:
-        return QString::asprintf("%0.1f", celsius + 273.15) + QLatin1Char('K');
+        return shown.number(celsius + 273.15, 1) + QLatin1Char('K');
     default: // the setting is loaded without a range check
-        return QString::asprintf("%0.1f", celsius) + QStringLiteral("\u00B0C");
+        return shown.number(celsius, 1) + QStringLiteral("\u00B0C");
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DistanceUnitAdapter.h"
+#include "Notation.h"
 #include "UnitTypes.h"
 
 #include <QObject>
@@ -17,9 +18,10 @@ class GlobalSettings;
  * bar. Published to QML as the context property "MapUnitsHandler".
  *
  * The distance unit system follows the setting mapUnit as soon as it changes,
- * the scale bar with it, and the scale bar's unit name follows a language
- * switch; the temperature unit is read from the settings on each call. Texts
- * use a point as decimal separator whatever the locale.
+ * the scale bar with it, and the scale bar's text follows a language switch;
+ * the temperature unit is read from the settings on each call. Texts write
+ * their numbers in the notation of the interface language ("2,50 km" in
+ * German), as every number the window shows.
  */
 class MapUnitsHandler : public QObject
 {
@@ -49,6 +51,10 @@ public:
      * Emits both change signals on every call.
      */
     Q_INVOKABLE void updateScaleBar(double dist);
+    /// How the texts of the handler write numbers: the settings' interface
+    /// notation, the C locale's without settings.
+    Notation notation() const;
+
     /// Text of @p meters in the current system ("1.00 km", "3280 ft").
     Q_INVOKABLE QString getStringForDistance(int meters) const;
     /// Abbreviation of the long unit: "km", "mi" or "nmi" (translated).

@@ -24,11 +24,11 @@ const QVector<int> &MetricUnitAdapter::getScaleSteps() const
     return scaleSteps;
 }
 
-QString MetricUnitAdapter::getDistanceString(int value) const
+QString MetricUnitAdapter::getDistanceString(int value, const Notation &notation) const
 {
     if (value < shortUnitsPerLongUnit)
         return QObject::tr("%1 m").arg(value);
-    return longDistanceString(value, shortUnitsPerLongUnit, QObject::tr("km"));
+    return longDistanceString(value, shortUnitsPerLongUnit, QObject::tr("km"), notation);
 }
 
 QString MetricUnitAdapter::getUnitName(int kind) const

@@ -24,15 +24,15 @@ const QVector<int> &NauticUnitAdapter::getScaleSteps() const
     return scaleSteps;
 }
 
-QString NauticUnitAdapter::getDistanceString(int value) const
+QString NauticUnitAdapter::getDistanceString(int value, const Notation &notation) const
 {
     // Half a nautical mile is the one step written as a fraction.
     const int halfMile = shortUnitsPerLongUnit / 2;
     if (value < halfMile)
         return QObject::tr("%1 m").arg(value);
     if (value == halfMile)
-        return QObject::tr("0.5 nmi");
-    return longDistanceString(value, shortUnitsPerLongUnit, QObject::tr("nmi"));
+        return notation.number(0.5, 1) + QLatin1Char(' ') + QObject::tr("nmi");
+    return longDistanceString(value, shortUnitsPerLongUnit, QObject::tr("nmi"), notation);
 }
 
 QString NauticUnitAdapter::getUnitName(int kind) const

@@ -11,7 +11,7 @@ public:
     double getMetersPerShortUnit() const override;
     double getLongUnitsPerKilometer() const override;
     const QVector<int> &getScaleSteps() const override;
-    QString getDistanceString(int value) const override;
+    QString getDistanceString(int value, const Notation &notation) const override;
     QString getUnitName(int kind) const override;
 
 private:

@@ -232,12 +232,12 @@ void TrackStatsObject::appendHeaderRow()
 void TrackStatsObject::appendSectionRow(const Section &section, const Totals &totals)
 {
     const QString perHour = m_units->getLongDistanceString() + QStringLiteral("/h");
+    const Notation shown = m_units->notation();
     const auto speedText = [&](float kmh) {
-        return QString::asprintf("%0.2f", m_units->convertFromKilometers(kmh)) + perHour;
+        return shown.number(m_units->convertFromKilometers(kmh), 2) + perHour;
     };
     const auto climbText = [&](float metres) {
-        return QString::asprintf("%0.2f", m_units->convertFromMeters(metres))
-            + m_units->getShortDistanceString();
+        return shown.number(m_units->convertFromMeters(metres), 2) + m_units->getShortDistanceString();
     };
     const QString none = QStringLiteral("-");
     auto *row = new TrackSection();

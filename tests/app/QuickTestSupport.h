@@ -8,6 +8,7 @@
 #include <QmlTypeRegistration.h>
 
 #include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QTemporaryDir>
@@ -41,5 +42,18 @@ inline void prepareEngine(QQmlEngine *engine)
     context->setContextProperty(QStringLiteral("GlobalSettings"), settings);
     context->setContextProperty(QStringLiteral("GlobalAppStyle"), settings->getPtrGlobalAppStyle());
 }
+
+/// The setup of a Qt Quick test that needs no more than the interface and its settings.
+class InterfaceSetup : public QObject
+{
+    Q_OBJECT
+
+public Q_SLOTS:
+    void applicationAvailable() { prepareInterface(m_home); }
+    void qmlEngineAvailable(QQmlEngine *engine) { prepareEngine(engine); }
+
+private:
+    QTemporaryDir m_home;
+};
 
 } // namespace QuickTestSupport

@@ -66,6 +66,27 @@ inline GpsTrack *storeAndList(MapHandlerFixture &fixture, GpsTrack *track)
     return track;
 }
 
+/**
+ * A GPX walk named @p name of 30 points going north-east from (@p latitude,
+ * @p longitude) over about 3 km, with a waypoint "Summit" a little north of
+ * its last point: the northmost thing of the file.
+ */
+inline QByteArray walkGpx(const QString &name, double latitude, double longitude)
+{
+    QByteArray gpx = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<gpx version=\"1.1\" creator=\"test\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n";
+    const auto position = [](double value) { return QByteArray::number(value, 'f', 6); };
+    gpx += "<wpt lat=\"" + position(latitude + 30 * 0.0008 + 0.002) + "\" lon=\"" + position(longitude + 29 * 0.0006)
+        + "\"><name>Summit</name></wpt>\n";
+    gpx += "<trk><name>" + name.toUtf8() + "</name><trkseg>\n";
+    for (int i = 0; i < 30; ++i) {
+        gpx += "<trkpt lat=\"" + position(latitude + i * 0.0008) + "\" lon=\""
+            + position(longitude + i * 0.0006 + (i % 4) * 0.0003) + "\"><ele>" + QByteArray::number(600 + i * 3)
+            + "</ele><time>2024-06-01T09:" + QByteArray::number(10 + i) + ":00Z</time></trkpt>\n";
+    }
+    return gpx + "</trkseg></trk></gpx>\n";
+}
+
 /// Writes @p track to @p path with our GPX writer.
 inline bool writeGpx(const QString &path, GpsTrack *track)
 {

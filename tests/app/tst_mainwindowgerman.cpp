@@ -1,11 +1,14 @@
 // The main window in German under Xvfb: with the stored setting
 // userSelectedLanguage "de" a user opens the left and right menus, every view
-// of the settings page and the statistics of a track. Every text these show
-// is compared with the German catalogue: a text equal to the English source
-// of a message whose German differs is English left in the interface, and a
-// text cut short did not fit. Screenshots stay in the test output folder.
+// of the settings page, the statistics of a track and a map catalogue of our
+// loopback server. Every text these show is compared with the German
+// catalogue: a text equal to the English source of a message whose German
+// differs is English left in the interface, and a text cut short did not
+// fit. Numbers and dates read as German ones do. Screenshots stay in the test
+// output folder.
 
 #include "AppTestSupport.h"
+#include "LoopbackHttpServer.h"
 #include "MainWindowTestSupport.h"
 
 #include <BaseMenuItem.h>
@@ -19,6 +22,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
@@ -126,6 +132,7 @@ class TestMainWindowGerman : public QObject
     Q_OBJECT
 
     QTemporaryDir m_home;
+    LoopbackHttpServer m_server;
     EnglishSources m_sources;
     std::unique_ptr<MainAppObject> m_app;
     QQuickWindow *m_window = nullptr;
@@ -211,6 +218,21 @@ class TestMainWindowGerman : public QObject
         QTRY_VERIFY(!item("leftMenu")->isVisible() && !item("rightMenu")->isVisible());
     }
 
+    /// The texts of the statistics rows shown on the open page, by their labels.
+    QHash<QString, QString> shownStatistics() const
+    {
+        QHash<QString, QString> shown;
+        QQuickItem *rows = itemNamed(m_window, "statisticsRows", currentPage());
+        for (int i = 0; rows && i < rows->property("count").toInt(); ++i) {
+            QQuickItem *row = nullptr;
+            QMetaObject::invokeMethod(rows, "itemAt", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, i));
+            if (row && row->childItems().size() == 2)
+                shown.insert(row->childItems().at(0)->property("text").toString(),
+                             row->childItems().at(1)->property("text").toString());
+        }
+        return shown;
+    }
+
     /// A stored track of 40 points 50 m and 20 s apart, over a hill.
     GpsTrack *storedTrack()
     {
@@ -232,6 +254,9 @@ private Q_SLOTS:
     {
         QVERIFY(isolateUserFolders(m_home));
         QVERIFY(m_sources.load(QStringLiteral(OMBRELIN_GERMAN_CATALOGUE)));
+        // The catalogues are read from our own server.
+        QVERIFY(m_server.start());
+        qputenv("OMBRELIN_OWN_SERVER", m_server.url().toString().toUtf8());
         // As a user who chose German on an earlier run: the store holds the code.
         QSettings().setValue(QStringLiteral("userSelectedLanguage"), QStringLiteral("de"));
         QSettings().sync();
@@ -353,10 +378,110 @@ private Q_SLOTS:
         closeMenus();
         QTRY_COMPARE(currentPage()->property("title").toString(), german("TrackStatisticsPage", "Statistics"));
         screenshot(QStringLiteral("track-statistics"));
-        const QStringList faults = faultsOf(currentPage(), QStringLiteral("track statistics"));
+        QStringList faults = faultsOf(currentPage(), QStringLiteral("track statistics"));
+
+        // Dates and numbers as German readers write them: day first, a four-digit year, a decimal comma.
+        const QHash<QString, QString> shown = shownStatistics();
+        const QString germanDateTime = QStringLiteral("dd.MM.yyyy HH:mm");
+        const struct
+        {
+            const char *label;
+            QString text;
+        } expected[] = {
+            {"Start", QDateTime::fromMSecsSinceEpoch(1600000000000).toString(germanDateTime)},
+            {"Finish", QDateTime::fromMSecsSinceEpoch(1600000000000 + 39 * 20000).toString(germanDateTime)},
+        };
+        for (const auto &row : expected) {
+            const QString label = german("TrackStatisticsPage", row.label);
+            if (shown.value(label) != row.text)
+                faults << QStringLiteral("track statistics, %1: \"%2\", not \"%3\"").arg(label, shown.value(label), row.text);
+        }
+        const struct
+        {
+            const char *label;
+            const char *pattern;
+        } numbers[] = {
+            {"Distance", "^1,\\d\\d km$"},
+            {"Average speed", "^\\d+,\\d\\d km/h$"},
+            {"Average slope up / down", "^-?\\d+,\\d % / -?\\d+,\\d %$"},
+        };
+        for (const auto &row : numbers) {
+            const QString label = german("TrackStatisticsPage", row.label);
+            if (!QRegularExpression(QString::fromLatin1(row.pattern)).match(shown.value(label)).hasMatch())
+                faults << QStringLiteral("track statistics, %1: \"%2\"").arg(label, shown.value(label));
+        }
+        // The section table, made in C++, as well.
+        QQuickItem *sections = itemNamed(m_window, "sectionRows", currentPage());
+        QQuickItem *firstSection = nullptr;
+        QMetaObject::invokeMethod(sections, "itemAt", Q_RETURN_ARG(QQuickItem *, firstSection), Q_ARG(int, 1));
+        QVERIFY(firstSection);
+        QStringList sectionTexts;
+        for (QQuickItem *cell : firstSection->childItems().first()->childItems()) {
+            if (cell->property("text").isValid())
+                sectionTexts << cell->property("text").toString();
+        }
+        if (!QRegularExpression(QStringLiteral("^1,\\d\\d km\\|[\\d:]+\\|\\d+,\\d\\dkm/h\\|"))
+                 .match(sectionTexts.join(QLatin1Char('|'))).hasMatch())
+            faults << QStringLiteral("track statistics, first section: ") + sectionTexts.join(QLatin1Char('|'));
         click(item("pageBackButton"));
         QTRY_VERIFY(pagesAt(1));
         QVERIFY2(faults.isEmpty(), listed(faults).constData());
+    }
+
+    void trackChartIsGerman()
+    {
+        openMenu("rightMenuButton", "rightMenu", 1);
+        click(menuRow(item("rightMenu"), m_track->name()));
+        QObject *popup = m_window->findChild<QObject *>(QStringLiteral("trackPopupMenu"));
+        QTRY_VERIFY(popup->property("visible").toBool());
+        click(popupMenuEntry(popup, german("TrackPopupMenu", "Chart")));
+        QTRY_VERIFY(pagesAt(2));
+        closeMenus();
+        QQuickItem *chart = nullptr;
+        QTRY_VERIFY((chart = itemNamed(m_window, "trackChart", currentPage()))
+                    && !chart->property("axisLabels").toStringList().isEmpty());
+        screenshot(QStringLiteral("track-chart"));
+        // The labels under the chart come from C++, the value axis writes its own: both in German.
+        const QStringList labels = chart->property("axisLabels").toStringList();
+        const QLocale axis = chart->property("locale").toLocale();
+        const bool localized = chart->property("localizeNumbers").toBool();
+        click(item("pageBackButton"));
+        QTRY_VERIFY(pagesAt(1));
+        QVERIFY2(QRegularExpression(QStringLiteral("^1,\\d\\d km@")).match(labels.last()).hasMatch(),
+                 qPrintable(labels.join(QLatin1Char(' '))));
+        QVERIFY(localized);
+        QCOMPARE(axis.toString(1223.1, 'f', 1), QStringLiteral("1223,1"));
+    }
+
+    void catalogueDatesAreGerman()
+    {
+        const QJsonArray products{
+            QJsonObject{{"cat", "europe"}, {"pid", "Alps"}, {"fn", "alps.map"}, {"fs", "1572864"}, {"d", "2024-05-02"},
+                        {"v", "5"}},
+        };
+        m_server.route(QStringLiteral("/iap/getProducts"),
+                       LoopbackHttpServer::Response::withBody("application/json",
+                                                              QJsonDocument(products).toJson(QJsonDocument::Compact)));
+        sideMenuClick(m_window, SideMenu::Left, german("MainLeftMenuEntries", "Maps"));
+        QTRY_VERIFY(pagesAt(2));
+        QQuickItem *entry = nullptr;
+        QTRY_VERIFY((entry = menuRow(itemNamed(m_window, "managerMenu", currentPage()),
+                                     german("MapsManagerPage", "Mapsforge basic")))
+                    && entry->isVisible() && entry->height() > 0);
+        QVERIFY(waitUntilSettled(entry));
+        click(entry);
+        QQuickItem *date = nullptr;
+        QTRY_VERIFY(item("mapCataloguePage") && (date = itemNamed(m_window, "productDate", item("mapCataloguePage"))));
+        QTRY_VERIFY(!m_handler->showProgressIndicator());
+        screenshot(QStringLiteral("map-catalogue"));
+        const QString shownDate = date->property("text").toString();
+        const QString shownSize = itemNamed(m_window, "productSize", item("mapCataloguePage"))->property("text").toString();
+        // The catalogue is a view of the maps page.
+        click(item("pageBackButton"));
+        QTRY_VERIFY(pagesAt(1));
+        QCOMPARE(shownDate, QStringLiteral("02.05.2024"));
+        QVERIFY2(shownSize.startsWith(german("ProductDownloadPage", "Size") + QStringLiteral(": 1,50 MB")),
+                 qPrintable(shownSize));
     }
 
     void theLanguageChangesWithTheWindowOpen()

@@ -969,7 +969,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_handler->showProgressIndicator());
         QCOMPARE(progress, QStringList{QStringLiteral("Refreshing map metadata...")});
         QCOMPARE(fact("mapSize"), m_handler->getFilesizeStringFromBytes(secondSize));
-        QCOMPARE(fact("mapDate"), m_handler->getDateStringFromTime(1710000000000));
+        QCOMPARE(fact("mapDate"), GlobalSettings::getInstance()->interfaceNotation().dateTime(1710000000000));
         QCOMPARE(fact("mapZoom"), QStringLiteral("3 – 19"));
         QCOMPARE(fact("mapArea"), QStringLiteral("47.30000, 11.20000 – 47.10000, 11.60000"));
         QCOMPARE(fact("mapLanguages"), QStringLiteral("de,en"));

@@ -128,16 +128,7 @@ class TestMainWindowSettings : public QObject
         QTest::keyClick(m_window, Qt::Key_Return);
     }
 
-    /// The store's [General] section as Python's configparser reads it.
-    QJsonObject storedSettings()
-    {
-        bool ok = false;
-        const QJsonObject stored = readIniWithPython(
-            m_home.filePath(QStringLiteral(".config/eu.ombrelin.mac/Ombrelin.conf")), &ok);
-        if (!ok)
-            qWarning("the settings file cannot be read");
-        return stored;
-    }
+    QJsonObject storedSettings() { return storedSettingsIn(m_home); }
 
     void screenshot(const QString &name)
     {

@@ -41,27 +41,6 @@ using namespace TrackManagerTestSupport;
 
 namespace {
 
-/**
- * A GPX walk named @p name of 30 points going north-east from (@p latitude,
- * @p longitude) over about 3 km, with a waypoint "Summit" a little north of
- * its last point: the northmost thing of the file.
- */
-QByteArray walkGpx(const QString &name, double latitude, double longitude)
-{
-    QByteArray gpx = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                     "<gpx version=\"1.1\" creator=\"test\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n";
-    const auto position = [](double value) { return QByteArray::number(value, 'f', 6); };
-    gpx += "<wpt lat=\"" + position(latitude + 30 * 0.0008 + 0.002) + "\" lon=\"" + position(longitude + 29 * 0.0006)
-        + "\"><name>Summit</name></wpt>\n";
-    gpx += "<trk><name>" + name.toUtf8() + "</name><trkseg>\n";
-    for (int i = 0; i < 30; ++i) {
-        gpx += "<trkpt lat=\"" + position(latitude + i * 0.0008) + "\" lon=\""
-            + position(longitude + i * 0.0006 + (i % 4) * 0.0003) + "\"><ele>" + QByteArray::number(600 + i * 3)
-            + "</ele><time>2024-06-01T09:" + QByteArray::number(10 + i) + ":00Z</time></trkpt>\n";
-    }
-    return gpx + "</trkseg></trk></gpx>\n";
-}
-
 bool writeFile(const QString &path, const QByteArray &content)
 {
     QFile file(path);
@@ -1172,7 +1151,7 @@ private Q_SLOTS:
         GpsTrack *kept = listedTrack(QStringLiteral("Recorded run"));
         QVERIFY(kept);
         QTRY_COMPARE(shownDetails(kept).size(), 4);
-        QCOMPARE(shownDetails(kept).at(0), m_handler->getDateStringFromTime(1700000000000));
+        QCOMPARE(shownDetails(kept).at(0), GlobalSettings::getInstance()->interfaceNotation().dateTime(1700000000000));
         QCOMPARE(shownDetails(kept).at(2), QStringLiteral("00:00:05"));
         screenshot(QStringLiteral("track-manager-without-times"));
 
@@ -1301,7 +1280,8 @@ private Q_SLOTS:
 
         // A waypoint without a time shows "-" for it.
         QTRY_COMPARE(shownWaypointDetails(page, well), QStringLiteral("-  Undefined"));
-        QCOMPARE(shownWaypointDetails(page, gate), m_handler->getDateStringFromTime(1700000000000) + QStringLiteral("  zoo"));
+        QCOMPARE(shownWaypointDetails(page, gate),
+                 GlobalSettings::getInstance()->interfaceNotation().dateTime(1700000000000) + QStringLiteral("  zoo"));
         screenshot(QStringLiteral("waypoint-manager-without-time"));
 
         // Sorted by date, it is the oldest.
@@ -1375,7 +1355,8 @@ private Q_SLOTS:
                  photo + QStringLiteral(" 1"));
         TrackWaypoint *spot = waypointNamed(QStringLiteral("Photo spot"));
         QVERIFY(spot && spot->hasRecordedTime());
-        QTRY_VERIFY(shownWaypointDetails(page, spot).startsWith(m_handler->getDateStringFromTime(spot->time())));
+        QTRY_VERIFY(shownWaypointDetails(page, spot).startsWith(
+            GlobalSettings::getInstance()->interfaceNotation().dateTime(spot->time())));
         click(item("pageBackButton"));
         QTRY_VERIFY(pagesAt(1));
     }

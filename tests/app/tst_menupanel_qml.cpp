@@ -3,21 +3,6 @@
 
 #include "QuickTestSupport.h"
 
-#include <QQmlEngine>
 #include <QtQuickTest>
 
-class Setup : public QObject
-{
-    Q_OBJECT
-
-public Q_SLOTS:
-    void applicationAvailable() { QuickTestSupport::prepareInterface(m_home); }
-    void qmlEngineAvailable(QQmlEngine *engine) { QuickTestSupport::prepareEngine(engine); }
-
-private:
-    QTemporaryDir m_home;
-};
-
-QUICK_TEST_MAIN_WITH_SETUP(tst_menupanel_qml, Setup)
-
-#include "tst_menupanel_qml.moc"
+QUICK_TEST_MAIN_WITH_SETUP(tst_menupanel_qml, QuickTestSupport::InterfaceSetup)

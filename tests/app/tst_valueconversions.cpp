@@ -9,8 +9,6 @@ class TestValueConversions : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void shortFormatHasFourDigitYears_data();
-    void shortFormatHasFourDigitYears();
     void dateTextRoundTrip_data();
     void dateTextRoundTrip();
     void dateWithoutTime();
@@ -22,24 +20,6 @@ private Q_SLOTS:
     void localFileUrl_data();
     void localFileUrl();
 };
-
-void TestValueConversions::shortFormatHasFourDigitYears_data()
-{
-    QTest::addColumn<QLocale>("locale");
-    QTest::addColumn<QString>("format");
-    QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany) << "dd.MM.yyyy HH:mm";
-    QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates) << "M/d/yyyy h:mm AP";
-    QTest::newRow("en_GB") << QLocale(QLocale::English, QLocale::UnitedKingdom) << "dd/MM/yyyy HH:mm";
-    // Already four digits: unchanged.
-    QTest::newRow("C") << QLocale::c() << QLocale::c().dateTimeFormat(QLocale::ShortFormat);
-}
-
-void TestValueConversions::shortFormatHasFourDigitYears()
-{
-    QFETCH(QLocale, locale);
-    QFETCH(QString, format);
-    QCOMPARE(ValueConversions::shortDateTimeFormat(locale), format);
-}
 
 void TestValueConversions::dateTextRoundTrip_data()
 {

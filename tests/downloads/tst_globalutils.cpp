@@ -22,8 +22,6 @@ private Q_SLOTS:
     void nextValidFilenameStaysInItsFolder_data();
     void nextValidFilenameStaysInItsFolder();
     void randomStringsAreDistinctHex();
-    void filesizeTexts_data();
-    void filesizeTexts();
     void decodePolyline();
     void decodePolylineStopsAtTruncation();
     void copyFile();
@@ -135,25 +133,6 @@ void TestGlobalUtils::randomStringsAreDistinctHex()
     // Calls within the same second used to repeat, so two maps made at once
     // shared one tile cache file.
     QCOMPARE(seen.size(), 1000);
-}
-
-void TestGlobalUtils::filesizeTexts_data()
-{
-    QTest::addColumn<qint64>("bytes");
-    QTest::addColumn<QString>("text");
-
-    QTest::newRow("zero") << qint64(0) << QStringLiteral("0.00MB");
-    QTest::newRow("one MiB") << qint64(1048576) << QStringLiteral("1.00MB");
-    QTest::newRow("just below a GiB") << qint64(1073741823) << QStringLiteral("1024.00MB");
-    QTest::newRow("one GiB") << qint64(1073741824) << QStringLiteral("1.00GB");
-    QTest::newRow("large") << qint64(5) * 1073741824 << QStringLiteral("5.00GB");
-}
-
-void TestGlobalUtils::filesizeTexts()
-{
-    QFETCH(qint64, bytes);
-    QFETCH(QString, text);
-    QCOMPARE(GlobalUtils::getFilesizeStringFromBytes(bytes), text);
 }
 
 void TestGlobalUtils::decodePolyline()

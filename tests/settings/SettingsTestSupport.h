@@ -76,3 +76,18 @@ json.dump(dict(parser['General']) if parser.has_section('General') else {}, sys.
     *ok = document.isObject();
     return document.object();
 }
+
+/**
+ * The [General] section of the settings store that the program keeps under
+ * @p home (see isolateUserFolders()), as Python's configparser reads it;
+ * empty, with a warning, when it cannot be read.
+ */
+inline QJsonObject storedSettingsIn(const QTemporaryDir &home)
+{
+    bool ok = false;
+    const QJsonObject stored =
+        readIniWithPython(home.filePath(QStringLiteral(".config/eu.ombrelin.mac/Ombrelin.conf")), &ok);
+    if (!ok)
+        qWarning("the settings file cannot be read");
+    return stored;
+}

@@ -116,19 +116,24 @@ void TestGlobalSettingsProperties::metaObjectMatchesTable()
     QCOMPARE(meta->constructorCount(), 0);
 
     const QVector<PropertyRow> &rows = propertyTable();
-    QCOMPARE(meta->propertyCount() - meta->propertyOffset(), 144);
+    QCOMPARE(meta->propertyCount() - meta->propertyOffset(), 146);
     QCOMPARE(rows.size(), 143);
 
-    const QMetaProperty emptyString = meta->property(meta->propertyOffset());
-    QCOMPARE(emptyString.name(), "emptyString");
-    QCOMPARE(emptyString.typeName(), "QString");
-    QVERIFY(!emptyString.isWritable());
-    QCOMPARE(emptyString.notifySignal().methodSignature(), QByteArray("languageChanged()"));
-    QCOMPARE(emptyString.notifySignalIndex(), meta->methodOffset() + rows.size());
+    // Ahead of the table, the read-only values that follow the interface language.
+    const QList<QPair<QByteArray, QByteArray>> languageValues{
+        {"emptyString", "QString"}, {"interfaceLocaleName", "QString"}, {"interfaceNotation", "Notation"}};
+    for (int i = 0; i < languageValues.size(); ++i) {
+        const QMetaProperty property = meta->property(meta->propertyOffset() + i);
+        QCOMPARE(property.name(), languageValues.at(i).first.constData());
+        QCOMPARE(property.typeName(), languageValues.at(i).second.constData());
+        QVERIFY(!property.isWritable());
+        QCOMPARE(property.notifySignal().methodSignature(), QByteArray("languageChanged()"));
+        QCOMPARE(property.notifySignalIndex(), meta->methodOffset() + rows.size());
+    }
 
     for (int i = 0; i < rows.size(); ++i) {
         const PropertyRow &row = rows.at(i);
-        const QMetaProperty property = meta->property(meta->propertyOffset() + 1 + i);
+        const QMetaProperty property = meta->property(meta->propertyOffset() + languageValues.size() + i);
         const QByteArray context = "property " + row.name;
         QVERIFY2(property.name() == row.name, context);
         QVERIFY2(property.typeName() == row.type, context + " has type " + property.typeName());

@@ -1,5 +1,5 @@
-// GlobalSettings as QML sees it: property writes, typed change signals and
-// translated texts that follow a language switch.
+// GlobalSettings as QML sees it: property writes, typed change signals, and
+// translated texts, numbers and dates that follow a language switch.
 
 #include "GlobalLanguageHandler.h"
 #include "GlobalSettings.h"
@@ -23,6 +23,11 @@ QtObject {
     property string languageName: qsTranslate("GlobalSettings", "German") + GlobalSettings.emptyString
     property string errorTitle: GlobalLanguageHandler.errorTitle
     property int mapUnit: GlobalSettings.mapUnit
+    property string shownNumber: GlobalSettings.interfaceNotation.number(-1234.5, 2)
+    property string shownPosition: GlobalSettings.interfaceNotation.coordinate(50.125, 8.5, 3)
+    property string shownSize: GlobalSettings.interfaceNotation.fileSize(1572864)
+    property string shownDate: GlobalSettings.interfaceNotation.date(new Date(2024, 4, 2, 9, 30).getTime())
+    property string shownDateTime: GlobalSettings.interfaceNotation.dateTime(new Date(2024, 4, 1, 8, 0).getTime())
 
     function useImperialUnits() { GlobalSettings.mapUnit = MapUnitTypes.Imperial }
     function sortAscending(checked) { GlobalSettings.trackSortAscending = checked }
@@ -41,6 +46,7 @@ private Q_SLOTS:
     void enumAssignmentEmitsTheTypedSignal();
     void checkBoxStateBecomesAnInt();
     void translatedTextsFollowTheLanguage();
+    void numbersAndDatesFollowTheLanguage();
 
 private:
     QTemporaryDir m_home;
@@ -115,6 +121,22 @@ void TestGlobalSettingsQml::translatedTextsFollowTheLanguage()
     m_settings->selectLanguage(QStringLiteral("en"));
     QCOMPARE(spy.count(), 2);
     QCOMPARE(m_page->property("languageName").toString(), QStringLiteral("German"));
+}
+
+void TestGlobalSettingsQml::numbersAndDatesFollowTheLanguage()
+{
+    const auto shown = [this] {
+        return QStringList{m_page->property("shownNumber").toString(), m_page->property("shownPosition").toString(),
+                           m_page->property("shownSize").toString(), m_page->property("shownDate").toString(),
+                           m_page->property("shownDateTime").toString()};
+    };
+    m_settings->selectLanguage(QStringLiteral("en"));
+    QCOMPARE(shown(), (QStringList{"-1234.50", "50.125, 8.500", "1.50MB", "5/2/2024", "5/1/2024 8:00 AM"}));
+    // The bindings are evaluated anew: the page is not built again on a switch.
+    m_settings->selectLanguage(QStringLiteral("de"));
+    QCOMPARE(shown(), (QStringList{"-1234,50", "50,125; 8,500", "1,50MB", "02.05.2024", "01.05.2024 08:00"}));
+    m_settings->selectLanguage(QStringLiteral("en"));
+    QCOMPARE(shown().first(), QStringLiteral("-1234.50"));
 }
 
 QTEST_GUILESS_MAIN(TestGlobalSettingsQml)

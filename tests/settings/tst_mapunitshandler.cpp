@@ -92,7 +92,9 @@ const QVector<MapUnitTypes::Type> allUnits{MapUnitTypes::Metric, MapUnitTypes::I
 
 /**
  * Unit adapters and the units handler. Every test runs twice: in the C locale
- * and under a German locale, whose decimal comma must not reach the texts.
+ * and under a German system locale, whose decimal comma must not reach the
+ * texts: they follow the interface language, English here but in
+ * interfaceLanguageNotation().
  */
 class TestMapUnitsHandler : public QObject
 {
@@ -120,6 +122,8 @@ private Q_SLOTS:
     void duration_data();
     void duration();
     void withoutSettings();
+    void interfaceLanguageNotation_data();
+    void interfaceLanguageNotation();
 
 private:
     static GlobalSettings *settings() { return GlobalSettings::getInstance(); }
@@ -176,7 +180,7 @@ void TestMapUnitsHandler::scaleSteps()
     const auto adapter = makeAdapter(unit);
     QCOMPARE(adapter->getScaleSteps().size(), scaleStepTable(unit).size());
     QCOMPARE(adapter->getScaleSteps().at(position), step);
-    QCOMPARE(adapter->getDistanceString(step), text);
+    QCOMPARE(adapter->getDistanceString(step, Notation()), text);
 
     // The bar shows each step for a distance of 0.9 steps, 111 pixels wide.
     settings()->set_mapUnit(unit);
@@ -254,7 +258,7 @@ void TestMapUnitsHandler::distanceString()
     QFETCH(MapUnitTypes::Type, unit);
     QFETCH(int, value);
     QFETCH(QString, text);
-    QCOMPARE(makeAdapter(unit)->getDistanceString(value), text);
+    QCOMPARE(makeAdapter(unit)->getDistanceString(value, Notation()), text);
 }
 
 void TestMapUnitsHandler::scaleBar_data()
@@ -479,6 +483,44 @@ void TestMapUnitsHandler::withoutSettings()
     MapUnitsHandler handler(nullptr);
     QCOMPARE(handler.getStringForDistance(1000), QStringLiteral("1.00 km"));
     QCOMPARE(handler.getTemperatureStringFromCelsius(20), QStringLiteral("20.0°C"));
+}
+
+void TestMapUnitsHandler::interfaceLanguageNotation_data()
+{
+    QTest::addColumn<MapUnitTypes::Type>("unit");
+    QTest::addColumn<int>("metres");
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<QString>("german");
+    QTest::newRow("metres") << MapUnitTypes::Metric << 999 << "999 m" << "999 m";
+    QTest::newRow("kilometres") << MapUnitTypes::Metric << 1234 << "1.23 km" << "1,23 km";
+    QTest::newRow("no group separator") << MapUnitTypes::Metric << 10000000 << "10000.00 km" << "10000,00 km";
+    QTest::newRow("miles") << MapUnitTypes::Imperial << 12070 << "7.50 mi" << "7,50 mi";
+    QTest::newRow("half a nautical mile") << MapUnitTypes::Nautic << 926 << "0.5 nmi" << "0,5 sm";
+    QTest::newRow("nautical miles") << MapUnitTypes::Nautic << 1000 << "0.54 nmi" << "0,54 sm";
+}
+
+void TestMapUnitsHandler::interfaceLanguageNotation()
+{
+    QFETCH(MapUnitTypes::Type, unit);
+    QFETCH(int, metres);
+    QFETCH(QString, english);
+    QFETCH(QString, german);
+
+    settings()->set_mapUnit(unit);
+    MapUnitsHandler handler(settings());
+    handler.set_scaleBarTargetWidth(1);
+    settings()->selectLanguage(QStringLiteral("en"));
+    handler.updateScaleBar(metres);
+    QCOMPARE(handler.getStringForDistance(metres), english);
+    const QString englishBar = handler.scaleBarText();
+
+    // Among German texts, German numbers: the scale bar follows the switch at once.
+    settings()->selectLanguage(QStringLiteral("de"));
+    QCOMPARE(handler.getStringForDistance(metres), german);
+    QCOMPARE(handler.scaleBarText(), QString(englishBar).replace(QLatin1Char('.'), QLatin1Char(','))
+                                         .replace(QLatin1String("nmi"), QLatin1String("sm")));
+    QCOMPARE(handler.getTemperatureStringFromCelsius(-3.14159), QStringLiteral("-3,1°C"));
+    settings()->selectLanguage(QString());
 }
 
 QTEST_GUILESS_MAIN(TestMapUnitsHandler)

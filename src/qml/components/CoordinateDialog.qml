@@ -2,23 +2,25 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import QtPositioning 5.12
 
-// "Enter geo position": latitude and longitude in decimal degrees. Ok is
-// offered only for a position on the globe; accepting emits `accepted` with
-// the coordinate.
+// "Enter geo position": latitude and longitude in decimal degrees, in the
+// interface language's notation. Ok is offered only for a position on the
+// globe; accepting emits `accepted` with the coordinate.
 ModalFrame {
     id: dialog
 
     signal accepted(var coordinate)
 
-    readonly property real latitude: Number(latitudeField.text.replace(",", "."))
-    readonly property real longitude: Number(longitudeField.text.replace(",", "."))
-    readonly property bool valid: latitudeField.text.trim() !== "" && longitudeField.text.trim() !== ""
-                                  && isFinite(latitude) && isFinite(longitude)
-                                  && Math.abs(latitude) <= 90 && Math.abs(longitude) <= 180
+    readonly property real latitude: latitudeField.number
+    readonly property real longitude: longitudeField.number
+    readonly property bool valid: latitudeField.acceptable && longitudeField.acceptable
+    // Degrees to a tenth of a millimetre.
+    readonly property int coordinateDecimals: 9
 
     function open(coordinate) {
-        latitudeField.text = coordinate.latitude.toFixed(6)
-        longitudeField.text = coordinate.longitude.toFixed(6)
+        latitudeField.value = coordinate.latitude
+        longitudeField.value = coordinate.longitude
+        latitudeField.reset()
+        longitudeField.reset()
         visible = true
         latitudeField.forceActiveFocus()
     }
@@ -40,22 +42,26 @@ ModalFrame {
         text: qsTr("Latitude") + GlobalSettings.emptyString
         color: GlobalAppStyle.textColor
     }
-    TextField {
+    NumberField {
         id: latitudeField
         objectName: "latitudeField"
         width: parent.width
-        inputMethodHints: Qt.ImhFormattedNumbersOnly
+        from: -90
+        to: 90
+        decimals: dialog.coordinateDecimals
         onAccepted: dialog.accept()
     }
     Text {
         text: qsTr("Longitude") + GlobalSettings.emptyString
         color: GlobalAppStyle.textColor
     }
-    TextField {
+    NumberField {
         id: longitudeField
         objectName: "longitudeField"
         width: parent.width
-        inputMethodHints: Qt.ImhFormattedNumbersOnly
+        from: -180
+        to: 180
+        decimals: dialog.coordinateDecimals
         onAccepted: dialog.accept()
     }
 

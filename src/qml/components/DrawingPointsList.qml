@@ -87,7 +87,7 @@ Rectangle {
                 anchors.left: checkBox.right
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                text: model.coordinate.latitude.toFixed(2) + ", " + model.coordinate.longitude.toFixed(2)
+                text: GlobalSettings.interfaceNotation.coordinate(model.coordinate.latitude, model.coordinate.longitude, 2)
                 color: GlobalAppStyle.textColor
                 elide: Text.ElideRight
             }

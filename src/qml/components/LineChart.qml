@@ -58,6 +58,8 @@ ChartView {
     }
 
     antialiasing: true
+    // The value axis writes its numbers in the notation of `locale`.
+    localizeNumbers: true
     legend.visible: false
     backgroundRoundness: 0
     margins.left: 0

@@ -2,9 +2,10 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 
 // The options form of a live service: "Enable service", the service's own
-// `fields`, the interval, `trailingFields` and the buttons. "Save" emits saveRequested with
-// the form's values still to be applied by the page; both buttons end with
-// closed().
+// `fields`, the interval (whole seconds), `trailingFields` and the buttons.
+// "Save" emits saveRequested with the form's values still to be applied by
+// the page, and is offered only while the interval's text is a number; both
+// buttons end with closed().
 SettingsView {
     id: form
 
@@ -31,13 +32,12 @@ SettingsView {
         spacing: 8
     }
     Label { textFormat: Text.PlainText; text: form.intervalLabel }
-    SpinBox {
+    NumberSpinBox {
         id: intervalBox
         objectName: "intervalBox"
         from: 10
         to: 3600
         stepSize: 1
-        editable: true
         value: form.service ? Math.max(from, Math.min(to, form.service.minInterval)) : 60
     }
     Column {
@@ -55,6 +55,7 @@ SettingsView {
         Button {
             objectName: "saveButton"
             text: qsTr("Save") + GlobalSettings.emptyString
+            enabled: intervalBox.acceptable
             onClicked: {
                 form.saveRequested()
                 form.closed()

@@ -30,6 +30,14 @@ Item {
     signal waypointMenuRequested(var track, var waypoint, Item marker)
     signal messageRequested(string title, string text, string acceptText, string rejectText, var handler)
 
+    // How far the controls over the map reach in from its edges, in window pixels.
+    property real coveredLeft: 0
+    property real coveredTop: 0
+    property real coveredRight: 0
+    property real coveredBottom: 0
+    // The side of the selected search result's marker, which stands on its place.
+    readonly property real searchMarkerSize: 48
+
     // Where the left button went down on the map.
     property var pressCoordinate: QtPositioning.coordinate()
     // Whether the view has been moved to the first loaded map's position.
@@ -56,35 +64,114 @@ Item {
     // Shows @p loadedMap: over @p boundingBox when it is valid, else at
     // @p coordinate and @p zoom (kept when negative). A coordinate off the
     // map's own area, a view stored where the map has nothing to draw, gives
-    // way to that area. The zoom comes before the centre: at a low zoom the
-    // map keeps its centre where the world still fills the view, and a
-    // centre set before the zoom would stay pulled towards the equator.
+    // way to that area.
     function showMap(loadedMap, coordinate, zoom, boundingBox) {
         var area = loadedMap ? loadedMap.boundingBox : QtPositioning.rectangle()
         if (!boundingBox.isValid && coordinate.isValid && area.isValid && !area.contains(coordinate))
             boundingBox = area
-        if (boundingBox.isValid) {
-            map.visibleRegion = boundingBox
-        } else if (coordinate.isValid) {
-            if (zoom >= 0)
-                map.zoomLevel = zoom
-            map.center = coordinate
-        }
+        if (boundingBox.isValid)
+            fitView(boundingBox, 0)
+        else
+            moveView(coordinate, zoom)
     }
 
     // The view goes to @p coordinate; it no longer follows the position.
     function centerOn(coordinate) {
         LocationManager.stopTracking()
-        map.center = coordinate
+        moveView(coordinate)
     }
 
-    // The view moves to a chosen search result.
+    // The view moves to a chosen search result, with room for its marker.
     function showSearchResult(result) {
         LocationManager.stopTracking()
         if (result.boundingBox.isValid)
-            map.fitViewportToGeoShape(result.boundingBox, 20)
+            fitView(result.boundingBox, searchMarkerSize)
         else
-            map.center = result.position
+            moveView(result.position)
+    }
+
+    // Moves of the view. The map keeps its centre where the world still
+    // fills the view, and works that limit out from the zoom in force when
+    // the centre is set: at a low zoom a centre far from the equator is
+    // pulled towards it. So the zoom is set first, one at which the place
+    // can be the centre, and a box is fitted from the box alone, never from
+    // the view the move starts from.
+
+    // Qt counts its zoom levels in tiles of 256 units, whatever size the
+    // map's own tiles have: the world is 256 units wide at zoom 0.
+    readonly property real worldAtZoomZero: 256
+
+    // Where @p latitude lies in the map's projection, from the world's top
+    // edge (0) to its bottom edge (1).
+    function projectedY(latitude) {
+        var sine = Math.sin(Math.max(-85.0511, Math.min(85.0511, latitude)) * Math.PI / 180)
+        return 0.5 - Math.log((1 + sine) / (1 - sine)) / (4 * Math.PI)
+    }
+
+    function latitudeAt(projected) {
+        return Math.atan(Math.sinh(Math.PI * (1 - 2 * projected))) * 180 / Math.PI
+    }
+
+    // The lowest zoom at which @p coordinate can be the centre: the view
+    // reaches half its height above and below it without leaving the world.
+    // Two units to spare for the map's rounding of its own size.
+    function leastZoomToCentre(coordinate) {
+        var y = projectedY(coordinate.latitude)
+        return Math.log((map.height / 2 + 2) / (worldAtZoomZero * Math.min(y, 1 - y))) / Math.LN2
+    }
+
+    // The part of the map, in its own units, that the controls over it leave
+    // free, with a margin, and @p roomAbove more at the top.
+    function freeArea(roomAbove) {
+        var margin = 10
+        var scale = GlobalSettings.mapScaleFactor
+        var left = (coveredLeft + margin) / scale
+        var right = (coveredRight + margin) / scale
+        var top = (coveredTop + margin) / scale + roomAbove
+        var bottom = (coveredBottom + margin) / scale
+        return Qt.rect(left, top, Math.max(1, map.width - left - right), Math.max(1, map.height - top - bottom))
+    }
+
+    // The view goes to @p coordinate at @p zoom. Without a zoom, or with a
+    // negative one, the zoom stays, raised only as far as the place needs to
+    // come to the middle.
+    function moveView(coordinate, zoom) {
+        if (!coordinate || !coordinate.isValid)
+            return
+        if (zoom === undefined || zoom < 0)
+            zoom = Math.max(map.zoomLevel, leastZoomToCentre(coordinate))
+        setView(coordinate, zoom)
+    }
+
+    // Shows @p box as large as it fits into the part of the map the controls
+    // leave free, with @p roomAbove more above it for a marker standing on
+    // its top edge; a box without extent is a place to centre on. A box by
+    // the world's edge may leave the centre pulled in; the box still shows.
+    function fitView(box, roomAbove) {
+        if (!box || !box.isValid)
+            return
+        var top = projectedY(box.topLeft.latitude)
+        var bottom = projectedY(box.bottomRight.latitude)
+        var width = box.width / 360
+        if (width <= 0 && bottom <= top) {
+            moveView(box.center)
+            return
+        }
+        var area = freeArea(roomAbove)
+        var scale = Math.min(area.width / (width * worldAtZoomZero), area.height / ((bottom - top) * worldAtZoomZero))
+        var zoom = Math.max(map.minimumZoomLevel, Math.min(map.maximumZoomLevel, Math.log(scale) / Math.LN2))
+        // The box's middle goes to the middle of the free part.
+        var side = worldAtZoomZero * Math.pow(2, zoom)
+        var x = (box.topLeft.longitude + 180) / 360 + width / 2 + (map.width / 2 - (area.x + area.width / 2)) / side
+        var y = (top + bottom) / 2 + (map.height / 2 - (area.y + area.height / 2)) / side
+        setView(QtPositioning.coordinate(latitudeAt(y), (x - Math.floor(x)) * 360 - 180), zoom)
+    }
+
+    // The one place that moves the map: the zoom first (the map keeps it
+    // within its limits), then the centre.
+    function setView(coordinate, zoom) {
+        map.zoomLevel = zoom
+        map.center = coordinate
     }
 
     // A line on the map for an opened track.
@@ -264,6 +351,7 @@ Item {
                     objectName: "searchResultMarker"
                     searchResult: model.qtObject
                     selected: index === GlobalMapHandler.selectedSearchResultIndex
+                    selectedSize: mapRoot.searchMarkerSize
                     onClicked: mapRoot.searchResultMenuRequested(result, point)
                 }
             }
@@ -422,8 +510,8 @@ Item {
         function onLocationUpdated(coordinate, accuracy) {
             positionCircle.center = coordinate
             positionCircle.radius = Math.max(accuracy, 10)
-            if (LocationManager.isTracking && coordinate.isValid)
-                map.center = coordinate
+            if (LocationManager.isTracking)
+                mapRoot.moveView(coordinate)
         }
     }
 }

@@ -148,7 +148,7 @@ Item {
             objectName: "positionText"
             anchors.right: parent.right
             visible: GlobalSettings.showCurrentGeoPosition
-            text: controls.map.center.latitude.toFixed(3) + "," + controls.map.center.longitude.toFixed(3)
+            text: GlobalSettings.interfaceNotation.coordinate(controls.map.center.latitude, controls.map.center.longitude, 3)
                   + " (" + Math.round(controls.map.zoomLevel) + ")"
             font.pixelSize: 14
             color: "black"
@@ -251,8 +251,7 @@ Item {
                     LocationManager.stopTracking()
                 } else {
                     LocationManager.startTracking()
-                    if (LocationManager.lastPosition.isValid)
-                        controls.map.center = LocationManager.lastPosition
+                    controls.mainMap.moveView(LocationManager.lastPosition)
                 }
             }
         }
@@ -260,13 +259,13 @@ Item {
             objectName: "zoomInButton"
             visible: GlobalSettings.zoomButtonsVisible
             glyph: Glyphs.plusCircle
-            onClicked: controls.map.zoomLevel = Math.floor(controls.map.zoomLevel) + 1
+            onClicked: controls.mainMap.moveView(controls.map.center, Math.floor(controls.map.zoomLevel) + 1)
         }
         GlyphButton {
             objectName: "zoomOutButton"
             visible: GlobalSettings.zoomButtonsVisible
             glyph: Glyphs.minusCircle
-            onClicked: controls.map.zoomLevel = Math.floor(controls.map.zoomLevel) - 1
+            onClicked: controls.mainMap.moveView(controls.map.center, Math.floor(controls.map.zoomLevel) - 1)
         }
         GlyphButton {
             objectName: "drawingUndoButton"

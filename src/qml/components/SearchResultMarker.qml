@@ -10,6 +10,9 @@ MapQuickItem {
 
     property SearchResult searchResult: null
     property bool selected: false
+    // The side of the marker while it is the selected one: the map leaves
+    // room for it when it shows a result.
+    property real selectedSize
 
     // A click on the marker, at @p point of the window.
     signal clicked(SearchResult result, point point)
@@ -25,7 +28,7 @@ MapQuickItem {
         id: icon
         objectName: "searchResultMarkerIcon"
         source: GlobalSettings.defaultSearchMarkerIcon
-        width: marker.selected ? 48 : 32
+        width: marker.selected ? marker.selectedSize : 32
         height: width
         smooth: true
 

@@ -22,7 +22,7 @@ Column {
     spacing: 4
 
     Label { id: label; textFormat: Text.PlainText }
-    DecimalSpinBox {
+    NumberSpinBox {
         id: box
         objectName: control.objectName + "Box"
         decimals: control.decimals

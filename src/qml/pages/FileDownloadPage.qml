@@ -106,7 +106,7 @@ Item {
                         objectName: "downloadState"
                         text: !row.entry ? ""
                               : row.entry.getTypeAsString() + " - " + row.entry.getStringForState(row.itemState)
-                                + (model.fileSize > 0 ? " - " + GlobalMapHandler.getFilesizeStringFromBytes(model.fileSize) : "")
+                                + (model.fileSize > 0 ? " - " + GlobalSettings.interfaceNotation.fileSize(model.fileSize) : "")
                     }
                     Label {
                         objectName: "downloadFailure"

@@ -162,8 +162,9 @@ Item {
                         }
                         Text {
                             color: GlobalAppStyle.textColor
+                            objectName: "productDate"
                             textFormat: Text.PlainText
-                            text: new Date(model.time).toLocaleDateString(Qt.locale(), Locale.ShortFormat)
+                            text: GlobalSettings.interfaceNotation.date(model.time)
                                   + (row.entry ? "  " + row.entry.getStateAsString() : "")
                                   + (row.entry && row.entry.itemState === BackgroundDownloadItem.State_Downloading
                                      ? "  " + Math.floor(row.entry.progress * 100) + "%" : "")
@@ -181,8 +182,9 @@ Item {
                         }
                         Text {
                             color: GlobalAppStyle.textColor
+                            objectName: "productSize"
                             textFormat: Text.PlainText
-                            text: qsTr("Size") + ": " + (model.fileSize / 1048576).toFixed(2) + " MB    "
+                            text: qsTr("Size") + ": " + GlobalSettings.interfaceNotation.number(model.fileSize / 1048576, 2) + " MB    "
                                   + qsTr("Version") + ": " + model.version
                         }
                     }

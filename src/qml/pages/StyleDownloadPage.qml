@@ -97,8 +97,9 @@ Item {
                         }
                         Text {
                             color: GlobalAppStyle.textColor
+                            objectName: "styleDate"
                             textFormat: Text.PlainText
-                            text: new Date(model.time).toLocaleDateString(Qt.locale(), Locale.ShortFormat)
+                            text: GlobalSettings.interfaceNotation.date(model.time)
                                   + (model.version !== "" ? "    " + qsTr("Version") + ": " + model.version : "")
                         }
                     }

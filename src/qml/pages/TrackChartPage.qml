@@ -105,6 +105,8 @@ PageBase {
         LineChart {
             id: chart
             objectName: "trackChart"
+            // The value axis as the interface language writes numbers, like the labels under it.
+            locale: GlobalSettings.interfaceNotation.locale
             Layout.fillWidth: true
             Layout.fillHeight: true
             lineColor: GlobalAppStyle.styleColor

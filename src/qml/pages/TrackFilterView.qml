@@ -16,6 +16,8 @@ SettingsView {
     // format letters, and the same format as the hint names it to the user.
     readonly property string dateFormat: qsTr("yyyy-MM-dd", "Qt's date format of the filter's fields")
                                          + GlobalSettings.emptyString
+    // The largest distance bound, in the long distance unit: further than round the earth.
+    readonly property real longestDistance: 100000
     readonly property string dateHint: qsTr("yyyy-MM-dd", "the date format as the filter's hint names it")
                                        + GlobalSettings.emptyString
 
@@ -34,8 +36,10 @@ SettingsView {
 
     readonly property bool valid: (!dateCheck.checked || (validDate(parseDate(fromDateField.text))
                                                           && validDate(parseDate(toDateField.text))))
-                                  && (!distanceCheck.checked || (fromDistanceField.acceptableInput
-                                                                 && toDistanceField.acceptableInput))
+                                  && (!distanceCheck.checked || (fromDistanceField.acceptable
+                                                                 && toDistanceField.acceptable))
+                                  && (!durationCheck.checked || (fromDurationBox.acceptable
+                                                                 && toDurationBox.acceptable))
 
     CheckBox {
         id: nameCheck
@@ -97,17 +101,21 @@ SettingsView {
     Row {
         spacing: 10
         enabled: distanceCheck.checked
-        TextField {
+        NumberField {
             id: fromDistanceField
             objectName: "filterFromDistanceField"
-            validator: DoubleValidator { bottom: 0; locale: "C" }
-            text: GlobalSettings.trackFilterFromDistance
+            from: 0
+            to: view.longestDistance
+            decimals: 3
+            value: GlobalSettings.trackFilterFromDistance
         }
-        TextField {
+        NumberField {
             id: toDistanceField
             objectName: "filterToDistanceField"
-            validator: DoubleValidator { bottom: 0; locale: "C" }
-            text: GlobalSettings.trackFilterToDistance
+            from: 0
+            to: view.longestDistance
+            decimals: 3
+            value: GlobalSettings.trackFilterToDistance
         }
     }
 
@@ -120,18 +128,16 @@ SettingsView {
     Row {
         spacing: 10
         enabled: durationCheck.checked
-        SpinBox {
+        NumberSpinBox {
             id: fromDurationBox
             objectName: "filterFromDurationBox"
             to: 100000
-            editable: true
             value: GlobalSettings.trackFilterFromDuration
         }
-        SpinBox {
+        NumberSpinBox {
             id: toDurationBox
             objectName: "filterToDurationBox"
             to: 100000
-            editable: true
             value: GlobalSettings.trackFilterToDuration
         }
     }
@@ -154,8 +160,8 @@ SettingsView {
                 }
                 GlobalSettings.trackFilterDistanceChecked = distanceCheck.checked
                 if (distanceCheck.checked) {
-                    GlobalSettings.trackFilterFromDistance = Number(fromDistanceField.text)
-                    GlobalSettings.trackFilterToDistance = Number(toDistanceField.text)
+                    GlobalSettings.trackFilterFromDistance = fromDistanceField.number
+                    GlobalSettings.trackFilterToDistance = toDistanceField.number
                 }
                 GlobalSettings.trackFilterDurationChecked = durationCheck.checked
                 GlobalSettings.trackFilterFromDuration = fromDurationBox.value

@@ -80,7 +80,7 @@ Item {
                     objectName: "trackDetails"
                     width: parent.width
                     // A track whose file gave no times has neither date nor duration.
-                    text: [model.hasRecordedTimes ? GlobalMapHandler.getDateStringFromTime(model.time) : "-",
+                    text: [model.hasRecordedTimes ? GlobalSettings.interfaceNotation.dateTime(model.time) : "-",
                            MapUnitsHandler.getStringForDistance(model.distance),
                            model.hasRecordedTimes ? GlobalMapHandler.getDurationAsString(model.duration) : "-",
                            GlobalMapHandler.getTrackCategoryForId(model.cat_activity_id).name].join("  ·  ")

@@ -112,7 +112,7 @@ SettingsView {
         }
     }
     Label { text: qsTr("Line width (0: the default width)") + GlobalSettings.emptyString }
-    SpinBox {
+    NumberSpinBox {
         id: widthBox
         objectName: "trackWidthBox"
         from: 0
@@ -135,7 +135,7 @@ SettingsView {
         Button {
             objectName: "trackSaveButton"
             text: qsTr("Save") + GlobalSettings.emptyString
-            enabled: nameField.text.trim() !== ""
+            enabled: nameField.text.trim() !== "" && widthBox.acceptable
                      && (defaultColorCheck.checked || /^#([0-9a-fA-F]{6}|[0-9a-fA-F]{8})$/.test(colorField.text.trim()))
             onClicked: view.save()
         }

@@ -12,18 +12,21 @@ PageBase {
     property TrackStatsObject statsObject: null
     readonly property var s: statsObject
 
+    // Numbers and dates as the interface language writes them.
+    readonly property var shown: GlobalSettings.interfaceNotation
     function distance(metres) { return MapUnitsHandler.getStringForDistance(Math.floor(metres)) }
-    function speed(kmh) { return MapUnitsHandler.convertFromKilometers(kmh).toFixed(2) + " " + MapUnitsHandler.getLongDistanceString() + "/h" }
-    function height(metres) { return MapUnitsHandler.convertFromMeters(metres).toFixed(0) + " " + MapUnitsHandler.getShortDistanceString() }
-    function percent(ratio) { return (ratio * 100).toFixed(1) + " %" }
+    function speed(kmh) { return shown.number(MapUnitsHandler.convertFromKilometers(kmh), 2) + " " + MapUnitsHandler.getLongDistanceString() + "/h" }
+    function height(metres) { return shown.number(MapUnitsHandler.convertFromMeters(metres), 0) + " " + MapUnitsHandler.getShortDistanceString() }
+    function percent(ratio) { return shown.number(ratio * 100, 1) + " %" }
+    function whole(value) { return shown.number(value, 0) }
     function duration(ms) { return MapUnitsHandler.getDurationAsString(ms) }
     // A figure of time or speed: "-" for a track whose points carry no times.
     function timed(text) { return s.hasTimes ? text : "-" }
 
     // Rows of [label, text]; a sensor row only when the track has its values.
     readonly property var rows: !s ? [] : [
-        [qsTr("Start"), timed(GlobalMapHandler.getDateStringFromTime(s.startTime))],
-        [qsTr("Finish"), timed(GlobalMapHandler.getDateStringFromTime(s.finishTime))],
+        [qsTr("Start"), timed(shown.dateTime(s.startTime))],
+        [qsTr("Finish"), timed(shown.dateTime(s.finishTime))],
         [qsTr("Points"), s.pointCount],
         [qsTr("Distance"), distance(s.distanceUp + s.distanceDown)],
         [qsTr("Distance up / down"), distance(s.distanceUp) + " / " + distance(s.distanceDown)],
@@ -37,7 +40,7 @@ PageBase {
         [qsTr("Altitude min. / max."), height(s.minAltitude) + " / " + height(s.maxAltitude)],
         [qsTr("Average slope up / down"), percent(s.avgSlopePercentUp) + " / " + percent(s.avgSlopePercentDown)],
         [qsTr("Max. slope up / down"), percent(s.maxSlopePercent) + " / " + percent(s.minSlopePercent)]
-    ].concat(s.maxWatt > 0 ? [[qsTr("Power avg. / min. / max."), s.avgWatt.toFixed(0) + " / " + s.minWatt.toFixed(0) + " / " + s.maxWatt.toFixed(0) + " W"]] : [])
+    ].concat(s.maxWatt > 0 ? [[qsTr("Power avg. / min. / max."), whole(s.avgWatt) + " / " + whole(s.minWatt) + " / " + whole(s.maxWatt) + " W"]] : [])
      .concat(s.maxBpm > 0 ? [[qsTr("Heart rate avg. / min. / max."), s.avgBpm + " / " + s.minBpm + " / " + s.maxBpm],
                              [qsTr("Heart beats"), s.totalHeartBeats]] : [])
      .concat(s.maxCadence > 0 ? [[qsTr("Cadence avg. / min. / max."), s.avgCadence + " / " + s.minCadence + " / " + s.maxCadence]] : [])
@@ -45,9 +48,9 @@ PageBase {
              ? [[qsTr("Temperature avg. / min. / max."), MapUnitsHandler.getTemperatureStringFromCelsius(s.avgTemperature) + " / "
                  + MapUnitsHandler.getTemperatureStringFromCelsius(s.minTemperature) + " / "
                  + MapUnitsHandler.getTemperatureStringFromCelsius(s.maxTemperature)]] : [])
-     .concat(s.maxLightIntensity > 0 ? [[qsTr("Light avg. / min. / max."), s.avgLightIntensity.toFixed(0) + " / " + s.minLightIntensity.toFixed(0) + " / " + s.maxLightIntensity.toFixed(0)]] : [])
-     .concat(s.maxHumidity > 0 ? [[qsTr("Humidity avg. / min. / max."), s.avgHumidity.toFixed(0) + " / " + s.minHumidity.toFixed(0) + " / " + s.maxHumidity.toFixed(0) + " %"]] : [])
-     .concat(s.maxAirPressure > 0 ? [[qsTr("Air pressure avg. / min. / max."), s.avgAirPressure.toFixed(0) + " / " + s.minAirPressure + " / " + s.maxAirPressure]] : [])
+     .concat(s.maxLightIntensity > 0 ? [[qsTr("Light avg. / min. / max."), whole(s.avgLightIntensity) + " / " + whole(s.minLightIntensity) + " / " + whole(s.maxLightIntensity)]] : [])
+     .concat(s.maxHumidity > 0 ? [[qsTr("Humidity avg. / min. / max."), whole(s.avgHumidity) + " / " + whole(s.minHumidity) + " / " + whole(s.maxHumidity) + " %"]] : [])
+     .concat(s.maxAirPressure > 0 ? [[qsTr("Air pressure avg. / min. / max."), whole(s.avgAirPressure) + " / " + whole(s.minAirPressure) + " / " + whole(s.maxAirPressure)]] : [])
      .concat(s.calories > 0 ? [[qsTr("Calories"), s.calories]] : [])
      .concat(s.steps > 0 ? [[qsTr("Steps"), s.steps]] : [])
 

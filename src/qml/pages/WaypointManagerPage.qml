@@ -15,6 +15,9 @@ ManagerPage {
     property TrackWaypoint editedWaypoint: null
     readonly property var waypoints: track ? track.qmlWaypoints : null
     property int checkedCount: 0
+    // The bounds of typed distances (long unit) and altitudes (short unit): beyond any place on earth.
+    readonly property real longestDistance: 100000
+    readonly property real highestAltitude: 100000
 
     function countChecked() {
         var n = 0
@@ -144,7 +147,7 @@ ManagerPage {
                         textFormat: Text.PlainText
                         width: parent.width
                         // A waypoint from a file without times has none to show.
-                        text: (model.hasRecordedTime ? GlobalMapHandler.getDateStringFromTime(model.time) : "-") + "  "
+                        text: (model.hasRecordedTime ? GlobalSettings.interfaceNotation.dateTime(model.time) : "-") + "  "
                               + GlobalMapHandler.getWaypointCategoryForId(model.wp_cat_id).name
                         elide: Text.ElideRight
                         font.pixelSize: 12
@@ -272,6 +275,12 @@ ManagerPage {
     Component {
         id: filterView
         GridLayout {
+            id: filter
+            // A bound is stored once it is a number in range; a condition whose bound is not offers no Apply.
+            readonly property bool valid: (!GlobalSettings.waypointFilterDistanceChecked
+                                           || (fromDistanceField.acceptable && toDistanceField.acceptable))
+                                          && (!GlobalSettings.waypointFilterAltitudeChecked
+                                              || (fromAltitudeField.acceptable && toAltitudeField.acceptable))
             columns: 3
             columnSpacing: 10
             CheckBox { checked: GlobalSettings.waypointFilterNameChecked; onToggled: GlobalSettings.waypointFilterNameChecked = checked }
@@ -291,15 +300,49 @@ ManagerPage {
             CheckBox { checked: GlobalSettings.waypointFilterDistanceChecked; onToggled: GlobalSettings.waypointFilterDistanceChecked = checked }
             Label { textFormat: Text.PlainText; text: qsTr("Distance (%1)").arg(MapUnitsHandler.getLongDistanceString()) + GlobalSettings.emptyString }
             RowLayout {
-                TextField { Layout.fillWidth: true; text: GlobalSettings.waypointFilterFromDistance; onEditingFinished: GlobalSettings.waypointFilterFromDistance = Number(text) }
-                TextField { Layout.fillWidth: true; text: GlobalSettings.waypointFilterToDistance; onEditingFinished: GlobalSettings.waypointFilterToDistance = Number(text) }
+                NumberField {
+                    id: fromDistanceField
+                    objectName: "waypointFilterFromDistanceField"
+                    Layout.fillWidth: true
+                    from: 0
+                    to: page.longestDistance
+                    decimals: 3
+                    value: GlobalSettings.waypointFilterFromDistance
+                    onEditingFinished: if (acceptable) GlobalSettings.waypointFilterFromDistance = number
+                }
+                NumberField {
+                    id: toDistanceField
+                    objectName: "waypointFilterToDistanceField"
+                    Layout.fillWidth: true
+                    from: 0
+                    to: page.longestDistance
+                    decimals: 3
+                    value: GlobalSettings.waypointFilterToDistance
+                    onEditingFinished: if (acceptable) GlobalSettings.waypointFilterToDistance = number
+                }
             }
 
             CheckBox { checked: GlobalSettings.waypointFilterAltitudeChecked; onToggled: GlobalSettings.waypointFilterAltitudeChecked = checked }
             Label { textFormat: Text.PlainText; text: qsTr("Altitude (%1)").arg(MapUnitsHandler.getShortDistanceString()) + GlobalSettings.emptyString }
             RowLayout {
-                TextField { Layout.fillWidth: true; text: GlobalSettings.waypointFilterFromAltitude; onEditingFinished: GlobalSettings.waypointFilterFromAltitude = Number(text) }
-                TextField { Layout.fillWidth: true; text: GlobalSettings.waypointFilterToAltitude; onEditingFinished: GlobalSettings.waypointFilterToAltitude = Number(text) }
+                NumberField {
+                    id: fromAltitudeField
+                    objectName: "waypointFilterFromAltitudeField"
+                    Layout.fillWidth: true
+                    from: -page.highestAltitude
+                    to: page.highestAltitude
+                    value: GlobalSettings.waypointFilterFromAltitude
+                    onEditingFinished: if (acceptable) GlobalSettings.waypointFilterFromAltitude = number
+                }
+                NumberField {
+                    id: toAltitudeField
+                    objectName: "waypointFilterToAltitudeField"
+                    Layout.fillWidth: true
+                    from: -page.highestAltitude
+                    to: page.highestAltitude
+                    value: GlobalSettings.waypointFilterToAltitude
+                    onEditingFinished: if (acceptable) GlobalSettings.waypointFilterToAltitude = number
+                }
             }
 
             CheckBox { checked: GlobalSettings.waypointFilterDateChecked; onToggled: GlobalSettings.waypointFilterDateChecked = checked }
@@ -330,6 +373,7 @@ ManagerPage {
                 Button {
                     objectName: "waypointApplyFilterButton"
                     text: qsTr("Apply filter") + GlobalSettings.emptyString
+                    enabled: filter.valid
                     onClicked: {
                         GlobalMapHandler.applyWaypointFilter(page.track)
                         page.showList()

@@ -22,6 +22,10 @@ Flickable {
     property string audioTarget: ""
     property string recorderMessage: ""
     readonly property bool hasSound: attachment !== "" && attachment === audioTarget
+    // Degrees to a tenth of a millimetre; altitudes to the centimetre (or a
+    // hundredth of a foot), in the short unit, beyond any place on earth.
+    readonly property int coordinateDecimals: 9
+    readonly property real highestAltitude: 100000
 
     signal finished()
 
@@ -30,9 +34,13 @@ Flickable {
         waypoint.description = descriptionField.text
         waypoint.url = urlField.text
         waypoint.wp_cat_id = categoryBox.selectedId()
-        waypoint.latitude = Number(latitudeField.text)
-        waypoint.longitude = Number(longitudeField.text)
-        waypoint.altitude = MapUnitsHandler.convertToMeters(Number(altitudeField.text))
+        // Untouched fields hold the stored values themselves. The altitude is
+        // shown in the user's unit: converted back only when it was typed,
+        // so that an untouched one stays exactly as stored.
+        waypoint.latitude = latitudeField.number
+        waypoint.longitude = longitudeField.number
+        if (altitudeField.edited)
+            waypoint.altitude = MapUnitsHandler.convertToMeters(altitudeField.number)
         waypoint.attachment = attachment
         waypoint.attachment2 = attachment2
         waypoint.attachment_type = attachment !== "" ? attachmentType : TrackWaypoint.AttachmentDefault
@@ -104,14 +112,34 @@ Flickable {
         Label { text: qsTr("Website") + GlobalSettings.emptyString }
         TextField { id: urlField; Layout.fillWidth: true; text: view.waypoint ? view.waypoint.url : "" }
         Label { text: qsTr("Latitude") + GlobalSettings.emptyString }
-        TextField { id: latitudeField; Layout.fillWidth: true; text: view.waypoint ? view.waypoint.latitude.toFixed(6) : "" }
-        Label { text: qsTr("Longitude") + GlobalSettings.emptyString }
-        TextField { id: longitudeField; Layout.fillWidth: true; text: view.waypoint ? view.waypoint.longitude.toFixed(6) : "" }
-        Label { textFormat: Text.PlainText; text: qsTr("Altitude") + " (" + MapUnitsHandler.getShortDistanceString() + ")" + GlobalSettings.emptyString }
-        TextField {
-            id: altitudeField
+        NumberField {
+            id: latitudeField
+            objectName: "waypointLatitude"
             Layout.fillWidth: true
-            text: view.waypoint ? MapUnitsHandler.convertFromMeters(view.waypoint.altitude).toFixed(0) : "0"
+            from: -90
+            to: 90
+            decimals: view.coordinateDecimals
+            value: view.waypoint ? view.waypoint.latitude : NaN
+        }
+        Label { text: qsTr("Longitude") + GlobalSettings.emptyString }
+        NumberField {
+            id: longitudeField
+            objectName: "waypointLongitude"
+            Layout.fillWidth: true
+            from: -180
+            to: 180
+            decimals: view.coordinateDecimals
+            value: view.waypoint ? view.waypoint.longitude : NaN
+        }
+        Label { textFormat: Text.PlainText; text: qsTr("Altitude") + " (" + MapUnitsHandler.getShortDistanceString() + ")" + GlobalSettings.emptyString }
+        NumberField {
+            id: altitudeField
+            objectName: "waypointAltitude"
+            Layout.fillWidth: true
+            from: -view.highestAltitude
+            to: view.highestAltitude
+            decimals: 2
+            value: view.waypoint ? MapUnitsHandler.convertFromMeters(view.waypoint.altitude) : NaN
         }
 
         Label { text: qsTr("Photo") + GlobalSettings.emptyString }
@@ -170,6 +198,7 @@ Flickable {
             Button {
                 objectName: "waypointSave"
                 text: qsTr("Save") + GlobalSettings.emptyString
+                enabled: latitudeField.acceptable && longitudeField.acceptable && altitudeField.acceptable
                 onClicked: view.save()
             }
         }

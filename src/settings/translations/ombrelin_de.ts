@@ -394,7 +394,7 @@
 <context>
     <name>CoordinateDialog</name>
     <message>
-        <location filename="../../qml/components/CoordinateDialog.qml" line="+37"/>
+        <location filename="../../qml/components/CoordinateDialog.qml" line="+39"/>
         <source>Enter geo position</source>
         <translation>Geoposition eingeben</translation>
     </message>
@@ -404,12 +404,12 @@
         <translation>Breitengrad</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+13"/>
         <source>Longitude</source>
         <translation>Längengrad</translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location line="+17"/>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
@@ -1632,7 +1632,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Speichern des Tracks „%1“. Das Zeichnen geht weiter; schließen Sie es erneut ab, um den Track zu speichern.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerElevation.cpp" line="+112"/>
+        <location filename="../../app/GlobalMapHandlerElevation.cpp" line="+111"/>
         <location line="+12"/>
         <source>Getting altitude data...</source>
         <translation>Höhendaten werden abgefragt...</translation>
@@ -1673,7 +1673,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Höhe: %1%2</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+12"/>
         <source>Not all height data could be downloaded.</source>
         <translation>Nicht alle Höhendaten konnten heruntergeladen werden.</translation>
     </message>
@@ -2004,7 +2004,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>GlobalSettings</name>
     <message>
-        <location filename="../GlobalSettings.cpp" line="+181"/>
+        <location filename="../GlobalSettings.cpp" line="+182"/>
         <source>Automatic</source>
         <translation>Automatisch</translation>
     </message>
@@ -2193,12 +2193,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>LiveServiceOptions</name>
     <message>
-        <location filename="../../qml/components/LiveServiceOptions.qml" line="+25"/>
+        <location filename="../../qml/components/LiveServiceOptions.qml" line="+26"/>
         <source>Enable service</source>
         <translation>Dienst aktivieren</translation>
     </message>
     <message>
-        <location line="+27"/>
+        <location line="+26"/>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
@@ -2424,7 +2424,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>MainMap</name>
     <message>
-        <location filename="../../qml/components/MainMap.qml" line="+390"/>
+        <location filename="../../qml/components/MainMap.qml" line="+478"/>
         <source>Details</source>
         <translation>Details</translation>
     </message>
@@ -2888,7 +2888,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>MapTracksFlow</name>
     <message>
-        <location filename="../../qml/components/MapTracksFlow.qml" line="+49"/>
+        <location filename="../../qml/components/MapTracksFlow.qml" line="+44"/>
         <source>Error while storing the track &apos;%1&apos;. It stays open.</source>
         <translation>Fehler beim Speichern des Tracks „%1“. Er bleibt geöffnet.</translation>
     </message>
@@ -2982,20 +2982,20 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Die Karte „%1“ mit ihren Dateien löschen?</translation>
     </message>
     <message>
-        <location line="+63"/>
-        <location line="+89"/>
+        <location line="+64"/>
+        <location line="+91"/>
         <location line="+54"/>
         <location line="+57"/>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <location line="-248"/>
+        <location line="-251"/>
         <source>Clear cache of all unloaded maps</source>
         <translation>Cache aller nicht geladenen Karten leeren</translation>
     </message>
     <message>
-        <location line="+20"/>
+        <location line="+21"/>
         <source>Tile address, with {x}, {y} and {z}, or the WMS request</source>
         <translation>Kacheladresse mit {x}, {y} und {z} oder die WMS-Anfrage</translation>
     </message>
@@ -3028,14 +3028,14 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+11"/>
-        <location line="+89"/>
+        <location line="+91"/>
         <location line="+54"/>
         <location line="+57"/>
         <source>Save</source>
         <translation>Speichern</translation>
     </message>
     <message>
-        <location line="-165"/>
+        <location line="-167"/>
         <source>Description</source>
         <translation>Beschreibung</translation>
     </message>
@@ -3060,7 +3060,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Gebiet</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+5"/>
         <source>Languages</source>
         <translation>Sprachen</translation>
     </message>
@@ -3406,7 +3406,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Leeren</translation>
     </message>
     <message>
-        <location line="+75"/>
+        <location line="+77"/>
         <source>Size</source>
         <translation>Größe</translation>
     </message>
@@ -3546,10 +3546,6 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location filename="../NauticUnitAdapter.cpp" line="-12"/>
-        <source>0.5 nmi</source>
-        <translation>0.5 sm</translation>
-    </message>
-    <message>
         <location line="+1"/>
         <source>nmi</source>
         <translation>sm</translation>
@@ -3791,7 +3787,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Suche läuft...</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+20"/>
         <location line="+1"/>
         <location line="+7"/>
         <source>Search</source>
@@ -4172,17 +4168,17 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Die Quelle kann geändert werden, sobald die Aufzeichnung beendet ist.</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+6"/>
         <source>Record a point after at least (m)</source>
         <translation>Punkt aufzeichnen nach mindestens (m)</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+7"/>
         <source>and after at least (s)</source>
         <translation>und nach mindestens (s)</translation>
     </message>
     <message>
-        <location line="+13"/>
+        <location line="+8"/>
         <source>Show the direction of travel while recording</source>
         <translation>Bewegungsrichtung während der Aufzeichnung anzeigen</translation>
     </message>
@@ -4286,7 +4282,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Herunterladen</translation>
     </message>
     <message>
-        <location line="+43"/>
+        <location line="+44"/>
         <source>Version</source>
         <translation>Version</translation>
     </message>
@@ -4509,13 +4505,13 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>dd.MM.yyyy</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+4"/>
         <source>yyyy-MM-dd</source>
         <comment>the date format as the filter&apos;s hint names it</comment>
         <translation>TT.MM.JJJJ</translation>
     </message>
     <message>
-        <location line="+24"/>
+        <location line="+26"/>
         <source>Name contains</source>
         <translation>Name enthält</translation>
     </message>
@@ -4535,12 +4531,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Distanz von und bis (%1)</translation>
     </message>
     <message>
-        <location line="+24"/>
+        <location line="+28"/>
         <source>Duration from and to (whole hours)</source>
         <translation>Dauer von und bis (ganze Stunden)</translation>
     </message>
     <message>
-        <location line="+26"/>
+        <location line="+24"/>
         <source>Apply</source>
         <translation>Anwenden</translation>
     </message>
@@ -4991,7 +4987,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>TrackStatisticsPage</name>
     <message>
-        <location filename="../../qml/pages/TrackStatisticsPage.qml" line="+25"/>
+        <location filename="../../qml/pages/TrackStatisticsPage.qml" line="+28"/>
         <source>Start</source>
         <translation>Start</translation>
     </message>
@@ -5162,31 +5158,31 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>TripComputerObject</name>
     <message>
-        <location filename="../../positioning/TripComputerObject.cpp" line="+86"/>
-        <location line="+95"/>
+        <location filename="../../positioning/TripComputerObject.cpp" line="+81"/>
+        <location line="+97"/>
         <source>Distance</source>
         <translation>Distanz</translation>
     </message>
     <message>
-        <location line="-93"/>
-        <location line="+95"/>
+        <location line="-95"/>
+        <location line="+97"/>
         <source>Speed</source>
         <translation>Tempo</translation>
     </message>
     <message>
-        <location line="-93"/>
-        <location line="+95"/>
+        <location line="-95"/>
+        <location line="+97"/>
         <source>Altitude</source>
         <translation>Höhe</translation>
     </message>
     <message>
-        <location line="-93"/>
-        <location line="+95"/>
+        <location line="-95"/>
+        <location line="+97"/>
         <source>Duration</source>
         <translation>Dauer</translation>
     </message>
     <message>
-        <location line="-93"/>
+        <location line="-95"/>
         <source>Direction</source>
         <translation>Richtung</translation>
     </message>
@@ -5201,7 +5197,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Kadenz (1/min)</translation>
     </message>
     <message>
-        <location line="+91"/>
+        <location line="+93"/>
         <source>Bearing</source>
         <translation>Kurs</translation>
     </message>
@@ -5219,7 +5215,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>WaypointManagerPage</name>
     <message>
-        <location filename="../../qml/pages/WaypointManagerPage.qml" line="+51"/>
+        <location filename="../../qml/pages/WaypointManagerPage.qml" line="+54"/>
         <location line="+7"/>
         <location line="+7"/>
         <source>Waypoints</source>
@@ -5309,7 +5305,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Aufsteigend</translation>
     </message>
     <message>
-        <location line="+23"/>
+        <location line="+29"/>
         <source>Name</source>
         <translation>Name</translation>
     </message>
@@ -5324,12 +5320,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Distanz (%1)</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+25"/>
         <source>Altitude (%1)</source>
         <translation>Höhe (%1)</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+23"/>
         <source>Date</source>
         <translation>Datum</translation>
     </message>
@@ -5339,7 +5335,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Filter anwenden</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+9"/>
         <source>Show all</source>
         <translation>Alle zeigen</translation>
     </message>
@@ -5347,7 +5343,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>WaypointMetadataView</name>
     <message>
-        <location filename="../../qml/pages/WaypointMetadataView.qml" line="+92"/>
+        <location filename="../../qml/pages/WaypointMetadataView.qml" line="+100"/>
         <source>Name</source>
         <translation>Name</translation>
     </message>
@@ -5372,17 +5368,17 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Breitengrad</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+10"/>
         <source>Longitude</source>
         <translation>Längengrad</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+10"/>
         <source>Altitude</source>
         <translation>Höhe</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+11"/>
         <source>Photo</source>
         <translation>Foto</translation>
     </message>

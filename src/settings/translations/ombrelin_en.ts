@@ -26,7 +26,7 @@
 <context>
     <name>GlobalMapHandler</name>
     <message numerus="yes">
-        <location filename="../../app/GlobalMapHandlerElevation.cpp" line="+192"/>
+        <location filename="../../app/GlobalMapHandlerElevation.cpp" line="+191"/>
         <source>%1 and %n more</source>
         <translation>
             <numerusform>%1 and %n more</numerusform>
@@ -34,7 +34,7 @@
         </translation>
     </message>
     <message numerus="yes">
-        <location line="+63"/>
+        <location line="+64"/>
         <source>The altitudes of %1 of %n point(s) were updated.</source>
         <translation>
             <numerusform>The altitude of %1 of %n point was updated.</numerusform>
@@ -78,7 +78,7 @@
 <context>
     <name>MapsManagerPage</name>
     <message numerus="yes">
-        <location filename="../../qml/MapsManagerPage.qml" line="+442"/>
+        <location filename="../../qml/MapsManagerPage.qml" line="+445"/>
         <source>%n map(s)</source>
         <translation>
             <numerusform>%n map</numerusform>
@@ -171,7 +171,7 @@
 <context>
     <name>WaypointManagerPage</name>
     <message numerus="yes">
-        <location filename="../../qml/pages/WaypointManagerPage.qml" line="+97"/>
+        <location filename="../../qml/pages/WaypointManagerPage.qml" line="+100"/>
         <source>Delete the %n checked waypoint(s) with their photos and sound notes?</source>
         <translation>
             <numerusform>Delete the %n checked waypoint with its photo and sound note?</numerusform>

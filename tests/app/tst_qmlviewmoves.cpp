@@ -1,0 +1,117 @@
+// Walks every QML file of the interface, as the program ships it, for moves
+// of the main map's view: its centre, zoom and visible region are set, and
+// its fitting and panning functions called, only by the one function of the
+// map that sets the zoom before the centre. A centre set anywhere else at a
+// low zoom lands far from the place asked for, as it did on several paths.
+
+#include "QmlSourceWalk.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+using QmlSourceWalk::Element;
+
+const QString mapFile = QStringLiteral("MainMap.qml");
+const QString movingFunction = QStringLiteral("function setView");
+
+/// The first move of the view in @p expression, or an empty text: an assignment to the view of a map, or
+/// a call that moves it.
+QString moveIn(const QString &expression)
+{
+    static const QRegularExpression assignment(QString::fromLatin1(
+        "\\b(?:map|mapItem)\\s*\\.\\s*(?:center|zoomLevel|visibleRegion|tilt)\\s*=(?!=)"));
+    static const QRegularExpression call(QString::fromLatin1(
+        "\\b(?:map|mapItem)\\s*\\.\\s*(?:fitViewportTo\\w+|pan|alignCoordinateToPoint|setBearing)\\s*\\("));
+    const QString code = QmlSourceWalk::withoutStrings(expression);
+    QRegularExpressionMatch match = assignment.match(code);
+    if (!match.hasMatch())
+        match = call.match(code);
+    return match.hasMatch() ? match.captured(0) : QString();
+}
+
+/// The elements of the interface's QML files, read once.
+const QList<Element> &interfaceElements()
+{
+    static const QList<Element> elements = [] {
+        int files = 0;
+        return QmlSourceWalk::interfaceElements(&files);
+    }();
+    return elements;
+}
+
+bool isTheMovingFunction(const Element &element, const QString &binding)
+{
+    return element.file.endsWith(mapFile) && element.type == QLatin1String("Item") && binding == movingFunction;
+}
+
+} // namespace
+
+class TestQmlViewMoves : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void theCheckSeesMovesAndOnlyMoves_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<bool>("moves");
+        QTest::newRow("a centre") << "menu.mainMap.mapItem.center = menu.track.getTrackStart()" << true;
+        QTest::newRow("a zoom") << "controls.map.zoomLevel = Math.floor(controls.map.zoomLevel) + 1" << true;
+        QTest::newRow("a region") << "{ map.visibleRegion = boundingBox }" << true;
+        QTest::newRow("a fit") << "map.fitViewportToGeoShape(result.boundingBox, 20)" << true;
+        QTest::newRow("all items fitted") << "mapItem.fitViewportToVisibleMapItems()" << true;
+        QTest::newRow("a pan") << "map.pan(10, 0)" << true;
+        QTest::newRow("a read") << "GlobalMapHandler.searchAddress(text, map.center, map.visibleRegion)" << false;
+        QTest::newRow("a comparison") << "map.zoomLevel == 3" << false;
+        QTest::newRow("a circle's centre") << "positionCircle.center = coordinate" << false;
+        QTest::newRow("an item's properties") << "properties.center = centreOf(feature)" << false;
+        QTest::newRow("a text") << "qsTr(\"map.center = here\")" << false;
+        QTest::newRow("the shared function") << "mapRoot.moveView(coordinate)" << false;
+    }
+
+    void theCheckSeesMovesAndOnlyMoves()
+    {
+        QFETCH(QString, expression);
+        QFETCH(bool, moves);
+        QCOMPARE(!moveIn(expression).isEmpty(), moves);
+    }
+
+    void theMapMovesInOneFunction()
+    {
+        QStringList elsewhere;
+        int inTheFunction = 0;
+        for (const Element &element : interfaceElements()) {
+            for (auto binding = element.bindings.cbegin(); binding != element.bindings.cend(); ++binding) {
+                const QString move = moveIn(binding.value());
+                if (move.isEmpty())
+                    continue;
+                if (isTheMovingFunction(element, binding.key()))
+                    ++inTheFunction;
+                else
+                    elsewhere << QStringLiteral("%1, %2: %3").arg(element.where(), binding.key(), move);
+            }
+        }
+        QVERIFY2(elsewhere.isEmpty(), qPrintable(elsewhere.join(QLatin1Char('\n'))));
+        // The function is where the walk looks for it, and does the moving.
+        QCOMPARE(inTheFunction, 1);
+    }
+
+    void theMainMapHasNoViewOfItsOwn()
+    {
+        // A binding on the main map would move its view behind the function's back.
+        for (const Element &element : interfaceElements()) {
+            if (element.type != QLatin1String("Map")
+                || element.bindings.value(QStringLiteral("objectName")) != QLatin1String("\"mapNormal\""))
+                continue;
+            for (const char *view : {"center", "zoomLevel", "visibleRegion"})
+                QVERIFY2(!element.bindings.contains(QLatin1String(view)), qPrintable(element.where() + QLatin1Char(' ') + view));
+            return;
+        }
+        QFAIL("the main map is not found");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestQmlViewMoves)
+#include "tst_qmlviewmoves.moc"
