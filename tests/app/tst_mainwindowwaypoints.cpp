@@ -6,8 +6,9 @@
 // before "Delete" counts the checked waypoints in the plural form of their
 // number, in English and German; the icon picker's rows hold icons of any
 // size, so that a click on an icon chooses that icon, stored in the settings
-// file. Tracks come from GPX files written here. Screenshots stay in the test
-// output folder.
+// file; Escape closes an open icon picker and leaves the page that opened it
+// as it was. Tracks come from GPX files written here. Screenshots stay in the
+// test output folder.
 
 #include "AppTestSupport.h"
 #include "DatabaseTestSupport.h"
@@ -445,6 +446,58 @@ private Q_SLOTS:
         QCOMPARE(QSettings().value(QStringLiteral("directionMarkerIcon")).toString(), chosen);
         settings->set_directionMarkerIcon(QStringLiteral("qrc:/caticons/location_dir_marker.png"));
         QMetaObject::invokeMethod(currentPage(), "close");
+        QTRY_VERIFY(pageStackAt(m_window, 1));
+    }
+
+    void escapeClosesTheIconPickerOnly_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QByteArrayList>("buttons");
+        QTest::newRow("GPS settings") << QStringLiteral("qrc:/qml/SettingsPage.qml") << QStringLiteral("GPS settings")
+                                      << QByteArrayList{"directionMarkerIconButton"};
+        QTest::newRow("category editor") << QStringLiteral("qrc:/qml/SettingsPage.qml")
+                                         << QStringLiteral("Edit waypoint categories")
+                                         << QByteArrayList{"newCategoryButton", "chooseIconButton"};
+        QTest::newRow("overlay creation") << QStringLiteral("qrc:/qml/OverlayManagerPage.qml")
+                                          << QStringLiteral("Create overlay")
+                                          << QByteArrayList{"chooseOverlayIconButton"};
+    }
+
+    void escapeClosesTheIconPickerOnly()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, entry);
+        QFETCH(QByteArrayList, buttons);
+        if (pageStackAt(m_window, 2)) {
+            QMetaObject::invokeMethod(currentPage(), "close");
+            QTRY_VERIFY(pageStackAt(m_window, 1));
+        }
+        QVariant opened;
+        QMetaObject::invokeMethod(m_window, "openPage", Q_RETURN_ARG(QVariant, opened), Q_ARG(QVariant, page),
+                                  Q_ARG(QVariant, false));
+        QTRY_VERIFY(pageStackAt(m_window, 2));
+        QVERIFY(pageMenuClick(entry));
+        QQuickItem *button = nullptr;
+        for (const QByteArray &name : buttons) {
+            QTRY_VERIFY((button = item(name.constData(), currentPage())) && button->isVisible());
+            scrolledTo(button);
+            QVERIFY(waitUntilSettled(button));
+            click(button);
+        }
+        QTRY_VERIFY(item("iconList", currentPage()));
+        const QString title = currentPage()->property("title").toString();
+
+        // Escape closes the picker, and only the picker: the view that opened it shows as it was.
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!item("iconList", currentPage()));
+        QVERIFY(pageStackAt(m_window, 2));
+        QCOMPARE(currentPage()->property("title").toString(), title);
+        QTRY_VERIFY((button = item(buttons.last().constData(), currentPage())) && button->isVisible());
+        screenshot(QStringLiteral("icon-picker-escaped-%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-')));
+
+        // The next Escape is the page's.
+        QTest::keyClick(m_window, Qt::Key_Escape);
         QTRY_VERIFY(pageStackAt(m_window, 1));
     }
 };

@@ -19,14 +19,36 @@ Rectangle {
     signal accepted()
     signal rejected()
 
+    // The page the picker is open in, which hands it the Back key first.
+    property Item shownIn: null
+
     function open() {
         GlobalMapHandler.populateIconModelList()
         countChecked()
         visible = true
+        for (var holder = parent; holder && !shownIn; holder = holder.parent) {
+            if (holder.dialogOpened !== undefined)
+                shownIn = holder
+        }
+        if (shownIn)
+            shownIn.dialogOpened(dialog)
     }
 
     function close() {
         visible = false
+        if (shownIn)
+            shownIn.dialogClosed(dialog)
+    }
+
+    // Closed without a choice: by its Cancel button, or by the Back key.
+    function reject() {
+        close()
+        rejected()
+    }
+
+    Component.onDestruction: {
+        if (shownIn)
+            shownIn.dialogClosed(dialog)
     }
 
     function countChecked() {
@@ -145,10 +167,7 @@ Rectangle {
                     objectName: "cancelButton"
                     Layout.fillWidth: true
                     text: qsTr("Cancel") + GlobalSettings.emptyString
-                    onClicked: {
-                        dialog.close()
-                        dialog.rejected()
-                    }
+                    onClicked: dialog.reject()
                 }
                 Button {
                     objectName: "importButton"
