@@ -147,6 +147,25 @@ protected:
         return message;
     }
 
+    /**
+     * Home and End reach the library list @p list as it is now, with no click
+     * or menu in between (right after a question's answer, say): End selects
+     * its last row and Home its first, highlighted on screen.
+     */
+    void keysReachTheList(QQuickItem *list)
+    {
+        QVERIFY(list);
+        const int count = list->property("count").toInt();
+        QVERIFY2(count > 1, "a list of two rows or more");
+        QTRY_VERIFY2(list->hasActiveFocus(), "the list holds the keys");
+        QTest::keyClick(m_window, Qt::Key_End);
+        QTRY_COMPARE(list->property("currentIndex").toInt(), count - 1);
+        QTRY_SELECTED_ROW(list, count - 1);
+        QTest::keyClick(m_window, Qt::Key_Home);
+        QTRY_COMPARE(list->property("currentIndex").toInt(), 0);
+        QTRY_SELECTED_ROW(list, 0);
+    }
+
     QString databasePath() const
     {
         return QDir(m_settings->mainDatabasePath()).filePath(QStringLiteral("maindb.sqlite"));
