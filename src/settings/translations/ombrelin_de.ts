@@ -5189,17 +5189,17 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     <message>
         <location line="+2"/>
         <source>Heart rate (BPM)</source>
-        <translation>Puls (1/min)</translation>
+        <translation>Herzfrequenz (1/min)</translation>
     </message>
     <message>
         <location line="+2"/>
         <source>Cadence (RPM)</source>
-        <translation>Kadenz (1/min)</translation>
+        <translation>Trittfrequenz (1/min)</translation>
     </message>
     <message>
         <location line="+93"/>
         <source>Bearing</source>
-        <translation>Kurs</translation>
+        <translation>Richtung</translation>
     </message>
     <message>
         <location line="+2"/>
