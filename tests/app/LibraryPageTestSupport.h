@@ -103,14 +103,7 @@ protected:
     /// The first item named @p name, below @p from, whose property @p key reads @p value.
     QQuickItem *itemWith(const char *name, const char *key, const QVariant &value, QQuickItem *from = nullptr) const
     {
-        QList<QQuickItem *> pending = {from ? from : m_window->contentItem()};
-        while (!pending.isEmpty()) {
-            QQuickItem *candidate = pending.takeFirst();
-            if (candidate->objectName() == QLatin1String(name) && candidate->property(key) == value)
-                return candidate;
-            pending += candidate->childItems();
-        }
-        return nullptr;
+        return MainWindowTestSupport::itemWith(from ? from : m_window->contentItem(), name, key, value);
     }
 
     /// The rows of the list @p list in their order, made and laid out.

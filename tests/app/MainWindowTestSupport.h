@@ -113,6 +113,20 @@ inline bool pageStackAt(QQuickWindow *window, int depth)
     return stack->property("depth").toInt() == depth && !stack->property("busy").toBool();
 }
 
+/// The first item named @p name below @p from whose property @p key reads @p value; null when none.
+inline QQuickItem *itemWith(QQuickItem *from, const char *name, const char *key, const QVariant &value)
+{
+    QList<QQuickItem *> pending = {from};
+    while (!pending.isEmpty()) {
+        QQuickItem *candidate = pending.takeFirst();
+        if (candidate && candidate->objectName() == QLatin1String(name) && candidate->property(key) == value)
+            return candidate;
+        if (candidate)
+            pending += candidate->childItems();
+    }
+    return nullptr;
+}
+
 /// A left click in the middle of @p item.
 inline void click(QQuickItem *item)
 {

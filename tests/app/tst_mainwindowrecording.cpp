@@ -488,15 +488,8 @@ private Q_SLOTS:
         sideMenuClick(m_window, SideMenu::Right, QStringLiteral("Track manager"));
         QTRY_VERIFY(pagesAt(2));
         QQuickItem *page = item("pageStack")->property("currentItem").value<QQuickItem *>();
-        const auto rowOf = [this, page](GpsTrack *track) -> QQuickItem * {
-            QList<QQuickItem *> pending = {page};
-            while (!pending.isEmpty()) {
-                QQuickItem *next = pending.takeFirst();
-                if (next->objectName() == QLatin1String("trackRow") && next->property("track").value<GpsTrack *>() == track)
-                    return next;
-                pending += next->childItems();
-            }
-            return nullptr;
+        const auto rowOf = [page](GpsTrack *track) {
+            return itemWith(page, "trackRow", "track", QVariant::fromValue(track));
         };
         // Ticks or unticks @p track with its row's tick box, shown so.
         const auto tick = [this, &rowOf](GpsTrack *track, bool ticked) {
@@ -519,8 +512,11 @@ private Q_SLOTS:
         // With one more: the question counts that one, and only it goes.
         tick(other, true);
         QTRY_VERIFY(deleteOffered());
-        QQuickItem *entry = menuRow(itemNamed(m_window, "managerMenu", page), QStringLiteral("Delete"));
-        QVERIFY(waitUntilSettled(entry));
+        QQuickItem *menu = itemNamed(m_window, "managerMenu", page);
+        QQuickItem *entry = menuRow(menu, QStringLiteral("Delete"));
+        // Rows shown just before may still be moving: the entry is scrolled to until it rests in view.
+        QTRY_VERIFY(waitUntilSettled(scrolledTo(entry))
+                    && menu->contains(entry->mapToItem(menu, QPointF(entry->width() / 2, entry->height() / 2))));
         click(entry);
         QQuickItem *dialog = item("messageDialog");
         QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 10000);

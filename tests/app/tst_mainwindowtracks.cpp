@@ -210,14 +210,7 @@ class TestMainWindowTracks : public QObject
     }
 
     /// The listed track named @p name, or null.
-    GpsTrack *listedTrack(const QString &name) const
-    {
-        for (GpsTrack *track : tracks()->toList()) {
-            if (track->name() == name)
-                return track;
-        }
-        return nullptr;
-    }
+    GpsTrack *listedTrack(const QString &name) const { return trackNamed(tracks(), name); }
 
     /// The number of points stored for the track named @p name.
     int storedPointsOf(const QString &name) const

@@ -14,6 +14,7 @@
 #include "DatabaseTestSupport.h"
 #include "LoopbackHttpServer.h"
 #include "MainWindowTestSupport.h"
+#include "TrackManagerTestSupport.h"
 
 #include <DatabaseManager.h>
 #include <GpsTrack.h>
@@ -119,14 +120,7 @@ class TestMainWindowWaypoints : public QObject
         QVERIFY(grabWhenSettled(m_window).save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/waypoints-%1.png").arg(name)));
     }
 
-    GpsTrack *listedTrack(const QString &name) const
-    {
-        for (GpsTrack *track : tracks()->toList()) {
-            if (track->name() == name)
-                return track;
-        }
-        return nullptr;
-    }
+    GpsTrack *listedTrack(const QString &name) const { return TrackManagerTestSupport::trackNamed(tracks(), name); }
 
     /// Clicks the entry @p label of the open page's own menu, scrolled to it; false when it has none in view.
     bool pageMenuClick(const QString &label)
