@@ -2136,7 +2136,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Symbol auswählen</translation>
     </message>
     <message>
-        <location line="+122"/>
+        <location line="+144"/>
         <source>Delete selected</source>
         <translation>Ausgewählte löschen</translation>
     </message>
@@ -2146,7 +2146,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+6"/>
         <source>Import new icons</source>
         <translation>Neue Symbole importieren</translation>
     </message>
@@ -4747,7 +4747,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>TrackManagerPage</name>
     <message>
-        <location filename="../../qml/TrackManagerPage.qml" line="+70"/>
+        <location filename="../../qml/TrackManagerPage.qml" line="+72"/>
         <source>Track manager</source>
         <translation>Track-Verwaltung</translation>
     </message>

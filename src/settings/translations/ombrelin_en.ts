@@ -160,7 +160,7 @@
 <context>
     <name>TrackManagerPage</name>
     <message numerus="yes">
-        <location filename="../../qml/TrackManagerPage.qml" line="+122"/>
+        <location filename="../../qml/TrackManagerPage.qml" line="+124"/>
         <source>Delete the %n ticked track(s) with their waypoints?</source>
         <translation>
             <numerusform>Delete the ticked track with its waypoints?</numerusform>
