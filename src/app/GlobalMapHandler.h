@@ -668,6 +668,8 @@ public:
     Q_INVOKABLE QString getFilenameFromUrl(const QString &url) const;
     /// @p filename as a valid file name (see GlobalUtils::makeFilenameValid()).
     Q_INVOKABLE QString validateFilename(const QString &filename) const;
+    /// The box a map's @p visibleRegion covers, never wider than the world (see ViewBox::ofVisibleRegion()).
+    Q_INVOKABLE QGeoRectangle viewBox(const QGeoShape &visibleRegion) const;
     ///@}
 
     /**

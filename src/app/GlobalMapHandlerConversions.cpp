@@ -3,6 +3,7 @@
 #include "GlobalMapHandler.h"
 
 #include "ValueConversions.h"
+#include "ViewBox.h"
 
 #include <GlobalSettings.h>
 #include <MapUnitsHandler.h>
@@ -53,4 +54,9 @@ qlonglong GlobalMapHandler::getIntFromColor(const QColor &color) const
 qlonglong GlobalMapHandler::getIntFromColorString(const QString &color) const
 {
     return ValueConversions::intFromColorString(color);
+}
+
+QGeoRectangle GlobalMapHandler::viewBox(const QGeoShape &visibleRegion) const
+{
+    return ViewBox::ofVisibleRegion(visibleRegion);
 }

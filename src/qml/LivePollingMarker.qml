@@ -5,7 +5,9 @@ import eu.ombrelin 1.0
 
 // The marker of one polled user: a circle in the user's colour, or the
 // user's image, centred on its coordinate and kept upright while the map
-// turns. It can be dragged; a press shows the user's name.
+// turns. A user whose image is refused (no web address) or has not loaded
+// (missing, broken, still on its way) keeps the circle, so that no user
+// vanishes from the map. It can be dragged; a press shows the user's name.
 MapQuickItem {
     id: marker
     objectName: "livePollingMarker"
@@ -26,16 +28,18 @@ MapQuickItem {
             objectName: "livePollingCircle"
             anchors.fill: parent
             radius: width / 2
-            visible: marker.user !== null && marker.user.shapeType === LivePollingServiceUser.ShapeType_Circle
+            visible: marker.user !== null && !image.visible
             color: marker.user ? marker.user.color : "transparent"
             border.color: "white"
             border.width: 2
         }
         Image {
+            id: image
             objectName: "livePollingImage"
             anchors.fill: parent
-            visible: marker.user !== null && marker.user.shapeType === LivePollingServiceUser.ShapeType_Image
-            source: visible ? marker.user.imageUrl : ""
+            visible: status === Image.Ready
+            source: marker.user !== null && marker.user.shapeType === LivePollingServiceUser.ShapeType_Image
+                    ? marker.user.imageUrl : ""
             fillMode: Image.PreserveAspectFit
             asynchronous: true
         }

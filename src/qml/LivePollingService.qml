@@ -32,12 +32,10 @@ LiveServiceOptions {
         checked: form.service ? form.service.drawTrack : true
     }
 
-    onSaveRequested: {
-        service.isEnabled = form.serviceEnabled
+    onApplyRequested: {
         service.url = urlField.text
-        service.minInterval = form.interval
         service.drawTrack = drawTrackBox.checked
-        DatabaseManager.addLivePollingServiceParameters(service)
     }
+    onStoreRequested: DatabaseManager.addLivePollingServiceParameters(service)
     onClosed: managerPage.selectEntry(1)
 }

@@ -45,13 +45,11 @@ LiveServiceOptions {
         }
     ]
 
-    onSaveRequested: {
-        service.isEnabled = form.serviceEnabled
-        service.minInterval = form.interval
+    onApplyRequested: {
         service.username = usernameField.text
         service.pin = pinField.text
         service.fileId = fileIdField.text
-        DatabaseManager.addLiveTrackingServiceParameters(service)
     }
+    onStoreRequested: DatabaseManager.addLiveTrackingServiceParameters(service)
     onClosed: managerPage.selectEntry(0)
 }

@@ -29,11 +29,7 @@ LiveServiceOptions {
         }
     ]
 
-    onSaveRequested: {
-        service.isEnabled = form.serviceEnabled
-        service.url = urlField.text
-        service.minInterval = form.interval
-        DatabaseManager.addLiveTrackingServiceParameters(service)
-    }
+    onApplyRequested: service.url = urlField.text
+    onStoreRequested: DatabaseManager.addLiveTrackingServiceParameters(service)
     onClosed: managerPage.selectEntry(0)
 }

@@ -20,7 +20,7 @@ PageBase {
         function onScreenshotFor3DMap(image) {
             page.mainWindow.showProgress(qsTr("Calculating height data...") + GlobalSettings.emptyString)
             map3d.mapImage = image
-            map3d.loadHeightData(page.mainWindow.mapItem.visibleRegion)
+            map3d.loadHeightData(GlobalMapHandler.viewBox(page.mainWindow.mapItem.visibleRegion))
         }
     }
 

@@ -25,8 +25,8 @@ ManagerPage {
         var map = mainWindow.mapItem
         mainWindow.showProgress(qsTr("Searching...") + GlobalSettings.emptyString, true)
         GlobalMapHandler.selectedSearchResultIndex = -1
-        // Qt gives the visible region as a polygon; the search takes its bounding rectangle.
-        GlobalMapHandler.searchAddress(text, map.center, map.visibleRegion.boundingGeoRectangle(),
+        // The box of the view, never wider than the world.
+        GlobalMapHandler.searchAddress(text, map.center, GlobalMapHandler.viewBox(map.visibleRegion),
                                        GlobalSettings.limitSearchToBoundingBox)
     }
 
@@ -134,7 +134,10 @@ ManagerPage {
                         }
                         Text {
                             textFormat: Text.PlainText
-                            text: GlobalSettings.interfaceNotation.coordinate(model.position.latitude, model.position.longitude, 5)
+                            // A removed row's delegate outlives its data for a moment.
+                            text: model.position ? GlobalSettings.interfaceNotation.coordinate(model.position.latitude,
+                                                                                                model.position.longitude, 5)
+                                                 : ""
                             color: GlobalAppStyle.darkFrameColor
                         }
                     }

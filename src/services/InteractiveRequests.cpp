@@ -1,8 +1,8 @@
 #include "InteractiveRequests.h"
 
+#include "GlobalSettings.h"
 #include "WebAddress.h"
 
-#include <QLocale>
 #include <QNetworkRequest>
 #include <QUrl>
 
@@ -82,13 +82,13 @@ QString InteractiveRequests::errorText(const QNetworkReply *reply)
     const QUrl url = reply->url();
     const QString shownAddress =
         url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toDisplayString();
+    const Notation notation = GlobalSettings::getInstance()->interfaceNotation();
     if (isOversized(reply))
         return QObject::tr("The answer of %1 is larger than %2.")
-            .arg(shownAddress, QLocale().formattedDataSize(reply->property(OversizedAt).toLongLong()));
+            .arg(shownAddress, notation.fileSize(reply->property(OversizedAt).toLongLong()));
     if (reply->error() == QNetworkReply::OperationCanceledError)
         return QObject::tr("No answer from %1 within %2 seconds.")
-            .arg(shownAddress)
-            .arg(reply->request().transferTimeout() / 1000.0);
+            .arg(shownAddress, notation.significant(reply->request().transferTimeout() / 1000.0, 6));
 
     // The address in Qt's text may hold decoded spaces, which end the
     // address for WebAddress::withoutSecrets: its known forms go first.

@@ -105,8 +105,13 @@ void NominatimSearchProvider::search(const QString &text, const QString &languag
     QByteArray query = "/search?q=" + encoded(text) + "&format=json&addressdetails=1&limit="
         + QByteArray::number(limit) + "&accept-language=" + encoded(language);
     if (viewBox.isValid()) {
-        query += "&viewbox=" + number(viewBox.topLeft().longitude()) + ',' + number(viewBox.topLeft().latitude())
-            + ',' + number(viewBox.bottomRight().longitude()) + ',' + number(viewBox.bottomRight().latitude());
+        // The service reads the box's two longitudes in either order, so a box across the antimeridian
+        // would stand for the rest of the world; it takes the band of every longitude instead.
+        const bool acrossAntimeridian = viewBox.topLeft().longitude() > viewBox.bottomRight().longitude();
+        const double west = acrossAntimeridian ? -180.0 : viewBox.topLeft().longitude();
+        const double east = acrossAntimeridian ? 180.0 : viewBox.bottomRight().longitude();
+        query += "&viewbox=" + number(west) + ',' + number(viewBox.topLeft().latitude()) + ',' + number(east) + ','
+            + number(viewBox.bottomRight().latitude());
     }
     if (bounded)
         query += "&bounded=1";

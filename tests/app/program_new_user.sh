@@ -105,8 +105,9 @@ page_shown() { shows "$window" 2 25 5CAA15 && settled "$window"; }
 page_gone() { ! shows "$window" 798 25 5CAA15 && map_shown; }
 # the first row of the styles list with its "Load as map style" button;
 style_row_shown() { shows "$window" 555 66 E0E0E0; }
-# the GPS settings chosen in the page's menu, with their "Direction marker icon" button;
-gps_settings_shown() { shows "$window" 20 376 5CAA15 && shows "$window" 430 390 E0E0E0 && settled "$window"; }
+# the GPS settings chosen in the page's menu, with their "Direction marker icon" button
+# (above its text, which a few pixels' shift of the layout moves onto a probe at its middle);
+gps_settings_shown() { shows "$window" 20 376 5CAA15 && shows "$window" 430 377 E0E0E0 && settled "$window"; }
 # the icon picker over the dimmed page, with its "Import new icons" button, at rest;
 icon_picker_shown() { shows "$window" 20 376 B3B3B3 && shows "$window" 628 557 DEDEDE && settled "$window"; }
 

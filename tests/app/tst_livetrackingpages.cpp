@@ -2,10 +2,12 @@
 // menu's "Live tracking" entry opens the page with the sending services; the
 // GPSies options page saves what was typed (the PIN into the secret store,
 // no PIN row in the database); the polling services and their options page;
-// "Disable all". Screenshots are kept in the test output.
+// "Disable all"; a Save that changes the polling address and enables the
+// service polls only the new address. Screenshots are kept in the test output.
 
 #include "AppTestSupport.h"
 #include "DatabaseTestSupport.h"
+#include "LoopbackHttpServer.h"
 #include "MainWindowTestSupport.h"
 
 #include <AbstractLivePollingService.h>
@@ -34,6 +36,7 @@ private Q_SLOTS:
     void entryOpensTheSendingServices();
     void gpsiesOptionsAreSaved();
     void pollingOptionsAreSaved();
+    void enablingPollsOnlyTheNewAddress();
 
 private:
     QQuickItem *item(const char *name) const { return itemNamed(m_window, name); }
@@ -43,6 +46,7 @@ private:
     void screenshot(const QString &name);
 
     QTemporaryDir m_home;
+    LoopbackHttpServer m_server;
     std::unique_ptr<MainAppObject> m_app;
     QQuickWindow *m_window = nullptr;
     GlobalMapHandler *m_handler = nullptr;
@@ -51,6 +55,7 @@ private:
 void TestLiveTrackingPages::initTestCase()
 {
     QVERIFY(isolateUserFolders(m_home));
+    QVERIFY(m_server.start());
     m_window = start(m_app);
     QVERIFY(m_window);
     m_handler = handlerOf(m_window);
@@ -163,6 +168,37 @@ void TestLiveTrackingPages::pollingOptionsAreSaved()
     QCOMPARE(polling->minInterval(), 15);
     QCOMPARE(polling->isEnabled(), false);
     screenshot(QStringLiteral("live-polling-services.png"));
+}
+
+void TestLiveTrackingPages::enablingPollsOnlyTheNewAddress()
+{
+    // An enabled service polls at once: the address it had must not see that first request.
+    m_server.route(QStringLiteral("/old"), LoopbackHttpServer::Response::withBody("application/json", "[]"));
+    m_server.route(QStringLiteral("/new"), LoopbackHttpServer::Response::withBody("application/json", "[]"));
+    auto *polling = qobject_cast<OnlineLivePollingService *>(m_handler->getLivePollingServices()->toList().at(0));
+    QVERIFY(!polling->isEnabled());
+    polling->set_url(m_server.url(QStringLiteral("/old?tf={tf}")).toString());
+    m_server.clearRequests();
+
+    QVERIFY(openOptions("livePollingServiceList", polling, "livePollingService"));
+    item("enableServiceBox")->setProperty("checked", true);
+    type("urlField", m_server.url(QStringLiteral("/new?tf={tf}")).toString());
+    QMetaObject::invokeMethod(item("saveButton"), "clicked");
+    QTRY_VERIFY(item("livePollingServiceList") != nullptr);
+    QVERIFY(polling->isEnabled());
+    QVERIFY(polling->isRunning());
+    QVERIFY(m_server.waitForRequests(1));
+    QCOMPARE(m_server.requests(QStringLiteral("/old")).size(), 0);
+    QCOMPARE(m_server.requests(QStringLiteral("/new")).size(), 1);
+    QCOMPARE(m_server.requests().size(), 1);
+
+    // Disabled again, it polls no more.
+    QVERIFY(openOptions("livePollingServiceList", polling, "livePollingService"));
+    item("enableServiceBox")->setProperty("checked", false);
+    QMetaObject::invokeMethod(item("saveButton"), "clicked");
+    QTRY_VERIFY(item("livePollingServiceList") != nullptr);
+    QVERIFY(!polling->isRunning());
+    QCOMPARE(m_server.requests(QStringLiteral("/old")).size(), 0);
 }
 
 QTEST_MAIN(TestLiveTrackingPages)

@@ -1,9 +1,10 @@
 // Search, "What is here?", altitudes and routing in the real main window
 // under Xvfb, against the loopback server: the search page with its results,
 // the result markers and their pop-up menu, the map's pop-up menu with "Get
-// altitude" over a height file, the elevation settings with the SRTM options
-// and the height-file page, and a route drawn through anchor points,
-// calculated, taken back and saved.
+// altitude" over a height file, the box of the view a search sends from
+// the world view and across the antimeridian, the elevation settings with
+// the SRTM options and the height-file page, and a route drawn through
+// anchor points, calculated, taken back and saved.
 // Screenshots of each stage are kept in the test output folder.
 
 #include "AppTestSupport.h"
@@ -151,6 +152,18 @@ class TestMainWindowSearch : public QObject
             }
         }
         QFAIL(qPrintable(QStringLiteral("no entry %1").arg(label)));
+    }
+
+    /// Leaves the open page for the map and takes the search results away through the left menu.
+    void backToTheMapWithoutResults()
+    {
+        click(item("pageBackButton"));
+        QTRY_VERIFY(pagesAt(1));
+        click(item("leftMenuButton"));
+        QTRY_COMPARE(item("leftMenu")->x(), 0.0);
+        clickLeftMenuEntry(QStringLiteral("Clear search result"));
+        QTRY_COMPARE(shown("searchResultMarker").size(), 0);
+        QTRY_VERIFY(!item("leftMenu")->isVisible());
     }
 
     /// Types @p text into @p field in place of what it holds.
@@ -332,6 +345,61 @@ private Q_SLOTS:
         QCOMPARE(acceptMessage(), (QStringList{"Result", "Rindermarkt 10, München"}));
     }
 
+    // The box a search sends covers the view and never more than the world, also when the view
+    // reaches around the world (the world view of a fresh start) or across the antimeridian.
+    void aSearchSendsTheBoxOfTheView_data()
+    {
+        QTest::addColumn<QGeoCoordinate>("centre");
+        // Below the map's least zoom: as far out as it goes.
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<bool>("everyLongitude");
+        QTest::newRow("the world view") << QGeoCoordinate(30, -22.628) << -1.0 << true;
+        QTest::newRow("the world view across the antimeridian") << QGeoCoordinate(0, 180) << -1.0 << true;
+        QTest::newRow("Fiji, across the antimeridian") << QGeoCoordinate(-17.7, 179.9) << 7.0 << true;
+        QTest::newRow("a city") << munich << 12.0 << false;
+    }
+
+    void aSearchSendsTheBoxOfTheView()
+    {
+        QFETCH(QGeoCoordinate, centre);
+        QFETCH(double, zoom);
+        QFETCH(bool, everyLongitude);
+
+        QTRY_VERIFY(!item("leftMenu")->isVisible());
+        map()->setProperty("zoomLevel", qMax(zoom, map()->property("minimumZoomLevel").toDouble()));
+        map()->setProperty("center", QVariant::fromValue(centre));
+        QTRY_VERIFY(map()->property("center").value<QGeoCoordinate>().distanceTo(centre) < 1000);
+        m_server.clearRequests();
+        click(item("toolbarSearch"));
+        QTRY_VERIFY(pagesAt(2));
+        QQuickItem *field = nullptr;
+        QTRY_VERIFY((field = item("searchField")) && field->isVisible());
+        typeInto(field, "Stadtsee");
+        click(item("searchButton"));
+        QTRY_COMPARE(m_server.requests(QStringLiteral("/search")).size(), 1);
+        const LoopbackHttpServer::Request request = m_server.requests(QStringLiteral("/search")).at(0);
+        const QStringList box = request.query.queryItemValue(QStringLiteral("viewbox")).split(QLatin1Char(','));
+        QCOMPARE(request.query.queryItemValue(QStringLiteral("bounded")), QStringLiteral("1"));
+        QCOMPARE(box.size(), 4);
+        const double west = box.at(0).toDouble(), north = box.at(1).toDouble();
+        const double east = box.at(2).toDouble(), south = box.at(3).toDouble();
+        const QString shownBox = QString::fromLatin1(request.target);
+        QVERIFY2(west >= -180 && west < east && east <= 180, qPrintable(shownBox));
+        QVERIFY2(south < north && north <= 90 && south >= -90, qPrintable(shownBox));
+        QVERIFY2(south <= centre.latitude() && centre.latitude() <= north, qPrintable(shownBox));
+        QVERIFY2((west <= centre.longitude() && centre.longitude() <= east) || (west == -180 && east == 180),
+                 qPrintable(shownBox));
+        if (everyLongitude)
+            QVERIFY2(west == -180 && east == 180, qPrintable(shownBox));
+        else
+            QVERIFY2(east - west < 1, qPrintable(shownBox));
+        QTRY_VERIFY(!m_handler->showProgressIndicator());
+
+        backToTheMapWithoutResults();
+        map()->setProperty("zoomLevel", 14);
+        map()->setProperty("center", QVariant::fromValue(munich));
+    }
+
     void altitudesAndTheElevationSettings()
     {
         // A flat height file under the map: "Get altitude" anywhere in it gives 519 m.
@@ -449,13 +517,7 @@ private Q_SLOTS:
         // Back to OSRM for the route.
         click(shown("providerRow").at(0));
         QTRY_COMPARE(GlobalSettings::getInstance()->lastRoutingProviderId(), 1521476499u);
-        click(item("pageBackButton"));
-        QTRY_VERIFY(pagesAt(1));
-        click(item("leftMenuButton"));
-        QTRY_COMPARE(item("leftMenu")->x(), 0.0);
-        clickLeftMenuEntry(QStringLiteral("Clear search result"));
-        QTRY_COMPARE(shown("searchResultMarker").size(), 0);
-        QTRY_VERIFY(!item("leftMenu")->isVisible());
+        backToTheMapWithoutResults();
     }
 
     void aRouteIsDrawnCalculatedTakenBackAndSaved()

@@ -303,6 +303,7 @@ void TestMapHandlerInterface::slotsAndInvokables()
         "qlonglong getIntFromColorString(QString)",
         "QString getFilenameFromUrl(QString)",
         "QString validateFilename(QString)",
+        "QGeoRectangle viewBox(QGeoShape)",
         // Events and requests from outside
         "bool setDropUrls(QList<QUrl>)",
         "void processDroppedUrls()",

@@ -6,12 +6,14 @@
 #include "SettingsTestSupport.h"
 #include "WarningRecorder.h"
 
+#include <InteractiveRequests.h>
 #include <NominatimSearchProvider.h>
 #include <SearchResult.h>
 #include <ShownText.h>
 #include <WhatIsHereResult.h>
 
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -39,6 +41,7 @@ private Q_SLOTS:
     void bodiesComeWithoutContentCoding();
     void oversizedRepliesEndWithAnError_data();
     void oversizedRepliesEndWithAnError();
+    void errorsShowTheirNumbersInTheInterfaceLanguage();
     void moreResultsThanAskedForAreRefused();
     void longTextsAreCut();
     void redirectIsFollowed();
@@ -104,6 +107,13 @@ void TestNominatimSearch::searchRequest_data()
     QTest::newRow("bounded view box")
         << "Berlin" << QGeoRectangle(QGeoCoordinate(52.675521, 13.088412), QGeoCoordinate(52.3383, 13.7611)) << true
         << "/search?q=Berlin" + tail + "&viewbox=13.0884,52.6755,13.7611,52.3383&bounded=1";
+    // The service takes the box's longitudes in either order: one across the antimeridian widens to every longitude.
+    QTest::newRow("box across the antimeridian")
+        << "Suva" << QGeoRectangle(QGeoCoordinate(-16.5, 177.5), QGeoCoordinate(-18.5, -178.25)) << true
+        << "/search?q=Suva" + tail + "&viewbox=-180,-16.5,180,-18.5&bounded=1";
+    QTest::newRow("box of every longitude")
+        << "Suva" << QGeoRectangle(QGeoCoordinate(80.7336, -180), QGeoCoordinate(-62.6704, 180)) << true
+        << "/search?q=Suva" + tail + "&viewbox=-180,80.7336,180,-62.6704&bounded=1";
     QTest::newRow("bounded without box") << "Berlin" << QGeoRectangle() << true
                                          << "/search?q=Berlin" + tail + "&bounded=1";
 }
@@ -340,6 +350,31 @@ void TestNominatimSearch::oversizedRepliesEndWithAnError()
         QVERIFY(searched.at(0).at(0).value<QList<SearchResult *>>().isEmpty());
     else
         QVERIFY(!looked.at(0).at(0).value<WhatIsHereResult *>());
+}
+
+void TestNominatimSearch::errorsShowTheirNumbersInTheInterfaceLanguage()
+{
+    GlobalSettings *settings = GlobalSettings::getInstance();
+    const QString language = settings->userSelectedLanguage();
+    settings->selectLanguage(QStringLiteral("de"));
+    const int timeout = InteractiveRequests::transferTimeout();
+    InteractiveRequests::setTransferTimeout(500);
+    auto restore = qScopeGuard([&] {
+        InteractiveRequests::setTransferTimeout(timeout);
+        settings->selectLanguage(language);
+    });
+
+    LoopbackHttpServer::Response oversized;
+    oversized.body = QByteArray(AbstractOnlineSearchProvider::maxReplyBytes + 1, ' ');
+    m_server.server.route(QStringLiteral("/"), oversized);
+    QString message = searchFor(QStringLiteral("Berlin")).second;
+    QVERIFY2(message.contains(QStringLiteral("größer als 2,00MB")), qPrintable(message));
+
+    LoopbackHttpServer::Response silent;
+    silent.delayMs = 5000;
+    m_server.server.route(QStringLiteral("/"), silent);
+    message = searchFor(QStringLiteral("Berlin")).second;
+    QVERIFY2(message.contains(QLatin1String("innerhalb von 0,5 Sekunden")), qPrintable(message));
 }
 
 void TestNominatimSearch::moreResultsThanAskedForAreRefused()

@@ -87,7 +87,10 @@ Rectangle {
                 anchors.left: checkBox.right
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                text: GlobalSettings.interfaceNotation.coordinate(model.coordinate.latitude, model.coordinate.longitude, 2)
+                // A removed row's delegate outlives its data for a moment.
+                text: model.coordinate ? GlobalSettings.interfaceNotation.coordinate(model.coordinate.latitude,
+                                                                                      model.coordinate.longitude, 2)
+                                       : ""
                 color: GlobalAppStyle.textColor
                 elide: Text.ElideRight
             }

@@ -3,9 +3,12 @@ import QtQuick.Controls 2.12
 
 // The options form of a live service: "Enable service", the service's own
 // `fields`, the interval (whole seconds), `trailingFields` and the buttons.
-// "Save" emits saveRequested with the form's values still to be applied by
-// the page, and is offered only while the interval's text is a number; both
-// buttons end with closed().
+// "Save", offered only while the interval's text is a number, has the page
+// apply its own fields (applyRequested), sets the interval, and enables or
+// disables the service only then: an enabled service sends at once, and its
+// first request must go to the address just typed, never to the one it
+// replaces. Then the page stores the service (storeRequested). Both buttons
+// end with closed().
 SettingsView {
     id: form
 
@@ -17,7 +20,8 @@ SettingsView {
     // Controls after the interval.
     property alias trailingFields: trailingColumn.data
 
-    signal saveRequested()
+    signal applyRequested()
+    signal storeRequested()
     signal closed()
 
     CheckBox {
@@ -57,7 +61,10 @@ SettingsView {
             text: qsTr("Save") + GlobalSettings.emptyString
             enabled: intervalBox.acceptable
             onClicked: {
-                form.saveRequested()
+                form.applyRequested()
+                form.service.minInterval = form.interval
+                form.service.isEnabled = form.serviceEnabled
+                form.storeRequested()
                 form.closed()
             }
         }

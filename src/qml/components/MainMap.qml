@@ -214,9 +214,9 @@ Item {
         overlayUpdateTimer.start()
     }
 
-    // The visible region as a rectangle; from the corners while the map reports no region.
+    // The visible region as a box; from the corners while the map reports no region.
     function overlayView() {
-        var region = QtPositioning.shapeToRectangle(map.visibleRegion)
+        var region = GlobalMapHandler.viewBox(map.visibleRegion)
         if (region.isValid)
             return region
         return QtPositioning.rectangle(map.toCoordinate(Qt.point(0, 0), false),

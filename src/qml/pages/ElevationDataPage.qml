@@ -20,7 +20,7 @@ SettingsView {
                         GlobalLanguageHandler.errorTitle)
             return
         }
-        GlobalMapHandler.downloadSRTMDataForRegion(mapItem.visibleRegion.boundingGeoRectangle())
+        GlobalMapHandler.downloadSRTMDataForRegion(GlobalMapHandler.viewBox(mapItem.visibleRegion))
     }
 
     Label {
