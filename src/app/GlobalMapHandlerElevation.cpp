@@ -188,7 +188,7 @@ void GlobalMapHandler::altitudeReady(const QVector<float> &altitude, const QList
     constexpr int shownFiles = 8;
     QString names = missing.mid(0, shownFiles).join(QStringLiteral(", "));
     if (missing.size() > shownFiles)
-        names = tr("%1 and %2 more").arg(names).arg(missing.size() - shownFiles);
+        names = tr("%1 and %n more", "", missing.size() - shownFiles).arg(names);
     // Beside the heights the answer may tell why files are missing (their downloads failed).
     QString missingText = missing.isEmpty() ? QString() : tr("Missing height files: %1.").arg(names);
     if (!missingText.isEmpty() && !error.isEmpty())
@@ -252,7 +252,7 @@ void GlobalMapHandler::fixTrackAltitudesInternal(const QVector<float> &altitudes
 
     // Either way the user learns what became of the track.
     QString message = written == 0 ? tr("No altitude is known for the points of this track.")
-                                   : tr("The altitudes of %1 of %2 points were updated.").arg(written).arg(points);
+                                   : tr("The altitudes of %1 of %n point(s) were updated.", "", points).arg(written);
     if (!missingText.isEmpty())
         message += QLatin1Char('\n') + missingText;
     if (written == 0)

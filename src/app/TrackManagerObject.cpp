@@ -276,7 +276,7 @@ void TrackManagerObject::deleteTracks(GpsTrack *track)
     else
         set_selectedIndex(-1);
     if (!kept.isEmpty())
-        showError(tr("Error while deleting the track(s) %1: they stay as they are.")
+        showError(tr("Error while deleting the track(s) %1: they stay as they are.", "", kept.size())
                       .arg(kept.join(QStringLiteral(", "))));
 }
 

@@ -77,7 +77,7 @@ void TrackManagerObject::loadTracksInternal(const QList<GpsTrack *> &tracks, qlo
             setTrackAsCurrentTrack(track);
     }
     if (!unreadable.isEmpty())
-        showError(tr("Error while loading the track(s) %1 from the database.")
+        showError(tr("Error while loading the track(s) %1 from the database.", "", unreadable.size())
                       .arg(unreadable.join(QStringLiteral(", "))));
 }
 

@@ -46,7 +46,7 @@ PageBase {
             var shown = 8
             var files = missingHeightFiles.slice(0, shown).join(", ")
             if (missingHeightFiles.length > shown)
-                files = qsTr("%1 and %2 more").arg(files).arg(missingHeightFiles.length - shown)
+                files = qsTr("%1 and %n more", "", missingHeightFiles.length - shown).arg(files)
             // Without a missing file to name, the message says why there is no view (an area too wide).
             if (!heightDataFound && missingHeightFiles.length === 0)
                 page.heightMessage = message

@@ -67,26 +67,14 @@ ManagerPage {
             objectName: "calculateView"
 
             Label { text: qsTr("Routing provider") + GlobalSettings.emptyString; font.bold: true }
-            ComboBox {
+            PlainComboBox {
                 objectName: "routingProviderBox"
                 width: Math.min(parent.width, 300)
                 model: routingProviders
                 currentIndex: routingProviders.indexOf(page.currentProvider)
                 displayText: page.currentProvider ? page.currentProvider.getProviderName() + GlobalSettings.emptyString
                                                   : ""
-                delegate: ItemDelegate {
-                    id: providerRow
-                    width: parent ? parent.width : 0
-                    text: model.qtObject.getProviderName() + GlobalSettings.emptyString
-                    contentItem: Text {
-                        textFormat: Text.PlainText
-                        text: providerRow.text
-                        font: providerRow.font
-                        color: providerRow.palette.text
-                        elide: Text.ElideRight
-                        verticalAlignment: Text.AlignVCenter
-                    }
-                }
+                textOf: function (row) { return routingProviders.get(row).getProviderName() + GlobalSettings.emptyString }
                 onActivated: page.choose(routingProviders.get(index))
             }
 

@@ -193,32 +193,26 @@ ManagerPage {
             }
 
             Label { text: qsTr("Units") + GlobalSettings.emptyString }
-            ComboBox {
+            SettingChoice {
                 objectName: "unitBox"
-                width: parent.width
+                setting: "mapUnit"
                 model: [qsTr("Metric") + GlobalSettings.emptyString, qsTr("Imperial") + GlobalSettings.emptyString,
                         qsTr("Nautic") + GlobalSettings.emptyString]
-                // As in the language box: a language switch replaces the model,
-                // which resets the current entry, so the binding reads the model.
-                currentIndex: model.length > 0 ? GlobalSettings.mapUnit : -1
-                onActivated: GlobalSettings.mapUnit = index
             }
-            ComboBox {
+            SettingChoice {
                 objectName: "temperatureUnitBox"
-                width: parent.width
+                setting: "temperatureUnit"
                 model: [qsTr("Celsius") + GlobalSettings.emptyString, qsTr("Fahrenheit") + GlobalSettings.emptyString,
                         qsTr("Kelvin") + GlobalSettings.emptyString]
-                currentIndex: GlobalSettings.temperatureUnit
-                onActivated: GlobalSettings.temperatureUnit = index
             }
 
             Label { text: qsTr("Colour style") + GlobalSettings.emptyString }
-            ComboBox {
+            // Any stored style but the dark one shows the light one.
+            SettingChoice {
                 objectName: "appStyleBox"
-                width: parent.width
+                setting: "appStyle"
+                values: [0, 1]
                 model: [qsTr("Light") + GlobalSettings.emptyString, qsTr("Dark") + GlobalSettings.emptyString]
-                currentIndex: GlobalSettings.appStyle === 1 ? 1 : 0
-                onActivated: GlobalSettings.appStyle = index
             }
 
             // Replacing or compacting the database under a recording would lose its points.
@@ -362,7 +356,7 @@ ManagerPage {
             }
 
             Label { text: qsTr("Position source") + GlobalSettings.emptyString }
-            ComboBox {
+            PlainComboBox {
                 id: sourceBox
                 objectName: "gpsSourceBox"
                 width: parent.width

@@ -11,7 +11,8 @@ ManagerPage {
     id: page
 
     // Ticked tracks that the filter shows (export and combination take
-    // those), and ticked tracks of the whole list (deletion takes those).
+    // those), and ticked tracks of the whole list that deletion takes: all
+    // but the track being recorded, which stays.
     property int checkedVisibleCount: 0
     property int checkedCount: 0
     // The track that the window asked to edit (initialPushPage "trackMetadata"):
@@ -29,7 +30,8 @@ ManagerPage {
         for (var row = 0; row < gpsTracks.count; ++row) {
             var track = gpsTracks.get(row)
             if (track.checked) {
-                ++all
+                if (!(LocationManager.isRecording && track.dbRowId === GlobalSettings.currentTrackId))
+                    ++all
                 if (track.visible)
                     ++visible
             }
@@ -154,6 +156,15 @@ ManagerPage {
                                             qsTr("The tracks have been exported.") + GlobalSettings.emptyString)
         }
         function onTrackCombined() { page.showList() }
+    }
+
+    Connections {
+        target: LocationManager
+        function onIsRecordingChanged() { page.countChecked() }
+    }
+    Connections {
+        target: GlobalSettings
+        function onCurrentTrackIdChanged() { page.countChecked() }
     }
 
     Component.onCompleted: countChecked()

@@ -115,6 +115,8 @@ ApplicationWindow {
             messageDialog.reject()
             return true
         }
+        if (pageShown && pageStack.currentItem.rejectInnermostDialog && pageStack.currentItem.rejectInnermostDialog())
+            return true
         if (pageShown && pageStack.currentItem.handleBackKey && pageStack.currentItem.handleBackKey())
             return true
         if (currentMenu !== -1) {

@@ -142,8 +142,8 @@ void MapQuestRoutingProvider::calculateRoute(const QList<QGeoCoordinate> &coordi
     }
     if (coordinates.size() < 2 || coordinates.size() > 50) {
         Q_EMIT routeCalculationFinished(nullptr, tr("Only between two and 50 anchor points are allowed (current "
-                                                    "number of points: %1).")
-                                                     .arg(coordinates.size()));
+                                                    "number of points: %n).",
+                                                    "", coordinates.size()));
         return;
     }
     setTargetTrack(targetTrack);

@@ -103,14 +103,7 @@ protected:
     /// The first item named @p name, below @p from, whose property @p key reads @p value.
     QQuickItem *itemWith(const char *name, const char *key, const QVariant &value, QQuickItem *from = nullptr) const
     {
-        QList<QQuickItem *> pending = {from ? from : m_window->contentItem()};
-        while (!pending.isEmpty()) {
-            QQuickItem *candidate = pending.takeFirst();
-            if (candidate->objectName() == QLatin1String(name) && candidate->property(key) == value)
-                return candidate;
-            pending += candidate->childItems();
-        }
-        return nullptr;
+        return MainWindowTestSupport::itemWith(from ? from : m_window->contentItem(), name, key, value);
     }
 
     /// The rows of the list @p list in their order, made and laid out.
@@ -145,6 +138,25 @@ protected:
         press(item(button, dialog));
         QTest::qWaitFor([dialog] { return !dialog->isVisible(); }, 5000);
         return message;
+    }
+
+    /**
+     * Home and End reach the library list @p list as it is now, with no click
+     * or menu in between (right after a question's answer, say): End selects
+     * its last row and Home its first, highlighted on screen.
+     */
+    void keysReachTheList(QQuickItem *list)
+    {
+        QVERIFY(list);
+        const int count = list->property("count").toInt();
+        QVERIFY2(count > 1, "a list of two rows or more");
+        QTRY_VERIFY2(list->hasActiveFocus(), "the list holds the keys");
+        QTest::keyClick(m_window, Qt::Key_End);
+        QTRY_COMPARE(list->property("currentIndex").toInt(), count - 1);
+        QTRY_SELECTED_ROW(list, count - 1);
+        QTest::keyClick(m_window, Qt::Key_Home);
+        QTRY_COMPARE(list->property("currentIndex").toInt(), 0);
+        QTRY_SELECTED_ROW(list, 0);
     }
 
     QString databasePath() const

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSettings>
 #include <QTest>
 #include <QVector>
 
@@ -88,11 +89,42 @@ inline bool waitForMapLayers(QQuickWindow *window, int timeoutMs = 10000)
     return ready;
 }
 
+/**
+ * Stores the settings of a known window, in the interface language
+ * @p language and the colour style @p style with no map in the layers, and
+ * builds it with @p app as start() does; the window once its map layers are
+ * ready, or null. The program keeps running without a window.
+ */
+inline QQuickWindow *startKnownWindow(std::unique_ptr<MainAppObject> &app, const QString &language, int style)
+{
+    QSettings().setValue(QStringLiteral("userSelectedLanguage"), language);
+    QSettings().setValue(QStringLiteral("appStyle"), style);
+    QSettings().setValue(QStringLiteral("lastMapId"), -1);
+    QSettings().sync();
+    qApp->setQuitOnLastWindowClosed(false);
+    QQuickWindow *window = start(app);
+    return window && waitForMapLayers(window) ? window : nullptr;
+}
+
 /// Whether the page stack of @p window holds @p depth pages and no page is moving in or out.
 inline bool pageStackAt(QQuickWindow *window, int depth)
 {
     QQuickItem *stack = itemNamed(window, "pageStack");
     return stack->property("depth").toInt() == depth && !stack->property("busy").toBool();
+}
+
+/// The first item named @p name below @p from whose property @p key reads @p value; null when none.
+inline QQuickItem *itemWith(QQuickItem *from, const char *name, const char *key, const QVariant &value)
+{
+    QList<QQuickItem *> pending = {from};
+    while (!pending.isEmpty()) {
+        QQuickItem *candidate = pending.takeFirst();
+        if (candidate && candidate->objectName() == QLatin1String(name) && candidate->property(key) == value)
+            return candidate;
+        if (candidate)
+            pending += candidate->childItems();
+    }
+    return nullptr;
 }
 
 /// A left click in the middle of @p item.
@@ -283,9 +315,10 @@ inline QColor shownColour(QQuickItem *item, const QPointF &point)
 }
 
 /**
- * What is wrong with the library list @p list (the list of maps, styles or
- * overlays) showing its row @p index as the only selected one: its current
- * row, in view, highlighted in the style's colour. Empty when it does.
+ * What is wrong with the list @p list, whose rows are SelectableRow items (the
+ * lists of maps, styles, overlays, tracks and waypoints), showing its row
+ * @p index as the only selected one: its current row, in view, highlighted in
+ * the style's colour. Empty when it does.
  */
 inline QString selectedRowProblem(QQuickItem *list, int index)
 {
@@ -547,7 +580,7 @@ inline void bringToKnownState(QQuickWindow *window)
 
 } // namespace MainWindowTestSupport
 
-/// Waits until the library list @p list shows its row @p index as the selected one (see selectedRowProblem()).
+/// Waits until the list @p list shows its row @p index as the selected one (see selectedRowProblem()).
 #define QTRY_SELECTED_ROW(list, index)                                                                    \
     do {                                                                                                  \
         QString problem_;                                                                                 \

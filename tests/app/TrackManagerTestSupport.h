@@ -119,4 +119,14 @@ inline int rowCount(const QString &path, const QString &table)
     return DatabaseTestSupport::rows(path, QStringLiteral("SELECT COUNT(*) FROM ") + table).value(0).toInt();
 }
 
+/// The track named @p name in the list of @p tracks; null when none.
+inline GpsTrack *trackNamed(TrackManagerObject *tracks, const QString &name)
+{
+    for (GpsTrack *track : tracks->toList()) {
+        if (track->name() == name)
+            return track;
+    }
+    return nullptr;
+}
+
 } // namespace TrackManagerTestSupport

@@ -1,8 +1,9 @@
 // The colour style on screen. The window starts in the light style; the
 // colour style box switches it to dark and back with the window open. In each
 // state every page with each of its views, the side menus, a list box's
-// pop-up, the map's pop-up menu and the message dialog are grabbed, and every
-// text shown in them is measured in the grab: the colour under it (the
+// pop-up, the map's pop-up menu and the message dialog are grabbed, the
+// catalogues of maps, styles and overlays with the sections of a catalogue on
+// loopback among them, and every text shown in them is measured in the grab: the colour under it (the
 // commonest in its box) against its most distinct pixel, as luminance
 // contrast. In the dark style each text lies on dark ground and stands out by
 // 4.5:1; in the light style on light ground by 2.5:1 (the grey details of the
@@ -12,6 +13,7 @@
 // Screenshots stay in the test output folder.
 
 #include "AppTestSupport.h"
+#include "LoopbackHttpServer.h"
 #include "MainWindowTestSupport.h"
 
 #include <BaseMenuItem.h>
@@ -19,6 +21,9 @@
 
 #include <QDir>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSettings>
@@ -82,6 +87,8 @@ class TestMainWindowColours : public QObject
     Q_OBJECT
 
     QTemporaryDir m_home;
+    // The program's own server, with a catalogue of each kind in sections.
+    LoopbackHttpServer m_server;
     std::unique_ptr<MainAppObject> m_app;
     QQuickWindow *m_window = nullptr;
     // Grabs of the light style before the switch, by place.
@@ -214,6 +221,11 @@ class TestMainWindowColours : public QObject
             const QVariant before = views->property("currentItem");
             click(row);
             QTRY_VERIFY(views->property("currentItem") != before);
+            // A catalogue is looked at once its list has come, under its headings.
+            if (QQuickItem *progress = item("progress", page)) {
+                QTRY_VERIFY(!progress->isVisible() && item("sectionHeading", page)
+                            && item("sectionHeading", page)->isVisible());
+            }
             // A new track is named after the time of the click.
             if (QQuickItem *name = item("trackNameField", page))
                 name->setProperty("text", QStringLiteral("A new track"));
@@ -261,17 +273,17 @@ class TestMainWindowColours : public QObject
         if (QTest::currentTestFailed())
             return;
         closePage();
-        // The views of each page but those that act at once: file dialogs, catalogues from the internet.
+        // The views of each page but those that act at once: file dialogs.
         const std::pair<const char *, QStringList> pages[] = {
             {"LiveTrackingPage.qml", {}},
             {"SearchPage.qml", {}},
             {"RoutingPage.qml", {}},
             {"MapsManagerPage.qml",
              {QStringLiteral("Maps"), QStringLiteral("Add online map"), QStringLiteral("Add mapsforge multi-map"),
-              QStringLiteral("File download")}},
-            {"StylesManagerPage.qml", {QStringLiteral("Styles")}},
+              QStringLiteral("Mapsforge basic"), QStringLiteral("File download")}},
+            {"StylesManagerPage.qml", {QStringLiteral("Styles"), QStringLiteral("Download styles")}},
             {"OverlayManagerPage.qml",
-             {QStringLiteral("Overlays"), QStringLiteral("File download"),
+             {QStringLiteral("Overlays"), QStringLiteral("Download overlays"), QStringLiteral("File download"),
               QStringLiteral("Create overlay")}},
             {"HelpPage.qml", {}},
             // The whole world is too wide for heights: the page says so in its message box.
@@ -348,14 +360,28 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(isolateUserFolders(m_home));
-        QSettings().setValue(QStringLiteral("userSelectedLanguage"), QStringLiteral("en"));
-        QSettings().setValue(QStringLiteral("appStyle"), 0);
-        QSettings().setValue(QStringLiteral("lastMapId"), -1);
-        QSettings().sync();
-        qApp->setQuitOnLastWindowClosed(false);
-        m_window = start(m_app);
+        QVERIFY(m_server.start());
+        // Each catalogue in two sections, as the program's own server lists them.
+        const QString styleUrl = m_server.url(QStringLiteral("/styles/hiking.zip")).toString();
+        const QHash<QString, QJsonArray> catalogues{
+            {QStringLiteral("mapsforge"),
+             {QJsonObject{{"cat", "europe"}, {"pid", "Alps"}, {"fn", "alps.map"}, {"fs", "1000"}, {"d", "2024-05-01"}},
+              QJsonObject{{"cat", "asia"}, {"pid", "Japan"}, {"fn", "japan.map"}, {"fs", "2000"}, {"d", "2024-05-01"}}}},
+            {QStringLiteral("styles"),
+             {QJsonObject{{"cat", "Test styles"}, {"pid", "Hiking"}, {"zip_fn", styleUrl}, {"d", "2024-05-01"}},
+              QJsonObject{{"cat", "Winter styles"}, {"pid", "Skiing"}, {"zip_fn", styleUrl}, {"d", "2024-05-01"}}}},
+            {QStringLiteral("overlays"),
+             {QJsonObject{{"cat", "huts"}, {"pid", "Alpine huts"}, {"fn", "huts.sqlite"}, {"zip_fn", "huts.zip"}},
+              QJsonObject{{"cat", "springs"}, {"pid", "Springs"}, {"fn", "springs.sqlite"}, {"zip_fn", "springs.zip"}}}},
+        };
+        m_server.route(QStringLiteral("/iap/getProducts"), [catalogues](const LoopbackHttpServer::Request &request) {
+            const QJsonArray products = catalogues.value(request.query.queryItemValue(QStringLiteral("product")));
+            return LoopbackHttpServer::Response::withBody("application/json",
+                                                          QJsonDocument(products).toJson(QJsonDocument::Compact));
+        });
+        qputenv("OMBRELIN_OWN_SERVER", m_server.url().toString().toUtf8());
+        m_window = startKnownWindow(m_app, QStringLiteral("en"), 0);
         QVERIFY(m_window);
-        QVERIFY(waitForMapLayers(m_window));
     }
 
     void cleanupTestCase() { m_app.reset(); }

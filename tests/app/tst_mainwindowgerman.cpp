@@ -360,6 +360,46 @@ private Q_SLOTS:
         QVERIFY2(faults.isEmpty(), listed(faults).constData());
     }
 
+    void aTripFigureHasOneNameOnThePanelAndInTheSettings()
+    {
+        GlobalSettings *settings = GlobalSettings::getInstance();
+        if (!settings->tripComputerVisible())
+            click(item("tripComputerButton"));
+        QTRY_VERIFY(item("tripComputerPanel") && item("tripComputerPanel")->isVisible());
+        openMenu("leftMenuButton", "leftMenu", 0);
+        click(menuRow(item("leftMenu"), german("MainLeftMenuEntries", "Settings")));
+        QTRY_VERIFY(pagesAt(2));
+        QQuickItem *page = currentPage();
+        QQuickItem *entry = nullptr;
+        QTRY_VERIFY((entry = menuRow(itemNamed(m_window, "managerMenu", page), german("SettingsPage", "Trip computer")))
+                    && entry->height() > 0);
+        click(entry);
+        QQuickItem *box = nullptr;
+        QTRY_VERIFY((box = itemNamed(m_window, "tripComputerFieldBox", page)) && box->isVisible());
+        const int kept = box->property("currentIndex").toInt();
+        const auto header = [this] { return itemNamed(m_window, "tripComputerHeader")->property("text").toString(); };
+        // Each figure chosen for the first cell: the panel names it as the list does, a unit beside it at most.
+        QStringList faults;
+        for (int index = 0; index < box->property("count").toInt(); ++index) {
+            QString name;
+            QMetaObject::invokeMethod(box, "textAt", Q_RETURN_ARG(QString, name), Q_ARG(int, index));
+            chooseInBox(box, name);
+            QTRY_COMPARE(settings->tripComputerValues.value(0), index);
+            const QRegularExpression named(QStringLiteral("^%1( \\(.+\\))?$").arg(QRegularExpression::escape(name)));
+            if (!QTest::qWaitFor([&] { return named.match(header()).hasMatch(); }, 2000))
+                faults << QStringLiteral("listed \"%1\", on the panel \"%2\"").arg(name, header());
+        }
+        chooseInBox(box, [box, kept] {
+            QString name;
+            QMetaObject::invokeMethod(box, "textAt", Q_RETURN_ARG(QString, name), Q_ARG(int, kept));
+            return name;
+        }());
+        click(item("pageBackButton"));
+        QTRY_VERIFY(pagesAt(1));
+        screenshot(QStringLiteral("trip-computer"));
+        QVERIFY2(faults.isEmpty(), listed(faults).constData());
+    }
+
     void trackStatisticsAreGerman()
     {
         openMenu("rightMenuButton", "rightMenu", 1);

@@ -5,7 +5,8 @@
 // window show the same texts in the same places as after the start, and the
 // menus look the same but for the edges of their glyphs: the first heading
 // and the first entry of each menu where they belong, the page's title and
-// the units box in the new language. Both ways: English to German and back;
+// the units box in the new language, and the boxes of the general view below
+// it still on the stored units and colour style. Both ways: English to German and back;
 // in between, the track filter takes dates in German order.
 // Screenshots stay in the test output folder.
 
@@ -287,6 +288,21 @@ class TestMainWindowLanguageSwitch : public QObject
         const QString nautic = QCoreApplication::translate("SettingsPage", "Nautic");
         QTRY_COMPARE(page->property("title").toString(), generalLabel);
         QTRY_COMPARE(item("unitBox", page)->property("displayText").toString(), nautic);
+        // The boxes further down keep the stored choices, in the new language;
+        // the view is scrolled back afterwards, for the comparison with a start.
+        QQuickItem *view = item("generalSettings", page);
+        const QVariant top = view->property("contentY");
+        const QVector<std::pair<const char *, const char *>> choices{
+            {"temperatureUnitBox", "Fahrenheit"}, {"appStyleBox", "Dark"}};
+        for (const auto &[name, text] : choices) {
+            QQuickItem *box = item(name, page);
+            scrolledTo(box);
+            QVERIFY(waitUntilSettled(box));
+            QCOMPARE(box->property("displayText").toString(), QCoreApplication::translate("SettingsPage", text));
+        }
+        screenshot(QLatin1String(code) + QStringLiteral("-switched-choices"));
+        view->setProperty("contentY", top);
+        QVERIFY(waitUntilSettled(item("languageBox", page)));
         Sight switched;
         look(QLatin1String(code) + QStringLiteral("-switched"), switched);
         if (QTest::currentTestFailed())

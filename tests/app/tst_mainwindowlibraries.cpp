@@ -511,6 +511,8 @@ class TestMainWindowLibraries : public LibraryPageTest
         press(item("messageAcceptButton", dialog));
         QTRY_COMPARE(m_maps->count(), before - 1);
         QTRY_VERIFY(!m_handler->showProgressIndicator());
+        // The list takes the keys back from the closed question.
+        keysReachTheList(item("mapList"));
         QVERIFY(!mapWithId(id));
         QCOMPARE(DatabaseTestSupport::sqlite3Rows(
                      QDir(m_settings->mainDatabasePath()).filePath(QStringLiteral("maindb.sqlite")),
@@ -1111,10 +1113,10 @@ private Q_SLOTS:
         // Deleted after the question: the clone's theme goes, the original's stays.
         QTRY_VERIFY((row = itemWith("styleRow", "style", QVariant::fromValue(clone))) && row->isVisible());
         chooseAction(row, "deleteStyleEntry");
-        QQuickItem *dialog = item("messageDialog");
-        QTRY_VERIFY(dialog->isVisible());
-        QMetaObject::invokeMethod(dialog, "accept");
+        QCOMPARE(answerMessage("messageAcceptButton").value(0), QStringLiteral("Delete style"));
         QTRY_COMPARE(m_styles->count(), before + 1);
+        // The list takes the keys back from the closed question.
+        keysReachTheList(list);
         QVERIFY(!QFileInfo::exists(clonePath));
         QVERIFY(QFileInfo::exists(themePath));
 

@@ -4,7 +4,8 @@
 // download queue with pause and resume, creation from a track file with a
 // chosen icon, load, unload, delete), each step checked where it lands: the
 // page on the screen, the tables OVERLAYS, APP_PARAMETERS and DOWNLOAD_QUEUE,
-// the loaded overlays in the settings file and the overlays folder. Window
+// the loaded overlays in the settings file and the overlays folder; after the
+// question of a deletion the list takes the keys at once. Window
 // tests fail on any QML warning, so a row that reads an entry that has gone
 // fails.
 
@@ -407,6 +408,8 @@ private Q_SLOTS:
                  pressRowButton(QStringLiteral("Peaks"), "deleteOverlayButton");
                  QCOMPARE(answerMessage("messageRejectButton"),
                           (QStringList{"Delete overlay", "Delete the overlay \"Peaks\"?"}));
+                 // The list takes the keys back from the closed question.
+                 keysReachTheList(item("overlayList"));
              },
              {{overlaysTitle, "*Peaks||load,delete", "Huts||load,delete", "Many||load,delete", "Alps||load,delete"},
               {alpsRow, manyRow, hutsRow, "Peaks|<id>|0", options.arg("Alps"), options.arg("Huts"), options.arg("Many"),
@@ -418,8 +421,9 @@ private Q_SLOTS:
                  pressRowButton(QStringLiteral("Peaks"), "deleteOverlayButton");
                  answerMessage("messageAcceptButton");
                  QTRY_COMPARE(m_overlays->count(), 3);
+                 keysReachTheList(item("overlayList"));
              },
-             {{overlaysTitle, "Huts||load,delete", "Many||load,delete", "Alps||load,delete"},
+             {{overlaysTitle, "*Huts||load,delete", "Many||load,delete", "Alps||load,delete"},
               {alpsRow, manyRow, hutsRow, options.arg("Alps"), options.arg("Huts"), options.arg("Many"), manyQueued},
               {},
               {"huts.overlaydb", "many.overlaydb"}}},

@@ -472,6 +472,76 @@ private Q_SLOTS:
         service->set_isEnabled(false);
     }
 
+    void deletingTickedTracksWhileRecordingCountsOnlyWhatGoes()
+    {
+        pressRecord("continueTrackButton");
+        QTRY_VERIFY(location()->isRecording());
+        GpsTrack *recorded = tracks()->getCurrentTrack();
+        QVERIFY(recorded);
+        QPointer<GpsTrack> other;
+        for (GpsTrack *track : tracks()->toList()) {
+            if (track != recorded)
+                other = track;
+        }
+        QVERIFY(other);
+        const qlonglong otherId = other->dbRowId();
+        sideMenuClick(m_window, SideMenu::Right, QStringLiteral("Track manager"));
+        QTRY_VERIFY(pagesAt(2));
+        QQuickItem *page = item("pageStack")->property("currentItem").value<QQuickItem *>();
+        const auto rowOf = [page](GpsTrack *track) {
+            return itemWith(page, "trackRow", "track", QVariant::fromValue(track));
+        };
+        // Ticks or unticks @p track with its row's tick box, shown so.
+        const auto tick = [this, &rowOf](GpsTrack *track, bool ticked) {
+            QQuickItem *box = nullptr;
+            QTRY_VERIFY((box = itemNamed(m_window, "trackTick", rowOf(track))) && waitUntilSettled(box));
+            click(box);
+            QTRY_COMPARE(track->checked(), ticked);
+            QTRY_COMPARE(box->property("checked").toBool(), ticked);
+        };
+        const auto deleteOffered = [this, page] {
+            QQuickItem *entry = menuRow(itemNamed(m_window, "managerMenu", page), QStringLiteral("Delete"));
+            return entry && entry->isVisible() && entry->height() > 0;
+        };
+        QTRY_VERIFY(!deleteOffered());
+
+        // The recorded track alone ticked: nothing would go, so Delete is not offered.
+        tick(recorded, true);
+        QVERIFY(!deleteOffered());
+
+        // With one more: the question counts that one, and only it goes.
+        tick(other, true);
+        QTRY_VERIFY(deleteOffered());
+        QQuickItem *menu = itemNamed(m_window, "managerMenu", page);
+        QQuickItem *entry = menuRow(menu, QStringLiteral("Delete"));
+        // Rows shown just before may still be moving: the entry is scrolled to until it rests in view.
+        QTRY_VERIFY(waitUntilSettled(scrolledTo(entry))
+                    && menu->contains(entry->mapToItem(menu, QPointF(entry->width() / 2, entry->height() / 2))));
+        click(entry);
+        QQuickItem *dialog = item("messageDialog");
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 10000);
+        QCOMPARE(dialog->property("text").toString(), QStringLiteral("Delete the ticked track with its waypoints?"));
+        QDir().mkpath(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR));
+        QVERIFY(grabWhenSettled(m_window).save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/recording-delete-ticked.png")));
+        click(item("messageAcceptButton"));
+        QTRY_VERIFY(!other);
+        QCOMPARE(DatabaseTestSupport::sqlite3Rows(database(), QStringLiteral("SELECT COUNT(*) FROM TRACKS WHERE track_id = %1")
+                                                                  .arg(otherId)),
+                 QStringList{QStringLiteral("0")});
+        QCOMPARE(DatabaseTestSupport::sqlite3Rows(database(), QStringLiteral("SELECT COUNT(*) FROM TRACKS WHERE track_id = %1")
+                                                                  .arg(recorded->dbRowId())),
+                 QStringList{QStringLiteral("1")});
+        QVERIFY(location()->isRecording());
+        QCOMPARE(tracks()->getCurrentTrack(), recorded);
+        // The recorded track stays ticked and still offers no deletion.
+        QVERIFY(recorded->checked());
+        QTRY_VERIFY(!deleteOffered());
+        tick(recorded, false);
+        click(item("pageBackButton"));
+        QTRY_VERIFY(pagesAt(1));
+        pressStop();
+    }
+
     void aRefusedTrackShowsTheErrorAndRecordsNothing()
     {
         QVERIFY(DatabaseTestSupport::sqlite3Rows(database(), QStringLiteral("CREATE TRIGGER refuse_tracks BEFORE INSERT ON TRACKS "

@@ -548,6 +548,31 @@ private Q_SLOTS:
         QTRY_VERIFY((calculate = item("calculateRouteButton")) && calculate->isVisible());
         QCOMPARE(currentPage()->property("title").toString(), QStringLiteral("Calculate route"));
         QCOMPARE(item("routingProviderBox")->property("displayText").toString(), QStringLiteral("OSRM project"));
+        // Its list names the providers as they name themselves; the current one chosen again stays.
+        QQuickItem *box = item("routingProviderBox");
+        QVERIFY(waitUntilSettled(box));
+        click(box);
+        QObject *popup = box->property("popup").value<QObject *>();
+        QTRY_VERIFY(popup->property("opened").toBool());
+        auto *entries = popup->property("contentItem").value<QQuickItem *>();
+        QStringList names;
+        for (int row = 0; row < box->property("count").toInt(); ++row) {
+            QQuickItem *entry = nullptr;
+            QTRY_VERIFY(QMetaObject::invokeMethod(entries, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, entry),
+                                                  Q_ARG(int, row))
+                        && entry);
+            names << entry->property("text").toString();
+        }
+        QCOMPARE(QSet<QString>(names.cbegin(), names.cend()),
+                 (QSet<QString>{QStringLiteral("MapQuest routing"), QStringLiteral("OSRM project")}));
+        QQuickItem *osrm = nullptr;
+        QMetaObject::invokeMethod(entries, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, osrm),
+                                  Q_ARG(int, names.indexOf(QStringLiteral("OSRM project"))));
+        QVERIFY(waitUntilSettled(osrm));
+        click(osrm);
+        QTRY_VERIFY(!popup->property("visible").toBool());
+        QCOMPARE(box->property("displayText").toString(), QStringLiteral("OSRM project"));
+        QVERIFY(waitUntilSettled(calculate));
         click(calculate);
 
         QTRY_COMPARE(m_server.requests(QStringLiteral("/viaroute")).size(), 1);

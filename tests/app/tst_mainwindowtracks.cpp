@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QImage>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QMimeData>
 #include <QPointer>
@@ -221,14 +222,7 @@ class TestMainWindowTracks : public QObject
     }
 
     /// The listed track named @p name, or null.
-    GpsTrack *listedTrack(const QString &name) const
-    {
-        for (GpsTrack *track : tracks()->toList()) {
-            if (track->name() == name)
-                return track;
-        }
-        return nullptr;
-    }
+    GpsTrack *listedTrack(const QString &name) const { return trackNamed(tracks(), name); }
 
     /// The number of points stored for the track named @p name.
     int storedPointsOf(const QString &name) const
@@ -1176,6 +1170,71 @@ private Q_SLOTS:
         QStringList firstTwo{tracks()->at(0)->name(), tracks()->at(1)->name()};
         firstTwo.sort();
         QCOMPARE(firstTwo, (QStringList{"Undated walk", "Waypoints only"}));
+        click(item("pageBackButton"));
+        QTRY_VERIFY(pagesAt(1));
+    }
+
+    void rowsOfAMultiFileImportAreUsableAtOnce()
+    {
+        QQuickItem *page = openTrackManager();
+        QVERIFY(page);
+        QStringList names;
+        for (int i = 0; i < 3; ++i) {
+            names << QStringLiteral("Lake walk %1").arg(i + 1);
+            std::unique_ptr<GpsTrack> walk(makeTrack(names.last(), 1710000000000 + i * 3600000, {4}, 46.5 + i * 0.01));
+            QVERIFY(writeGpx(m_files.filePath(QStringLiteral("lake-%1.gpx").arg(i + 1)), walk.get()));
+        }
+        // The three files chosen together in one dialog, as a user ticks them.
+        onNextFileDialog([this](QFileDialog *dialog) {
+            if (QWidget *focused = dialog->focusWidget())
+                focused->clearFocus();
+            dialog->setDirectory(m_files.path());
+            dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))
+                ->setText(QStringLiteral("\"lake-1.gpx\" \"lake-2.gpx\" \"lake-3.gpx\""));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        QSignalSpy imported(tracks(), &TrackManagerObject::trackImportFinished);
+        pageMenuClick(page, QStringLiteral("Import track(s)"));
+        QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 1, 10000);
+        QTRY_VERIFY(!m_handler->showProgressIndicator());
+        // The tick box and the Open button of each new row as the window draws them, and as it draws them
+        // once the page is opened anew.
+        const auto drawnControls = [this](QQuickItem *shownPage, const QStringList &tracksNamed) {
+            QList<QImage> drawn;
+            QQuickItem *list = itemNamed(m_window, "trackList", shownPage);
+            for (const QString &name : tracksNamed) {
+                GpsTrack *track = listedTrack(name);
+                if (!track)
+                    return QList<QImage>();
+                QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, tracks()->indexOf(track)),
+                                          Q_ARG(int, 0 /* Beginning */));
+                QQuickItem *row = nullptr;
+                if (!QTest::qWaitFor([&] { return (row = rowOf(shownPage, track)) != nullptr; }))
+                    return QList<QImage>();
+                for (const char *control : {"trackTick", "openTrackButton"}) {
+                    QQuickItem *shown = itemNamed(m_window, control, row);
+                    if (!waitUntilSettled(shown))
+                        return QList<QImage>();
+                    const QRect place = shown->mapRectToScene(QRectF(0, 0, shown->width(), shown->height())).toRect();
+                    drawn << grabWhenSettled(m_window).copy(place);
+                }
+            }
+            return drawn;
+        };
+        const QList<QImage> afterImport = drawnControls(page, names);
+        QCOMPARE(afterImport.size(), 6);
+        screenshot(QStringLiteral("track-manager-multi-import"));
+        click(item("pageBackButton"));
+        QTRY_VERIFY(pagesAt(1));
+        page = openTrackManager();
+        QVERIFY(page);
+        const QList<QImage> reopened = drawnControls(page, names);
+        QCOMPARE(reopened.size(), 6);
+        for (int index = 0; index < afterImport.size(); ++index) {
+            QVERIFY2(differingPixels(afterImport.at(index), reopened.at(index)) == 0,
+                     qPrintable(QStringLiteral("%1 of \"%2\" drawn otherwise than after the page is opened anew")
+                                    .arg(index % 2 ? "the Open button" : "the tick box", names.at(index / 2))));
+        }
         click(item("pageBackButton"));
         QTRY_VERIFY(pagesAt(1));
     }

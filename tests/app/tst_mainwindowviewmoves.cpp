@@ -370,14 +370,7 @@ class TestMainWindowViewMoves : public QObject
         QVERIFY(grabWhenSettled(m_window).save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/%1.png").arg(name)));
     }
 
-    GpsTrack *importedTrack(const QString &name) const
-    {
-        for (GpsTrack *track : tracks()->toList()) {
-            if (track->name() == name)
-                return track;
-        }
-        return nullptr;
-    }
+    GpsTrack *importedTrack(const QString &name) const { return TrackManagerTestSupport::trackNamed(tracks(), name); }
 
     /// The paths, in the order a user meets them.
     void describePaths()

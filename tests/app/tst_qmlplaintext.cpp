@@ -1,10 +1,11 @@
 // Walks every QML file of the interface, as the program ships it, for the
 // items that show texts: a Text or Label shows its text as plain text unless
-// the text is the program's own (string literals, qsTr() texts, glyphs), and
-// no control whose label reads markup (check boxes, delegates, menu entries,
-// buttons) is given the data of a model. Names, descriptions and messages
-// come from files and servers: read as markup, an <img> in one of them would
-// make the window fetch any address.
+// the text is the program's own (string literals, qsTr() texts, glyphs), no
+// control whose label reads markup (check boxes, delegates, menu entries,
+// buttons) is given the data of a model, and every list box whose entries
+// come from a data model is a PlainComboBox. Names, descriptions and
+// messages come from files and servers: read as markup, an <img> in one of
+// them would make the window fetch any address.
 
 #include "QmlSourceWalk.h"
 
@@ -44,6 +45,35 @@ bool isOwnMenuEntry(const Element &element)
 {
     return element.type == QLatin1String("MenuItem")
         && element.bindings.value(QStringLiteral("text")) == QLatin1String("page.entryText(modelData)");
+}
+
+/**
+ * Whether @p element is a list box that reads its entries as markup (a
+ * ComboBox, whose entries are labels) while they come from a data model:
+ * records shown by their `textRole`, rows drawn by a delegate of its own, or
+ * a model that is none of its own arrays (a list model of the program).
+ */
+bool isMarkupBoxOfData(const Element &element)
+{
+    // The plain list box itself is a ComboBox whose delegate shows plain text.
+    if (element.type != QLatin1String("ComboBox") || element.file.endsWith(QLatin1String("/PlainComboBox.qml")))
+        return false;
+    if (element.bindings.contains(QStringLiteral("textRole")) || element.bindings.contains(QStringLiteral("delegate")))
+        return true;
+    static const QRegularExpression name(QString::fromLatin1("^[A-Za-z_]\\w*$"));
+    const QString model = element.bindings.value(QStringLiteral("model")).trimmed();
+    return name.match(model).hasMatch() && !element.bindings.contains(model);
+}
+
+/// The list boxes of the QML document @p source that isMarkupBoxOfData(), as "LINE (TYPE)".
+QStringList markupBoxesOfData(const QString &source)
+{
+    QStringList found;
+    for (const Element &element : QmlSourceWalk::elementsOf(QStringLiteral("x.qml"), source)) {
+        if (isMarkupBoxOfData(element))
+            found.append(QStringLiteral("%1 (%2)").arg(element.line).arg(element.type));
+    }
+    return found;
 }
 
 } // namespace
@@ -119,6 +149,59 @@ private Q_SLOTS:
                 markup.append(element.where() + QStringLiteral(": ") + text);
         }
         QVERIFY2(markup.isEmpty(), qPrintable(markup.join(QLatin1Char('\n'))));
+    }
+
+    void listBoxesOfDataAreFound_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QStringList>("found");
+
+        const auto in = [](const QString &body) { return QStringLiteral("Item {\n%1\n}\n").arg(body); };
+        QTest::newRow("records by their role")
+            << in(QStringLiteral("ComboBox {\nmodel: gpsTracks\ntextRole: \"name\"\n}"))
+            << QStringList{QStringLiteral("2 (ComboBox)")};
+        QTest::newRow("an array of records, on one line")
+            << in(QStringLiteral("ComboBox { model: sources.map(function (s) { return {title: s} }); textRole: \"title\" }"))
+            << QStringList{QStringLiteral("2 (ComboBox)")};
+        QTest::newRow("rows of its own")
+            << in(QStringLiteral("ComboBox {\nmodel: providers\ndelegate: ItemDelegate {\ntext: model.name\n}\n}"))
+            << QStringList{QStringLiteral("2 (ComboBox)")};
+        QTest::newRow("a list model") << in(QStringLiteral("ComboBox {\nmodel: mapsList\n}"))
+                                      << QStringList{QStringLiteral("2 (ComboBox)")};
+        QTest::newRow("the program's own texts")
+            << in(QStringLiteral("ComboBox {\nmodel: [qsTr(\"Metric\"), qsTr(\"Imperial\")]\n}\n"
+                                 "ComboBox {\nmodel: GlobalMapHandler.getSupportedMapTypes(true)\n}"))
+            << QStringList();
+        QTest::newRow("numbers of its own")
+            << in(QStringLiteral("ComboBox {\nreadonly property var sizes: [256, 512]\nmodel: sizes\n}"))
+            << QStringList();
+        QTest::newRow("plain")
+            << in(QStringLiteral("PlainComboBox {\nmodel: gpsTracks\ntextRole: \"name\"\n}\n"
+                                 "CategoryBox {\ncategories: waypointCategoryModel\n}"))
+            << QStringList();
+    }
+
+    void listBoxesOfDataAreFound()
+    {
+        QFETCH(QString, source);
+        QFETCH(QStringList, found);
+        QCOMPARE(markupBoxesOfData(source), found);
+    }
+
+    void listBoxesOfDataArePlain()
+    {
+        QStringList markup;
+        int boxes = 0;
+        for (const Element &element : qAsConst(m_elements)) {
+            boxes += element.type.endsWith(QLatin1String("ComboBox"));
+            if (isMarkupBoxOfData(element))
+                markup.append(element.where() + QStringLiteral(": ")
+                              + element.bindings.value(QStringLiteral("model")));
+        }
+        // The walk sees the interface's list boxes, plain ones and others.
+        QVERIFY2(boxes > 15, qPrintable(QString::number(boxes)));
+        QVERIFY2(markup.isEmpty(), qPrintable(QStringLiteral("list boxes of data that read markup:\n")
+                                              + markup.join(QLatin1Char('\n'))));
     }
 };
 

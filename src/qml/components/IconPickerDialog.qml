@@ -19,14 +19,36 @@ Rectangle {
     signal accepted()
     signal rejected()
 
+    // The page the picker is open in, which hands it the Back key first.
+    property Item shownIn: null
+
     function open() {
         GlobalMapHandler.populateIconModelList()
         countChecked()
         visible = true
+        for (var holder = parent; holder && !shownIn; holder = holder.parent) {
+            if (holder.dialogOpened !== undefined)
+                shownIn = holder
+        }
+        if (shownIn)
+            shownIn.dialogOpened(dialog)
     }
 
     function close() {
         visible = false
+        if (shownIn)
+            shownIn.dialogClosed(dialog)
+    }
+
+    // Closed without a choice: by its Cancel button, or by the Back key.
+    function reject() {
+        close()
+        rejected()
+    }
+
+    Component.onDestruction: {
+        if (shownIn)
+            shownIn.dialogClosed(dialog)
     }
 
     function countChecked() {
@@ -81,10 +103,16 @@ Rectangle {
                 Layout.fillHeight: true
                 clip: true
                 model: iconsModel
+                // The icons as large as the waypoint size and scale factor of the
+                // settings make them, each in a row that holds it whole; never
+                // wider or taller than the list.
+                readonly property real iconSide: Math.max(0, Math.min(
+                    GlobalSettings.waypointSize * GlobalSettings.waypointScaleFactor * dialog.unit,
+                    width - 80 * dialog.unit, height - 10 * dialog.unit))
 
                 delegate: Item {
                     width: iconList.width
-                    height: 60 * dialog.unit
+                    height: Math.max(60 * dialog.unit, iconList.iconSide + 10 * dialog.unit)
 
                     MouseArea {
                         anchors.fill: parent
@@ -110,7 +138,7 @@ Rectangle {
 
                         Image {
                             anchors.verticalCenter: parent.verticalCenter
-                            width: GlobalSettings.waypointSize * GlobalSettings.waypointScaleFactor * dialog.unit
+                            width: iconList.iconSide
                             height: width
                             fillMode: Image.PreserveAspectFit
                             asynchronous: true
@@ -139,10 +167,7 @@ Rectangle {
                     objectName: "cancelButton"
                     Layout.fillWidth: true
                     text: qsTr("Cancel") + GlobalSettings.emptyString
-                    onClicked: {
-                        dialog.close()
-                        dialog.rejected()
-                    }
+                    onClicked: dialog.reject()
                 }
                 Button {
                     objectName: "importButton"

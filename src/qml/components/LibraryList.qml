@@ -62,9 +62,10 @@ ListView {
     // The keys reach the list as soon as it shows.
     Component.onCompleted: Qt.callLater(list.forceActiveFocus)
 
-    // A row's menu, closing, hands the focus to the window's root, and so
-    // does a long operation of the library, which disables the list while it
-    // runs: the list takes the focus back, so that the keys keep reaching it.
+    // A row's menu or a question (the deletion's), closing, hands the focus
+    // to the window's root, and so does a long operation of the library,
+    // which disables the list while it runs: the list takes the focus back,
+    // so that the keys keep reaching it.
     onEnabledChanged: Qt.callLater(list.takeKeys)
     Connections {
         target: list.Window.window

@@ -21,10 +21,29 @@ Rectangle {
     property alias toolbarItems: toolbarRow.data
     default property alias content: body.data
 
+    // The dialogs open inside the page (an icon picker, say), the innermost last.
+    property var openDialogs: []
+
     // Called by the window once the page is current.
     function handleItemLoaded() {}
     // The Back key: true when the page used it.
     function handleBackKey() { return false }
+
+    // @p dialog, shown inside the page, is the innermost thing open until it closes.
+    function dialogOpened(dialog) {
+        openDialogs = openDialogs.filter(function (open) { return open !== dialog }).concat([dialog])
+    }
+    function dialogClosed(dialog) {
+        openDialogs = openDialogs.filter(function (open) { return open !== dialog })
+    }
+    // The Back key closes the innermost dialog open inside the page, before the page itself uses it:
+    // true when there was one.
+    function rejectInnermostDialog() {
+        if (openDialogs.length === 0)
+            return false
+        openDialogs[openDialogs.length - 1].reject()
+        return true
+    }
 
     function close() {
         if (stackView)

@@ -6,7 +6,8 @@ Rectangle {
     id: panel
     objectName: "tripComputerPanel"
 
-    readonly property int cellWidth: 110
+    // Wide enough for the longest name with its unit ("Trittfrequenz (1/min)").
+    readonly property int cellWidth: 130
 
     width: grid.width + 10
     height: grid.height + 10

@@ -125,16 +125,10 @@ Item {
 
             section.property: "section"
             section.criteria: ViewSection.FullString
-            section.delegate: Text {
-                textFormat: Text.PlainText
+            section.delegate: SectionHeading {
                 objectName: "sectionHeading"
                 width: productList.width
-                height: section === "" ? 0 : implicitHeight + 8
-                visible: section !== ""
                 text: section
-                font.bold: true
-                font.pixelSize: 18
-                verticalAlignment: Text.AlignVCenter
             }
 
             delegate: ItemDelegate {

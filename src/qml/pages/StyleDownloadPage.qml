@@ -72,14 +72,10 @@ Item {
 
             section.property: "section"
             section.criteria: ViewSection.FullString
-            section.delegate: Text {
-                textFormat: Text.PlainText
+            section.delegate: SectionHeading {
                 objectName: "sectionHeading"
                 width: styleList.width
                 text: section
-                font.bold: true
-                font.pixelSize: 18
-                topPadding: 8
             }
 
             delegate: ItemDelegate {

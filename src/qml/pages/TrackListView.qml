@@ -22,20 +22,19 @@ Item {
         highlightFollowsCurrentItem: false
         ScrollBar.vertical: ScrollBar {}
 
-        delegate: Rectangle {
+        delegate: SelectableRow {
             id: row
             objectName: "trackRow"
             readonly property var track: model.qtObject
             readonly property bool isCurrent: model.dbRowId === GlobalSettings.currentTrackId
-            readonly property bool selected: index === gpsTracks.selectedIndex
             readonly property bool beingDrawn: view.page.mainWindow !== null
                                                && view.page.mainWindow.drawingTrack === row.track
 
+            rowIndex: index
+            selected: index === gpsTracks.selectedIndex
             width: list.width
             height: model.visible ? 64 : 0
             visible: model.visible
-            color: row.selected ? GlobalAppStyle.styleColor
-                 : index % 2 ? GlobalAppStyle.flatFrameColor : GlobalAppStyle.backgroundColor
 
             MouseArea {
                 anchors.fill: parent
@@ -64,7 +63,7 @@ Item {
                         text: Glyphs.eye
                         font.family: "FontAwesome"
                         font.pixelSize: 16
-                        color: row.selected ? GlobalAppStyle.selectedTextColor : GlobalAppStyle.styleColor
+                        color: row.markColor
                     }
                     Text {
                         textFormat: Text.PlainText
@@ -73,7 +72,7 @@ Item {
                         font.bold: row.isCurrent
                         font.pixelSize: 16
                         elide: Text.ElideRight
-                        color: row.selected ? GlobalAppStyle.selectedTextColor : GlobalAppStyle.textColor
+                        color: row.textColor
                     }
                 }
                 Text {
@@ -86,7 +85,7 @@ Item {
                            model.hasRecordedTimes ? GlobalMapHandler.getDurationAsString(model.duration) : "-",
                            GlobalMapHandler.getTrackCategoryForId(model.cat_activity_id).name].join("  ·  ")
                     elide: Text.ElideRight
-                    color: row.selected ? GlobalAppStyle.selectedTextColor : GlobalAppStyle.darkFrameColor
+                    color: row.detailColor
                 }
             }
             Row {

@@ -97,7 +97,7 @@ ManagerPage {
         section: qsTr("Misc") + GlobalSettings.emptyString
         visible: page.checkedCount > 0
         onMenuTriggered: page.mainWindow.showMessage(qsTr("Delete") + GlobalSettings.emptyString,
-                                                     qsTr("Delete the %1 checked waypoints with their photos and sound notes?").arg(page.checkedCount),
+                                                     qsTr("Delete the %n checked waypoint(s) with their photos and sound notes?", "", page.checkedCount),
                                                      qsTr("Delete"), qsTr("Cancel"), deleteHandler)
         Component.onCompleted: page.menuModel.prepend(deleteEntry)
     }
@@ -118,13 +118,15 @@ ManagerPage {
             model: page.waypoints
             currentIndex: page.waypoints ? page.waypoints.selectedIndex : -1
             ScrollBar.vertical: ScrollBar {}
-            delegate: Rectangle {
+            delegate: SelectableRow {
+                id: row
                 objectName: "waypointRow"
                 readonly property var waypoint: model.qtObject
+                rowIndex: index
+                selected: index === list.currentIndex
                 width: list.width
                 height: model.qml_visible ? 56 : 0
                 visible: model.qml_visible
-                color: index === list.currentIndex ? GlobalAppStyle.flatFrameColor : GlobalAppStyle.backgroundColor
                 CheckBox {
                     id: check
                     anchors.left: parent.left
@@ -139,7 +141,7 @@ ManagerPage {
                     anchors.left: check.right
                     anchors.right: buttons.left
                     anchors.verticalCenter: parent.verticalCenter
-                    Text { width: parent.width; textFormat: Text.PlainText; text: model.name; elide: Text.ElideRight; font.pixelSize: 16; color: GlobalAppStyle.textColor }
+                    Text { width: parent.width; textFormat: Text.PlainText; text: model.name; elide: Text.ElideRight; font.pixelSize: 16; color: row.textColor }
                     Text {
                         objectName: "waypointDetails"
                         textFormat: Text.PlainText
@@ -149,7 +151,7 @@ ManagerPage {
                               + GlobalMapHandler.getWaypointCategoryForId(model.wp_cat_id).name
                         elide: Text.ElideRight
                         font.pixelSize: 12
-                        color: GlobalAppStyle.textColor
+                        color: row.textColor
                     }
                 }
                 Row {
@@ -204,7 +206,7 @@ ManagerPage {
             }
             Component.onDestruction: release()
 
-            ComboBox {
+            PlainComboBox {
                 objectName: "waypointImportSource"
                 Layout.fillWidth: true
                 Layout.margins: 10
@@ -220,6 +222,7 @@ ManagerPage {
                 clip: true
                 model: importer.source ? importer.source.qmlWaypoints : null
                 delegate: PlainCheckBox {
+                    objectName: "importWaypoint"
                     width: ListView.view.width
                     text: model.name
                     checked: model.checked

@@ -394,7 +394,7 @@
 <context>
     <name>CoordinateDialog</name>
     <message>
-        <location filename="../../qml/components/CoordinateDialog.qml" line="+37"/>
+        <location filename="../../qml/components/CoordinateDialog.qml" line="+39"/>
         <source>Enter geo position</source>
         <translation>Geoposition eingeben</translation>
     </message>
@@ -404,12 +404,12 @@
         <translation>Breitengrad</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+13"/>
         <source>Longitude</source>
         <translation>Längengrad</translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location line="+17"/>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
@@ -1649,10 +1649,13 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <source>Nothing found.</source>
         <translation>Nichts gefunden.</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <location line="+9"/>
-        <source>%1 and %2 more</source>
-        <translation>%1 und %2 weitere</translation>
+        <source>%1 and %n more</source>
+        <translation>
+            <numerusform>%1 und %n weiterer</numerusform>
+            <numerusform>%1 und %n weitere</numerusform>
+        </translation>
     </message>
     <message>
         <location line="+2"/>
@@ -1684,10 +1687,13 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <source>No altitude is known for the points of this track.</source>
         <translation>Für die Punkte dieses Tracks ist keine Höhe bekannt.</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <location line="+1"/>
-        <source>The altitudes of %1 of %2 points were updated.</source>
-        <translation>Die Höhen von %1 der %2 Punkte wurden aktualisiert.</translation>
+        <source>The altitudes of %1 of %n point(s) were updated.</source>
+        <translation>
+            <numerusform>Die Höhe von %1 von %n Punkt wurde aktualisiert.</numerusform>
+            <numerusform>Die Höhen von %1 der %n Punkte wurden aktualisiert.</numerusform>
+        </translation>
     </message>
     <message>
         <location line="-36"/>
@@ -2130,7 +2136,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Symbol auswählen</translation>
     </message>
     <message>
-        <location line="+116"/>
+        <location line="+144"/>
         <source>Delete selected</source>
         <translation>Ausgewählte löschen</translation>
     </message>
@@ -2140,7 +2146,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+6"/>
         <source>Import new icons</source>
         <translation>Neue Symbole importieren</translation>
     </message>
@@ -2187,12 +2193,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>LiveServiceOptions</name>
     <message>
-        <location filename="../../qml/components/LiveServiceOptions.qml" line="+25"/>
+        <location filename="../../qml/components/LiveServiceOptions.qml" line="+26"/>
         <source>Enable service</source>
         <translation>Dienst aktivieren</translation>
     </message>
     <message>
-        <location line="+27"/>
+        <location line="+26"/>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
@@ -2418,7 +2424,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>MainMap</name>
     <message>
-        <location filename="../../qml/components/MainMap.qml" line="+390"/>
+        <location filename="../../qml/components/MainMap.qml" line="+478"/>
         <source>Details</source>
         <translation>Details</translation>
     </message>
@@ -2527,10 +2533,13 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <source>Calculating height data...</source>
         <translation>Höhendaten werden berechnet...</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <location line="+28"/>
-        <source>%1 and %2 more</source>
-        <translation>%1 und %2 weitere</translation>
+        <source>%1 and %n more</source>
+        <translation>
+            <numerusform>%1 und %n weiterer</numerusform>
+            <numerusform>%1 und %n weitere</numerusform>
+        </translation>
     </message>
     <message>
         <location line="+5"/>
@@ -2841,10 +2850,13 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <source>No API key found. Please go to the MapQuest routing settings and enter a valid API key.</source>
         <translation>Kein API-Schlüssel gefunden. Bitte geben Sie in den Einstellungen des MapQuest-Routings einen gültigen API-Schlüssel ein.</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <location line="+5"/>
-        <source>Only between two and 50 anchor points are allowed (current number of points: %1).</source>
-        <translation>Erlaubt sind zwei bis 50 Ankerpunkte (aktuelle Anzahl: %1).</translation>
+        <source>Only between two and 50 anchor points are allowed (current number of points: %n).</source>
+        <translation>
+            <numerusform>Erlaubt sind zwei bis 50 Ankerpunkte (aktuelle Anzahl: %n).</numerusform>
+            <numerusform>Erlaubt sind zwei bis 50 Ankerpunkte (aktuelle Anzahl: %n).</numerusform>
+        </translation>
     </message>
     <message>
         <location line="+23"/>
@@ -2876,7 +2888,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>MapTracksFlow</name>
     <message>
-        <location filename="../../qml/components/MapTracksFlow.qml" line="+49"/>
+        <location filename="../../qml/components/MapTracksFlow.qml" line="+44"/>
         <source>Error while storing the track &apos;%1&apos;. It stays open.</source>
         <translation>Fehler beim Speichern des Tracks „%1“. Er bleibt geöffnet.</translation>
     </message>
@@ -2970,7 +2982,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Die Karte „%1“ mit ihren Dateien löschen?</translation>
     </message>
     <message>
-        <location line="+63"/>
+        <location line="+64"/>
         <location line="+91"/>
         <location line="+54"/>
         <location line="+57"/>
@@ -2978,12 +2990,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <location line="-250"/>
+        <location line="-251"/>
         <source>Clear cache of all unloaded maps</source>
         <translation>Cache aller nicht geladenen Karten leeren</translation>
     </message>
     <message>
-        <location line="+20"/>
+        <location line="+21"/>
         <source>Tile address, with {x}, {y} and {z}, or the WMS request</source>
         <translation>Kacheladresse mit {x}, {y} und {z} oder die WMS-Anfrage</translation>
     </message>
@@ -3394,7 +3406,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Leeren</translation>
     </message>
     <message>
-        <location line="+83"/>
+        <location line="+77"/>
         <source>Size</source>
         <translation>Größe</translation>
     </message>
@@ -3644,12 +3656,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     <name>RoutingPage</name>
     <message>
         <location filename="../../qml/RoutingPage.qml" line="+31"/>
-        <location line="+80"/>
+        <location line="+68"/>
         <source>Calculate route</source>
         <translation>Route berechnen</translation>
     </message>
     <message>
-        <location line="-79"/>
+        <location line="-67"/>
         <location line="+11"/>
         <location line="+3"/>
         <source>Routing</source>
@@ -3707,15 +3719,21 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <source>Missing SRTM data. Please download the missing files or enable the automatic download option in the settings.</source>
         <translation>SRTM-Daten fehlen. Bitte laden Sie die fehlenden Dateien herunter oder schalten Sie in den Einstellungen das automatische Herunterladen ein.</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <location line="+58"/>
-        <source>Downloading altitude file (remaining files: %1)</source>
-        <translation>Höhendatei wird heruntergeladen (verbleibende Dateien: %1)</translation>
+        <source>Downloading altitude file (remaining files: %n)</source>
+        <translation>
+            <numerusform>Höhendatei wird heruntergeladen (verbleibende Dateien: %n)</numerusform>
+            <numerusform>Höhendatei wird heruntergeladen (verbleibende Dateien: %n)</numerusform>
+        </translation>
     </message>
-    <message>
+    <message numerus="yes">
         <location line="+69"/>
-        <source>Extracting downloaded altitude file (remaining files: %1)</source>
-        <translation>Heruntergeladene Höhendatei wird entpackt (verbleibende Dateien: %1)</translation>
+        <source>Extracting downloaded altitude file (remaining files: %n)</source>
+        <translation>
+            <numerusform>Heruntergeladene Höhendatei wird entpackt (verbleibende Dateien: %n)</numerusform>
+            <numerusform>Heruntergeladene Höhendatei wird entpackt (verbleibende Dateien: %n)</numerusform>
+        </translation>
     </message>
     <message>
         <location line="+59"/>
@@ -3769,7 +3787,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Suche läuft...</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+20"/>
         <location line="+1"/>
         <location line="+7"/>
         <source>Search</source>
@@ -4010,7 +4028,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Nautisch</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+5"/>
         <source>Celsius</source>
         <translation>Celsius</translation>
     </message>
@@ -4025,12 +4043,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Kelvin</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+3"/>
         <source>Colour style</source>
         <translation>Farbschema</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+6"/>
         <source>Light</source>
         <translation>Hell</translation>
     </message>
@@ -4040,7 +4058,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Dunkel</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+6"/>
         <source>Database</source>
         <translation>Datenbank</translation>
     </message>
@@ -4150,17 +4168,17 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Die Quelle kann geändert werden, sobald die Aufzeichnung beendet ist.</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+6"/>
         <source>Record a point after at least (m)</source>
         <translation>Punkt aufzeichnen nach mindestens (m)</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+7"/>
         <source>and after at least (s)</source>
         <translation>und nach mindestens (s)</translation>
     </message>
     <message>
-        <location line="+13"/>
+        <location line="+8"/>
         <source>Show the direction of travel while recording</source>
         <translation>Bewegungsrichtung während der Aufzeichnung anzeigen</translation>
     </message>
@@ -4264,7 +4282,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Herunterladen</translation>
     </message>
     <message>
-        <location line="+48"/>
+        <location line="+44"/>
         <source>Version</source>
         <translation>Version</translation>
     </message>
@@ -4487,13 +4505,13 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>dd.MM.yyyy</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+4"/>
         <source>yyyy-MM-dd</source>
         <comment>the date format as the filter&apos;s hint names it</comment>
         <translation>TT.MM.JJJJ</translation>
     </message>
     <message>
-        <location line="+24"/>
+        <location line="+26"/>
         <source>Name contains</source>
         <translation>Name enthält</translation>
     </message>
@@ -4513,12 +4531,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Distanz von und bis (%1)</translation>
     </message>
     <message>
-        <location line="+24"/>
+        <location line="+28"/>
         <source>Duration from and to (whole hours)</source>
         <translation>Dauer von und bis (ganze Stunden)</translation>
     </message>
     <message>
-        <location line="+26"/>
+        <location line="+24"/>
         <source>Apply</source>
         <translation>Anwenden</translation>
     </message>
@@ -4531,7 +4549,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>TrackListView</name>
     <message>
-        <location filename="../../qml/pages/TrackListView.qml" line="+101"/>
+        <location filename="../../qml/pages/TrackListView.qml" line="+100"/>
         <source>Open</source>
         <translation>Öffnen</translation>
     </message>
@@ -4619,10 +4637,13 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <source>The changes of track &apos;%1&apos; could not be stored.</source>
         <translation>Die Änderungen am Track „%1“ konnten nicht gespeichert werden.</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <location line="+42"/>
         <source>Error while deleting the track(s) %1: they stay as they are.</source>
-        <translation>Fehler beim Löschen der Tracks %1: Sie bleiben unverändert.</translation>
+        <translation>
+            <numerusform>Fehler beim Löschen des Tracks %1: Er bleibt unverändert.</numerusform>
+            <numerusform>Fehler beim Löschen der Tracks %1: Sie bleiben unverändert.</numerusform>
+        </translation>
     </message>
     <message>
         <location filename="../../app/TrackManagerObjectFiles.cpp" line="+96"/>
@@ -4704,10 +4725,13 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <source>Loading track(s)...</source>
         <translation>Tracks werden geladen...</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <location line="+49"/>
         <source>Error while loading the track(s) %1 from the database.</source>
-        <translation>Fehler beim Laden der Tracks %1 aus der Datenbank.</translation>
+        <translation>
+            <numerusform>Fehler beim Laden des Tracks %1 aus der Datenbank.</numerusform>
+            <numerusform>Fehler beim Laden der Tracks %1 aus der Datenbank.</numerusform>
+        </translation>
     </message>
     <message>
         <location line="+39"/>
@@ -4723,7 +4747,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>TrackManagerPage</name>
     <message>
-        <location filename="../../qml/TrackManagerPage.qml" line="+70"/>
+        <location filename="../../qml/TrackManagerPage.qml" line="+72"/>
         <source>Track manager</source>
         <translation>Track-Verwaltung</translation>
     </message>
@@ -5165,17 +5189,17 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     <message>
         <location line="+2"/>
         <source>Heart rate (BPM)</source>
-        <translation>Puls (1/min)</translation>
+        <translation>Herzfrequenz (1/min)</translation>
     </message>
     <message>
         <location line="+2"/>
         <source>Cadence (RPM)</source>
-        <translation>Kadenz (1/min)</translation>
+        <translation>Trittfrequenz (1/min)</translation>
     </message>
     <message>
         <location line="+93"/>
         <source>Bearing</source>
-        <translation>Kurs</translation>
+        <translation>Richtung</translation>
     </message>
     <message>
         <location line="+2"/>
@@ -5191,7 +5215,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>WaypointManagerPage</name>
     <message>
-        <location filename="../../qml/pages/WaypointManagerPage.qml" line="+51"/>
+        <location filename="../../qml/pages/WaypointManagerPage.qml" line="+54"/>
         <location line="+7"/>
         <location line="+7"/>
         <source>Waypoints</source>
@@ -5219,12 +5243,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+15"/>
-        <location line="+180"/>
+        <location line="+183"/>
         <source>Sort</source>
         <translation>Sortieren</translation>
     </message>
     <message>
-        <location line="-179"/>
+        <location line="-182"/>
         <location line="+6"/>
         <location line="+1"/>
         <source>Filter and search</source>
@@ -5242,10 +5266,13 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <source>Misc</source>
         <translation>Sonstiges</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <location line="+3"/>
-        <source>Delete the %1 checked waypoints with their photos and sound notes?</source>
-        <translation>Die %1 markierten Wegpunkte mit ihren Fotos und Sprachnotizen löschen?</translation>
+        <source>Delete the %n checked waypoint(s) with their photos and sound notes?</source>
+        <translation>
+            <numerusform>Den %n markierten Wegpunkt mit seinem Foto und seiner Sprachnotiz löschen?</numerusform>
+            <numerusform>Die %n markierten Wegpunkte mit ihren Fotos und Sprachnotizen löschen?</numerusform>
+        </translation>
     </message>
     <message>
         <location line="+1"/>
@@ -5253,7 +5280,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <location line="+58"/>
+        <location line="+60"/>
         <source>Edit</source>
         <translation>Bearbeiten</translation>
     </message>
@@ -5268,7 +5295,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Track auswählen</translation>
     </message>
     <message>
-        <location line="+18"/>
+        <location line="+19"/>
         <source>Import checked waypoints</source>
         <translation>Markierte Wegpunkte importieren</translation>
     </message>
@@ -5278,7 +5305,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Aufsteigend</translation>
     </message>
     <message>
-        <location line="+23"/>
+        <location line="+29"/>
         <source>Name</source>
         <translation>Name</translation>
     </message>
@@ -5293,12 +5320,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Distanz (%1)</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+25"/>
         <source>Altitude (%1)</source>
         <translation>Höhe (%1)</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+23"/>
         <source>Date</source>
         <translation>Datum</translation>
     </message>
@@ -5308,7 +5335,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Filter anwenden</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+9"/>
         <source>Show all</source>
         <translation>Alle zeigen</translation>
     </message>
@@ -5316,7 +5343,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>WaypointMetadataView</name>
     <message>
-        <location filename="../../qml/pages/WaypointMetadataView.qml" line="+92"/>
+        <location filename="../../qml/pages/WaypointMetadataView.qml" line="+100"/>
         <source>Name</source>
         <translation>Name</translation>
     </message>
@@ -5341,17 +5368,17 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Breitengrad</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+10"/>
         <source>Longitude</source>
         <translation>Längengrad</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+10"/>
         <source>Altitude</source>
         <translation>Höhe</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+11"/>
         <source>Photo</source>
         <translation>Foto</translation>
     </message>

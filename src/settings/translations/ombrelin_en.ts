@@ -24,6 +24,36 @@
     </message>
 </context>
 <context>
+    <name>GlobalMapHandler</name>
+    <message numerus="yes">
+        <location filename="../../app/GlobalMapHandlerElevation.cpp" line="+191"/>
+        <source>%1 and %n more</source>
+        <translation>
+            <numerusform>%1 and %n more</numerusform>
+            <numerusform>%1 and %n more</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+64"/>
+        <source>The altitudes of %1 of %n point(s) were updated.</source>
+        <translation>
+            <numerusform>The altitude of %1 of %n point was updated.</numerusform>
+            <numerusform>The altitudes of %1 of %n points were updated.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>Map3DPage</name>
+    <message numerus="yes">
+        <location filename="../../qml/Map3DPage.qml" line="+49"/>
+        <source>%1 and %n more</source>
+        <translation>
+            <numerusform>%1 and %n more</numerusform>
+            <numerusform>%1 and %n more</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>MapQuestAltitudeProvider</name>
     <message numerus="yes">
         <location filename="../../terrain/MapQuestAltitudeProvider.cpp" line="+90"/>
@@ -35,9 +65,20 @@
     </message>
 </context>
 <context>
+    <name>MapQuestRoutingProvider</name>
+    <message numerus="yes">
+        <location filename="../../services/MapQuestRoutingProvider.cpp" line="+144"/>
+        <source>Only between two and 50 anchor points are allowed (current number of points: %n).</source>
+        <translation>
+            <numerusform>Only between two and 50 anchor points are allowed (current number of points: %n).</numerusform>
+            <numerusform>Only between two and 50 anchor points are allowed (current number of points: %n).</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>MapsManagerPage</name>
     <message numerus="yes">
-        <location filename="../../qml/MapsManagerPage.qml" line="+444"/>
+        <location filename="../../qml/MapsManagerPage.qml" line="+445"/>
         <source>%n map(s)</source>
         <translation>
             <numerusform>%n map</numerusform>
@@ -53,6 +94,25 @@
         <translation>
             <numerusform>The Nominatim server sent more than the %n result asked for.</numerusform>
             <numerusform>The Nominatim server sent more than the %n results asked for.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>SRTMAltitudeProvider</name>
+    <message numerus="yes">
+        <location filename="../../terrain/SRTMAltitudeProvider.cpp" line="+289"/>
+        <source>Downloading altitude file (remaining files: %n)</source>
+        <translation>
+            <numerusform>Downloading altitude file (remaining files: %n)</numerusform>
+            <numerusform>Downloading altitude file (remaining files: %n)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+69"/>
+        <source>Extracting downloaded altitude file (remaining files: %n)</source>
+        <translation>
+            <numerusform>Extracting downloaded altitude file (remaining files: %n)</numerusform>
+            <numerusform>Extracting downloaded altitude file (remaining files: %n)</numerusform>
         </translation>
     </message>
 </context>
@@ -79,13 +139,43 @@
     </message>
 </context>
 <context>
+    <name>TrackManagerObject</name>
+    <message numerus="yes">
+        <location filename="../../app/TrackManagerObject.cpp" line="+279"/>
+        <source>Error while deleting the track(s) %1: they stay as they are.</source>
+        <translation>
+            <numerusform>Error while deleting the track %1: it stays as it is.</numerusform>
+            <numerusform>Error while deleting the tracks %1: they stay as they are.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location filename="../../app/TrackManagerObjectOpening.cpp" line="+80"/>
+        <source>Error while loading the track(s) %1 from the database.</source>
+        <translation>
+            <numerusform>Error while loading the track %1 from the database.</numerusform>
+            <numerusform>Error while loading the tracks %1 from the database.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>TrackManagerPage</name>
     <message numerus="yes">
-        <location filename="../../qml/TrackManagerPage.qml" line="+122"/>
+        <location filename="../../qml/TrackManagerPage.qml" line="+124"/>
         <source>Delete the %n ticked track(s) with their waypoints?</source>
         <translation>
             <numerusform>Delete the ticked track with its waypoints?</numerusform>
             <numerusform>Delete the %n ticked tracks with their waypoints?</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>WaypointManagerPage</name>
+    <message numerus="yes">
+        <location filename="../../qml/pages/WaypointManagerPage.qml" line="+100"/>
+        <source>Delete the %n checked waypoint(s) with their photos and sound notes?</source>
+        <translation>
+            <numerusform>Delete the %n checked waypoint with its photo and sound note?</numerusform>
+            <numerusform>Delete the %n checked waypoints with their photos and sound notes?</numerusform>
         </translation>
     </message>
 </context>

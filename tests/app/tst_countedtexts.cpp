@@ -1,0 +1,306 @@
+// Walks the program's sources, QML and C++, for translated texts that hold
+// a count of things filled in with arg(): "Delete the %1 checked waypoints"
+// reads "the 1 checked waypoints" for one, and no language but English gets
+// its plural right that way. Such a text takes the count as its %n
+// (qsTr(TEXT, "", COUNT), tr(TEXT, "", COUNT)), so that each catalogue gives
+// it its own singular and plural forms.
+//
+// A count is a number of things: it is told by what fills the place (the
+// size(), count() or length of a list, a value named a count) or by what the
+// text says beside it (a number of the things the program counts: "%1 files",
+// "%2 more", "remaining files: %1"). Sizes, versions, percentages, codes,
+// measurements and positions in a file are numbers of other kinds and stay
+// as they are, as does a second count beside the %n that governs no word of
+// its own ("%1 of %n point(s)").
+
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <algorithm>
+
+namespace {
+
+/// One translation call's text with what fills its places.
+struct CountedText
+{
+    QString file;
+    int line = 0;
+    QString text;
+    /// The place (%1 ...) that holds a count, and what fills it.
+    QString place;
+    QString value;
+
+    QString describe() const
+    {
+        return QStringLiteral("%1:%2: \"%3\" (%4: %5)").arg(file).arg(line).arg(text, place, value);
+    }
+};
+
+/// @p source with its comments blanked and, in @p blanked, the contents of its string literals too; offsets kept.
+void lex(const QString &source, QString *code, QString *blanked)
+{
+    *code = source;
+    *blanked = source;
+    QChar quote;
+    for (int i = 0; i < source.size(); ++i) {
+        const QChar c = source.at(i);
+        if (!quote.isNull()) {
+            if (c == QLatin1Char('\\') && i + 1 < source.size()) {
+                (*blanked)[i] = (*blanked)[i + 1] = QLatin1Char(' ');
+                ++i;
+            } else if (c == quote) {
+                quote = QChar();
+            } else if (c != QLatin1Char('\n')) {
+                (*blanked)[i] = QLatin1Char(' ');
+            }
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'') || c == QLatin1Char('`')) {
+            quote = c;
+        } else if (source.midRef(i, 2) == QLatin1String("//")) {
+            for (; i < source.size() && source.at(i) != QLatin1Char('\n'); ++i)
+                (*code)[i] = (*blanked)[i] = QLatin1Char(' ');
+        } else if (source.midRef(i, 2) == QLatin1String("/*")) {
+            const int end = source.indexOf(QLatin1String("*/"), i + 2);
+            const int stop = end < 0 ? source.size() : end + 2;
+            for (; i < stop; ++i) {
+                if (source.at(i) != QLatin1Char('\n'))
+                    (*code)[i] = (*blanked)[i] = QLatin1Char(' ');
+            }
+            --i;
+        }
+    }
+}
+
+/// The top-level arguments of the call whose "(" is at @p open in @p blanked, as ranges; @p close gets its ")".
+QList<QPair<int, int>> arguments(const QString &blanked, int open, int *close)
+{
+    QList<QPair<int, int>> found;
+    int depth = 0;
+    int start = open + 1;
+    for (int i = open; i < blanked.size(); ++i) {
+        const QChar c = blanked.at(i);
+        if (c == QLatin1Char('(') || c == QLatin1Char('[') || c == QLatin1Char('{')) {
+            ++depth;
+        } else if (c == QLatin1Char(')') || c == QLatin1Char(']') || c == QLatin1Char('}')) {
+            if (--depth == 0) {
+                if (!blanked.midRef(start, i - start).trimmed().isEmpty())
+                    found.append({start, i});
+                *close = i;
+                return found;
+            }
+        } else if (c == QLatin1Char(',') && depth == 1) {
+            found.append({start, i});
+            start = i + 1;
+        }
+    }
+    *close = blanked.size();
+    return found;
+}
+
+/// The text of the string literals in @p range of @p code (adjacent literals joined), or a null text when it has none.
+QString literalText(const QString &code, const QString &blanked, const QPair<int, int> &range)
+{
+    QString text;
+    for (int i = range.first; i < range.second; ++i) {
+        const QChar c = blanked.at(i);
+        if (c != QLatin1Char('"') && c != QLatin1Char('\''))
+            continue;
+        const int end = blanked.indexOf(c, i + 1);
+        if (end < 0 || end > range.second)
+            break;
+        const QString body = code.mid(i + 1, end - i - 1);
+        for (int j = 0; j < body.size(); ++j)
+            text += body.at(j) == QLatin1Char('\\') && j + 1 < body.size() ? body.at(++j) : body.at(j);
+        if (text.isNull())
+            text = QLatin1String("");
+        i = end;
+    }
+    return text;
+}
+
+/// Whether the arguments @p values of one arg() call fill one place with a formatted number (width, format, precision).
+bool isOneFormattedNumber(const QStringList &values)
+{
+    static const QRegularExpression format(QString::fromLatin1("^(?:-?\\d+|'.'|QLatin1Char\\(.*\\)|QChar\\(.*\\))$"));
+    return values.size() > 1 && format.match(values.at(1)).hasMatch();
+}
+
+/// Whether @p value, what fills a place, is a count: the size of a list, or a value named a count.
+bool isCountValue(const QString &value)
+{
+    static const QRegularExpression count(QString::fromLatin1("\\.\\s*(?:size|count|length)\\b|\\b\\w*[Cc]ount\\b"));
+    return count.match(value).hasMatch();
+}
+
+/// Whether @p text says that its place @p place holds a count of the things the program counts.
+bool readsAsCount(const QString &text, const QString &place)
+{
+    static const QString things = QStringLiteral(
+        "(?:waypoints?|tracks?|routes?|files?|maps?|points?|entries|entry|results?|styles?|overlays?|"
+        "categor(?:y|ies)|icons?|segments?|items?|products?|markers?|services?|devices?|sensors?|tiles?|"
+        "photos?|notes?|downloads?|requests?)");
+    static const QString adjectives =
+        QStringLiteral("(?:checked|selected|missing|new|other|remaining|downloaded|stored|loaded|open|opened)");
+    const QString at = QRegularExpression::escape(place) + QStringLiteral("(?!\\d)");
+    const QRegularExpression counted(QStringLiteral("%1\\s+(?:%2\\s+)?%3\\b|%1\\s+more\\b|"
+                                                    "\\b(?:number of|remaining)\\s+\\w+(?:\\s+\\w+)?\\s*:\\s*%1")
+                                         .arg(at, adjectives, things),
+                                     QRegularExpression::CaseInsensitiveOption);
+    return counted.match(text).hasMatch();
+}
+
+/// The translated texts of @p source (a file named @p file) whose count is filled in with arg(); @p texts counts those with places.
+QList<CountedText> countsWithoutPluralForm(const QString &file, const QString &source, int *texts = nullptr)
+{
+    static const QRegularExpression call(QString::fromLatin1("\\b(qsTr|qsTranslate|tr|translate)\\s*\\("));
+    static const QRegularExpression argCall(QString::fromLatin1("^\\s*\\.\\s*arg\\s*\\("));
+    static const QRegularExpression placeMark(QString::fromLatin1("%L?([1-9])"));
+    QString code;
+    QString blanked;
+    lex(source, &code, &blanked);
+    QList<CountedText> found;
+    auto calls = call.globalMatch(blanked);
+    while (calls.hasNext()) {
+        const QRegularExpressionMatch match = calls.next();
+        const bool withContext = match.captured(1).endsWith(QLatin1String("ranslate"));
+        int close = 0;
+        const QList<QPair<int, int>> args = arguments(blanked, match.capturedEnd() - 1, &close);
+        const int textIndex = withContext ? 1 : 0;
+        if (args.size() <= textIndex)
+            continue;
+        const QString text = literalText(code, blanked, args.at(textIndex));
+        QList<int> places;
+        auto marks = placeMark.globalMatch(text);
+        while (marks.hasNext()) {
+            const int number = marks.next().captured(1).toInt();
+            if (!places.contains(number))
+                places.append(number);
+        }
+        if (text.isNull() || places.isEmpty())
+            continue;
+        std::sort(places.begin(), places.end());
+        if (texts)
+            ++*texts;
+        // What fills the places, lowest place first, from the arg() calls that follow.
+        QStringList values;
+        int at = close + 1;
+        for (QRegularExpressionMatch next = argCall.match(blanked.mid(at)); next.hasMatch();
+             next = argCall.match(blanked.mid(at))) {
+            QStringList filled;
+            for (const auto &range : arguments(blanked, at + next.capturedEnd() - 1, &close))
+                filled.append(code.mid(range.first, range.second - range.first).trimmed());
+            values += isOneFormattedNumber(filled) ? filled.mid(0, 1) : filled;
+            at = close + 1;
+        }
+        const int line = source.leftRef(match.capturedStart()).count(QLatin1Char('\n')) + 1;
+        for (int index = 0; index < places.size(); ++index) {
+            const QString place = QStringLiteral("%%1").arg(places.at(index));
+            const QString value = values.value(index);
+            if (isCountValue(value) || readsAsCount(text, place))
+                found.append({file, line, text, place, value});
+        }
+    }
+    return found;
+}
+
+QStringList described(const QList<CountedText> &texts)
+{
+    QStringList lines;
+    for (const CountedText &text : texts)
+        lines.append(text.describe());
+    return lines;
+}
+
+} // namespace
+
+class TestCountedTexts : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void theCheckFindsCounts_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QStringList>("found");
+
+        QTest::newRow("a count of checked things")
+            << QStringLiteral("text: qsTr(\"Delete the %1 checked waypoints?\").arg(page.checkedCount)")
+            << QStringList{QStringLiteral("x:1: \"Delete the %1 checked waypoints?\" (%1: page.checkedCount)")};
+        QTest::newRow("its plural form")
+            << QStringLiteral("text: qsTr(\"Delete the %n checked waypoint(s)?\", \"\", page.checkedCount)")
+            << QStringList();
+        QTest::newRow("more, the second of two")
+            << QStringLiteral("names = tr(\"%1 and %2 more\").arg(names).arg(missing.size() - shown);")
+            << QStringList{QStringLiteral("x:1: \"%1 and %2 more\" (%2: missing.size() - shown)")};
+        QTest::newRow("a list's length in QML")
+            << QStringLiteral("files = qsTr(\"%1 and %2 more\")\n    .arg(files)\n    .arg(heightFiles.length - shown)")
+            << QStringList{QStringLiteral("x:1: \"%1 and %2 more\" (%2: heightFiles.length - shown)")};
+        QTest::newRow("told by the text, over lines")
+            << QStringLiteral("emit failed(tr(\"Only two to 50 points are allowed (current \"\n"
+                              "               \"number of points: %1).\")\n               .arg(coordinates.size()));")
+            << QStringList{QStringLiteral("x:1: \"Only two to 50 points are allowed (current number of points: %1).\""
+                                          " (%1: coordinates.size())")};
+        QTest::newRow("remaining things")
+            << QStringLiteral("tr(\"Downloading (remaining files: %1)\").arg(m_missing.size())")
+            << QStringList{QStringLiteral("x:1: \"Downloading (remaining files: %1)\" (%1: m_missing.size())")};
+        QTest::newRow("things after the place, whatever fills it")
+            << QStringLiteral("QCoreApplication::translate(\"Page\", \"%1 tracks imported\").arg(imported)")
+            << QStringList{QStringLiteral("x:1: \"%1 tracks imported\" (%1: imported)")};
+        QTest::newRow("a second count beside the %n")
+            << QStringLiteral("tr(\"The altitudes of %1 of %n point(s) were updated.\", \"\", points).arg(written)")
+            << QStringList();
+        QTest::newRow("a name beside the %n")
+            << QStringLiteral("tr(\"The route of %1 has more than %n point(s).\", \"\", limit).arg(name())")
+            << QStringList();
+        QTest::newRow("sizes, durations, a percentage, a version")
+            << QStringLiteral("tr(\"%1 bytes arrived of the %2 the server announced\").arg(size).arg(stated);\n"
+                              "tr(\"The answer of %1 is larger than %2.\").arg(address, locale.formattedDataSize(n));\n"
+                              "tr(\"No answer from %1 within %2 seconds.\").arg(address).arg(timeout / 1000.0);\n"
+                              "qsTr(\"Version %1, %2% done\").arg(model.version).arg(progress * 100)")
+            << QStringList();
+        QTest::newRow("a formatted number, positions, an ordinal")
+            << QStringLiteral("tr(\"Altitude: %1%2\").arg(height, 0, 'f', 1).arg(unit);\n"
+                              "tr(\"Line %1, column %2: %3\").arg(line).arg(column).arg(error);\n"
+                              "qsTr(\"Field %1\").arg(fieldChoice.cell + 1)")
+            << QStringList();
+        QTest::newRow("in a comment, or no text")
+            << QStringLiteral("// tr(\"%1 files\").arg(list.size())\n/* qsTr(\"%1 maps\").arg(n) */\n"
+                              "tr(name).arg(list.count()); attr(\"%1 files\").arg(n)")
+            << QStringList();
+    }
+
+    void theCheckFindsCounts()
+    {
+        QFETCH(QString, source);
+        QFETCH(QStringList, found);
+        QCOMPARE(described(countsWithoutPluralForm(QStringLiteral("x"), source)), found);
+    }
+
+    void everyCountTakesThePluralForm()
+    {
+        QDirIterator entries(QStringLiteral(OMBRELIN_SOURCE_DIR),
+                             {QStringLiteral("*.qml"), QStringLiteral("*.js"), QStringLiteral("*.cpp"),
+                              QStringLiteral("*.h")},
+                             QDir::Files, QDirIterator::Subdirectories);
+        int files = 0;
+        int texts = 0;
+        QList<CountedText> found;
+        while (entries.hasNext()) {
+            QFile file(entries.next());
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            ++files;
+            const QString name = QDir(QStringLiteral(OMBRELIN_SOURCE_DIR)).relativeFilePath(file.fileName());
+            found += countsWithoutPluralForm(QStringLiteral("src/") + name, QString::fromUtf8(file.readAll()), &texts);
+        }
+        // The walk reads the program's QML and C++, and its texts with places by the dozen.
+        QVERIFY2(files > 300, qPrintable(QString::number(files)));
+        QVERIFY2(texts > 60, qPrintable(QString::number(texts)));
+        QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("counts filled in without the %n plural form:\n")
+                                             + described(found).join(QLatin1Char('\n'))));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCountedTexts)
+#include "tst_countedtexts.moc"
