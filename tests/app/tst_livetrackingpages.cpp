@@ -45,6 +45,8 @@ private:
     BaseMenuItem *liveTrackingEntry() const;
     /// Opens the page of the sending services from its menu entry.
     void openLiveTrackingPage();
+    /// Opens the live tracking page at its polling services and waits for their list.
+    bool openPollingServices();
     /// Opens the options page of @p service from the list @p listName.
     QQuickItem *openOptions(const char *listName, QObject *service, const char *formName);
     void type(const char *field, const QString &text);
@@ -162,14 +164,22 @@ void TestLiveTrackingPages::gpsiesOptionsAreSaved()
              QStringList{"false"});
 }
 
-void TestLiveTrackingPages::pollingOptionsAreSaved()
+bool TestLiveTrackingPages::openPollingServices()
 {
     openLiveTrackingPage();
     auto *manager = item("pageStack")->property("currentItem").value<QQuickItem *>();
-    QVERIFY(manager);
+    if (!manager)
+        return false;
     QMetaObject::invokeMethod(manager, "selectEntry", Q_ARG(QVariant, 1));
-    QTRY_VERIFY(item("livePollingServiceList") != nullptr);
-    QTRY_COMPARE(item("livePollingServiceList")->property("count").toInt(), 1);
+    return QTest::qWaitFor([this] {
+        QQuickItem *list = item("livePollingServiceList");
+        return list && list->property("count").toInt() == 1;
+    });
+}
+
+void TestLiveTrackingPages::pollingOptionsAreSaved()
+{
+    QVERIFY(openPollingServices());
 
     auto *polling = qobject_cast<OnlineLivePollingService *>(m_handler->getLivePollingServices()->toList().at(0));
     QVERIFY(openOptions("livePollingServiceList", polling, "livePollingService"));
@@ -197,6 +207,7 @@ void TestLiveTrackingPages::enablingPollsOnlyTheNewAddress()
     polling->set_url(m_server.url(QStringLiteral("/old?tf={tf}")).toString());
     m_server.clearRequests();
 
+    QVERIFY(openPollingServices());
     QVERIFY(openOptions("livePollingServiceList", polling, "livePollingService"));
     item("enableServiceBox")->setProperty("checked", true);
     type("urlField", m_server.url(QStringLiteral("/new?tf={tf}")).toString());

@@ -198,18 +198,7 @@ class TestMainWindowWaypoints : public QObject
     }
 
 private Q_SLOTS:
-    // Each case starts on the map or on a page, with no pop-up and no message open.
-    void init()
-    {
-        for (QObject *popup : m_window->findChildren<QObject *>()) {
-            if (popup->inherits("QQuickPopup") && popup->property("visible").toBool())
-                QMetaObject::invokeMethod(popup, "close");
-        }
-        if (item("messageDialog")->isVisible())
-            QMetaObject::invokeMethod(item("messageDialog"), "reject");
-        m_window->setProperty("currentMenu", -1);
-        QTRY_VERIFY(!item("messageDialog")->isVisible());
-    }
+    void init() { bringToKnownState(m_window); }
 
     void initTestCase()
     {
