@@ -455,7 +455,7 @@ ApplicationWindow {
         id: coordinateDialog
         objectName: "coordinateDialog"
         anchors.fill: parent
-        onAccepted: mapRoot.moveView(coordinate)
+        onAccepted: mapRoot.centerOn(coordinate)
     }
 
     RecordingOptionsDialog {

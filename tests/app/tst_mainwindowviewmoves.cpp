@@ -615,6 +615,45 @@ private Q_SLOTS:
             screenshot(QStringLiteral("view-moves-") + QString(move.name).replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("-")));
     }
 
+    void aChosenPlaceEndsFollowingThePosition_data()
+    {
+        QTest::addColumn<int>("path");
+        // Every path to a place the user chose that the followed view still shows the way to.
+        const QStringList chosen = {QStringLiteral("a search result with its box"), QStringLiteral("a search result without a box"),
+                                    QStringLiteral("Center here of the map's pop-up menu"), QStringLiteral("Goto coordinate"),
+                                    QStringLiteral("Goto track start"), QStringLiteral("Goto track end"),
+                                    QStringLiteral("Fit to viewport of a track"), QStringLiteral("Open in the track list"),
+                                    QStringLiteral("Goto route start")};
+        for (const QString &name : chosen) {
+            const auto found = std::find_if(m_paths.cbegin(), m_paths.cend(), [&](const Path &move) { return move.name == name; });
+            QVERIFY2(found != m_paths.cend(), qPrintable(name));
+            QTest::newRow(qPrintable(name)) << int(found - m_paths.cbegin());
+        }
+    }
+
+    /// A place the user sends the view to ends following the position, which would take the view
+    /// away from it again with the next position.
+    void aChosenPlaceEndsFollowingThePosition()
+    {
+        QFETCH(int, path);
+        const Path &move = m_paths.at(path);
+        if (move.prepare)
+            move.prepare();
+        startFrom(true);
+        setTracking(true);
+        const QGeoCoordinate followed = m_location->lastPosition().distanceTo(north) < 1 ? south : north;
+        QCOMPARE(sendPosition(followed), QByteArray("{\"result\":\"ok\"}"));
+        QTRY_VERIFY2(centreProblem(followed).isEmpty(), qPrintable(centreProblem(followed)));
+        const View start = view();
+        move.press();
+        if (QTest::currentTestFailed())
+            return;
+        QString problem;
+        QTRY_VERIFY2((problem = move.landed(start)).isEmpty(), qPrintable(problem));
+        // Still following, the view would go back with the next position.
+        QVERIFY(!m_location->isTracking());
+    }
+
     /// Whatever a path left open goes, and the view no longer follows the position.
     void cleanup()
     {

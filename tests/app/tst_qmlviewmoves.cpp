@@ -3,6 +3,7 @@
 // its fitting and panning functions called, only by the one function of the
 // map that sets the zoom before the centre. A centre set anywhere else at a
 // low zoom lands far from the place asked for, as it did on several paths.
+// A place the user chose also ends following the position.
 
 #include "QmlSourceWalk.h"
 
@@ -96,6 +97,29 @@ private Q_SLOTS:
         QVERIFY2(elsewhere.isEmpty(), qPrintable(elsewhere.join(QLatin1Char('\n'))));
         // The function is where the walk looks for it, and does the moving.
         QCOMPARE(inTheFunction, 1);
+    }
+
+    void placesChosenEndFollowingThePosition()
+    {
+        // moveView and fitView keep following the position. Outside the map, only the controls that
+        // zoom about the centre or start following may call them; a place the user chose goes through
+        // centerOn, showBox or showSearchResult, which end following.
+        static const QRegularExpression keepsFollowing(QStringLiteral("\\.\\s*(?:moveView|fitView)\\s*\\("));
+        QStringList elsewhere;
+        int inTheControls = 0;
+        for (const Element &element : interfaceElements()) {
+            for (auto binding = element.bindings.cbegin(); binding != element.bindings.cend(); ++binding) {
+                if (!keepsFollowing.match(QmlSourceWalk::withoutStrings(binding.value())).hasMatch())
+                    continue;
+                if (element.file.endsWith(QLatin1String("MapControls.qml")))
+                    ++inTheControls;
+                else if (!element.file.endsWith(mapFile))
+                    elsewhere << QStringLiteral("%1, %2").arg(element.where(), binding.key());
+            }
+        }
+        QVERIFY2(elsewhere.isEmpty(), qPrintable(elsewhere.join(QLatin1Char('\n'))));
+        // The tracking button and the two zoom buttons.
+        QCOMPARE(inTheControls, 3);
     }
 
     void theMainMapHasNoViewOfItsOwn()

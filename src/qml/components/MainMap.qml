@@ -75,19 +75,27 @@ Item {
             moveView(coordinate, zoom)
     }
 
-    // The view goes to @p coordinate; it no longer follows the position.
+    // The view goes to a place the user chose, and no longer follows the
+    // position: the next position would take it away again at once.
+
+    // The view goes to @p coordinate.
     function centerOn(coordinate) {
         LocationManager.stopTracking()
         moveView(coordinate)
     }
 
+    // The view shows @p box (see fitView).
+    function showBox(box, roomAbove) {
+        LocationManager.stopTracking()
+        fitView(box, roomAbove)
+    }
+
     // The view moves to a chosen search result, with room for its marker.
     function showSearchResult(result) {
-        LocationManager.stopTracking()
         if (result.boundingBox.isValid)
-            fitView(result.boundingBox, searchMarkerSize)
+            showBox(result.boundingBox, searchMarkerSize)
         else
-            moveView(result.position)
+            centerOn(result.position)
     }
 
     // Moves of the view. The map keeps its centre where the world still

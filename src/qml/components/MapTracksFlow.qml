@@ -83,7 +83,7 @@ QtObject {
     // room above it for the marker of a waypoint on its top edge.
     function fitViewportToTrack(track) {
         var marker = track.qmlWaypoints.count > 0 ? GlobalSettings.waypointSize * GlobalSettings.waypointScaleFactor / 2 : 0
-        mainMap.fitView(track.getTrackViewport(), marker)
+        mainMap.showBox(track.getTrackViewport(), marker)
     }
 
     readonly property Connections trackWatcher: Connections {

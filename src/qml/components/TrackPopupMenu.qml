@@ -52,14 +52,14 @@ PopupMenu {
         id: gotoTrackStartEntry
         MenuItem {
             text: qsTr("Goto track start") + GlobalSettings.emptyString
-            onTriggered: menu.mainMap.moveView(menu.track.getTrackStart())
+            onTriggered: menu.mainMap.centerOn(menu.track.getTrackStart())
         }
     }
     Component {
         id: gotoTrackEndEntry
         MenuItem {
             text: qsTr("Goto track end") + GlobalSettings.emptyString
-            onTriggered: menu.mainMap.moveView(menu.track.getTrackEnd())
+            onTriggered: menu.mainMap.centerOn(menu.track.getTrackEnd())
         }
     }
     Component {
