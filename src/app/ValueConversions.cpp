@@ -17,8 +17,7 @@ QString dateStringFromTime(qint64 msecs, bool includeTime, const QLocale &locale
 
 qint64 timeFromDateString(const QString &text, const QLocale &locale)
 {
-    const QDateTime time = locale.toDateTime(text, Notation(locale).dateTimeFormat());
-    return time.isValid() ? time.toMSecsSinceEpoch() : -1;
+    return Notation(locale).readDateTime(text);
 }
 
 QString localFileToUrlString(const QString &localFilename)

@@ -68,10 +68,8 @@ class GlobalSettings : public QObject
     /// Always empty; QML appends it to translated texts so that they are
     /// evaluated anew when the language changes.
     Q_PROPERTY(QString emptyString READ emptyString NOTIFY languageChanged)
-    /// The name of interfaceLocale() ("de_DE", "en_US"), for QML's Qt.locale():
-    /// numbers and dates shown or typed in the window take this notation.
-    Q_PROPERTY(QString interfaceLocaleName READ interfaceLocaleName NOTIFY languageChanged)
-    /// interfaceNotation(), for QML: GlobalSettings.interfaceNotation.number(2.5, 2).
+    /// interfaceNotation(), for QML: GlobalSettings.interfaceNotation.number(2.5, 2); the
+    /// fields that read typed numbers and dates take its locale.
     Q_PROPERTY(Notation interfaceNotation READ interfaceNotation NOTIFY languageChanged)
 
     OMBRELIN_GLOBAL_SETTINGS_PROPERTIES(OMBRELIN_SETTING_DECLARE)
@@ -91,7 +89,6 @@ public:
      * (default track and waypoint names) takes QLocale::system() instead.
      */
     QLocale interfaceLocale() const { return m_interfaceLocale; }
-    QString interfaceLocaleName() const { return m_interfaceLocale.name(); }
     /// How the window writes numbers, positions, sizes and dates: in interfaceLocale()'s notation.
     Notation interfaceNotation() const { return Notation(m_interfaceLocale); }
 

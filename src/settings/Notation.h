@@ -54,6 +54,9 @@ public:
     Q_INVOKABLE QString dateTime(qint64 msecs) const;
     /// The local date of @p msecs since the epoch, short and with a four-digit year ("02.05.2024").
     Q_INVOKABLE QString date(qint64 msecs) const;
+    /// @p text read as a local date and time in dateTimeFormat(), in milliseconds since the
+    /// epoch; -1 when it is no such date and time.
+    Q_INVOKABLE qint64 readDateTime(const QString &text) const;
 
 private:
     QLocale m_locale;

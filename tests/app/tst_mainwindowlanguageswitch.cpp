@@ -374,7 +374,19 @@ private Q_SLOTS:
         QCOMPARE(item("filterFromDateField", view)->property("text").toString(), QStringLiteral("01.05.2024"));
         QCOMPARE(item("filterToDateField", view)->property("text").toString(), QStringLiteral("31.05.2024"));
         item("filterDateCheck", view)->setProperty("checked", true);
-        item("filterFromDateField", view)->setProperty("text", QStringLiteral("15.05.2024"));
+        // A date in the other language's order is refused, and shown refused as a typed number is.
+        QQuickItem *fromField = item("filterFromDateField", view);
+        const auto framed = [this](QQuickItem *field) {
+            QQuickItem *frame = item("invalidFrame", field);
+            return frame && frame->isVisible();
+        };
+        fromField->setProperty("text", QStringLiteral("2024-05-15"));
+        QVERIFY(!view->property("valid").toBool());
+        QVERIFY(!item("applyFilterButton", view)->isEnabled());
+        QVERIFY(framed(fromField));
+        QVERIFY(!framed(item("filterToDateField", view)));
+        fromField->setProperty("text", QStringLiteral("15.05.2024"));
+        QVERIFY(!framed(fromField));
         QVERIFY(view->property("valid").toBool());
         click(item("applyFilterButton", view));
         QTRY_COMPARE(settings->trackFilterFromDate().date(), QDate(2024, 5, 15));

@@ -696,6 +696,101 @@ private Q_SLOTS:
 
     void init() { bringToKnownState(m_window); }
 
+    void aTypedFilterDateLandsOrIsRefused_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("waypoints");
+        QTest::addColumn<QString>("text");
+        // The day taken, at the time typed; invalid when the text is refused.
+        QTest::addColumn<QDateTime>("taken");
+        const QDateTime day(QDate(2024, 5, 15), QTime(0, 0));
+        const QDateTime morning(QDate(2024, 5, 15), QTime(8, 30));
+        const struct
+        {
+            const char *language;
+            bool waypoints;
+            const char *own;
+            QDateTime ownTaken;
+            const char *other;
+        } filters[] = {
+            {"en", false, "2024-05-15", day, "15.05.2024"},
+            {"de", false, "15.05.2024", day, "2024-05-15"},
+            {"en", true, "5/15/2024 8:30 AM", morning, "15.05.2024 08:30"},
+            {"de", true, "15.05.2024 08:30", morning, "5/15/2024 8:30 AM"},
+        };
+        const QString only = qEnvironmentVariable("OMBRELIN_TYPED_LANGUAGE");
+        for (const auto &filter : filters) {
+            const QString language = QString::fromLatin1(filter.language);
+            if (!only.isEmpty() && only != language)
+                continue;
+            const QString name = language + (filter.waypoints ? QStringLiteral(" waypoint filter, ") : QStringLiteral(" track filter, "));
+            QTest::newRow(qPrintable(name + QStringLiteral("its own notation"))) << language << filter.waypoints
+                                                                               << QString::fromLatin1(filter.own) << filter.ownTaken;
+            QTest::newRow(qPrintable(name + QStringLiteral("the other language's"))) << language << filter.waypoints
+                                                                                    << QString::fromLatin1(filter.other) << QDateTime();
+            QTest::newRow(qPrintable(name + QStringLiteral("letters"))) << language << filter.waypoints << QStringLiteral("abc")
+                                                                      << QDateTime();
+            QTest::newRow(qPrintable(name + QStringLiteral("empty"))) << language << filter.waypoints << QString() << QDateTime();
+        }
+    }
+
+    /// A date typed into a filter is read in the interface language, shown refused when it is no
+    /// date there, and only then kept by Apply.
+    void aTypedFilterDateLandsOrIsRefused()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, waypoints);
+        QFETCH(QString, text);
+        QFETCH(QDateTime, taken);
+        const QDateTime stored(QDate(2024, 5, 1), QTime(0, 0));
+        const auto storedFrom = [&] {
+            return waypoints ? m_settings->waypointFilterFromDate() : m_settings->trackFilterFromDate();
+        };
+        m_settings->selectLanguage(language);
+        m_settings->set_waypointFilterFromDate(stored);
+        m_settings->set_trackFilterFromDate(stored);
+        m_settings->set_waypointFilterDateChecked(true);
+        m_settings->set_trackFilterDateChecked(true);
+        const auto restore = qScopeGuard([&] {
+            toMap();
+            m_settings->set_waypointFilterDateChecked(false);
+            m_settings->set_trackFilterDateChecked(false);
+            m_handler->removeWaypointFilter(m_track);
+            m_handler->getTrackManager()->removeTrackFilter();
+            m_settings->selectLanguage(QString());
+        });
+        if (waypoints) {
+            openWaypointManager();
+            pageMenuClick(shownText("WaypointManagerPage", "Filter and search"));
+        } else {
+            openTrackManager();
+            pageMenuClick(shownText("TrackManagerPage", "Filter and search"));
+        }
+        QPointer<QQuickItem> field = shownItem(waypoints ? "waypointFilterFromDateField" : "filterFromDateField");
+        QVERIFY(field);
+        // The stored day, as the language writes it.
+        const QString shown = field->property("text").toString();
+        const bool german = language == QLatin1String("de");
+        if (waypoints)
+            QCOMPARE(shown, german ? QStringLiteral("01.05.2024 00:00") : QStringLiteral("5/1/2024 12:00 AM"));
+        else
+            QCOMPARE(shown, german ? QStringLiteral("01.05.2024") : QStringLiteral("2024-05-01"));
+
+        typeInto(field, text);
+        QQuickItem *apply = item(waypoints ? "waypointApplyFilterButton" : "applyFilterButton");
+        QVERIFY(apply);
+        QCOMPARE(marked(field), !taken.isValid());
+        QCOMPARE(apply->isEnabled(), taken.isValid());
+        if (taken.isValid()) {
+            QVERIFY(waitUntilSettled(scrolledTo(apply)));
+            click(apply);
+            QTRY_VERIFY(!field || !field->isVisible());
+        } else {
+            QTest::keyClick(m_window, Qt::Key_Tab);
+        }
+        QTRY_COMPARE(storedFrom(), taken.isValid() ? taken : stored);
+    }
+
     void aTypedNumberLandsOrIsRefused_data()
     {
         QTest::addColumn<QVector<NumberInput *>>("inputs");

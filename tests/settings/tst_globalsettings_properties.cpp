@@ -116,12 +116,12 @@ void TestGlobalSettingsProperties::metaObjectMatchesTable()
     QCOMPARE(meta->constructorCount(), 0);
 
     const QVector<PropertyRow> &rows = propertyTable();
-    QCOMPARE(meta->propertyCount() - meta->propertyOffset(), 146);
+    QCOMPARE(meta->propertyCount() - meta->propertyOffset(), 145);
     QCOMPARE(rows.size(), 143);
 
     // Ahead of the table, the read-only values that follow the interface language.
     const QList<QPair<QByteArray, QByteArray>> languageValues{
-        {"emptyString", "QString"}, {"interfaceLocaleName", "QString"}, {"interfaceNotation", "Notation"}};
+        {"emptyString", "QString"}, {"interfaceNotation", "Notation"}};
     for (int i = 0; i < languageValues.size(); ++i) {
         const QMetaProperty property = meta->property(meta->propertyOffset() + i);
         QCOMPARE(property.name(), languageValues.at(i).first.constData());

@@ -117,7 +117,7 @@ void TestLanguage::selectLanguage()
     QCOMPARE(translatedGerman(), german ? QStringLiteral("Deutsch") : QStringLiteral("German"));
     // Numbers and dates are shown in the language of the texts around them.
     QCOMPARE(m_settings->interfaceLocale().language(), german ? QLocale::German : QLocale::English);
-    QCOMPARE(QLocale(m_settings->interfaceLocaleName()), m_settings->interfaceLocale());
+    QCOMPARE(m_settings->interfaceNotation().locale().name(), m_settings->interfaceLocale().name());
     QCOMPARE(GlobalLanguageHandler::getInstance()->errorTitle(), german ? QStringLiteral("Fehler") : QStringLiteral("Error"));
     // Plural texts take their forms from a catalogue, the English one too.
     QCOMPARE(exportButton(1), german ? QStringLiteral("1 Track exportieren") : QStringLiteral("Export 1 track"));

@@ -18,7 +18,7 @@ TextField {
     property real to: Number.MAX_VALUE
     property int decimals: 0
 
-    readonly property var numberLocale: Qt.locale(GlobalSettings.interfaceLocaleName)
+    readonly property var numberLocale: GlobalSettings.interfaceNotation.locale
     readonly property string shownText: NumberText.format(value, numberLocale, 0, decimals)
     readonly property bool edited: text !== shownText
     readonly property real number: edited ? NumberText.parse(text, numberLocale, decimals) : value
@@ -34,12 +34,7 @@ TextField {
     selectByMouse: true
     inputMethodHints: Qt.ImhFormattedNumbersOnly
 
-    Rectangle {
-        objectName: "invalidFrame"
-        anchors.fill: parent
+    InvalidFrame {
         visible: !field.acceptable
-        color: "transparent"
-        border.color: GlobalAppStyle.invalidColor
-        border.width: 2
     }
 }

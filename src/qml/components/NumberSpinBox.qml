@@ -21,7 +21,7 @@ SpinBox {
     editable: true
     // The language shown, not the system's: an automatic choice whose
     // system language has no catalogue shows English.
-    locale: Qt.locale(GlobalSettings.interfaceLocaleName)
+    locale: GlobalSettings.interfaceNotation.locale
     // Any text may stand in the box, marked when it is no number: a check
     // per key would drop the letters of "0x1F" and leave a number.
     validator: null
@@ -42,13 +42,8 @@ SpinBox {
     })
 
     // Over the text and the buttons, which cover the frame of the box.
-    Rectangle {
-        objectName: "invalidFrame"
-        anchors.fill: parent
+    InvalidFrame {
         z: 10
         visible: !box.acceptable
-        color: "transparent"
-        border.color: GlobalAppStyle.invalidColor
-        border.width: 2
     }
 }

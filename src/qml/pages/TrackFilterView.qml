@@ -27,7 +27,7 @@ SettingsView {
 
     // Midnight at the start of the day in @p text, or an invalid date.
     function parseDate(text) {
-        return Date.fromLocaleString(Qt.locale(), text.trim(), dateFormat)
+        return Date.fromLocaleString(GlobalSettings.interfaceNotation.locale, text.trim(), dateFormat)
     }
 
     function validDate(date) {
@@ -83,11 +83,17 @@ SettingsView {
             id: fromDateField
             objectName: "filterFromDateField"
             text: view.dateText(GlobalSettings.trackFilterFromDate)
+            InvalidFrame {
+                visible: dateCheck.checked && !view.validDate(view.parseDate(fromDateField.text))
+            }
         }
         TextField {
             id: toDateField
             objectName: "filterToDateField"
             text: view.dateText(GlobalSettings.trackFilterToDate)
+            InvalidFrame {
+                visible: dateCheck.checked && !view.validDate(view.parseDate(toDateField.text))
+            }
         }
     }
 

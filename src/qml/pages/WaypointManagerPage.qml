@@ -281,6 +281,8 @@ ManagerPage {
                                            || (fromDistanceField.acceptable && toDistanceField.acceptable))
                                           && (!GlobalSettings.waypointFilterAltitudeChecked
                                               || (fromAltitudeField.acceptable && toAltitudeField.acceptable))
+                                          && (!GlobalSettings.waypointFilterDateChecked
+                                              || (fromDateField.time >= 0 && toDateField.time >= 0))
             columns: 3
             columnSpacing: 10
             CheckBox { checked: GlobalSettings.waypointFilterNameChecked; onToggled: GlobalSettings.waypointFilterNameChecked = checked }
@@ -345,26 +347,27 @@ ManagerPage {
                 }
             }
 
-            CheckBox { checked: GlobalSettings.waypointFilterDateChecked; onToggled: GlobalSettings.waypointFilterDateChecked = checked }
+            CheckBox { objectName: "waypointFilterDateCheck"; checked: GlobalSettings.waypointFilterDateChecked; onToggled: GlobalSettings.waypointFilterDateChecked = checked }
             Label { text: qsTr("Date") + GlobalSettings.emptyString }
+            // Dates and times in the interface language's short form, as the lists show them.
             RowLayout {
                 TextField {
+                    id: fromDateField
+                    objectName: "waypointFilterFromDateField"
+                    readonly property real time: GlobalSettings.interfaceNotation.readDateTime(text)
                     Layout.fillWidth: true
-                    text: GlobalMapHandler.getDateStringFromTime(GlobalSettings.waypointFilterFromDate.getTime())
-                    onEditingFinished: {
-                        var time = GlobalMapHandler.getTimeFromDateString(text)
-                        if (time >= 0)
-                            GlobalSettings.waypointFilterFromDate = new Date(time)
-                    }
+                    text: GlobalSettings.interfaceNotation.dateTime(GlobalSettings.waypointFilterFromDate.getTime())
+                    onEditingFinished: if (time >= 0) GlobalSettings.waypointFilterFromDate = new Date(time)
+                    InvalidFrame { visible: GlobalSettings.waypointFilterDateChecked && fromDateField.time < 0 }
                 }
                 TextField {
+                    id: toDateField
+                    objectName: "waypointFilterToDateField"
+                    readonly property real time: GlobalSettings.interfaceNotation.readDateTime(text)
                     Layout.fillWidth: true
-                    text: GlobalMapHandler.getDateStringFromTime(GlobalSettings.waypointFilterToDate.getTime())
-                    onEditingFinished: {
-                        var time = GlobalMapHandler.getTimeFromDateString(text)
-                        if (time >= 0)
-                            GlobalSettings.waypointFilterToDate = new Date(time)
-                    }
+                    text: GlobalSettings.interfaceNotation.dateTime(GlobalSettings.waypointFilterToDate.getTime())
+                    onEditingFinished: if (time >= 0) GlobalSettings.waypointFilterToDate = new Date(time)
+                    InvalidFrame { visible: GlobalSettings.waypointFilterDateChecked && toDateField.time < 0 }
                 }
             }
 
