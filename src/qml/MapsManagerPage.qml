@@ -326,8 +326,11 @@ ManagerPage {
                         map.mapProjection = projectionBox.currentIndex
                         map.attribution = attributionField.text
                         map.userAgent = userAgentField.text
-                        map.minZoom = Math.min(minZoomBox.value, maxZoomBox.value)
-                        map.maxZoom = Math.max(minZoomBox.value, maxZoomBox.value)
+                        // Both read before either is set: each box shows what the map holds.
+                        var lowest = Math.min(minZoomBox.value, maxZoomBox.value)
+                        var highest = Math.max(minZoomBox.value, maxZoomBox.value)
+                        map.minZoom = lowest
+                        map.maxZoom = highest
                         map.supportsCaching = cachingSwitch.checked
                         GlobalMapHandler.saveMapObject(map)
                         page.showList()

@@ -791,6 +791,29 @@ private Q_SLOTS:
         QTRY_COMPARE(storedFrom(), taken.isValid() ? taken : stored);
     }
 
+    /// Zoom levels typed the wrong way round are both kept, in their order.
+    void aLowestZoomAboveTheHighestIsSwapped()
+    {
+        const auto input = std::find_if(m_inputs.begin(), m_inputs.end(),
+                                        [](const NumberInput &candidate) { return candidate.field == "mapMinZoomBox"; });
+        QVERIFY(input != m_inputs.end());
+        input->reset();
+        const auto restore = qScopeGuard([&] {
+            toMap();
+            input->reset();
+        });
+        input->open();
+        QPointer<QQuickItem> lowest = shownItem("mapMinZoomBox");
+        QVERIFY(lowest);
+        typeInto(lowest, QStringLiteral("15"));
+        typeInto(shownItem("mapMaxZoomBox"), QStringLiteral("3"));
+        click(item("mapSaveButton"));
+        QTRY_VERIFY(!lowest || !lowest->isVisible());
+        const QString sql = QStringLiteral("SELECT %1 FROM MAPS WHERE map_id = %2");
+        QCOMPARE(stored(sql.arg(QStringLiteral("map_minzoom")).arg(m_map->dbRowId())), 3.0);
+        QCOMPARE(stored(sql.arg(QStringLiteral("map_maxzoom")).arg(m_map->dbRowId())), 15.0);
+    }
+
     void aTypedNumberLandsOrIsRefused_data()
     {
         QTest::addColumn<QVector<NumberInput *>>("inputs");
