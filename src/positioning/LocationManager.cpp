@@ -161,7 +161,7 @@ QGeoPositionInfoSource *LocationManager::createSource(const QString &name, QStri
             return serial;
         serial->deleteLater();
         failure = tr("Error while connecting to GPS tracker (BAUD: %1, COM-Port: %2).")
-                      .arg(QString::number(baudRate), m_settings->gpsCOMPort());
+                      .arg(m_settings->interfaceNotation().number(baudRate, 0), m_settings->gpsCOMPort());
         return nullptr;
     }
 

@@ -21,29 +21,20 @@
  * message dialog's buttons; and what lands where: the database file read by
  * the sqlite3 program, the settings file read by Python, the folders.
  */
-class LibraryPageTest : public QObject
+class LibraryPageTest : public MainWindowTestSupport::MainWindowTest
 {
 protected:
-    QTemporaryDir m_home;
     QTemporaryDir m_work;
     GlobalSettings *m_settings = nullptr;
-    std::unique_ptr<MainAppObject> m_app;
-    QQuickWindow *m_window = nullptr;
-    GlobalMapHandler *m_handler = nullptr;
 
     /// Isolates the user's folders and starts the window; call from initTestCase().
     bool startWindow()
     {
-        if (!isolateUserFolders(m_home))
+        if (!prepareUserFolders())
             return false;
-        qApp->setQuitOnLastWindowClosed(false);
         m_settings = GlobalSettings::getInstance();
         m_settings->set_lastMapId(-1);
-        m_window = MainWindowTestSupport::start(m_app);
-        if (!m_window)
-            return false;
-        m_handler = MainWindowTestSupport::handlerOf(m_window);
-        return true;
+        return startMainWindow();
     }
 
     QQuickItem *item(const char *name, QQuickItem *from = nullptr) const

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "QmlWarningGuard.h"
+#include "SettingsTestSupport.h"
 
 #include <GlobalMapHandler.h>
+#include <LocationManager.h>
 #include <MainAppObject.h>
+#include <MapFileObject.h>
 
 #include <QGuiApplication>
 #include <QQmlContext>
@@ -16,6 +19,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSettings>
+#include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVector>
 
@@ -57,6 +62,86 @@ inline QQuickWindow *start(std::unique_ptr<MainAppObject> &app)
 inline GlobalMapHandler *handlerOf(QQuickWindow *window)
 {
     return qmlEngine(window)->rootContext()->contextProperty(QStringLiteral("GlobalMapHandler")).value<GlobalMapHandler *>();
+}
+
+/// The location manager that the QML of @p window reads positions from; null when it has none.
+inline LocationManager *locationManagerOf(QQuickWindow *window)
+{
+    return qobject_cast<LocationManager *>(
+        qmlEngine(window)->rootContext()->contextProperty(QStringLiteral("LocationManager")).value<QObject *>());
+}
+
+/**
+ * What each window test holds: user folders of its own, the interface
+ * lifetime, its main window and the window's map handler. A window test
+ * derives from it and ends the lifetime in its cleanupTestCase().
+ */
+class MainWindowTest : public QObject
+{
+protected:
+    QTemporaryDir m_home;
+    std::unique_ptr<MainAppObject> m_app;
+    QQuickWindow *m_window = nullptr;
+    GlobalMapHandler *m_handler = nullptr;
+
+    /**
+     * Isolates the user's folders in m_home and keeps the program running
+     * when its window goes, as a rebuilt window does; false when the folders
+     * cannot be made. Called first in initTestCase(), before any setting is read.
+     */
+    bool prepareUserFolders()
+    {
+        if (!isolateUserFolders(m_home))
+            return false;
+        qApp->setQuitOnLastWindowClosed(false);
+        return true;
+    }
+
+    /// Builds the interface with the stored settings as start() does; false when no window shows.
+    bool startMainWindow()
+    {
+        m_window = start(m_app);
+        if (!m_window)
+            return false;
+        m_handler = handlerOf(m_window);
+        return true;
+    }
+};
+
+/**
+ * A free port on this machine for the program's own position server; 0 when
+ * none can be had.
+ */
+inline quint16 freePositionPort()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost) ? probe.serverPort() : 0;
+}
+
+/**
+ * Sets the program's position source to its own position server on @p port,
+ * taking every position it is sent however close in time and place.
+ */
+inline void takePositionsFromServer(GlobalSettings *settings, quint16 port)
+{
+    settings->set_gpsSource(QStringLiteral("webserver_source"));
+    settings->set_gpsCOMPort(QString::number(port));
+    settings->set_minGpsDistance(0);
+    settings->set_minGpsInterval(0);
+}
+
+/**
+ * An online map named @p name of the tiles at @p tileUrl (with "{z}", "{x}"
+ * and "{y}"), stored through @p handler, which owns it.
+ */
+inline MapFileObject *storedOnlineMap(GlobalMapHandler *handler, const QString &name, const QString &tileUrl)
+{
+    auto *map = new MapFileObject(-1, MapFileObject::MapType_Online);
+    map->set_name(name);
+    map->set_mapFilePath(tileUrl);
+    map->set_userAgent(QStringLiteral("OmbrelinTest/1.0"));
+    handler->saveMapObject(map);
+    return map;
 }
 
 /// The first item named @p name in the window's item tree (items that loaders and views make included).

@@ -13,6 +13,8 @@
 // as they are, as does a second count beside the %n that governs no word of
 // its own ("%1 of %n point(s)").
 
+#include "SourceCallWalk.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
@@ -21,6 +23,11 @@
 #include <algorithm>
 
 namespace {
+
+using SourceCallWalk::arguments;
+using SourceCallWalk::described;
+using SourceCallWalk::lex;
+using SourceCallWalk::literalText;
 
 /// One translation call's text with what fills its places.
 struct CountedText
@@ -37,87 +44,6 @@ struct CountedText
         return QStringLiteral("%1:%2: \"%3\" (%4: %5)").arg(file).arg(line).arg(text, place, value);
     }
 };
-
-/// @p source with its comments blanked and, in @p blanked, the contents of its string literals too; offsets kept.
-void lex(const QString &source, QString *code, QString *blanked)
-{
-    *code = source;
-    *blanked = source;
-    QChar quote;
-    for (int i = 0; i < source.size(); ++i) {
-        const QChar c = source.at(i);
-        if (!quote.isNull()) {
-            if (c == QLatin1Char('\\') && i + 1 < source.size()) {
-                (*blanked)[i] = (*blanked)[i + 1] = QLatin1Char(' ');
-                ++i;
-            } else if (c == quote) {
-                quote = QChar();
-            } else if (c != QLatin1Char('\n')) {
-                (*blanked)[i] = QLatin1Char(' ');
-            }
-        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'') || c == QLatin1Char('`')) {
-            quote = c;
-        } else if (source.midRef(i, 2) == QLatin1String("//")) {
-            for (; i < source.size() && source.at(i) != QLatin1Char('\n'); ++i)
-                (*code)[i] = (*blanked)[i] = QLatin1Char(' ');
-        } else if (source.midRef(i, 2) == QLatin1String("/*")) {
-            const int end = source.indexOf(QLatin1String("*/"), i + 2);
-            const int stop = end < 0 ? source.size() : end + 2;
-            for (; i < stop; ++i) {
-                if (source.at(i) != QLatin1Char('\n'))
-                    (*code)[i] = (*blanked)[i] = QLatin1Char(' ');
-            }
-            --i;
-        }
-    }
-}
-
-/// The top-level arguments of the call whose "(" is at @p open in @p blanked, as ranges; @p close gets its ")".
-QList<QPair<int, int>> arguments(const QString &blanked, int open, int *close)
-{
-    QList<QPair<int, int>> found;
-    int depth = 0;
-    int start = open + 1;
-    for (int i = open; i < blanked.size(); ++i) {
-        const QChar c = blanked.at(i);
-        if (c == QLatin1Char('(') || c == QLatin1Char('[') || c == QLatin1Char('{')) {
-            ++depth;
-        } else if (c == QLatin1Char(')') || c == QLatin1Char(']') || c == QLatin1Char('}')) {
-            if (--depth == 0) {
-                if (!blanked.midRef(start, i - start).trimmed().isEmpty())
-                    found.append({start, i});
-                *close = i;
-                return found;
-            }
-        } else if (c == QLatin1Char(',') && depth == 1) {
-            found.append({start, i});
-            start = i + 1;
-        }
-    }
-    *close = blanked.size();
-    return found;
-}
-
-/// The text of the string literals in @p range of @p code (adjacent literals joined), or a null text when it has none.
-QString literalText(const QString &code, const QString &blanked, const QPair<int, int> &range)
-{
-    QString text;
-    for (int i = range.first; i < range.second; ++i) {
-        const QChar c = blanked.at(i);
-        if (c != QLatin1Char('"') && c != QLatin1Char('\''))
-            continue;
-        const int end = blanked.indexOf(c, i + 1);
-        if (end < 0 || end > range.second)
-            break;
-        const QString body = code.mid(i + 1, end - i - 1);
-        for (int j = 0; j < body.size(); ++j)
-            text += body.at(j) == QLatin1Char('\\') && j + 1 < body.size() ? body.at(++j) : body.at(j);
-        if (text.isNull())
-            text = QLatin1String("");
-        i = end;
-    }
-    return text;
-}
 
 /// Whether the arguments @p values of one arg() call fill one place with a formatted number (width, format, precision).
 bool isOneFormattedNumber(const QStringList &values)
@@ -202,14 +128,6 @@ QList<CountedText> countsWithoutPluralForm(const QString &file, const QString &s
         }
     }
     return found;
-}
-
-QStringList described(const QList<CountedText> &texts)
-{
-    QStringList lines;
-    for (const CountedText &text : texts)
-        lines.append(text.describe());
-    return lines;
 }
 
 } // namespace

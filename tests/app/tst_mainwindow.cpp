@@ -57,16 +57,12 @@ char *toString(const Entry &entry)
 
 } // namespace
 
-class TestMainWindow : public QObject
+class TestMainWindow : public MainWindowTest
 {
     Q_OBJECT
 
-    QTemporaryDir m_home;
     LoopbackHttpServer m_server;
     GlobalSettings *m_settings = nullptr;
-    std::unique_ptr<MainAppObject> m_app;
-    QQuickWindow *m_window = nullptr;
-    GlobalMapHandler *m_handler = nullptr;
     MapFileObject *m_base = nullptr;
     MapFileObject *m_other = nullptr;
     MapFileObject *m_overlay = nullptr;
@@ -124,29 +120,20 @@ class TestMainWindow : public QObject
 
     MapFileObject *onlineMap(const QString &path)
     {
-        auto *map = new MapFileObject(-1, MapFileObject::MapType_Online);
-        map->set_name(path);
-        map->set_mapFilePath(m_server.url().toString() + path + QStringLiteral("{z}/{x}/{y}.png"));
-        map->set_supportsCaching(true);
-        map->set_userAgent(QStringLiteral("OmbrelinTest/1.0"));
-        m_handler->saveMapObject(map);
-        return map;
+        return storedOnlineMap(m_handler, path, m_server.url().toString() + path + QStringLiteral("{z}/{x}/{y}.png"));
     }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(isolateUserFolders(m_home));
-        qApp->setQuitOnLastWindowClosed(false);
+        QVERIFY(prepareUserFolders());
         m_settings = GlobalSettings::getInstance();
         // No map until the test's own.
         m_settings->set_lastMapId(-1);
         QVERIFY(m_server.start());
         for (const char *path : {"/base/", "/other/", "/overlay/"})
             m_server.route(QLatin1String(path), TestTiles::handler(QLatin1String(path)));
-        m_window = start(m_app);
-        QVERIFY(m_window);
-        m_handler = handlerOf(m_window);
+        QVERIFY(startMainWindow());
         m_base = onlineMap(QStringLiteral("/base/"));
         m_other = onlineMap(QStringLiteral("/other/"));
         m_overlay = onlineMap(QStringLiteral("/overlay/"));

@@ -82,15 +82,12 @@ QRectF inkBox(QQuickItem *text)
 
 } // namespace
 
-class TestMainWindowColours : public QObject
+class TestMainWindowColours : public MainWindowTest
 {
     Q_OBJECT
 
-    QTemporaryDir m_home;
     // The program's own server, with a catalogue of each kind in sections.
     LoopbackHttpServer m_server;
-    std::unique_ptr<MainAppObject> m_app;
-    QQuickWindow *m_window = nullptr;
     // Grabs of the light style before the switch, by place.
     QMap<QString, QImage> m_lightGrabs;
 

@@ -127,16 +127,12 @@ const char *const textProperties[] = {"text", "placeholderText", "displayText"};
 
 } // namespace
 
-class TestMainWindowGerman : public QObject
+class TestMainWindowGerman : public MainWindowTest
 {
     Q_OBJECT
 
-    QTemporaryDir m_home;
     LoopbackHttpServer m_server;
     EnglishSources m_sources;
-    std::unique_ptr<MainAppObject> m_app;
-    QQuickWindow *m_window = nullptr;
-    GlobalMapHandler *m_handler = nullptr;
     GpsTrack *m_track = nullptr;
 
     QQuickItem *item(const char *name) const { return itemNamed(m_window, name); }
@@ -252,7 +248,7 @@ class TestMainWindowGerman : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(isolateUserFolders(m_home));
+        QVERIFY(prepareUserFolders());
         QVERIFY(m_sources.load(QStringLiteral(OMBRELIN_GERMAN_CATALOGUE)));
         // The catalogues are read from our own server.
         QVERIFY(m_server.start());
@@ -260,13 +256,10 @@ private Q_SLOTS:
         // As a user who chose German on an earlier run: the store holds the code.
         QSettings().setValue(QStringLiteral("userSelectedLanguage"), QStringLiteral("de"));
         QSettings().sync();
-        qApp->setQuitOnLastWindowClosed(false);
         GlobalSettings *settings = GlobalSettings::getInstance();
         QCOMPARE(settings->userSelectedLanguage(), QStringLiteral("de"));
         settings->set_lastMapId(-1);
-        m_window = start(m_app);
-        QVERIFY(m_window);
-        m_handler = handlerOf(m_window);
+        QVERIFY(startMainWindow());
         QCOMPARE(german("MainLeftMenuEntries", "Settings"), QStringLiteral("Einstellungen"));
 
         m_track = storedTrack();

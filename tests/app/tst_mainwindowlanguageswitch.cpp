@@ -67,13 +67,10 @@ QString differences(const QStringList &actual, const QStringList &expected)
 
 } // namespace
 
-class TestMainWindowLanguageSwitch : public QObject
+class TestMainWindowLanguageSwitch : public MainWindowTest
 {
     Q_OBJECT
 
-    QTemporaryDir m_home;
-    std::unique_ptr<MainAppObject> m_app;
-    QQuickWindow *m_window = nullptr;
 
     QQuickItem *item(const char *name, QQuickItem *from = nullptr) const { return itemNamed(m_window, name, from); }
     QQuickItem *currentPage() const { return item("pageStack")->property("currentItem").value<QQuickItem *>(); }
@@ -326,7 +323,7 @@ class TestMainWindowLanguageSwitch : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(isolateUserFolders(m_home));
+        QVERIFY(prepareUserFolders());
         QSettings().setValue(QStringLiteral("userSelectedLanguage"), QStringLiteral("en"));
         // Units whose names differ between the languages, choices in the
         // general view other than their first, and the trip computer's
@@ -337,10 +334,8 @@ private Q_SLOTS:
         QSettings().setValue(QStringLiteral("tripComputerVisible"), true);
         QSettings().setValue(QStringLiteral("lastMapId"), -1);
         QSettings().sync();
-        qApp->setQuitOnLastWindowClosed(false);
         QCOMPARE(GlobalSettings::getInstance()->mapUnit(), MapUnitTypes::Nautic);
-        m_window = start(m_app);
-        QVERIFY(m_window);
+        QVERIFY(startMainWindow());
         QVERIFY(waitForMapLayers(m_window));
     }
 

@@ -136,15 +136,13 @@ public:
 
 } // namespace
 
-class TestMainWindowMaps : public QObject
+class TestMainWindowMaps : public MainWindowTest
 {
     Q_OBJECT
 
-    QTemporaryDir m_home;
     QTemporaryDir m_files;
     LoopbackHttpServer m_server;
     GlobalSettings *m_settings = nullptr;
-    std::unique_ptr<MainAppObject> m_app;
     QPair<int, int> m_cityTile;
 
     QQuickWindow *start() { return MainWindowTestSupport::start(m_app); }
@@ -181,8 +179,7 @@ class TestMainWindowMaps : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(isolateUserFolders(m_home));
-        qApp->setQuitOnLastWindowClosed(false);
+        QVERIFY(prepareUserFolders());
         m_settings = GlobalSettings::getInstance();
         // Every control that the screenshots show.
         m_settings->set_showCenterCross(true);

@@ -127,15 +127,11 @@ double numberIn(const QStringList &rows)
 
 Q_DECLARE_METATYPE(QVector<NumberInput *>)
 
-class TestMainWindowNumbers : public QObject
+class TestMainWindowNumbers : public MainWindowTest
 {
     Q_OBJECT
 
-    QTemporaryDir m_home;
     GlobalSettings *m_settings = nullptr;
-    std::unique_ptr<MainAppObject> m_app;
-    QQuickWindow *m_window = nullptr;
-    GlobalMapHandler *m_handler = nullptr;
     QVector<NumberInput> m_inputs;
     GpsTrack *m_track = nullptr;
     TrackWaypoint *m_waypoint = nullptr;
@@ -667,14 +663,11 @@ class TestMainWindowNumbers : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(isolateUserFolders(m_home));
-        qApp->setQuitOnLastWindowClosed(false);
+        QVERIFY(prepareUserFolders());
         m_settings = GlobalSettings::getInstance();
         m_settings->set_lastMapId(-1);
         m_settings->set_showWaypointDialogOnAdd(false);
-        m_window = start(m_app);
-        QVERIFY(m_window);
-        m_handler = handlerOf(m_window);
+        QVERIFY(startMainWindow());
         QVERIFY(waitForMapLayers(m_window));
 
         addSettings();

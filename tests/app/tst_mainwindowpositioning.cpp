@@ -25,7 +25,6 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtMath>
 #include <QtPlugin>
@@ -71,15 +70,11 @@ bool arrowTowards(const QImage &shot, const QPointF &centre, int course, double 
 
 } // namespace
 
-class TestMainWindowPositioning : public QObject
+class TestMainWindowPositioning : public MainWindowTest
 {
     Q_OBJECT
 
-    QTemporaryDir m_home;
     GlobalSettings *m_settings = nullptr;
-    std::unique_ptr<MainAppObject> m_app;
-    QQuickWindow *m_window = nullptr;
-    GlobalMapHandler *m_handler = nullptr;
     LocationManager *m_location = nullptr;
     quint16 m_port = 0;
     QNetworkAccessManager m_network;
@@ -173,25 +168,15 @@ class TestMainWindowPositioning : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(isolateUserFolders(m_home));
-        qApp->setQuitOnLastWindowClosed(false);
-        {
-            QTcpServer probe;
-            QVERIFY(probe.listen(QHostAddress::LocalHost));
-            m_port = probe.serverPort();
-        }
+        QVERIFY(prepareUserFolders());
+        m_port = freePositionPort();
+        QVERIFY(m_port);
         m_settings = GlobalSettings::getInstance();
         m_settings->set_lastMapId(-1);
         // The program starts with the position server on a free port.
-        m_settings->set_gpsSource(QStringLiteral("webserver_source"));
-        m_settings->set_gpsCOMPort(QString::number(m_port));
-        m_settings->set_minGpsDistance(0);
-        m_settings->set_minGpsInterval(0);
-        m_window = start(m_app);
-        QVERIFY(m_window);
-        m_handler = handlerOf(m_window);
-        m_location = qobject_cast<LocationManager *>(
-            qmlEngine(m_window)->rootContext()->contextProperty(QStringLiteral("LocationManager")).value<QObject *>());
+        takePositionsFromServer(m_settings, m_port);
+        QVERIFY(startMainWindow());
+        m_location = locationManagerOf(m_window);
         QVERIFY(m_location);
         item("mapNormal")->setProperty("zoomLevel", 14);
     }
@@ -351,12 +336,8 @@ private Q_SLOTS:
 
         // Using the source while the position is followed stores the choice,
         // and the new server answers on the new port at once.
-        quint16 newPort = 0;
-        {
-            QTcpServer probe;
-            QVERIFY(probe.listen(QHostAddress::LocalHost));
-            newPort = probe.serverPort();
-        }
+        const quint16 newPort = freePositionPort();
+        QVERIFY(newPort);
         m_location->startTracking();
         QCOMPARE(sendPosition(47.5, 15.5, 1700000050), QByteArray("{\"result\":\"ok\"}"));
         port->setProperty("text", QString::number(newPort));

@@ -106,17 +106,13 @@ QVector<Position> gpsbabelTrackPoints(const QString &path)
 
 } // namespace
 
-class TestMainWindowRecording : public QObject
+class TestMainWindowRecording : public MainWindowTest
 {
     Q_OBJECT
 
-    QTemporaryDir m_home;
     QTemporaryDir m_files;
     PtyPair m_receiver;
     LoopbackHttpServer m_server;
-    std::unique_ptr<MainAppObject> m_app;
-    QQuickWindow *m_window = nullptr;
-    GlobalMapHandler *m_handler = nullptr;
     /// The walk the receiver reports, fed piece by piece.
     QVector<NmeaFixtures::Fix> m_walk = NmeaFixtures::walk(120);
     int m_fed = 0;
@@ -221,12 +217,11 @@ class TestMainWindowRecording : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(isolateUserFolders(m_home));
+        QVERIFY(prepareUserFolders());
         QVERIFY(m_receiver.isReady());
         QVERIFY(m_server.start());
         m_server.route(QStringLiteral("/"), LoopbackHttpServer::Response::withBody("text/plain", "ok"));
         m_server.route(QStringLiteral("/poll"), LoopbackHttpServer::Response::withBody("application/json", "[]"));
-        qApp->setQuitOnLastWindowClosed(false);
         GlobalSettings *settings = GlobalSettings::getInstance();
         settings->set_fadeOutMainMenus(false);
         settings->set_showMetadataPageOnCreateNewTrack(false);
@@ -236,9 +231,7 @@ private Q_SLOTS:
         // interval above 0 would also make the source skip sentences fed at once.
         settings->set_minGpsDistance(minimumStep);
         settings->set_minGpsInterval(0);
-        m_window = start(m_app);
-        QVERIFY(m_window);
-        m_handler = handlerOf(m_window);
+        QVERIFY(startMainWindow());
         QCOMPARE(tracks()->count(), 0);
     }
 

@@ -63,15 +63,11 @@ QList<QQuickItem *> itemsNamed(QQuickItem *from, const char *name)
 
 } // namespace
 
-class TestMainWindowSearch : public QObject
+class TestMainWindowSearch : public MainWindowTest
 {
     Q_OBJECT
 
-    QTemporaryDir m_home;
     LoopbackHttpServer m_server;
-    std::unique_ptr<MainAppObject> m_app;
-    QQuickWindow *m_window = nullptr;
-    GlobalMapHandler *m_handler = nullptr;
 
     QQuickItem *item(const char *name) const { return itemNamed(m_window, name); }
     QQuickItem *map() const { return item("mapNormal"); }
@@ -198,10 +194,8 @@ class TestMainWindowSearch : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(isolateUserFolders(m_home));
-        qApp->setQuitOnLastWindowClosed(false);
-        QVERIFY(m_server.start());
-        m_server.route(QStringLiteral("/tiles/"), TestTiles::handler(QStringLiteral("/tiles/")));
+        QVERIFY(prepareUserFolders());
+        QVERIFY(TestTiles::startServer(m_server));
         // Replies as Nominatim and OSRM write them.
         m_server.route(QStringLiteral("/search"),
                        LoopbackHttpServer::Response::withBody(
@@ -223,17 +217,11 @@ private Q_SLOTS:
         settings->set_nominatimServerAddress(m_server.url().toString());
         settings->set_osrmServerAddress(m_server.url().toString());
         settings->set_showWaypointDialogOnAdd(false);
-        m_window = start(m_app);
-        QVERIFY(m_window);
+        QVERIFY(startMainWindow());
         m_window->resize(1000, 700);
         QTRY_COMPARE(m_window->size(), QSize(1000, 700));
-        m_handler = handlerOf(m_window);
 
-        auto *tiles = new MapFileObject(-1, MapFileObject::MapType_Online);
-        tiles->set_name(QStringLiteral("Test tiles"));
-        tiles->set_mapFilePath(m_server.url().toString() + QStringLiteral("/tiles/{z}/{x}/{y}.png"));
-        tiles->set_userAgent(QStringLiteral("OmbrelinTest/1.0"));
-        m_handler->saveMapObject(tiles);
+        MapFileObject *tiles = storedOnlineMap(m_handler, QStringLiteral("Test tiles"), TestTiles::tileUrl(m_server));
         QVERIFY(waitForMapLayers(m_window));
         m_handler->loadMap(tiles, 0);
         map()->setProperty("zoomLevel", 14);

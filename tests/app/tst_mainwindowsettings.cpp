@@ -33,17 +33,13 @@ Q_IMPORT_PLUGIN(QGeoServiceProviderFactoryGenericOnlineMap)
 using namespace MainWindowTestSupport;
 using namespace MapViewTestSupport;
 
-class TestMainWindowSettings : public QObject
+class TestMainWindowSettings : public MainWindowTest
 {
     Q_OBJECT
 
-    QTemporaryDir m_home;
     QTemporaryDir m_files;
     LoopbackHttpServer m_server;
     GlobalSettings *m_settings = nullptr;
-    std::unique_ptr<MainAppObject> m_app;
-    QQuickWindow *m_window = nullptr;
-    GlobalMapHandler *m_handler = nullptr;
 
     QQuickItem *item(const char *name) const { return itemNamed(m_window, name); }
     QQuickItem *currentPage() const { return item("pageStack")->property("currentItem").value<QQuickItem *>(); }
@@ -150,17 +146,14 @@ class TestMainWindowSettings : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(isolateUserFolders(m_home));
+        QVERIFY(prepareUserFolders());
         QVERIFY(m_files.isValid());
         QVERIFY(TileFileFixtures::writeCity(m_files.filePath(QStringLiteral("city.map"))));
-        qApp->setQuitOnLastWindowClosed(false);
         m_settings = GlobalSettings::getInstance();
         m_settings->set_lastMapId(-1);
         QVERIFY(m_server.start());
         qputenv("OMBRELIN_OWN_SERVER", m_server.url().toString().toUtf8());
-        m_window = start(m_app);
-        QVERIFY(m_window);
-        m_handler = handlerOf(m_window);
+        QVERIFY(startMainWindow());
         QVERIFY(waitForMapLayers(m_window));
     }
 

@@ -92,14 +92,11 @@ QString identify(const QString &path)
 
 } // namespace
 
-class TestMainWindowSharing : public QObject
+class TestMainWindowSharing : public MainWindowTest
 {
     Q_OBJECT
 
-    QTemporaryDir m_home;
     QTemporaryDir m_files;
-    std::unique_ptr<MainAppObject> m_app;
-    QQuickWindow *m_window = nullptr;
 
     GlobalMapHandler *handler() const { return handlerOf(m_window); }
     QQuickItem *item(const char *name) const { return itemNamed(m_window, name); }
@@ -123,15 +120,13 @@ class TestMainWindowSharing : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(isolateUserFolders(m_home));
-        qApp->setQuitOnLastWindowClosed(false);
+        QVERIFY(prepareUserFolders());
         GlobalSettings *settings = GlobalSettings::getInstance();
         settings->set_topToolbarVisible(true);
         settings->set_fadeOutMainMenus(false);
         settings->set_showMetadataPageOnCreateNewTrack(false);
         settings->set_gpsSource(QStringLiteral("default"));
-        m_window = start(m_app);
-        QVERIFY(m_window);
+        QVERIFY(startMainWindow());
         QVERIFY(waitForMapLayers(m_window));
 
         const QString path = m_files.filePath(QStringLiteral("blue.mbtiles"));

@@ -50,15 +50,11 @@ bool writeFile(const QString &path, const QByteArray &content)
 
 } // namespace
 
-class TestMainWindowTracks : public QObject
+class TestMainWindowTracks : public MainWindowTest
 {
     Q_OBJECT
 
-    QTemporaryDir m_home;
     QTemporaryDir m_files;
-    std::unique_ptr<MainAppObject> m_app;
-    QQuickWindow *m_window = nullptr;
-    GlobalMapHandler *m_handler = nullptr;
     // The waypoint category "zoo" of the category tests, for the waypoint filter.
     qlonglong m_waypointZooId = -1;
 
@@ -503,15 +499,12 @@ class TestMainWindowTracks : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(isolateUserFolders(m_home));
-        qApp->setQuitOnLastWindowClosed(false);
+        QVERIFY(prepareUserFolders());
         GlobalSettings *settings = GlobalSettings::getInstance();
         settings->set_lastMapId(-1);
         settings->set_openTrackAfterLoading(false);
         settings->set_zoomButtonsVisible(false);
-        m_window = start(m_app);
-        QVERIFY(m_window);
-        m_handler = handlerOf(m_window);
+        QVERIFY(startMainWindow());
         map()->setProperty("zoomLevel", 12);
         map()->setProperty("center", QVariant::fromValue(QGeoCoordinate(47.002, 8.002)));
     }

@@ -34,7 +34,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtPlugin>
 
@@ -83,16 +82,12 @@ struct Path
 
 } // namespace
 
-class TestMainWindowViewMoves : public QObject
+class TestMainWindowViewMoves : public MainWindowTest
 {
     Q_OBJECT
 
-    QTemporaryDir m_home;
     QTemporaryDir m_files;
     LoopbackHttpServer m_server;
-    std::unique_ptr<MainAppObject> m_app;
-    QQuickWindow *m_window = nullptr;
-    GlobalMapHandler *m_handler = nullptr;
     LocationManager *m_location = nullptr;
     quint16 m_positionPort = 0;
     qint64 m_positionTime = 1700000000;
@@ -518,44 +513,27 @@ class TestMainWindowViewMoves : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(isolateUserFolders(m_home));
-        qApp->setQuitOnLastWindowClosed(false);
-        QVERIFY(m_server.start());
-        m_server.route(QStringLiteral("/tiles/"), TestTiles::handler(QStringLiteral("/tiles/")));
+        QVERIFY(prepareUserFolders());
+        QVERIFY(TestTiles::startServer(m_server));
         m_server.route(QStringLiteral("/search"), LoopbackHttpServer::Response::withBody("application/json", searchReply));
-        {
-            QTcpServer probe;
-            QVERIFY(probe.listen(QHostAddress::LocalHost));
-            m_positionPort = probe.serverPort();
-        }
+        m_positionPort = freePositionPort();
+        QVERIFY(m_positionPort);
         GlobalSettings *settings = GlobalSettings::getInstance();
         settings->set_lastMapId(-1);
         settings->set_nominatimServerAddress(m_server.url().toString());
-        settings->set_gpsSource(QStringLiteral("webserver_source"));
-        settings->set_gpsCOMPort(QString::number(m_positionPort));
-        settings->set_minGpsDistance(0);
-        settings->set_minGpsInterval(0);
+        takePositionsFromServer(settings, m_positionPort);
         settings->set_fadeOutMainMenus(false);
         settings->set_zoomButtonsVisible(true);
         settings->set_openTrackAfterLoading(false);
-        m_window = start(m_app);
-        QVERIFY(m_window);
+        QVERIFY(startMainWindow());
         m_window->resize(1000, 700);
         QTRY_COMPARE(m_window->size(), QSize(1000, 700));
-        m_handler = handlerOf(m_window);
-        m_location = qobject_cast<LocationManager *>(
-            qmlEngine(m_window)->rootContext()->contextProperty(QStringLiteral("LocationManager")).value<QObject *>());
+        m_location = locationManagerOf(m_window);
         QVERIFY(m_location);
 
         // Two maps of the same tiles, so that the maps page has one to show that is not shown.
-        for (const QString &name : {QStringLiteral("Test tiles"), QStringLiteral("Test tiles again")}) {
-            auto *tiles = new MapFileObject(-1, MapFileObject::MapType_Online);
-            tiles->set_name(name);
-            tiles->set_mapFilePath(m_server.url().toString() + QStringLiteral("/tiles/{z}/{x}/{y}.png"));
-            tiles->set_userAgent(QStringLiteral("OmbrelinTest/1.0"));
-            m_handler->saveMapObject(tiles);
-            m_maps.append(tiles);
-        }
+        for (const QString &name : {QStringLiteral("Test tiles"), QStringLiteral("Test tiles again")})
+            m_maps.append(storedOnlineMap(m_handler, name, TestTiles::tileUrl(m_server)));
         QVERIFY(waitForMapLayers(m_window));
         m_handler->loadMap(m_maps.at(0), 0);
 

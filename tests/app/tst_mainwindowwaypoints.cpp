@@ -90,16 +90,12 @@ QString plainTextProblem(QQuickItem *text, const QString &name)
 
 } // namespace
 
-class TestMainWindowWaypoints : public QObject
+class TestMainWindowWaypoints : public MainWindowTest
 {
     Q_OBJECT
 
-    QTemporaryDir m_home;
     QTemporaryDir m_files;
     LoopbackHttpServer m_server;
-    std::unique_ptr<MainAppObject> m_app;
-    QQuickWindow *m_window = nullptr;
-    GlobalMapHandler *m_handler = nullptr;
     GpsTrack *m_walk = nullptr;
     // Names of tracks that read as markup.
     QString m_boldName;

@@ -8,6 +8,7 @@
 
 #include <SerialPositionSource.h>
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -63,6 +64,7 @@ private Q_SLOTS:
 
     void choosePort_data();
     void choosePort();
+    void missingPortIsReported_data();
     void missingPortIsReported();
     void replay_data();
     void replay();
@@ -113,8 +115,31 @@ void TestSerialPositionSource::choosePort()
     QCOMPARE(messages.everyLevel(), log);
 }
 
+void TestSerialPositionSource::missingPortIsReported_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("baudRate");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("English") << QStringLiteral("en") << 4800
+                             << QStringLiteral("Error while connecting to GPS tracker (BAUD: 4800, COM-Port: %1).");
+    // Without the group separator that German writes in "115.200".
+    QTest::newRow("German") << QStringLiteral("de") << 115200
+                            << QStringLiteral("Fehler beim Verbinden mit dem GPS-Empf\u00e4nger (Baudrate: 115200, "
+                                              "Schnittstelle: %1).");
+}
+
 void TestSerialPositionSource::missingPortIsReported()
 {
+    QFETCH(QString, language);
+    QFETCH(int, baudRate);
+    QFETCH(QString, message);
+    GlobalSettings *settings = GlobalSettings::getInstance();
+    const QString chosen = settings->userSelectedLanguage();
+    settings->selectLanguage(language);
+    auto restore = qScopeGuard([&] {
+        settings->selectLanguage(chosen);
+        settings->set_gpsCOMBaudRate(115200);
+    });
     const QString missing = m_fixtures.filePath(QStringLiteral("no-such-port"));
     {
         QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("serialnmea: Failed to open ") + missing));
@@ -123,16 +148,13 @@ void TestSerialPositionSource::missingPortIsReported()
     }
 
     RecordingFixture fixture;
-    GlobalSettings *settings = GlobalSettings::getInstance();
     settings->set_gpsCOMPort(missing);
-    settings->set_gpsCOMBaudRate(4800);
+    settings->set_gpsCOMBaudRate(baudRate);
     QSignalSpy errors(fixture.manager(), &AbstractLocationManager::locationError);
     QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("serialnmea: Failed to open ") + missing));
     QVERIFY(!fixture.manager()->setGeoSource(QStringLiteral("serial_device")));
     QCOMPARE(errors.count(), 1);
-    QCOMPARE(errors.first().first().toString(),
-             QStringLiteral("Error while connecting to GPS tracker (BAUD: 4800, COM-Port: %1).").arg(missing));
-    settings->set_gpsCOMBaudRate(115200);
+    QCOMPARE(errors.first().first().toString(), message.arg(missing));
 }
 
 void TestSerialPositionSource::replay_data()

@@ -98,3 +98,16 @@ LoopbackHttpServer::Handler TestTiles::handler(const QString &prefix, int size)
         return LoopbackHttpServer::Response::withBody("image/png", png(z, x, y, size));
     };
 }
+
+bool TestTiles::startServer(LoopbackHttpServer &server)
+{
+    if (!server.start())
+        return false;
+    server.route(QStringLiteral("/tiles/"), handler(QStringLiteral("/tiles/")));
+    return true;
+}
+
+QString TestTiles::tileUrl(const LoopbackHttpServer &server)
+{
+    return server.url().toString() + QStringLiteral("/tiles/{z}/{x}/{y}.png");
+}

@@ -31,4 +31,13 @@ QByteArray pngBomb(int side);
  */
 LoopbackHttpServer::Handler handler(const QString &prefix, int size = 256);
 
+/**
+ * Starts @p server with the tiles of handler() below "/tiles/"; false when
+ * it cannot listen.
+ */
+bool startServer(LoopbackHttpServer &server);
+
+/// The address of the tiles that startServer() serves on @p server, as an online map stores it.
+QString tileUrl(const LoopbackHttpServer &server);
+
 } // namespace TestTiles
