@@ -57,11 +57,10 @@ const QList<SystemLocalePlace> &systemLocalePlaces()
          QStringLiteral("a calculated route's stored name holds its time")},
         {QStringLiteral("src/app/GlobalMapHandlerConversions.cpp"),
          QStringLiteral("ValueConversions::dateStringFromTime(time, includeTime, QLocale::system())"),
-         QStringLiteral("the stored names of new tracks, and the date fields of the waypoint filter, which the user "
-                        "types in and reads back in the same notation")},
+         QStringLiteral("the stored names of new tracks")},
         {QStringLiteral("src/app/GlobalMapHandlerConversions.cpp"),
          QStringLiteral("ValueConversions::timeFromDateString(dateString, QLocale::system())"),
-         QStringLiteral("reads back what the waypoint filter's date fields were given")},
+         QStringLiteral("reads back a date that getDateStringFromTime wrote, in the same notation")},
         {QStringLiteral("src/settings/GlobalSettings.cpp"),
          QStringLiteral("m_userSelectedLanguage.isEmpty() ? QLocale() :"),
          QStringLiteral("no chosen language: the window takes the system's")},
