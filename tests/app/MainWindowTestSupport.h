@@ -250,6 +250,24 @@ inline bool waitUntilSettled(QQuickItem *item, int timeoutMs = 10000)
 }
 
 /**
+ * Types @p text into the text field @p field as a user does, over what it
+ * holds: scrolled into view and at rest, clicked, all its text selected with
+ * Ctrl+A and typed over key by key. Fails the test unless the field then
+ * holds @p text.
+ */
+inline void typeInto(QQuickItem *field, const QString &text)
+{
+    QVERIFY2(field, "no field to type into");
+    QVERIFY(waitUntilSettled(scrolledTo(field)));
+    click(field);
+    QTRY_VERIFY(field->hasActiveFocus());
+    QTest::keyClick(field->window(), Qt::Key_A, Qt::ControlModifier);
+    for (const QChar character : text)
+        QTest::keyClick(field->window(), character.toLatin1());
+    QTRY_COMPARE(field->property("text").toString(), text);
+}
+
+/**
  * What @p grab returns once the picture has come to rest: two grabs in a row
  * that agree, so that a screenshot does not catch a page or a menu on its
  * way, or images still loading. The last grab, with a note in the log, when

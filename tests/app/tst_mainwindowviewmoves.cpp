@@ -258,8 +258,7 @@ class TestMainWindowViewMoves : public QObject
         QTRY_VERIFY(pageStackAt(m_window, 2));
         QQuickItem *field = nullptr;
         QTRY_VERIFY((field = item("searchField")) && field->isVisible());
-        QVERIFY(waitUntilSettled(field));
-        typeInto(field, text);
+        typeInto(field, QString::fromLatin1(text));
         const int before = m_server.requests(QStringLiteral("/search")).size();
         click(item("searchButton"));
         QTRY_COMPARE(m_server.requests(QStringLiteral("/search")).size(), before + 1);
@@ -288,17 +287,6 @@ class TestMainWindowViewMoves : public QObject
     {
         QVERIFY(control && waitUntilSettled(control));
         click(control);
-    }
-
-    /// Types @p text into @p field in place of what it holds.
-    void typeInto(QQuickItem *field, const QByteArray &text)
-    {
-        click(field);
-        QTRY_VERIFY(field->hasActiveFocus());
-        QMetaObject::invokeMethod(field, "selectAll");
-        for (char key : text)
-            QTest::keyClick(m_window, key);
-        QTRY_COMPARE(field->property("text").toString(), QString::fromLatin1(text));
     }
 
     /// Opens the pop-up menu @p name with @p open and clicks its entry @p text.
@@ -418,8 +406,8 @@ class TestMainWindowViewMoves : public QObject
              [this] {
                  sideMenuClick(m_window, SideMenu::Left, QStringLiteral("Goto coordinate"));
                  QTRY_VERIFY(item("coordinateDialog")->isVisible());
-                 typeInto(item("latitudeField"), QByteArray::number(harbour.latitude(), 'f', 4));
-                 typeInto(item("longitudeField"), QByteArray::number(harbour.longitude(), 'f', 4));
+                 typeInto(item("latitudeField"), QString::number(harbour.latitude(), 'f', 4));
+                 typeInto(item("longitudeField"), QString::number(harbour.longitude(), 'f', 4));
                  click(item("coordinateOkButton"));
                  QTRY_VERIFY(!item("coordinateDialog")->isVisible());
              },
