@@ -419,6 +419,25 @@ inline void sideMenuClick(QQuickWindow *window, SideMenu side, const QString &la
 }
 
 /**
+ * Clicks the entry @p text of the pop-up menu of the loaded track named
+ * @p track, opened from the track's row in the right menu of @p window, and
+ * closes the right menu, which a track's row leaves open.
+ */
+inline void trackMenuClick(QQuickWindow *window, const QString &track, const QString &text)
+{
+    sideMenuClick(window, SideMenu::Right, track);
+    QObject *menu = window->findChild<QObject *>(QStringLiteral("trackPopupMenu"));
+    QVERIFY(menu);
+    QTRY_VERIFY(menu->property("opened").toBool());
+    QQuickItem *entry = popupMenuEntry(menu, text);
+    QVERIFY2(entry, qPrintable(text));
+    QVERIFY(waitUntilSettled(entry));
+    click(entry);
+    QTRY_VERIFY(!menu->property("visible").toBool());
+    window->setProperty("currentMenu", -1);
+}
+
+/**
  * Chooses the entry @p text of the list box @p box with the mouse, as a user
  * does: a click on the box, then one on the entry in its opened list.
  */

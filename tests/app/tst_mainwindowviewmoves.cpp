@@ -303,14 +303,6 @@ class TestMainWindowViewMoves : public QObject
         QTRY_VERIFY(!menu->property("visible").toBool());
     }
 
-    /// Clicks the entry @p text of the pop-up menu of the loaded track @p track, opened from the right menu.
-    void trackMenuClick(GpsTrack *track, const QString &text)
-    {
-        popupMenuClick("trackPopupMenu", [&] { sideMenuClick(m_window, SideMenu::Right, track->name()); }, text);
-        // A track's entry leaves the menu open.
-        m_window->setProperty("currentMenu", -1);
-    }
-
     void closePages()
     {
         QQuickItem *stack = item("pageStack");
@@ -413,13 +405,13 @@ class TestMainWindowViewMoves : public QObject
              },
              centredKeepingTheZoom([] { return harbour; })},
             {QStringLiteral("Goto track start"), false, nullptr,
-             [this] { trackMenuClick(m_walk, QStringLiteral("Goto track start")); },
+             [this] { trackMenuClick(m_window, m_walk->name(), QStringLiteral("Goto track start")); },
              centredKeepingTheZoom([this] { return m_walk->getTrackStart(); })},
             {QStringLiteral("Goto track end"), false, nullptr,
-             [this] { trackMenuClick(m_walk, QStringLiteral("Goto track end")); },
+             [this] { trackMenuClick(m_window, m_walk->name(), QStringLiteral("Goto track end")); },
              centredKeepingTheZoom([this] { return m_walk->getTrackEnd(); })},
             {QStringLiteral("Fit to viewport of a track"), false, nullptr,
-             [this] { trackMenuClick(m_walk, QStringLiteral("Fit to viewport")); },
+             [this] { trackMenuClick(m_window, m_walk->name(), QStringLiteral("Fit to viewport")); },
              [this](const View &) { return fitProblem(m_walk->getTrackViewport(), {summitMarker(m_walk)}); }},
             {QStringLiteral("Open in the track list"), false,
              [this] {

@@ -153,15 +153,10 @@ class TestMainWindowWaypoints : public QObject
     /// Opens the waypoint manager with the entry "Waypoints" of the pop-up menu of the walk's entry in the right menu.
     void openWaypointManagerFromTheMenu()
     {
-        sideMenuClick(m_window, SideMenu::Right, m_walk->name());
-        QObject *menu = m_window->findChild<QObject *>(QStringLiteral("trackPopupMenu"));
-        QTRY_VERIFY(menu->property("opened").toBool());
-        QQuickItem *entry = popupMenuEntry(menu, translated("TrackPopupMenu", "Waypoints"));
-        QVERIFY(entry);
-        QVERIFY(waitUntilSettled(entry));
-        click(entry);
+        trackMenuClick(m_window, m_walk->name(), translated("TrackPopupMenu", "Waypoints"));
+        if (QTest::currentTestFailed())
+            return;
         QTRY_VERIFY(pageStackAt(m_window, 2));
-        m_window->setProperty("currentMenu", -1);
         QTRY_VERIFY(item("waypointList", currentPage()));
     }
 
