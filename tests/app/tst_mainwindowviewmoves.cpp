@@ -154,9 +154,13 @@ class TestMainWindowViewMoves : public QObject
     {
         const QPointF middle = map()->mapToScene(QPointF(map()->width() / 2, map()->height() / 2));
         const double off = QLineF(inWindow(place), middle).length();
-        return off <= 2 ? QString()
-                        : QStringLiteral("the view's middle is %1 pixels from %2: the view shows %3 at zoom %4")
-                              .arg(off).arg(place.toString(), view().centre.toString()).arg(view().zoom);
+        // At the low zooms the paths keep, two pixels span tens of kilometres: the start and the end of
+        // a walk lie within them. The map's centre is the place itself.
+        const double metres = view().centre.distanceTo(place);
+        return off <= 2 && metres < 1
+            ? QString()
+            : QStringLiteral("the view's middle is %1 pixels and %2 m from %3: the view shows %4 at zoom %5")
+                  .arg(off).arg(metres).arg(place.toString(), view().centre.toString()).arg(view().zoom);
     }
 
     /// Empty when the view kept the zoom of @p start, or zoomed in only as far as its new middle needs:
