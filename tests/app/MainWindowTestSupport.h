@@ -419,21 +419,32 @@ inline void sideMenuClick(QQuickWindow *window, SideMenu side, const QString &la
 }
 
 /**
- * Clicks the entry @p text of the pop-up menu of the loaded track named
- * @p track, opened from the track's row in the right menu of @p window, and
- * closes the right menu, which a track's row leaves open.
+ * Opens the pop-up menu named @p name of @p window with @p open (a click on
+ * what has the menu) and clicks its entry @p text once it rests; the menu
+ * then closes.
  */
-inline void trackMenuClick(QQuickWindow *window, const QString &track, const QString &text)
+inline void popupMenuClick(QQuickWindow *window, const char *name, const std::function<void()> &open,
+                           const QString &text)
 {
-    sideMenuClick(window, SideMenu::Right, track);
-    QObject *menu = window->findChild<QObject *>(QStringLiteral("trackPopupMenu"));
-    QVERIFY(menu);
+    QObject *menu = window->findChild<QObject *>(QLatin1String(name));
+    QVERIFY2(menu, name);
+    open();
     QTRY_VERIFY(menu->property("opened").toBool());
     QQuickItem *entry = popupMenuEntry(menu, text);
     QVERIFY2(entry, qPrintable(text));
     QVERIFY(waitUntilSettled(entry));
     click(entry);
     QTRY_VERIFY(!menu->property("visible").toBool());
+}
+
+/**
+ * Clicks the entry @p text of the pop-up menu of the loaded track named
+ * @p track, opened from the track's row in the right menu of @p window, and
+ * closes the right menu, which a track's row leaves open.
+ */
+inline void trackMenuClick(QQuickWindow *window, const QString &track, const QString &text)
+{
+    popupMenuClick(window, "trackPopupMenu", [&] { sideMenuClick(window, SideMenu::Right, track); }, text);
     window->setProperty("currentMenu", -1);
 }
 

@@ -293,20 +293,6 @@ class TestMainWindowViewMoves : public QObject
         click(control);
     }
 
-    /// Opens the pop-up menu @p name with @p open and clicks its entry @p text.
-    void popupMenuClick(const char *name, const std::function<void()> &open, const QString &text)
-    {
-        QObject *menu = m_window->findChild<QObject *>(QLatin1String(name));
-        QVERIFY(menu);
-        open();
-        QTRY_VERIFY(menu->property("opened").toBool());
-        QQuickItem *entry = popupMenuEntry(menu, text);
-        QVERIFY2(entry, qPrintable(text));
-        QVERIFY(waitUntilSettled(entry));
-        click(entry);
-        QTRY_VERIFY(!menu->property("visible").toBool());
-    }
-
     void closePages()
     {
         QQuickItem *stack = item("pageStack");
@@ -384,7 +370,7 @@ class TestMainWindowViewMoves : public QObject
                  m_handler->set_selectedSearchResultIndex(1);
              },
              [this] {
-                 popupMenuClick("searchResultMenu", [this] { clickWhenSettled(selectedSearchMarker()); },
+                 popupMenuClick(m_window, "searchResultMenu", [this] { clickWhenSettled(selectedSearchMarker()); },
                                 QStringLiteral("Center map"));
              },
              centredKeepingTheZoom([] { return kiosk; }, [this] { return selectedSearchMarker(); })},
@@ -393,7 +379,7 @@ class TestMainWindowViewMoves : public QObject
                  const QPoint point(int(m_window->width() * 0.62), int(m_window->height() * 0.28));
                  QMetaObject::invokeMethod(map(), "toCoordinate", Q_RETURN_ARG(QGeoCoordinate, m_clicked),
                                            Q_ARG(QPointF, map()->mapFromScene(point)), Q_ARG(bool, false));
-                 popupMenuClick("mapPopupMenu",
+                 popupMenuClick(m_window, "mapPopupMenu",
                                 [&] { QTest::mouseClick(m_window, Qt::RightButton, Qt::NoModifier, point); },
                                 QStringLiteral("Center here"));
              },
@@ -436,7 +422,7 @@ class TestMainWindowViewMoves : public QObject
              centredKeepingTheZoom([this] { return m_route->getTrackStart(); })},
             {QStringLiteral("Center map of a waypoint's marker"), true, nullptr,
              [this] {
-                 popupMenuClick("waypointPopupMenu", [this] { clickWhenSettled(summitMarker(m_walk)); },
+                 popupMenuClick(m_window, "waypointPopupMenu", [this] { clickWhenSettled(summitMarker(m_walk)); },
                                 QStringLiteral("Center map"));
              },
              centredKeepingTheZoom(
