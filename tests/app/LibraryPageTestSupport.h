@@ -127,7 +127,11 @@ protected:
             return {QStringLiteral("(no message)")};
         const QStringList message{dialog->property("title").toString(), dialog->property("text").toString()};
         press(item(button, dialog));
-        QTest::qWaitFor([dialog] { return !dialog->isVisible(); }, 5000);
+        // Fails the test, and goes on, when the answer leaves the question open.
+        const bool closed = QTest::qWaitFor([dialog] { return !dialog->isVisible(); }, 5000);
+        QTest::qVerify(closed, "!dialog->isVisible()",
+                       qPrintable(QStringLiteral("the message stays open after its button %1").arg(QLatin1String(button))),
+                       __FILE__, __LINE__);
         return message;
     }
 

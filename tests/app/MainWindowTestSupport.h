@@ -335,6 +335,24 @@ inline bool waitUntilSettled(QQuickItem *item, int timeoutMs = 10000)
 }
 
 /**
+ * Types @p text into the text field @p field as a user does, over what it
+ * holds: scrolled into view and at rest, clicked, all its text selected with
+ * Ctrl+A and typed over key by key. Fails the test unless the field then
+ * holds @p text.
+ */
+inline void typeInto(QQuickItem *field, const QString &text)
+{
+    QVERIFY2(field, "no field to type into");
+    QVERIFY(waitUntilSettled(scrolledTo(field)));
+    click(field);
+    QTRY_VERIFY(field->hasActiveFocus());
+    QTest::keyClick(field->window(), Qt::Key_A, Qt::ControlModifier);
+    for (const QChar character : text)
+        QTest::keyClick(field->window(), character.toLatin1());
+    QTRY_COMPARE(field->property("text").toString(), text);
+}
+
+/**
  * What @p grab returns once the picture has come to rest: two grabs in a row
  * that agree, so that a screenshot does not catch a page or a menu on its
  * way, or images still loading. The last grab, with a note in the log, when
@@ -483,6 +501,36 @@ inline void sideMenuClick(QQuickWindow *window, SideMenu side, const QString &la
     };
     QTRY_VERIFY2(inView(), qPrintable(label));
     click(row);
+}
+
+/**
+ * Opens the pop-up menu named @p name of @p window with @p open (a click on
+ * what has the menu) and clicks its entry @p text once it rests; the menu
+ * then closes.
+ */
+inline void popupMenuClick(QQuickWindow *window, const char *name, const std::function<void()> &open,
+                           const QString &text)
+{
+    QObject *menu = window->findChild<QObject *>(QLatin1String(name));
+    QVERIFY2(menu, name);
+    open();
+    QTRY_VERIFY(menu->property("opened").toBool());
+    QQuickItem *entry = popupMenuEntry(menu, text);
+    QVERIFY2(entry, qPrintable(text));
+    QVERIFY(waitUntilSettled(entry));
+    click(entry);
+    QTRY_VERIFY(!menu->property("visible").toBool());
+}
+
+/**
+ * Clicks the entry @p text of the pop-up menu of the loaded track named
+ * @p track, opened from the track's row in the right menu of @p window, and
+ * closes the right menu, which a track's row leaves open.
+ */
+inline void trackMenuClick(QQuickWindow *window, const QString &track, const QString &text)
+{
+    popupMenuClick(window, "trackPopupMenu", [&] { sideMenuClick(window, SideMenu::Right, track); }, text);
+    window->setProperty("currentMenu", -1);
 }
 
 /**

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <QVector>
 
 #include <algorithm>
@@ -199,6 +200,19 @@ inline QList<Element> interfaceElements(int *files)
         elements += elementsOf(file.fileName(), QString::fromUtf8(file.readAll()));
         ++*files;
     }
+    return elements;
+}
+
+/**
+ * The elements of every QML file of the interface, walked once for the whole
+ * test program; more than 50 files, or the test that asks fails.
+ */
+inline const QList<Element> &interfaceElementsOnce()
+{
+    static int files = 0;
+    static const QList<Element> elements = interfaceElements(&files);
+    // Fails the running test and goes on: the caller's checks then fail or pass on too little.
+    QTest::qVerify(files > 50, "files > 50", "the interface's QML files are found", __FILE__, __LINE__);
     return elements;
 }
 

@@ -172,17 +172,6 @@ class TestMainWindowLibraries : public LibraryPageTest
     /// Waits for the page's list, which an editor's "Save" shows again.
     void backAtTheList() { QTRY_VERIFY(item("mapList") && item("mapList")->isVisible()); }
 
-    /// Puts @p text into the text field @p field as a user types it over what it holds.
-    void typeInto(QQuickItem *field, const QString &text)
-    {
-        press(field);
-        QTRY_VERIFY(field->hasActiveFocus());
-        QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
-        for (const QChar character : text)
-            QTest::keyClick(m_window, character.toLatin1());
-        QTRY_COMPARE(field->property("text").toString(), text);
-    }
-
     /// The value of @p key in the settings file as an independent reader sees it.
     QString storedSetting(const char *key) const
     {

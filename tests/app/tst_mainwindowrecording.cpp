@@ -556,7 +556,13 @@ private Q_SLOTS:
         QVERIFY(DatabaseTestSupport::sqlite3Rows(database(), QStringLiteral("DROP TRIGGER refuse_tracks")).isEmpty());
     }
 
-    void init() { bringToKnownState(m_window); }
+    void init()
+    {
+        bringToKnownState(m_window);
+        // Each function records from a stopped recorder: one that failed while recording does not fail the next.
+        if (location()->isRecording())
+            pressStop();
+    }
 
     void cleanupTestCase()
     {

@@ -162,15 +162,6 @@ class TestMainWindowSearch : public MainWindowTest
         QTRY_VERIFY(!item("leftMenu")->isVisible());
     }
 
-    /// Types @p text into @p field in place of what it holds.
-    void typeInto(QQuickItem *field, const QByteArray &text)
-    {
-        click(field);
-        QMetaObject::invokeMethod(field, "selectAll");
-        for (char key : text)
-            QTest::keyClick(m_window, key);
-    }
-
     /// The value stored for the option @p key of the provider with @p hash.
     QString storedOption(uint hash, const QString &key) const
     {
@@ -364,7 +355,7 @@ private Q_SLOTS:
         QTRY_VERIFY(pagesAt(2));
         QQuickItem *field = nullptr;
         QTRY_VERIFY((field = item("searchField")) && field->isVisible());
-        typeInto(field, "Stadtsee");
+        typeInto(field, QStringLiteral("Stadtsee"));
         click(item("searchButton"));
         QTRY_COMPARE(m_server.requests(QStringLiteral("/search")).size(), 1);
         const LoopbackHttpServer::Request request = m_server.requests(QStringLiteral("/search")).at(0);
@@ -454,7 +445,7 @@ private Q_SLOTS:
         click(itemNamed(m_window, "providerOptionsButton", shown("providerRow").at(1)));
         QQuickItem *field = nullptr;
         QTRY_VERIFY((field = item("apiKeyField")) && field->isVisible());
-        typeInto(field, "elevation-key");
+        typeInto(field, QStringLiteral("elevation-key"));
         click(item("optionsSaveButton"));
         QTRY_VERIFY(shown("apiKeyField").isEmpty());
         QCOMPARE(storedOption(1406589275u, QStringLiteral("APIKey")), QStringLiteral("elevation-key"));
@@ -473,7 +464,7 @@ private Q_SLOTS:
         QQuickItem *field = nullptr;
         QTRY_VERIFY((field = item("userAgentField")) && field->isVisible());
         QCOMPARE(field->property("text").toString(), QStringLiteral("Ombrelin App"));
-        typeInto(field, "Ombrelin test agent");
+        typeInto(field, QStringLiteral("Ombrelin test agent"));
         click(item("optionsSaveButton"));
         QTRY_VERIFY(shown("userAgentField").isEmpty());
         QCOMPARE(storedOption(m_handler->getCurrentSearchProvider()->hash(), QStringLiteral("UserAgent")),
@@ -499,7 +490,7 @@ private Q_SLOTS:
         QTRY_COMPARE(GlobalSettings::getInstance()->lastRoutingProviderId(), 2127233513u);
         click(shown("providerOptionsButton").at(0));
         QTRY_VERIFY((field = item("apiKeyField")) && field->isVisible());
-        typeInto(field, "key-of-the-test");
+        typeInto(field, QStringLiteral("key-of-the-test"));
         click(item("optionsSaveButton"));
         QTRY_VERIFY(shown("apiKeyField").isEmpty());
         QCOMPARE(storedOption(2127233513u, QStringLiteral("APIKey")), QStringLiteral("key-of-the-test"));

@@ -113,14 +113,9 @@ class TestMainWindowSettings : public MainWindowTest
     {
         QQuickItem *box = control(name);
         QVERIFY(box);
-        QVERIFY(waitUntilSettled(scrolledTo(box)));
-        auto *field = box->property("contentItem").value<QQuickItem *>();
-        click(field);
-        QTRY_VERIFY(field->hasActiveFocus());
-        QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
-        for (const QChar character : text)
-            QTest::keyClick(m_window, character.toLatin1());
-        QCOMPARE(field->property("text").toString(), text);
+        MainWindowTestSupport::typeInto(box->property("contentItem").value<QQuickItem *>(), text);
+        if (QTest::currentTestFailed())
+            return;
         QTest::keyClick(m_window, Qt::Key_Return);
     }
 

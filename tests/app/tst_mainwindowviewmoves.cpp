@@ -149,9 +149,13 @@ class TestMainWindowViewMoves : public MainWindowTest
     {
         const QPointF middle = map()->mapToScene(QPointF(map()->width() / 2, map()->height() / 2));
         const double off = QLineF(inWindow(place), middle).length();
-        return off <= 2 ? QString()
-                        : QStringLiteral("the view's middle is %1 pixels from %2: the view shows %3 at zoom %4")
-                              .arg(off).arg(place.toString(), view().centre.toString()).arg(view().zoom);
+        // At the low zooms the paths keep, two pixels span tens of kilometres: the start and the end of
+        // a walk lie within them. The map's centre is the place itself.
+        const double metres = view().centre.distanceTo(place);
+        return off <= 2 && metres < 1
+            ? QString()
+            : QStringLiteral("the view's middle is %1 pixels and %2 m from %3: the view shows %4 at zoom %5")
+                  .arg(off).arg(metres).arg(place.toString(), view().centre.toString()).arg(view().zoom);
     }
 
     /// Empty when the view kept the zoom of @p start, or zoomed in only as far as its new middle needs:
@@ -253,8 +257,7 @@ class TestMainWindowViewMoves : public MainWindowTest
         QTRY_VERIFY(pageStackAt(m_window, 2));
         QQuickItem *field = nullptr;
         QTRY_VERIFY((field = item("searchField")) && field->isVisible());
-        QVERIFY(waitUntilSettled(field));
-        typeInto(field, text);
+        typeInto(field, QString::fromLatin1(text));
         const int before = m_server.requests(QStringLiteral("/search")).size();
         click(item("searchButton"));
         QTRY_COMPARE(m_server.requests(QStringLiteral("/search")).size(), before + 1);
@@ -283,39 +286,6 @@ class TestMainWindowViewMoves : public MainWindowTest
     {
         QVERIFY(control && waitUntilSettled(control));
         click(control);
-    }
-
-    /// Types @p text into @p field in place of what it holds.
-    void typeInto(QQuickItem *field, const QByteArray &text)
-    {
-        click(field);
-        QTRY_VERIFY(field->hasActiveFocus());
-        QMetaObject::invokeMethod(field, "selectAll");
-        for (char key : text)
-            QTest::keyClick(m_window, key);
-        QTRY_COMPARE(field->property("text").toString(), QString::fromLatin1(text));
-    }
-
-    /// Opens the pop-up menu @p name with @p open and clicks its entry @p text.
-    void popupMenuClick(const char *name, const std::function<void()> &open, const QString &text)
-    {
-        QObject *menu = m_window->findChild<QObject *>(QLatin1String(name));
-        QVERIFY(menu);
-        open();
-        QTRY_VERIFY(menu->property("opened").toBool());
-        QQuickItem *entry = popupMenuEntry(menu, text);
-        QVERIFY2(entry, qPrintable(text));
-        QVERIFY(waitUntilSettled(entry));
-        click(entry);
-        QTRY_VERIFY(!menu->property("visible").toBool());
-    }
-
-    /// Clicks the entry @p text of the pop-up menu of the loaded track @p track, opened from the right menu.
-    void trackMenuClick(GpsTrack *track, const QString &text)
-    {
-        popupMenuClick("trackPopupMenu", [&] { sideMenuClick(m_window, SideMenu::Right, track->name()); }, text);
-        // A track's entry leaves the menu open.
-        m_window->setProperty("currentMenu", -1);
     }
 
     void closePages()
@@ -395,7 +365,7 @@ class TestMainWindowViewMoves : public MainWindowTest
                  m_handler->set_selectedSearchResultIndex(1);
              },
              [this] {
-                 popupMenuClick("searchResultMenu", [this] { clickWhenSettled(selectedSearchMarker()); },
+                 popupMenuClick(m_window, "searchResultMenu", [this] { clickWhenSettled(selectedSearchMarker()); },
                                 QStringLiteral("Center map"));
              },
              centredKeepingTheZoom([] { return kiosk; }, [this] { return selectedSearchMarker(); })},
@@ -404,7 +374,7 @@ class TestMainWindowViewMoves : public MainWindowTest
                  const QPoint point(int(m_window->width() * 0.62), int(m_window->height() * 0.28));
                  QMetaObject::invokeMethod(map(), "toCoordinate", Q_RETURN_ARG(QGeoCoordinate, m_clicked),
                                            Q_ARG(QPointF, map()->mapFromScene(point)), Q_ARG(bool, false));
-                 popupMenuClick("mapPopupMenu",
+                 popupMenuClick(m_window, "mapPopupMenu",
                                 [&] { QTest::mouseClick(m_window, Qt::RightButton, Qt::NoModifier, point); },
                                 QStringLiteral("Center here"));
              },
@@ -413,20 +383,20 @@ class TestMainWindowViewMoves : public MainWindowTest
              [this] {
                  sideMenuClick(m_window, SideMenu::Left, QStringLiteral("Goto coordinate"));
                  QTRY_VERIFY(item("coordinateDialog")->isVisible());
-                 typeInto(item("latitudeField"), QByteArray::number(harbour.latitude(), 'f', 4));
-                 typeInto(item("longitudeField"), QByteArray::number(harbour.longitude(), 'f', 4));
+                 typeInto(item("latitudeField"), QString::number(harbour.latitude(), 'f', 4));
+                 typeInto(item("longitudeField"), QString::number(harbour.longitude(), 'f', 4));
                  click(item("coordinateOkButton"));
                  QTRY_VERIFY(!item("coordinateDialog")->isVisible());
              },
              centredKeepingTheZoom([] { return harbour; })},
             {QStringLiteral("Goto track start"), false, nullptr,
-             [this] { trackMenuClick(m_walk, QStringLiteral("Goto track start")); },
+             [this] { trackMenuClick(m_window, m_walk->name(), QStringLiteral("Goto track start")); },
              centredKeepingTheZoom([this] { return m_walk->getTrackStart(); })},
             {QStringLiteral("Goto track end"), false, nullptr,
-             [this] { trackMenuClick(m_walk, QStringLiteral("Goto track end")); },
+             [this] { trackMenuClick(m_window, m_walk->name(), QStringLiteral("Goto track end")); },
              centredKeepingTheZoom([this] { return m_walk->getTrackEnd(); })},
             {QStringLiteral("Fit to viewport of a track"), false, nullptr,
-             [this] { trackMenuClick(m_walk, QStringLiteral("Fit to viewport")); },
+             [this] { trackMenuClick(m_window, m_walk->name(), QStringLiteral("Fit to viewport")); },
              [this](const View &) { return fitProblem(m_walk->getTrackViewport(), {summitMarker(m_walk)}); }},
             {QStringLiteral("Open in the track list"), false,
              [this] {
@@ -447,7 +417,7 @@ class TestMainWindowViewMoves : public MainWindowTest
              centredKeepingTheZoom([this] { return m_route->getTrackStart(); })},
             {QStringLiteral("Center map of a waypoint's marker"), true, nullptr,
              [this] {
-                 popupMenuClick("waypointPopupMenu", [this] { clickWhenSettled(summitMarker(m_walk)); },
+                 popupMenuClick(m_window, "waypointPopupMenu", [this] { clickWhenSettled(summitMarker(m_walk)); },
                                 QStringLiteral("Center map"));
              },
              centredKeepingTheZoom(

@@ -133,44 +133,33 @@ class TestMainWindowWaypoints : public MainWindowTest
     /// The waypoint manager of the walk on its list, opened from the walk's entry in the right menu; false when it did not open.
     bool openWaypointManager()
     {
-        if (pageStackAt(m_window, 2) && item("waypointList", currentPage()))
-            return true;
-        if (pageStackAt(m_window, 2)) {
-            QMetaObject::invokeMethod(currentPage(), "close");
-            if (!QTest::qWaitFor([this] { return pageStackAt(m_window, 1); }))
-                return false;
-        }
         openWaypointManagerFromTheMenu();
         return !QTest::currentTestFailed();
+    }
+
+    /// Opens the page @p page over the map, at the entry @p entry of its own menu; false when it did not get there.
+    bool openPageAt(const QString &page, const QString &entry)
+    {
+        QVariant opened;
+        QMetaObject::invokeMethod(m_window, "openPage", Q_RETURN_ARG(QVariant, opened), Q_ARG(QVariant, page),
+                                  Q_ARG(QVariant, false));
+        return QTest::qWaitFor([this] { return pageStackAt(m_window, 2); }) && pageMenuClick(entry);
     }
 
     /// Opens the waypoint manager with the entry "Waypoints" of the pop-up menu of the walk's entry in the right menu.
     void openWaypointManagerFromTheMenu()
     {
-        sideMenuClick(m_window, SideMenu::Right, m_walk->name());
-        QObject *menu = m_window->findChild<QObject *>(QStringLiteral("trackPopupMenu"));
-        QTRY_VERIFY(menu->property("opened").toBool());
-        QQuickItem *entry = popupMenuEntry(menu, translated("TrackPopupMenu", "Waypoints"));
-        QVERIFY(entry);
-        QVERIFY(waitUntilSettled(entry));
-        click(entry);
+        trackMenuClick(m_window, m_walk->name(), translated("TrackPopupMenu", "Waypoints"));
+        if (QTest::currentTestFailed())
+            return;
         QTRY_VERIFY(pageStackAt(m_window, 2));
-        m_window->setProperty("currentMenu", -1);
         QTRY_VERIFY(item("waypointList", currentPage()));
     }
 
     /// The row of the waypoint list that shows @p waypoint.
     QQuickItem *rowOf(TrackWaypoint *waypoint) const
     {
-        QList<QQuickItem *> pending = {item("waypointList", currentPage())};
-        while (!pending.isEmpty()) {
-            QQuickItem *candidate = pending.takeFirst();
-            if (candidate->objectName() == QLatin1String("waypointRow")
-                && candidate->property("waypoint").value<TrackWaypoint *>() == waypoint)
-                return candidate;
-            pending += candidate->childItems();
-        }
-        return nullptr;
+        return itemWith(item("waypointList", currentPage()), "waypointRow", "waypoint", QVariant::fromValue(waypoint));
     }
 
     /// The check box of the row of @p waypoint.
@@ -361,15 +350,7 @@ private Q_SLOTS:
         GlobalSettings *settings = GlobalSettings::getInstance();
         settings->set_waypointSize(size);
         settings->set_waypointScaleFactor(factor);
-        if (pageStackAt(m_window, 2)) {
-            QMetaObject::invokeMethod(currentPage(), "close");
-            QTRY_VERIFY(pageStackAt(m_window, 1));
-        }
-        QVariant opened;
-        QMetaObject::invokeMethod(m_window, "openPage", Q_RETURN_ARG(QVariant, opened),
-                                  Q_ARG(QVariant, QStringLiteral("qrc:/qml/SettingsPage.qml")), Q_ARG(QVariant, false));
-        QTRY_VERIFY(pageStackAt(m_window, 2));
-        QVERIFY(pageMenuClick(QStringLiteral("GPS settings")));
+        QVERIFY(openPageAt(QStringLiteral("qrc:/qml/SettingsPage.qml"), QStringLiteral("GPS settings")));
         QQuickItem *button = nullptr;
         QTRY_VERIFY((button = item("directionMarkerIconButton", currentPage())));
         scrolledTo(button);
@@ -448,15 +429,7 @@ private Q_SLOTS:
         QFETCH(QString, page);
         QFETCH(QString, entry);
         QFETCH(QByteArrayList, buttons);
-        if (pageStackAt(m_window, 2)) {
-            QMetaObject::invokeMethod(currentPage(), "close");
-            QTRY_VERIFY(pageStackAt(m_window, 1));
-        }
-        QVariant opened;
-        QMetaObject::invokeMethod(m_window, "openPage", Q_RETURN_ARG(QVariant, opened), Q_ARG(QVariant, page),
-                                  Q_ARG(QVariant, false));
-        QTRY_VERIFY(pageStackAt(m_window, 2));
-        QVERIFY(pageMenuClick(entry));
+        QVERIFY(openPageAt(page, entry));
         QQuickItem *button = nullptr;
         for (const QByteArray &name : buttons) {
             QTRY_VERIFY((button = item(name.constData(), currentPage())) && button->isVisible());

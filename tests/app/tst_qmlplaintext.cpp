@@ -87,9 +87,7 @@ class TestQmlPlainText : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        int files = 0;
-        m_elements = QmlSourceWalk::interfaceElements(&files);
-        QVERIFY2(files > 50, "the interface's QML files are found");
+        m_elements = QmlSourceWalk::interfaceElementsOnce();
     }
 
     void theWalkSeesTheTexts()

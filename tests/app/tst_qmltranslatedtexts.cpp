@@ -329,9 +329,7 @@ private Q_SLOTS:
 
     void everyShownTextIsTranslated()
     {
-        int files = 0;
-        const QList<Element> elements = QmlSourceWalk::interfaceElements(&files);
-        QVERIFY2(files > 50, "the interface's QML files are found");
+        const QList<Element> &elements = QmlSourceWalk::interfaceElementsOnce();
         // The walk reads the shown texts the interface has, translated ones by the hundred.
         int translated = 0;
         for (const Element &element : elements) {

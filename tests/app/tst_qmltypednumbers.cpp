@@ -66,16 +66,6 @@ bool isNumberInput(const Element &element)
 
 } // namespace
 
-/// The elements of the interface's QML files, read once.
-static const QList<Element> &interfaceElements()
-{
-    static const QList<Element> elements = [] {
-        int files = 0;
-        return QmlSourceWalk::interfaceElements(&files);
-    }();
-    return elements;
-}
-
 class TestQmlTypedNumbers : public QObject
 {
     Q_OBJECT
@@ -85,7 +75,7 @@ private Q_SLOTS:
     {
         // The walk reads what it should: the shared components where numbers are typed, the rules' cases.
         int shared = 0;
-        for (const Element &element : interfaceElements()) {
+        for (const Element &element : QmlSourceWalk::interfaceElementsOnce()) {
             shared += element.type == QLatin1String("NumberSpinBox") || element.type == QLatin1String("NumberField")
                 || element.type == QLatin1String("SettingSpinBox");
         }
@@ -109,7 +99,7 @@ private Q_SLOTS:
     void noPageReadsATypedNumberItself()
     {
         QStringList found;
-        for (const Element &element : interfaceElements()) {
+        for (const Element &element : QmlSourceWalk::interfaceElementsOnce()) {
             for (auto binding = element.bindings.cbegin(); binding != element.bindings.cend(); ++binding) {
                 for (const QString &argument : numberReadings(binding.value())) {
                     if (namesText(argument))
@@ -125,7 +115,7 @@ private Q_SLOTS:
         static const QStringList ownChecks{QStringLiteral("SpinBox"), QStringLiteral("DoubleValidator"),
                                            QStringLiteral("IntValidator")};
         QStringList found;
-        for (const Element &element : interfaceElements()) {
+        for (const Element &element : QmlSourceWalk::interfaceElementsOnce()) {
             if (isSharedNumberComponent(element))
                 continue;
             if (ownChecks.contains(element.type) || isNumberInput(element))

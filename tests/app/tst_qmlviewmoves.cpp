@@ -32,16 +32,6 @@ QString moveIn(const QString &expression)
     return match.hasMatch() ? match.captured(0) : QString();
 }
 
-/// The elements of the interface's QML files, read once.
-const QList<Element> &interfaceElements()
-{
-    static const QList<Element> elements = [] {
-        int files = 0;
-        return QmlSourceWalk::interfaceElements(&files);
-    }();
-    return elements;
-}
-
 bool isTheMovingFunction(const Element &element, const QString &binding)
 {
     return element.file.endsWith(mapFile) && element.type == QLatin1String("Item") && binding == movingFunction;
@@ -83,7 +73,7 @@ private Q_SLOTS:
     {
         QStringList elsewhere;
         int inTheFunction = 0;
-        for (const Element &element : interfaceElements()) {
+        for (const Element &element : QmlSourceWalk::interfaceElementsOnce()) {
             for (auto binding = element.bindings.cbegin(); binding != element.bindings.cend(); ++binding) {
                 const QString move = moveIn(binding.value());
                 if (move.isEmpty())
@@ -125,7 +115,7 @@ private Q_SLOTS:
     void theMainMapHasNoViewOfItsOwn()
     {
         // A binding on the main map would move its view behind the function's back.
-        for (const Element &element : interfaceElements()) {
+        for (const Element &element : QmlSourceWalk::interfaceElementsOnce()) {
             if (element.type != QLatin1String("Map")
                 || element.bindings.value(QStringLiteral("objectName")) != QLatin1String("\"mapNormal\""))
                 continue;

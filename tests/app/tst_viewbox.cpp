@@ -108,17 +108,15 @@ void TestViewBox::theCheckSeesBareReads()
 
 void TestViewBox::theInterfaceReadsTheViewThroughTheBox()
 {
-    int files = 0;
     QStringList bare;
     int boxed = 0;
-    for (const QmlSourceWalk::Element &element : QmlSourceWalk::interfaceElements(&files)) {
+    for (const QmlSourceWalk::Element &element : QmlSourceWalk::interfaceElementsOnce()) {
         for (auto binding = element.bindings.cbegin(); binding != element.bindings.cend(); ++binding) {
             for (const QString &read : bareReadsIn(binding.value()))
                 bare << QStringLiteral("%1, %2: %3").arg(element.where(), binding.key(), read);
             boxed += binding.value().count(QStringLiteral("GlobalMapHandler.viewBox("));
         }
     }
-    QVERIFY(files > 0);
     QVERIFY2(bare.isEmpty(), qPrintable(bare.join(QLatin1Char('\n'))));
     // The search, the overlays, the height files and the 3D view.
     QCOMPARE(boxed, 4);

@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -81,6 +82,9 @@ private:
     std::vector<std::thread> m_loops;
 };
 
+/// What holds the thread, run in a slot of its event loop.
+using Hold = std::function<void()>;
+
 /// The longest hold the watch saw while @p hold ran in a slot of this thread's event loop.
 qint64 longestHoldAround(const std::function<void()> &hold)
 {
@@ -93,6 +97,8 @@ qint64 longestHoldAround(const std::function<void()> &hold)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Hold)
+
 class TestHoldWatch : public QObject
 {
     Q_OBJECT
@@ -100,33 +106,31 @@ class TestHoldWatch : public QObject
 private Q_SLOTS:
     void initTestCase() { QVERIFY2(currentThreadSchedule().onCpu > 0, "the system keeps no schedule of threads"); }
 
-    void aSleepHolds()
+    void aHoldIsSeen_data()
     {
-        const qint64 held = longestHoldAround([] { QThread::msleep(HoldMs); });
-        QVERIFY2(held >= SeenAtLeast, qPrintable(QString::number(held)));
-    }
-
-    void workHolds()
-    {
-        const qint64 held = longestHoldAround([] { work(HoldMs); });
-        QVERIFY2(held >= SeenAtLeast, qPrintable(QString::number(held)));
-    }
-
-    void aWaitForALockHolds()
-    {
-        QMutex lock;
-        QSemaphore taken;
-        std::thread holder;
-        const qint64 held = longestHoldAround([&] {
-            holder = std::thread([&] {
+        QTest::addColumn<Hold>("hold");
+        QTest::newRow("a sleep") << Hold([] { QThread::msleep(HoldMs); });
+        QTest::newRow("work") << Hold([] { work(HoldMs); });
+        QTest::newRow("a wait for a lock held by another thread") << Hold([] {
+            QMutex lock;
+            QSemaphore taken;
+            std::thread holder([&] {
                 QMutexLocker locker(&lock);
                 taken.release();
                 QThread::msleep(HoldMs);
             });
             taken.acquire();
-            QMutexLocker locker(&lock);
+            {
+                QMutexLocker locker(&lock);
+            }
+            holder.join();
         });
-        holder.join();
+    }
+
+    void aHoldIsSeen()
+    {
+        QFETCH(Hold, hold);
+        const qint64 held = longestHoldAround(hold);
         QVERIFY2(held >= SeenAtLeast, qPrintable(QString::number(held)));
     }
 
