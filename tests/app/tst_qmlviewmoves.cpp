@@ -97,7 +97,7 @@ private Q_SLOTS:
         static const QRegularExpression keepsFollowing(QStringLiteral("\\.\\s*(?:moveView|fitView)\\s*\\("));
         QStringList elsewhere;
         int inTheControls = 0;
-        for (const Element &element : interfaceElements()) {
+        for (const Element &element : QmlSourceWalk::interfaceElementsOnce()) {
             for (auto binding = element.bindings.cbegin(); binding != element.bindings.cend(); ++binding) {
                 if (!keepsFollowing.match(QmlSourceWalk::withoutStrings(binding.value())).hasMatch())
                     continue;
