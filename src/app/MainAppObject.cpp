@@ -62,7 +62,13 @@ void MainAppObject::requestAppReload()
         if (auto *window = qobject_cast<QQuickWindow *>(root)) {
             new PopupPressGuard(window);
             // The controls of the window draw from its palette; it follows the colour style.
-            new StylePalette(qobject_cast<GlobalAppStyle *>(m_settings->getPtrGlobalAppStyle()), window);
+            auto *style = qobject_cast<GlobalAppStyle *>(m_settings->getPtrGlobalAppStyle());
+            auto *palette = new StylePalette(style, window);
+            // The pages are disabled while a long operation runs; the rows made meanwhile show enabled after it.
+            connect(m_mapHandler, &GlobalMapHandler::showProgressIndicatorChanged, palette, [palette](bool shown) {
+                if (!shown)
+                    palette->renewStaleControls();
+            });
         }
     }
 }

@@ -5,6 +5,10 @@
 #include <QColor>
 #include <QMetaMethod>
 #include <QMetaProperty>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <algorithm>
 
 namespace {
 
@@ -80,6 +84,32 @@ QPalette StylePalette::paletteOf(const GlobalAppStyle &style)
         palette.setColor(group, QPalette::LinkVisited, QColor(0xff45a7d7));
     }
     return palette;
+}
+
+bool StylePalette::hasStaleControl(const QQuickItem *item)
+{
+    // Controls, labels and text fields have a palette; other items have none.
+    const QVariant palette = item->property("palette");
+    if (item->isEnabled() && palette.canConvert<QPalette>()
+        && palette.value<QPalette>().currentColorGroup() == QPalette::Disabled)
+        return true;
+    const QList<QQuickItem *> children = item->childItems();
+    return std::any_of(children.cbegin(), children.cend(), &StylePalette::hasStaleControl);
+}
+
+void StylePalette::renewStaleControls()
+{
+    auto *window = qobject_cast<QQuickWindow *>(parent());
+    if (!m_style || !window || !hasStaleControl(window->contentItem()))
+        return;
+    // The window hands its palette down only when it changes, and a control
+    // takes the colour group along only from a control around it: the
+    // window's palette, changed and then set back, reaches every control.
+    QPalette changed = paletteOf(*m_style);
+    changed.setColor(QPalette::Inactive, QPalette::ToolTipBase,
+                     QColor(changed.color(QPalette::Inactive, QPalette::ToolTipBase).rgb() ^ 0x00ffffff));
+    window->setProperty("palette", changed);
+    apply();
 }
 
 void StylePalette::apply()

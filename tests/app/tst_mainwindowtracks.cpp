@@ -1169,14 +1169,34 @@ private Q_SLOTS:
 
     void rowsOfAMultiFileImportAreUsableAtOnce()
     {
+        // Newest first, and the imported tracks newer than every other: their rows go on top.
+        GlobalSettings *settings = GlobalSettings::getInstance();
+        const int sortCriteria = settings->trackSortCriteria();
+        const int sortAscending = settings->trackSortAscending();
+        settings->set_trackSortCriteria(GpsTrack::SortTime);
+        settings->set_trackSortAscending(0);
+        GpsTrack *earlier = makeTrack(QStringLiteral("Lake walk before"), 1600000000000, {4}, 46.49);
+        QVERIFY(m_handler->getDatabaseManager()->fullAddTrack(earlier));
+        earlier->unload();
+        tracks()->append(earlier);
+        tracks()->sortTracks();
         QQuickItem *page = openTrackManager();
         QVERIFY(page);
         QStringList names;
         for (int i = 0; i < 3; ++i) {
             names << QStringLiteral("Lake walk %1").arg(i + 1);
-            std::unique_ptr<GpsTrack> walk(makeTrack(names.last(), 1710000000000 + i * 3600000, {4}, 46.5 + i * 0.01));
+            std::unique_ptr<GpsTrack> walk(
+                makeTrack(names.last(), 1900000000000 + i * 3600000, {4}, 46.5 + i * 0.01));
             QVERIFY(writeGpx(m_files.filePath(QStringLiteral("lake-%1.gpx").arg(i + 1)), walk.get()));
         }
+        // The user chose the top row before the import. The rows of the new tracks go above it, and the list
+        // follows the chosen row while the page still waits for the import: it makes their rows then.
+        QMetaObject::invokeMethod(itemNamed(m_window, "trackList", page), "positionViewAtBeginning");
+        QQuickItem *topRow = nullptr;
+        QTRY_VERIFY((topRow = rowOf(page, tracks()->at(0))) != nullptr);
+        QVERIFY(waitUntilSettled(topRow));
+        click(topRow);
+        QTRY_COMPARE(tracks()->selectedIndex(), 0);
         // The three files chosen together in one dialog, as a user ticks them.
         onNextFileDialog([this](QFileDialog *dialog) {
             if (QWidget *focused = dialog->focusWidget())
@@ -1230,6 +1250,9 @@ private Q_SLOTS:
         }
         click(item("pageBackButton"));
         QTRY_VERIFY(pagesAt(1));
+        settings->set_trackSortCriteria(sortCriteria);
+        settings->set_trackSortAscending(sortAscending);
+        tracks()->sortTracks();
     }
 
     void aDeletedCategoryStaysStoredUntilAnotherIsChosen()
