@@ -17,7 +17,8 @@ QString dateStringFromTime(qint64 msecs, bool includeTime, const QLocale &locale
 
 qint64 timeFromDateString(const QString &text, const QLocale &locale)
 {
-    return Notation(locale).readDateTime(text);
+    const QDateTime time = Notation(locale).readDateTime(text);
+    return time.isValid() ? time.toMSecsSinceEpoch() : -1;
 }
 
 QString localFileToUrlString(const QString &localFilename)

@@ -73,10 +73,9 @@ QString Notation::dateTime(qint64 msecs) const
     return m_locale.toString(QDateTime::fromMSecsSinceEpoch(msecs), dateTimeFormat());
 }
 
-qint64 Notation::readDateTime(const QString &text) const
+QDateTime Notation::readDateTime(const QString &text) const
 {
-    const QDateTime time = m_locale.toDateTime(text.trimmed(), dateTimeFormat());
-    return time.isValid() ? time.toMSecsSinceEpoch() : -1;
+    return m_locale.toDateTime(text.trimmed(), dateTimeFormat());
 }
 
 QString Notation::date(qint64 msecs) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QLocale>
 #include <QMetaType>
 #include <QString>
@@ -54,9 +55,9 @@ public:
     Q_INVOKABLE QString dateTime(qint64 msecs) const;
     /// The local date of @p msecs since the epoch, short and with a four-digit year ("02.05.2024").
     Q_INVOKABLE QString date(qint64 msecs) const;
-    /// @p text read as a local date and time in dateTimeFormat(), in milliseconds since the
-    /// epoch; -1 when it is no such date and time.
-    Q_INVOKABLE qint64 readDateTime(const QString &text) const;
+    /// @p text read as a local date and time in dateTimeFormat(); invalid when it is no such
+    /// date and time (QML: a Date that is not a number).
+    Q_INVOKABLE QDateTime readDateTime(const QString &text) const;
 
 private:
     QLocale m_locale;

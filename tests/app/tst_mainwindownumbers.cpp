@@ -698,18 +698,23 @@ private Q_SLOTS:
         QTest::addColumn<QDateTime>("taken");
         const QDateTime day(QDate(2024, 5, 15), QTime(0, 0));
         const QDateTime morning(QDate(2024, 5, 15), QTime(8, 30));
+        // Before 1970: a time below zero is a time all the same.
+        const QDateTime moonDay(QDate(1969, 7, 20), QTime(0, 0));
+        const QDateTime landing(QDate(1969, 7, 20), QTime(20, 17));
         const struct
         {
             const char *language;
             bool waypoints;
             const char *own;
             QDateTime ownTaken;
+            const char *early;
+            QDateTime earlyTaken;
             const char *other;
         } filters[] = {
-            {"en", false, "2024-05-15", day, "15.05.2024"},
-            {"de", false, "15.05.2024", day, "2024-05-15"},
-            {"en", true, "5/15/2024 8:30 AM", morning, "15.05.2024 08:30"},
-            {"de", true, "15.05.2024 08:30", morning, "5/15/2024 8:30 AM"},
+            {"en", false, "2024-05-15", day, "1969-07-20", moonDay, "15.05.2024"},
+            {"de", false, "15.05.2024", day, "20.07.1969", moonDay, "2024-05-15"},
+            {"en", true, "5/15/2024 8:30 AM", morning, "7/20/1969 8:17 PM", landing, "15.05.2024 08:30"},
+            {"de", true, "15.05.2024 08:30", morning, "20.07.1969 20:17", landing, "5/15/2024 8:30 AM"},
         };
         const QString only = qEnvironmentVariable("OMBRELIN_TYPED_LANGUAGE");
         for (const auto &filter : filters) {
@@ -719,6 +724,8 @@ private Q_SLOTS:
             const QString name = language + (filter.waypoints ? QStringLiteral(" waypoint filter, ") : QStringLiteral(" track filter, "));
             QTest::newRow(qPrintable(name + QStringLiteral("its own notation"))) << language << filter.waypoints
                                                                                << QString::fromLatin1(filter.own) << filter.ownTaken;
+            QTest::newRow(qPrintable(name + QStringLiteral("before 1970"))) << language << filter.waypoints
+                                                                          << QString::fromLatin1(filter.early) << filter.earlyTaken;
             QTest::newRow(qPrintable(name + QStringLiteral("the other language's"))) << language << filter.waypoints
                                                                                     << QString::fromLatin1(filter.other) << QDateTime();
             QTest::newRow(qPrintable(name + QStringLiteral("letters"))) << language << filter.waypoints << QStringLiteral("abc")

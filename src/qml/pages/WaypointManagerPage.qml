@@ -282,7 +282,7 @@ ManagerPage {
                                           && (!GlobalSettings.waypointFilterAltitudeChecked
                                               || (fromAltitudeField.acceptable && toAltitudeField.acceptable))
                                           && (!GlobalSettings.waypointFilterDateChecked
-                                              || (fromDateField.time >= 0 && toDateField.time >= 0))
+                                              || (fromDateField.acceptable && toDateField.acceptable))
             columns: 3
             columnSpacing: 10
             CheckBox { checked: GlobalSettings.waypointFilterNameChecked; onToggled: GlobalSettings.waypointFilterNameChecked = checked }
@@ -354,20 +354,22 @@ ManagerPage {
                 TextField {
                     id: fromDateField
                     objectName: "waypointFilterFromDateField"
-                    readonly property real time: GlobalSettings.interfaceNotation.readDateTime(text)
+                    readonly property var time: GlobalSettings.interfaceNotation.readDateTime(text)
+                    readonly property bool acceptable: time instanceof Date && !isNaN(time.getTime())
                     Layout.fillWidth: true
                     text: GlobalSettings.interfaceNotation.dateTime(GlobalSettings.waypointFilterFromDate.getTime())
-                    onEditingFinished: if (time >= 0) GlobalSettings.waypointFilterFromDate = new Date(time)
-                    InvalidFrame { visible: GlobalSettings.waypointFilterDateChecked && fromDateField.time < 0 }
+                    onEditingFinished: if (acceptable) GlobalSettings.waypointFilterFromDate = time
+                    InvalidFrame { visible: GlobalSettings.waypointFilterDateChecked && !fromDateField.acceptable }
                 }
                 TextField {
                     id: toDateField
                     objectName: "waypointFilterToDateField"
-                    readonly property real time: GlobalSettings.interfaceNotation.readDateTime(text)
+                    readonly property var time: GlobalSettings.interfaceNotation.readDateTime(text)
+                    readonly property bool acceptable: time instanceof Date && !isNaN(time.getTime())
                     Layout.fillWidth: true
                     text: GlobalSettings.interfaceNotation.dateTime(GlobalSettings.waypointFilterToDate.getTime())
-                    onEditingFinished: if (time >= 0) GlobalSettings.waypointFilterToDate = new Date(time)
-                    InvalidFrame { visible: GlobalSettings.waypointFilterDateChecked && toDateField.time < 0 }
+                    onEditingFinished: if (acceptable) GlobalSettings.waypointFilterToDate = time
+                    InvalidFrame { visible: GlobalSettings.waypointFilterDateChecked && !toDateField.acceptable }
                 }
             }
 
