@@ -480,6 +480,17 @@ class TestMainWindowViewMoves : public MainWindowTest
                              centreProblem(start.centre)});
     }
 
+    /// Presses @p move's control and waits until the view has landed where the path goes from where it stood.
+    void pressAndLand(const Path &move)
+    {
+        const View start = view();
+        move.press();
+        if (QTest::currentTestFailed())
+            return;
+        QString problem;
+        QTRY_VERIFY2((problem = move.landed(start)).isEmpty(), qPrintable(problem));
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -553,12 +564,9 @@ private Q_SLOTS:
         if (move.prepare)
             move.prepare();
         startFrom(fromTheWorldView);
-        const View start = view();
-        move.press();
+        pressAndLand(move);
         if (QTest::currentTestFailed())
             return;
-        QString problem;
-        QTRY_VERIFY2((problem = move.landed(start)).isEmpty(), qPrintable(problem));
         if (fromTheWorldView)
             screenshot(QStringLiteral("view-moves-") + QString(move.name).replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("-")));
     }
@@ -592,12 +600,9 @@ private Q_SLOTS:
         const QGeoCoordinate followed = m_location->lastPosition().distanceTo(north) < 1 ? south : north;
         QCOMPARE(sendPosition(followed), QByteArray("{\"result\":\"ok\"}"));
         QTRY_VERIFY2(centreProblem(followed).isEmpty(), qPrintable(centreProblem(followed)));
-        const View start = view();
-        move.press();
+        pressAndLand(move);
         if (QTest::currentTestFailed())
             return;
-        QString problem;
-        QTRY_VERIFY2((problem = move.landed(start)).isEmpty(), qPrintable(problem));
         // Still following, the view would go back with the next position.
         QVERIFY(!m_location->isTracking());
     }
