@@ -30,7 +30,8 @@ bool isTypedField(const Element &element)
 {
     static const QStringList types{QStringLiteral("TextField"), QStringLiteral("TextInput"),
                                    QStringLiteral("TextArea"), QStringLiteral("SpinBox"),
-                                   QStringLiteral("NumberSpinBox"), QStringLiteral("NumberField")};
+                                   QStringLiteral("NumberSpinBox"), QStringLiteral("NumberField"),
+                                   QStringLiteral("DateField")};
     return types.contains(element.type);
 }
 

@@ -5,7 +5,8 @@
 // typed text as a number itself (Number(), parseFloat(), parseInt(),
 // Number.fromLocaleString() of a text), that checks one with a validator of
 // its own, or that uses a plain SpinBox reads "2,5" as 25, "0x1F" as 31 or
-// an empty text as NaN in one language or the other.
+// an empty text as NaN in one language or the other. Typed dates likewise
+// go through the one date field (DateField).
 
 #include "QmlSourceWalk.h"
 
@@ -52,6 +53,15 @@ bool namesText(const QString &argument)
     return text.match(QmlSourceWalk::withoutStrings(argument)).hasMatch();
 }
 
+/// The first reading of a typed date in @p expression: only the shared date field reads one.
+QString dateReading(const QString &expression)
+{
+    static const QRegularExpression call(QString::fromLatin1(
+        "\\b(?:Date\\s*\\.\\s*fromLocaleString|readDateTime|getTimeFromDateString|Date\\s*\\.\\s*parse)\\s*\\("));
+    const QRegularExpressionMatch match = call.match(QmlSourceWalk::withoutStrings(expression));
+    return match.hasMatch() ? match.captured(0) : QString();
+}
+
 /// Whether @p element is a text input that takes numbers: one with a validator or numeric input hints.
 bool isNumberInput(const Element &element)
 {
@@ -91,6 +101,11 @@ private Q_SLOTS:
         QVERIFY(isNumberInput(Element{QStringLiteral("TextField"), QString(), 0,
                                       {{QStringLiteral("inputMethodHints"), QStringLiteral("Qt.ImhFormattedNumbersOnly")}},
                                       {}}));
+        QVERIFY(!dateReading(QStringLiteral("Date.fromLocaleString(Qt.locale(), text, format)")).isEmpty());
+        QVERIFY(!dateReading(QStringLiteral("GlobalMapHandler.getTimeFromDateString(text)")).isEmpty());
+        QVERIFY(!dateReading(QStringLiteral("GlobalSettings.interfaceNotation.readDateTime(field.text)")).isEmpty());
+        QVERIFY(dateReading(QStringLiteral("GlobalSettings.interfaceNotation.dateTime(time)")).isEmpty());
+        QVERIFY(dateReading(QStringLiteral("qsTr(\"Date.parse(x)\")")).isEmpty());
         QVERIFY(!isNumberInput(Element{QStringLiteral("TextField"), QString(), 0,
                                        {{QStringLiteral("inputMethodHints"), QStringLiteral("Qt.ImhUrlCharactersOnly")}},
                                        {}}));
@@ -108,6 +123,26 @@ private Q_SLOTS:
             }
         }
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    }
+
+    void datesAreReadOnlyInTheSharedDateField()
+    {
+        QStringList found;
+        int inTheField = 0;
+        for (const Element &element : QmlSourceWalk::interfaceElementsOnce()) {
+            for (auto binding = element.bindings.cbegin(); binding != element.bindings.cend(); ++binding) {
+                const QString reading = dateReading(binding.value());
+                if (reading.isEmpty())
+                    continue;
+                if (element.file.endsWith(QLatin1String("/components/DateField.qml")))
+                    ++inTheField;
+                else
+                    found.append(QStringLiteral("%1, %2: %3").arg(element.where(), binding.key(), reading));
+            }
+        }
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+        // The walk sees the field's own reading.
+        QCOMPARE(inTheField, 1);
     }
 
     void numbersAreTypedOnlyIntoTheSharedComponents()

@@ -21,21 +21,7 @@ SettingsView {
     readonly property string dateHint: qsTr("yyyy-MM-dd", "the date format as the filter's hint names it")
                                        + GlobalSettings.emptyString
 
-    function dateText(date) {
-        return Qt.formatDate(date, dateFormat)
-    }
-
-    // Midnight at the start of the day in @p text, or an invalid date.
-    function parseDate(text) {
-        return Date.fromLocaleString(GlobalSettings.interfaceNotation.locale, text.trim(), dateFormat)
-    }
-
-    function validDate(date) {
-        return date instanceof Date && !isNaN(date.getTime())
-    }
-
-    readonly property bool valid: (!dateCheck.checked || (validDate(parseDate(fromDateField.text))
-                                                          && validDate(parseDate(toDateField.text))))
+    readonly property bool valid: (!dateCheck.checked || (fromDateField.acceptable && toDateField.acceptable))
                                   && (!distanceCheck.checked || (fromDistanceField.acceptable
                                                                  && toDistanceField.acceptable))
                                   && (!durationCheck.checked || (fromDurationBox.acceptable
@@ -79,21 +65,21 @@ SettingsView {
     Row {
         spacing: 10
         enabled: dateCheck.checked
-        TextField {
+        // Midnight at the start of the day typed.
+        DateField {
             id: fromDateField
             objectName: "filterFromDateField"
-            text: view.dateText(GlobalSettings.trackFilterFromDate)
-            InvalidFrame {
-                visible: dateCheck.checked && !view.validDate(view.parseDate(fromDateField.text))
-            }
+            format: view.dateFormat
+            value: GlobalSettings.trackFilterFromDate
+            inUse: dateCheck.checked
         }
-        TextField {
+        // Midnight at the start of the day typed.
+        DateField {
             id: toDateField
             objectName: "filterToDateField"
-            text: view.dateText(GlobalSettings.trackFilterToDate)
-            InvalidFrame {
-                visible: dateCheck.checked && !view.validDate(view.parseDate(toDateField.text))
-            }
+            format: view.dateFormat
+            value: GlobalSettings.trackFilterToDate
+            inUse: dateCheck.checked
         }
     }
 
@@ -161,8 +147,8 @@ SettingsView {
                 GlobalSettings.trackFilterCategoryId = categoryBox.selectedId()
                 GlobalSettings.trackFilterDateChecked = dateCheck.checked
                 if (dateCheck.checked) {
-                    GlobalSettings.trackFilterFromDate = view.parseDate(fromDateField.text)
-                    GlobalSettings.trackFilterToDate = view.parseDate(toDateField.text)
+                    GlobalSettings.trackFilterFromDate = fromDateField.date
+                    GlobalSettings.trackFilterToDate = toDateField.date
                 }
                 GlobalSettings.trackFilterDistanceChecked = distanceCheck.checked
                 if (distanceCheck.checked) {

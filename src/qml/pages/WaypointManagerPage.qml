@@ -349,27 +349,23 @@ ManagerPage {
 
             CheckBox { objectName: "waypointFilterDateCheck"; checked: GlobalSettings.waypointFilterDateChecked; onToggled: GlobalSettings.waypointFilterDateChecked = checked }
             Label { text: qsTr("Date") + GlobalSettings.emptyString }
-            // Dates and times in the interface language's short form, as the lists show them.
+            // Dates and times in the interface language's short form, as the list shows them.
             RowLayout {
-                TextField {
+                DateField {
                     id: fromDateField
                     objectName: "waypointFilterFromDateField"
-                    readonly property var time: GlobalSettings.interfaceNotation.readDateTime(text)
-                    readonly property bool acceptable: time instanceof Date && !isNaN(time.getTime())
                     Layout.fillWidth: true
-                    text: GlobalSettings.interfaceNotation.dateTime(GlobalSettings.waypointFilterFromDate.getTime())
-                    onEditingFinished: if (acceptable) GlobalSettings.waypointFilterFromDate = time
-                    InvalidFrame { visible: GlobalSettings.waypointFilterDateChecked && !fromDateField.acceptable }
+                    value: GlobalSettings.waypointFilterFromDate
+                    inUse: GlobalSettings.waypointFilterDateChecked
+                    onEditingFinished: if (acceptable) GlobalSettings.waypointFilterFromDate = date
                 }
-                TextField {
+                DateField {
                     id: toDateField
                     objectName: "waypointFilterToDateField"
-                    readonly property var time: GlobalSettings.interfaceNotation.readDateTime(text)
-                    readonly property bool acceptable: time instanceof Date && !isNaN(time.getTime())
                     Layout.fillWidth: true
-                    text: GlobalSettings.interfaceNotation.dateTime(GlobalSettings.waypointFilterToDate.getTime())
-                    onEditingFinished: if (acceptable) GlobalSettings.waypointFilterToDate = time
-                    InvalidFrame { visible: GlobalSettings.waypointFilterDateChecked && !toDateField.acceptable }
+                    value: GlobalSettings.waypointFilterToDate
+                    inUse: GlobalSettings.waypointFilterDateChecked
+                    onEditingFinished: if (acceptable) GlobalSettings.waypointFilterToDate = date
                 }
             }
 
