@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <csignal>
+
 namespace {
 
 /// A port nobody listens on at the moment.
@@ -79,6 +81,7 @@ private Q_SLOTS:
     void killedWhileFedOverHttp();
     void killedWhileFedBySerialReplay_data();
     void killedWhileFedBySerialReplay();
+    void terminationStopsCleanly_data();
     void terminationStopsCleanly();
 };
 
@@ -169,8 +172,16 @@ void TestRecordPositions::killedWhileFedBySerialReplay()
         QCOMPARE(times.at(i).toLongLong(), epochs.at(i).time.toMSecsSinceEpoch());
 }
 
+void TestRecordPositions::terminationStopsCleanly_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGINT") << SIGINT;
+}
+
 void TestRecordPositions::terminationStopsCleanly()
 {
+    QFETCH(int, signalNumber);
     QTemporaryDir folder;
     const quint16 port = freePort();
     std::unique_ptr<QProcess> recorder = startRecorder(folder.path(), QStringLiteral("webserver_source"),
@@ -178,7 +189,7 @@ void TestRecordPositions::terminationStopsCleanly()
     QVERIFY(recorder);
     for (int i = 0; i < 3; ++i)
         QVERIFY(sendPosition(port, i * 100));
-    recorder->terminate();
+    QCOMPARE(::kill(pid_t(recorder->processId()), signalNumber), 0);
     QVERIFY(recorder->waitForFinished(5000));
     QCOMPARE(recorder->exitStatus(), QProcess::NormalExit);
     QCOMPARE(recorder->exitCode(), 0);
