@@ -729,7 +729,8 @@ public:
      * signals), and finishTrackDrawing() stores the result. Each operation
      * takes the track being drawn; a null or another track is refused with a
      * warning. The drawing ends without storing when its track is unloaded
-     * or destroyed.
+     * or destroyed; when the interface ends it is stored as by
+     * finishTrackDrawing() (endWorkInProgress()).
      */
     ///@{
     /// Starts drawing @p track; the last point is selected.

@@ -49,8 +49,9 @@ private:
      * for the map handler's jobs, lets the overlay sources forget the image
      * provider, deletes the engine (and with it the window), removes the
      * event filter, makes requests wait for the next interface, and deletes
-     * the map handler (which stores its unsaved tracks) and the units
-     * handler. Nothing of the old lifetime is left when the next one begins.
+     * the map handler (which ends the recording and the drawing as their
+     * own controls do and stores its unsaved tracks) and the units handler.
+     * Nothing of the old lifetime is left when the next one begins.
      */
     void cleanUp();
 
