@@ -280,11 +280,62 @@ private Q_SLOTS:
         QVERIFY(dialog()->isVisible());
         QCOMPARE(shownTitle(), QStringLiteral("Delete?"));
         QCOMPARE(answers.accepted, 0);
+        // Space held on the question's "Delete": the keyboard repeats it as releases and presses, which
+        // press the button once.
+        QVERIFY(item("messageAcceptButton", dialog())->hasActiveFocus());
+        QMetaObject::invokeMethod(m_window, "showMessage", Q_ARG(QVariant, QStringLiteral("Last")),
+                                  Q_ARG(QVariant, QStringLiteral("Three")), Q_ARG(QVariant, QString()),
+                                  Q_ARG(QVariant, QString()), Q_ARG(QVariant, QVariant()));
+        QTest::keyPress(m_window, Qt::Key_Space);
+        for (int repeat = 0; repeat < 5; ++repeat) {
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+            QCoreApplication::sendEvent(m_window, &release);
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+            QCoreApplication::sendEvent(m_window, &press);
+        }
+        QTest::keyRelease(m_window, Qt::Key_Space);
+        QTRY_COMPARE(answers.accepted, 1);
+        QTRY_COMPARE(shownTitle(), QStringLiteral("Last"));
+        QVERIFY(dialog()->isVisible());
+        // Once more the question, for Escape.
+        answer("messageAcceptButton");
+        QTRY_VERIFY(!dialog()->isVisible());
+        QMetaObject::invokeMethod(m_window, "showMessage", Q_ARG(QVariant, QStringLiteral("Delete?")),
+                                  Q_ARG(QVariant, QStringLiteral("Delete it?")), Q_ARG(QVariant, QStringLiteral("Delete")),
+                                  Q_ARG(QVariant, QStringLiteral("Cancel")),
+                                  Q_ARG(QVariant, QVariant::fromValue<QObject *>(&answers)));
+        QTRY_VERIFY(dialog()->isVisible());
         // Escape, held as well, answers the question only: nothing is deleted.
         QTest::keyPress(m_window, Qt::Key_Escape);
         QKeyEvent held(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), true);
         QCoreApplication::sendEvent(m_window, &held);
         QTest::keyRelease(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!dialog()->isVisible());
+        QCOMPARE(answers.accepted, 1);
+    }
+
+    void aDoubleClickAnswersTheShownOneOnly()
+    {
+        Answers answers;
+        QMetaObject::invokeMethod(m_window, "showMessage", Q_ARG(QVariant, QStringLiteral("First")),
+                                  Q_ARG(QVariant, QStringLiteral("One")), Q_ARG(QVariant, QString()),
+                                  Q_ARG(QVariant, QString()), Q_ARG(QVariant, QVariant()));
+        QMetaObject::invokeMethod(m_window, "showMessage", Q_ARG(QVariant, QStringLiteral("Delete?")),
+                                  Q_ARG(QVariant, QStringLiteral("One")), Q_ARG(QVariant, QStringLiteral("Delete")),
+                                  Q_ARG(QVariant, QStringLiteral("Cancel")),
+                                  Q_ARG(QVariant, QVariant::fromValue<QObject *>(&answers)));
+        // The question takes the message's place under the pointer, its "Delete" where "Ok" was.
+        QQuickItem *accept = item("messageAcceptButton", dialog());
+        QVERIFY(waitUntilSettled(accept));
+        const QPoint centre = accept->mapToScene(QPointF(accept->width() / 2, accept->height() / 2)).toPoint();
+        QTest::mouseDClick(m_window, Qt::LeftButton, Qt::NoModifier, centre);
+        QTRY_COMPARE(shownTitle(), QStringLiteral("Delete?"));
+        QVERIFY(accept->mapToScene(QPointF(accept->width() / 2, accept->height() / 2)).toPoint() == centre);
+        // Time for a late click to land.
+        QTest::qWait(100);
+        QVERIFY(dialog()->isVisible());
+        QCOMPARE(answers.accepted, 0);
+        answer("messageRejectButton");
         QTRY_VERIFY(!dialog()->isVisible());
         QCOMPARE(answers.accepted, 0);
     }

@@ -81,6 +81,13 @@ ModalFrame {
         acceptButton.forceActiveFocus()
     }
 
+    // A held key answers the one shown, not those waiting behind it: the
+    // keyboard's repetitions (of Space, also as releases) are kept from the buttons.
+    function keepRepetition(event) {
+        if (event.isAutoRepeat)
+            event.accepted = true
+    }
+
     // The answered one goes: the next waiting one shows, or the dialog closes.
     function showNext() {
         handler = null
@@ -128,17 +135,20 @@ ModalFrame {
             visible: dialog.rejectText !== ""
             text: dialog.rejectText
             onClicked: dialog.reject()
+            Keys.onPressed: dialog.keepRepetition(event)
+            Keys.onReleased: dialog.keepRepetition(event)
         }
         Button {
             id: acceptButton
             objectName: "messageAcceptButton"
             text: dialog.acceptText !== "" ? dialog.acceptText : qsTr("Ok") + GlobalSettings.emptyString
             onClicked: dialog.accept()
-            // A held key answers the one shown, not those waiting behind it.
-            Keys.onReturnPressed: function(event) {
+            Keys.onReturnPressed: {
                 if (!event.isAutoRepeat)
                     dialog.accept()
             }
+            Keys.onPressed: dialog.keepRepetition(event)
+            Keys.onReleased: dialog.keepRepetition(event)
         }
     }
 }
