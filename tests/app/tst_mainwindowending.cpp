@@ -294,10 +294,10 @@ private Q_SLOTS:
     void init()
     {
         // A test that failed while no interface lived leaves none, or a closed window.
-        if (!m_app || !m_window || m_window != mainWindow()) {
+        if (m_app && (!m_window || m_window != mainWindow()))
             m_app.reset();
+        if (!m_app)
             QVERIFY(startMainWindow());
-        }
         bringToKnownState(m_window);
     }
 
