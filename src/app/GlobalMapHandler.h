@@ -421,7 +421,8 @@ public:
     /// Orders the list by the settings waypointSortCriteria and waypointSortAscending.
     Q_INVOKABLE void sortWaypoints(GpsTrack *waypointTrack);
     /// Shows only the waypoints that pass the enabled conditions of the waypoint
-    /// filter settings; a waypoint without a recorded time passes no date range.
+    /// filter settings; dates count in local minutes, the last minute whole, and
+    /// a waypoint without a recorded time passes no date range.
     Q_INVOKABLE void applyWaypointFilter(GpsTrack *waypointTrack);
     /// Shows every waypoint again.
     Q_INVOKABLE void removeWaypointFilter(GpsTrack *waypointTrack);

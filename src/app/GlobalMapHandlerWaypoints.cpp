@@ -3,6 +3,7 @@
 
 #include "GlobalMapHandler.h"
 
+#include "DateFilterRange.h"
 #include "TrackManagerObject.h"
 
 #include <DatabaseManager.h>
@@ -232,6 +233,9 @@ void GlobalMapHandler::applyWaypointFilter(GpsTrack *waypointTrack)
     const double toDistance = m_unitsHandler->convertToKilometers(settings.waypointFilterToDistance()) * 1000;
     const double fromAltitude = m_unitsHandler->convertToMeters(settings.waypointFilterFromAltitude());
     const double toAltitude = m_unitsHandler->convertToMeters(settings.waypointFilterToAltitude());
+    // The filter's fields take dates to the minute, as the list shows them: the last minute counts whole.
+    const DateFilterRange minutes(settings.waypointFilterFromDate(), settings.waypointFilterToDate(),
+                                  DateFilterRange::Unit::Minute);
     const auto passes = [&](const TrackWaypoint *waypoint) {
         if (settings.waypointFilterNameChecked() && waypoint->name().indexOf(name, 0, Qt::CaseInsensitive) < 0)
             return false;
@@ -242,8 +246,7 @@ void GlobalMapHandler::applyWaypointFilter(GpsTrack *waypointTrack)
         if (settings.waypointFilterDateChecked()) {
             if (!waypoint->hasRecordedTime())
                 return false;
-            const QDateTime time = QDateTime::fromMSecsSinceEpoch(waypoint->time());
-            if (time < settings.waypointFilterFromDate() || time > settings.waypointFilterToDate())
+            if (!minutes.contains(QDateTime::fromMSecsSinceEpoch(waypoint->time())))
                 return false;
         }
         if (settings.waypointFilterDistanceChecked()

@@ -258,8 +258,8 @@ public Q_SLOTS:
     void sortTracks();
     /**
      * Shows only the tracks that pass every enabled filter of the settings:
-     * name (contains, case ignored), category, date (local times, both
-     * bounds included), distance (in the user's long unit) and duration
+     * name (contains, case ignored), category, date (local days, the last
+     * day whole), distance (in the user's long unit) and duration
      * (whole hours). A track without recorded times passes neither the date
      * nor the duration filter.
      */

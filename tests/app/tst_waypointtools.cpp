@@ -398,6 +398,8 @@ void TestWaypointTools::filter_data()
     QTest::newRow("name, letter case ignored") << "name" << 0 << QStringList({"p0", "p1", "p2", "p3", "P4"});
     QTest::newRow("category") << "category" << 0 << QStringList({"p2"});
     QTest::newRow("dates inclusive") << "date" << 0 << QStringList({"p1", "p2", "p3"});
+    // Typed to the minute, as the fields take them: the last minute counts whole.
+    QTest::newRow("dates typed to the minute") << "date typed" << 0 << QStringList({"p1", "p2", "p3"});
     QTest::newRow("distance, imperial: 1 to 2 mi") << "distance" << 1 << QStringList({"p1", "p2", "p3"});
     QTest::newRow("altitude") << "altitude" << 0 << QStringList({"p1", "p2"});
 }
@@ -420,9 +422,17 @@ void TestWaypointTools::filter()
     settings->set_waypointFilterName(QStringLiteral("p"));
     settings->set_waypointFilterCategoryIdChecked(condition == "category");
     settings->set_waypointFilterCategoryId(5);
-    settings->set_waypointFilterDateChecked(condition == "date");
-    settings->set_waypointFilterFromDate(QDateTime::fromMSecsSinceEpoch(waypointAt(track, 1)->time()));
-    settings->set_waypointFilterToDate(QDateTime::fromMSecsSinceEpoch(waypointAt(track, 3)->time()));
+    settings->set_waypointFilterDateChecked(condition.startsWith(QLatin1String("date")));
+    QDateTime fromDate = QDateTime::fromMSecsSinceEpoch(waypointAt(track, 1)->time());
+    QDateTime toDate = QDateTime::fromMSecsSinceEpoch(waypointAt(track, 3)->time());
+    if (condition == QLatin1String("date typed")) {
+        // The waypoints' own minutes, without the seconds that the list does not show.
+        fromDate = fromDate.addSecs(-fromDate.time().second());
+        toDate = toDate.addSecs(-toDate.time().second());
+        QVERIFY(toDate.toMSecsSinceEpoch() < waypointAt(track, 3)->time());
+    }
+    settings->set_waypointFilterFromDate(fromDate);
+    settings->set_waypointFilterToDate(toDate);
     settings->set_waypointFilterDistanceChecked(condition == "distance");
     settings->set_waypointFilterFromDistance(1);
     settings->set_waypointFilterToDistance(2);
