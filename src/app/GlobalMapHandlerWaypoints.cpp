@@ -45,6 +45,16 @@ WaypointOrder waypointOrder(int criteria, bool ascending)
 }
 
 /**
+ * Whether @p track's waypoint list holds its stored waypoints: while it is
+ * open in the map, or while a page has read them for itself. Otherwise the
+ * list is empty, and a waypoint put there would stand for all of them.
+ */
+bool holdsItsWaypoints(const GpsTrack *track)
+{
+    return track->loaded() || track->requiresUnload();
+}
+
+/**
  * A copy of @p waypoint for the track @p trackId, named @p name, with its own
  * media files, stored; null when the database refuses it (its media copies
  * are removed again).
@@ -106,9 +116,32 @@ void GlobalMapHandler::addWaypointPoint(TrackWaypoint *waypoint, GpsTrack *track
         showError(tr("Error while storing the waypoint '%1' in the database.").arg(waypoint->name()));
         return;
     }
-    if (isNew)
+    if (isNew && holdsItsWaypoints(track))
         track->qmlWaypoints()->append(waypoint);
     showAndSelectWaypoint(track, waypoint);
+}
+
+bool GlobalMapHandler::loadWaypointsForPage(GpsTrack *track)
+{
+    if (!track) {
+        qWarning("loadWaypointsForPage(): no track given");
+        return false;
+    }
+    if (holdsItsWaypoints(track))
+        return true;
+    if (!m_database->fillTrackWithWaypointsOnly(track, true)) {
+        showError(tr("Error while reading the waypoints of the track '%1' from the database.").arg(track->name()));
+        return false;
+    }
+    track->finializeTrack();
+    track->update_requiresUnload(true);
+    return true;
+}
+
+void GlobalMapHandler::unloadWaypointsOfPage(GpsTrack *track)
+{
+    if (track && track->requiresUnload() && !track->loaded())
+        track->unload();
 }
 
 void GlobalMapHandler::showAndSelectWaypoint(GpsTrack *track, TrackWaypoint *waypoint)
@@ -131,6 +164,10 @@ void GlobalMapHandler::cloneWaypoint(TrackWaypoint *waypoint, GpsTrack *waypoint
         showError(tr("Error while storing the clone of waypoint '%1' in the database.").arg(waypoint->name()));
         return;
     }
+    if (!holdsItsWaypoints(waypointTrack)) {
+        delete copy;
+        return;
+    }
     waypointTrack->qmlWaypoints()->prepend(copy);
     showAndSelectWaypoint(waypointTrack, copy);
 }
@@ -151,6 +188,10 @@ void GlobalMapHandler::importWaypointsBetweenTracks(GpsTrack *source, GpsTrack *
             TrackWaypoint *copy = storedCopy(waypoint, dest->dbRowId(), waypoint->name(), m_trackManager, m_database);
             if (!copy) {
                 failed << waypoint->name();
+                continue;
+            }
+            if (!holdsItsWaypoints(dest)) {
+                delete copy;
                 continue;
             }
             dest->qmlWaypoints()->append(copy);

@@ -223,6 +223,17 @@ GpsTrack *TrackManagerObject::getCurrentTrack() const
     return nullptr;
 }
 
+GpsTrack *TrackManagerObject::getTrackForId(qlonglong dbRowId) const
+{
+    if (dbRowId < 1)
+        return nullptr;
+    for (GpsTrack *track : toList()) {
+        if (track->dbRowId() == dbRowId)
+            return track;
+    }
+    return nullptr;
+}
+
 void TrackManagerObject::setTrackAsCurrentTrack(GpsTrack *track)
 {
     if (!track) {

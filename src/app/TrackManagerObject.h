@@ -120,6 +120,9 @@ public:
     Q_INVOKABLE void setTrackAsCurrentTrack(GpsTrack *track);
     /// The first loaded track whose row id is currentTrackId; null for none.
     Q_INVOKABLE GpsTrack *getCurrentTrack() const;
+    /// The listed track stored with the row id @p dbRowId, open in the map or
+    /// not; null for none (and for an id below 1, which names no stored track).
+    Q_INVOKABLE GpsTrack *getTrackForId(qlonglong dbRowId) const;
     /**
      * Deletes @p track, or with null every checked track, hidden or not,
      * except the current track while it records. A track goes from the list,

@@ -418,8 +418,12 @@ void TestTrackManagerObject::currentTrack()
     tracks->setTrackAsCurrentTrack(first);
     QCOMPARE(settings->currentTrackId(), first->dbRowId());
     QCOMPARE(changes.count(), 1);
-    // The current track is a loaded one.
+    // The current track is a loaded one; by its row id it is found open or not.
     QCOMPARE(tracks->getCurrentTrack(), nullptr);
+    QCOMPARE(tracks->getTrackForId(settings->currentTrackId()), first);
+    QCOMPARE(tracks->getTrackForId(second->dbRowId()), second);
+    QCOMPARE(tracks->getTrackForId(-1), nullptr);
+    QCOMPARE(tracks->getTrackForId(second->dbRowId() + 1000), nullptr);
     first->set_loaded(true);
     QCOMPARE(tracks->getCurrentTrack(), first);
     QCOMPARE(tracks->property("currentTrack").value<GpsTrack *>(), first);
