@@ -70,6 +70,7 @@ bool SecondPressGuard::eventFilter(QObject *watched, QEvent *event)
         m_pressedAt = press->windowPos();
         m_pressedItems = under;
         m_released = false;
+        watchTaker(nullptr);
         return false;
     }
     case QEvent::MouseButtonDblClick:
@@ -107,6 +108,8 @@ bool SecondPressGuard::pressesSomethingNew(const QMouseEvent *press, const Items
     // Unsigned: a clock that went back starts a new gesture.
     if (!m_released || press->timestamp() - m_releasedAt >= interval || !samePlace(press->windowPos(), m_pressedAt))
         return false;
+    if (m_takerRenewed)
+        return true;
     if (under.size() < m_pressedItems.size() || (!m_takerKnown && under.size() != m_pressedItems.size()))
         return true;
     for (int index = 0; index < m_pressedItems.size(); ++index) {
@@ -125,8 +128,24 @@ void SecondPressGuard::released(const QMouseEvent *release)
     // again while it and what lies over it stay; what lies under it does
     // not matter. A press that no item took reaches the same only while all
     // stays as it was.
-    const int taker = m_pressedItems.indexOf(m_window->mouseGrabberItem());
+    QQuickItem *grabber = m_window->mouseGrabberItem();
+    const int taker = m_pressedItems.indexOf(grabber);
     m_takerKnown = taker >= 0;
     if (m_takerKnown)
         m_pressedItems.resize(taker + 1);
+    watchTaker(m_takerKnown ? grabber : nullptr);
+}
+
+void SecondPressGuard::watchTaker(QQuickItem *taker)
+{
+    if (m_taker)
+        disconnect(m_taker, nullptr, this, nullptr);
+    m_taker = taker;
+    m_takerRenewed = false;
+    if (!taker)
+        return;
+    // Both signals come also when an item around it is hidden or disabled.
+    const auto renewed = [this] { m_takerRenewed = true; };
+    connect(taker, &QQuickItem::visibleChanged, this, renewed);
+    connect(taker, &QQuickItem::enabledChanged, this, renewed);
 }

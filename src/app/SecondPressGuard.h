@@ -25,9 +25,11 @@ class QQuickWindow;
  * the last one within the double-click interval, at the same place (both as
  * the platform tells a double-click), reach only what took that press. When
  * that has gone, is hidden or disabled, or something else now lies over it,
- * the guard keeps the press, and the rest of its click, from the window. The
- * interval is counted on the clock of the events themselves, so a program
- * slowed by its work does not shorten it. Presses elsewhere or later pass,
+ * the guard keeps the press, and the rest of its click, from the window. So
+ * it does when what took the press was hidden or disabled meanwhile and
+ * shows again: the program shows something new in it (the next question in
+ * the message's dialog, say). The interval is counted on the clock of the
+ * events themselves, so a program slowed by its work does not shorten it. Presses elsewhere or later pass,
  * and so do presses on what stays under the pointer: a zoom button pressed
  * twice zooms twice, a row double-clicked opens.
  */
@@ -52,6 +54,8 @@ private:
     bool pressesSomethingNew(const QMouseEvent *press, const Items &under) const;
     /// Notes the release of a press that reached the window.
     void released(const QMouseEvent *release);
+    /// Notes whether @p taker, what took the last press (null: none), is hidden or disabled from now on.
+    void watchTaker(QQuickItem *taker);
 
     QQuickWindow *const m_window;
 
@@ -61,6 +65,9 @@ private:
     QPointF m_pressedAt;
     Items m_pressedItems;
     bool m_takerKnown = false;
+    // The item that took it, and whether it was hidden or disabled since.
+    QPointer<QQuickItem> m_taker;
+    bool m_takerRenewed = false;
     bool m_released = false;
     ulong m_releasedAt = 0;
     // Between a kept press and its release, the click belongs to no item.

@@ -1,14 +1,16 @@
 // A second press in the real main window under Xvfb: controls that end what
 // they are on (the combination, a row's "Clone", the bulk deletion's
-// question, the right menu's "Draw track", a catalogue's "Download") pressed
-// twice at one place, as a double-click, as two clicks one right after the
-// other, and with the second one coming once what took the first one's place
-// shows. The effect lands once (rows of the real database, requests on our
-// loopback server), and the second press reaches nothing that appeared under
-// the pointer: no track opens (none stored in the settings file's open
-// tracks), no point is drawn, no menu opens again. Ordinary quick work still
-// reaches the window: a control clicked as soon as it shows, a press at the
-// same place once the double-click time is over, a row double-clicked to open.
+// question, the right menu's "Draw track", a catalogue's "Download", a
+// message with a question waiting behind it) pressed twice at one place: as
+// a double-click, as two clicks one right after the other, with the second
+// one coming once what took the first one's place shows, and after a held
+// first click. The effect lands once (rows of the real database, requests on
+// our loopback server), and the second press reaches nothing that appeared
+// under the pointer: no track opens (none stored in the settings file's open
+// tracks), no point is drawn, no menu opens again, no question is answered.
+// Ordinary quick work still reaches the window: a control clicked as soon as
+// it shows, a press at the same place once the double-click time is over, a
+// row double-clicked to open.
 
 #include "AppTestSupport.h"
 #include "DatabaseTestSupport.h"
@@ -72,6 +74,9 @@ class TestMainWindowSecondPress : public LibraryPageTest
                               QStringLiteral("Walk 4"), QStringLiteral("Walk 5"), QStringLiteral("Walk 6"),
                               QStringLiteral("Walk 7"), QStringLiteral("Walk 8")};
 
+    // The open tracks in the settings file before the presses.
+    QString m_openTracksBefore;
+
     TrackManagerObject *tracks() const { return m_handler->getTrackManager(); }
     GpsTrack *track(const QString &name) const { return TrackManagerTestSupport::trackNamed(tracks(), name); }
 
@@ -94,7 +99,7 @@ class TestMainWindowSecondPress : public LibraryPageTest
 
     /// What the second press did that a user did not mean: a track opened, a page closed, a menu opened.
     /// Empty when nothing.
-    QString strayOpening(const QString &openTracksBefore) const
+    QString strayOpening() const
     {
         const QList<QObject *> popups = openPopups(m_window);
         if (!popups.isEmpty())
@@ -109,9 +114,15 @@ class TestMainWindowSecondPress : public LibraryPageTest
         if (!pageStackAt(m_window, 2))
             return QStringLiteral("the track manager closed");
         const QString open = openTracksStored();
-        if (open != openTracksBefore)
-            return QStringLiteral("open tracks stored: \"%1\", before \"%2\"").arg(open, openTracksBefore);
+        if (open != m_openTracksBefore)
+            return QStringLiteral("open tracks stored: \"%1\", before \"%2\"").arg(open, m_openTracksBefore);
         return QString();
+    }
+
+    void verifyNothingStray() const
+    {
+        const QString stray = strayOpening();
+        QVERIFY2(stray.isEmpty(), qPrintable(stray));
     }
 
     /// Replaces every track by the walks of m_walks, none of them open, ticked or current.
@@ -135,9 +146,14 @@ class TestMainWindowSecondPress : public LibraryPageTest
         QCOMPARE(storedTrackNames(), m_walks);
     }
 
-    /// Opens the track manager from the right menu, with the walks named @p ticked ticked.
+    /**
+     * Opens the track manager from the right menu, with the walks named
+     * @p ticked ticked; the open tracks stored then are what
+     * verifyNothingStray() compares with.
+     */
     QQuickItem *openTrackManager(const QStringList &ticked)
     {
+        m_openTracksBefore = openTracksStored();
         for (const QString &name : ticked)
             track(name)->set_checked(true);
         sideMenuClick(m_window, SideMenu::Right, QStringLiteral("Track manager"));
@@ -259,7 +275,6 @@ private Q_SLOTS:
     {
         QFETCH(Twice, how);
         freshTracks();
-        const QString openBefore = openTracksStored();
         QQuickItem *page = openTrackManager({QStringLiteral("Walk 2"), QStringLiteral("Walk 4")});
         QVERIFY(page);
         clickEntry(QStringLiteral("Combine tracks"));
@@ -271,8 +286,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(combinationShown(page), 20000);
         QCOMPARE(storedTracks(QStringLiteral("Combined track")), 1);
         QCOMPARE(storedTracks(QStringLiteral("%")), m_walks.size() + 1);
-        const QString stray = strayOpening(openBefore);
-        QVERIFY2(stray.isEmpty(), qPrintable(stray));
+        verifyNothingStray();
     }
 
     void cloneTakesOnePress_data() { addWays(); }
@@ -280,7 +294,6 @@ private Q_SLOTS:
     {
         QFETCH(Twice, how);
         freshTracks();
-        const QString openBefore = openTracksStored();
         QQuickItem *page = openTrackManager({});
         QVERIFY(page);
         makeAllRows(item("trackList", page));
@@ -300,8 +313,7 @@ private Q_SLOTS:
         QCOMPARE(storedTracks(QStringLiteral("%")), m_walks.size() + 1);
         // The menu closes and stays closed.
         QTRY_VERIFY(!menu->property("visible").toBool());
-        const QString stray = strayOpening(openBefore);
-        QVERIFY2(stray.isEmpty(), qPrintable(stray));
+        verifyNothingStray();
     }
 
     void bulkDeletionTakesOnePress_data() { addWays(); }
@@ -309,7 +321,6 @@ private Q_SLOTS:
     {
         QFETCH(Twice, how);
         freshTracks();
-        const QString openBefore = openTracksStored();
         QQuickItem *page = openTrackManager({QStringLiteral("Walk 2"), QStringLiteral("Walk 5")});
         QVERIFY(page);
         clickEntry(QStringLiteral("Delete"));
@@ -326,8 +337,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!track(QStringLiteral("Walk 2")) && !track(QStringLiteral("Walk 5")));
         QCOMPARE(storedTrackNames(), left);
         QVERIFY(!dialog->isVisible());
-        const QString stray = strayOpening(openBefore);
-        QVERIFY2(stray.isEmpty(), qPrintable(stray));
+        verifyNothingStray();
     }
 
     void drawTrackTakesOnePress_data() { addWays(); }
@@ -415,6 +425,38 @@ private Q_SLOTS:
         const QList<QObject *> popups = openPopups(m_window);
         QVERIFY2(popups.isEmpty(), qPrintable(QStringLiteral("the pop-up \"%1\" opened").arg(
                                        popups.isEmpty() ? QString() : popups.first()->objectName())));
+    }
+
+    void aQuestionWaitingBehindAMessageTakesNoPressOfItsAnswer_data() { addWays(); }
+    void aQuestionWaitingBehindAMessageTakesNoPressOfItsAnswer()
+    {
+        QFETCH(Twice, how);
+        freshTracks();
+        QQuickItem *page = openTrackManager({QStringLiteral("Walk 2"), QStringLiteral("Walk 5")});
+        QVERIFY(page);
+        // A message shows; the deletion's question waits behind it.
+        QMetaObject::invokeMethod(m_window, "showMessage", Q_ARG(QVariant, QStringLiteral("First")),
+                                  Q_ARG(QVariant, QStringLiteral("One")), Q_ARG(QVariant, QString()),
+                                  Q_ARG(QVariant, QString()), Q_ARG(QVariant, QVariant()));
+        const QList<BaseMenuItem *> entries = page->property("menuModel").value<BaseMenuItemListModel *>()->toList();
+        int deletion = -1;
+        for (int index = 0; index < entries.size() && deletion < 0; ++index)
+            deletion = entries.at(index)->label() == QLatin1String("Delete") ? index : -1;
+        QVERIFY(deletion >= 0);
+        QMetaObject::invokeMethod(page, "selectEntry", Q_ARG(QVariant, deletion));
+        QQuickItem *dialog = item("messageDialog");
+        QTRY_COMPARE(dialog->property("waitingCount").toInt(), 1);
+
+        // The question takes the message's place, its "Delete" where "Ok" was.
+        pressTwice(pressPoint(item("messageAcceptButton", dialog)), how,
+                   [dialog] { return dialog->property("title").toString() == QLatin1String("Delete tracks"); });
+
+        QTRY_COMPARE(dialog->property("title").toString(), QStringLiteral("Delete tracks"));
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(storedTrackNames(), m_walks);
+        QMetaObject::invokeMethod(dialog, "reject");
+        QTRY_VERIFY(!dialog->isVisible());
+        verifyNothingStray();
     }
 
     // Quick work that the guard must let through.

@@ -20,7 +20,7 @@ namespace {
 // Every area counts its presses and clicks. Under all of them but "plain"
 // lies "beneath", which takes what the others leave. "hiding", "disabling" and "covering"
 // end what they are on, as the buttons of a closing view or menu do;
-// "staying" stays.
+// "renewing" is shown anew; "staying" stays.
 const char scene[] = R"(
 import QtQuick 2.12
 import QtQuick.Window 2.12
@@ -62,6 +62,15 @@ Window {
     Counting {
         objectName: "staying"
         x: 20; y: 100; width: 100; height: 40
+    }
+    // Shows something new in itself, as a dialog shows its next question.
+    Counting {
+        objectName: "renewing"
+        x: 140; y: 100; width: 100; height: 40
+        onClicked: {
+            visible = false
+            visible = true
+        }
     }
     // Declared before what it covers, stacked over it by its z.
     Counting {
@@ -144,6 +153,18 @@ private Q_SLOTS:
         QCOMPARE(count(appeared, "presses"), 0);
         QCOMPARE(count(appeared, "clicks"), 0);
         QCOMPARE(count(appeared, "doubleClicks"), 0);
+    }
+
+    void whatIsShownAnewTakesNoPressOfTheSameGesture()
+    {
+        QTest::mouseDClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, middleOf("renewing"));
+        QCOMPARE(count("renewing", "presses"), 1);
+        QCOMPARE(count("renewing", "doubleClicks"), 0);
+        clickAfter(middleOf("renewing"), doubleClickTime() / 2);
+        QCOMPARE(count("renewing", "presses"), 1);
+        clickAfter(middleOf("renewing"), doubleClickTime());
+        QCOMPARE(count("renewing", "presses"), 2);
+        QCOMPARE(count("beneath", "presses"), 0);
     }
 
     void aControlThatStaysTakesBothPresses()
