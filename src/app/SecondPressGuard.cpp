@@ -24,9 +24,10 @@ void collectUnder(QQuickItem *item, const QPointF &scenePoint, QVector<QPointer<
     if (item->clip() && !item->contains(local))
         return;
     QList<QQuickItem *> children = item->childItems();
-    // Siblings are stacked by z, those of one z in their order.
-    std::stable_sort(children.begin(), children.end(),
-                     [](const QQuickItem *a, const QQuickItem *b) { return a->z() < b->z(); });
+    // Siblings are stacked by z, those of one z in their order; most share one.
+    const auto below = [](const QQuickItem *a, const QQuickItem *b) { return a->z() < b->z(); };
+    if (!std::is_sorted(children.cbegin(), children.cend(), below))
+        std::stable_sort(children.begin(), children.end(), below);
     for (auto child = children.crbegin(); child != children.crend(); ++child) {
         if ((*child)->isVisible() && (*child)->isEnabled())
             collectUnder(*child, scenePoint, under);
