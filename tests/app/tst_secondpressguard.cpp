@@ -2,6 +2,10 @@
 // hide or disable themselves, or bring something up over them, when clicked,
 // pressed twice at one place in the ways a hand presses twice; what the
 // second press reaches, counted by the controls and by the area under them.
+// And the interface's sources: the main window, on which the program
+// installs the guard, is the only window they make.
+
+#include "QmlSourceWalk.h"
 
 #include <SecondPressGuard.h>
 
@@ -220,6 +224,17 @@ private Q_SLOTS:
         // The next gesture reaches it.
         clickAfter(middleOf("plain"), doubleClickTime());
         QCOMPARE(count("late", "presses"), 1);
+    }
+
+    void theMainWindowIsTheInterfacesOnlyWindow()
+    {
+        // Presses in a window of another file would reach no guard.
+        QStringList windows;
+        for (const QmlSourceWalk::Element &element : QmlSourceWalk::interfaceElementsOnce()) {
+            if (element.type == QLatin1String("Window") || element.type == QLatin1String("ApplicationWindow"))
+                windows.append(element.file);
+        }
+        QCOMPARE(windows, QStringList{QStringLiteral(":/qml/main.qml")});
     }
 };
 
