@@ -201,7 +201,8 @@ void GlobalMapHandler::initializeData()
         m_styleManager->append(style);
     }
 
-    m_database->getMaps(*m_mapManager, -1);
+    if (m_database->getMaps(*m_mapManager, -1))
+        dropGoneMultiMapMembers();
 
     // The order of the lists is the order of the fallback to the first provider.
     initializeSearchProvider(new NominatimSearchProvider());

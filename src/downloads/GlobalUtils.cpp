@@ -56,7 +56,7 @@ QString GlobalUtils::getNextValidFilename(const QString &folder, const QString &
 
     // Without name and suffix the first candidate would be the folder itself.
     const bool hasName = !name.isEmpty() || !cleanSuffix.isEmpty();
-    const QString first = prefix + name + QLatin1Char('.') + cleanSuffix;
+    const QString first = prefix + validFilename(baseName, suffix);
     if (hasName && !isTaken(first))
         return first;
     for (quint64 counter = 0;; ++counter) {
@@ -65,6 +65,11 @@ QString GlobalUtils::getNextValidFilename(const QString &folder, const QString &
         if (!isTaken(candidate))
             return candidate;
     }
+}
+
+QString GlobalUtils::validFilename(const QString &baseName, const QString &suffix)
+{
+    return makeFilenameValid(baseName).trimmed() + QLatin1Char('.') + makeFilenameValid(suffix).trimmed();
 }
 
 GlobalUtils::RenameResult GlobalUtils::renameWithoutReplacing(const QString &from, const QString &to)

@@ -78,7 +78,7 @@
 <context>
     <name>MapsManagerPage</name>
     <message numerus="yes">
-        <location filename="../../qml/MapsManagerPage.qml" line="+445"/>
+        <location filename="../../qml/MapsManagerPage.qml" line="+448"/>
         <source>%n map(s)</source>
         <translation>
             <numerusform>%n map</numerusform>
@@ -89,7 +89,7 @@
 <context>
     <name>NominatimSearchProvider</name>
     <message numerus="yes">
-        <location filename="../../services/NominatimSearchProvider.cpp" line="+136"/>
+        <location filename="../../services/NominatimSearchProvider.cpp" line="+141"/>
         <source>The Nominatim server sent more than the %n result(s) asked for.</source>
         <translation>
             <numerusform>The Nominatim server sent more than the %n result asked for.</numerusform>
