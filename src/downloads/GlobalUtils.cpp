@@ -56,7 +56,7 @@ QString GlobalUtils::getNextValidFilename(const QString &folder, const QString &
 
     // Without name and suffix the first candidate would be the folder itself.
     const bool hasName = !name.isEmpty() || !cleanSuffix.isEmpty();
-    const QString first = prefix + validFilename(baseName, suffix);
+    const QString first = prefix + name + QLatin1Char('.') + cleanSuffix;
     if (hasName && !isTaken(first))
         return first;
     for (quint64 counter = 0;; ++counter) {
