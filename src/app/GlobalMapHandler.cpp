@@ -194,6 +194,8 @@ void GlobalMapHandler::initializeData()
     m_database->getTracks(*m_trackManager, -1);
     m_trackManager->sortTracks();
 
+    // An archive whose import the end of the program cut short is in no style.
+    MapStyleImporter::removeUnplacedArchives(m_settings->defaultMapStylesPath());
     m_database->getMapStyles(*m_styleManager, -1);
     if (m_styleManager->isEmpty()) {
         MapStyleObject *style = MapStyleObject::getDefaultMapsforgeStyle();

@@ -128,7 +128,7 @@ bool GlobalMapHandler::switchEngineMap(QGeoTiledMappingManagerEngineGenericOnlin
     // The layer stays empty, and says why. Queued: at start-up the window
     // that shows messages is still being built.
     const QString message =
-        tr("The multi-map \"%1\" holds no maps. Choose its maps with \"Edit\" in the map library.").arg(map->name());
+        tr("The multi-map \"%1\" holds no maps. Choose its maps with \"Edit\" on the maps page.").arg(map->name());
     QMetaObject::invokeMethod(
         this, [this, message] { showError(message); }, Qt::QueuedConnection);
     return false;

@@ -587,6 +587,19 @@ private Q_SLOTS:
         QCOMPARE(styles->selectedIndex(), 0);
     }
 
+    /// An archive whose import the end of the program cut short is no style, and its files go at the next start.
+    void styleImportCutShortLeavesNothing()
+    {
+        const int before = handler().getStyleManager()->count();
+        handler().importMapStyle(archive(QStringLiteral("style.zip")));
+        // Waits for the job, whose result finds no library any more.
+        m_app.reset();
+        QVERIFY(!listing(m_styles).isEmpty());
+        m_app.reset(new MapHandlerFixture);
+        QCOMPARE(listing(m_styles), QStringList());
+        QCOMPARE(handler().getStyleManager()->count(), before);
+    }
+
     void hostileArchives_data()
     {
         QTest::addColumn<QString>("archiveName");

@@ -344,7 +344,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->property("title").toString(), QStringLiteral("Delete map"));
         press(item("messageAcceptButton", dialog));
         const QString empty = QStringLiteral("The multi-map \"West only\" holds no maps. Choose its maps with \"Edit\" "
-                                             "in the map library.");
+                                             "on the maps page.");
         QTRY_VERIFY(dialog->isVisible() && dialog->property("text").toString() == empty);
         QCOMPARE(answerMessage("messageAcceptButton"), (QStringList{QStringLiteral("Error"), empty}));
         QTRY_VERIFY(!m_handler->showProgressIndicator());

@@ -398,8 +398,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!anyCacheFile(both));
         QTRY_VERIFY(!anyCacheFile(westOnly));
         QVERIFY(QFile::exists(cachePath(eastOnly)));
-        const QString empty = QStringLiteral("The multi-map \"%1\" holds no maps. Choose its maps with \"Edit\" in "
-                                             "the map library.")
+        const QString empty = QStringLiteral("The multi-map \"%1\" holds no maps. Choose its maps with \"Edit\" on "
+                                             "the maps page.")
                                   .arg(westOnly->name());
         // Said once, with the error title (the missing files of the members may have been told before).
         const auto told = [&messages, &empty] {

@@ -1713,7 +1713,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location filename="../../app/GlobalMapHandlerLayers.cpp" line="+131"/>
-        <source>The multi-map &quot;%1&quot; holds no maps. Choose its maps with &quot;Edit&quot; in the map library.</source>
+        <source>The multi-map &quot;%1&quot; holds no maps. Choose its maps with &quot;Edit&quot; on the maps page.</source>
         <translation>Die Multikarte „%1“ enthält keine Karten. Wählen Sie ihre Karten mit „Bearbeiten“ auf der Seite „Karten“.</translation>
     </message>
     <message>
@@ -1916,7 +1916,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Stil wird importiert...</translation>
     </message>
     <message>
-        <location line="+63"/>
+        <location line="+68"/>
         <source>The style could not be stored in the database.</source>
         <translation>Der Stil konnte nicht in der Datenbank gespeichert werden.</translation>
     </message>
@@ -1983,7 +1983,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     <message>
         <location filename="../../app/GlobalMapHandlerStyleLibrary.cpp" line="-154"/>
         <location filename="../../app/ImportFiles.cpp" line="+22"/>
-        <location filename="../../app/MapStyleImporter.cpp" line="+88"/>
+        <location filename="../../app/MapStyleImporter.cpp" line="+90"/>
         <source>Error extracting zip file &apos;%1&apos;.</source>
         <translation>Fehler beim Entpacken der Zip-Datei „%1“.</translation>
     </message>
@@ -3117,7 +3117,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     <name>MapsforgeTileProviderThread</name>
     <message>
         <location filename="../../genericonlinemap/MapsforgeTileProviderThread.cpp" line="+34"/>
-        <location line="+91"/>
+        <location line="+97"/>
         <source>No map file is open.</source>
         <translation>Keine Kartendatei ist geöffnet.</translation>
     </message>
@@ -3129,17 +3129,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Öffnen der Datei „%1“.</translation>
     </message>
     <message>
-        <location line="-43"/>
-        <source>The multi-map holds no maps.</source>
-        <translation>Die Multikarte enthält keine Karten.</translation>
-    </message>
-    <message>
-        <location line="+21"/>
+        <location line="-22"/>
         <source>Unsupported map type %1.</source>
         <translation>Nicht unterstützter Kartentyp %1.</translation>
     </message>
     <message>
-        <location line="+43"/>
+        <location line="+47"/>
         <source>No render style is set.</source>
         <translation>Kein Darstellungsstil gesetzt.</translation>
     </message>
@@ -3157,7 +3152,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>MessageDialog</name>
     <message>
-        <location filename="../../qml/components/MessageDialog.qml" line="+80"/>
+        <location filename="../../qml/components/MessageDialog.qml" line="+144"/>
         <source>Ok</source>
         <translation>OK</translation>
     </message>
@@ -3246,7 +3241,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>OverlayManagerPage</name>
     <message>
-        <location filename="../../qml/OverlayManagerPage.qml" line="+27"/>
+        <location filename="../../qml/OverlayManagerPage.qml" line="+24"/>
         <location line="+1"/>
         <location line="+7"/>
         <location line="+11"/>
