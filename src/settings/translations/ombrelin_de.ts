@@ -1707,7 +1707,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+2"/>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+305"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+349"/>
         <source>Images (*.png *.jpg);;All files (*.*)</source>
         <translation>Bilder (*.png *.jpg);;Alle Dateien (*.*)</translation>
     </message>
@@ -1784,7 +1784,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location filename="../../app/GlobalMapHandlerMapLibrary.cpp" line="+59"/>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-177"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-187"/>
         <source>(Clone)</source>
         <translation>(Kopie)</translation>
     </message>
@@ -1871,7 +1871,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location filename="../../app/GlobalMapHandlerSharing.cpp" line="+60"/>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+191"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+201"/>
         <source>Loading image...</source>
         <translation>Bild wird geladen...</translation>
     </message>
@@ -1931,17 +1931,22 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Kopieren der Stildatei „%1“.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-214"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-247"/>
         <source>Error while storing the waypoint &apos;%1&apos; in the database.</source>
         <translation>Fehler beim Speichern des Wegpunkts „%1“ in der Datenbank.</translation>
     </message>
     <message>
-        <location line="+25"/>
+        <location line="+17"/>
+        <source>Error while reading the waypoints of the track &apos;%1&apos; from the database.</source>
+        <translation>Fehler beim Lesen der Wegpunkte des Tracks „%1“ aus der Datenbank.</translation>
+    </message>
+    <message>
+        <location line="+31"/>
         <source>Error while storing the clone of waypoint &apos;%1&apos; in the database.</source>
         <translation>Fehler beim Speichern der Kopie des Wegpunkts „%1“ in der Datenbank.</translation>
     </message>
     <message>
-        <location line="+32"/>
+        <location line="+40"/>
         <source>Error while storing these waypoints in the database: %1</source>
         <translation>Fehler beim Speichern dieser Wegpunkte in der Datenbank: %1</translation>
     </message>
@@ -1951,7 +1956,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Löschen dieser Wegpunkte aus der Datenbank: %1</translation>
     </message>
     <message>
-        <location line="+74"/>
+        <location line="+76"/>
         <source>Date/time</source>
         <translation>Datum/Uhrzeit</translation>
     </message>
@@ -2427,7 +2432,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>MainMap</name>
     <message>
-        <location filename="../../qml/components/MainMap.qml" line="+486"/>
+        <location filename="../../qml/components/MainMap.qml" line="+512"/>
         <source>Details</source>
         <translation>Details</translation>
     </message>
@@ -4529,7 +4534,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Datum von und bis (%1)</translation>
     </message>
     <message>
-        <location line="+27"/>
+        <location line="+28"/>
         <source>Distance from and to (%1)</source>
         <translation>Distanz von und bis (%1)</translation>
     </message>
@@ -4616,7 +4621,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>TrackManagerObject</name>
     <message>
-        <location filename="../../app/TrackManagerObject.cpp" line="+110"/>
+        <location filename="../../app/TrackManagerObject.cpp" line="+111"/>
         <source>Date/time</source>
         <translation>Datum/Uhrzeit</translation>
     </message>
@@ -4636,7 +4641,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Distanz</translation>
     </message>
     <message>
-        <location line="+127"/>
+        <location line="+139"/>
         <source>The changes of track &apos;%1&apos; could not be stored.</source>
         <translation>Die Änderungen am Track „%1“ konnten nicht gespeichert werden.</translation>
     </message>
