@@ -320,7 +320,7 @@ private Q_SLOTS:
     }
 
     /**
-     * How a file arrives twice: the first spec, then the second, each
+     * How a file arrives twice: as the first, then as the second, each
      * imported by the page, or handed over by a download ("download:<file>
      * as <name>", the name the download was meant to have); "at once"
      * starts both before either ends.
@@ -365,10 +365,10 @@ private Q_SLOTS:
         const QString west = work(QStringLiteral("west-edition.map"));
         const QString east = work(QStringLiteral("east-edition.map"));
         QVERIFY(TileFileFixtures::writeCitySplit(west, east));
-        // Puts the file of @p spec in its place, the edition @p edition for a map file.
-        const auto arrive = [&](const QString &spec, const QString &edition) {
-            const QString kind = spec.section(QLatin1Char(':'), 0, 0);
-            const QString name = spec.section(QLatin1Char(':'), 1).section(QLatin1String(" as "), 0, 0);
+        // Puts the file @p arrival names in its place, the edition @p edition for a map file.
+        const auto arrive = [&](const QString &arrival, const QString &edition) {
+            const QString kind = arrival.section(QLatin1Char(':'), 0, 0);
+            const QString name = arrival.section(QLatin1Char(':'), 1).section(QLatin1String(" as "), 0, 0);
             if (kind == QLatin1String("archive")) {
                 handler().openOfflineMapImport(archive(name));
                 return;
@@ -381,7 +381,7 @@ private Q_SLOTS:
                 QVERIFY(QFile::copy(edition, path));
             }
             if (kind == QLatin1String("download"))
-                handler().importDownloadedOfflineMap(path, spec.section(QLatin1String(" as "), 1));
+                handler().importDownloadedOfflineMap(path, arrival.section(QLatin1String(" as "), 1));
             else
                 handler().openOfflineMapImport(path);
         };
