@@ -1595,7 +1595,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>GlobalMapHandler</name>
     <message>
-        <location filename="../../app/GlobalMapHandler.cpp" line="+155"/>
+        <location filename="../../app/GlobalMapHandler.cpp" line="+180"/>
         <location line="+8"/>
         <source>Undefined</source>
         <translation>Undefiniert</translation>
@@ -1627,7 +1627,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Die neueste Version von Ombrelin ist bereits installiert.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerDrawing.cpp" line="+229"/>
+        <location filename="../../app/GlobalMapHandlerDrawing.cpp" line="+243"/>
         <source>Error while storing the track &apos;%1&apos;. The drawing goes on; finish it again to store it.</source>
         <translation>Fehler beim Speichern des Tracks „%1“. Das Zeichnen geht weiter; schließen Sie es erneut ab, um den Track zu speichern.</translation>
     </message>
@@ -1835,7 +1835,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Speichern des Tracks „%1“ in der Datenbank. Die Aufzeichnung wurde nicht gestartet.</translation>
     </message>
     <message>
-        <location line="+24"/>
+        <location line="+25"/>
         <source>Error while storing the track &apos;%1&apos; in the database.</source>
         <translation>Fehler beim Speichern des Tracks „%1“ in der Datenbank.</translation>
     </message>
@@ -4729,12 +4729,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Speichern der Kopie des Tracks „%1“ in der Datenbank.</translation>
     </message>
     <message>
-        <location filename="../../app/TrackManagerObjectOpening.cpp" line="+31"/>
+        <location filename="../../app/TrackManagerObjectOpening.cpp" line="+44"/>
         <source>Loading track(s)...</source>
         <translation>Tracks werden geladen...</translation>
     </message>
     <message numerus="yes">
-        <location line="+49"/>
+        <location line="+55"/>
         <source>Error while loading the track(s) %1 from the database.</source>
         <translation>
             <numerusform>Fehler beim Laden des Tracks %1 aus der Datenbank.</numerusform>
