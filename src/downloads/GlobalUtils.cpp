@@ -67,6 +67,11 @@ QString GlobalUtils::getNextValidFilename(const QString &folder, const QString &
     }
 }
 
+QString GlobalUtils::validFilename(const QString &baseName, const QString &suffix)
+{
+    return makeFilenameValid(baseName).trimmed() + QLatin1Char('.') + makeFilenameValid(suffix).trimmed();
+}
+
 GlobalUtils::RenameResult GlobalUtils::renameWithoutReplacing(const QString &from, const QString &to)
 {
     const QByteArray source = QFile::encodeName(from);

@@ -52,6 +52,12 @@ public:
     static QString getNextValidFilename(const QString &folder, const QString &baseName,
                                         const QString &suffix);
 
+    /**
+     * The file name getNextValidFilename() tries first: "name.suffix", both
+     * parts cleaned as it cleans them.
+     */
+    static QString validFilename(const QString &baseName, const QString &suffix);
+
     /// What renameWithoutReplacing() did.
     enum class RenameResult { Renamed, Taken, Failed };
 
