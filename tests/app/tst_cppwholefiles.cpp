@@ -9,9 +9,6 @@
 
 #include "SourceCallWalk.h"
 
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -21,27 +18,12 @@ namespace {
 
 using SourceCallWalk::arguments;
 using SourceCallWalk::described;
+using SourceCallWalk::KnownPlace;
 using SourceCallWalk::lex;
+using SourceCallWalk::lineAt;
 
 /// One place of a source that writes a file in place.
-struct InPlaceWrite
-{
-    QString file;
-    int line = 0;
-    /// The source line, trimmed.
-    QString code;
-    QString why;
-
-    QString describe() const { return QStringLiteral("%1:%2: %3 (%4)").arg(file).arg(line).arg(code, why); }
-};
-
-/// A place that may write in place, told by its file and a piece of its line.
-struct KnownPlace
-{
-    QString file;
-    QString code;
-    QString reason;
-};
+using InPlaceWrite = SourceCallWalk::FoundPlace;
 
 const QList<KnownPlace> &knownPlaces()
 {
@@ -70,16 +52,6 @@ const QList<KnownPlace> &knownPlaces()
          QStringLiteral("a second name keeps the old database until the imported one has opened")},
     };
     return places;
-}
-
-/// The source line that holds @p offset of @p source, trimmed, and its number.
-QPair<int, QString> lineAt(const QString &source, int offset)
-{
-    const int start = offset > 0 ? source.lastIndexOf(QLatin1Char('\n'), offset - 1) + 1 : 0;
-    int end = source.indexOf(QLatin1Char('\n'), offset);
-    if (end < 0)
-        end = source.size();
-    return {source.leftRef(offset).count(QLatin1Char('\n')) + 1, source.mid(start, end - start).trimmed()};
 }
 
 /// Whether @p name is declared in @p blanked as a WholeFile, a QSaveFile or a QBuffer.
@@ -157,7 +129,7 @@ QList<InPlaceWrite> inPlaceWritesIn(const QString &file, const QString &source)
     return found;
 }
 
-/// What @p found holds that @p known does not list; @p unused keeps the known places nothing matched.
+/// What @p found holds that @p unused does not list; @p unused keeps the known places nothing matched.
 QList<InPlaceWrite> unknownPlaces(const QList<InPlaceWrite> &found, QList<KnownPlace> *unused)
 {
     QList<InPlaceWrite> faults;
@@ -182,29 +154,18 @@ class TestCppWholeFiles : public QObject
 private Q_SLOTS:
     void filesAreWrittenWhole()
     {
-        const QDir sources(QStringLiteral(OMBRELIN_SOURCE_DIR));
-        QDirIterator entries(sources.path(), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                             QDirIterator::Subdirectories);
-        int files = 0;
+        const QList<SourceCallWalk::SourceFile> files = SourceCallWalk::cppSources(QStringLiteral(OMBRELIN_SOURCE_DIR));
+        QVERIFY2(files.size() > 300, qPrintable(QString::number(files.size())));
         QList<InPlaceWrite> found;
-        while (entries.hasNext()) {
-            QFile file(entries.next());
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            ++files;
-            found += inPlaceWritesIn(QStringLiteral("src/") + sources.relativeFilePath(file.fileName()),
-                                     QString::fromUtf8(file.readAll()));
-        }
-        QVERIFY2(files > 300, qPrintable(QString::number(files)));
+        for (const SourceCallWalk::SourceFile &file : files)
+            found += inPlaceWritesIn(file.path, file.text);
 
         QList<KnownPlace> unused = knownPlaces();
         const QList<InPlaceWrite> faults = unknownPlaces(found, &unused);
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("files written in place (use WholeFile):\n")
                                               + described(faults).join(QLatin1Char('\n'))));
         // A place that no longer writes in place leaves the list.
-        QStringList stale;
-        for (const KnownPlace &known : unused)
-            stale.append(known.file + QStringLiteral(": ") + known.code);
-        QVERIFY2(stale.isEmpty(), qPrintable(stale.join(QLatin1Char('\n'))));
+        QVERIFY2(unused.isEmpty(), qPrintable(SourceCallWalk::describedKnown(unused).join(QLatin1Char('\n'))));
     }
 
     void theCheckFindsInPlaceWrites_data()
