@@ -403,15 +403,28 @@ public:
     /// default waypoint category, stamped and named with the current time.
     Q_INVOKABLE TrackWaypoint *createNewEmptyWaypoint(qlonglong dbRowId = -1);
     /**
-     * Stores @p waypoint, new or edited, into @p track; a new one is appended
-     * to the track's list. In a loaded track it is announced (waypointAdded)
-     * and selected.
+     * Stores @p waypoint, new or edited, into @p track, whether the track is
+     * open in the map or not. A new one joins the track's list while that
+     * holds the track's waypoints (the track is open, or a page has read
+     * them); a track without its waypoints in memory gets it from the
+     * database with the others when they are next read. In a loaded track
+     * it is announced (waypointAdded) and selected.
      */
     Q_INVOKABLE void addWaypointPoint(TrackWaypoint *waypoint, GpsTrack *track = nullptr);
     /// Stores a copy of @p waypoint named "… (Clone)", with its own media files, at the top of the list.
     Q_INVOKABLE void cloneWaypoint(TrackWaypoint *waypoint, GpsTrack *waypointTrack);
     /// Stores copies of the checked waypoints of @p source, with their own media files, in @p dest.
     Q_INVOKABLE void importWaypointsBetweenTracks(GpsTrack *source, GpsTrack *dest);
+    /**
+     * Reads the waypoints of @p track into its list for a page that shows
+     * them, when the track is not open in the map (an open track holds them
+     * already), and marks it to be closed again (`requiresUnload`) with
+     * unloadWaypointsOfPage(). False, with a message, when they cannot be read.
+     */
+    Q_INVOKABLE bool loadWaypointsForPage(GpsTrack *track);
+    /// Frees the waypoints that loadWaypointsForPage() read for a page, unless
+    /// @p track has been opened in the map since.
+    Q_INVOKABLE void unloadWaypointsOfPage(GpsTrack *track);
     /**
      * Deletes @p waypoint, or with null every checked waypoint, of
      * @p waypointTrack: the row, then its picture and its media file when it
@@ -421,7 +434,8 @@ public:
     /// Orders the list by the settings waypointSortCriteria and waypointSortAscending.
     Q_INVOKABLE void sortWaypoints(GpsTrack *waypointTrack);
     /// Shows only the waypoints that pass the enabled conditions of the waypoint
-    /// filter settings; a waypoint without a recorded time passes no date range.
+    /// filter settings; dates count in local minutes, the last minute whole, and
+    /// a waypoint without a recorded time passes no date range.
     Q_INVOKABLE void applyWaypointFilter(GpsTrack *waypointTrack);
     /// Shows every waypoint again.
     Q_INVOKABLE void removeWaypointFilter(GpsTrack *waypointTrack);

@@ -3,6 +3,7 @@
 
 #include "TrackManagerObject.h"
 
+#include "DateFilterRange.h"
 #include "GlobalMapHandler.h"
 
 #include <AbstractTrackReader.h>
@@ -171,9 +172,10 @@ bool TrackManagerObject::passesTrackFilter(const GpsTrack *track) const
     if (settings.trackFilterDateChecked()) {
         if (!track->hasRecordedTimes())
             return false;
-        // Compared as points in time, so the bounds' own zones do not matter.
-        const QDateTime time = QDateTime::fromMSecsSinceEpoch(track->time());
-        if (time < settings.trackFilterFromDate() || time > settings.trackFilterToDate())
+        // The filter's fields take days: the last day counts whole.
+        const DateFilterRange days(settings.trackFilterFromDate(), settings.trackFilterToDate(),
+                                   DateFilterRange::Unit::Day);
+        if (!days.contains(QDateTime::fromMSecsSinceEpoch(track->time())))
             return false;
     }
     if (settings.trackFilterDistanceChecked()) {
@@ -215,6 +217,17 @@ GpsTrack *TrackManagerObject::getCurrentTrack() const
     const qlonglong currentId = m_settings->currentTrackId();
     for (GpsTrack *track : toList()) {
         if (track->dbRowId() == currentId && track->loaded())
+            return track;
+    }
+    return nullptr;
+}
+
+GpsTrack *TrackManagerObject::getTrackForId(qlonglong dbRowId) const
+{
+    if (dbRowId < 1)
+        return nullptr;
+    for (GpsTrack *track : toList()) {
+        if (track->dbRowId() == dbRowId)
             return track;
     }
     return nullptr;

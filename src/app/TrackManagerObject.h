@@ -120,6 +120,9 @@ public:
     Q_INVOKABLE void setTrackAsCurrentTrack(GpsTrack *track);
     /// The first loaded track whose row id is currentTrackId; null for none.
     Q_INVOKABLE GpsTrack *getCurrentTrack() const;
+    /// The listed track stored with the row id @p dbRowId, open in the map or
+    /// not; null for none (and for an id below 1, which names no stored track).
+    Q_INVOKABLE GpsTrack *getTrackForId(qlonglong dbRowId) const;
     /**
      * Deletes @p track, or with null every checked track, hidden or not,
      * except the current track while it records. A track goes from the list,
@@ -258,8 +261,8 @@ public Q_SLOTS:
     void sortTracks();
     /**
      * Shows only the tracks that pass every enabled filter of the settings:
-     * name (contains, case ignored), category, date (local times, both
-     * bounds included), distance (in the user's long unit) and duration
+     * name (contains, case ignored), category, date (local days, the last
+     * day whole), distance (in the user's long unit) and duration
      * (whole hours). A track without recorded times passes neither the date
      * nor the duration filter.
      */

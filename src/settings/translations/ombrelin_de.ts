@@ -652,7 +652,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>DrawingPointsList</name>
     <message>
-        <location filename="../../qml/components/DrawingPointsList.qml" line="+115"/>
+        <location filename="../../qml/components/DrawingPointsList.qml" line="+118"/>
         <source>(Un)Check</source>
         <translation>Alle an-/abwählen</translation>
     </message>
@@ -1707,7 +1707,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+2"/>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+305"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+349"/>
         <source>Images (*.png *.jpg);;All files (*.*)</source>
         <translation>Bilder (*.png *.jpg);;Alle Dateien (*.*)</translation>
     </message>
@@ -1778,7 +1778,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location filename="../../app/GlobalMapHandlerMapLibrary.cpp" line="+58"/>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-177"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-187"/>
         <source>(Clone)</source>
         <translation>(Kopie)</translation>
     </message>
@@ -1864,7 +1864,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location filename="../../app/GlobalMapHandlerSharing.cpp" line="+60"/>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+191"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+201"/>
         <source>Loading image...</source>
         <translation>Bild wird geladen...</translation>
     </message>
@@ -1924,17 +1924,22 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Kopieren der Stildatei „%1“.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-214"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-247"/>
         <source>Error while storing the waypoint &apos;%1&apos; in the database.</source>
         <translation>Fehler beim Speichern des Wegpunkts „%1“ in der Datenbank.</translation>
     </message>
     <message>
-        <location line="+25"/>
+        <location line="+17"/>
+        <source>Error while reading the waypoints of the track &apos;%1&apos; from the database.</source>
+        <translation>Fehler beim Lesen der Wegpunkte des Tracks „%1“ aus der Datenbank.</translation>
+    </message>
+    <message>
+        <location line="+31"/>
         <source>Error while storing the clone of waypoint &apos;%1&apos; in the database.</source>
         <translation>Fehler beim Speichern der Kopie des Wegpunkts „%1“ in der Datenbank.</translation>
     </message>
     <message>
-        <location line="+32"/>
+        <location line="+40"/>
         <source>Error while storing these waypoints in the database: %1</source>
         <translation>Fehler beim Speichern dieser Wegpunkte in der Datenbank: %1</translation>
     </message>
@@ -1944,7 +1949,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Löschen dieser Wegpunkte aus der Datenbank: %1</translation>
     </message>
     <message>
-        <location line="+74"/>
+        <location line="+76"/>
         <source>Date/time</source>
         <translation>Datum/Uhrzeit</translation>
     </message>
@@ -2154,7 +2159,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>LivePollingMarker</name>
     <message>
-        <location filename="../../qml/LivePollingMarker.qml" line="+46"/>
+        <location filename="../../qml/LivePollingMarker.qml" line="+50"/>
         <source>Details</source>
         <translation>Details</translation>
     </message>
@@ -2193,7 +2198,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>LiveServiceOptions</name>
     <message>
-        <location filename="../../qml/components/LiveServiceOptions.qml" line="+26"/>
+        <location filename="../../qml/components/LiveServiceOptions.qml" line="+30"/>
         <source>Enable service</source>
         <translation>Dienst aktivieren</translation>
     </message>
@@ -2424,7 +2429,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>MainMap</name>
     <message>
-        <location filename="../../qml/components/MainMap.qml" line="+478"/>
+        <location filename="../../qml/components/MainMap.qml" line="+512"/>
         <source>Details</source>
         <translation>Details</translation>
     </message>
@@ -2988,14 +2993,14 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+64"/>
-        <location line="+91"/>
+        <location line="+94"/>
         <location line="+54"/>
         <location line="+57"/>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <location line="-251"/>
+        <location line="-254"/>
         <source>Clear cache of all unloaded maps</source>
         <translation>Cache aller nicht geladenen Karten leeren</translation>
     </message>
@@ -3011,29 +3016,29 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+8"/>
-        <location line="+60"/>
+        <location line="+63"/>
         <source>Attribution</source>
         <translation>Quellenangabe</translation>
     </message>
     <message>
-        <location line="-58"/>
+        <location line="-61"/>
         <source>User agent</source>
         <translation>User-Agent</translation>
     </message>
     <message>
         <location line="+2"/>
-        <location line="+67"/>
+        <location line="+70"/>
         <source>Zoom levels</source>
         <translation>Zoomstufen</translation>
     </message>
     <message>
-        <location line="-59"/>
+        <location line="-62"/>
         <source>Keep tiles in a cache</source>
         <translation>Kacheln zwischenspeichern</translation>
     </message>
     <message>
         <location line="+11"/>
-        <location line="+91"/>
+        <location line="+94"/>
         <location line="+54"/>
         <location line="+57"/>
         <source>Save</source>
@@ -3172,7 +3177,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>OpenStreetMap Nominatim (online)</translation>
     </message>
     <message numerus="yes">
-        <location line="+77"/>
+        <location line="+82"/>
         <source>The Nominatim server sent more than the %n result(s) asked for.</source>
         <translation>
             <numerusform>Der Nominatim-Server hat mehr als das %n angefragte Ergebnis gesandt.</numerusform>
@@ -3473,7 +3478,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>QObject</name>
     <message>
-        <location filename="../../services/InteractiveRequests.cpp" line="+86"/>
+        <location filename="../../services/InteractiveRequests.cpp" line="+87"/>
         <source>The answer of %1 is larger than %2.</source>
         <translation>Die Antwort von %1 ist größer als %2.</translation>
     </message>
@@ -4521,7 +4526,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>TT.MM.JJJJ</translation>
     </message>
     <message>
-        <location line="+26"/>
+        <location line="+12"/>
         <source>Name contains</source>
         <translation>Name enthält</translation>
     </message>
@@ -4536,7 +4541,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Datum von und bis (%1)</translation>
     </message>
     <message>
-        <location line="+21"/>
+        <location line="+28"/>
         <source>Distance from and to (%1)</source>
         <translation>Distanz von und bis (%1)</translation>
     </message>
@@ -4623,7 +4628,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>TrackManagerObject</name>
     <message>
-        <location filename="../../app/TrackManagerObject.cpp" line="+110"/>
+        <location filename="../../app/TrackManagerObject.cpp" line="+111"/>
         <source>Date/time</source>
         <translation>Datum/Uhrzeit</translation>
     </message>
@@ -4643,7 +4648,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Distanz</translation>
     </message>
     <message>
-        <location line="+127"/>
+        <location line="+139"/>
         <source>The changes of track &apos;%1&apos; could not be stored.</source>
         <translation>Die Änderungen am Track „%1“ konnten nicht gespeichert werden.</translation>
     </message>
@@ -5315,7 +5320,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Aufsteigend</translation>
     </message>
     <message>
-        <location line="+29"/>
+        <location line="+31"/>
         <source>Name</source>
         <translation>Name</translation>
     </message>
@@ -5340,7 +5345,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Datum</translation>
     </message>
     <message>
-        <location line="+26"/>
+        <location line="+25"/>
         <source>Apply filter</source>
         <translation>Filter anwenden</translation>
     </message>
