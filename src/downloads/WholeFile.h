@@ -14,8 +14,9 @@
  * Every file the program writes in one go goes through this class (or, for a
  * file the user chose to replace, through QSaveFile): track exports, database
  * exports and imports, copies of maps, overlays, styles and media, archive
- * entries, icons and new overlay databases. Downloads, which are continued
- * across runs, keep a partial file of their own (QtBackgroundDownloader).
+ * entries, icons, new overlay databases and downloaded style archives.
+ * Queued downloads, which are continued across runs, keep a partial file of
+ * their own (QtBackgroundDownloader).
  *
  * The temporary is ".ombrelin-PID-RANDOM-HOST.tmp" in the folder: hidden,
  * and with a suffix that nothing of the program reads or lists. The object
