@@ -127,11 +127,24 @@ public:
     GlobalMapHandler(GlobalSettings *settings, MapUnitsHandler *unitsHandler,
                      QQmlApplicationEngine *engine, QObject *parent = nullptr);
     /**
-     * Waits for every job of the handler, then stores the loaded tracks that
-     * have unsaved changes, unless the database has been replaced by an
-     * import since they were read.
+     * Ends the work in progress (endWorkInProgress()), waits for every job
+     * of the handler, then stores the loaded tracks that have unsaved
+     * changes, unless the database has been replaced by an import since
+     * they were read.
      */
     ~GlobalMapHandler() override;
+
+    /**
+     * Ends what the user has under way the way its own control ends it: a
+     * recording as the Stop button does (stopRecording()), a drawing as its
+     * check button does (finishTrackDrawing()). A track made for drawing
+     * that has got neither a point nor a waypoint goes instead, so that no
+     * empty track is left to open at the next start. Nothing is written into
+     * a database replaced by an import since the lists were read. For the
+     * end of the interface's lifetime, at the program's end and before the
+     * interface is built again; a second call finds nothing left to end.
+     */
+    void endWorkInProgress();
 
     int screenWidth() const { return m_screenWidth; }
     int screenHeight() const { return m_screenHeight; }
@@ -597,7 +610,11 @@ public:
      * true, then false again when the position manager has no source.
      */
     Q_INVOKABLE void startRecording(GpsTrack *track);
-    /// Stops the recording and stores the current track, if any.
+    /**
+     * Stops the recording and stores the current track, if any, with the
+     * figures recording gave it. A recording that ends without it (its
+     * source failed) is stored by it all the same.
+     */
     Q_INVOKABLE void stopRecording();
     ///@}
 
@@ -726,7 +743,8 @@ public:
      * signals), and finishTrackDrawing() stores the result. Each operation
      * takes the track being drawn; a null or another track is refused with a
      * warning. The drawing ends without storing when its track is unloaded
-     * or destroyed.
+     * or destroyed; when the interface ends it is stored as by
+     * finishTrackDrawing() (endWorkInProgress()).
      */
     ///@{
     /// Starts drawing @p track; the last point is selected.
@@ -1011,6 +1029,11 @@ private:
     void deleteDrawingTrackPointsInternal(const QList<DrawingTrackPoint *> &points, GpsTrack *track);
     /// Ends the drawing: empties the list and forgets the track.
     void endTrackDrawing();
+    /// Ends the drawing of a stored track as its check button does; a track
+    /// made for it that got nothing is deleted instead (endWorkInProgress()).
+    void endDrawingInProgress();
+    /// Whether an import has replaced the database since the lists were read.
+    bool databaseReplaced() const;
 
     /// Releases the requests that waited for the interface; under the event mutex.
     static void releaseWaitingEvents();
@@ -1049,6 +1072,8 @@ private:
     /// The import count of the database when the lists were read.
     int m_loadedContentGeneration = 0;
     LocationManager *m_locationManager = nullptr;
+    /// A recording ran and stopRecording() has not stored it since.
+    bool m_recordingNotStopped = false;
     AbstractBackgroundDownloader *m_backgroundDownloader = nullptr;
     TripComputerObject *m_tripComputer = nullptr;
     /// Destroyed first, so that its sensor thread ends before the location manager and the database go.
@@ -1063,6 +1088,8 @@ private:
     QQmlObjectListModel<DrawingTrackPoint> *m_drawingTrackPoints = nullptr;
     /// The track being drawn; its point list holds the points of the list's entries.
     QPointer<GpsTrack> m_drawingTrack;
+    /// The track being drawn was made for the drawing: it holds nothing stored but its row.
+    bool m_drawingTrackIsNew = false;
     /// The drawing ends when the drawn track is unloaded or destroyed.
     QMetaObject::Connection m_drawingTrackUnloaded;
     QMetaObject::Connection m_drawingTrackDestroyed;

@@ -48,6 +48,9 @@ void MainAppObject::requestAppReload()
     QCoreApplication::instance()->installEventFilter(m_mapHandler);
     connect(m_mapHandler, &GlobalMapHandler::requestAppReloadSignal, this,
             &MainAppObject::requestAppReloadDelayed);
+    // Before background work that does not end may cut the teardown short.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, m_mapHandler,
+            &GlobalMapHandler::endWorkInProgress);
 
     QQmlContext *context = m_engine->rootContext();
     context->setContextProperty(QStringLiteral("GlobalLanguageHandler"), m_languageHandler);

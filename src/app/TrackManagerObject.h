@@ -214,6 +214,12 @@ public:
     Q_INVOKABLE GpsTrack *createTrackForDrawing();
     /// A new track that is never stored, open as the route; the caller owns it.
     Q_INVOKABLE GpsTrack *createTransientTrack();
+    /**
+     * Whether @p track is the last one createTrackForDrawing() made and its
+     * drawing is only now beginning: it holds nothing but its track row.
+     * Asked once, by the start of the drawing; later calls answer false.
+     */
+    bool takeNewDrawingTrack(const GpsTrack *track);
     ///@}
 
     /// Waits until no background job of the manager runs.
@@ -310,6 +316,8 @@ private:
     GlobalSettings *m_settings;
     DatabaseManager *m_database;
     int m_selectedIndex = -1;
+    /// The track createTrackForDrawing() made last, until its drawing begins.
+    QPointer<GpsTrack> m_newDrawingTrack;
 
     QFutureWatcher<ImportResult> m_importWatcher;
     QFutureWatcher<CombineResult> m_combineWatcher;
