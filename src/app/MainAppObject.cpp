@@ -2,6 +2,7 @@
 
 #include "GlobalMapHandler.h"
 #include "PopupPressGuard.h"
+#include "SecondPressGuard.h"
 #include "QmlTypeRegistration.h"
 #include "StylePalette.h"
 
@@ -64,6 +65,7 @@ void MainAppObject::requestAppReload()
     for (QObject *root : m_engine->rootObjects()) {
         if (auto *window = qobject_cast<QQuickWindow *>(root)) {
             new PopupPressGuard(window);
+            new SecondPressGuard(window);
             // The controls of the window draw from its palette; it follows the colour style.
             auto *style = qobject_cast<GlobalAppStyle *>(m_settings->getPtrGlobalAppStyle());
             auto *palette = new StylePalette(style, window);

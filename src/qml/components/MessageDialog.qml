@@ -89,12 +89,14 @@ ModalFrame {
     }
 
     // The answered one goes: the next waiting one shows, or the dialog closes.
+    // The next one shows as a dialog of its own, the answered one closed
+    // first: a press meant for the answered one (the second of a double
+    // click) is not taken by the next one's button in the same place.
     function showNext() {
         handler = null
-        if (waiting.length === 0) {
-            visible = false
+        visible = false
+        if (waiting.length === 0)
             return
-        }
         var next = waiting[0]
         waiting = waiting.slice(1)
         present(next)
