@@ -10,8 +10,8 @@
 #include <DataFolders.h>
 #include <GlobalSettings.h>
 #include <GlobalUtils.h>
-#include <MFRegularFile.h>
 #include <MapsforgeStyleSettings.h>
+#include <WholeFile.h>
 
 #include <QDir>
 #include <QFile>
@@ -223,10 +223,10 @@ void GlobalMapHandler::cloneStyle(MapStyleObject *style)
     if (m_settings->isFileInMapsStylesPath(fullPath)) {
         const QFileInfo theme(fullPath);
         const QString copy =
-            GlobalUtils::getNextValidFilename(theme.absolutePath(), theme.baseName(), theme.suffix());
-        // A FIFO or a device in the folder would be read for ever.
-        if (!MFRegularFile::check(fullPath) || !QFile::copy(fullPath, copy)) {
-            qWarning().noquote() << "Error copying file " + fullPath + " to " + copy;
+            WholeFile::copyToFreeName(fullPath, theme.absolutePath(), theme.baseName(), theme.suffix());
+        if (copy.isEmpty()) {
+            qWarning().noquote() << "Error copying file " + fullPath + " to "
+                    + GlobalUtils::getNextValidFilename(theme.absolutePath(), theme.baseName(), theme.suffix());
             delete clone;
             showError(tr("Error copying the style file '%1'.").arg(fullPath));
             return;

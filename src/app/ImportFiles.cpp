@@ -1,16 +1,14 @@
 #include "ImportFiles.h"
 
-#include <GlobalUtils.h>
+#include <WholeFile.h>
 #include <ZipExtractor.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QSet>
 #include <QFileInfo>
 #include <QStorageInfo>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 #include <QtDebug>
 
 #include <algorithm>
@@ -56,20 +54,8 @@ bool lacksSpaceForExtracting(const QFileInfo &zip)
 
 QString copyIntoFolder(const QString &source, const QString &folder)
 {
-    if (!QDir().mkpath(folder))
-        return QString();
-    QTemporaryFile part(folder + QStringLiteral("/.import-XXXXXX.part"));
-    if (!part.open())
-        return QString();
-    part.close();
-    if (!GlobalUtils::copyFile(source, part.fileName()))
-        return QString();
     const QFileInfo info(source);
-    const QString placed =
-        GlobalUtils::moveToNextValidFilename(part.fileName(), folder, info.baseName(), info.suffix());
-    if (!placed.isEmpty())
-        part.setAutoRemove(false);
-    return placed;
+    return WholeFile::copyToFreeName(source, folder, info.baseName(), info.suffix());
 }
 
 Unpacked unpackFirst(const QString &zip, const QString &folder, const QStringList &suffixes, bool removeArchive)

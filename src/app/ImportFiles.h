@@ -34,9 +34,8 @@ bool lacksSpaceForExtracting(const QFileInfo &zip);
 
 /**
  * Copies @p source into @p folder under the first free name of its base name
- * (up to the first dot) and its suffix: into a hidden temporary file first,
- * renamed when complete, never over an existing file. The new path, or empty
- * when the copy failed.
+ * (up to the first dot) and its suffix, whole or not at all (WholeFile),
+ * never over an existing file. The new path, or empty when the copy failed.
  */
 QString copyIntoFolder(const QString &source, const QString &folder);
 

@@ -2884,6 +2884,11 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <source>Error parsing result from webserver. Please try again in a few minutes and contact us if the problem persists.</source>
         <translation>Fehler beim Lesen der Antwort des Servers. Bitte versuchen Sie es in einigen Minuten erneut und kontaktieren Sie uns, wenn das Problem bestehen bleibt.</translation>
     </message>
+    <message>
+        <location filename="../../downloads/MapStyleDownloader.cpp" line="+92"/>
+        <source>Error while saving the style archive in %1: %2</source>
+        <translation>Fehler beim Speichern des Stilarchivs in %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>MapStyleObject</name>
@@ -3617,6 +3622,11 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <location line="+67"/>
         <source>%1 bytes on disk instead of %2</source>
         <translation>%1 Bytes auf dem Datenträger statt %2</translation>
+    </message>
+    <message>
+        <location filename="../../downloads/QtBackgroundDownloader.cpp" line="+334"/>
+        <source>The downloaded file could not be given its name %1: %2</source>
+        <translation>Die heruntergeladene Datei konnte nicht den Namen %1 erhalten: %2</translation>
     </message>
 </context>
 <context>
