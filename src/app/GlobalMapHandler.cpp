@@ -219,6 +219,8 @@ void GlobalMapHandler::initializeData()
     m_database->getTracks(*m_trackManager, -1);
     m_trackManager->sortTracks();
 
+    // An archive whose import the end of the program cut short is in no style.
+    MapStyleImporter::removeUnplacedArchives(m_settings->defaultMapStylesPath());
     m_database->getMapStyles(*m_styleManager, -1);
     if (m_styleManager->isEmpty()) {
         MapStyleObject *style = MapStyleObject::getDefaultMapsforgeStyle();
@@ -226,7 +228,8 @@ void GlobalMapHandler::initializeData()
         m_styleManager->append(style);
     }
 
-    m_database->getMaps(*m_mapManager, -1);
+    if (m_database->getMaps(*m_mapManager, -1))
+        dropGoneMultiMapMembers();
 
     // The order of the lists is the order of the fallback to the first provider.
     initializeSearchProvider(new NominatimSearchProvider());

@@ -12,14 +12,13 @@
 #include <GlobalSettings.h>
 #include <GlobalUtils.h>
 #include <LocationManager.h>
-#include <MFRegularFile.h>
 #include <MapUnitsHandler.h>
 #include <PropertyAssign.h>
 #include <TrackWaypoint.h>
 #include <TripComputerObject.h>
+#include <WholeFile.h>
 
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QtDebug>
@@ -55,14 +54,14 @@ QString copyToFreeName(const DataFolders &folders, DataFolders::Kind kind, const
                        const QString &stored, const char *field)
 {
     const QFileInfo info(stored);
-    const QString target =
-        GlobalUtils::getNextValidFilename(folders.folder(kind), info.baseName(), info.suffix());
-    // QFile::copy() never replaces a file, so a name taken meanwhile fails the copy.
-    // A FIFO or a device in the folder would be read for ever.
-    if (MFRegularFile::check(source) && QFile::copy(source, target))
-        return target;
-    qWarning().noquote() << QStringLiteral("Error copying %1 to %2").arg(QLatin1String(field), target);
-    return QString();
+    const QString folder = folders.folder(kind);
+    const QString copy = WholeFile::copyToFreeName(source, folder, info.baseName(), info.suffix());
+    if (copy.isEmpty()) {
+        qWarning().noquote() << QStringLiteral("Error copying %1 to %2")
+                                    .arg(QLatin1String(field),
+                                         GlobalUtils::getNextValidFilename(folder, info.baseName(), info.suffix()));
+    }
+    return copy;
 }
 
 } // namespace

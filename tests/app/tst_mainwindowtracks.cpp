@@ -1022,24 +1022,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("trackName");
         QTest::addColumn<QString>("typedName");
         QTest::addColumn<QString>("expectedFile");
+        QTest::addColumn<bool>("timed"); // else its points have the stand-in times of a file without times
         const qint64 time = 1700000000000;
         const QString timeName = QDateTime::fromMSecsSinceEpoch(time).toString(QStringLiteral("yyyy-MM-dd hhmmss"));
         // A typed name is a file name: a separator makes no subfolder, a dot no hidden file.
-        QTest::newRow("slash") << "Walk" << "trips/monday" << "trips monday.gpx";
-        QTest::newRow("backslash") << "Walk" << "trips\\monday" << "trips monday.gpx";
-        QTest::newRow("colon") << "Walk" << "day: one" << "day  one.gpx";
-        QTest::newRow("leading dot") << "Walk" << ".x" << "x.gpx";
-        QTest::newRow("parent folder") << "Walk" << "../up" << "up.gpx";
+        QTest::newRow("slash") << "Walk" << "trips/monday" << "trips monday.gpx" << true;
+        QTest::newRow("backslash") << "Walk" << "trips\\monday" << "trips monday.gpx" << true;
+        QTest::newRow("colon") << "Walk" << "day: one" << "day  one.gpx" << true;
+        QTest::newRow("leading dot") << "Walk" << ".x" << "x.gpx" << true;
+        QTest::newRow("parent folder") << "Walk" << "../up" << "up.gpx" << true;
         // A typed name with nothing usable left gives way to the track's name.
-        QTest::newRow("only dots") << "Walk" << "..." << "Walk.gpx";
-        QTest::newRow("dot bared by trimming") << "Walk" << ". ." << "Walk.gpx";
-        QTest::newRow("device name") << "Walk" << "CON" << "Walk.gpx";
+        QTest::newRow("only dots") << "Walk" << "..." << "Walk.gpx" << true;
+        QTest::newRow("dot bared by trimming") << "Walk" << ". ." << "Walk.gpx" << true;
+        QTest::newRow("device name") << "Walk" << "CON" << "Walk.gpx" << true;
         // Nothing typed: the track's name, made a file name the same way, else its time.
-        QTest::newRow("track name with slash") << "Alps/North" << "" << "Alps North.gpx";
-        QTest::newRow("track name with leading dot") << ".hidden walk" << "" << "hidden walk.gpx";
-        QTest::newRow("track name with dots inside") << "Walk v1.2" << "" << "Walk v1.2.gpx";
-        QTest::newRow("track name of dots") << "..." << "" << timeName + ".gpx";
-        QTest::newRow("track name bared to a dot") << ". ." << "" << timeName + ".gpx";
+        QTest::newRow("track name with slash") << "Alps/North" << "" << "Alps North.gpx" << true;
+        QTest::newRow("track name with leading dot") << ".hidden walk" << "" << "hidden walk.gpx" << true;
+        QTest::newRow("track name with dots inside") << "Walk v1.2" << "" << "Walk v1.2.gpx" << true;
+        QTest::newRow("track name of dots") << "..." << "" << timeName + ".gpx" << true;
+        QTest::newRow("track name bared to a dot") << ". ." << "" << timeName + ".gpx" << true;
+        // Written without times, which would read as real ones on the first day of 1970.
+        QTest::newRow("track without times") << "Untimed" << "" << "Untimed.gpx" << false;
     }
 
     void theExportPageWritesOneVisibleFileInTheChosenFolder()
@@ -1047,8 +1050,10 @@ private Q_SLOTS:
         QFETCH(QString, trackName);
         QFETCH(QString, typedName);
         QFETCH(QString, expectedFile);
+        QFETCH(bool, timed);
         QTemporaryDir folder;
-        auto *track = makeTrack(trackName, 1700000000000, {3});
+        // A file without times gives its points stand-in times a second apart from 1 s.
+        auto *track = makeTrack(trackName, timed ? 1700000000000 : 1000, {3});
         QVERIFY(m_handler->getDatabaseManager()->fullAddTrack(track));
         track->unload();
         tracks()->append(track);
@@ -1085,7 +1090,9 @@ private Q_SLOTS:
                  QStringList{expectedFile});
         QFile written(folder.filePath(expectedFile));
         QVERIFY(written.open(QIODevice::ReadOnly));
-        QCOMPARE(written.readAll().count("<trkpt"), 3);
+        const QByteArray content = written.readAll();
+        QCOMPARE(content.count("<trkpt"), 3);
+        QCOMPARE(content.count("<time>"), timed ? 3 : 0);
         click(item("pageBackButton"));
         QTRY_VERIFY(pagesAt(1));
     }

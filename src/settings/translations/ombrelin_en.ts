@@ -149,7 +149,7 @@
         </translation>
     </message>
     <message numerus="yes">
-        <location filename="../../app/TrackManagerObjectOpening.cpp" line="+80"/>
+        <location filename="../../app/TrackManagerObjectOpening.cpp" line="+99"/>
         <source>Error while loading the track(s) %1 from the database.</source>
         <translation>
             <numerusform>Error while loading the track %1 from the database.</numerusform>
