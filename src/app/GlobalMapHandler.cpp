@@ -4,6 +4,7 @@
 
 #include "DrawingTrackPoint.h"
 #include "IconModelEntry.h"
+#include "ImportFiles.h"
 #include "MapManagerObject.h"
 #include "MapOverlayManagerObject.h"
 #include "MapStyleManagerObject.h"
@@ -219,8 +220,10 @@ void GlobalMapHandler::initializeData()
     m_database->getTracks(*m_trackManager, -1);
     m_trackManager->sortTracks();
 
-    // An archive whose import the end of the program cut short is in no style.
-    MapStyleImporter::removeUnplacedArchives(m_settings->defaultMapStylesPath());
+    // What an import that the end of the program cut short was unpacking belongs to nothing.
+    const DataFolders folders = m_settings->dataFolders();
+    for (const DataFolders::Kind kind : {DataFolders::MapStyles, DataFolders::OfflineMaps, DataFolders::OfflineOverlays})
+        ImportFiles::removeStagingLeftovers(folders.folder(kind));
     m_database->getMapStyles(*m_styleManager, -1);
     if (m_styleManager->isEmpty()) {
         MapStyleObject *style = MapStyleObject::getDefaultMapsforgeStyle();

@@ -1,14 +1,15 @@
 #include "ImportFiles.h"
 
+#include <GlobalUtils.h>
 #include <WholeFile.h>
 #include <ZipExtractor.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QSet>
 #include <QFileInfo>
 #include <QStorageInfo>
-#include <QTemporaryDir>
 #include <QtDebug>
 
 #include <algorithm>
@@ -45,6 +46,38 @@ bool replaceFile(const QString &arrived, const QString &held)
     return false;
 }
 
+namespace {
+
+// Attempts at a new folder name when others keep taking the chosen one.
+constexpr int MaxNameAttempts = 100;
+// The start of the name of a folder an archive is unpacked into before its files take their places.
+const QLatin1String stagingPrefix(".import-");
+
+} // namespace
+
+QString makeStagingFolder(const QString &parent)
+{
+    if (!QDir().mkpath(parent))
+        return QString();
+    for (int attempt = 0; attempt < MaxNameAttempts; ++attempt) {
+        const QString folder = parent + QLatin1Char('/') + stagingPrefix + GlobalUtils::getRandomString().left(16);
+        // mkdir fails on an existing name, so the folder is ours alone.
+        if (QDir().mkdir(folder))
+            return folder;
+    }
+    return QString();
+}
+
+void removeStagingLeftovers(const QString &parent)
+{
+    const QDir folder(parent);
+    for (const QFileInfo &staging : folder.entryInfoList({stagingPrefix + QLatin1Char('*')},
+                                                         QDir::Dirs | QDir::Hidden | QDir::NoSymLinks)) {
+        if (!QDir(staging.absoluteFilePath()).removeRecursively())
+            qWarning().noquote() << "Error deleting " + staging.absoluteFilePath();
+    }
+}
+
 bool lacksSpaceForExtracting(const QFileInfo &zip)
 {
     const QStorageInfo storage(zip.absolutePath());
@@ -68,12 +101,11 @@ Unpacked unpackFirst(const QString &zip, const QString &folder, const QStringLis
     }
     // Unpacked apart, the file keeps the name it has in the archive, which
     // tells the library whether it holds that file already.
-    QDir().mkpath(folder);
-    QTemporaryDir staging(folder + QStringLiteral("/.unpack-XXXXXX"));
-    const QStringList extracted = staging.isValid()
-        ? ZipExtractor::extract(zip, staging.path(), QSet<QString>(suffixes.cbegin(), suffixes.cend()), false, true,
-                                1, false)
-        : QStringList();
+    const QString staging = makeStagingFolder(folder);
+    const QStringList extracted = staging.isEmpty()
+        ? QStringList()
+        : ZipExtractor::extract(zip, staging, QSet<QString>(suffixes.cbegin(), suffixes.cend()), false, true, 1,
+                                false);
     if (removeArchive && !QFile::remove(zip))
         qWarning().noquote() << "Error deleting zip file: " + zip;
     if (!extracted.isEmpty()) {
@@ -82,6 +114,8 @@ Unpacked unpackFirst(const QString &zip, const QString &folder, const QStringLis
         result.file = GlobalUtils::moveToNextValidFilename(unpacked.filePath(), folder, unpacked.completeBaseName(),
                                                            unpacked.suffix());
     }
+    if (!staging.isEmpty())
+        QDir(staging).removeRecursively();
     if (result.file.isEmpty()) {
         result.wantedName.clear();
         result.error = QCoreApplication::translate("GlobalMapHandler", "Error extracting zip file '%1'.").arg(zip);

@@ -29,6 +29,22 @@ bool isOneOf(const QString &file, const QStringList &files);
  */
 bool replaceFile(const QString &arrived, const QString &held);
 
+/**
+ * A new hidden folder in @p parent that an archive is unpacked into before
+ * its files take their places, so that no half-unpacked file ever shows
+ * under a name of the library; empty when none could be made. The caller
+ * removes it when done; those the end of the program left behind go with
+ * removeStagingLeftovers().
+ */
+QString makeStagingFolder(const QString &parent);
+
+/**
+ * Removes the staging folders of @p parent that no import will finish:
+ * those of imports that the end of the program cut short. Call it while no
+ * import runs.
+ */
+void removeStagingLeftovers(const QString &parent);
+
 /// Whether the volume of @p zip reports less free space than twice the archive's size.
 bool lacksSpaceForExtracting(const QFileInfo &zip);
 

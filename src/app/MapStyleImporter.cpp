@@ -18,22 +18,6 @@ namespace {
 
 // Attempts at a new folder name when others keep taking the chosen one.
 constexpr int MaxNameAttempts = 100;
-// The start of the name of a folder an archive is unpacked into before it takes its place.
-const QLatin1String stagingPrefix(".import-");
-
-/// A new hidden folder in @p parent to unpack into; empty when none could be made.
-QString makeStagingFolder(const QString &parent)
-{
-    if (!QDir().mkpath(parent))
-        return QString();
-    for (int attempt = 0; attempt < MaxNameAttempts; ++attempt) {
-        const QString folder = parent + QLatin1Char('/') + stagingPrefix + GlobalUtils::getRandomString().left(16);
-        // mkdir fails on an existing name, so the folder is ours alone.
-        if (QDir().mkdir(folder))
-            return folder;
-    }
-    return QString();
-}
 
 /// Renames @p staging to a new random name in @p parent, never onto an existing one.
 QString moveToNewRandomFolder(const QString &staging, const QString &parent)
@@ -73,7 +57,7 @@ MapStyleImporter::Result MapStyleImporter::import(const QString &filename, const
         return result;
     }
     const QString stylesFolder = folders.folder(DataFolders::MapStyles);
-    const QString staging = makeStagingFolder(stylesFolder);
+    const QString staging = ImportFiles::makeStagingFolder(stylesFolder);
     const QStringList extracted = staging.isEmpty()
         ? QStringList()
         : ZipExtractor::extract(filename, staging,
@@ -125,16 +109,6 @@ QString MapStyleImporter::placeArchive(const QString &staging, const QString &st
     }
     QDir(staging).removeRecursively();
     return target;
-}
-
-void MapStyleImporter::removeUnplacedArchives(const QString &stylesFolder)
-{
-    const QDir folder(stylesFolder);
-    for (const QFileInfo &staging : folder.entryInfoList({stagingPrefix + QLatin1Char('*')},
-                                                         QDir::Dirs | QDir::Hidden | QDir::NoSymLinks)) {
-        if (!QDir(staging.absoluteFilePath()).removeRecursively())
-            qWarning().noquote() << "Error deleting " + staging.absoluteFilePath();
-    }
 }
 
 std::pair<QString, QString> MapStyleImporter::archivePlace(const QString &storedFilename, const QString &stylesFolder)

@@ -71,13 +71,6 @@ public:
     static QString placeArchive(const QString &staging, const QString &stylesFolder, const QString &target);
 
     /**
-     * Removes the staging folders of @p stylesFolder that no import will
-     * place: those of imports that the end of the program cut short. Call it
-     * while no import runs.
-     */
-    static void removeUnplacedArchives(const QString &stylesFolder);
-
-    /**
      * The folder of the map-styles folder @p stylesFolder that an archive
      * style stored as @p storedFilename was unpacked into, and its theme's
      * path in the archive; empty strings for a style that came from no

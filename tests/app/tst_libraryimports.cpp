@@ -600,6 +600,23 @@ private Q_SLOTS:
         QCOMPARE(handler().getStyleManager()->count(), before);
     }
 
+    /// What an unpacking of a map or an overlay left when the program ended goes at the next start, and nothing else.
+    void unpackingCutShortLeavesNothing()
+    {
+        const QString overlays = m_settings->dataFolders().folder(DataFolders::OfflineOverlays);
+        m_app.reset();
+        for (const QString &folder : {m_maps, overlays}) {
+            QVERIFY(QDir().mkpath(folder + QStringLiteral("/.import-0123456789abcdef")));
+            QVERIFY(writeFile(folder + QStringLiteral("/.import-0123456789abcdef/half.map"), "half"));
+            QVERIFY(writeFile(folder + QStringLiteral("/.kept"), "not ours to remove"));
+        }
+        m_app.reset(new MapHandlerFixture);
+        QCOMPARE(listing(m_maps), QStringList{".kept"});
+        QCOMPARE(listing(overlays), QStringList{".kept"});
+        QVERIFY(QFile::remove(m_maps + QStringLiteral("/.kept")));
+        QVERIFY(QFile::remove(overlays + QStringLiteral("/.kept")));
+    }
+
     void hostileArchives_data()
     {
         QTest::addColumn<QString>("archiveName");
