@@ -126,7 +126,7 @@ GlobalMapHandler::GlobalMapHandler(GlobalSettings *settings, MapUnitsHandler *un
         if (recording)
             m_recordingNotStopped = true;
         else if (m_recordingNotStopped)
-            stopRecording();
+            storeEndedRecording();
     });
     connect(m_settings, &GlobalSettings::languageChanged, this, &GlobalMapHandler::retranslateDefaultNames);
 }

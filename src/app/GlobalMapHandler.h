@@ -977,6 +977,8 @@ private:
     void retranslateDefaultNames();
     /// Fills the lists from the database.
     void initializeData();
+    /// Stores the current track with the figures its recording gave it, as Stop stores it.
+    void storeEndedRecording();
     /// The category model published as @p name, holding the pseudo-category "Undefined".
     QQmlObjectListModel<GenericDBCategory> *createCategoryModel(const char *name,
                                                                 const QString &undefinedIcon);
@@ -1163,7 +1165,7 @@ private:
     /// The import count of the database when the lists were read.
     int m_loadedContentGeneration = 0;
     LocationManager *m_locationManager = nullptr;
-    /// A recording ran and stopRecording() has not stored it since.
+    /// A recording ran and storeEndedRecording() has not stored it since.
     bool m_recordingNotStopped = false;
     AbstractBackgroundDownloader *m_backgroundDownloader = nullptr;
     TripComputerObject *m_tripComputer = nullptr;

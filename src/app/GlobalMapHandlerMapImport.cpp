@@ -10,6 +10,7 @@
 #include <DatabaseManager.h>
 #include <DataFolders.h>
 #include <GlobalSettings.h>
+#include <WholeFile.h>
 
 #include <QDir>
 #include <QFile>
@@ -62,7 +63,7 @@ void GlobalMapHandler::startOfflineMapImport(const QString &filename, const QStr
         options.listedFiles.append(MapLibraryFiles::mapFile(*map, options.folders));
     QThread *importingThread = QThread::currentThread();
 
-    m_longOperations.runOverlapping(
+    m_longOperations.runInTurn(
         tr("Importing map..."),
         [filename, source, downloadName, options, importingThread] {
             return OfflineMapImporter::import(filename, source, downloadName, options, importingThread);
@@ -118,7 +119,7 @@ QList<MapFileObject *> GlobalMapHandler::mapsHoldingArrival(const OfflineMapImpo
     if (ImportFiles::sameFile(wanted, arrived))
         return {};
     holders = mapsUsingFile(wanted);
-    if (holders.isEmpty() || !ImportFiles::replaceFile(arrived, wanted))
+    if (holders.isEmpty() || !WholeFile::moveReplacing(arrived, wanted))
         return {};
     return holders;
 }

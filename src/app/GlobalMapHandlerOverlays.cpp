@@ -14,6 +14,7 @@
 #include <GlobalImageProvider.h>
 #include <GlobalSettings.h>
 #include <OverlayCreator.h>
+#include <WholeFile.h>
 
 #include <QFile>
 #include <QFileDialog>
@@ -47,7 +48,7 @@ void GlobalMapHandler::openOfflineOverlayImport(const QString &filename)
     QThread *importingThread = QThread::currentThread();
 
     // Imports may overlap; each result reaches the library.
-    m_longOperations.runOverlapping(
+    m_longOperations.runInTurn(
         tr("Importing overlay..."),
         [filename, options, importingThread] { return OverlayImporter::import(filename, options, importingThread); },
         [this](const OverlayImporter::Result &result) {
@@ -94,7 +95,7 @@ void GlobalMapHandler::keepArrivedOverlay(DBOverlayProvider *held, DBOverlayProv
         // used before goes, unless another row uses it.
         const bool ours =
             m_settings->isFileInOfflineOverlaysPath(heldFile) && m_settings->isFileInOfflineOverlaysPath(arrivedFile);
-        if (!ours || !ImportFiles::replaceFile(arrivedFile, heldFile)) {
+        if (!ours || !WholeFile::moveReplacing(arrivedFile, heldFile)) {
             held->setOptions({{QStringLiteral("filepath"), arrived->filepath()}});
             removeOverlayFile(heldFile, held);
         }

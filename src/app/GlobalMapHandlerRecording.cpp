@@ -40,8 +40,15 @@ void GlobalMapHandler::startRecording(GpsTrack *track)
 
 void GlobalMapHandler::stopRecording()
 {
+    // Stored here, not by the announcement of the end: without a source, the location manager announces nothing.
     m_recordingNotStopped = false;
     m_locationManager->stopRecording();
+    storeEndedRecording();
+}
+
+void GlobalMapHandler::storeEndedRecording()
+{
+    m_recordingNotStopped = false;
     if (GpsTrack *track = m_trackManager->getCurrentTrack()) {
         if (!m_database->fullAddTrack(track))
             showError(tr("Error while storing the track '%1' in the database.").arg(track->name()));

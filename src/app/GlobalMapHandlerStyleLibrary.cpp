@@ -47,7 +47,7 @@ void GlobalMapHandler::importMapStyle(const QString &filename)
         m_settings->set_lastMapStyleImportPath(folder);
     const DataFolders folders = m_settings->dataFolders();
 
-    m_longOperations.runOverlapping(
+    m_longOperations.runInTurn(
         tr("Importing style..."), [filename, folders] { return MapStyleImporter::import(filename, folders); },
         [this](const MapStyleImporter::Result &result) { mapStyleArrived(result); });
 }

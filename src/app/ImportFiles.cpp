@@ -13,9 +13,6 @@
 #include <QtDebug>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 namespace ImportFiles {
 
@@ -35,15 +32,6 @@ bool sameFile(const QString &a, const QString &b)
 bool isOneOf(const QString &file, const QStringList &files)
 {
     return std::any_of(files.cbegin(), files.cend(), [&file](const QString &other) { return sameFile(file, other); });
-}
-
-bool replaceFile(const QString &arrived, const QString &held)
-{
-    // QFile::rename() never replaces; rename(2) does, atomically.
-    if (std::rename(QFile::encodeName(arrived).constData(), QFile::encodeName(held).constData()) == 0)
-        return true;
-    qWarning().noquote() << "Error replacing" << held << "with" << arrived + ":" << std::strerror(errno);
-    return false;
 }
 
 namespace {

@@ -22,14 +22,6 @@ bool sameFile(const QString &a, const QString &b);
 bool isOneOf(const QString &file, const QStringList &files);
 
 /**
- * Puts the file @p arrived in the place of the file @p held, in one step
- * (the file system's rename, which replaces): whoever opens @p held sees the
- * old file or the new one, never a mix. False, with @p arrived left where it
- * is, when the rename fails.
- */
-bool replaceFile(const QString &arrived, const QString &held);
-
-/**
  * A new hidden folder in @p parent that an archive is unpacked into before
  * its files take their places, so that no half-unpacked file ever shows
  * under a name of the library; empty when none could be made. The caller

@@ -50,6 +50,15 @@ void LongOperationRunner::waitForJobs()
     m_jobs.clear();
 }
 
+void LongOperationRunner::startNextTurn()
+{
+    m_turns.removeFirst();
+    if (m_turns.isEmpty())
+        hideOverlay();
+    else
+        m_turns.first()();
+}
+
 void LongOperationRunner::track(const QFuture<void> &job)
 {
     m_jobs.erase(std::remove_if(m_jobs.begin(), m_jobs.end(),

@@ -11,6 +11,7 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <functional>
 #include <type_traits>
 #include <utility>
 
@@ -72,19 +73,28 @@ public:
     }
 
     /**
-     * As run(), for operations of which several may run at once (imports
-     * that arrive while another one runs): each result is handed to its own
-     * @p finish, and the overlay stays on until the last of them has finished.
+     * As run(), for operations that may arrive while another one of them
+     * runs (imports handed over together): they run one after another, in
+     * the order they arrived, and each one's @p finish has run before the
+     * next job starts. Two of them therefore never decide at once which file
+     * is whose. The overlay shows the running one's @p text and stays on
+     * until the last of them has finished.
      */
     template <class Job, class Finish>
-    void runOverlapping(const QString &text, Job job, Finish finish)
+    void runInTurn(const QString &text, Job job, Finish finish)
     {
-        ++m_overlapping;
-        showOverlay(text);
-        runThenClose(std::move(job), std::move(finish), [this] {
-            if (--m_overlapping == 0)
-                hideOverlay();
+        m_turns.append([this, text, job = std::move(job), finish = std::move(finish)]() mutable {
+            showOverlay(text);
+            runThenClose(
+                std::move(job),
+                [this, finish = std::move(finish)](auto &&...result) mutable {
+                    finish(std::forward<decltype(result)>(result)...);
+                    startNextTurn();
+                },
+                [] {});
         });
+        if (m_turns.size() == 1)
+            m_turns.first()();
     }
 
     /**
@@ -112,6 +122,8 @@ public:
 
 private:
     void track(const QFuture<void> &job);
+    /// Drops the operation of runInTurn() that has finished and starts the next one, if any.
+    void startNextTurn();
     /// Runs @p job on the pool; then, on the GUI thread, @p close and @p finish with its result.
     template <class Job, class Finish, class Close>
     void runThenClose(Job job, Finish finish, Close close)
@@ -144,6 +156,6 @@ private:
     QList<QFuture<void>> m_jobs;
     QPointer<QObject> m_processObject;
     CancelableProcess *m_process = nullptr;
-    /// The operations of runOverlapping() that have not finished.
-    int m_overlapping = 0;
+    /// The operations of runInTurn() that have not finished, the running one first.
+    QList<std::function<void()>> m_turns;
 };

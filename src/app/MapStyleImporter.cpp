@@ -5,6 +5,7 @@
 #include <DataFolders.h>
 #include <GlobalUtils.h>
 #include <MapStyleObject.h>
+#include <WholeFile.h>
 #include <ZipExtractor.h>
 
 #include <QDateTime>
@@ -105,7 +106,7 @@ QString MapStyleImporter::placeArchive(const QString &staging, const QString &st
             qWarning().noquote() << "Not placing a style file outside its folder:" << placed;
             continue;
         }
-        ImportFiles::replaceFile(file, placed);
+        WholeFile::moveReplacing(file, placed);
     }
     QDir(staging).removeRecursively();
     return target;

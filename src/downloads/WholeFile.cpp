@@ -93,6 +93,12 @@ bool bringToDisk(const QString &path)
     return synced;
 }
 
+// rename() replaces the target in one step, and replaces a link there rather than writing through it.
+bool renameReplacing(const QString &from, const QString &to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
 QString systemError()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
@@ -277,8 +283,7 @@ bool WholeFile::commitReplacing(const QString &path)
         settle(QString(), errorString());
         return false;
     }
-    // rename() replaces the target in one step, and replaces a link there rather than writing through it.
-    if (std::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(path).constData()) == 0)
+    if (renameReplacing(m_temporary, path))
         return settle(path, QString());
     return settle(QString(), systemError());
 }
@@ -337,6 +342,14 @@ QString WholeFile::moveIntoPlace(const QString &file, const QString &path)
     const QFileInfo target(path);
     return GlobalUtils::moveToNextValidFilename(file, target.absolutePath(), target.completeBaseName(),
                                                 target.suffix());
+}
+
+bool WholeFile::moveReplacing(const QString &file, const QString &path)
+{
+    if (renameReplacing(file, path))
+        return true;
+    qWarning().noquote() << "Error replacing" << path << "with" << file + ":" << systemError();
+    return false;
 }
 
 bool WholeFile::isTemporaryName(const QString &fileName)

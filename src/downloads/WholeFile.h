@@ -111,6 +111,14 @@ public:
      */
     static QString moveIntoPlace(const QString &file, const QString &path);
 
+    /**
+     * Gives @p file, whole already (a copy or an unpacked file beside its
+     * place), the name @p path, replacing whatever has that name in one step:
+     * whoever opens @p path sees the old file or the new one, never a mix.
+     * False, with a warning, when the rename fails; @p file then stays.
+     */
+    static bool moveReplacing(const QString &file, const QString &path);
+
     /// Whether @p fileName (without folder) names a temporary of this class.
     static bool isTemporaryName(const QString &fileName);
     /**

@@ -58,6 +58,7 @@ private Q_SLOTS:
     void overlayJobAndClosingSteps();
     void jobWithoutResult();
     void waitingCoversRunningAndQueuedJobs();
+    void operationsInTurnRunOneAfterAnother();
     void closingStepsOfAGoneHandlerAreDropped();
     void cancelReachesTheProcessWeakly();
     void vacuum();
@@ -161,6 +162,35 @@ void TestLongOperations::waitingCoversRunningAndQueuedJobs()
     }
     runner.waitForJobs();
     QCOMPARE(done.loadAcquire(), jobs);
+}
+
+void TestLongOperations::operationsInTurnRunOneAfterAnother()
+{
+    GlobalMapHandler &handler = m_fixture->handler;
+    QStringList log;
+    logOverlay(handler, log);
+    QAtomicInt running;
+    QAtomicInt together;
+    // The first job is the slowest, so that only turn-taking keeps the order.
+    for (int i = 0; i < 3; ++i) {
+        handler.longOperations().runInTurn(
+            QStringLiteral("Import %1").arg(i),
+            [&running, &together, i] {
+                if (running.fetchAndAddOrdered(1) > 0)
+                    together.ref();
+                QThread::msleep(60 - 20 * i);
+                running.deref();
+                return i;
+            },
+            [&log, &handler](int value) {
+                // Each finish runs before the next job starts, under the overlay.
+                log << QStringLiteral("finished %1 %2").arg(value).arg(handler.showProgressIndicator());
+            });
+    }
+    QTRY_COMPARE(log.count(), 8);
+    QCOMPARE(log, (QStringList{"show 1", "text Import 0", "finished 0 1", "text Import 1", "finished 1 1",
+                               "text Import 2", "finished 2 1", "show 0"}));
+    QCOMPARE(together.loadAcquire(), 0);
 }
 
 void TestLongOperations::closingStepsOfAGoneHandlerAreDropped()

@@ -55,7 +55,6 @@ const QByteArray alpineTheme = R"(<?xml version="1.0" encoding="UTF-8"?>
 </rendertheme>
 )";
 
-/// A render theme that draws every way as a broad line of @p colour.
 const QByteArray plainTheme = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rendertheme version=\"5\"/>\n";
 const QString builtIn = QStringLiteral("Default mapsforge style");
 
@@ -220,7 +219,6 @@ class TestMainWindowStyles : public LibraryPageTest
         m_server.route(QStringLiteral("/iap/getProducts"), list);
     }
 
-    /// How many pixels of the map layer @p layer lean to @p colour (red or blue), its lines' smoothed edges included.
     void openCatalogue()
     {
         clickEntry(QStringLiteral("Download styles"));
