@@ -7,6 +7,7 @@
 
 #include "AppTestSupport.h"
 #include "LoopbackHttpServer.h"
+#include "QuickClicks.h"
 #include "WarningRecorder.h"
 
 #include <AbstractLivePollingService.h>
@@ -249,7 +250,7 @@ void TestLivePollingMap::aUserWithoutItsImageKeepsTheCircle()
 
     // Pressed, it names the user as the reply wrote it.
     QSignalSpy messages(&app.handler, &GlobalMapHandler::showGlobalMessageBox);
-    QTest::mouseClick(map->window(), Qt::LeftButton, Qt::NoModifier, map->mapToScene(centre).toPoint());
+    QuickClicks::clickAt(map, centre);
     QTRY_COMPARE(messages.size(), 1);
     QCOMPARE(messages.first().at(0).toString(), QStringLiteral("Carla <i>K</i>"));
     QCOMPARE(messages.first().at(1).toString(), QStringLiteral("Details"));

@@ -346,7 +346,6 @@ class TestMainWindowColours : public MainWindowTest
         QMetaObject::invokeMethod(popup->property("contentItem").value<QObject *>(), "itemAtIndex",
                                   Q_RETURN_ARG(QQuickItem *, choice), Q_ARG(int, style));
         QVERIFY(choice);
-        QVERIFY(waitUntilSettled(choice));
         click(choice);
         QTRY_VERIFY(!popup->property("visible").toBool());
         QTRY_COMPARE(GlobalSettings::getInstance()->appStyle(), style);

@@ -450,7 +450,6 @@ private Q_SLOTS:
             QVERIFY(button->isVisible());
             QTRY_VERIFY(QRectF(list->mapToScene(QPointF(0, 0)), QSizeF(list->width(), list->height()))
                             .contains(button->mapToScene(QPointF(button->width() / 2, button->height() / 2))));
-            QVERIFY(waitUntilSettled(button));
             click(button);
             QObject *menu = row->findChild<QObject *>(QStringLiteral("mapActionsMenu"));
             QVERIFY(menu);
@@ -489,7 +488,6 @@ private Q_SLOTS:
         // Its editor picks among the offline types; a Locus file has no metadata to refresh.
         QQuickItem *edit = popupMenuEntry(currentRow->findChild<QObject *>(QStringLiteral("mapActionsMenu")),
                                           QStringLiteral("Edit"));
-        QVERIFY(waitUntilSettled(edit));
         click(edit);
         QQuickItem *editor = nullptr;
         QTRY_VERIFY((editor = itemNamed(window, "offlineMapEditor")) && editor->isVisible());

@@ -94,7 +94,8 @@ class TestMainWindowSettings : public MainWindowTest
     QQuickItem *control(const char *name)
     {
         QQuickItem *found = nullptr;
-        if (!QTest::qWaitFor([&] { return (found = item(name)) && found->isVisible() && found->height() > 0; }, 5000))
+        if (!QTest::qWaitFor([&] { return (found = item(name)) && found->isVisible() && found->height() > 0; },
+                             BusyMachine::TimeoutMs))
             qWarning("no visible control %s", name);
         return found;
     }
@@ -467,7 +468,6 @@ private Q_SLOTS:
         QVERIFY(box);
         QCOMPARE(box->property("count").toInt(), 4);
         QCOMPARE(box->property("currentText").toString(), QStringLiteral("256"));
-        QVERIFY(waitUntilSettled(box));
         click(box);
         auto *list = box->property("popup").value<QObject *>()->property("contentItem").value<QQuickItem *>();
         QQuickItem *entry = nullptr;

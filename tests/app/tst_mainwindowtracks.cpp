@@ -84,7 +84,7 @@ class TestMainWindowTracks : public MainWindowTest
     /// The page shown over the map, once it has loaded.
     QQuickItem *shownPage() const
     {
-        if (!QTest::qWaitFor([this] { return pagesAt(2); }, 5000))
+        if (!QTest::qWaitFor([this] { return pagesAt(2); }, BusyMachine::TimeoutMs))
             return nullptr;
         return item("pageStack")->property("currentItem").value<QQuickItem *>();
     }
@@ -100,7 +100,7 @@ class TestMainWindowTracks : public MainWindowTest
     {
         rightMenuClick(track->name());
         auto *menu = m_window->findChild<QObject *>(QStringLiteral("trackPopupMenu"));
-        if (!QTest::qWaitFor([menu] { return menu->property("visible").toBool(); }, 5000))
+        if (!QTest::qWaitFor([menu] { return menu->property("visible").toBool(); }, BusyMachine::TimeoutMs))
             return nullptr;
         triggerPopupEntry(menu, QStringLiteral("Waypoints"));
         m_window->setProperty("currentMenu", -1);
@@ -116,10 +116,7 @@ class TestMainWindowTracks : public MainWindowTest
     }
 
     /// A left click at @p point of the map.
-    void clickMap(QPointF point)
-    {
-        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, map()->mapToScene(point).toPoint());
-    }
+    void clickMap(QPointF point) { clickAt(map(), point); }
 
     /// The track lines on the map.
     QList<QObject *> trackLines() const
@@ -550,7 +547,7 @@ private Q_SLOTS:
     void thePopupMenuOfALoadedTrackUnloadsIt()
     {
         GpsTrack *track = tracks()->at(0);
-        QVERIFY(track->loaded());
+        QVERIFY(track && track->loaded());
         rightMenuClick(QStringLiteral("Ridge walk, renamed"));
         // The entry keeps the menu open.
         QCOMPARE(m_window->property("currentMenu").toInt(), 1);
@@ -1011,13 +1008,11 @@ private Q_SLOTS:
         QQuickItem *exportEntry = nullptr;
         QTRY_VERIFY((exportEntry = MainWindowTestSupport::menuRow(itemNamed(m_window, "managerMenu", page),
                                                                   QStringLiteral("Export"))));
-        QVERIFY(waitUntilSettled(exportEntry));
         click(exportEntry);
         QTRY_VERIFY(item("trackExportView"));
         QQuickItem *nameField = item("exportNameField");
         QTRY_VERIFY(nameField->isVisible());
         item("exportFolderField")->setProperty("text", folder.path());
-        QVERIFY(waitUntilSettled(nameField));
         click(nameField);
         QTRY_VERIFY(nameField->hasActiveFocus());
         for (const QChar character : typedName)
@@ -1048,7 +1043,7 @@ private Q_SLOTS:
         tracks()->setTrackAsCurrentTrack(track);
         QString why;
         const QPointF edge(map()->width() - 3, map()->height() / 2);
-        QTest::mouseClick(m_window, Qt::RightButton, Qt::NoModifier, map()->mapToScene(edge).toPoint());
+        clickAt(map(), edge, Qt::RightButton);
         QObject *mapMenu = m_window->findChild<QObject *>(QStringLiteral("mapPopupMenu"));
         QTRY_VERIFY(mapMenu->property("visible").toBool());
         QVERIFY(popupMenuTexts(mapMenu).contains(QStringLiteral("Add waypoint")));
@@ -1194,7 +1189,6 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(itemNamed(m_window, "trackList", page), "positionViewAtBeginning");
         QQuickItem *topRow = nullptr;
         QTRY_VERIFY((topRow = rowOf(page, tracks()->at(0))) != nullptr);
-        QVERIFY(waitUntilSettled(topRow));
         click(topRow);
         QTRY_COMPARE(tracks()->selectedIndex(), 0);
         // The three files chosen together in one dialog, as a user ticks them.
@@ -1659,7 +1653,7 @@ private Q_SLOTS:
              }},
             {"a click beside the menu, then the check button",
              [&] {
-                 QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, QPoint(100, m_window->height() / 2));
+                 clickAt(map(), map()->mapFromScene(QPointF(100, m_window->height() / 2)));
                  QTRY_VERIFY(!item("rightMenu")->isVisible());
                  click(item("drawingFinishButton"));
              },

@@ -375,7 +375,7 @@ class TestMainWindowViewMoves : public MainWindowTest
                  QMetaObject::invokeMethod(map(), "toCoordinate", Q_RETURN_ARG(QGeoCoordinate, m_clicked),
                                            Q_ARG(QPointF, map()->mapFromScene(point)), Q_ARG(bool, false));
                  popupMenuClick(m_window, "mapPopupMenu",
-                                [&] { QTest::mouseClick(m_window, Qt::RightButton, Qt::NoModifier, point); },
+                                [&] { clickAt(map(), map()->mapFromScene(point), Qt::RightButton); },
                                 QStringLiteral("Center here"));
              },
              centredKeepingTheZoom([this] { return m_clicked; })},

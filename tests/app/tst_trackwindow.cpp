@@ -377,7 +377,6 @@ private Q_SLOTS:
         grabWhenSettled(m_window).save(outputPath(QStringLiteral("waypoint_marker.png")));
 
         // Its pop-up deletes it, and the marker goes with it.
-        QVERIFY(waitUntilSettled(marker));
         click(marker);
         QObject *menu = m_window->findChild<QObject *>(QStringLiteral("waypointPopupMenu"));
         QVERIFY(menu);
@@ -385,7 +384,6 @@ private Q_SLOTS:
         QQuickItem *deleteEntry = nullptr;
         QVERIFY(QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, deleteEntry), Q_ARG(int, 3)));
         QCOMPARE(deleteEntry->property("text").toString(), QStringLiteral("Delete waypoint"));
-        QVERIFY(waitUntilSettled(deleteEntry));
         click(deleteEntry);
         QTRY_VERIFY(!item("waypointMarker"));
         QCOMPARE(m_track->qmlWaypoints()->count(), 0);
