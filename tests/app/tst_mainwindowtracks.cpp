@@ -893,7 +893,6 @@ private Q_SLOTS:
         triggerPopupEntry("trackPopupMenu", QStringLiteral("Fit to viewport"));
         m_window->setProperty("currentMenu", -1);
         QTRY_VERIFY2(clearOfTheControls(track, 5, &why), qPrintable(why));
-        QTest::qWait(300);
         screenshot(QStringLiteral("track-fit-to-viewport"));
 
         // Opened from the track list, which fits the view as well.
@@ -905,7 +904,6 @@ private Q_SLOTS:
         click(itemNamed(m_window, "openTrackButton", row));
         QTRY_VERIFY(pagesAt(1));
         QTRY_VERIFY2(clearOfTheControls(track, 5, &why), qPrintable(why));
-        QTest::qWait(300);
         screenshot(QStringLiteral("track-opened-fitted"));
     }
 
@@ -936,8 +934,6 @@ private Q_SLOTS:
         QQuickItem *page = openTrackManager();
         QVERIFY(page);
         QTRY_VERIFY(rowOf(page, track));
-        // The list settles before it takes clicks.
-        QTest::qWait(300);
         QPointer<QQuickItem> row = rowOf(page, track);
         // The row's "…" at the right edge of the window.
         click(itemNamed(m_window, "trackActionsButton", row));
@@ -1090,7 +1086,6 @@ private Q_SLOTS:
         QCOMPARE(sections.mid(6), QVector<QString>(labels.size() - 6, QStringLiteral("Loaded tracks")).toList());
         click(item("rightMenuButton"));
         QTRY_COMPARE(item("rightMenu")->x(), qreal(m_window->width() - item("rightMenu")->width()));
-        QTest::qWait(200);
         screenshot(QStringLiteral("track-right-menu-after-reload"));
         m_window->setProperty("currentMenu", -1);
     }

@@ -3,7 +3,6 @@
 #include "BusyMachine.h"
 
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -131,11 +130,13 @@ inline bool usable(const QQuickItem *item, Reach reach = Reach::InViewAtRest)
 /**
  * Waits until @p item can take a click as a user's would: shown, enabled (or
  * not, as @p reach says) and at rest. At rest means its place, size and
- * opacity in the window stayed the same over two frames in a row, or while
- * the window drew nothing for a while: an opening menu, a pushed page or a
- * pop-up still moving would take the click somewhere else. An item found at
- * rest before, in the same place with no frame drawn since, still rests.
- * False when it does not come to rest within @p timeoutMs.
+ * opacity in the window stayed the same over two frames in a row: an opening
+ * menu, a pushed page or a pop-up still moving would take the click
+ * somewhere else. The window is asked for frames meanwhile, as animations
+ * move from frame to frame: a window that draws nothing moves nothing, and
+ * a busy machine that draws slowly is waited for. An item found at rest
+ * before, in the same place with no frame drawn since, still rests. False
+ * when it does not come to rest within @p timeoutMs.
  */
 inline bool waitUntilAtRest(QQuickItem *item, int timeoutMs, Reach reach)
 {
@@ -152,9 +153,6 @@ inline bool waitUntilAtRest(QQuickItem *item, int timeoutMs, Reach reach)
     const QDeadlineTimer deadline(timeoutMs);
     QVector<qreal> last;
     int framesAtLast = 0;
-    int framesSeen = 0;
-    // Since the last change of the item or the last frame.
-    QElapsedTimer quiet;
     bool settled = false;
     while (!settled && !deadline.hasExpired()) {
         if (!guard)
@@ -163,17 +161,14 @@ inline bool waitUntilAtRest(QQuickItem *item, int timeoutMs, Reach reach)
         const int swapped = counter->frames();
         if (!usable(item, reach) || now != last) {
             last = now;
-            framesAtLast = framesSeen = swapped;
-            quiet.start();
+            framesAtLast = swapped;
         } else {
-            if (swapped != framesSeen) {
-                framesSeen = swapped;
-                quiet.start();
-            }
-            settled = swapped - framesAtLast >= 2 || quiet.elapsed() >= 300;
+            settled = swapped - framesAtLast >= 2;
         }
-        if (!settled)
+        if (!settled) {
+            window->update();
             QTest::qWait(10);
+        }
     }
     if (settled)
         resting = {item, last, counter->frames()};
