@@ -52,7 +52,7 @@ inline QQuickWindow *start(std::unique_ptr<MainAppObject> &app)
     QQuickWindow *window = nullptr;
     if (!QTest::qWaitFor([&] { return (window = mainWindow()) != nullptr; }, BusyMachine::TimeoutMs))
         return nullptr;
-    if (!QTest::qWaitForWindowExposed(window))
+    if (!QTest::qWaitForWindowExposed(window, BusyMachine::TimeoutMs))
         return nullptr;
     return window;
 }

@@ -130,7 +130,7 @@ QImage TestLivePollingMap::grab(QQuickItem *item)
     if (!result)
         return {};
     QSignalSpy ready(result.data(), &QQuickItemGrabResult::ready);
-    if (!ready.wait(5000))
+    if (!ready.wait(BusyMachine::TimeoutMs))
         return {};
     return result->image().convertToFormat(QImage::Format_RGB32);
 }
@@ -143,10 +143,10 @@ QQuickItem *TestLivePollingMap::showMap(MapHandlerFixture &app)
     if (app.engine.rootObjects().size() != 1)
         return nullptr;
     auto *window = qobject_cast<QQuickWindow *>(app.engine.rootObjects().first());
-    if (!window || !QTest::qWaitForWindowExposed(window))
+    if (!window || !QTest::qWaitForWindowExposed(window, BusyMachine::TimeoutMs))
         return nullptr;
     auto *map = window->findChild<QQuickItem *>(QStringLiteral("map"));
-    if (!map || !QTest::qWaitFor([map] { return map->property("mapReady").toBool(); }))
+    if (!map || !QTest::qWaitFor([map] { return map->property("mapReady").toBool(); }, BusyMachine::TimeoutMs))
         return nullptr;
     return map;
 }

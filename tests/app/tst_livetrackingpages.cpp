@@ -174,7 +174,7 @@ bool TestLiveTrackingPages::openPollingServices()
     return QTest::qWaitFor([this] {
         QQuickItem *list = item("livePollingServiceList");
         return list && list->property("count").toInt() == 1;
-    });
+    }, BusyMachine::TimeoutMs);
 }
 
 void TestLiveTrackingPages::pollingOptionsAreSaved()

@@ -211,7 +211,7 @@ void TestMainAppObject::startsIntoTheMainWindow()
     m_app->requestAppReload();
     QQuickWindow *window = mainWindow();
     QVERIFY(window);
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(QTest::qWaitForWindowExposed(window, BusyMachine::TimeoutMs));
     QCOMPARE(window->size(), QSize(800, 600));
 
     // The waiting requests arrive once each, in order.

@@ -735,7 +735,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_window->visibility(), QWindow::Maximized);
         QPointer<QQuickWindow> old = m_window;
         handlerOf(m_window)->requestAppReload();
-        QTRY_VERIFY_WITH_TIMEOUT(!old && (m_window = mainWindow()) != nullptr, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!old && (m_window = mainWindow()) != nullptr, BusyMachine::TimeoutMs);
         QTRY_COMPARE(m_window->visibility(), QWindow::Maximized);
         QVERIFY(m_settings->mainWindowMaximized());
     }

@@ -106,7 +106,7 @@ class TestMainWindowLibraries : public LibraryPageTest
     QStringList takeMessage()
     {
         QQuickItem *dialog = item("messageDialog");
-        if (!QTest::qWaitFor([dialog] { return dialog->isVisible(); }, 10000))
+        if (!QTest::qWaitFor([dialog] { return dialog->isVisible(); }, BusyMachine::TimeoutMs))
             return {};
         const QStringList message{dialog->property("title").toString(), dialog->property("text").toString()};
         QMetaObject::invokeMethod(dialog, "reject");

@@ -536,7 +536,7 @@ private Q_SLOTS:
         m_app->requestAppReload();
         m_app->requestAppReload();
         QQuickWindow *window = nullptr;
-        QVERIFY(QTest::qWaitFor([&] { return (window = mainWindow()) != nullptr; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return (window = mainWindow()) != nullptr; }, BusyMachine::TimeoutMs));
         // The overlay map comes once the main map is ready.
         QVERIFY(waitForMapLayers(window));
         GlobalMapHandler *handler = handlerOf(window);

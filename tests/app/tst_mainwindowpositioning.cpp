@@ -100,7 +100,7 @@ class TestMainWindowPositioning : public MainWindowTest
                        + (course < 0 ? QString() : QStringLiteral("&dir=%1").arg(course)));
         std::unique_ptr<QNetworkReply> reply(m_network.get(QNetworkRequest(url)));
         QSignalSpy finished(reply.get(), &QNetworkReply::finished);
-        if (!finished.wait(5000))
+        if (!finished.wait(BusyMachine::TimeoutMs))
             return QByteArray();
         return reply->readAll();
     }

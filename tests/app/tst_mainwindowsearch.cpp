@@ -103,11 +103,11 @@ class TestMainWindowSearch : public MainWindowTest
     QStringList acceptMessage()
     {
         QQuickItem *dialog = item("messageDialog");
-        if (!QTest::qWaitFor([&] { return dialog->isVisible(); }, 10000))
+        if (!QTest::qWaitFor([&] { return dialog->isVisible(); }, BusyMachine::TimeoutMs))
             return {};
         const QStringList shownText{dialog->property("title").toString(), dialog->property("text").toString()};
         click(item("messageAcceptButton"));
-        return QTest::qWaitFor([&] { return !dialog->isVisible(); }) ? shownText : QStringList();
+        return QTest::qWaitFor([&] { return !dialog->isVisible(); }, BusyMachine::TimeoutMs) ? shownText : QStringList();
     }
 
     /// A click on the map at the given fraction of the window.

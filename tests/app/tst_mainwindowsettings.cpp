@@ -492,8 +492,8 @@ private Q_SLOTS:
         click(entry);
 
         // A new window with new map layers, at the place and zoom level of the old one.
-        QTRY_VERIFY_WITH_TIMEOUT(!old && (m_window = mainWindow()) != nullptr, 10000);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QTRY_VERIFY_WITH_TIMEOUT(!old && (m_window = mainWindow()) != nullptr, BusyMachine::TimeoutMs);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window, BusyMachine::TimeoutMs));
         m_handler = handlerOf(m_window);
         QVERIFY(waitForMapLayers(m_window));
         QCOMPARE(m_settings->tileSize(), 1024);

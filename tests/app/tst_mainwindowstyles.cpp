@@ -236,7 +236,7 @@ class TestMainWindowStyles : public LibraryPageTest
     {
         const QSharedPointer<QQuickItemGrabResult> grab = item(layer)->grabToImage();
         QSignalSpy ready(grab.data(), &QQuickItemGrabResult::ready);
-        if (!grab || !ready.wait(5000))
+        if (!grab || !ready.wait(BusyMachine::TimeoutMs))
             return -1;
         const QImage image = grab->image();
         int count = 0;

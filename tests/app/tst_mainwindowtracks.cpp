@@ -1068,8 +1068,8 @@ private Q_SLOTS:
         QVERIFY(GlobalSettings::getInstance()->loadedTrackIds.contains(dropped->dbRowId()));
         QPointer<QQuickWindow> old = m_window;
         m_app->requestAppReload();
-        QTRY_VERIFY_WITH_TIMEOUT(!old && (m_window = mainWindow()) != nullptr, 10000);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QTRY_VERIFY_WITH_TIMEOUT(!old && (m_window = mainWindow()) != nullptr, BusyMachine::TimeoutMs);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window, BusyMachine::TimeoutMs));
         m_handler = handlerOf(m_window);
 
         // The reopened track follows every fixed entry, "Live tracking" included.
@@ -1211,7 +1211,7 @@ private Q_SLOTS:
                 QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, tracks()->indexOf(track)),
                                           Q_ARG(int, 0 /* Beginning */));
                 QQuickItem *row = nullptr;
-                if (!QTest::qWaitFor([&] { return (row = rowOf(shownPage, track)) != nullptr; }))
+                if (!QTest::qWaitFor([&] { return (row = rowOf(shownPage, track)) != nullptr; }, BusyMachine::TimeoutMs))
                     return QList<QImage>();
                 for (const char *control : {"trackTick", "openTrackButton"}) {
                     QQuickItem *shown = itemNamed(m_window, control, row);

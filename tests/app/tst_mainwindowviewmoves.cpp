@@ -270,14 +270,15 @@ class TestMainWindowViewMoves : public MainWindowTest
     QQuickItem *listRow(const char *name, int index) const
     {
         QQuickItem *list = nullptr;
-        if (!QTest::qWaitFor([&] { return (list = item(name)) != nullptr; }) || !waitUntilSettled(list))
+        if (!QTest::qWaitFor([&] { return (list = item(name)) != nullptr; }, BusyMachine::TimeoutMs)
+            || !waitUntilSettled(list))
             return nullptr;
         QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 4 /* Contain */));
         QQuickItem *row = nullptr;
         const bool made = QTest::qWaitFor([&] {
             QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, index));
             return row != nullptr;
-        });
+        }, BusyMachine::TimeoutMs);
         return made && waitUntilSettled(row) ? row : nullptr;
     }
 
@@ -309,7 +310,7 @@ class TestMainWindowViewMoves : public MainWindowTest
                            .arg(++m_positionTime));
         std::unique_ptr<QNetworkReply> reply(m_network.get(QNetworkRequest(url)));
         QSignalSpy finished(reply.get(), &QNetworkReply::finished);
-        return finished.wait(5000) ? reply->readAll() : QByteArray();
+        return finished.wait(BusyMachine::TimeoutMs) ? reply->readAll() : QByteArray();
     }
 
     void setTracking(bool on)
