@@ -275,8 +275,8 @@ inline QString outsideWindow(const QQuickItem *item, const QPointF &point)
         .arg(at.x()).arg(at.y()).arg(window->width()).arg(window->height());
 }
 
-/// What keeps the point @p point of @p item from taking a click now; empty when nothing does.
-inline QString reachProblem(const QQuickItem *item, const QPointF &point, Reach reach)
+/// What keeps @p item from taking clicks now, wherever it is; empty when nothing does.
+inline QString stateProblem(const QQuickItem *item, Reach reach)
 {
     const QQuickWindow *window = item->window();
     if (!window)
@@ -291,6 +291,12 @@ inline QString reachProblem(const QQuickItem *item, const QPointF &point, Reach 
         return QStringLiteral("it is transparent");
     if (inPageTransition(item))
         return QStringLiteral("its page is still moving");
+    return QString();
+}
+
+/// Why the point @p point of @p item does not show in the window; empty when it does.
+inline QString placeProblem(const QQuickItem *item, const QPointF &point)
+{
     const QString outside = outsideWindow(item, point);
     if (!outside.isEmpty())
         return outside;
@@ -302,12 +308,20 @@ inline QString reachProblem(const QQuickItem *item, const QPointF &point, Reach 
     return QString();
 }
 
+/// What keeps the point @p point of @p item from taking a click now; empty when nothing does.
+inline QString reachProblem(const QQuickItem *item, const QPointF &point, Reach reach)
+{
+    const QString state = stateProblem(item, reach);
+    return state.isEmpty() ? placeProblem(item, point) : state;
+}
+
 /**
  * The mouse action @p action (a click, a double click, a press, a release,
  * a move) with @p button and @p modifiers at the point @p point of @p item,
  * reached as @p reach says. Fails the running test naming the item, and
- * sends nothing, when the point cannot be reached within
- * BusyMachine::TimeoutMs or lies outside the window.
+ * sends nothing, when the point cannot be reached: at once when the item
+ * rests with it out of view where no list scrolls it in (outside the
+ * window, say), else after BusyMachine::TimeoutMs.
  */
 inline void mouseAt(QTest::MouseAction action, QQuickItem *item, const QPointF &point,
                     Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
@@ -335,11 +349,13 @@ inline void mouseAt(QTest::MouseAction action, QQuickItem *item, const QPointF &
                 problem = QStringLiteral("it went away");
                 break;
             }
-            problem = reachProblem(target, point, reach);
+            const QString state = stateProblem(target, reach);
+            problem = state.isEmpty() ? placeProblem(target, point) : state;
             if (!rests)
                 problem = QStringLiteral("it does not come to rest")
                     + (problem.isEmpty() ? QString() : QStringLiteral(": ") + problem);
-            if ((!moved && problem.isEmpty()) || deadline.hasExpired())
+            // At rest where no list scrolls it any further, a target out of view stays there.
+            if ((!moved && (problem.isEmpty() || (rests && state.isEmpty()))) || deadline.hasExpired())
                 break;
             QTest::qWait(10);
         }
