@@ -5,7 +5,8 @@
 // "serial_device" (PORT: the serial port) or the name of a Qt position
 // plugin. Prints "Recording into track ID" once recording runs; SIGTERM or
 // SIGINT stops it cleanly and stores the track's totals. Exit code 0 after a
-// clean stop, 1 when the source cannot be set up or fails, 2 on wrong usage.
+// clean stop, 1 when the source cannot be set up or fails or the totals
+// cannot be stored, 2 on wrong usage.
 // Settings come from the application's settings store; the options below
 // override them for this run only, nothing is saved.
 
@@ -127,7 +128,12 @@ int main(int argc, char *argv[])
 
     QObject::disconnect(stopped);
     manager.stopRecording();
-    database.fullAddTrack(&track);
+    // The points are stored already; the track's totals are not until now.
+    if (!database.fullAddTrack(&track)) {
+        err() << "Cannot store the totals of track " << track.dbRowId() << " in " << database.databaseFilePath()
+              << Qt::endl;
+        return 1;
+    }
     out() << "Recorded " << track.segments.last()->points.size() << " points" << Qt::endl;
     return exitCode;
 }

@@ -4,6 +4,7 @@
 
 #include "DrawingTrackPoint.h"
 #include "IconModelEntry.h"
+#include "ImportFiles.h"
 #include "MapManagerObject.h"
 #include "MapOverlayManagerObject.h"
 #include "MapStyleManagerObject.h"
@@ -120,11 +121,19 @@ GlobalMapHandler::GlobalMapHandler(GlobalSettings *settings, MapUnitsHandler *un
             &GlobalMapHandler::checkAndStartLiveTracking);
     connect(m_locationManager, &AbstractLocationManager::isRecordingChanged, this,
             &GlobalMapHandler::checkAndStartLiveTracking);
+    // A recording that ends without the Stop button (its source failed) is stored as the button stores it.
+    connect(m_locationManager, &AbstractLocationManager::isRecordingChanged, this, [this](bool recording) {
+        if (recording)
+            m_recordingNotStopped = true;
+        else if (m_recordingNotStopped)
+            stopRecording();
+    });
     connect(m_settings, &GlobalSettings::languageChanged, this, &GlobalMapHandler::retranslateDefaultNames);
 }
 
 GlobalMapHandler::~GlobalMapHandler()
 {
+    endWorkInProgress();
     // The sensor thread calls the location manager and the database, which
     // as older children would otherwise go first.
     delete m_bluetoothManager;
@@ -135,9 +144,7 @@ GlobalMapHandler::~GlobalMapHandler()
     m_trackManager->waitForThreadsToFinish();
     m_longOperations.waitForJobs();
 
-    // A track read before the database was replaced by an import belongs to
-    // the old content: writing it now would put it into the new one.
-    if (m_database->contentGeneration() != m_loadedContentGeneration) {
+    if (databaseReplaced()) {
         qDebug() << "The database was replaced: unsaved track changes are dropped.";
         return;
     }
@@ -145,6 +152,25 @@ GlobalMapHandler::~GlobalMapHandler()
         if (track->loaded() && track->unsafedChanges())
             m_database->fullAddTrack(track);
     }
+}
+
+void GlobalMapHandler::endWorkInProgress()
+{
+    // What was read before the database was replaced is not written into the new content.
+    if (databaseReplaced()) {
+        endTrackDrawing();
+        return;
+    }
+    if (m_locationManager->isRecording())
+        stopRecording();
+    endDrawingInProgress();
+}
+
+bool GlobalMapHandler::databaseReplaced() const
+{
+    // A track read before the database was replaced by an import belongs to
+    // the old content: writing it now would put it into the new one.
+    return m_database->contentGeneration() != m_loadedContentGeneration;
 }
 
 QQmlObjectListModel<GenericDBCategory> *
@@ -194,6 +220,10 @@ void GlobalMapHandler::initializeData()
     m_database->getTracks(*m_trackManager, -1);
     m_trackManager->sortTracks();
 
+    // What an import that the end of the program cut short was unpacking belongs to nothing.
+    const DataFolders folders = m_settings->dataFolders();
+    for (const DataFolders::Kind kind : {DataFolders::MapStyles, DataFolders::OfflineMaps, DataFolders::OfflineOverlays})
+        ImportFiles::removeStagingLeftovers(folders.folder(kind));
     m_database->getMapStyles(*m_styleManager, -1);
     if (m_styleManager->isEmpty()) {
         MapStyleObject *style = MapStyleObject::getDefaultMapsforgeStyle();
@@ -201,7 +231,8 @@ void GlobalMapHandler::initializeData()
         m_styleManager->append(style);
     }
 
-    m_database->getMaps(*m_mapManager, -1);
+    if (m_database->getMaps(*m_mapManager, -1))
+        dropGoneMultiMapMembers();
 
     // The order of the lists is the order of the fallback to the first provider.
     initializeSearchProvider(new NominatimSearchProvider());

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "LongOperationRunner.h"
+#include "MapStyleImporter.h"
+#include "OfflineMapImporter.h"
 
 #include <AbstractOverlayProvider.h>
 #include <AbstractPositioningHost.h>
@@ -127,11 +129,24 @@ public:
     GlobalMapHandler(GlobalSettings *settings, MapUnitsHandler *unitsHandler,
                      QQmlApplicationEngine *engine, QObject *parent = nullptr);
     /**
-     * Waits for every job of the handler, then stores the loaded tracks that
-     * have unsaved changes, unless the database has been replaced by an
-     * import since they were read.
+     * Ends the work in progress (endWorkInProgress()), waits for every job
+     * of the handler, then stores the loaded tracks that have unsaved
+     * changes, unless the database has been replaced by an import since
+     * they were read.
      */
     ~GlobalMapHandler() override;
+
+    /**
+     * Ends what the user has under way the way its own control ends it: a
+     * recording as the Stop button does (stopRecording()), a drawing as its
+     * check button does (finishTrackDrawing()). A track made for drawing
+     * that has got neither a point nor a waypoint goes instead, so that no
+     * empty track is left to open at the next start. Nothing is written into
+     * a database replaced by an import since the lists were read. For the
+     * end of the interface's lifetime, at the program's end and before the
+     * interface is built again; a second call finds nothing left to end.
+     */
+    void endWorkInProgress();
 
     int screenWidth() const { return m_screenWidth; }
     int screenHeight() const { return m_screenHeight; }
@@ -278,8 +293,9 @@ public:
     Q_INVOKABLE void cloneMap(MapFileObject *map);
     /**
      * Deletes @p map's row, then in the background its offline file (inside
-     * the offline maps folder) and cache files, and last its record. A map
-     * shown in a layer is refused with a warning.
+     * the offline maps folder) and cache files, each unless another map uses
+     * it, and last its record. The map leaves every multi-map that holds it,
+     * whose cached tiles go. A map shown in a layer is refused with a warning.
      */
     Q_INVOKABLE void deleteMap(MapFileObject *map);
     /**
@@ -303,6 +319,13 @@ public:
      * offlineMapImportFinished() follows with the new record, stored, first
      * in "mapsList" and selected, or offlineMapImportFailed() with a message.
      * Imports may overlap; each result reaches the library.
+     *
+     * One file, one row: a file the library holds already (the same file, or
+     * one placed in the offline maps folder under the name of a listed map's
+     * file there, which it then replaces) keeps its row. The row takes what
+     * the file says (size, date, area, zoom range, languages) and keeps the
+     * user's settings; its cached tiles go. offlineMapImportFinished() then
+     * names it, first in the list and selected.
      */
     ///@{
     /// Asks for a map file (openOfflineMapImportFileOpenDialog) and imports it.
@@ -318,9 +341,11 @@ public:
     void openOfflineMapImportFileOpenDialog();
     /**
      * Imports @p filename, a finished download in the offline maps folder
-     * that the import owns from now on: a failed import removes it.
+     * that the import owns from now on: a failed import removes it, unless a
+     * listed map uses it. @p downloadName is the name the download would have
+     * had in a folder without a file of that name.
      */
-    void importDownloadedOfflineMap(const QString &filename);
+    void importDownloadedOfflineMap(const QString &filename, const QString &downloadName);
     /// "map", "mbtiles", "db", "sqlitedb" (and "zip"), each with "*." in front for QML's file dialog.
     Q_INVOKABLE QStringList getSupportedMapExtensions(bool includeCompressed = false, bool qmlList = false) const;
     ///@}
@@ -336,9 +361,15 @@ public:
     /**
      * Imports @p filename in a background job: a theme is used where it
      * lies; an archive is unpacked into a new folder of the map-styles
-     * folder. mapStylesImported() follows, the last new style first in the
+     * folder. mapStylesImported() follows, the last style first in the
      * list and selected, or mapStyleImportFailed() with a message. Imports
      * may overlap; each result reaches the library.
+     *
+     * One theme file, one row: a theme the library holds already keeps its
+     * row and settings. An archive whose theme paths include one of an
+     * archive unpacked before is that archive again: its files replace
+     * those in the earlier archive's folder, and only its themes new there
+     * get rows. A layer drawing with a replaced theme draws anew.
      */
     Q_INVOKABLE void importMapStyle(const QString &filename);
     /**
@@ -403,15 +434,28 @@ public:
     /// default waypoint category, stamped and named with the current time.
     Q_INVOKABLE TrackWaypoint *createNewEmptyWaypoint(qlonglong dbRowId = -1);
     /**
-     * Stores @p waypoint, new or edited, into @p track; a new one is appended
-     * to the track's list. In a loaded track it is announced (waypointAdded)
-     * and selected.
+     * Stores @p waypoint, new or edited, into @p track, whether the track is
+     * open in the map or not. A new one joins the track's list while that
+     * holds the track's waypoints (the track is open, or a page has read
+     * them); a track without its waypoints in memory gets it from the
+     * database with the others when they are next read. In a loaded track
+     * it is announced (waypointAdded) and selected.
      */
     Q_INVOKABLE void addWaypointPoint(TrackWaypoint *waypoint, GpsTrack *track = nullptr);
     /// Stores a copy of @p waypoint named "… (Clone)", with its own media files, at the top of the list.
     Q_INVOKABLE void cloneWaypoint(TrackWaypoint *waypoint, GpsTrack *waypointTrack);
     /// Stores copies of the checked waypoints of @p source, with their own media files, in @p dest.
     Q_INVOKABLE void importWaypointsBetweenTracks(GpsTrack *source, GpsTrack *dest);
+    /**
+     * Reads the waypoints of @p track into its list for a page that shows
+     * them, when the track is not open in the map (an open track holds them
+     * already), and marks it to be closed again (`requiresUnload`) with
+     * unloadWaypointsOfPage(). False, with a message, when they cannot be read.
+     */
+    Q_INVOKABLE bool loadWaypointsForPage(GpsTrack *track);
+    /// Frees the waypoints that loadWaypointsForPage() read for a page, unless
+    /// @p track has been opened in the map since.
+    Q_INVOKABLE void unloadWaypointsOfPage(GpsTrack *track);
     /**
      * Deletes @p waypoint, or with null every checked waypoint, of
      * @p waypointTrack: the row, then its picture and its media file when it
@@ -421,7 +465,8 @@ public:
     /// Orders the list by the settings waypointSortCriteria and waypointSortAscending.
     Q_INVOKABLE void sortWaypoints(GpsTrack *waypointTrack);
     /// Shows only the waypoints that pass the enabled conditions of the waypoint
-    /// filter settings; a waypoint without a recorded time passes no date range.
+    /// filter settings; dates count in local minutes, the last minute whole, and
+    /// a waypoint without a recorded time passes no date range.
     Q_INVOKABLE void applyWaypointFilter(GpsTrack *waypointTrack);
     /// Shows every waypoint again.
     Q_INVOKABLE void removeWaypointFilter(GpsTrack *waypointTrack);
@@ -475,14 +520,18 @@ public:
      * elsewhere is used in place or, with copyFilesAlwaysToLocalDirectory,
      * copied there. offlineOverlayProviderImported() follows with the new
      * source, stored, first in the list, selected and not loaded, or
-     * offlineOverlayImportFailed() with a message; an overlay whose
-     * identifier is listed already is refused.
+     * offlineOverlayImportFailed() with a message. An overlay whose
+     * identifier is listed already is that overlay again: its row stays
+     * and takes the new file (see keepArrivedOverlay()).
      */
     Q_INVOKABLE void openOfflineOverlayImport(const QString &filename);
     /// "overlaydb", "db" (and "zip"), each with "*." in front for QML's file dialog.
     Q_INVOKABLE QStringList getSupportedOverlayExtensions(bool includeCompressed = false,
                                                           bool qmlList = false) const;
-    /// Deletes @p overlay's options and row, its file when it lies in the overlays folder, and the source.
+    /**
+     * Deletes @p overlay's options and row, its file when it lies in the
+     * overlays folder and no other overlay uses it, and the source.
+     */
     Q_INVOKABLE void deleteOverlay(AbstractOverlayProvider *overlay);
     /// Shows @p overlay on the map, now and after a restart.
     Q_INVOKABLE void loadOverlay(AbstractOverlayProvider *overlay);
@@ -583,7 +632,11 @@ public:
      * true, then false again when the position manager has no source.
      */
     Q_INVOKABLE void startRecording(GpsTrack *track);
-    /// Stops the recording and stores the current track, if any.
+    /**
+     * Stops the recording and stores the current track, if any, with the
+     * figures recording gave it. A recording that ends without it (its
+     * source failed) is stored by it all the same.
+     */
     Q_INVOKABLE void stopRecording();
     ///@}
 
@@ -712,7 +765,8 @@ public:
      * signals), and finishTrackDrawing() stores the result. Each operation
      * takes the track being drawn; a null or another track is refused with a
      * warning. The drawing ends without storing when its track is unloaded
-     * or destroyed.
+     * or destroyed; when the interface ends it is stored as by
+     * finishTrackDrawing() (endWorkInProgress()).
      */
     ///@{
     /// Starts drawing @p track; the last point is selected.
@@ -977,13 +1031,50 @@ private:
     /// Reads @p track for a figure object when it is not open, marking it to be closed again.
     void loadTrackForFigures(GpsTrack *track);
 
-    /// Starts the import of @p filename; @p handedOver: the import owns the file.
-    void startOfflineMapImport(const QString &filename, bool handedOver);
+    /// Starts the import of @p filename; @p handedOver: the import owns the file, meant to be @p downloadName.
+    void startOfflineMapImport(const QString &filename, const QString &downloadName, bool handedOver);
+    /// Lists the map of a finished import, or keeps the rows that hold its file already.
+    void offlineMapArrived(const OfflineMapImporter::Result &result);
+    /// The stored maps whose file is the one at @p path.
+    QList<MapFileObject *> mapsUsingFile(const QString &path) const;
+    /**
+     * The stored maps that hold the file of @p result already; an arrival
+     * that was placed beside such a file has replaced it by then. Empty for
+     * a file new to the library.
+     */
+    QList<MapFileObject *> mapsHoldingArrival(const OfflineMapImporter::Result &result);
+    /**
+     * Gives @p holders the file facts of @p arrived and stores them, renews
+     * their cached tiles and those of the multi-maps holding them, and puts
+     * the first of them first in the library, selected.
+     */
+    void keepArrivedMap(const QList<MapFileObject *> &holders, const MapFileObject &arrived);
     /// The icon names: the user's icons of @p iconFolder and the built-in ones, sorted.
     static QStringList fillIconList(const QString &iconFolder);
 
-    /// Stores and lists the source of a finished import.
+    /// Lists the styles of a finished import, or keeps the rows that hold its themes already.
+    void mapStyleArrived(const MapStyleImporter::Result &result);
+    /// The stored styles whose theme is the file @p theme.
+    QList<MapStyleObject *> stylesUsingTheme(const QString &theme) const;
+    /**
+     * The folder of an archive unpacked before that held a theme at one of
+     * the archive paths @p themes; empty when no listed style came so.
+     */
+    QString archiveFolderHolding(const QStringList &themes) const;
+    /// Stores and lists the source of a finished import, or keeps the listed one of its identifier.
     void offlineOverlayImportFinished(DBOverlayProvider *provider);
+    /**
+     * @p held, listed, takes what @p arrived (of its identifier, then
+     * deleted) brings: its file, put in the place of the held one in the
+     * overlays folder or else used where it lies, and its name, version,
+     * time and description. Its row and whether it is loaded stay; it goes
+     * first in the list, selected.
+     */
+    void keepArrivedOverlay(DBOverlayProvider *held, DBOverlayProvider *arrived);
+    /// The full path of @p overlay's file; empty for a source without file.
+    QString overlayFile(const AbstractOverlayProvider *overlay) const;
+    /// Deletes @p file, @p owner's, when it lies in the overlays folder and no other listed overlay uses it.
+    void removeOverlayFile(const QString &file, const AbstractOverlayProvider *owner);
     /// Reads the overlay library from the database, with the sources' options, by name.
     void loadOverlayLibrary();
     /// Loads the sources that were loaded at the last exit.
@@ -997,6 +1088,11 @@ private:
     void deleteDrawingTrackPointsInternal(const QList<DrawingTrackPoint *> &points, GpsTrack *track);
     /// Ends the drawing: empties the list and forgets the track.
     void endTrackDrawing();
+    /// Ends the drawing of a stored track as its check button does; a track
+    /// made for it that got nothing is deleted instead (endWorkInProgress()).
+    void endDrawingInProgress();
+    /// Whether an import has replaced the database since the lists were read.
+    bool databaseReplaced() const;
 
     /// Releases the requests that waited for the interface; under the event mutex.
     static void releaseWaitingEvents();
@@ -1009,6 +1105,38 @@ private:
     MapStyleObject *styleForLayer(int layer);
     /// Whether the stored @p map is the map of a layer, by the row ids that the settings remember.
     bool isShownInALayer(const MapFileObject *map) const;
+    /// The layer that shows @p map, -1 for none.
+    int layerShowing(const MapFileObject *map) const;
+    /**
+     * Hands @p map to @p engine, the engine of @p layer, with the layer's
+     * style for a map that takes styles. A multi-map without installed
+     * members draws nothing: the user is told so. Returns whether the layer
+     * draws anything.
+     */
+    bool switchEngineMap(QGeoTiledMappingManagerEngineGenericOnlineMap *engine, MapFileObject *map, int layer);
+    /**
+     * Forgets the tiles drawn of @p maps, whose file or members changed: a
+     * layer showing one of them takes it anew and drops its cached tiles;
+     * the cache files of the others are deleted in the background.
+     */
+    void renewCachedTiles(const QList<MapFileObject *> &maps);
+    /// The multi-maps whose member list names @p member.
+    QList<MapFileObject *> multiMapsHolding(const MapFileObject *member) const;
+    /**
+     * Takes the ids of maps that are gone out of the multi-maps that still
+     * name them (deleted before multi-maps let go of their members), stored,
+     * and deletes those multi-maps' cache files. At start, before any layer
+     * shows a map.
+     */
+    void dropGoneMultiMapMembers();
+    /// Takes @p member out of every multi-map holding it, stored; those multi-maps.
+    QList<MapFileObject *> takeOutOfMultiMaps(const MapFileObject *member);
+    /**
+     * Deletes the cache files of @p maps in the background, with
+     * @p deleteMaps also their map files and then their records, which leave
+     * the library. A file another map uses stays.
+     */
+    void removeMapFiles(const QList<MapFileObject *> &maps, bool deleteMaps);
 
     static QMutex s_mutex;
     static bool s_isInitialized;
@@ -1035,6 +1163,8 @@ private:
     /// The import count of the database when the lists were read.
     int m_loadedContentGeneration = 0;
     LocationManager *m_locationManager = nullptr;
+    /// A recording ran and stopRecording() has not stored it since.
+    bool m_recordingNotStopped = false;
     AbstractBackgroundDownloader *m_backgroundDownloader = nullptr;
     TripComputerObject *m_tripComputer = nullptr;
     /// Destroyed first, so that its sensor thread ends before the location manager and the database go.
@@ -1049,6 +1179,8 @@ private:
     QQmlObjectListModel<DrawingTrackPoint> *m_drawingTrackPoints = nullptr;
     /// The track being drawn; its point list holds the points of the list's entries.
     QPointer<GpsTrack> m_drawingTrack;
+    /// The track being drawn was made for the drawing: it holds nothing stored but its row.
+    bool m_drawingTrackIsNew = false;
     /// The drawing ends when the drawn track is unloaded or destroyed.
     QMetaObject::Connection m_drawingTrackUnloaded;
     QMetaObject::Connection m_drawingTrackDestroyed;
@@ -1059,6 +1191,9 @@ private:
     GlobalImageProvider *m_imageProvider = nullptr;
     /// The loaded overlay sources, in load order.
     QList<QPointer<AbstractOverlayProvider>> m_loadedOverlays;
+    /// The view the loaded overlays were last fed, for one loaded anew.
+    QGeoRectangle m_overlayView;
+    int m_overlayZoom = 0;
     QQmlObjectListModel<IconModelEntry> *m_iconsModel = nullptr;
     /// The icon list being built at start; taken over by iconNames().
     QFuture<QStringList> m_iconListing;

@@ -8,12 +8,16 @@
 #include <AppUpdateChecker.h>
 #include <BackgroundDownloadItem.h>
 #include <GlobalLanguageHandler.h>
+#include <GlobalUtils.h>
 #include <GlobalSettings.h>
 #include <MapInfoDownloader.h>
 #include <MapStyleDownloader.h>
 #include <MapsforgeServerBrowser.h>
 #include <OverlayInfoDownloader.h>
 #include <QmlFileDownloaderHelper.h>
+
+#include <QFileInfo>
+#include <QUrl>
 
 QmlFileDownloaderHelper *GlobalMapHandler::createFileDownloaderHelper()
 {
@@ -102,9 +106,14 @@ void GlobalMapHandler::backgroundDownloadItemFinished(BackgroundDownloadItem *it
     const QString file = item->targetFilename();
     switch (item->downloadType()) {
     case BackgroundDownloadItem::Type_Map:
-    case BackgroundDownloadItem::Type_MapCustom:
-        importDownloadedOfflineMap(file);
+    case BackgroundDownloadItem::Type_MapCustom: {
+        // The name the queue gives the file when the folder does not hold
+        // one of that name: a second download of the same address is the
+        // map that the first one brought.
+        const QFileInfo named(QUrl(item->url(), QUrl::TolerantMode).fileName(QUrl::FullyDecoded));
+        importDownloadedOfflineMap(file, GlobalUtils::validFilename(named.baseName(), named.suffix()));
         break;
+    }
     case BackgroundDownloadItem::Type_Overlay:
     case BackgroundDownloadItem::Type_OverlayCustom:
         openOfflineOverlayImport(file);

@@ -4,11 +4,14 @@
 #include "GlobalMapHandler.h"
 
 #include "DrawingTrackPoint.h"
+#include "TrackManagerObject.h"
 
 #include <DatabaseManager.h>
+#include <GlobalSettings.h>
 #include <QQmlObjectListModel.h>
 #include <TrackPoint.h>
 #include <TrackSegment.h>
+#include <TrackWaypointItemListModel.h>
 
 #include <QDateTime>
 #include <QtDebug>
@@ -23,6 +26,16 @@ TrackPoint *newDrawnPoint(const QGeoCoordinate &coordinate, qint64 time)
 {
     return new TrackPoint(coordinate.latitude(), coordinate.longitude(), 0, time, 0, 0, 0, 0, 0, 0, 0,
                           0, 0, 0, 0, 0, 0, -1);
+}
+
+/// Whether @p track has neither a point nor a waypoint.
+bool holdsNothing(const GpsTrack *track)
+{
+    for (const TrackSegment *segment : qAsConst(track->segments)) {
+        if (!segment->points.isEmpty())
+            return false;
+    }
+    return track->waypoints.isEmpty() && track->qmlWaypoints()->isEmpty();
 }
 
 /// Distances and statistics after an edit of @p track.
@@ -57,6 +70,7 @@ void GlobalMapHandler::prepareForTrackDrawing(GpsTrack *track)
     }
     endTrackDrawing();
     m_drawingTrack = track;
+    m_drawingTrackIsNew = m_trackManager->takeNewDrawingTrack(track);
     // Unloading frees the segments that the entries point into.
     m_drawingTrackUnloaded = connect(track, &GpsTrack::loadedChanged, this, [this](bool loaded) {
         if (!loaded)
@@ -244,4 +258,20 @@ void GlobalMapHandler::endTrackDrawing()
     if (m_drawingTrack)
         m_drawingTrack->set_selectedTrackPointIndex(-1);
     m_drawingTrack.clear();
+    m_drawingTrackIsNew = false;
+}
+
+void GlobalMapHandler::endDrawingInProgress()
+{
+    GpsTrack *track = m_drawingTrack.data();
+    // A route's anchor points belong to the route request; nothing of them is stored.
+    if (!track || track->isTransient())
+        return;
+    if (m_drawingTrackIsNew && holdsNothing(track)) {
+        const qlonglong id = track->dbRowId();
+        m_trackManager->deleteTracks(track);
+        m_settings->removeTrackFromLoadedTracksList(id);
+        return;
+    }
+    finishTrackDrawing(track);
 }

@@ -8,6 +8,7 @@
 #include <GlobalUtils.h>
 #include <MFRegularFile.h>
 #include <QQmlObjectListModel.h>
+#include <WholeFile.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -16,7 +17,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
-#include <QSaveFile>
 #include <QtDebug>
 
 #include <algorithm>
@@ -147,14 +147,14 @@ QString GlobalMapHandler::scaleAndSaveIconForImage(const QString &folder, const 
         reader.setScaledSize(size.scaled(maxSize, maxSize, Qt::KeepAspectRatio));
 
     const QString suffix = iconSuffixFor(QFileInfo(imagePath).suffix());
-    QDir().mkpath(folder);
-    const QString target = GlobalUtils::getNextValidFilename(folder, baseName, suffix);
     const QImage image = size.isValid() ? reader.read() : QImage();
-    QSaveFile file(target);
-    if (image.isNull() || !file.open(QIODevice::WriteOnly)
-        || !image.save(&file, suffix.toLower() == QLatin1String("jpg") ? "JPG" : "PNG", 80) || !file.commit()) {
-        qWarning().noquote() << "Error saving image to " + target;
-        return QString();
-    }
+    QDir().mkpath(folder);
+    WholeFile file(folder);
+    QString target;
+    if (!image.isNull() && file.open(QIODevice::WriteOnly)
+        && image.save(&file, suffix.toLower() == QLatin1String("jpg") ? "JPG" : "PNG", 80))
+        target = file.commitToFreeName(baseName, suffix);
+    if (target.isEmpty())
+        qWarning().noquote() << "Error saving image to " + GlobalUtils::getNextValidFilename(folder, baseName, suffix);
     return target;
 }

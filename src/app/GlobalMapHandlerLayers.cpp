@@ -11,6 +11,7 @@
 #include <GlobalLanguageHandler.h>
 #include <GlobalSettings.h>
 #include <MHMapsforge.h>
+#include <MultiMapMembers.h>
 #include <QGeoTiledMappingManagerEngineGenericOnlineMap.h>
 
 #include <QLoggingCategory>
@@ -104,9 +105,7 @@ void GlobalMapHandler::loadMap(MapFileObject *map, int layer, const QGeoCoordina
         return;
     }
     qCDebug(lcMapLayers).noquote() << "Loading map: " + map->mapFilePath();
-
-    MapStyleObject *style = takesStyles(map) ? styleForLayer(layer) : nullptr;
-    engine->switchMap(map, style, m_mapManager->toList());
+    switchEngineMap(engine, map, layer);
 
     if (layer == 0) {
         set_mapNormal(map);
@@ -116,6 +115,56 @@ void GlobalMapHandler::loadMap(MapFileObject *map, int layer, const QGeoCoordina
         m_settings->set_lastOverlayMapId(map->dbRowId());
     }
     Q_EMIT mapLoaded(map, coordinate, zoom, boundingBox);
+}
+
+bool GlobalMapHandler::switchEngineMap(QGeoTiledMappingManagerEngineGenericOnlineMap *engine, MapFileObject *map,
+                                       int layer)
+{
+    MapStyleObject *style = takesStyles(map) ? styleForLayer(layer) : nullptr;
+    const QList<MapFileObject *> library = m_mapManager->toList();
+    engine->switchMap(map, style, library);
+    if (map->mapType() != MapFileObject::MapType_MapsforgeMultimap || !MultiMapMembers::installed(*map, library).isEmpty())
+        return true;
+    // The layer stays empty, and says why. Queued: at start-up the window
+    // that shows messages is still being built.
+    const QString message =
+        tr("The multi-map \"%1\" holds no maps. Choose its maps with \"Edit\" on the maps page.").arg(map->name());
+    QMetaObject::invokeMethod(
+        this, [this, message] { showError(message); }, Qt::QueuedConnection);
+    return false;
+}
+
+int GlobalMapHandler::layerShowing(const MapFileObject *map) const
+{
+    if (!map)
+        return -1;
+    if (map == m_mapNormal)
+        return 0;
+    if (map == m_mapOverlay)
+        return 1;
+    return -1;
+}
+
+void GlobalMapHandler::renewCachedTiles(const QList<MapFileObject *> &maps)
+{
+    QList<MapFileObject *> unopened;
+    for (MapFileObject *map : maps) {
+        const int layer = layerShowing(map);
+        QGeoTiledMappingManagerEngineGenericOnlineMap *engine =
+            layer < 0 ? nullptr : layerEngine("renewCachedTiles", layer);
+        if (!engine) {
+            unopened.append(map);
+            continue;
+        }
+        // The layer takes the map as it is now (its file, its members) and
+        // then forgets what it drew before.
+        if (!switchEngineMap(engine, map, layer))
+            unopened.append(map); // a layer that draws nothing holds no cache file open
+        else
+            m_longOperations.startJob([engine] { engine->resetMap(); });
+    }
+    if (!unopened.isEmpty())
+        removeMapFiles(unopened, false);
 }
 
 void GlobalMapHandler::unloadMap(int layer)

@@ -2,12 +2,16 @@
 
 #include "GlobalMapHandler.h"
 
+#include "ImportFiles.h"
+#include "MapLibraryFiles.h"
 #include "MapManagerObject.h"
 #include "OfflineMapImporter.h"
 
 #include <DatabaseManager.h>
+#include <DataFolders.h>
 #include <GlobalSettings.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -33,12 +37,12 @@ void GlobalMapHandler::openOfflineMapImport(const QString &filename)
     const QString folder = QFileInfo(filename).absolutePath();
     if (folder != m_settings->offlineMapsPath())
         m_settings->set_lastOfflineMapsImportPath(folder);
-    startOfflineMapImport(filename, false);
+    startOfflineMapImport(filename, QString(), false);
 }
 
-void GlobalMapHandler::importDownloadedOfflineMap(const QString &filename)
+void GlobalMapHandler::importDownloadedOfflineMap(const QString &filename, const QString &downloadName)
 {
-    startOfflineMapImport(filename, true);
+    startOfflineMapImport(filename, downloadName, true);
 }
 
 QStringList GlobalMapHandler::getSupportedMapExtensions(bool includeCompressed, bool qmlList) const
@@ -46,34 +50,108 @@ QStringList GlobalMapHandler::getSupportedMapExtensions(bool includeCompressed, 
     return OfflineMapImporter::supportedMapExtensions(includeCompressed, qmlList);
 }
 
-void GlobalMapHandler::startOfflineMapImport(const QString &filename, bool handedOver)
+void GlobalMapHandler::startOfflineMapImport(const QString &filename, const QString &downloadName,
+                                             bool handedOver)
 {
     const OfflineMapImporter::Source source =
         handedOver ? OfflineMapImporter::Source::HandedOver : OfflineMapImporter::Source::UserFile;
     OfflineMapImporter::Options options;
     options.folders = m_settings->dataFolders();
     options.copyFilesAlwaysToLocalDirectory = m_settings->copyFilesAlwaysToLocalDirectory();
+    for (const MapFileObject *map : m_mapManager->toList())
+        options.listedFiles.append(MapLibraryFiles::mapFile(*map, options.folders));
     QThread *importingThread = QThread::currentThread();
 
     m_longOperations.runOverlapping(
         tr("Importing map..."),
-        [filename, source, options, importingThread] {
-            return OfflineMapImporter::import(filename, source, options, importingThread);
+        [filename, source, downloadName, options, importingThread] {
+            return OfflineMapImporter::import(filename, source, downloadName, options, importingThread);
         },
-        [this](const OfflineMapImporter::Result &result) {
-            if (!result.map) {
-                Q_EMIT offlineMapImportFailed(result.error);
-                return;
-            }
-            if (!m_database->addMap(result.map)) {
-                if (!result.ownedFile.isEmpty() && !QFile::remove(result.ownedFile))
-                    qWarning().noquote() << "Error deleting map file: " + result.ownedFile;
-                delete result.map;
-                Q_EMIT offlineMapImportFailed(tr("The map could not be stored in the database."));
-                return;
-            }
-            m_mapManager->prepend(result.map);
-            m_mapManager->setSelectedIndexFromMap(result.map);
-            Q_EMIT offlineMapImportFinished(result.map);
-        });
+        [this](const OfflineMapImporter::Result &result) { offlineMapArrived(result); });
+}
+
+void GlobalMapHandler::offlineMapArrived(const OfflineMapImporter::Result &result)
+{
+    if (!result.map) {
+        Q_EMIT offlineMapImportFailed(result.error);
+        return;
+    }
+    const QList<MapFileObject *> holders = mapsHoldingArrival(result);
+    if (!holders.isEmpty()) {
+        keepArrivedMap(holders, *result.map);
+        delete result.map;
+        return;
+    }
+    if (!m_database->addMap(result.map)) {
+        if (!result.ownedFile.isEmpty() && !QFile::remove(result.ownedFile))
+            qWarning().noquote() << "Error deleting map file: " + result.ownedFile;
+        delete result.map;
+        Q_EMIT offlineMapImportFailed(tr("The map could not be stored in the database."));
+        return;
+    }
+    m_mapManager->putFirstAndSelect(result.map);
+    Q_EMIT offlineMapImportFinished(result.map);
+}
+
+QList<MapFileObject *> GlobalMapHandler::mapsUsingFile(const QString &path) const
+{
+    QList<MapFileObject *> users;
+    const DataFolders folders = m_settings->dataFolders();
+    for (MapFileObject *map : m_mapManager->toList()) {
+        // A deleted map waits, without row, for its files to go.
+        if (map->dbRowId() > 0 && ImportFiles::sameFile(MapLibraryFiles::mapFile(*map, folders), path))
+            users.append(map);
+    }
+    return users;
+}
+
+QList<MapFileObject *> GlobalMapHandler::mapsHoldingArrival(const OfflineMapImporter::Result &result)
+{
+    const DataFolders folders = m_settings->dataFolders();
+    const QString arrived = MapLibraryFiles::mapFile(*result.map, folders);
+    QList<MapFileObject *> holders = mapsUsingFile(arrived);
+    if (!holders.isEmpty() || result.wantedName.isEmpty())
+        return holders;
+    // Placed under a free name beside the file it was meant to be: when the
+    // library holds that file, the arrival takes its place.
+    const QString wanted = QDir(folders.folder(DataFolders::OfflineMaps)).filePath(result.wantedName);
+    if (ImportFiles::sameFile(wanted, arrived))
+        return {};
+    holders = mapsUsingFile(wanted);
+    if (holders.isEmpty() || !ImportFiles::replaceFile(arrived, wanted))
+        return {};
+    return holders;
+}
+
+void GlobalMapHandler::keepArrivedMap(const QList<MapFileObject *> &holders, const MapFileObject &arrived)
+{
+    // What the file says changes; the library's settings of the map (name,
+    // description, view, language, cache) stay.
+    bool stored = true;
+    QList<MapFileObject *> renewed;
+    for (MapFileObject *held : holders) {
+        held->set_filesize(arrived.filesize());
+        held->set_timeModified(arrived.timeModified());
+        held->set_boundingBox(arrived.boundingBox());
+        held->set_defaultLatitude(arrived.defaultLatitude());
+        held->set_defaultLongitude(arrived.defaultLongitude());
+        held->set_defaultZoom(arrived.defaultZoom());
+        held->set_minZoom(arrived.minZoom());
+        held->set_maxZoom(arrived.maxZoom());
+        held->set_languages(arrived.languages());
+        stored = m_database->addMap(held) && stored;
+        renewed.append(held);
+        for (MapFileObject *multiMap : multiMapsHolding(held)) {
+            if (!renewed.contains(multiMap))
+                renewed.append(multiMap);
+        }
+    }
+    // The tiles drawn from the file before may not show what it holds now.
+    renewCachedTiles(renewed);
+    MapFileObject *first = holders.first();
+    m_mapManager->putFirstAndSelect(first);
+    if (stored)
+        Q_EMIT offlineMapImportFinished(first);
+    else
+        Q_EMIT offlineMapImportFailed(tr("The map could not be stored in the database."));
 }

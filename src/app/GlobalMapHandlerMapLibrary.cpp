@@ -11,6 +11,7 @@
 #include <GlobalSettings.h>
 #include <MHMapsforge.h>
 #include <MHRecordDefaults.h>
+#include <MultiMapMembers.h>
 
 #include <QDateTime>
 #include <QSet>
@@ -74,33 +75,99 @@ void GlobalMapHandler::deleteMap(MapFileObject *map)
         qWarning().noquote() << "deleteMap: the map is shown in a map layer and stays:" << map->name();
         return;
     }
+    // While the row id still names the map.
+    const QList<MapFileObject *> multiMaps = takeOutOfMultiMaps(map);
     m_database->deleteMap(map);
-    clearMapCache(map, true);
+    removeMapFiles({map}, true);
     m_mapManager->set_selectedIndex(-1);
+    // Their tiles were drawn with the deleted map's data.
+    renewCachedTiles(multiMaps);
+}
+
+QList<MapFileObject *> GlobalMapHandler::multiMapsHolding(const MapFileObject *member) const
+{
+    QList<MapFileObject *> holding;
+    for (MapFileObject *multiMap : m_mapManager->toList()) {
+        if (multiMap->mapType() == MapFileObject::MapType_MapsforgeMultimap
+            && MultiMapMembers::holds(multiMap->mapFilePath(), member->dbRowId()))
+            holding.append(multiMap);
+    }
+    return holding;
+}
+
+QList<MapFileObject *> GlobalMapHandler::takeOutOfMultiMaps(const MapFileObject *member)
+{
+    const QList<MapFileObject *> holding = multiMapsHolding(member);
+    for (MapFileObject *multiMap : holding) {
+        multiMap->set_mapFilePath(MultiMapMembers::without(multiMap->mapFilePath(), member->dbRowId()));
+        m_database->addMap(multiMap);
+    }
+    return holding;
+}
+
+void GlobalMapHandler::dropGoneMultiMapMembers()
+{
+    const QList<MapFileObject *> library = m_mapManager->toList();
+    QSet<qint64> installed;
+    for (const MapFileObject *map : library)
+        installed.insert(map->dbRowId());
+    const DataFolders folders = m_settings->dataFolders();
+    for (MapFileObject *multiMap : library) {
+        if (multiMap->mapType() != MapFileObject::MapType_MapsforgeMultimap)
+            continue;
+        QString members = multiMap->mapFilePath();
+        for (qint64 id : MultiMapMembers::ids(members)) {
+            if (id > 0 && !installed.contains(id))
+                members = MultiMapMembers::without(members, id);
+        }
+        if (members == multiMap->mapFilePath())
+            continue;
+        // A map deleted before its multi-maps let go of it: its tiles may
+        // still be in their caches, which no layer has opened yet.
+        multiMap->set_mapFilePath(members);
+        m_database->addMap(multiMap);
+        MapLibraryFiles::of(*multiMap, {}, folders).remove(false, folders);
+    }
 }
 
 void GlobalMapHandler::clearMapCache(MapFileObject *map, bool deleteMap)
 {
-    // What the job needs is copied here: the records and settings belong to this thread.
     const QList<MapFileObject *> records = map ? QList<MapFileObject *>{map} : m_mapManager->toList();
+    QList<MapFileObject *> unshown;
+    for (MapFileObject *record : records) {
+        if (!isShownInALayer(record))
+            unshown.append(record);
+    }
+    removeMapFiles(unshown, deleteMap);
+}
+
+void GlobalMapHandler::removeMapFiles(const QList<MapFileObject *> &maps, bool deleteMaps)
+{
+    // What the job needs is copied here: the records and settings belong to this thread.
+    const DataFolders folders = m_settings->dataFolders();
+    const QList<MapFileObject *> library = m_mapManager->toList();
     QList<MapLibraryFiles> files;
     QList<QPointer<MapFileObject>> handled;
-    for (MapFileObject *record : records) {
-        if (isShownInALayer(record))
-            continue;
-        files.append(MapLibraryFiles::of(*record));
+    for (MapFileObject *record : maps) {
+        // A file another map still uses stays: after a deletion any other
+        // map's, else the caches the layers have open.
+        QList<MapFileObject *> keepers;
+        for (MapFileObject *other : library) {
+            if (other != record && (deleteMaps || isShownInALayer(other)))
+                keepers.append(other);
+        }
+        files.append(MapLibraryFiles::of(*record, keepers, folders));
         handled.append(record);
     }
-    const DataFolders folders = m_settings->dataFolders();
 
     m_longOperations.run(
         tr("Deleting map caches..."),
-        [files, deleteMap, folders] {
+        [files, deleteMaps, folders] {
             for (const MapLibraryFiles &map : files)
-                map.remove(deleteMap, folders);
+                map.remove(deleteMaps, folders);
         },
-        [this, handled, deleteMap] {
-            if (!deleteMap)
+        [this, handled, deleteMaps] {
+            if (!deleteMaps)
                 return;
             for (const QPointer<MapFileObject> &record : handled) {
                 if (record)
@@ -124,10 +191,8 @@ void GlobalMapHandler::saveMapObject(MapFileObject *map)
 
 void GlobalMapHandler::updateCheckedStateForMultimapList(const QString &maplistString)
 {
-    QSet<qlonglong> members;
-    // Empty parts and parts that are no number count as 0, which no stored map has.
-    for (const QString &part : maplistString.split(QLatin1Char(',')))
-        members.insert(part.toLongLong());
+    const QList<qint64> ids = MultiMapMembers::ids(maplistString);
+    const QSet<qint64> members(ids.cbegin(), ids.cend());
     for (MapFileObject *map : m_mapManager->toList())
         map->set_checked(members.contains(map->dbRowId()));
 }

@@ -4,6 +4,7 @@
 
 #include "GlobalMapHandler.h"
 
+#include "ImportFiles.h"
 #include "MapOverlayManagerObject.h"
 #include "OverlayImporter.h"
 
@@ -40,12 +41,8 @@ void GlobalMapHandler::openOfflineOverlayImport(const QString &filename)
     options.copyFilesAlwaysToLocalDirectory = m_settings->copyFilesAlwaysToLocalDirectory();
     options.settings = m_settings;
     options.imageProvider = m_imageProvider;
-    for (AbstractOverlayProvider *overlay : m_overlayManager->toList()) {
-        const auto *database = qobject_cast<DBOverlayProvider *>(overlay);
-        options.listed.append({overlay->providerId(),
-                               database ? m_settings->convertOfflineOverlaysPathToFullPath(database->filepath())
-                                        : QString()});
-    }
+    for (AbstractOverlayProvider *overlay : m_overlayManager->toList())
+        options.listedFiles.append(overlayFile(overlay));
     options.openOptions = DBOverlayProvider::openOptionsFor(*m_settings);
     QThread *importingThread = QThread::currentThread();
 
@@ -64,12 +61,12 @@ void GlobalMapHandler::openOfflineOverlayImport(const QString &filename)
 
 void GlobalMapHandler::offlineOverlayImportFinished(DBOverlayProvider *provider)
 {
-    // An import that overlapped with another of the same overlay passed its
-    // check before the other was listed.
-    for (const AbstractOverlayProvider *listed : m_overlayManager->toList()) {
-        if (listed->providerId() == provider->providerId()) {
-            delete provider;
-            Q_EMIT offlineOverlayImportFailed(OverlayImporter::duplicateMessage());
+    // One row per overlay: an identifier listed already (arriving twice, or
+    // in an import that overlapped with the first) is that overlay again.
+    for (AbstractOverlayProvider *listed : m_overlayManager->toList()) {
+        auto *held = qobject_cast<DBOverlayProvider *>(listed);
+        if (held && held->providerId() == provider->providerId()) {
+            keepArrivedOverlay(held, provider);
             return;
         }
     }
@@ -79,9 +76,66 @@ void GlobalMapHandler::offlineOverlayImportFinished(DBOverlayProvider *provider)
         Q_EMIT offlineOverlayImportFailed(tr("The overlay could not be stored in the database."));
         return;
     }
-    m_overlayManager->prepend(provider);
-    m_overlayManager->setSelectedIndexFromItem(provider);
+    m_overlayManager->putFirstAndSelect(provider);
     Q_EMIT offlineOverlayProviderImported(provider);
+}
+
+void GlobalMapHandler::keepArrivedOverlay(DBOverlayProvider *held, DBOverlayProvider *arrived)
+{
+    const QString heldFile = overlayFile(held);
+    const QString arrivedFile = overlayFile(arrived);
+    const bool wasLoaded = m_loadedOverlays.contains(held);
+    // Its file closes before it changes, and opens again below.
+    if (wasLoaded)
+        unloadOverlay(held);
+    if (!ImportFiles::sameFile(heldFile, arrivedFile)) {
+        // A file of the overlays folder takes the place of the held one
+        // there; else the row takes the arrived file, and a file of ours it
+        // used before goes, unless another row uses it.
+        const bool ours =
+            m_settings->isFileInOfflineOverlaysPath(heldFile) && m_settings->isFileInOfflineOverlaysPath(arrivedFile);
+        if (!ours || !ImportFiles::replaceFile(arrivedFile, heldFile)) {
+            held->setOptions({{QStringLiteral("filepath"), arrived->filepath()}});
+            removeOverlayFile(heldFile, held);
+        }
+    }
+    // What the file says changes; whether the overlay is loaded stays.
+    held->update_name(arrived->name());
+    held->update_version(arrived->version());
+    held->update_time(arrived->time());
+    held->update_description(arrived->description());
+    delete arrived;
+    const bool stored = m_database->addOverlay(held) && m_database->addDatabaseParameterItem(held);
+    if (wasLoaded) {
+        loadOverlay(held);
+        if (m_overlayView.isValid())
+            held->loadNewObjects(m_overlayView, m_overlayZoom);
+    }
+    m_overlayManager->putFirstAndSelect(held);
+    if (stored)
+        Q_EMIT offlineOverlayProviderImported(held);
+    else
+        Q_EMIT offlineOverlayImportFailed(tr("The overlay could not be stored in the database."));
+}
+
+void GlobalMapHandler::removeOverlayFile(const QString &file, const AbstractOverlayProvider *owner)
+{
+    if (file.isEmpty() || !m_settings->isFileInOfflineOverlaysPath(file) || !QFileInfo(file).isFile())
+        return;
+    // The file goes with the last row that uses it.
+    for (const AbstractOverlayProvider *other : m_overlayManager->toList()) {
+        if (other != owner && ImportFiles::sameFile(overlayFile(other), file))
+            return;
+    }
+    if (!QFile::remove(file))
+        qWarning().noquote() << "Error deleting offline overlay file (this can happen if the file has been "
+                                "manually deleted): " + file;
+}
+
+QString GlobalMapHandler::overlayFile(const AbstractOverlayProvider *overlay) const
+{
+    const auto *database = qobject_cast<const DBOverlayProvider *>(overlay);
+    return database ? m_settings->convertOfflineOverlaysPathToFullPath(database->filepath()) : QString();
 }
 
 QStringList GlobalMapHandler::getSupportedOverlayExtensions(bool includeCompressed, bool qmlList) const
@@ -99,12 +153,7 @@ void GlobalMapHandler::deleteOverlay(AbstractOverlayProvider *overlay)
         unloadOverlay(overlay);
     m_database->deleteDatabaseParameterItem(overlay);
     m_database->deleteOverlay(overlay);
-    if (const auto *database = qobject_cast<DBOverlayProvider *>(overlay)) {
-        const QString file = m_settings->convertOfflineOverlaysPathToFullPath(database->filepath());
-        if (m_settings->isFileInOfflineOverlaysPath(file) && QFileInfo(file).isFile() && !QFile::remove(file))
-            qWarning().noquote() << "Error deleting offline overlay file (this can happen if the file has been "
-                                    "manually deleted): " + file;
-    }
+    removeOverlayFile(overlayFile(overlay), overlay);
     m_overlayManager->remove(overlay);
     m_overlayManager->set_selectedIndex(-1);
 }
@@ -133,6 +182,8 @@ void GlobalMapHandler::unloadOverlay(AbstractOverlayProvider *overlay)
 
 void GlobalMapHandler::updateMapOverlays(const QGeoRectangle &boundingBox, int zoom)
 {
+    m_overlayView = boundingBox;
+    m_overlayZoom = zoom;
     const QList<QPointer<AbstractOverlayProvider>> loaded = m_loadedOverlays;
     for (const QPointer<AbstractOverlayProvider> &overlay : loaded) {
         if (!overlay)

@@ -40,6 +40,7 @@ void GlobalMapHandler::startRecording(GpsTrack *track)
 
 void GlobalMapHandler::stopRecording()
 {
+    m_recordingNotStopped = false;
     m_locationManager->stopRecording();
     if (GpsTrack *track = m_trackManager->getCurrentTrack()) {
         if (!m_database->fullAddTrack(track))

@@ -2,6 +2,7 @@
 
 #include "GlobalMapHandler.h"
 
+#include "ImportFiles.h"
 #include "MapStyleImporter.h"
 #include "MapStyleManagerObject.h"
 
@@ -9,15 +10,16 @@
 #include <DataFolders.h>
 #include <GlobalSettings.h>
 #include <GlobalUtils.h>
-#include <MFRegularFile.h>
 #include <MapsforgeStyleSettings.h>
+#include <WholeFile.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QThread>
 #include <QtDebug>
+
+#include <algorithm>
 
 namespace {
 
@@ -44,38 +46,114 @@ void GlobalMapHandler::importMapStyle(const QString &filename)
     if (folder != m_settings->defaultMapStylesPath())
         m_settings->set_lastMapStyleImportPath(folder);
     const DataFolders folders = m_settings->dataFolders();
-    QThread *importingThread = QThread::currentThread();
 
     m_longOperations.runOverlapping(
-        tr("Importing style..."),
-        [filename, folders, importingThread] { return MapStyleImporter::import(filename, folders, importingThread); },
-        [this](const MapStyleImporter::Result &result) {
-            if (result.styles.isEmpty()) {
-                Q_EMIT mapStyleImportFailed(result.error);
-                return;
-            }
-            for (MapStyleObject *style : result.styles) {
-                if (m_database->addMapStyle(style))
-                    continue;
-                // All or nothing: the rows stored so far and the archive's files go again.
-                for (MapStyleObject *stored : result.styles) {
-                    if (stored->dbRowId() > 0)
-                        m_database->deleteMapStyle(stored);
-                    delete stored;
-                }
-                if (!result.createdFolder.isEmpty()) {
-                    const QString created = result.createdFolder;
-                    m_longOperations.startJob([created] { deleteDirectoryRecursivelyInternal(created); });
-                }
-                Q_EMIT mapStyleImportFailed(tr("The style could not be stored in the database."));
-                return;
-            }
-            for (MapStyleObject *style : result.styles) {
-                m_styleManager->prepend(style);
-                m_styleManager->setSelectedIndexFromStyle(style);
-            }
-            Q_EMIT mapStylesImported();
-        });
+        tr("Importing style..."), [filename, folders] { return MapStyleImporter::import(filename, folders); },
+        [this](const MapStyleImporter::Result &result) { mapStyleArrived(result); });
+}
+
+void GlobalMapHandler::mapStyleArrived(const MapStyleImporter::Result &result)
+{
+    if (!result.error.isEmpty()) {
+        Q_EMIT mapStyleImportFailed(result.error);
+        return;
+    }
+    const DataFolders folders = m_settings->dataFolders();
+    QStringList themes = result.themes;
+    QString createdFolder;
+    if (!result.stagingFolder.isEmpty()) {
+        // An archive that arrived before keeps its folder: this one's files take their places there.
+        const QString stylesFolder = m_settings->defaultMapStylesPath();
+        QString heldFolder = archiveFolderHolding(result.themes);
+        QString placed = MapStyleImporter::placeArchive(result.stagingFolder, stylesFolder, heldFolder);
+        if (placed.isEmpty() && !heldFolder.isEmpty()) {
+            // A held folder that is no folder of ours any more: the archive gets a new one.
+            heldFolder.clear();
+            placed = MapStyleImporter::placeArchive(result.stagingFolder, stylesFolder, heldFolder);
+        }
+        if (placed.isEmpty()) {
+            const QString staging = result.stagingFolder;
+            m_longOperations.startJob([staging] { deleteDirectoryRecursivelyInternal(staging); });
+            Q_EMIT mapStyleImportFailed(tr("Error extracting zip file '%1'.").arg(result.source));
+            return;
+        }
+        if (heldFolder.isEmpty())
+            createdFolder = placed;
+        for (QString &theme : themes)
+            theme = placed + QLatin1Char('/') + theme;
+    }
+
+    // One theme file, one row: a theme the library holds keeps its rows and their settings.
+    QList<MapStyleObject *> arrived;
+    QList<MapStyleObject *> added;
+    QList<MapStyleObject *> renewed;
+    bool stored = true;
+    for (const QString &theme : qAsConst(themes)) {
+        const QList<MapStyleObject *> holders = stylesUsingTheme(theme);
+        for (MapStyleObject *held : holders) {
+            held->set_timeModified(MapStyleImporter::themeTime(theme));
+            stored = m_database->addMapStyle(held) && stored;
+            renewed.append(held);
+        }
+        if (!holders.isEmpty()) {
+            arrived.append(holders.first());
+            continue;
+        }
+        MapStyleObject *style = MapStyleImporter::createRecord(theme, folders);
+        added.append(style);
+        arrived.append(style);
+        if (!m_database->addMapStyle(style)) {
+            stored = false;
+            break;
+        }
+    }
+    if (!stored) {
+        // All or nothing for what is new: its rows and the archive's new folder go again.
+        for (MapStyleObject *style : qAsConst(added)) {
+            if (style->dbRowId() > 0)
+                m_database->deleteMapStyle(style);
+            delete style;
+        }
+        if (!createdFolder.isEmpty())
+            m_longOperations.startJob([createdFolder] { deleteDirectoryRecursivelyInternal(createdFolder); });
+        Q_EMIT mapStyleImportFailed(tr("The style could not be stored in the database."));
+        return;
+    }
+    // The last theme ends first in the list, selected.
+    for (MapStyleObject *style : qAsConst(arrived))
+        m_styleManager->putFirstAndSelect(style);
+    // A layer drawing with a theme that changed draws anew.
+    for (int layer = 0; layer < m_mapEngines.size() && layer < 2; ++layer) {
+        const MapFileObject *map = layer == 0 ? m_mapNormal : m_mapOverlay;
+        const qlonglong shown = layer == 0 ? m_settings->lastMapStyleId() : m_settings->lastOverlayStyleId();
+        if (map && map->supportsStyling()
+            && std::any_of(renewed.cbegin(), renewed.cend(),
+                           [shown](const MapStyleObject *style) { return style->dbRowId() == shown; }))
+            resetStyle(layer);
+    }
+    Q_EMIT mapStylesImported();
+}
+
+QList<MapStyleObject *> GlobalMapHandler::stylesUsingTheme(const QString &theme) const
+{
+    QList<MapStyleObject *> users;
+    for (MapStyleObject *style : m_styleManager->toList()) {
+        if (style->dbRowId() > 0
+            && ImportFiles::sameFile(m_settings->convertMapStylesPathToFullPath(style->filename(), false), theme))
+            users.append(style);
+    }
+    return users;
+}
+
+QString GlobalMapHandler::archiveFolderHolding(const QStringList &themes) const
+{
+    const QString stylesFolder = m_settings->defaultMapStylesPath();
+    for (const MapStyleObject *style : m_styleManager->toList()) {
+        const auto [folder, theme] = MapStyleImporter::archivePlace(style->filename(), stylesFolder);
+        if (!folder.isEmpty() && themes.contains(theme))
+            return folder;
+    }
+    return QString();
 }
 
 void GlobalMapHandler::deleteStyle(MapStyleObject *style)
@@ -145,10 +223,10 @@ void GlobalMapHandler::cloneStyle(MapStyleObject *style)
     if (m_settings->isFileInMapsStylesPath(fullPath)) {
         const QFileInfo theme(fullPath);
         const QString copy =
-            GlobalUtils::getNextValidFilename(theme.absolutePath(), theme.baseName(), theme.suffix());
-        // A FIFO or a device in the folder would be read for ever.
-        if (!MFRegularFile::check(fullPath) || !QFile::copy(fullPath, copy)) {
-            qWarning().noquote() << "Error copying file " + fullPath + " to " + copy;
+            WholeFile::copyToFreeName(fullPath, theme.absolutePath(), theme.baseName(), theme.suffix());
+        if (copy.isEmpty()) {
+            qWarning().noquote() << "Error copying file " + fullPath + " to "
+                    + GlobalUtils::getNextValidFilename(theme.absolutePath(), theme.baseName(), theme.suffix());
             delete clone;
             showError(tr("Error copying the style file '%1'.").arg(fullPath));
             return;

@@ -3,6 +3,7 @@
 
 #include "GlobalMapHandler.h"
 
+#include "DateFilterRange.h"
 #include "TrackManagerObject.h"
 
 #include <DatabaseManager.h>
@@ -41,6 +42,16 @@ WaypointOrder waypointOrder(int criteria, bool ascending)
     default:
         return ascending ? &TrackWaypoint::compare_date_asc : &TrackWaypoint::compare_date_dsc;
     }
+}
+
+/**
+ * Whether @p track's waypoint list holds its stored waypoints: while it is
+ * open in the map, or while a page has read them for itself. Otherwise the
+ * list is empty, and a waypoint put there would stand for all of them.
+ */
+bool holdsItsWaypoints(const GpsTrack *track)
+{
+    return track->loaded() || track->requiresUnload();
 }
 
 /**
@@ -105,9 +116,32 @@ void GlobalMapHandler::addWaypointPoint(TrackWaypoint *waypoint, GpsTrack *track
         showError(tr("Error while storing the waypoint '%1' in the database.").arg(waypoint->name()));
         return;
     }
-    if (isNew)
+    if (isNew && holdsItsWaypoints(track))
         track->qmlWaypoints()->append(waypoint);
     showAndSelectWaypoint(track, waypoint);
+}
+
+bool GlobalMapHandler::loadWaypointsForPage(GpsTrack *track)
+{
+    if (!track) {
+        qWarning("loadWaypointsForPage(): no track given");
+        return false;
+    }
+    if (holdsItsWaypoints(track))
+        return true;
+    if (!m_database->fillTrackWithWaypointsOnly(track, true)) {
+        showError(tr("Error while reading the waypoints of the track '%1' from the database.").arg(track->name()));
+        return false;
+    }
+    track->finializeTrack();
+    track->update_requiresUnload(true);
+    return true;
+}
+
+void GlobalMapHandler::unloadWaypointsOfPage(GpsTrack *track)
+{
+    if (track && track->requiresUnload() && !track->loaded())
+        track->unload();
 }
 
 void GlobalMapHandler::showAndSelectWaypoint(GpsTrack *track, TrackWaypoint *waypoint)
@@ -130,6 +164,10 @@ void GlobalMapHandler::cloneWaypoint(TrackWaypoint *waypoint, GpsTrack *waypoint
         showError(tr("Error while storing the clone of waypoint '%1' in the database.").arg(waypoint->name()));
         return;
     }
+    if (!holdsItsWaypoints(waypointTrack)) {
+        delete copy;
+        return;
+    }
     waypointTrack->qmlWaypoints()->prepend(copy);
     showAndSelectWaypoint(waypointTrack, copy);
 }
@@ -150,6 +188,10 @@ void GlobalMapHandler::importWaypointsBetweenTracks(GpsTrack *source, GpsTrack *
             TrackWaypoint *copy = storedCopy(waypoint, dest->dbRowId(), waypoint->name(), m_trackManager, m_database);
             if (!copy) {
                 failed << waypoint->name();
+                continue;
+            }
+            if (!holdsItsWaypoints(dest)) {
+                delete copy;
                 continue;
             }
             dest->qmlWaypoints()->append(copy);
@@ -232,6 +274,9 @@ void GlobalMapHandler::applyWaypointFilter(GpsTrack *waypointTrack)
     const double toDistance = m_unitsHandler->convertToKilometers(settings.waypointFilterToDistance()) * 1000;
     const double fromAltitude = m_unitsHandler->convertToMeters(settings.waypointFilterFromAltitude());
     const double toAltitude = m_unitsHandler->convertToMeters(settings.waypointFilterToAltitude());
+    // The filter's fields take dates to the minute, as the list shows them: the last minute counts whole.
+    const DateFilterRange minutes(settings.waypointFilterFromDate(), settings.waypointFilterToDate(),
+                                  DateFilterRange::Unit::Minute);
     const auto passes = [&](const TrackWaypoint *waypoint) {
         if (settings.waypointFilterNameChecked() && waypoint->name().indexOf(name, 0, Qt::CaseInsensitive) < 0)
             return false;
@@ -242,8 +287,7 @@ void GlobalMapHandler::applyWaypointFilter(GpsTrack *waypointTrack)
         if (settings.waypointFilterDateChecked()) {
             if (!waypoint->hasRecordedTime())
                 return false;
-            const QDateTime time = QDateTime::fromMSecsSinceEpoch(waypoint->time());
-            if (time < settings.waypointFilterFromDate() || time > settings.waypointFilterToDate())
+            if (!minutes.contains(QDateTime::fromMSecsSinceEpoch(waypoint->time())))
                 return false;
         }
         if (settings.waypointFilterDistanceChecked()

@@ -1,6 +1,7 @@
 #include "ImportFiles.h"
 
 #include <GlobalUtils.h>
+#include <WholeFile.h>
 #include <ZipExtractor.h>
 
 #include <QCoreApplication>
@@ -9,10 +10,73 @@
 #include <QSet>
 #include <QFileInfo>
 #include <QStorageInfo>
-#include <QTemporaryFile>
 #include <QtDebug>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 namespace ImportFiles {
+
+bool sameFile(const QString &a, const QString &b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const QFileInfo first(a);
+    const QFileInfo second(b);
+    const QString canonicalFirst = first.canonicalFilePath();
+    const QString canonicalSecond = second.canonicalFilePath();
+    if (!canonicalFirst.isEmpty() && !canonicalSecond.isEmpty())
+        return canonicalFirst == canonicalSecond;
+    return QDir::cleanPath(first.absoluteFilePath()) == QDir::cleanPath(second.absoluteFilePath());
+}
+
+bool isOneOf(const QString &file, const QStringList &files)
+{
+    return std::any_of(files.cbegin(), files.cend(), [&file](const QString &other) { return sameFile(file, other); });
+}
+
+bool replaceFile(const QString &arrived, const QString &held)
+{
+    // QFile::rename() never replaces; rename(2) does, atomically.
+    if (std::rename(QFile::encodeName(arrived).constData(), QFile::encodeName(held).constData()) == 0)
+        return true;
+    qWarning().noquote() << "Error replacing" << held << "with" << arrived + ":" << std::strerror(errno);
+    return false;
+}
+
+namespace {
+
+// Attempts at a new folder name when others keep taking the chosen one.
+constexpr int MaxNameAttempts = 100;
+// The start of the name of a folder an archive is unpacked into before its files take their places.
+const QLatin1String stagingPrefix(".import-");
+
+} // namespace
+
+QString makeStagingFolder(const QString &parent)
+{
+    if (!QDir().mkpath(parent))
+        return QString();
+    for (int attempt = 0; attempt < MaxNameAttempts; ++attempt) {
+        const QString folder = parent + QLatin1Char('/') + stagingPrefix + GlobalUtils::getRandomString().left(16);
+        // mkdir fails on an existing name, so the folder is ours alone.
+        if (QDir().mkdir(folder))
+            return folder;
+    }
+    return QString();
+}
+
+void removeStagingLeftovers(const QString &parent)
+{
+    const QDir folder(parent);
+    for (const QFileInfo &staging : folder.entryInfoList({stagingPrefix + QLatin1Char('*')},
+                                                         QDir::Dirs | QDir::Hidden | QDir::NoSymLinks)) {
+        if (!QDir(staging.absoluteFilePath()).removeRecursively())
+            qWarning().noquote() << "Error deleting " + staging.absoluteFilePath();
+    }
+}
 
 bool lacksSpaceForExtracting(const QFileInfo &zip)
 {
@@ -23,20 +87,8 @@ bool lacksSpaceForExtracting(const QFileInfo &zip)
 
 QString copyIntoFolder(const QString &source, const QString &folder)
 {
-    if (!QDir().mkpath(folder))
-        return QString();
-    QTemporaryFile part(folder + QStringLiteral("/.import-XXXXXX.part"));
-    if (!part.open())
-        return QString();
-    part.close();
-    if (!GlobalUtils::copyFile(source, part.fileName()))
-        return QString();
     const QFileInfo info(source);
-    const QString placed =
-        GlobalUtils::moveToNextValidFilename(part.fileName(), folder, info.baseName(), info.suffix());
-    if (!placed.isEmpty())
-        part.setAutoRemove(false);
-    return placed;
+    return WholeFile::copyToFreeName(source, folder, info.baseName(), info.suffix());
 }
 
 Unpacked unpackFirst(const QString &zip, const QString &folder, const QStringList &suffixes, bool removeArchive)
@@ -47,14 +99,27 @@ Unpacked unpackFirst(const QString &zip, const QString &folder, const QStringLis
                            .arg(zip);
         return result;
     }
-    const QStringList extracted = ZipExtractor::extract(zip, folder, QSet<QString>(suffixes.cbegin(), suffixes.cend()),
-                                                        false, true, 1, false);
+    // Unpacked apart, the file keeps the name it has in the archive, which
+    // tells the library whether it holds that file already.
+    const QString staging = makeStagingFolder(folder);
+    const QStringList extracted = staging.isEmpty()
+        ? QStringList()
+        : ZipExtractor::extract(zip, staging, QSet<QString>(suffixes.cbegin(), suffixes.cend()), false, true, 1,
+                                false);
     if (removeArchive && !QFile::remove(zip))
         qWarning().noquote() << "Error deleting zip file: " + zip;
-    if (extracted.isEmpty())
+    if (!extracted.isEmpty()) {
+        const QFileInfo unpacked(extracted.first());
+        result.wantedName = unpacked.fileName();
+        result.file = GlobalUtils::moveToNextValidFilename(unpacked.filePath(), folder, unpacked.completeBaseName(),
+                                                           unpacked.suffix());
+    }
+    if (!staging.isEmpty())
+        QDir(staging).removeRecursively();
+    if (result.file.isEmpty()) {
+        result.wantedName.clear();
         result.error = QCoreApplication::translate("GlobalMapHandler", "Error extracting zip file '%1'.").arg(zip);
-    else
-        result.file = extracted.first();
+    }
     return result;
 }
 

@@ -11,14 +11,47 @@ class QFileInfo;
  */
 namespace ImportFiles {
 
+/**
+ * Whether @p a and @p b name the same file: by their canonical paths while
+ * both exist (a link and its target are one file), else by their cleaned
+ * absolute paths.
+ */
+bool sameFile(const QString &a, const QString &b);
+
+/// Whether @p file is one of @p files, compared as sameFile() compares.
+bool isOneOf(const QString &file, const QStringList &files);
+
+/**
+ * Puts the file @p arrived in the place of the file @p held, in one step
+ * (the file system's rename, which replaces): whoever opens @p held sees the
+ * old file or the new one, never a mix. False, with @p arrived left where it
+ * is, when the rename fails.
+ */
+bool replaceFile(const QString &arrived, const QString &held);
+
+/**
+ * A new hidden folder in @p parent that an archive is unpacked into before
+ * its files take their places, so that no half-unpacked file ever shows
+ * under a name of the library; empty when none could be made. The caller
+ * removes it when done; those the end of the program left behind go with
+ * removeStagingLeftovers().
+ */
+QString makeStagingFolder(const QString &parent);
+
+/**
+ * Removes the staging folders of @p parent that no import will finish:
+ * those of imports that the end of the program cut short. Call it while no
+ * import runs.
+ */
+void removeStagingLeftovers(const QString &parent);
+
 /// Whether the volume of @p zip reports less free space than twice the archive's size.
 bool lacksSpaceForExtracting(const QFileInfo &zip);
 
 /**
  * Copies @p source into @p folder under the first free name of its base name
- * (up to the first dot) and its suffix: into a hidden temporary file first,
- * renamed when complete, never over an existing file. The new path, or empty
- * when the copy failed.
+ * (up to the first dot) and its suffix, whole or not at all (WholeFile),
+ * never over an existing file. The new path, or empty when the copy failed.
  */
 QString copyIntoFolder(const QString &source, const QString &folder);
 
@@ -26,13 +59,16 @@ QString copyIntoFolder(const QString &source, const QString &folder);
 struct Unpacked
 {
     QString file;
+    /// The name the file has in the archive, which `file` has unless the folder held it already.
+    QString wantedName;
     QString error;
 };
 
 /**
  * Unpacks the first file with one of @p suffixes from the zip archive @p zip
  * into @p folder, without its sub-folders, skipping macOS metadata and taking
- * the next free name. With @p removeArchive the archive is deleted afterwards,
+ * the next free name: into a hidden folder of @p folder first, moved out
+ * when whole. With @p removeArchive the archive is deleted afterwards,
  * whatever the outcome. Fails, with the user's message, when the archive's
  * volume lacks the space or nothing was unpacked.
  */

@@ -22,6 +22,21 @@ class LibraryListManager : public QQmlObjectListModel<Item>
 public:
     int selectedIndex() const { return m_selectedIndex; }
 
+    /**
+     * Puts @p item first, prepended when it is not listed (the list then
+     * parents it) or moved there, and selects it: where an import leaves
+     * what arrived, new or held already.
+     */
+    void putFirstAndSelect(Item *item)
+    {
+        const int row = indexOfItem(item);
+        if (row < 0)
+            this->prepend(item);
+        else if (row > 0)
+            this->move(row, 0);
+        selectItem(item);
+    }
+
 protected:
     explicit LibraryListManager(QObject *parent)
         : QQmlObjectListModel<Item>(parent)

@@ -2,6 +2,7 @@
 
 #include "GlobalMapHandler.h"
 #include "PopupPressGuard.h"
+#include "SecondPressGuard.h"
 #include "QmlTypeRegistration.h"
 #include "StylePalette.h"
 
@@ -48,6 +49,9 @@ void MainAppObject::requestAppReload()
     QCoreApplication::instance()->installEventFilter(m_mapHandler);
     connect(m_mapHandler, &GlobalMapHandler::requestAppReloadSignal, this,
             &MainAppObject::requestAppReloadDelayed);
+    // Before background work that does not end may cut the teardown short.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, m_mapHandler,
+            &GlobalMapHandler::endWorkInProgress);
 
     QQmlContext *context = m_engine->rootContext();
     context->setContextProperty(QStringLiteral("GlobalLanguageHandler"), m_languageHandler);
@@ -61,6 +65,7 @@ void MainAppObject::requestAppReload()
     for (QObject *root : m_engine->rootObjects()) {
         if (auto *window = qobject_cast<QQuickWindow *>(root)) {
             new PopupPressGuard(window);
+            new SecondPressGuard(window);
             // The controls of the window draw from its palette; it follows the colour style.
             auto *style = qobject_cast<GlobalAppStyle *>(m_settings->getPtrGlobalAppStyle());
             auto *palette = new StylePalette(style, window);

@@ -35,7 +35,9 @@ public Q_SLOTS:
      * the units handler and the map handler (which opens the database and
      * publishes its objects), the handler as application event filter, the
      * context properties, the QML types of eu.ombrelin 1.0 and the main
-     * window "qrc:/qml/main.qml".
+     * window "qrc:/qml/main.qml". When the event loop ends, the handler ends
+     * the user's work in progress (a recording, a drawing) at once, before
+     * the program waits for anything.
      */
     void requestAppReload();
     /// requestAppReload() 100 ms later, from the event loop; every call starts its own timer.
@@ -47,8 +49,9 @@ private:
      * for the map handler's jobs, lets the overlay sources forget the image
      * provider, deletes the engine (and with it the window), removes the
      * event filter, makes requests wait for the next interface, and deletes
-     * the map handler (which stores its unsaved tracks) and the units
-     * handler. Nothing of the old lifetime is left when the next one begins.
+     * the map handler (which ends the recording and the drawing as their
+     * own controls do and stores its unsaved tracks) and the units handler.
+     * Nothing of the old lifetime is left when the next one begins.
      */
     void cleanUp();
 

@@ -1,5 +1,7 @@
 #include "MapLibraryFiles.h"
 
+#include "ImportFiles.h"
+
 #include <DataFolders.h>
 #include <MapFileObject.h>
 
@@ -7,14 +9,42 @@
 #include <QFile>
 #include <QtDebug>
 
-MapLibraryFiles MapLibraryFiles::of(const MapFileObject &map)
+namespace {
+
+bool keepsNoFile(const MapFileObject &map)
+{
+    return map.isOnlineMap() || map.mapType() == MapFileObject::MapType_MapsforgeMultimap;
+}
+
+} // namespace
+
+QString MapLibraryFiles::mapFile(const MapFileObject &map, const DataFolders &folders)
+{
+    if (keepsNoFile(map) || map.mapFilePath().isEmpty())
+        return QString();
+    return folders.toFullPath(DataFolders::OfflineMaps, map.mapFilePath(), false);
+}
+
+MapLibraryFiles MapLibraryFiles::of(const MapFileObject &map, const QList<MapFileObject *> &keepers,
+                                    const DataFolders &folders)
 {
     MapLibraryFiles files;
     files.dbRowId = map.dbRowId();
-    files.withoutFile = map.isOnlineMap() || map.mapType() == MapFileObject::MapType_MapsforgeMultimap;
+    files.withoutFile = keepsNoFile(map);
     files.mapFilePath = map.mapFilePath();
     files.supportsCaching = map.supportsCaching();
     files.cacheDatabaseFile = map.cacheDatabaseFile();
+
+    files.fullMapFilePath = mapFile(map, folders);
+    for (const MapFileObject *keeper : keepers) {
+        if (!keeper || keeper == &map)
+            continue;
+        if (!files.fullMapFilePath.isEmpty() && ImportFiles::sameFile(mapFile(*keeper, folders), files.fullMapFilePath))
+            files.mapFileInUse = true;
+        if (keeper->supportsCaching() && !files.cacheDatabaseFile.isEmpty()
+            && keeper->cacheDatabaseFile() == files.cacheDatabaseFile)
+            files.cacheInUse = true;
+    }
     return files;
 }
 
@@ -22,10 +52,10 @@ void MapLibraryFiles::remove(bool withMapFile, const DataFolders &folders) const
 {
     // A map file given by an absolute path lies outside the offline maps
     // folder, where the user keeps it: never deleted.
-    if (withMapFile && !withoutFile && !mapFilePath.isEmpty() && QDir::isRelativePath(mapFilePath)) {
+    if (withMapFile && !withoutFile && !mapFileInUse && !mapFilePath.isEmpty() && QDir::isRelativePath(mapFilePath)) {
         // Empty, after a warning, for a path that would leave the folder; the
         // canonical test also catches a linked sub-folder that leads out of it.
-        const QString path = folders.toFullPath(DataFolders::OfflineMaps, mapFilePath, false);
+        const QString &path = fullMapFilePath;
         if (!path.isEmpty() && QFile::exists(path)) {
             if (!folders.contains(DataFolders::OfflineMaps, path)) {
                 qWarning().noquote() << "Not deleting a map file outside the offline maps folder:" << path;
@@ -37,7 +67,7 @@ void MapLibraryFiles::remove(bool withMapFile, const DataFolders &folders) const
         }
     }
 
-    if (!supportsCaching || cacheDatabaseFile.isEmpty())
+    if (!supportsCaching || cacheInUse || cacheDatabaseFile.isEmpty())
         return;
     // Empty, after a warning, for anything but a bare file name.
     const QString cachePath = folders.toFullPath(DataFolders::DatabaseCache, cacheDatabaseFile, false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 class DataFolders;
@@ -13,16 +14,24 @@ class MapFileObject;
  */
 struct MapLibraryFiles
 {
-    /// The values of @p map that say which files are its own.
-    static MapLibraryFiles of(const MapFileObject &map);
+    /**
+     * The values of @p map that say which files are its own. A file that a
+     * map of @p keepers uses as well (the same map file, or the same cache
+     * file of a map with caching) is marked in use: it stays.
+     */
+    static MapLibraryFiles of(const MapFileObject &map, const QList<MapFileObject *> &keepers,
+                              const DataFolders &folders);
+
+    /// The full path of @p map's offline map file; empty for a map that keeps none (online maps, multi-maps).
+    static QString mapFile(const MapFileObject &map, const DataFolders &folders);
 
     /**
-     * Deletes, where they exist, the offline map file (with @p withMapFile,
-     * for a map kept in a file given by a relative path) and the cache files
-     * (for a map with caching). Paths are widened with @p folders and never
-     * leave their folder: a stored path that would ("../x", a cache name
-     * that is no bare file name) deletes nothing, with a warning. Failures
-     * are logged and the next file is tried.
+     * Deletes, where they exist and are not in use, the offline map file
+     * (with @p withMapFile, for a map kept in a file given by a relative
+     * path) and the cache files (for a map with caching). Paths are widened
+     * with @p folders and never leave their folder: a stored path that would
+     * ("../x", a cache name that is no bare file name) deletes nothing, with
+     * a warning. Failures are logged and the next file is tried.
      */
     void remove(bool withMapFile, const DataFolders &folders) const;
 
@@ -30,6 +39,12 @@ struct MapLibraryFiles
     /// Online, online overlay, WMS or multi-map: `mapFilePath` names no file.
     bool withoutFile = true;
     QString mapFilePath;
+    /// `mapFilePath` widened (see mapFile()); empty when it names no file or would leave its folder.
+    QString fullMapFilePath;
     bool supportsCaching = false;
     QString cacheDatabaseFile;
+    /// Another map uses the map file: it stays.
+    bool mapFileInUse = false;
+    /// Another map with caching uses the cache file: it stays.
+    bool cacheInUse = false;
 };

@@ -1,5 +1,7 @@
 #include "MapStyleImporter.h"
 
+#include "ImportFiles.h"
+
 #include <DataFolders.h>
 #include <GlobalUtils.h>
 #include <MapStyleObject.h>
@@ -10,34 +12,12 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 #include <QtDebug>
 
 namespace {
 
 // Attempts at a new folder name when others keep taking the chosen one.
 constexpr int MaxNameAttempts = 100;
-
-MapStyleImporter::Result failure(const QString &message)
-{
-    MapStyleImporter::Result result;
-    result.error = message;
-    return result;
-}
-
-/// A new hidden folder in @p parent to unpack into; empty when none could be made.
-QString makeStagingFolder(const QString &parent)
-{
-    if (!QDir().mkpath(parent))
-        return QString();
-    for (int attempt = 0; attempt < MaxNameAttempts; ++attempt) {
-        const QString folder = parent + QStringLiteral("/.import-") + GlobalUtils::getRandomString().left(16);
-        // mkdir fails on an existing name, so the folder is ours alone.
-        if (QDir().mkdir(folder))
-            return folder;
-    }
-    return QString();
-}
 
 /// Renames @p staging to a new random name in @p parent, never onto an existing one.
 QString moveToNewRandomFolder(const QString &staging, const QString &parent)
@@ -66,55 +46,91 @@ QStringList themesIn(const QString &folder)
     return themes;
 }
 
-MapStyleObject *createRecord(const QString &theme, const DataFolders &folders)
-{
-    const QFileInfo info(theme);
-    const QDateTime created = info.birthTime().isValid() ? info.birthTime() : info.lastModified();
-    return new MapStyleObject(-1, folders.toStoredPath(DataFolders::MapStyles, theme),
-                              created.toMSecsSinceEpoch(), MapFileObject::MapType_Mapsforge, info.baseName());
-}
-
 } // namespace
 
-MapStyleImporter::Result MapStyleImporter::import(const QString &filename, const DataFolders &folders,
-                                                  QThread *importingThread)
+MapStyleImporter::Result MapStyleImporter::import(const QString &filename, const DataFolders &folders)
 {
     Result result;
-    QStringList themes;
-    if (filename.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive)) {
-        const QString stylesFolder = folders.folder(DataFolders::MapStyles);
-        const QString extractionFailed = tr("Error extracting zip file '%1'.").arg(filename);
-        const QString staging = makeStagingFolder(stylesFolder);
-        const QStringList extracted = staging.isEmpty()
-            ? QStringList()
-            : ZipExtractor::extract(filename, staging,
-                                    {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("svg"),
-                                     QStringLiteral("xml")},
-                                    true, true, MaxArchiveFiles, true, MaxArchiveBytes);
-        // An archive in the styles folder was downloaded there to be unpacked.
-        if (folders.contains(DataFolders::MapStyles, filename) && !QFile::remove(filename))
-            qWarning().noquote() << "Error deleting zip file: " + filename;
-        if (extracted.isEmpty() || themesIn(staging).isEmpty()) {
-            if (!staging.isEmpty())
-                QDir(staging).removeRecursively();
-            return failure(extractionFailed);
-        }
-        result.createdFolder = moveToNewRandomFolder(staging, stylesFolder);
-        if (result.createdFolder.isEmpty()) {
+    result.source = filename;
+    if (!filename.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive)) {
+        result.themes.append(filename);
+        return result;
+    }
+    const QString stylesFolder = folders.folder(DataFolders::MapStyles);
+    const QString staging = ImportFiles::makeStagingFolder(stylesFolder);
+    const QStringList extracted = staging.isEmpty()
+        ? QStringList()
+        : ZipExtractor::extract(filename, staging,
+                                {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("svg"),
+                                 QStringLiteral("xml")},
+                                true, true, MaxArchiveFiles, true, MaxArchiveBytes);
+    // An archive in the styles folder was downloaded there to be unpacked.
+    if (folders.contains(DataFolders::MapStyles, filename) && !QFile::remove(filename))
+        qWarning().noquote() << "Error deleting zip file: " + filename;
+    const QStringList themes = extracted.isEmpty() ? QStringList() : themesIn(staging);
+    if (themes.isEmpty()) {
+        if (!staging.isEmpty())
             QDir(staging).removeRecursively();
-            return failure(extractionFailed);
-        }
-        themes = themesIn(result.createdFolder);
-    } else {
-        themes.append(filename);
+        result.error = tr("Error extracting zip file '%1'.").arg(filename);
+        return result;
     }
-
-    for (const QString &theme : qAsConst(themes)) {
-        MapStyleObject *style = createRecord(theme, folders);
-        style->moveToThread(importingThread);
-        result.styles.append(style);
-    }
+    result.stagingFolder = staging;
+    for (const QString &theme : themes)
+        result.themes.append(QDir(staging).relativeFilePath(theme));
     return result;
+}
+
+QString MapStyleImporter::placeArchive(const QString &staging, const QString &stylesFolder, const QString &target)
+{
+    if (target.isEmpty())
+        return moveToNewRandomFolder(staging, stylesFolder);
+
+    // A folder whose files someone removed comes back for the rows that name them.
+    if (!QFileInfo::exists(target))
+        QDir().mkdir(target);
+    // Only into a real folder of the styles folder, never through a link out of it.
+    const QFileInfo targetInfo(target);
+    const QString root = QFileInfo(stylesFolder).canonicalFilePath();
+    const QString canonicalTarget = targetInfo.canonicalFilePath();
+    if (!targetInfo.isDir() || targetInfo.isSymLink() || root.isEmpty()
+        || !canonicalTarget.startsWith(root + QLatin1Char('/')))
+        return QString();
+    QDirIterator it(staging, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString placed = target + QLatin1Char('/') + QDir(staging).relativeFilePath(file);
+        const QString folder = QFileInfo(placed).absolutePath();
+        const QString canonicalFolder = QDir().mkpath(folder) ? QFileInfo(folder).canonicalFilePath() : QString();
+        if (canonicalFolder != canonicalTarget && !canonicalFolder.startsWith(canonicalTarget + QLatin1Char('/'))) {
+            qWarning().noquote() << "Not placing a style file outside its folder:" << placed;
+            continue;
+        }
+        ImportFiles::replaceFile(file, placed);
+    }
+    QDir(staging).removeRecursively();
+    return target;
+}
+
+std::pair<QString, QString> MapStyleImporter::archivePlace(const QString &storedFilename, const QString &stylesFolder)
+{
+    if (storedFilename.startsWith(QLatin1Char(':')) || QDir::isAbsolutePath(storedFilename))
+        return {};
+    const QStringList parts = QDir::cleanPath(storedFilename).split(QLatin1Char('/'));
+    if (parts.size() < 2 || parts.contains(QStringLiteral("..")) || parts.contains(QStringLiteral(".")))
+        return {};
+    return {stylesFolder + QLatin1Char('/') + parts.first(), parts.mid(1).join(QLatin1Char('/'))};
+}
+
+qint64 MapStyleImporter::themeTime(const QString &theme)
+{
+    const QFileInfo info(theme);
+    return (info.birthTime().isValid() ? info.birthTime() : info.lastModified()).toMSecsSinceEpoch();
+}
+
+MapStyleObject *MapStyleImporter::createRecord(const QString &theme, const DataFolders &folders)
+{
+    return new MapStyleObject(-1, folders.toStoredPath(DataFolders::MapStyles, theme), themeTime(theme),
+                              MapFileObject::MapType_Mapsforge, QFileInfo(theme).baseName());
 }
 
 QString MapStyleImporter::removableStyleFolder(const QString &themePath, const QString &stylesFolder)

@@ -1,12 +1,13 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <utility>
 
 class DataFolders;
 class MapStyleObject;
-class QThread;
 
 /**
  * The file work of the style library, which runs on pool threads and uses no
@@ -15,9 +16,11 @@ class QThread;
  * may remove.
  *
  * An archive arrives whole or not at all: it is unpacked into a hidden
- * temporary folder of the map-styles folder, which is renamed to a new
- * random name only when it holds at least one theme. An archive holds at
- * most MaxArchiveFiles files of MaxArchiveBytes in total.
+ * temporary folder of the map-styles folder, which takes its place (see
+ * placeArchive()) only when it holds at least one theme. An archive holds at
+ * most MaxArchiveFiles files of MaxArchiveBytes in total. Whether the
+ * library holds its themes already is the map handler's to tell, on the GUI
+ * thread, where imports that overlap meet.
  */
 class MapStyleImporter
 {
@@ -32,20 +35,53 @@ public:
     /// The outcome of one import.
     struct Result
     {
-        /// The new records, unstored, moved to the importing thread; empty on failure.
-        QList<MapStyleObject *> styles;
-        /// The folder the import created for an archive; empty for a single theme.
-        QString createdFolder;
-        /// The message for the user when the import failed.
+        /// The imported file.
+        QString source;
+        /**
+         * For an archive: the hidden folder of the map-styles folder that it
+         * was unpacked into, for placeArchive(); empty for a single theme.
+         */
+        QString stagingFolder;
+        /**
+         * The themes, in the order of the walk through the archive: their
+         * paths in the archive (below `stagingFolder`), or the single theme's
+         * own path.
+         */
+        QStringList themes;
+        /// The message for the user when the import failed; empty on success.
         QString error;
     };
 
     /**
-     * Imports the theme file or zip archive @p filename into the map-styles
-     * folder of @p folders: one record per theme, in the order of the walk
-     * through the archive's new folder.
+     * Imports the theme file or zip archive @p filename: a theme is taken
+     * where it lies, an archive is unpacked into a staging folder of the
+     * map-styles folder of @p folders.
      */
-    static Result import(const QString &filename, const DataFolders &folders, QThread *importingThread);
+    static Result import(const QString &filename, const DataFolders &folders);
+
+    /**
+     * Moves the unpacked archive @p staging into the map-styles folder
+     * @p stylesFolder: into @p target, a folder there that holds an earlier
+     * arrival of the archive (made again when it is gone), whose files of
+     * the same names it replaces (one by one, each whole) and whose other
+     * files stay; or, with an empty @p target, to a new folder of a random
+     * name. The folder it went to, or an empty string when it could not
+     * (@p staging then stays, for the caller to remove or place elsewhere).
+     */
+    static QString placeArchive(const QString &staging, const QString &stylesFolder, const QString &target);
+
+    /**
+     * The folder of the map-styles folder @p stylesFolder that an archive
+     * style stored as @p storedFilename was unpacked into, and its theme's
+     * path in the archive; empty strings for a style that came from no
+     * archive (a theme elsewhere, directly in the folder, or built in).
+     */
+    static std::pair<QString, QString> archivePlace(const QString &storedFilename, const QString &stylesFolder);
+
+    /// A new, unstored record of a Mapsforge style for the theme at @p theme.
+    static MapStyleObject *createRecord(const QString &theme, const DataFolders &folders);
+    /// The time a style record keeps of its theme at @p theme: its creation, else its last change.
+    static qint64 themeTime(const QString &theme);
 
     /**
      * The folder that deleting the theme at @p themePath may remove with

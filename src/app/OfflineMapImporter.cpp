@@ -74,12 +74,14 @@ QStringList OfflineMapImporter::supportedMapExtensions(bool includeCompressed, b
 }
 
 OfflineMapImporter::Result OfflineMapImporter::import(const QString &filename, Source source,
-                                                      const Options &options, QThread *importingThread)
+                                                      const QString &downloadName, const Options &options,
+                                                      QThread *importingThread)
 {
     const DataFolders &folders = options.folders;
     const QString mapsFolder = folders.folder(DataFolders::OfflineMaps);
     QString mapFile;
     QString ownedFile;
+    QString wantedName;
 
     if (filename.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive)) {
         // An archive in the maps folder was downloaded there to be unpacked.
@@ -89,8 +91,10 @@ OfflineMapImporter::Result OfflineMapImporter::import(const QString &filename, S
         if (!unpacked.error.isEmpty())
             return failure(unpacked.error);
         mapFile = ownedFile = unpacked.file;
+        wantedName = unpacked.wantedName;
     } else if (source == Source::HandedOver) {
         mapFile = ownedFile = filename;
+        wantedName = downloadName;
     } else if (folders.contains(DataFolders::OfflineMaps, filename) || !options.copyFilesAlwaysToLocalDirectory) {
         mapFile = filename;
     } else {
@@ -99,11 +103,14 @@ OfflineMapImporter::Result OfflineMapImporter::import(const QString &filename, S
             return failure(tr("Error copying file '%1'. Make sure that the file exists and that there is "
                               "sufficient free disk space.")
                                .arg(filename));
+        const QFileInfo copied(filename);
+        wantedName = GlobalUtils::validFilename(copied.baseName(), copied.suffix());
     }
 
     MapFileObject *map = createRecord(mapFile, folders);
     if (!map) {
-        if (!ownedFile.isEmpty() && !QFile::remove(ownedFile))
+        const bool listed = ImportFiles::isOneOf(ownedFile, options.listedFiles);
+        if (!ownedFile.isEmpty() && !listed && !QFile::remove(ownedFile))
             qWarning().noquote() << "Error deleting map file: " + ownedFile;
         return failure(tr("The format of the offline map could not be detected, there is insufficient free "
                           "disk space, or the map file is corrupt. Please check the website for supported "
@@ -114,5 +121,6 @@ OfflineMapImporter::Result OfflineMapImporter::import(const QString &filename, S
     Result result;
     result.map = map;
     result.ownedFile = ownedFile;
+    result.wantedName = ownedFile.isEmpty() ? QString() : wantedName;
     return result;
 }

@@ -19,7 +19,11 @@ class QThread;
  * hidden temporary name in the offline maps folder and renamed to a free
  * name when complete, never over an existing file. When the import fails it
  * removes what it placed and the file it was handed to own, and nothing
- * else: a file the user chose, or another map's file, stays.
+ * else: a file the user chose, or a listed map's file, stays.
+ *
+ * Whether the library holds the file already is the map handler's to tell,
+ * on the GUI thread, where imports that overlap meet: the result names the
+ * file the import placed and the name it wanted for it.
  */
 class OfflineMapImporter
 {
@@ -42,6 +46,12 @@ public:
         /// The file the import placed or owns and the record uses; empty when
         /// the record uses the user's own file.
         QString ownedFile;
+        /**
+         * The name `ownedFile` would have in the offline maps folder had the
+         * folder not held a file of that name: the name in the archive, of
+         * the copied file, or given to the download. Empty with `ownedFile`.
+         */
+        QString wantedName;
         /// The message for the user when the import failed.
         QString error;
     };
@@ -51,6 +61,8 @@ public:
     {
         DataFolders folders;
         bool copyFilesAlwaysToLocalDirectory = false;
+        /// The full paths of the listed maps' files, which a failed import leaves.
+        QStringList listedFiles;
     };
 
     /**
@@ -62,8 +74,9 @@ public:
     /**
      * Imports the map file or zip archive @p filename and moves the new
      * record to @p importingThread. The record remembers the map's own start
-     * view, so that loading it shows the map's area.
+     * view, so that loading it shows the map's area. @p downloadName is the
+     * name a download handed over was meant to have (see Result::wantedName).
      */
-    static Result import(const QString &filename, Source source, const Options &options,
-                         QThread *importingThread);
+    static Result import(const QString &filename, Source source, const QString &downloadName,
+                         const Options &options, QThread *importingThread);
 };

@@ -18,12 +18,6 @@ OverlayImporter::Result failure(const QString &message)
     return result;
 }
 
-bool sameFile(const QString &a, const QString &b)
-{
-    const QString canonical = QFileInfo(a).canonicalFilePath();
-    return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
-}
-
 } // namespace
 
 QStringList OverlayImporter::supportedOverlayExtensions(bool includeCompressed, bool qmlList)
@@ -33,11 +27,6 @@ QStringList OverlayImporter::supportedOverlayExtensions(bool includeCompressed, 
     if (includeCompressed)
         extensions.append(prefix + QStringLiteral("zip"));
     return extensions;
-}
-
-QString OverlayImporter::duplicateMessage()
-{
-    return tr("The overlay is already imported. Each overlay can be imported only once.");
 }
 
 OverlayImporter::Result OverlayImporter::import(const QString &filename, const Options &options,
@@ -67,37 +56,24 @@ OverlayImporter::Result OverlayImporter::import(const QString &filename, const O
     }
 
     std::unique_ptr<DBOverlayProvider> provider;
-    bool duplicate = false;
-    QString listedFile;
     const QString suffix = QFileInfo(overlayFile).suffix().toLower();
     if (suffix == QLatin1String("overlaydb") || suffix == QLatin1String("db")) {
         provider = std::make_unique<DBOverlayProvider>(options.settings, options.imageProvider);
         DBOverlayProvider::OpenOptions openOptions = options.openOptions;
         openOptions.withImages = false;
         if (provider->open(overlayFile, openOptions)) {
-            for (const ListedOverlay &listed : options.listed) {
-                if (listed.providerId == provider->providerId()) {
-                    duplicate = true;
-                    listedFile = listed.file;
-                    break;
-                }
-            }
-            if (!duplicate) {
-                provider->stopLoading();
-                provider->moveToThread(importingThread);
-                Result result;
-                result.provider = provider.release();
-                return result;
-            }
+            provider->stopLoading();
+            provider->moveToThread(importingThread);
+            Result result;
+            result.provider = provider.release();
+            return result;
         }
     }
     provider.reset();
 
-    if (folders.contains(DataFolders::OfflineOverlays, overlayFile) && !sameFile(overlayFile, listedFile)
-        && !QFile::remove(overlayFile))
+    const bool listed = ImportFiles::isOneOf(overlayFile, options.listedFiles);
+    if (folders.contains(DataFolders::OfflineOverlays, overlayFile) && !listed && !QFile::remove(overlayFile))
         qWarning().noquote() << "Error deleting overlay file: " + overlayFile;
-    if (duplicate)
-        return failure(duplicateMessage());
     return failure(tr("The format of the offline overlay could not be detected, there is insufficient free "
                       "disk space, or the file is corrupt. Please check the website for supported formats and "
                       "eventually try to re-download the file."));

@@ -4,7 +4,6 @@
 #include <DataFolders.h>
 
 #include <QCoreApplication>
-#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -15,11 +14,12 @@ class QThread;
 /**
  * The file work of one overlay import, which runs on a pool thread and uses
  * no state of the map handler: it unpacks a zip archive or copies the file
- * into the overlays folder where needed, opens the overlay database and
- * refuses an overlay whose identifier is listed already.
+ * into the overlays folder where needed and opens the overlay database.
+ * Whether the library holds that overlay already (by its identifier) is the
+ * map handler's to tell, on the GUI thread, where imports that overlap meet.
  *
- * The import never touches the image provider: the listed overlay of the
- * same identifier owns the image keys a duplicate would use, and the new
+ * The import never touches the image provider: a listed overlay of the
+ * same identifier owns the image keys the new source would use, and the
  * source puts its icons there when it is loaded.
  */
 class OverlayImporter
@@ -27,21 +27,14 @@ class OverlayImporter
     Q_DECLARE_TR_FUNCTIONS(GlobalMapHandler)
 
 public:
-    /// A listed overlay as the import compares against it.
-    struct ListedOverlay
-    {
-        QString providerId;
-        /// Full path of its file.
-        QString file;
-    };
-
     /// What the import needs, copied on the GUI thread when it starts.
     struct Options
     {
         DataFolders folders;
         bool copyFilesAlwaysToLocalDirectory = false;
         DBOverlayProvider::OpenOptions openOptions;
-        QList<ListedOverlay> listed;
+        /// The full paths of the listed overlays' files, which a failed import leaves.
+        QStringList listedFiles;
         /// Handed to the new source, which keeps them; neither is used by the import.
         GlobalSettings *settings = nullptr;
         GlobalImageProvider *imageProvider = nullptr;
@@ -58,9 +51,6 @@ public:
 
     /// "overlaydb", "db" and, when @p includeCompressed, "zip"; each with "*." when @p qmlList.
     static QStringList supportedOverlayExtensions(bool includeCompressed, bool qmlList);
-
-    /// The message of an overlay whose identifier is listed already.
-    static QString duplicateMessage();
 
     /// Imports the overlay database or zip archive @p filename.
     static Result import(const QString &filename, const Options &options, QThread *importingThread);

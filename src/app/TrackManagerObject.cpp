@@ -3,6 +3,7 @@
 
 #include "TrackManagerObject.h"
 
+#include "DateFilterRange.h"
 #include "GlobalMapHandler.h"
 
 #include <AbstractTrackReader.h>
@@ -11,14 +12,13 @@
 #include <GlobalSettings.h>
 #include <GlobalUtils.h>
 #include <LocationManager.h>
-#include <MFRegularFile.h>
 #include <MapUnitsHandler.h>
 #include <PropertyAssign.h>
 #include <TrackWaypoint.h>
 #include <TripComputerObject.h>
+#include <WholeFile.h>
 
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QtDebug>
@@ -54,14 +54,14 @@ QString copyToFreeName(const DataFolders &folders, DataFolders::Kind kind, const
                        const QString &stored, const char *field)
 {
     const QFileInfo info(stored);
-    const QString target =
-        GlobalUtils::getNextValidFilename(folders.folder(kind), info.baseName(), info.suffix());
-    // QFile::copy() never replaces a file, so a name taken meanwhile fails the copy.
-    // A FIFO or a device in the folder would be read for ever.
-    if (MFRegularFile::check(source) && QFile::copy(source, target))
-        return target;
-    qWarning().noquote() << QStringLiteral("Error copying %1 to %2").arg(QLatin1String(field), target);
-    return QString();
+    const QString folder = folders.folder(kind);
+    const QString copy = WholeFile::copyToFreeName(source, folder, info.baseName(), info.suffix());
+    if (copy.isEmpty()) {
+        qWarning().noquote() << QStringLiteral("Error copying %1 to %2")
+                                    .arg(QLatin1String(field),
+                                         GlobalUtils::getNextValidFilename(folder, info.baseName(), info.suffix()));
+    }
+    return copy;
 }
 
 } // namespace
@@ -172,9 +172,10 @@ bool TrackManagerObject::passesTrackFilter(const GpsTrack *track) const
     if (settings.trackFilterDateChecked()) {
         if (!track->hasRecordedTimes())
             return false;
-        // Compared as points in time, so the bounds' own zones do not matter.
-        const QDateTime time = QDateTime::fromMSecsSinceEpoch(track->time());
-        if (time < settings.trackFilterFromDate() || time > settings.trackFilterToDate())
+        // The filter's fields take days: the last day counts whole.
+        const DateFilterRange days(settings.trackFilterFromDate(), settings.trackFilterToDate(),
+                                   DateFilterRange::Unit::Day);
+        if (!days.contains(QDateTime::fromMSecsSinceEpoch(track->time())))
             return false;
     }
     if (settings.trackFilterDistanceChecked()) {
@@ -216,6 +217,17 @@ GpsTrack *TrackManagerObject::getCurrentTrack() const
     const qlonglong currentId = m_settings->currentTrackId();
     for (GpsTrack *track : toList()) {
         if (track->dbRowId() == currentId && track->loaded())
+            return track;
+    }
+    return nullptr;
+}
+
+GpsTrack *TrackManagerObject::getTrackForId(qlonglong dbRowId) const
+{
+    if (dbRowId < 1)
+        return nullptr;
+    for (GpsTrack *track : toList()) {
+        if (track->dbRowId() == dbRowId)
             return track;
     }
     return nullptr;

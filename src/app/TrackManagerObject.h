@@ -120,6 +120,9 @@ public:
     Q_INVOKABLE void setTrackAsCurrentTrack(GpsTrack *track);
     /// The first loaded track whose row id is currentTrackId; null for none.
     Q_INVOKABLE GpsTrack *getCurrentTrack() const;
+    /// The listed track stored with the row id @p dbRowId, open in the map or
+    /// not; null for none (and for an id below 1, which names no stored track).
+    Q_INVOKABLE GpsTrack *getTrackForId(qlonglong dbRowId) const;
     /**
      * Deletes @p track, or with null every checked track, hidden or not,
      * except the current track while it records. A track goes from the list,
@@ -211,6 +214,12 @@ public:
     Q_INVOKABLE GpsTrack *createTrackForDrawing();
     /// A new track that is never stored, open as the route; the caller owns it.
     Q_INVOKABLE GpsTrack *createTransientTrack();
+    /**
+     * Whether @p track is the last one createTrackForDrawing() made and its
+     * drawing is only now beginning: it holds nothing but its track row.
+     * Asked once, by the start of the drawing; later calls answer false.
+     */
+    bool takeNewDrawingTrack(const GpsTrack *track);
     ///@}
 
     /// Waits until no background job of the manager runs.
@@ -258,8 +267,8 @@ public Q_SLOTS:
     void sortTracks();
     /**
      * Shows only the tracks that pass every enabled filter of the settings:
-     * name (contains, case ignored), category, date (local times, both
-     * bounds included), distance (in the user's long unit) and duration
+     * name (contains, case ignored), category, date (local days, the last
+     * day whole), distance (in the user's long unit) and duration
      * (whole hours). A track without recorded times passes neither the date
      * nor the duration filter.
      */
@@ -307,6 +316,8 @@ private:
     GlobalSettings *m_settings;
     DatabaseManager *m_database;
     int m_selectedIndex = -1;
+    /// The track createTrackForDrawing() made last, until its drawing begins.
+    QPointer<GpsTrack> m_newDrawingTrack;
 
     QFutureWatcher<ImportResult> m_importWatcher;
     QFutureWatcher<CombineResult> m_combineWatcher;

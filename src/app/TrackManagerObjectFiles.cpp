@@ -18,6 +18,7 @@
 #include <TrackPoint.h>
 #include <TrackSegment.h>
 #include <TrackWaypoint.h>
+#include <WholeFile.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -35,8 +36,6 @@ namespace {
 
 const QString dateFileNameMarker = QStringLiteral("%%date%%");
 const QString fileNameTimeFormat = QStringLiteral("yyyy-MM-dd hhmmss");
-// Free names taken by another writer between our choice and our creating the file.
-constexpr int MaxNameRaces = 100;
 
 /// A new track with the header values of @p track and nothing else.
 GpsTrack *headerCopy(const GpsTrack *track)
@@ -200,41 +199,39 @@ QString unwritableFileMessage(const QString &path, const QString &reason)
 /**
  * Writes @p track as stored in the database to a new file @p baseName.@p suffix
  * (or the next free name) in @p folder; returns its path, or an empty string
- * with @p error set, in which case no file of it is left.
+ * with @p error set. The file appears under its name only once it is whole
+ * (WholeFile): a failed write, and a program killed while writing, leave no
+ * file of it.
  */
 QString writeTrackFile(DatabaseManager *database, AbstractTrackReader *writer, GpsTrack *track,
                        const QString &folder, const QString &baseName, const QString &suffix,
                        QString *error)
 {
-    QString path = GlobalUtils::getNextValidFilename(folder, baseName, suffix);
+    // The name the file would take now, for the messages.
+    const QString path = GlobalUtils::getNextValidFilename(folder, baseName, suffix);
     if (!database->fillTrack(track, true)) {
         *error = unwritableFileMessage(path, unreadableTrackMessage(track->name()));
         return QString();
     }
     track->finializeTrack();
 
-    QFile file(path);
-    for (int race = 0; !file.open(QIODevice::WriteOnly | QIODevice::NewOnly); ++race) {
-        if (!QFileInfo::exists(path) || race == MaxNameRaces) {
-            *error = TrackManagerObject::tr("Error opening file '%1' for writing.").arg(path)
-                + QLatin1Char('\n') + file.errorString();
-            return QString();
-        }
-        path = GlobalUtils::getNextValidFilename(folder, baseName, suffix);
-        file.setFileName(path);
+    WholeFile file(folder);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = TrackManagerObject::tr("Error opening file '%1' for writing.").arg(path) + QLatin1Char('\n')
+            + file.errorString();
+        return QString();
     }
-    const bool written = writer->saveTrack(&file, track);
-    if (!written || !file.flush()) {
-        // Read before close(), which resets the device's error.
-        const QString reason = written ? file.errorString() : writer->errorString();
-        // QFile::remove() of the open file would give up on the flush that fails again.
-        file.close();
-        QFile::remove(path);
+    if (!writer->saveTrack(&file, track)) {
+        // Read before discard(), which closes the file.
+        const QString reason = writer->errorString();
+        file.discard();
         *error = unwritableFileMessage(path, reason);
         return QString();
     }
-    file.close();
-    return path;
+    const QString written = file.commitToFreeName(baseName, suffix);
+    if (written.isEmpty())
+        *error = unwritableFileMessage(path, file.errorString());
+    return written;
 }
 
 } // namespace

@@ -15,6 +15,19 @@
 
 #include <memory>
 
+namespace {
+
+/**
+ * Whether the distance @p stored, read from the database, is @p computed as
+ * the database keeps it: to six significant digits.
+ */
+bool sameStoredDistance(float stored, float computed)
+{
+    return qAbs(double(stored) - double(computed)) <= 1e-5 * qMax(qAbs(double(stored)), qAbs(double(computed)));
+}
+
+} // namespace
+
 void TrackManagerObject::openGpsTrackInMap(GpsTrack *track, bool route, bool fitToViewport)
 {
     if (!track) {
@@ -69,8 +82,14 @@ void TrackManagerObject::loadTracksInternal(const QList<GpsTrack *> &tracks, qlo
                 m_settings->loadedTrackIds.insert(track->dbRowId());
         }
         if (track->duration() == 0) {
+            const float storedDistance = track->distance();
             track->fixTrackDistance();
             track->updateTrackStats(true);
+            // A summary stored without what its points give (a recording
+            // that ended without its stop) is put right by the next save.
+            if (!track->isTransient()
+                && (track->duration() != 0 || !sameStoredDistance(storedDistance, track->distance())))
+                track->set_unsafedChanges(true);
         }
         Q_EMIT trackLoaded(track, createJavascriptPathFromTrack(track), isRoute, fitToViewport);
         if (track->dbRowId() == m_settings->currentTrackId())
@@ -125,12 +144,21 @@ GpsTrack *TrackManagerObject::createTrackForDrawing()
     }
     track->set_loaded(true);
     GpsTrack *drawing = track.release();
+    m_newDrawingTrack = drawing;
     append(drawing);
     setTrackAsCurrentTrack(drawing);
     reselect(drawing);
     openGpsTrackInMap(drawing, false, false);
     // One that could not be read back is unloaded and told of already.
     return drawing->loaded() ? drawing : nullptr;
+}
+
+bool TrackManagerObject::takeNewDrawingTrack(const GpsTrack *track)
+{
+    if (!track || track != m_newDrawingTrack)
+        return false;
+    m_newDrawingTrack.clear();
+    return true;
 }
 
 GpsTrack *TrackManagerObject::createTransientTrack()

@@ -29,6 +29,7 @@ class GpsTrack;
 class TrackPoint;
 class TrackSegment;
 class TrackWaypoint;
+class WholeFile;
 
 /**
  * The application database "maindb.sqlite": the one object that opens,
@@ -96,9 +97,10 @@ public:
      */
     ///@{
     /**
-     * Writes a copy of the database to @p targetPath: first into a hidden
-     * temporary file beside the target, then renamed to it. Fails, leaving
-     * nothing behind, when a file of that name exists or the copy fails.
+     * Writes a copy of the database to @p targetPath, whole or not at all
+     * (WholeFile): into a hidden temporary file beside the target, then
+     * renamed to it. Fails, leaving nothing behind, when a file of that name
+     * exists or the copy fails.
      */
     bool exportDatabase(const QString &targetPath);
     /**
@@ -397,9 +399,9 @@ private:
     /// Copies the file at @p sourcePath to @p copyPath if it may become the
     /// database, bringing the copy to the current schema; see importDatabase().
     static bool prepareImport(const QString &sourcePath, const QString &copyPath);
-    /// Under the mutex: puts the prepared copy at @p copyPath in place of the
-    /// database file and opens it; on failure the old file is back and open.
-    bool replaceDatabaseFile(const QString &copyPath);
+    /// Under the mutex: puts the prepared @p copy in place of the database
+    /// file and opens it; on failure the old file is back and open.
+    bool replaceDatabaseFile(WholeFile &copy);
 
     /// Runs @p body under the mutex; see runHandled().
     bool runLocked(const std::function<void()> &body, const char *file = __builtin_FILE(),

@@ -4,11 +4,11 @@
 #include "sqlite/SqliteException.h"
 #include "sqlite/SqliteStatement.h"
 
-#include <QDir>
+#include <WholeFile.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QTemporaryFile>
 #include <QtDebug>
 
 #include <cstdio>
@@ -38,36 +38,17 @@ QString importRefusal(sqlite::SqliteDatabase &candidate)
     return QString();
 }
 
-/**
- * A file name in @p folder that nobody else uses, for a copy that is renamed
- * into place once complete. The file exists (empty, which SQLite reads as an
- * empty database) and is removed again when the object goes, unless it has
- * been renamed away by then.
- */
-class ScratchFile
-{
-public:
-    ScratchFile(const QString &folder, const QString &prefix)
-        : m_file(folder + QDir::separator() + prefix + QStringLiteral("-XXXXXX"))
-    {
-        if (m_file.open()) {
-            m_path = m_file.fileName();
-            m_file.close();
-        }
-    }
-
-    /// Empty when no file could be created.
-    QString path() const { return m_path; }
-
-private:
-    QTemporaryFile m_file;
-    QString m_path;
-};
-
 bool renameReplacing(const QString &from, const QString &to)
 {
     // POSIX rename() replaces the target in one step; QFile::rename refuses to.
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+/// A copy of the file at @p source at @p target, written whole (when the file system has no second names).
+bool copyWhole(const QString &source, const QString &target)
+{
+    WholeFile copy(QFileInfo(target).absolutePath());
+    return copy.open(QIODevice::WriteOnly) && copy.writeCopyOf(source) && copy.commitReplacing(target);
 }
 
 } // namespace
@@ -84,21 +65,23 @@ bool DatabaseManager::exportDatabase(const QString &targetPath)
         qWarning().noquote() << "Database export refused: the file exists:" << targetPath;
         return false;
     }
-    const ScratchFile copy(target.absolutePath(), QStringLiteral(".ombrelin-export"));
-    if (copy.path().isEmpty()) {
+    // SQLite writes the copy by its name; an empty file reads as an empty database.
+    WholeFile copy(target.absolutePath());
+    if (!copy.open(QIODevice::WriteOnly)) {
         qWarning().noquote() << "Database export: cannot write into" << target.absolutePath();
         return false;
     }
+    copy.close();
     const bool copied = runLocked([&] {
         sqlite::SqliteDatabase destination;
-        destination.open(copy.path());
+        destination.open(copy.fileName());
         m_database.backupTo(destination);
     });
     if (!copied)
         return false;
-    // QFile::rename never replaces a file, also one that appeared meanwhile.
-    if (!QFile::rename(copy.path(), targetPath)) {
-        qWarning().noquote() << "Database export: cannot create" << targetPath;
+    // Never replaces a file, also one that appeared meanwhile.
+    if (!copy.commit(targetPath)) {
+        qWarning().noquote() << "Database export: cannot create" << targetPath << copy.errorString();
         return false;
     }
     return true;
@@ -106,13 +89,13 @@ bool DatabaseManager::exportDatabase(const QString &targetPath)
 
 bool DatabaseManager::importDatabase(const QString &sourcePath)
 {
-    const ScratchFile copy(QFileInfo(m_databaseFilePath).absolutePath(),
-                           QStringLiteral(".ombrelin-import"));
-    if (copy.path().isEmpty()) {
+    WholeFile copy(QFileInfo(m_databaseFilePath).absolutePath());
+    if (!copy.open(QIODevice::WriteOnly)) {
         qWarning().noquote() << "Database import: cannot write into the database folder";
         return false;
     }
-    if (!prepareImport(sourcePath, copy.path()) || !replaceDatabaseFile(copy.path()))
+    copy.close();
+    if (!prepareImport(sourcePath, copy.fileName()) || !replaceDatabaseFile(copy))
         return false;
     m_contentGeneration.ref();
     return true;
@@ -145,7 +128,7 @@ bool DatabaseManager::prepareImport(const QString &sourcePath, const QString &co
     }
 }
 
-bool DatabaseManager::replaceDatabaseFile(const QString &copyPath)
+bool DatabaseManager::replaceDatabaseFile(WholeFile &copy)
 {
     const QByteArray livePath = QFile::encodeName(m_databaseFilePath);
     const QString previousPath = m_databaseFilePath + QStringLiteral(".previous");
@@ -154,15 +137,15 @@ bool DatabaseManager::replaceDatabaseFile(const QString &copyPath)
     // A second name for the old file keeps it until the new one has opened.
     QFile::remove(previousPath);
     if (::link(livePath.constData(), QFile::encodeName(previousPath).constData()) != 0
-        && !QFile::copy(m_databaseFilePath, previousPath)) {
+        && !copyWhole(m_databaseFilePath, previousPath)) {
         qWarning().noquote() << "Database import: cannot keep the old file beside it";
         return false;
     }
 
     m_database.close();
     QStringList createdTables;
-    if (!renameReplacing(copyPath, m_databaseFilePath)) {
-        qWarning().noquote() << "Error while copying database file.";
+    if (!copy.commitReplacing(m_databaseFilePath)) {
+        qWarning().noquote() << "Error while copying database file." << copy.errorString();
         openDatabaseFile(createdTables);
         QFile::remove(previousPath);
         return false;

@@ -1,10 +1,15 @@
 #include "AbstractBackgroundDownloader.h"
 
+#include "GlobalUtils.h"
+#include "WholeFile.h"
+
 #include <DatabaseManager.h>
 #include <GlobalSettings.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QtDebug>
 
 AbstractBackgroundDownloader::AbstractBackgroundDownloader(DatabaseManager *database,
@@ -34,6 +39,50 @@ AbstractBackgroundDownloader::AbstractBackgroundDownloader(DatabaseManager *data
     }
     for (BackgroundDownloadItem *item : qAsConst(handled))
         removeItem(item);
+    for (BackgroundDownloadItem *item : m_downloads->toList())
+        takeBytesOffTarget(item);
+    removeLeftovers();
+}
+
+void AbstractBackgroundDownloader::takeBytesOffTarget(BackgroundDownloadItem *item)
+{
+    const BackgroundDownloadItem::ItemState state = item->itemState();
+    const bool unfinished = state == BackgroundDownloadItem::State_WaitingForDownload
+        || state == BackgroundDownloadItem::State_Paused || state == BackgroundDownloadItem::State_Failed;
+    // Only bytes the item has seen arrive are its own: a file that took a
+    // free name meanwhile is somebody else's.
+    const bool started = !item->validator().isEmpty() || item->bytesDownloaded() > 0;
+    const QString target = item->targetFilename();
+    const QString partial = item->partialFilename();
+    if (!unfinished || !started || !isTargetInDataFolders(target) || !QFileInfo(target).isFile()
+        || QFileInfo::exists(partial) || QFileInfo(partial).isSymLink())
+        return;
+    if (GlobalUtils::renameWithoutReplacing(target, partial) != GlobalUtils::RenameResult::Renamed)
+        qWarning().noquote() << "Cannot move the partly downloaded file aside:" << target;
+}
+
+void AbstractBackgroundDownloader::removeLeftovers() const
+{
+    QSet<QString> partials;
+    for (const BackgroundDownloadItem *item : m_downloads->toList())
+        partials.insert(QFileInfo(item->partialFilename()).absoluteFilePath());
+    const DataFolders folders = GlobalSettings::getInstance()->dataFolders();
+    for (const DataFolders::Kind kind :
+         {DataFolders::OfflineMaps, DataFolders::OfflineOverlays, DataFolders::MapStyles}) {
+        const QDir folder(folders.folder(kind));
+        // A download cut short whose item has gone, by a cancellation or the
+        // import of another database, is continued by nobody.
+        for (const QFileInfo &file :
+             folder.entryInfoList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden | QDir::System)) {
+            if (partials.contains(file.absoluteFilePath()))
+                continue;
+            if (!QFile::remove(file.absoluteFilePath()))
+                qWarning().noquote() << "Cannot remove a partly downloaded file no download continues:"
+                                     << file.absoluteFilePath();
+        }
+        // And a style archive that was downloading.
+        WholeFile::removeStale(folder.path());
+    }
 }
 
 BackgroundDownloadItem *AbstractBackgroundDownloader::getPtrDownloadItemForUrl(const QString &url) const
@@ -61,10 +110,14 @@ bool AbstractBackgroundDownloader::prepareDownloadAgain(BackgroundDownloadItem *
     const qlonglong size = statedSize > 0 ? statedSize : -1;
     // Bytes of a file of another size are no beginning of the one stated now.
     const bool otherFile = size > 0 && item->fileSize() > 0 && item->fileSize() != size;
-    if (item->itemState() == BackgroundDownloadItem::State_Downloaded || otherFile) {
-        const QString target = item->targetFilename();
+    const bool downloaded = item->itemState() == BackgroundDownloadItem::State_Downloaded;
+    if (downloaded || otherFile) {
         // A target outside the data folders is left alone; the queue fails the item.
-        if (QFileInfo::exists(target) && isTargetInDataFolders(target) && !QFile::remove(target))
+        const QString target = item->targetFilename();
+        if (downloaded && QFileInfo::exists(target) && isTargetInDataFolders(target) && !QFile::remove(target))
+            return false;
+        const QString partial = item->partialFilename();
+        if (QFileInfo::exists(partial) && isTargetInDataFolders(target) && !QFile::remove(partial))
             return false;
         item->update_bytesDownloaded(0);
     }
@@ -108,15 +161,21 @@ void AbstractBackgroundDownloader::removeItem(BackgroundDownloadItem *item)
     m_downloads->remove(item);
 }
 
-void AbstractBackgroundDownloader::removeTargetFile(const QString &target, const char *warning)
+void AbstractBackgroundDownloader::removeFiles(const BackgroundDownloadItem *item, bool withTarget,
+                                               const char *warning)
 {
-    if (!QFileInfo::exists(target))
-        return;
-    if (!isTargetInDataFolders(target)) {
-        qWarning().noquote() << "Not deleting a file outside the maps, overlays and styles folders:"
-                             << target;
-        return;
+    const QString target = item->targetFilename();
+    QStringList files{item->partialFilename()};
+    if (withTarget)
+        files.append(target);
+    for (const QString &file : qAsConst(files)) {
+        if (!QFileInfo::exists(file))
+            continue;
+        if (!isTargetInDataFolders(target)) {
+            qWarning().noquote() << "Not deleting a file outside the maps, overlays and styles folders:" << file;
+            continue;
+        }
+        if (!QFile::remove(file))
+            qWarning().noquote().nospace() << warning << file;
     }
-    if (!QFile::remove(target))
-        qWarning().noquote().nospace() << warning << target;
 }

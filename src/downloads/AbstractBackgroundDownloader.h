@@ -15,10 +15,19 @@ class DatabaseManager;
  * DOWNLOAD_QUEUE row each, downloaded one at a time in queue order and
  * continued from the bytes on disk after a pause or a restart.
  *
+ * Each file is downloaded into a hidden partial file beside its target
+ * (BackgroundDownloadItem::partialFilename()), which is continued after a
+ * pause or a restart and takes the target's name only once it is whole; so a
+ * name that looks finished never holds a part of a file.
+ *
  * The constructor loads the queue and repairs what the last run left: an item
  * that was downloading waits again; a custom item (a map or overlay from a
  * URL the user gave) that is neither waiting nor paused has already been
- * dealt with and leaves the queue with its row.
+ * dealt with and leaves the queue with its row. Bytes that an earlier version
+ * left under the target of an unfinished item move to its partial file, and
+ * partial files in the maps, overlays and styles folders that no item
+ * continues (their item has gone) are removed, as are style archives that
+ * were downloading (WholeFile::removeStale()).
  *
  * Targets come from the database, which can be imported from elsewhere: the
  * queue writes and deletes only files inside the maps, overlays and styles
@@ -67,7 +76,7 @@ public:
      * Readies @p item for another download through its existing entry. A
      * downloaded item loses its file (when it exists and the queue may touch
      * it) and its bytes downloaded go to 0; so does a partial file that was
-     * started for a size other than @p statedSize. An item in any other state
+     * started for a size other than @p statedSize, which is removed. An item in any other state
      * keeps its bytes on disk, to continue from them while the server still
      * has the same file. In every state the size the file must reach becomes
      * @p statedSize, the size a catalogue states now (-1: none, the server's
@@ -99,12 +108,18 @@ protected:
     /// Makes @p item the one getPtrDownloadItemForUrl() finds for its URL.
     void registerUrl(BackgroundDownloadItem *item);
     /**
-     * Deletes the file @p target when it exists and the queue may touch it,
-     * else leaves it; a failure is logged as @p warning followed by the path.
+     * Deletes the partial file of @p item and, @p withTarget, its target,
+     * when they exist and the queue may touch them; a failure is logged as
+     * @p warning followed by the path.
      */
-    static void removeTargetFile(const QString &target, const char *warning);
+    static void removeFiles(const BackgroundDownloadItem *item, bool withTarget, const char *warning);
 
 private:
+    /// Moves bytes an earlier version left under the target of unfinished @p item to its partial file.
+    static void takeBytesOffTarget(BackgroundDownloadItem *item);
+    /// Removes the partial files in the download folders that no item continues.
+    void removeLeftovers() const;
+
     /// Whether the row of @p item, if it has one, lies in the database's current content.
     bool rowIsCurrent(const BackgroundDownloadItem *item) const;
 

@@ -2,6 +2,7 @@
 
 #include "PropertyAssign.h"
 
+#include <QFileInfo>
 #include <QtGlobal>
 
 #include <cstddef>
@@ -78,6 +79,20 @@ bool BackgroundDownloadItem::update_dbRowId(qlonglong dbRowId)
 {
     return PropertyAssign::assign(this, m_dbRowId, dbRowId,
                                   &BackgroundDownloadItem::dbRowIdChanged);
+}
+
+QString BackgroundDownloadItem::partialFilenameFor(const QString &target)
+{
+    if (target.isEmpty())
+        return QString();
+    const QFileInfo info(target);
+    return info.path() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".part");
+}
+
+bool BackgroundDownloadItem::update_targetFilename(const QString &targetFilename)
+{
+    return PropertyAssign::assign(this, m_targetFilename, targetFilename,
+                                  &BackgroundDownloadItem::targetFilenameChanged);
 }
 
 bool BackgroundDownloadItem::update_fileSize(qlonglong fileSize)

@@ -98,6 +98,16 @@ public:
      * no use for it.
      */
     bool sizeFromServer() const { return m_sizeFromServer; }
+    /**
+     * The hidden file beside the target that the file is downloaded into,
+     * ".NAME.part" for the target NAME, and continued from after a pause or
+     * a restart; the file takes the target's name only once it is whole, so
+     * that no partial file ever lies under a name that looks finished. Empty
+     * for an empty target.
+     */
+    QString partialFilename() const { return partialFilenameFor(m_targetFilename); }
+    /// The partial file of a download into @p target; see partialFilename().
+    static QString partialFilenameFor(const QString &target);
 
     /// The translated text of the item's own state.
     Q_INVOKABLE QString getStateAsString() const;
@@ -129,6 +139,7 @@ private:
     friend class QmlFileDownloaderHelper;
 
     bool update_dbRowId(qlonglong dbRowId);
+    bool update_targetFilename(const QString &targetFilename);
     bool update_fileSize(qlonglong fileSize);
     bool update_bytesDownloaded(qlonglong bytesDownloaded);
     bool update_itemState(BackgroundDownloadItem::ItemState itemState);

@@ -48,6 +48,13 @@ QString GlobalUtils::makeFilenameValid(const QString &name)
 QString GlobalUtils::getNextValidFilename(const QString &folder, const QString &baseName,
                                           const QString &suffix)
 {
+    return getNextValidFilename(folder, baseName, suffix, [](const QString &) { return false; });
+}
+
+QString GlobalUtils::getNextValidFilename(const QString &folder, const QString &baseName, const QString &suffix,
+                                          const std::function<bool(const QString &)> &reserved)
+{
+    const auto isFree = [&reserved](const QString &path) { return !isTaken(path) && !reserved(path); };
     QString prefix = folder;
     if (!prefix.endsWith(QLatin1Char('/')) && !prefix.endsWith(QLatin1Char('\\')))
         prefix += QLatin1Char('/');
@@ -57,14 +64,19 @@ QString GlobalUtils::getNextValidFilename(const QString &folder, const QString &
     // Without name and suffix the first candidate would be the folder itself.
     const bool hasName = !name.isEmpty() || !cleanSuffix.isEmpty();
     const QString first = prefix + name + QLatin1Char('.') + cleanSuffix;
-    if (hasName && !isTaken(first))
+    if (hasName && isFree(first))
         return first;
     for (quint64 counter = 0;; ++counter) {
         const QString candidate = prefix + name + QLatin1Char('_') + QString::number(counter)
             + QLatin1Char('.') + cleanSuffix;
-        if (!isTaken(candidate))
+        if (isFree(candidate))
             return candidate;
     }
+}
+
+QString GlobalUtils::validFilename(const QString &baseName, const QString &suffix)
+{
+    return makeFilenameValid(baseName).trimmed() + QLatin1Char('.') + makeFilenameValid(suffix).trimmed();
 }
 
 GlobalUtils::RenameResult GlobalUtils::renameWithoutReplacing(const QString &from, const QString &to)

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 /**
  * Small stateless helpers for file names and texts shared by the downloads,
  * imports, exports and map handlers. Every function is static and may be
@@ -51,6 +53,15 @@ public:
      */
     static QString getNextValidFilename(const QString &folder, const QString &baseName,
                                         const QString &suffix);
+    /// As above, also passing over the paths for which @p reserved is true (names promised to files to come).
+    static QString getNextValidFilename(const QString &folder, const QString &baseName, const QString &suffix,
+                                        const std::function<bool(const QString &)> &reserved);
+
+    /**
+     * The file name getNextValidFilename() tries first: "name.suffix", both
+     * parts cleaned as it cleans them.
+     */
+    static QString validFilename(const QString &baseName, const QString &suffix);
 
     /// What renameWithoutReplacing() did.
     enum class RenameResult { Renamed, Taken, Failed };

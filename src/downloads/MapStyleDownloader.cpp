@@ -3,11 +3,11 @@
 #include "CatalogueReply.h"
 #include "GlobalUtils.h"
 #include "HttpFileDownloader.h"
+#include "WholeFile.h"
 
 #include <DefaultMapServers.h>
 #include <GlobalLanguageHandler.h>
 
-#include <QFile>
 #include <QIODevice>
 #include <QUrl>
 #include <QUrlQuery>
@@ -27,9 +27,10 @@ MapStyleDownloader::~MapStyleDownloader()
 {
     if (!m_styleMode || !m_downloader->isBusy())
         return;
-    // Dropped without a signal: the page that waited for it is gone.
+    // Dropped without a signal: the page that waited for it is gone, and with
+    // the archive goes what it held.
     delete m_downloader;
-    removeTarget();
+    delete m_archive;
 }
 
 bool MapStyleDownloader::set_remoteStylesList(MapStyleDownloadItemModel *remoteStylesList)
@@ -68,10 +69,11 @@ void MapStyleDownloader::downloadStyle(const QString &url)
     if (m_downloader->isBusy())
         return;
     m_styleMode = true;
-    m_target = GlobalUtils::getNextValidFilename(m_folder, GlobalUtils::getRandomString(), QStringLiteral("zip"));
+    // The archive takes its name in the folder only once it has arrived whole.
+    m_archive = new WholeFile(m_folder, this);
     // Archives have no natural bound; only the list is limited.
     m_downloader->setSizeLimit(0);
-    m_downloader->startDownload(QUrl(url, QUrl::TolerantMode), new QFile(m_target, this));
+    m_downloader->startDownload(QUrl(url, QUrl::TolerantMode), m_archive);
 }
 
 void MapStyleDownloader::downloadStyle(MapStyleDownloadItem *style)
@@ -79,33 +81,34 @@ void MapStyleDownloader::downloadStyle(MapStyleDownloadItem *style)
     downloadStyle(style ? style->url() : QString());
 }
 
-void MapStyleDownloader::removeTarget() const
-{
-    if (QFile::exists(m_target) && !QFile::remove(m_target))
-        qWarning().noquote() << "Error deleting downloaded and canceled file " + m_target;
-}
-
 void MapStyleDownloader::downloadFinished(QIODevice *device, const QString &message)
 {
-    if (m_styleMode && message.isEmpty()) {
-        Q_EMIT styleDownloaded(m_target);
-    } else if (!message.isEmpty()) {
-        if (m_styleMode)
-            removeTarget();
+    QString failure = message;
+    QString archive;
+    if (m_styleMode && failure.isEmpty()) {
+        archive = m_archive ? m_archive->commitToFreeName(GlobalUtils::getRandomString(), QStringLiteral("zip"))
+                            : QString();
+        if (archive.isEmpty()) {
+            failure = tr("Error while saving the style archive in %1: %2")
+                          .arg(m_folder, m_archive ? m_archive->errorString() : QString());
+        }
+    }
+    if (!archive.isEmpty()) {
+        Q_EMIT styleDownloaded(archive);
+    } else if (!failure.isEmpty()) {
         Q_EMIT closeProgressInfo();
-        Q_EMIT showMessage(message, GlobalLanguageHandler::getInstance()->errorTitle());
+        Q_EMIT showMessage(failure, GlobalLanguageHandler::getInstance()->errorTitle());
     } else {
         processDownloadedListInternal(*m_downloader->getPtrBuffer());
         m_downloader->clearBuffer();
     }
+    // An archive that did not arrive goes with its device.
     if (device)
         device->deleteLater();
 }
 
 void MapStyleDownloader::downloadCanceled(QIODevice *device)
 {
-    if (m_styleMode)
-        removeTarget();
     if (device)
         device->deleteLater();
     Q_EMIT closeProgressInfo();

@@ -5,17 +5,21 @@
 #include <CancelableProcess.h>
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 class HttpFileDownloader;
 class QIODevice;
+class WholeFile;
 
 /**
  * The style catalogue of the program's own server and the download of one
  * render style archive into the styles folder, from the catalogue or from an
  * address the user typed. A style is not queued: it is downloaded at once
- * under a new random name ending in ".zip", and styleDownloaded() hands it to
- * the application for the import. A failed or cancelled archive is deleted.
+ * into a hidden temporary file there (WholeFile), which takes a new random
+ * name ending in ".zip" once it has arrived whole; styleDownloaded() hands it
+ * to the application for the import. A failed or cancelled archive leaves
+ * nothing behind, nor does one cut short by the end of the program.
  *
  * Every request ends with closeProgressInfo() (after a message when it
  * failed), except a successful style download, whose progress the import
@@ -66,13 +70,11 @@ private Q_SLOTS:
     void downloadCanceled(QIODevice *device);
 
 private:
-    /// Deletes the archive of a style download that did not succeed.
-    void removeTarget() const;
-
     const QString m_folder;
     MapStyleDownloadItemModel *m_remoteStylesList;
     HttpFileDownloader *m_downloader;
     /// Whether the request in flight is a style archive (else the list).
     bool m_styleMode = false;
-    QString m_target;
+    /// The archive of the style download in flight, deleted with its device.
+    QPointer<WholeFile> m_archive;
 };

@@ -1,12 +1,18 @@
 #include "QtBackgroundDownloader.h"
 
+#include "GlobalUtils.h"
 #include "HttpFileDownloader.h"
+#include "WholeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 #include <QUrl>
 #include <QtDebug>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -46,6 +52,7 @@ void QtBackgroundDownloader::addDownload(BackgroundDownloadItem *item)
 {
     if (!item)
         return;
+    takeFreeTarget(item);
     downloads()->append(item);
     registerUrl(item);
     item->update_itemState(BackgroundDownloadItem::State_WaitingForDownload);
@@ -63,12 +70,13 @@ void QtBackgroundDownloader::cancelDownload(BackgroundDownloadItem *item)
     }
     QList<BackgroundDownloadItem *> custom;
     const auto cancelQueued = [&](BackgroundDownloadItem *queued) {
+        const bool downloaded = queued->itemState() == BackgroundDownloadItem::State_Downloaded;
         queued->update_itemState(BackgroundDownloadItem::State_Canceled);
         if (queued->isCustomItem())
             custom.append(queued);
         else
             persist(queued);
-        removeTargetFile(queued->targetFilename(), "Error removing canceled file: ");
+        removeFiles(queued, downloaded, "Error removing canceled file: ");
     };
     if (item) {
         cancelQueued(item);
@@ -169,8 +177,12 @@ void QtBackgroundDownloader::downloadNextFile()
         return;
     }
 
-    auto *file = new QFile(target, this);
-    const qint64 size = sizeOnDisk(target);
+    const QString partial = item->partialFilename();
+    // A link there is no partial file of ours, and is not written through.
+    if (QFileInfo(partial).isSymLink())
+        QFile::remove(partial);
+    auto *file = new QFile(partial, this);
+    const qint64 size = sizeOnDisk(partial);
     const QUrl url(item->url(), QUrl::TolerantMode);
     bool started = false;
     // The downloader continues the bytes only while the server names their
@@ -244,7 +256,7 @@ void QtBackgroundDownloader::downloadFinished(QIODevice *device, const QString &
         endCurrent(device);
         return;
     }
-    const qint64 onDisk = sizeOnDisk(item->targetFilename());
+    const qint64 onDisk = sizeOnDisk(item->partialFilename());
     item->update_bytesDownloaded(onDisk);
     takeValidator(item);
     QString failure = message;
@@ -256,6 +268,8 @@ void QtBackgroundDownloader::downloadFinished(QIODevice *device, const QString &
         if (item->fileSize() != onDisk)
             failure = tr("%1 bytes on disk instead of %2").arg(onDisk).arg(item->fileSize());
     }
+    if (failure.isEmpty())
+        failure = placeWholeFile(item);
     if (!failure.isEmpty()) {
         qDebug().noquote().nospace() << "Background download failed: " << failure;
         fail(item, failure);
@@ -278,20 +292,48 @@ void QtBackgroundDownloader::downloadCanceled(QIODevice *device)
         endCurrent(device);
         return;
     }
-    item->update_bytesDownloaded(sizeOnDisk(item->targetFilename()));
+    item->update_bytesDownloaded(sizeOnDisk(item->partialFilename()));
     takeValidator(item);
     if (item->itemState() == BackgroundDownloadItem::State_Pausing) {
         item->update_itemState(BackgroundDownloadItem::State_Paused);
         persist(item);
     } else {
         item->update_itemState(BackgroundDownloadItem::State_Canceled);
-        removeTargetFile(item->targetFilename(), "Error deleting canceled file: ");
+        removeFiles(item, false, "Error deleting canceled file: ");
         if (item->isCustomItem())
             removeItem(item);
         else
             persist(item);
     }
     endCurrent(device);
+}
+
+void QtBackgroundDownloader::takeFreeTarget(BackgroundDownloadItem *item)
+{
+    const auto reserved = [this, item](const QString &path) {
+        const QList<BackgroundDownloadItem *> items = downloads()->toList();
+        return std::any_of(items.cbegin(), items.cend(), [&](const BackgroundDownloadItem *queued) {
+            return queued != item && queued->targetFilename() == path;
+        });
+    };
+    const QString target = item->targetFilename();
+    if (target.isEmpty() || !reserved(target))
+        return;
+    const QFileInfo info(target);
+    item->update_targetFilename(
+        GlobalUtils::getNextValidFilename(info.path(), info.completeBaseName(), info.suffix(), reserved));
+}
+
+QString QtBackgroundDownloader::placeWholeFile(BackgroundDownloadItem *item)
+{
+    const QString placed = WholeFile::moveIntoPlace(item->partialFilename(), item->targetFilename());
+    if (placed.isEmpty()) {
+        return tr("The downloaded file could not be given its name %1: %2")
+            .arg(item->targetFilename(), QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    // Its name was taken meanwhile (by an import): the file lies beside it.
+    item->update_targetFilename(placed);
+    return QString();
 }
 
 bool QtBackgroundDownloader::takeValidator(BackgroundDownloadItem *item)

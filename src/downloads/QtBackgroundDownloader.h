@@ -12,10 +12,13 @@ class QIODevice;
  * The download queue on an HttpFileDownloader: one item at a time, the first
  * waiting one in queue order, into its target file.
  *
- * A target that holds bytes is continued (the downloader asks the server for
+ * The file is downloaded into the item's hidden partial file beside its
+ * target, and takes the target's name once it is whole (or the next free
+ * name, which the item then takes, when something took that name
+ * meanwhile). Partial bytes are continued (the downloader asks the server for
  * the rest) when the item knows the validator of the file they came from and
  * the server still names its file so; otherwise, and for an empty or missing
- * target, the file is downloaded whole. The validator and the size the
+ * partial file, the file is downloaded whole. The validator and the size the
  * answer gives are stored with the item as soon as its headers arrive, before
  * its first byte is written. An item becomes Downloaded only when the file on
  * disk has exactly the size that every source states: the server's answers
@@ -71,6 +74,18 @@ private:
     bool takeValidator(BackgroundDownloadItem *item);
     /// Gives @p item the size the download found (not -1), as the server's; whether it changed.
     bool takeSize(BackgroundDownloadItem *item, qint64 size);
+    /**
+     * Gives @p item, before it is queued, the next free name beside its
+     * target when another item has that target, whose file may still be to
+     * come: no two items download into one file.
+     */
+    void takeFreeTarget(BackgroundDownloadItem *item);
+    /**
+     * Gives the whole file of the current @p item its target's name, or the
+     * next free one when that was taken meanwhile (the item's target then
+     * follows); the reason for the user when it cannot, else empty.
+     */
+    QString placeWholeFile(BackgroundDownloadItem *item);
 
     HttpFileDownloader *m_downloader;
     QPointer<BackgroundDownloadItem> m_currentItem;

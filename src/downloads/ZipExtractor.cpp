@@ -1,6 +1,7 @@
 #include "ZipExtractor.h"
 
 #include "GlobalUtils.h"
+#include "WholeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,10 +13,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <vector>
@@ -23,8 +20,6 @@
 namespace {
 
 constexpr zip_uint64_t ReadBufferSize = 1024 * 1024;
-// Attempts at a free name when other writers keep taking the chosen one.
-constexpr int MaxNameAttempts = 100;
 
 struct ZipCloser
 {
@@ -190,24 +185,7 @@ QString writeEntry(zip_t *zip, const Entry &entry, QFile &out, ReadBuffer &buffe
         return QStringLiteral("%1 of %2 bytes").arg(written).arg(entry.size);
     if (crc != entry.crc)
         return QStringLiteral("CRC mismatch");
-    out.close();
-    if (out.error() != QFileDevice::NoError)
-        return out.errorString();
     return QString();
-}
-
-/// The temporary file in @p folder that an entry is streamed into, opened for writing.
-bool openPartFile(const QString &folder, QFile &part)
-{
-    for (int attempt = 0; attempt < MaxNameAttempts; ++attempt) {
-        part.setFileName(folder + QStringLiteral("/.unzip-%1.part")
-                                      .arg(GlobalUtils::getRandomString().left(16)));
-        if (part.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-            return true;
-        if (!isTaken(part.fileName()))
-            return false;
-    }
-    return false;
 }
 
 /// Reads what the extraction needs of each entry; stops at the first entry
@@ -242,13 +220,14 @@ class Extraction
 {
 public:
     Extraction(zip_t *zip, const QString &target, const QSet<QString> &suffixes,
-               bool keepSubfolders, bool skipMacEntries, bool overwrite)
+               bool keepSubfolders, bool skipMacEntries, bool overwrite, bool singleFile)
         : m_zip(zip)
         , m_target(target)
         , m_suffixes(suffixes)
         , m_keepSubfolders(keepSubfolders)
         , m_skipMacEntries(skipMacEntries)
         , m_overwrite(overwrite)
+        , m_singleFile(singleFile)
     {
     }
 
@@ -302,37 +281,34 @@ public:
         const QString name = m_keepSubfolders ? entry.components.last() : flatName(entry);
         QString path = folder + QLatin1Char('/') + name;
 
-        QFile part;
-        if (!openPartFile(folder, part)) {
+        WholeFile part(folder);
+        // A flush to the disk for each of the many files of a style or of
+        // height tiles would take seconds; a map or an overlay is one file.
+        part.setSyncToDisk(m_singleFile);
+        if (!part.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
             extractionFailed(entry, path, part.errorString());
             return QString();
         }
         const QString error = writeEntry(m_zip, entry, part, m_buffer);
         if (!error.isEmpty()) {
-            part.remove();
+            part.discard();
             extractionFailed(entry, path, error);
             return QString();
         }
 
         if (m_keepSubfolders || m_overwrite) {
             // A rename replaces a link at the target; it never writes through it.
-            if (std::rename(QFile::encodeName(part.fileName()).constData(),
-                            QFile::encodeName(path).constData())
-                == 0)
+            if (part.commitReplacing(path))
                 return path;
         } else {
-            const GlobalUtils::RenameResult renamed = GlobalUtils::renameWithoutReplacing(part.fileName(), path);
-            if (renamed == GlobalUtils::RenameResult::Renamed)
+            if (part.commit(path))
                 return path;
             const QFileInfo bare(name);
-            const QString placed = GlobalUtils::moveToNextValidFilename(
-                part.fileName(), folder, bare.completeBaseName(), bare.suffix());
+            const QString placed = part.commitToFreeName(bare.completeBaseName(), bare.suffix());
             if (!placed.isEmpty())
                 return placed;
         }
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-        part.remove();
-        extractionFailed(entry, path, reason);
+        extractionFailed(entry, path, part.errorString());
         return QString();
     }
 
@@ -356,6 +332,8 @@ private:
     const bool m_keepSubfolders;
     const bool m_skipMacEntries;
     const bool m_overwrite;
+    /// Whether the extraction writes one file at most.
+    const bool m_singleFile;
     ReadBuffer m_buffer;
 };
 
@@ -401,8 +379,8 @@ QStringList ZipExtractor::extract(const QString &zipFile, const QString &targetF
         return {};
     }
 
-    Extraction extraction(zip.get(), target, suffixes, keepSubfolders, skipMacEntries,
-                                overwrite);
+    Extraction extraction(zip.get(), target, suffixes, keepSubfolders, skipMacEntries, overwrite,
+                          maxFiles == 1);
     const int limit = maxFiles > 0 ? maxFiles : DefaultMaxFiles;
     std::vector<Entry> plan;
     int files = 0;

@@ -19,9 +19,6 @@
 
 namespace {
 
-// How long a connection waits for another connection's write (a disk cache of
-// the same file that is still finishing its jobs) before it reports the failure.
-constexpr int busyTimeoutMs = 5000;
 // Rows deleted per tile of excess: eviction runs rarely and in bulk.
 constexpr int evictedRowsPerExcessTile = 50;
 
@@ -129,10 +126,8 @@ void DatabaseCache::openConnections(const QString &path)
     try {
         auto writeDatabase = std::make_unique<sqlite::SqliteDatabase>();
         writeDatabase->open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
-        sqlite3_busy_timeout(writeDatabase->handle(), busyTimeoutMs);
         auto readDatabase = std::make_unique<sqlite::SqliteDatabase>();
         readDatabase->open(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
-        sqlite3_busy_timeout(readDatabase->handle(), busyTimeoutMs);
         m_writeDatabase = std::move(writeDatabase);
         m_readDatabase = std::move(readDatabase);
     } catch (const sqlite::SqliteException &exception) {

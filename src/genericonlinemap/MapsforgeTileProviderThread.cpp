@@ -12,13 +12,13 @@
 #include <MFRendererJob.h>
 #include <MFTile.h>
 #include <MFTileBitmap.h>
+#include <MultiMapMembers.h>
 #include <QMFGraphicFactory.h>
 
 #include <QBuffer>
 #include <QDebug>
 #include <QFile>
 #include <QMutexLocker>
-#include <QSet>
 
 struct MapsforgeTileProviderThread::Worker
 {
@@ -32,6 +32,11 @@ struct MapsforgeTileProviderThread::Worker
     QSharedPointer<MFRenderThemeFuture> theme;
     /// Why there is no data store: the error of every tile asked for meanwhile.
     QString missingMap = MapsforgeTileProviderThread::tr("No map file is open.");
+    /**
+     * A multi-map without members: every tile is answered without an image,
+     * which is no failure to try again.
+     */
+    bool drawsNothing = false;
     int notedVersion = 0;
 };
 
@@ -74,19 +79,13 @@ TileMapSource MapsforgeTileProviderThread::describeMap(const MapFileObject &map,
     if (map.mapType() != MapFileObject::MapType_MapsforgeMultimap)
         return source;
 
-    // The path holds the member ids; a part that is no number counts as 0.
+    // The path holds the member ids. A multi-map whose members are all gone
+    // has none; the map handler tells the user when it shows one.
     source.filePath.clear();
-    QSet<qint64> ids;
-    for (const QString &part : map.mapFilePath().split(QLatin1Char(',')))
-        ids.insert(part.toLongLong());
-    for (MapFileObject *candidate : allMaps) {
-        if (candidate && ids.contains(candidate->dbRowId())) {
-            source.members.append({folders.toFullPath(DataFolders::OfflineMaps, candidate->mapFilePath(), false),
-                                   candidate->preferedLanguage(), candidate});
-        }
+    for (MapFileObject *member : MultiMapMembers::installed(map, allMaps)) {
+        source.members.append({folders.toFullPath(DataFolders::OfflineMaps, member->mapFilePath(), false),
+                               member->preferedLanguage(), member});
     }
-    if (source.members.isEmpty())
-        qWarning("Mapsforge multimap is empty. This should not happen.");
     return source;
 }
 
@@ -127,6 +126,7 @@ void MapsforgeTileProviderThread::openMap(Worker &worker, const TileMapSource &m
 {
     worker.renderer.reset();
     worker.dataStore.reset();
+    worker.drawsNothing = false;
     if (!map.hasMap) {
         worker.missingMap = tr("No map file is open.");
         return;
@@ -135,6 +135,9 @@ void MapsforgeTileProviderThread::openMap(Worker &worker, const TileMapSource &m
 
     if (map.mapType == MapFileObject::MapType_Mapsforge) {
         worker.dataStore = loadMapFileInternal(map.filePath, map.language);
+    } else if (map.mapType == MapFileObject::MapType_MapsforgeMultimap && map.members.isEmpty()) {
+        // Nothing to draw: no tile is rendered blank, or cached.
+        worker.drawsNothing = true;
     } else if (map.mapType == MapFileObject::MapType_MapsforgeMultimap) {
         QSharedPointer<MFMultiMapDataStore> multiMap(new MFMultiMapDataStore(MFMultiMapDataStore::DEDUPLICATE));
         bool first = true;
@@ -193,6 +196,10 @@ void MapsforgeTileProviderThread::buildTheme(Worker &worker, const TileStyleSour
 
 void MapsforgeTileProviderThread::renderTile(Worker &worker, const TileJob &job, const RenderSettings &settings)
 {
+    if (worker.drawsNothing) {
+        answerData(job, QByteArray());
+        return;
+    }
     if (!worker.dataStore) {
         answerError(job, worker.missingMap);
         return;

@@ -7,6 +7,7 @@
 #include "MFGraphicEnums.h"
 #include "MapFileObject.h"
 #include "MapStyleObject.h"
+#include "MultiMapMembers.h"
 #include "QMFCanvas.h"
 
 #include <QDebug>
@@ -265,7 +266,10 @@ qint64 QGeoCustomTileCache::getStyleIdForMap(MapFileObject *map, MapStyleObject 
 void QGeoCustomTileCache::switchMap(MapFileObject *map, MapStyleObject *style, int version,
                                     const QList<MapFileObject *> &allMaps)
 {
-    Q_UNUSED(allMaps)
+    // A multi-map without members draws nothing: its file may still hold
+    // tiles of maps that are gone, which must not show.
+    const bool drawsNothing = map && map->mapType() == MapFileObject::MapType_MapsforgeMultimap
+        && MultiMapMembers::installed(*map, allMaps).isEmpty();
     QMutexLocker locker(&m_mutex);
     // Running disk-insert jobs keep the old disk level until they are done.
     m_databaseCache.reset();
@@ -273,7 +277,7 @@ void QGeoCustomTileCache::switchMap(MapFileObject *map, MapStyleObject *style, i
     m_map = map;
     m_style = style;
     raiseTileVersion(version);
-    if (map && map->supportsCaching() && map->cacheSize() > 0)
+    if (map && !drawsNothing && map->supportsCaching() && map->cacheSize() > 0)
         m_databaseCache.reset(new DatabaseCache(m_settings, map, getStyleIdForMap(map, style), m_tileVersion));
 }
 

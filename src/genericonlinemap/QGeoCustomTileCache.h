@@ -83,7 +83,10 @@ public:
     /// The disk-cache key of a style: the style's row id, or 0 for maps shown without style.
     static qint64 getStyleIdForMap(MapFileObject *map, MapStyleObject *style);
 
-    /// Serves @p map from version @p version on, with a new disk level when the map allows caching.
+    /**
+     * Serves @p map from version @p version on, with a new disk level when the
+     * map allows caching and is no multi-map without members in @p allMaps.
+     */
     void switchMap(MapFileObject *map, MapStyleObject *style, int version, const QList<MapFileObject *> &allMaps);
     void switchStyle(MapStyleObject *style, int version);
     /// Serves nothing until the next switchMap().

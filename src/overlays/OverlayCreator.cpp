@@ -5,6 +5,7 @@
 #include <GpsTrack.h>
 #include <MFRegularFile.h>
 #include <TrackWaypoint.h>
+#include <WholeFile.h>
 #include <sqlite/SqliteDatabase.h>
 #include <sqlite/SqliteException.h>
 #include <sqlite/SqliteStatement.h>
@@ -142,16 +143,23 @@ void OverlayCreator::createOverlayInternal(const QString &trackFile, const QUrl 
         return;
     }
     const QByteArray iconPng = iconAsPng(iconUrl);
-    const QString path =
-        GlobalUtils::getNextValidFilename(m_folder, GlobalUtils::getRandomString(), QStringLiteral("overlaydb"));
-    try {
-        writeOverlay(path, *track, iconPng, overlayName);
-    } catch (const sqlite::SqliteException &exception) {
-        exception.warn("Exception Occured:", "overlays/overlaycreator", __LINE__);
-        if (QFile::exists(path) && !QFile::remove(path))
-            qWarning().noquote() << "Error deleting " + path;
+    // The database appears in the overlays folder only once it is whole.
+    WholeFile file(m_folder);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qWarning().noquote() << "Cannot create an overlay in " + m_folder + ": " + file.errorString();
         Q_EMIT overlayCreated(QString(), true);
         return;
     }
-    Q_EMIT overlayCreated(path, false);
+    file.close();
+    try {
+        writeOverlay(file.fileName(), *track, iconPng, overlayName);
+    } catch (const sqlite::SqliteException &exception) {
+        exception.warn("Exception Occured:", "overlays/overlaycreator", __LINE__);
+        Q_EMIT overlayCreated(QString(), true);
+        return;
+    }
+    const QString path = file.commitToFreeName(GlobalUtils::getRandomString(), QStringLiteral("overlaydb"));
+    if (path.isEmpty())
+        qWarning().noquote() << "Cannot create an overlay in " + m_folder + ": " + file.errorString();
+    Q_EMIT overlayCreated(path, path.isEmpty());
 }

@@ -28,10 +28,10 @@ public:
     void createOverlay(const QString &trackFile, const QUrl &iconUrl, const QString &overlayName);
     /**
      * The work: reads the track file by its suffix ("gpx", "kml", any case),
-     * writes a new "<40 hex digits>.overlaydb" into the folder and emits
-     * overlayCreated(). A file that does not read writes nothing; a database
-     * failure removes the partly written file. An icon that does not load
-     * gives an empty icon.
+     * writes a new "<40 hex digits>.overlaydb" into the folder, whole or not
+     * at all (WholeFile), and emits overlayCreated(). A file that does not
+     * read writes nothing; a database failure leaves nothing behind. An icon
+     * that does not load gives an empty icon.
      */
     void createOverlayInternal(const QString &trackFile, const QUrl &iconUrl, const QString &overlayName);
 

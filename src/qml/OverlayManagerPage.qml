@@ -12,9 +12,6 @@ ManagerPage {
 
     Connections {
         target: GlobalMapHandler
-        function onOfflineOverlayImportFailed(message) {
-            GlobalMapHandler.showMessagebox(message, GlobalLanguageHandler.errorTitle)
-        }
         // Whichever way the overlay came (file, download, creation), the list shows it on top, selected.
         function onOfflineOverlayProviderImported(provider) {
             page.showList()

@@ -75,9 +75,11 @@ ApplicationWindow {
         return openPageWithProperties(url, false, properties)
     }
 
-    // Opens the message dialog; @p handler.acceptedHandlerFnc() runs when it is accepted.
+    // Shows a message, or a question whose @p handler.acceptedHandlerFnc()
+    // runs when it is accepted: every message of the window comes this way,
+    // and one that arrives while another shows waits its turn.
     function showMessage(title, text, acceptText, rejectText, handler) {
-        messageDialog.open(title, text, acceptText, rejectText, handler)
+        messageDialog.show(title, text, acceptText, rejectText, handler)
     }
 
     // For the pages: the view, the overlays and the route drawing.
@@ -99,6 +101,11 @@ ApplicationWindow {
 
     // The Back and Escape keys: true when the interface consumed the key.
     function invokableHandleBackButtonPress() {
+        // The message lies over everything else, the progress overlay included.
+        if (messageDialog.visible) {
+            messageDialog.reject()
+            return true
+        }
         if (GlobalMapHandler.showProgressIndicator) {
             GlobalMapHandler.requestToCancelCurrentOperation()
             return true
@@ -109,10 +116,6 @@ ApplicationWindow {
         }
         if (recordingOptionsDialog.visible) {
             recordingOptionsDialog.reject()
-            return true
-        }
-        if (messageDialog.visible) {
-            messageDialog.reject()
             return true
         }
         if (pageShown && pageStack.currentItem.rejectInnermostDialog && pageStack.currentItem.rejectInnermostDialog())
@@ -477,7 +480,7 @@ ApplicationWindow {
     Connections {
         target: GlobalMapHandler
         function onShowGlobalMessageBox(message, title) {
-            messageDialog.open(title, message)
+            mainWindow.showMessage(title, message)
         }
         // A link to a file went into the download queue: its page shows it.
         function onExternalDownloadAdded(downloadType, url) {
@@ -493,10 +496,13 @@ ApplicationWindow {
         }
         // Failed imports, whichever way they came: the page, a dropped file, a link, a download.
         function onOfflineMapImportFailed(message) {
-            messageDialog.open(GlobalLanguageHandler.errorTitle, message)
+            mainWindow.showMessage(GlobalLanguageHandler.errorTitle, message)
         }
         function onMapStyleImportFailed(message) {
-            messageDialog.open(GlobalLanguageHandler.errorTitle, message)
+            mainWindow.showMessage(GlobalLanguageHandler.errorTitle, message)
+        }
+        function onOfflineOverlayImportFailed(message) {
+            mainWindow.showMessage(GlobalLanguageHandler.errorTitle, message)
         }
         // The window goes with the interface without being closed; the next
         // one opens as this one is now, maximised or not.
@@ -508,7 +514,7 @@ ApplicationWindow {
         target: gpsTracks
         function onTrackImportFinished(error, message) {
             if (error)
-                messageDialog.open(GlobalLanguageHandler.errorTitle, message)
+                mainWindow.showMessage(GlobalLanguageHandler.errorTitle, message)
         }
     }
 

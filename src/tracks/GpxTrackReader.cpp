@@ -87,9 +87,15 @@ void writePosition(QXmlStreamWriter &writer, double latitude, double longitude, 
     writer.writeTextElement(QStringLiteral("ele"), TrackFileXml::shortDecimal(elevation, 6));
 }
 
+/**
+ * Writes @p time unless it is no recorded time: the stand-in times that the
+ * readers give points of a file without times (and the 0 of a waypoint
+ * without one) would read elsewhere as real times in January 1970. Read
+ * back, such points get the same stand-in times again.
+ */
 void writeTime(QXmlStreamWriter &writer, qint64 time)
 {
-    if (time > 0)
+    if (TrackSegment::isRecordedTime(time))
         writer.writeTextElement(QStringLiteral("time"), IsoDateTime::toUtcString(time));
 }
 

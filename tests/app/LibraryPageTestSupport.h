@@ -9,11 +9,27 @@
 #include <BaseMenuItemListModel.h>
 #include <DatabaseManager.h>
 
+#include <QColor>
 #include <QDir>
+#include <QImage>
+#include <QQuickItemGrabResult>
+#include <QSignalSpy>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
+
+/// A render theme that draws every way in @p colour, six pixels wide, on a pale ground.
+inline QByteArray linesTheme(const QColor &colour)
+{
+    return R"(<?xml version="1.0" encoding="UTF-8"?>
+<rendertheme xmlns="http://mapsforge.org/renderTheme" version="5" map-background="#f4f0e8">
+  <rule e="way" k="*" v="*">
+    <line stroke=")" + colour.name().toLatin1() + R"(" stroke-width="6"/>
+  </rule>
+</rendertheme>
+)";
+}
 
 /**
  * A library page (styles, overlays) of the real main window under Xvfb, driven
@@ -115,6 +131,45 @@ protected:
         QQuickItem *row = nullptr;
         QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, index));
         return row;
+    }
+
+    /**
+     * Opens the menu of the catalogue row of the product @p name on the
+     * catalogue page named @p pageName and clicks its entry @p choice.
+     */
+    void chooseProduct(const char *pageName, const QString &name, const QString &choice)
+    {
+        QQuickItem *page = nullptr;
+        QTRY_VERIFY((page = item(pageName)));
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY((row = itemWith("productName", "text", name, page)));
+        while (row->objectName() != QLatin1String("productRow"))
+            row = row->parentItem();
+        press(row);
+        QObject *menu = page->findChild<QObject *>(QStringLiteral("rowMenu"));
+        QQuickItem *entry = nullptr;
+        QTRY_VERIFY((entry = MainWindowTestSupport::popupMenuEntry(menu, choice)) && entry->isVisible());
+        press(entry);
+    }
+
+    /// The pixels of the map layer @p layer ("mapNormal", "mapOverlay") that lean to red or to blue.
+    int pixelsLeaningTo(const char *layer, Qt::GlobalColor colour)
+    {
+        const QSharedPointer<QQuickItemGrabResult> grab = item(layer)->grabToImage();
+        QSignalSpy ready(grab.data(), &QQuickItemGrabResult::ready);
+        if (!grab || !ready.wait(5000))
+            return -1;
+        const QImage image = grab->image();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                const int lean = colour == Qt::red ? qRed(pixel) - qBlue(pixel) : qBlue(pixel) - qRed(pixel);
+                if (qAlpha(pixel) > 0 && lean > 60)
+                    ++count;
+            }
+        }
+        return count;
     }
 
     /// The message dialog's title and text once it shows, answered with its button @p button.

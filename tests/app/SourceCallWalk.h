@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -91,6 +94,67 @@ inline QString literalText(const QString &code, const QString &blanked, const QP
         i = end;
     }
     return text;
+}
+
+/// A place of a source that a check finds.
+struct FoundPlace
+{
+    QString file;
+    int line = 0;
+    /// The source line, trimmed.
+    QString code;
+    QString why;
+
+    QString describe() const { return QStringLiteral("%1:%2: %3 (%4)").arg(file).arg(line).arg(code, why); }
+};
+
+/// A place that a check lets pass on purpose, told by its file and a piece of its line.
+struct KnownPlace
+{
+    QString file;
+    QString code;
+    QString reason;
+};
+
+/// The number of the line of @p source that holds @p offset, and that line trimmed.
+inline QPair<int, QString> lineAt(const QString &source, int offset)
+{
+    const int start = offset > 0 ? source.lastIndexOf(QLatin1Char('\n'), offset - 1) + 1 : 0;
+    int end = source.indexOf(QLatin1Char('\n'), offset);
+    if (end < 0)
+        end = source.size();
+    return {source.leftRef(offset).count(QLatin1Char('\n')) + 1, source.mid(start, end - start).trimmed()};
+}
+
+/// One source file: its path from the project's root ("src/...") and its text.
+struct SourceFile
+{
+    QString path;
+    QString text;
+};
+
+/// Every C++ source and header below the folder @p root (the project's "src"), read whole.
+inline QList<SourceFile> cppSources(const QString &root)
+{
+    const QDir sources(root);
+    QDirIterator entries(sources.path(), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                         QDirIterator::Subdirectories);
+    QList<SourceFile> files;
+    while (entries.hasNext()) {
+        QFile file(entries.next());
+        if (file.open(QIODevice::ReadOnly))
+            files.append({QStringLiteral("src/") + sources.relativeFilePath(file.fileName()), QString::fromUtf8(file.readAll())});
+    }
+    return files;
+}
+
+/// The known places @p places as a failed check names them: a place that no longer needs its entry leaves the list.
+inline QStringList describedKnown(const QList<KnownPlace> &places)
+{
+    QStringList lines;
+    for (const KnownPlace &known : places)
+        lines.append(known.file + QStringLiteral(": ") + known.code);
+    return lines;
 }
 
 /// The lines that the places @p places, each with a describe(), read as in a failed check.

@@ -4,8 +4,11 @@
 # file from a second start while the program runs. Each track lands in the
 # database and, with "open track after loading" on, on the map, where the
 # right menu's entry of the track and "Fit to viewport" bring it into view.
-# Screenshots go to OUTPUT.
-#   track_files_from_outside.sh PROGRAM SQLITE3 OUTPUT
+# A third start hands over two files that fail and one that is stored: each
+# failure is told in a message of its own, the second shown once the first
+# is answered. Screenshots go to OUTPUT.
+#   track_files_from_outside.sh PROGRAM SQLITE3 OUTPUT [LANGUAGE]
+# LANGUAGE (default en) is the interface language, en or de.
 # Runs with a display (Xvfb) and HOME pointing at a folder of its own.
 #
 # The clicks go to places of the window's fixed layout at 1000 x 900 at the
@@ -20,11 +23,15 @@ set -euo pipefail
 program=$1
 sqlite3=$2
 output=$3
+language=${4:-en}
 mkdir -p "$output"
+# The screenshots of a run in another language beside the English ones.
+suffix=
+[ "$language" = en ] || suffix="-$language"
 
 fail() {
   echo "FAIL: $*" >&2
-  import -window root "$output/outside-failure.png" || true
+  import -window root "$output/outside-failure$suffix.png" || true
   [ -f "$HOME/first.err" ] && tail -n 20 "$HOME/first.err" >&2
   [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null
   exit 1
@@ -37,6 +44,7 @@ mainWindowSize=@Size(1000 900)
 openTrackAfterLoading=true
 fadeOutMainMenus=false
 EOF
+echo "userSelectedLanguage=$language" >>"$XDG_CONFIG_HOME/eu.ombrelin.mac/Ombrelin.conf"
 database="$HOME/Documents/Ombrelin/maindb.sqlite"
 
 # A walk in the Alps as GPX, and a loop far from it as KML: after each "Fit
@@ -95,6 +103,11 @@ fitted() { [ "$(line_pixels "$1")" -gt 150 ] && moved_from "$1" "${2:-}"; }
 # the map with the right-menu button at rest at the right edge (the black
 # middle bar of its glyph) and no menu dimming the map's bottom left corner;
 map_shown() { shows root 980 450 1A1A1A && shows root 20 880 FFFFFF; }
+# a message over the map, whose cover dims the map's white to half, with the
+# message's box in the middle of the window (its left margin, beside the
+# text), within BOX;
+message_shown() { shows root 20 880 7F7F7F && shows root 258 450 FFFFFF; }
+box=500x500+250+200
 # the right menu open all the way, its left edge (with its shadow) 360 units
 # from the right;
 right_menu_open() { shows root 639 600 B0B0B0 && shows root 641 600 FFFFFF; }
@@ -125,7 +138,7 @@ pid=$!
 window=$(find_window 60 '^Ombrelin$') || fail "no window"
 
 wait_for 30 "the GPX file of the command line in the database" points_of 'Alpine walk' 41
-fit_first_loaded_track "$output/outside-command-line.png"
+fit_first_loaded_track "$output/outside-command-line$suffix.png"
 
 # A second start hands its file to the running program and ends.
 status=0
@@ -133,8 +146,42 @@ status=0
 [ "$status" -eq 0 ] || fail "the second start exited with $status"
 wait_for 30 "the KML file of the second start in the database" points_of 'Lake loop' 30
 [ "$(sql 'SELECT COUNT(*) FROM TRACKS')" -eq 2 ] || fail "not two tracks"
-fit_first_loaded_track "$output/outside-second-start.png" "$output/outside-command-line.png"
+fit_first_loaded_track "$output/outside-second-start$suffix.png" "$output/outside-command-line$suffix.png"
 [ "$(xdotool search --onlyvisible --name '^Ombrelin$' | wc -l)" -eq 1 ] || fail "more than one window"
+
+# A third start with a selection of three files: a GPX file that breaks off,
+# one that holds no XML, and a KML track that is stored.
+broken="$HOME/broken.gpx"
+printf '%s' '<?xml version="1.0" encoding="UTF-8"?><gpx version="1.1"><trk><name>Broken</name><trkseg><trkpt lat="46.1" lon=' >"$broken"
+notxml="$HOME/notxml.gpx"
+echo 'These are notes about a walk, not a track.' >"$notxml"
+river="$HOME/track.kml"
+{
+  echo '<?xml version="1.0" encoding="UTF-8"?>'
+  echo '<kml xmlns="http://www.opengis.net/kml/2.2"><Document><name>River bend</name>'
+  echo '<Placemark><name>Bend</name><LineString><coordinates>'
+  awk 'BEGIN { for (i = 0; i < 20; i++) printf "%.6f,%.6f,300 ", 7.6 + i * 0.003, 47.55 + (i % 5) * 0.002 }'
+  echo '</coordinates></LineString></Placemark></Document></kml>'
+} >"$river"
+status=0
+"$program" "$broken" "$notxml" "$river" >"$HOME/third.out" 2>"$HOME/third.err" || status=$?
+[ "$status" -eq 0 ] || fail "the third start exited with $status"
+# The imports run one after the other: with the last file stored, both failures have been told.
+wait_for 30 "the KML file of the third start in the database" points_of 'River bend' 20
+[ "$(sql 'SELECT COUNT(*) FROM TRACKS')" -eq 3 ] || fail "not three tracks"
+wait_for 30 "the message of the first failure" message_shown
+wait_for 30 "the message at rest" settled root
+import -window root "$output/outside-first-failure$suffix.png"
+keep_area root "$box" "$HOME/first-message.png"
+# Return answers the message shown; the second failure's message takes its place.
+xdotool key Return
+wait_for 30 "the first message to give way" area_differs root "$box" "$HOME/first-message.png"
+wait_for 30 "the message at rest" settled root
+message_shown || fail "no message of the second failure after the first"
+import -window root "$output/outside-second-failure$suffix.png"
+# Escape answers it too; nothing waits behind it.
+xdotool key Escape
+wait_for 30 "the map without a message" map_shown
 
 kill -TERM "$pid"
 wait "$pid" || fail "exit code $? after SIGTERM"

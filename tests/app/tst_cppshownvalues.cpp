@@ -8,9 +8,6 @@
 
 #include "SourceCallWalk.h"
 
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -23,25 +20,13 @@ using SourceCallWalk::described;
 using SourceCallWalk::lex;
 using SourceCallWalk::literalText;
 
+using SourceCallWalk::lineAt;
+
 /// One place of a source that writes a shown value in a notation of its own.
-struct OwnNotation
-{
-    QString file;
-    int line = 0;
-    /// The source line, trimmed.
-    QString code;
-    QString why;
+using OwnNotation = SourceCallWalk::FoundPlace;
 
-    QString describe() const { return QStringLiteral("%1:%2: %3 (%4)").arg(file).arg(line).arg(code, why); }
-};
-
-/// A place that takes the system's locale on purpose, told by its file and a piece of its line.
-struct SystemLocalePlace
-{
-    QString file;
-    QString code;
-    QString reason;
-};
+/// A place that takes the system's locale on purpose.
+using SystemLocalePlace = SourceCallWalk::KnownPlace;
 
 const QList<SystemLocalePlace> &systemLocalePlaces()
 {
@@ -68,16 +53,6 @@ const QList<SystemLocalePlace> &systemLocalePlaces()
          QStringLiteral("the language asked of online services follows the system's")},
     };
     return places;
-}
-
-/// The source line that holds @p offset of @p source, trimmed, and its number.
-QPair<int, QString> lineAt(const QString &source, int offset)
-{
-    const int start = offset > 0 ? source.lastIndexOf(QLatin1Char('\n'), offset - 1) + 1 : 0;
-    int end = source.indexOf(QLatin1Char('\n'), offset);
-    if (end < 0)
-        end = source.size();
-    return {source.leftRef(offset).count(QLatin1Char('\n')) + 1, source.mid(start, end - start).trimmed()};
 }
 
 /// The places of @p source (a C++ file named @p file) that write a shown value in a notation of their own.
@@ -148,19 +123,11 @@ class TestCppShownValues : public QObject
 private Q_SLOTS:
     void shownTextsTakeTheInterfaceNotation()
     {
-        const QDir sources(QStringLiteral(OMBRELIN_SOURCE_DIR));
-        QDirIterator entries(sources.path(), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                             QDirIterator::Subdirectories);
-        int files = 0;
+        const QList<SourceCallWalk::SourceFile> files = SourceCallWalk::cppSources(QStringLiteral(OMBRELIN_SOURCE_DIR));
+        QVERIFY2(files.size() > 300, qPrintable(QString::number(files.size())));
         QList<OwnNotation> found;
-        while (entries.hasNext()) {
-            QFile file(entries.next());
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            ++files;
-            found += ownNotationIn(QStringLiteral("src/") + sources.relativeFilePath(file.fileName()),
-                                   QString::fromUtf8(file.readAll()));
-        }
-        QVERIFY2(files > 300, qPrintable(QString::number(files)));
+        for (const SourceCallWalk::SourceFile &file : files)
+            found += ownNotationIn(file.path, file.text);
 
         QList<OwnNotation> faults;
         QList<SystemLocalePlace> unused = systemLocalePlaces();
@@ -176,10 +143,7 @@ private Q_SLOTS:
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("shown values in a notation of their own:\n")
                                               + described(faults).join(QLatin1Char('\n'))));
         // A place that no longer takes the system's locale leaves the list.
-        QStringList stale;
-        for (const SystemLocalePlace &known : unused)
-            stale.append(known.file + QStringLiteral(": ") + known.code);
-        QVERIFY2(stale.isEmpty(), qPrintable(stale.join(QLatin1Char('\n'))));
+        QVERIFY2(unused.isEmpty(), qPrintable(SourceCallWalk::describedKnown(unused).join(QLatin1Char('\n'))));
     }
 
     void theCheckFindsOwnNotations_data()

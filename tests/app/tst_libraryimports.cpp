@@ -14,6 +14,7 @@
 #include <DataFolders.h>
 #include <DatabaseManager.h>
 #include <GlobalSettings.h>
+#include <MHMapsforge.h>
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -152,6 +153,12 @@ private Q_SLOTS:
         QVERIFY(emptyFolder(m_outside));
         QVERIFY(writeFile(m_outside + QStringLiteral("/sentinel"), "keep"));
         m_settings->set_copyFilesAlwaysToLocalDirectory(false);
+        // Each test starts with the library of a new user: the files above are gone, and so are their rows.
+        // (A test may have dropped a table.)
+        const QString database = QDir(m_settings->mainDatabasePath()).filePath(QStringLiteral("maindb.sqlite"));
+        QProcess::execute(QStringLiteral(SQLITE3_PROGRAM),
+                          {database, QStringLiteral("DELETE FROM MAPS WHERE map_type NOT IN (0, 3, 5); "
+                                                    "DELETE FROM MAPSTYLES WHERE style_filename NOT LIKE ':%';")});
         m_app.reset(new MapHandlerFixture);
     }
 
@@ -297,17 +304,136 @@ private Q_SLOTS:
         QCOMPARE(sqlite3.readAllStandardOutput().trimmed(), QByteArray("4096|65536"));
     }
 
+    /// A file of the offline maps folder that no listed map uses is no map of the library: it stays.
     void clashingNamesTakeTheNextFreeOne()
     {
         m_settings->set_copyFilesAlwaysToLocalDirectory(true);
+        QVERIFY(writeFile(m_maps + QStringLiteral("/region.map"), "left by someone"));
+        QVERIFY(writeFile(m_maps + QStringLiteral("/city.map"), "left by someone"));
         const QString file = prepare(QStringLiteral("file:region.2016.map"));
         QString error;
         QVERIFY(importMap(file, &error));
-        QVERIFY(importMap(file, &error));
-        QVERIFY(importMap(archive(QStringLiteral("map.zip")), &error));
         QVERIFY(importMap(archive(QStringLiteral("map.zip")), &error));
         QCOMPARE(listing(m_maps), QStringList({"city.map", "city_0.map", "region.map", "region_0.map"}));
         QCOMPARE(handler().getMapManager()->at(0)->mapFilePath(), QStringLiteral("city_0.map"));
+        QCOMPARE(readFile(m_maps + QStringLiteral("/region.map")), QByteArray("left by someone"));
+    }
+
+    /**
+     * How a file arrives twice: as the first, then as the second, each
+     * imported by the page, or handed over by a download ("download:<file>
+     * as <name>", the name the download was meant to have); "at once"
+     * starts both before either ends.
+     */
+    void aFileTheLibraryHoldsKeepsItsRow_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<bool>("copy");
+        QTest::addColumn<bool>("atOnce");
+        QTest::addColumn<QStringList>("mapsFolder");
+        QTest::newRow("the user's file, used where it lies") << "file:valley.map" << "file:valley.map" << false << false
+                                                              << QStringList();
+        QTest::newRow("a file of the offline maps folder")
+            << "maps:valley.map" << "maps:valley.map" << false << false << QStringList{"valley.map"};
+        QTest::newRow("copied in twice") << "file:valley.map" << "file:valley.map" << true << false
+                                         << QStringList{"valley.map"};
+        QTest::newRow("unpacked twice") << "archive:map.zip" << "archive:map.zip" << false << false
+                                        << QStringList{"city.map"};
+        QTest::newRow("unpacked twice at once") << "archive:map.zip" << "archive:map.zip" << false << true
+                                                << QStringList{"city.map"};
+        QTest::newRow("imported twice at once") << "maps:valley.map" << "maps:valley.map" << false << true
+                                                << QStringList{"valley.map"};
+        QTest::newRow("downloaded again into its file")
+            << "download:valley.map as valley.map" << "download:valley.map as valley.map" << false << false
+            << QStringList{"valley.map"};
+        QTest::newRow("downloaded again beside its file")
+            << "download:valley.map as valley.map" << "download:valley_0.map as valley.map" << false << false
+            << QStringList{"valley.map"};
+    }
+
+    void aFileTheLibraryHoldsKeepsItsRow()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(bool, copy);
+        QFETCH(bool, atOnce);
+        QFETCH(QStringList, mapsFolder);
+        m_settings->set_copyFilesAlwaysToLocalDirectory(copy);
+        MapManagerObject *maps = handler().getMapManager();
+        const int before = maps->count();
+        const QString west = work(QStringLiteral("west-edition.map"));
+        const QString east = work(QStringLiteral("east-edition.map"));
+        QVERIFY(TileFileFixtures::writeCitySplit(west, east));
+        // Puts the file @p arrival names in its place, the edition @p edition for a map file.
+        const auto arrive = [&](const QString &arrival, const QString &edition) {
+            const QString kind = arrival.section(QLatin1Char(':'), 0, 0);
+            const QString name = arrival.section(QLatin1Char(':'), 1).section(QLatin1String(" as "), 0, 0);
+            if (kind == QLatin1String("archive")) {
+                handler().openOfflineMapImport(archive(name));
+                return;
+            }
+            const QString folder = kind == QLatin1String("file") ? m_work.path() : m_maps;
+            const QString path = folder + QLatin1Char('/') + name;
+            // At once, the first import may still read the file.
+            if (!atOnce || !QFile::exists(path)) {
+                QFile::remove(path);
+                QVERIFY(QFile::copy(edition, path));
+            }
+            if (kind == QLatin1String("download"))
+                handler().importDownloadedOfflineMap(path, arrival.section(QLatin1String(" as "), 1));
+            else
+                handler().openOfflineMapImport(path);
+        };
+        QSignalSpy finished(&handler(), &GlobalMapHandler::offlineMapImportFinished);
+
+        arrive(first, west);
+        if (!atOnce) {
+            waitForImports();
+            QCOMPARE(finished.count(), 1);
+            // The user's settings of the map.
+            MapFileObject *listed = maps->at(0);
+            listed->set_name(QStringLiteral("My valley"));
+            listed->set_lastZoom(9);
+            listed->set_preferedLanguage(QStringLiteral("de"));
+            handler().saveMapObject(listed);
+            maps->move(0, maps->count() - 1);
+        }
+        arrive(second, east);
+        waitForImports();
+        QCOMPARE(finished.count(), 2);
+
+        // One row, the first; both imports name it, first in the list and selected.
+        QCOMPARE(maps->count(), before + 1);
+        auto *held = finished.at(0).at(0).value<MapFileObject *>();
+        QCOMPARE(finished.at(1).at(0).value<MapFileObject *>(), held);
+        QCOMPARE(maps->at(0), held);
+        QCOMPARE(maps->selectedIndex(), 0);
+        QList<MapFileObject *> stored;
+        handler().getDatabaseManager()->getMaps(stored, -1);
+        QCOMPARE(stored.size(), before + 1);
+        qDeleteAll(stored);
+        stored.clear();
+        handler().getDatabaseManager()->getMaps(stored, held->dbRowId());
+        QCOMPARE(stored.size(), 1);
+        if (!atOnce) {
+            QCOMPARE(stored.first()->name(), QStringLiteral("My valley"));
+            QCOMPARE(stored.first()->lastZoom(), 9.0f);
+            QCOMPARE(stored.first()->preferedLanguage(), QStringLiteral("de"));
+            if (!first.startsWith(QLatin1String("archive"))) {
+                // What the file says is the second edition's.
+                std::unique_ptr<MapFileObject> edition(MHMapsforge::createMapFileObject(east, m_settings->dataFolders()));
+                QVERIFY(edition);
+                QCOMPARE(held->boundingBox(), edition->boundingBox());
+                QCOMPARE(stored.first()->filesize(), edition->filesize());
+                QCOMPARE(stored.first()->timeModified(), edition->timeModified());
+                QCOMPARE(readFile(m_settings->dataFolders().toFullPath(DataFolders::OfflineMaps,
+                                                                       stored.first()->mapFilePath(), false)),
+                         readFile(east));
+            }
+        }
+        qDeleteAll(stored);
+        QCOMPARE(listing(m_maps), mapsFolder);
     }
 
     void zipInTheMapsFolderIsRemoved_data()
@@ -333,7 +459,7 @@ private Q_SLOTS:
     {
         const QString file = prepare(QStringLiteral("maps:broken-download.map"));
         QSignalSpy failed(&handler(), &GlobalMapHandler::offlineMapImportFailed);
-        handler().importDownloadedOfflineMap(file);
+        handler().importDownloadedOfflineMap(file, QStringLiteral("broken-download.map"));
         waitForImports();
         QCOMPARE(failed.count(), 1);
         QCOMPARE(listing(m_maps), QStringList());
@@ -403,15 +529,92 @@ private Q_SLOTS:
         QCOMPARE(listing(m_styles), QStringList());
     }
 
-    void sameArchiveTwiceGetsTwoFolders()
+    /**
+     * An archive that arrives twice, at once and again later, is one style
+     * in one folder: the later arrival's files replace those of the earlier
+     * one there, the others stay, and the row keeps its settings. A theme
+     * used where it lies, imported twice, is one style too.
+     */
+    void aThemeTheLibraryHoldsKeepsItsRow()
     {
-        const int before = handler().getStyleManager()->count();
+        MapStyleManagerObject *styles = handler().getStyleManager();
+        const int before = styles->count();
+        QSignalSpy imported(&handler(), &GlobalMapHandler::mapStylesImported);
         handler().importMapStyle(archive(QStringLiteral("style.zip")));
         handler().importMapStyle(archive(QStringLiteral("style.zip")));
         waitForImports();
-        QCOMPARE(handler().getStyleManager()->count(), before + 2);
-        QCOMPARE(styleFolders().size(), 2);
-        QVERIFY(handler().getStyleManager()->at(0)->filename() != handler().getStyleManager()->at(1)->filename());
+        QCOMPARE(imported.count(), 2);
+        QCOMPARE(styles->count(), before + 1);
+        QCOMPARE(styleFolders().size(), 1);
+        MapStyleObject *held = styles->at(0);
+        const QString folder = m_styles + QLatin1Char('/') + styleFolders().first();
+        QCOMPARE(held->filename(), styleFolders().first() + QStringLiteral("/style/theme.xml"));
+        held->set_name(QStringLiteral("My style"));
+        held->set_flags(QStringLiteral("summer"));
+        handler().getDatabaseManager()->addMapStyle(held);
+
+        // A new edition of the archive: another theme text, another symbol.
+        const QString edition = work(QStringLiteral("style-edition"));
+        QVERIFY(writeFile(edition + QStringLiteral("/style/theme.xml"), "<rendertheme version=\"5\"/>"));
+        QVERIFY(writeFile(edition + QStringLiteral("/style/symbols/hut.png"), readFile(folder + QStringLiteral("/style/symbols/peak.png"))));
+        QVERIFY(zipFolder(QStringLiteral(PYTHON3_PROGRAM), edition, work(QStringLiteral("style-edition.zip"))));
+        QString error;
+        importStyle(work(QStringLiteral("style-edition.zip")), &error);
+        QCOMPARE(error, QString());
+        QCOMPARE(styles->count(), before + 1);
+        QCOMPARE(styles->at(0), held);
+        QCOMPARE(styleFolders().size(), 1);
+        QCOMPARE(readFile(folder + QStringLiteral("/style/theme.xml")), QByteArray("<rendertheme version=\"5\"/>"));
+        QVERIFY(QFile::exists(folder + QStringLiteral("/style/symbols/hut.png")));
+        QVERIFY(QFile::exists(folder + QStringLiteral("/style/symbols/peak.png")));
+        QList<MapStyleObject *> stored;
+        handler().getDatabaseManager()->getMapStyles(stored, held->dbRowId());
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first()->name(), QStringLiteral("My style"));
+        QCOMPARE(stored.first()->flags(), QStringLiteral("summer"));
+        qDeleteAll(stored);
+
+        // A theme where it lies, twice: one row.
+        const QString theme = work(QStringLiteral("alone.xml"));
+        QVERIFY(writeFile(theme, "<rendertheme/>"));
+        importStyle(theme, &error);
+        MapStyleObject *alone = styles->at(0);
+        QCOMPARE(alone->filename(), theme);
+        styles->move(0, styles->count() - 1);
+        importStyle(theme, &error);
+        QCOMPARE(styles->count(), before + 2);
+        QCOMPARE(styles->at(0), alone);
+        QCOMPARE(styles->selectedIndex(), 0);
+    }
+
+    /// An archive whose import the end of the program cut short is no style, and its files go at the next start.
+    void styleImportCutShortLeavesNothing()
+    {
+        const int before = handler().getStyleManager()->count();
+        handler().importMapStyle(archive(QStringLiteral("style.zip")));
+        // Waits for the job, whose result finds no library any more.
+        m_app.reset();
+        QVERIFY(!listing(m_styles).isEmpty());
+        m_app.reset(new MapHandlerFixture);
+        QCOMPARE(listing(m_styles), QStringList());
+        QCOMPARE(handler().getStyleManager()->count(), before);
+    }
+
+    /// What an unpacking of a map or an overlay left when the program ended goes at the next start, and nothing else.
+    void unpackingCutShortLeavesNothing()
+    {
+        const QString overlays = m_settings->dataFolders().folder(DataFolders::OfflineOverlays);
+        m_app.reset();
+        for (const QString &folder : {m_maps, overlays}) {
+            QVERIFY(QDir().mkpath(folder + QStringLiteral("/.import-0123456789abcdef")));
+            QVERIFY(writeFile(folder + QStringLiteral("/.import-0123456789abcdef/half.map"), "half"));
+            QVERIFY(writeFile(folder + QStringLiteral("/.kept"), "not ours to remove"));
+        }
+        m_app.reset(new MapHandlerFixture);
+        QCOMPARE(listing(m_maps), QStringList{".kept"});
+        QCOMPARE(listing(overlays), QStringList{".kept"});
+        QVERIFY(QFile::remove(m_maps + QStringLiteral("/.kept")));
+        QVERIFY(QFile::remove(overlays + QStringLiteral("/.kept")));
     }
 
     void hostileArchives_data()

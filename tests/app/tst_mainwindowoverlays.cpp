@@ -221,21 +221,6 @@ class TestMainWindowOverlays : public LibraryPageTest
         press(item(button, row));
     }
 
-    /// Opens the catalogue row of @p name's menu and clicks its entry @p text.
-    void chooseProduct(const QString &name, const QString &text)
-    {
-        QQuickItem *page = item("overlayCataloguePage");
-        QQuickItem *row = nullptr;
-        QTRY_VERIFY((row = itemWith("productName", "text", name, page)));
-        while (row->objectName() != QLatin1String("productRow"))
-            row = row->parentItem();
-        press(row);
-        QObject *menu = page->findChild<QObject *>(QStringLiteral("rowMenu"));
-        QQuickItem *entry = nullptr;
-        QTRY_VERIFY((entry = popupMenuEntry(menu, text)) && entry->isVisible());
-        press(entry);
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
@@ -327,7 +312,7 @@ private Q_SLOTS:
             // Imported when it arrives: the page shows the list, the new overlay on top.
             {"a product's menu: Download",
              [&] {
-                 chooseProduct(QStringLiteral("Many"), QStringLiteral("Download"));
+                 chooseProduct("overlayCataloguePage", QStringLiteral("Many"), QStringLiteral("Download"));
                  QTRY_COMPARE_WITH_TIMEOUT(m_overlays->count(), 2, 30000);
              },
              {{overlaysTitle, "*Many||load,delete", "Alps||load,delete"},

@@ -6,6 +6,7 @@
 
 #include "AppTestSupport.h"
 #include "MainWindowTestSupport.h"
+#include "NearestViewTestSupport.h"
 #include "PtyPair.h"
 
 #include <BaseMenuItem.h>
@@ -23,6 +24,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -103,6 +105,12 @@ class TestMainWindowPositioning : public MainWindowTest
         if (!finished.wait(BusyMachine::TimeoutMs))
             return QByteArray();
         return reply->readAll();
+    }
+
+    /// Empty when the view stands at @p zoom as near to @p place as that zoom allows.
+    QString nearestViewProblem(const QGeoCoordinate &place, double zoom) const
+    {
+        return NearestViewTestSupport::nearestViewProblem(item("mapNormal"), place, zoom);
     }
 
     /// Where the map draws @p coordinate in the window.
@@ -223,6 +231,56 @@ private Q_SLOTS:
         QTRY_VERIFY(mapCenter().distanceTo(QGeoCoordinate(48.2090, 16.3750)) < 1);
         click(button);
         QTRY_VERIFY(!m_location->isTracking());
+    }
+
+    void followingKeepsTheZoom_data()
+    {
+        QTest::addColumn<double>("latitude");
+        QTest::newRow("86 degrees north") << 86.0;
+        QTest::newRow("89.99 degrees north") << 89.99;
+        QTest::newRow("89.99 degrees south") << -89.99;
+    }
+
+    /// A followed position that cannot be the middle of the view at the zoom in force takes the view as
+    /// near as that zoom allows; the zoom stays, and the next position is the middle at that zoom.
+    void followingKeepsTheZoom()
+    {
+        QFETCH(double, latitude);
+        QQuickItem *map = item("mapNormal");
+        QQuickItem *button = item("trackingButton");
+        const double zoomBefore = map->property("zoomLevel").toDouble();
+        const auto stop = qScopeGuard([&] {
+            if (m_location->isTracking())
+                click(button);
+            QTRY_VERIFY(!m_location->isTracking());
+            map->setProperty("zoomLevel", zoomBefore);
+        });
+        map->setProperty("zoomLevel", 5);
+        QTRY_COMPARE(map->property("zoomLevel").toDouble(), 5.0);
+        click(button);
+        QTRY_VERIFY(m_location->isTracking());
+        // The position the button starts from is an ordinary one: the view goes there, at zoom 5.
+        if (m_location->lastPosition().isValid()) {
+            QTRY_VERIFY2(nearestViewProblem(m_location->lastPosition(), 5).isEmpty(),
+                         qPrintable(nearestViewProblem(m_location->lastPosition(), 5)));
+        }
+
+        static qint64 seconds = 1700001000;
+        const QGeoCoordinate polar(latitude, 15.6267);
+        QCOMPARE(sendPosition(polar.latitude(), polar.longitude(), ++seconds), QByteArray("{\"result\":\"ok\"}"));
+        QTRY_VERIFY(m_location->lastPosition().distanceTo(polar) < 1);
+        QString problem;
+        QTRY_VERIFY2((problem = nearestViewProblem(polar, 5)).isEmpty(), qPrintable(problem));
+        // The scale bar tells kilometres, as at zoom 5 it does.
+        QVERIFY2(item("scaleBarText")->property("text").toString().endsWith(QLatin1String("km")),
+                 qPrintable(item("scaleBarText")->property("text").toString()));
+        saveScreenshot(QStringLiteral("following-near-the-pole-%1").arg(latitude > 0 ? QStringLiteral("north")
+                                                                                     : QStringLiteral("south")));
+
+        const QGeoCoordinate town(59.9139, 10.7522);
+        QCOMPARE(sendPosition(town.latitude(), town.longitude(), ++seconds), QByteArray("{\"result\":\"ok\"}"));
+        QTRY_VERIFY2((problem = nearestViewProblem(town, 5)).isEmpty() && mapCenter().distanceTo(town) < 1,
+                     qPrintable(problem));
     }
 
     void measuringShowsTheDistanceFromThePositionToTheCentre()

@@ -56,17 +56,6 @@ const QByteArray alpineTheme = R"(<?xml version="1.0" encoding="UTF-8"?>
 )";
 
 /// A render theme that draws every way as a broad line of @p colour.
-QByteArray linesTheme(const QColor &colour)
-{
-    return R"(<?xml version="1.0" encoding="UTF-8"?>
-<rendertheme xmlns="http://mapsforge.org/renderTheme" version="5" map-background="#f4f0e8">
-  <rule e="way" k="*" v="*">
-    <line stroke=")" + colour.name().toLatin1() + R"(" stroke-width="6"/>
-  </rule>
-</rendertheme>
-)";
-}
-
 const QByteArray plainTheme = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rendertheme version=\"5\"/>\n";
 const QString builtIn = QStringLiteral("Default mapsforge style");
 
@@ -232,25 +221,6 @@ class TestMainWindowStyles : public LibraryPageTest
     }
 
     /// How many pixels of the map layer @p layer lean to @p colour (red or blue), its lines' smoothed edges included.
-    int pixelsLeaningTo(const char *layer, Qt::GlobalColor colour)
-    {
-        const QSharedPointer<QQuickItemGrabResult> grab = item(layer)->grabToImage();
-        QSignalSpy ready(grab.data(), &QQuickItemGrabResult::ready);
-        if (!grab || !ready.wait(BusyMachine::TimeoutMs))
-            return -1;
-        const QImage image = grab->image();
-        int count = 0;
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x) {
-                const QRgb pixel = image.pixel(x, y);
-                const int lean = colour == Qt::red ? qRed(pixel) - qBlue(pixel) : qBlue(pixel) - qRed(pixel);
-                if (qAlpha(pixel) > 0 && lean > 60)
-                    ++count;
-            }
-        }
-        return count;
-    }
-
     void openCatalogue()
     {
         clickEntry(QStringLiteral("Download styles"));

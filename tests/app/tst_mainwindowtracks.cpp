@@ -32,6 +32,7 @@
 #include <QQmlEngine>
 #include <QQmlError>
 #include <QScopeGuard>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtPlugin>
 
@@ -491,6 +492,56 @@ class TestMainWindowTracks : public MainWindowTest
             pending += candidate->childItems();
         }
         return marked == QStringList{label} ? QString() : QStringLiteral("marked [%1]").arg(marked.join(QStringLiteral(", ")));
+    }
+
+    /**
+     * Walks in June 2023, in local time, imported from files at their first
+     * call: at the first moment of the 15th, on the morning of the 17th (with
+     * the waypoints "Gate" at 07:59:59, "Bakery" at 08:00:30 and "Bridge" at
+     * 08:01:00) and at the first moment of the 18th. Empty when they are not
+     * listed as the files give them.
+     */
+    QList<std::pair<QString, QDateTime>> juneWalks()
+    {
+        const QDate seventeenth(2023, 6, 17);
+        const QList<std::pair<QString, QDateTime>> walks{
+            {QStringLiteral("June walk at dawn"), QDateTime(QDate(2023, 6, 15), QTime(0, 0))},
+            {QStringLiteral("June walk in the morning"), QDateTime(seventeenth, QTime(8, 0))},
+            {QStringLiteral("June walk at midnight"), QDateTime(QDate(2023, 6, 18), QTime(0, 0))},
+        };
+        const auto utc = [](const QDateTime &time) { return time.toUTC().toString(Qt::ISODate).toLatin1(); };
+        if (!listedTrack(walks.first().first)) {
+            QStringList files;
+            for (const auto &[name, time] : walks) {
+                QByteArray waypoints;
+                if (time.date() == seventeenth) {
+                    for (const auto &[waypoint, at] : {std::make_pair("Gate", QTime(7, 59, 59)),
+                                                       std::make_pair("Bakery", QTime(8, 0, 30)),
+                                                       std::make_pair("Bridge", QTime(8, 1))}) {
+                        waypoints += "<wpt lat=\"47.1005\" lon=\"8.1005\"><time>" + utc(QDateTime(seventeenth, at))
+                            + "</time><name>" + waypoint + "</name></wpt>";
+                    }
+                }
+                files.append(m_files.filePath(name + QStringLiteral(".gpx")));
+                if (!writeFile(files.last(),
+                               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                               "<gpx version=\"1.1\" creator=\"test\" xmlns=\"http://www.topografix.com/GPX/1/1\">"
+                               + waypoints + "<trk><name>" + name.toUtf8() + "</name><trkseg>"
+                               "<trkpt lat=\"47.1\" lon=\"8.1\"><time>" + utc(time) + "</time></trkpt>"
+                               "<trkpt lat=\"47.101\" lon=\"8.101\"><time>" + utc(time.addSecs(60)) + "</time></trkpt>"
+                               "</trkseg></trk></gpx>\n"))
+                    return {};
+            }
+            QSignalSpy imported(tracks(), &TrackManagerObject::trackImportFinished);
+            tracks()->importTracks(files);
+            if (!QTest::qWaitFor([&] { return imported.count() == 1; }, 10000))
+                return {};
+        }
+        for (const auto &[name, time] : walks) {
+            if (!listedTrack(name) || listedTrack(name)->time() != time.toMSecsSinceEpoch())
+                return {};
+        }
+        return walks;
     }
 
 private Q_SLOTS:
@@ -964,24 +1015,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("trackName");
         QTest::addColumn<QString>("typedName");
         QTest::addColumn<QString>("expectedFile");
+        QTest::addColumn<bool>("timed"); // else its points have the stand-in times of a file without times
         const qint64 time = 1700000000000;
         const QString timeName = QDateTime::fromMSecsSinceEpoch(time).toString(QStringLiteral("yyyy-MM-dd hhmmss"));
         // A typed name is a file name: a separator makes no subfolder, a dot no hidden file.
-        QTest::newRow("slash") << "Walk" << "trips/monday" << "trips monday.gpx";
-        QTest::newRow("backslash") << "Walk" << "trips\\monday" << "trips monday.gpx";
-        QTest::newRow("colon") << "Walk" << "day: one" << "day  one.gpx";
-        QTest::newRow("leading dot") << "Walk" << ".x" << "x.gpx";
-        QTest::newRow("parent folder") << "Walk" << "../up" << "up.gpx";
+        QTest::newRow("slash") << "Walk" << "trips/monday" << "trips monday.gpx" << true;
+        QTest::newRow("backslash") << "Walk" << "trips\\monday" << "trips monday.gpx" << true;
+        QTest::newRow("colon") << "Walk" << "day: one" << "day  one.gpx" << true;
+        QTest::newRow("leading dot") << "Walk" << ".x" << "x.gpx" << true;
+        QTest::newRow("parent folder") << "Walk" << "../up" << "up.gpx" << true;
         // A typed name with nothing usable left gives way to the track's name.
-        QTest::newRow("only dots") << "Walk" << "..." << "Walk.gpx";
-        QTest::newRow("dot bared by trimming") << "Walk" << ". ." << "Walk.gpx";
-        QTest::newRow("device name") << "Walk" << "CON" << "Walk.gpx";
+        QTest::newRow("only dots") << "Walk" << "..." << "Walk.gpx" << true;
+        QTest::newRow("dot bared by trimming") << "Walk" << ". ." << "Walk.gpx" << true;
+        QTest::newRow("device name") << "Walk" << "CON" << "Walk.gpx" << true;
         // Nothing typed: the track's name, made a file name the same way, else its time.
-        QTest::newRow("track name with slash") << "Alps/North" << "" << "Alps North.gpx";
-        QTest::newRow("track name with leading dot") << ".hidden walk" << "" << "hidden walk.gpx";
-        QTest::newRow("track name with dots inside") << "Walk v1.2" << "" << "Walk v1.2.gpx";
-        QTest::newRow("track name of dots") << "..." << "" << timeName + ".gpx";
-        QTest::newRow("track name bared to a dot") << ". ." << "" << timeName + ".gpx";
+        QTest::newRow("track name with slash") << "Alps/North" << "" << "Alps North.gpx" << true;
+        QTest::newRow("track name with leading dot") << ".hidden walk" << "" << "hidden walk.gpx" << true;
+        QTest::newRow("track name with dots inside") << "Walk v1.2" << "" << "Walk v1.2.gpx" << true;
+        QTest::newRow("track name of dots") << "..." << "" << timeName + ".gpx" << true;
+        QTest::newRow("track name bared to a dot") << ". ." << "" << timeName + ".gpx" << true;
+        // Written without times, which would read as real ones on the first day of 1970.
+        QTest::newRow("track without times") << "Untimed" << "" << "Untimed.gpx" << false;
     }
 
     void theExportPageWritesOneVisibleFileInTheChosenFolder()
@@ -989,8 +1043,10 @@ private Q_SLOTS:
         QFETCH(QString, trackName);
         QFETCH(QString, typedName);
         QFETCH(QString, expectedFile);
+        QFETCH(bool, timed);
         QTemporaryDir folder;
-        auto *track = makeTrack(trackName, 1700000000000, {3});
+        // A file without times gives its points stand-in times a second apart from 1 s.
+        auto *track = makeTrack(trackName, timed ? 1700000000000 : 1000, {3});
         QVERIFY(m_handler->getDatabaseManager()->fullAddTrack(track));
         track->unload();
         tracks()->append(track);
@@ -1025,7 +1081,9 @@ private Q_SLOTS:
                  QStringList{expectedFile});
         QFile written(folder.filePath(expectedFile));
         QVERIFY(written.open(QIODevice::ReadOnly));
-        QCOMPARE(written.readAll().count("<trkpt"), 3);
+        const QByteArray content = written.readAll();
+        QCOMPARE(content.count("<trkpt"), 3);
+        QCOMPARE(content.count("<time>"), timed ? 3 : 0);
         click(item("pageBackButton"));
         QTRY_VERIFY(pagesAt(1));
     }
@@ -1675,6 +1733,162 @@ private Q_SLOTS:
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         screenshot(QStringLiteral("right-menu-after-unloading"));
         m_window->setProperty("currentMenu", -1);
+    }
+
+    void theDateFilterTakesInItsLastDayWhole_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("English") << QStringLiteral("en") << QStringLiteral("2023-06-15") << QStringLiteral("2023-06-17");
+        QTest::newRow("German") << QStringLiteral("de") << QStringLiteral("15.06.2023") << QStringLiteral("17.06.2023");
+    }
+
+    /// Days typed into the track filter take in the whole of the last day; the settings file keeps the
+    /// days as typed, each at midnight at its start.
+    void theDateFilterTakesInItsLastDayWhole()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        const QList<std::pair<QString, QDateTime>> walks = juneWalks();
+        QCOMPARE(walks.size(), 3);
+        GlobalSettings *settings = GlobalSettings::getInstance();
+        const QString languageBefore = settings->userSelectedLanguage();
+        settings->selectLanguage(language);
+        const auto restore = qScopeGuard([&] {
+            settings->set_trackFilterDateChecked(false);
+            tracks()->removeTrackFilter();
+            settings->selectLanguage(languageBefore);
+        });
+        // The date alone filters, whatever an earlier filter left ticked.
+        settings->set_trackFilterNameChecked(false);
+        settings->set_trackFilterCategoryIdChecked(false);
+        settings->set_trackFilterDistanceChecked(false);
+        settings->set_trackFilterDurationChecked(false);
+        settings->set_trackFilterDateChecked(false);
+        const auto translated = [](const char *context, const char *text) {
+            return QCoreApplication::translate(context, text);
+        };
+        rightMenuClick(translated("MainRightMenuEntries", "Track manager"));
+        QQuickItem *page = shownPage();
+        QVERIFY(page);
+        QQuickItem *entry = menuRow(itemNamed(m_window, "managerMenu", page), translated("TrackManagerPage", "Filter and search"));
+        QVERIFY(entry && waitUntilSettled(scrolledTo(entry)));
+        click(entry);
+        QQuickItem *check = nullptr;
+        QTRY_VERIFY((check = item("filterDateCheck")) && waitUntilSettled(check));
+        click(check);
+        QTRY_VERIFY(check->property("checked").toBool());
+        typeInto(item("filterFromDateField"), from);
+        typeInto(item("filterToDateField"), to);
+        QQuickItem *apply = item("applyFilterButton");
+        QVERIFY(waitUntilSettled(scrolledTo(apply)));
+        click(apply);
+        QTRY_VERIFY(item("trackList"));
+
+        QVERIFY(settings->trackFilterDateChecked());
+        const QStringList shown = [&] {
+            QStringList names;
+            for (const auto &walk : walks) {
+                QQuickItem *row = rowOf(page, listedTrack(walk.first));
+                if (listedTrack(walk.first)->visible() && (!row || row->isVisible()))
+                    names << walk.first;
+            }
+            return names;
+        }();
+        QCOMPARE(shown, (QStringList{walks.at(0).first, walks.at(1).first}));
+        // No other track of the list lies in those days.
+        for (GpsTrack *track : tracks()->toList()) {
+            if (track->visible())
+                QVERIFY2(track == listedTrack(walks.at(0).first) || track == listedTrack(walks.at(1).first),
+                         qPrintable(track->name()));
+        }
+        screenshot(QStringLiteral("track-filter-last-day-") + language);
+
+        // The settings file keeps the days as typed: date-times at midnight at the start of each.
+        QMetaObject::invokeMethod(page, "close");
+        QTRY_VERIFY(pagesAt(1));
+        settings->saveSettings();
+        QSettings stored;
+        for (const auto &[key, day] : {std::make_pair(QStringLiteral("trackFilterFromDate"), QDate(2023, 6, 15)),
+                                       std::make_pair(QStringLiteral("trackFilterToDate"), QDate(2023, 6, 17))}) {
+            const QVariant value = stored.value(key);
+            QCOMPARE(value.userType(), int(QMetaType::QDateTime));
+            QCOMPARE(value.toDateTime(), QDateTime(day, QTime(0, 0)));
+        }
+    }
+
+    void theWaypointFilterTakesInItsLastMinuteWhole_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("minute");
+        QTest::newRow("English") << QStringLiteral("en") << QStringLiteral("6/17/2023 8:00 AM");
+        QTest::newRow("German") << QStringLiteral("de") << QStringLiteral("17.06.2023 08:00");
+    }
+
+    /// A minute typed as both bounds of the waypoint filter takes in the waypoints of that minute, which
+    /// the list shows at that minute, and no other; the settings file keeps the minute as typed.
+    void theWaypointFilterTakesInItsLastMinuteWhole()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, minute);
+        QVERIFY(juneWalks().size() == 3);
+        GpsTrack *walk = listedTrack(QStringLiteral("June walk in the morning"));
+        if (!walk->loaded())
+            tracks()->openGpsTrackInMap(walk);
+        QTRY_VERIFY(walk->loaded());
+        QMap<QString, TrackWaypoint *> waypoints;
+        for (TrackWaypoint *waypoint : walk->qmlWaypoints()->toList())
+            waypoints.insert(waypoint->name(), waypoint);
+        QCOMPARE(waypoints.keys(), (QStringList{"Bakery", "Bridge", "Gate"}));
+
+        GlobalSettings *settings = GlobalSettings::getInstance();
+        const QString languageBefore = settings->userSelectedLanguage();
+        settings->selectLanguage(language);
+        // The date alone filters, whatever an earlier filter left ticked.
+        settings->set_waypointFilterNameChecked(false);
+        settings->set_waypointFilterCategoryIdChecked(false);
+        settings->set_waypointFilterDistanceChecked(false);
+        settings->set_waypointFilterAltitudeChecked(false);
+        settings->set_waypointFilterDateChecked(false);
+        const auto restore = qScopeGuard([&] {
+            settings->set_waypointFilterDateChecked(false);
+            m_handler->removeWaypointFilter(walk);
+            settings->selectLanguage(languageBefore);
+        });
+        MainWindowTestSupport::trackMenuClick(m_window, walk->name(), QCoreApplication::translate("TrackPopupMenu", "Waypoints"));
+        QQuickItem *page = shownPage();
+        QVERIFY(page);
+        QQuickItem *entry = nullptr;
+        QTRY_VERIFY((entry = menuRow(itemNamed(m_window, "managerMenu", page),
+                                     QCoreApplication::translate("WaypointManagerPage", "Filter and search"))));
+        QVERIFY(waitUntilSettled(scrolledTo(entry)));
+        click(entry);
+        QQuickItem *check = nullptr;
+        QTRY_VERIFY((check = item("waypointFilterDateCheck")) && waitUntilSettled(check));
+        click(check);
+        QTRY_VERIFY(settings->waypointFilterDateChecked());
+        typeInto(item("waypointFilterFromDateField"), minute);
+        typeInto(item("waypointFilterToDateField"), minute);
+        QQuickItem *apply = item("waypointApplyFilterButton");
+        QVERIFY(waitUntilSettled(scrolledTo(apply)));
+        click(apply);
+        QTRY_VERIFY(item("waypointList"));
+        QTRY_VERIFY(waypoints.value(QStringLiteral("Bakery"))->qml_visible());
+        QVERIFY(!waypoints.value(QStringLiteral("Gate"))->qml_visible());
+        QVERIFY(!waypoints.value(QStringLiteral("Bridge"))->qml_visible());
+        screenshot(QStringLiteral("waypoint-filter-last-minute-") + language);
+
+        QMetaObject::invokeMethod(page, "close");
+        QTRY_VERIFY(pagesAt(1));
+        settings->saveSettings();
+        const QDateTime typed(QDate(2023, 6, 17), QTime(8, 0));
+        for (const char *key : {"waypointFilterFromDate", "waypointFilterToDate"}) {
+            const QVariant value = QSettings().value(QLatin1String(key));
+            QCOMPARE(value.userType(), int(QMetaType::QDateTime));
+            QCOMPARE(value.toDateTime(), typed);
+        }
     }
 };
 

@@ -7,13 +7,16 @@
 // page's "Map" button and the zoom buttons. Each lands on its place: the
 // middle of the view on it at the zoom the path keeps or gives, or the box
 // fitted into the part of the map the controls leave free, with the marker
-// of the place in view. The search answers from the loopback server, the
-// positions come through the program's own position server.
+// of the place in view; the followed position as near as the zoom in force
+// allows, which following never changes. The search answers from the
+// loopback server, the positions come through the program's own position
+// server.
 
 #include "AppTestSupport.h"
 #include "LibraryTestSupport.h"
 #include "LoopbackHttpServer.h"
 #include "MainWindowTestSupport.h"
+#include "NearestViewTestSupport.h"
 #include "TestTiles.h"
 #include "TrackManagerTestSupport.h"
 
@@ -228,6 +231,15 @@ class TestMainWindowViewMoves : public MainWindowTest
         };
     }
 
+    /// A path that follows the position to @p place (read when the view has moved): the view keeps its zoom and
+    /// comes as near to the place as that zoom allows.
+    std::function<QString(const View &)> followedKeepingTheZoom(std::function<QGeoCoordinate()> place)
+    {
+        return [this, place](const View &start) {
+            return NearestViewTestSupport::nearestViewProblem(map(), place(), start.zoom);
+        };
+    }
+
     /// The icon of the search result marker that is the selected one.
     QQuickItem *selectedSearchMarker() const
     {
@@ -435,13 +447,13 @@ class TestMainWindowViewMoves : public MainWindowTest
                  setTracking(false);
              },
              [this] { click(item("trackingButton")); },
-             centredKeepingTheZoom([] { return north; })},
+             followedKeepingTheZoom([] { return north; })},
             {QStringLiteral("the position while tracking"), false, [this] { setTracking(true); },
              [this] {
                  m_followed = m_location->lastPosition().distanceTo(south) < 1 ? north : south;
                  QCOMPARE(sendPosition(m_followed), QByteArray("{\"result\":\"ok\"}"));
              },
-             centredKeepingTheZoom([this] { return m_followed; })},
+             followedKeepingTheZoom([this] { return m_followed; })},
             {QStringLiteral("the maps page's Map button"), false,
              [this] {
                  // The map not shown, with a view of its own to come back to.
@@ -598,9 +610,12 @@ private Q_SLOTS:
             move.prepare();
         startFrom(true);
         setTracking(true);
+        const View start = view();
         const QGeoCoordinate followed = m_location->lastPosition().distanceTo(north) < 1 ? south : north;
         QCOMPARE(sendPosition(followed), QByteArray("{\"result\":\"ok\"}"));
-        QTRY_VERIFY2(centreProblem(followed).isEmpty(), qPrintable(centreProblem(followed)));
+        QString problem;
+        QTRY_VERIFY2((problem = NearestViewTestSupport::nearestViewProblem(map(), followed, start.zoom)).isEmpty(),
+                     qPrintable(problem));
         pressAndLand(move);
         if (QTest::currentTestFailed())
             return;

@@ -8,6 +8,7 @@
 
 #include <DataFolders.h>
 #include <GlobalSettings.h>
+#include <QGeoCustomTileCache.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -17,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtPlugin>
+
+#include <algorithm>
 
 Q_IMPORT_PLUGIN(QGeoServiceProviderFactoryGenericOnlineMap)
 
@@ -308,6 +311,139 @@ private Q_SLOTS:
         QCOMPARE(stored.size(), 1);
         qDeleteAll(stored);
         QVERIFY(handler.getMapManager()->contains(shown));
+    }
+
+    /**
+     * Rows on one file, as imports left them before a file had one row (by
+     * its name in the offline maps folder or by its full path), and two maps
+     * on one cache file: deleting a row leaves the files another row uses;
+     * the last row takes them.
+     */
+    void deletingARowKeepsTheFilesAnotherRowUses()
+    {
+        MapLayersFixture setup(0);
+        GlobalMapHandler &handler = setup.handler();
+        const QString twin = m_maps + QStringLiteral("/twin.map");
+        QVERIFY(touch(twin));
+        QList<MapFileObject *> rows;
+        for (const QString &path : {QStringLiteral("twin.map"), twin, QStringLiteral("twin.map"), QStringLiteral("twin.map")}) {
+            rows.append(setup.addMap(MapFileObject::MapType_Mapsforge, path, true));
+            rows.last()->set_cacheDatabaseFile(QStringLiteral("db_twin_%1.sqlite").arg(rows.size()));
+            QVERIFY(makeCacheFiles(rows.last()));
+        }
+        MapFileObject *online = setup.addMap(MapFileObject::MapType_Online, QStringLiteral("http://127.0.0.1:1/t"), true);
+        online->set_cacheDatabaseFile(rows.last()->cacheDatabaseFile());
+
+        // Each row's own cache goes with it, the file stays while another row names it.
+        for (int row = 0; row < 3; ++row) {
+            const QString cache = cachePath(rows.at(row));
+            handler.deleteMap(rows.at(row));
+            QTRY_VERIFY(!handler.showProgressIndicator());
+            QVERIFY2(QFile::exists(twin), qPrintable(QString::number(row)));
+            QVERIFY(!QFile::exists(cache));
+        }
+        handler.deleteMap(online);
+        QTRY_VERIFY(!handler.showProgressIndicator());
+        QVERIFY(QFile::exists(cachePath(rows.last())));
+
+        const QString lastCache = cachePath(rows.last());
+        handler.deleteMap(rows.last());
+        QTRY_VERIFY(!handler.showProgressIndicator());
+        QVERIFY(!QFile::exists(twin));
+        QVERIFY(!QFile::exists(lastCache));
+    }
+
+    /**
+     * A deleted map leaves every multi-map that holds it, in memory and
+     * stored, and their cached tiles go; a multi-map shown in a layer and
+     * left empty says so and draws nothing. Another multi-map keeps its
+     * members and tiles.
+     */
+    void deletingAMemberTakesItOutOfItsMultiMaps()
+    {
+        MapLayersFixture setup(1);
+        GlobalMapHandler &handler = setup.handler();
+        MapFileObject *west = setup.addMap(MapFileObject::MapType_Mapsforge, QStringLiteral("west.map"));
+        MapFileObject *east = setup.addMap(MapFileObject::MapType_Mapsforge, QStringLiteral("east.map"));
+        const QString westId = QString::number(west->dbRowId());
+        const QString eastId = QString::number(east->dbRowId());
+        MapFileObject *both =
+            setup.addMap(MapFileObject::MapType_MapsforgeMultimap, westId + QLatin1Char(',') + eastId, true);
+        both->set_cacheDatabaseFile(QStringLiteral("db_both.sqlite"));
+        MapFileObject *westOnly = setup.addMap(MapFileObject::MapType_MapsforgeMultimap, westId, true);
+        westOnly->set_cacheDatabaseFile(QStringLiteral("db_west_only.sqlite"));
+        westOnly->set_cacheSize(100);
+        MapFileObject *eastOnly = setup.addMap(MapFileObject::MapType_MapsforgeMultimap, eastId, true);
+        eastOnly->set_cacheDatabaseFile(QStringLiteral("db_east_only.sqlite"));
+        for (MapFileObject *map : {both, eastOnly})
+            QVERIFY(makeCacheFiles(map));
+        // Shown: its disk cache is open, with a file of its own.
+        handler.loadMap(westOnly, 0);
+        QTRY_VERIFY(QFile::exists(cachePath(westOnly)));
+        QSignalSpy messages(&handler, &GlobalMapHandler::showGlobalMessageBox);
+
+        handler.deleteMap(west);
+        QTRY_VERIFY(!handler.showProgressIndicator());
+        QCOMPARE(both->mapFilePath(), eastId);
+        QCOMPARE(westOnly->mapFilePath(), QString());
+        QCOMPARE(eastOnly->mapFilePath(), eastId);
+        QList<MapFileObject *> stored;
+        for (const MapFileObject *multiMap : {both, westOnly, eastOnly})
+            handler.getDatabaseManager()->getMaps(stored, multiMap->dbRowId());
+        QCOMPARE(stored.size(), 3);
+        QCOMPARE(stored.at(0)->mapFilePath(), eastId);
+        QCOMPARE(stored.at(1)->mapFilePath(), QString());
+        QCOMPARE(stored.at(2)->mapFilePath(), eastId);
+        qDeleteAll(stored);
+        QTRY_VERIFY(!anyCacheFile(both));
+        QTRY_VERIFY(!anyCacheFile(westOnly));
+        QVERIFY(QFile::exists(cachePath(eastOnly)));
+        const QString empty = QStringLiteral("The multi-map \"%1\" holds no maps. Choose its maps with \"Edit\" on "
+                                             "the maps page.")
+                                  .arg(westOnly->name());
+        // Said once, with the error title (the missing files of the members may have been told before).
+        const auto told = [&messages, &empty] {
+            return std::count_if(messages.cbegin(), messages.cend(), [&empty](const QList<QVariant> &message) {
+                return message.value(0) == empty && message.value(1) == QLatin1String("Error");
+            });
+        };
+        QTRY_COMPARE(told(), 1);
+        // The layer keeps the map, and takes no disk cache for it.
+        QCOMPARE(handler.mapNormal(), westOnly);
+        QVERIFY(!static_cast<QGeoCustomTileCache *>(setup.engines.front()->tileCache())->databaseCache());
+
+        // Chosen again: said again.
+        handler.loadMap(westOnly, 0);
+        QTRY_COMPARE(told(), 2);
+    }
+
+    /// Multi-maps that still name maps deleted before they let go of them lose those at the next start.
+    void goneMembersLeaveTheirMultiMapsAtStart()
+    {
+        qlonglong id = -1;
+        QString eastId;
+        QString cache;
+        {
+            MapLayersFixture setup(0);
+            MapFileObject *east = setup.addMap(MapFileObject::MapType_Mapsforge, QStringLiteral("east.map"));
+            eastId = QString::number(east->dbRowId());
+            MapFileObject *multiMap = setup.addMap(MapFileObject::MapType_MapsforgeMultimap,
+                                                   QStringLiteral("999999,") + eastId + QStringLiteral(",x"), true);
+            multiMap->set_cacheDatabaseFile(QStringLiteral("db_gone_member.sqlite"));
+            setup.handler().getDatabaseManager()->addMap(multiMap);
+            QVERIFY(makeCacheFiles(multiMap));
+            id = multiMap->dbRowId();
+            cache = cachePath(multiMap);
+        }
+        MapLayersFixture setup(0);
+        QList<MapFileObject *> stored;
+        setup.handler().getDatabaseManager()->getMaps(stored, id);
+        QCOMPARE(stored.size(), 1);
+        // What names no number stays as it was: it names no map either.
+        QCOMPARE(stored.first()->mapFilePath(), eastId + QStringLiteral(",x"));
+        qDeleteAll(stored);
+        QVERIFY(!QFile::exists(cache));
+        QVERIFY(!QFile::exists(cache + QStringLiteral("-wal")));
     }
 
     void multiMapMembers()

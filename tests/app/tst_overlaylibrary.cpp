@@ -4,6 +4,7 @@
 
 #include "AppTestSupport.h"
 #include "FifoFile.h"
+#include "LibraryTestSupport.h"
 #include "MapOverlayManagerObject.h"
 #include "OverlayFixtures.h"
 #include "WarningRecorder.h"
@@ -143,14 +144,37 @@ private Q_SLOTS:
             // The icons come with the features that show them.
             QVERIFY(handler.getImageProvider()->containsImage(QStringLiteral("img_a%20bicon")));
 
-            // A duplicate is refused and the loaded overlay keeps its icons and its file.
-            QString failure;
-            QVERIFY(!import(handler, OverlayFixtures::copy(m_outside, QStringLiteral("basic"), "again.overlaydb"),
-                            &failure));
-            QCOMPARE(failure, QStringLiteral("The overlay is already imported. Each overlay can be imported only once."));
-            QVERIFY(handler.getImageProvider()->containsImage(QStringLiteral("img_a%20bicon")));
+            // The same overlay again, from another file: one row still, loaded still, on the new file
+            // where it lies; the user's first file stays. Its features come again for the view.
+            const QString again = OverlayFixtures::copy(m_outside, QStringLiteral("basic"), "again.overlaydb");
+            const qlonglong alpsRow = alps->dbRowId();
+            features.clear();
+            QCOMPARE(import(handler, again), alps);
+            QCOMPARE(alps->dbRowId(), alpsRow);
+            QVERIFY(alps->loaded());
+            QVERIFY(m_settings->loadedOverlayHashes.contains(alps->hash()));
+            QCOMPARE(qobject_cast<DBOverlayProvider *>(alps)->filepath(), again);
+            QCOMPARE(rows(handler, QStringLiteral("SELECT par_value FROM APP_PARAMETERS WHERE par_hash = %1 "
+                                                  "AND par_key = 'filepath'")
+                                       .arg(alps->hash())),
+                     QStringList{again});
+            QCOMPARE(rows(handler, QStringLiteral("SELECT COUNT(*) FROM OVERLAYS")), QStringList{"2"});
             QVERIFY(QFile::exists(plain));
             QCOMPARE(library->count(), 2);
+            QCOMPARE(library->at(0), alps);
+            QCOMPARE(library->selectedIndex(), 0);
+            QTRY_COMPARE(features.size(), 9);
+            QVERIFY(handler.getImageProvider()->containsImage(QStringLiteral("img_a%20bicon")));
+
+            // The zip again: what it unpacks takes the place of the first one's file.
+            const QByteArray manyBytes = readFile(m_overlays + QStringLiteral("/many.overlaydb"));
+            QCOMPARE(import(handler, zip), many);
+            QCOMPARE(many->dbRowId(), zippedRow);
+            QCOMPARE(QDir(m_overlays).entryList(QDir::Files), QStringList{"many.overlaydb"});
+            QCOMPARE(qobject_cast<DBOverlayProvider *>(many)->filepath(), QStringLiteral("many.overlaydb"));
+            QCOMPARE(readFile(m_overlays + QStringLiteral("/many.overlaydb")), manyBytes);
+            QCOMPARE(library->count(), 2);
+            QString failure;
 
             // A file that is no overlay database is refused with the format message.
             const QString junk = m_overlays + QStringLiteral("/junk.db");

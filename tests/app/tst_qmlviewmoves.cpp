@@ -92,8 +92,8 @@ private Q_SLOTS:
     void placesChosenEndFollowingThePosition()
     {
         // moveView and fitView keep following the position. Outside the map, only the controls that
-        // zoom about the centre or start following may call them; a place the user chose goes through
-        // centerOn, showBox or showSearchResult, which end following.
+        // zoom about the centre may call them; a place the user chose goes through centerOn, showBox or
+        // showSearchResult, which end following, and the followed position through followView.
         static const QRegularExpression keepsFollowing(QStringLiteral("\\.\\s*(?:moveView|fitView)\\s*\\("));
         QStringList elsewhere;
         int inTheControls = 0;
@@ -108,8 +108,39 @@ private Q_SLOTS:
             }
         }
         QVERIFY2(elsewhere.isEmpty(), qPrintable(elsewhere.join(QLatin1Char('\n'))));
-        // The tracking button and the two zoom buttons.
-        QCOMPARE(inTheControls, 3);
+        // The two zoom buttons.
+        QCOMPARE(inTheControls, 2);
+    }
+
+    void followingKeepsTheZoom()
+    {
+        // The view follows the position only through followView, which keeps the zoom in force: the other
+        // moves raise the zoom until a place can be the middle, and a position near a pole took the view
+        // to the highest zoom that way. What handles a position, or moves to the last one, follows it;
+        // nothing else does.
+        static const QRegularExpression move(QStringLiteral(
+            "\\.\\s*(moveView|fitView|setView|centerOn|showBox|showSearchResult|showMap|followView)\\s*\\("));
+        static const QRegularExpression position(QStringLiteral("\\bLocationManager\\s*\\.\\s*lastPosition\\b"));
+        QStringList wrong;
+        int following = 0;
+        for (const Element &element : QmlSourceWalk::interfaceElementsOnce()) {
+            for (auto binding = element.bindings.cbegin(); binding != element.bindings.cend(); ++binding) {
+                const QString code = QmlSourceWalk::withoutStrings(binding.value());
+                const bool positional = binding.key() == QLatin1String("function onLocationUpdated")
+                    || position.match(code).hasMatch();
+                for (auto found = move.globalMatch(code); found.hasNext();) {
+                    const QString called = found.next().captured(1);
+                    const bool follows = called == QLatin1String("followView");
+                    if (follows && positional)
+                        ++following;
+                    else if (follows || positional)
+                        wrong << QStringLiteral("%1, %2: %3").arg(element.where(), binding.key(), called);
+                }
+            }
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+        // The handler of the position and the tracking button.
+        QCOMPARE(following, 2);
     }
 
     void theMainMapHasNoViewOfItsOwn()

@@ -66,6 +66,8 @@ private Q_SLOTS:
     void deletingCheckedPoints();
     void finishStoresExactlyTheEdit();
     void failedFinishKeepsTheDrawing();
+    void theEndOfTheWorkStoresTheDrawing_data();
+    void theEndOfTheWorkStoresTheDrawing();
     void drawingEndsWhenTheTrackIsUnloaded();
     void otherTracksAreRefused();
     void entryText();
@@ -348,6 +350,71 @@ void TestTrackDrawing::finishStoresExactlyTheEdit()
     const qint64 newId = after.last().section(QLatin1Char('|'), 0, 0).toLongLong();
     QVERIFY(newId > movedId);
     QCOMPARE(track->segments.at(1)->points.last()->id, newId);
+}
+
+void TestTrackDrawing::theEndOfTheWorkStoresTheDrawing_data()
+{
+    QTest::addColumn<bool>("madeForDrawing");
+    QTest::addColumn<int>("clicks");
+    QTest::addColumn<bool>("byTeardown");
+    QTest::addColumn<int>("storedPoints"); // -1: the track is gone
+    QTest::newRow("new track, two points") << true << 2 << false << 2;
+    QTest::newRow("new track, two points, at teardown") << true << 2 << true << 2;
+    QTest::newRow("new track, no point") << true << 0 << false << -1;
+    QTest::newRow("new track, no point, at teardown") << true << 0 << true << -1;
+    QTest::newRow("stored empty track, no point") << false << 0 << false << 0;
+    QTest::newRow("stored track of six points, one more") << false << 1 << false << 7;
+}
+
+void TestTrackDrawing::theEndOfTheWorkStoresTheDrawing()
+{
+    QFETCH(bool, madeForDrawing);
+    QFETCH(int, clicks);
+    QFETCH(bool, byTeardown);
+    QFETCH(int, storedPoints);
+    TrackManagerObject *manager = handler().getTrackManager();
+    GpsTrack *track = nullptr;
+    if (madeForDrawing) {
+        track = manager->createTrackForDrawing();
+        handler().prepareForTrackDrawing(track);
+    } else if (storedPoints == 0) {
+        track = storeAndList(*m_fixture, makeTrack(QStringLiteral("Planned"), 10000, {}));
+        manager->openGpsTrackInMap(track);
+        handler().prepareForTrackDrawing(track);
+    } else {
+        track = drawnTrack();
+    }
+    QVERIFY(track);
+    const qint64 id = track->dbRowId();
+    for (int i = 0; i < clicks; ++i)
+        handler().addDrawingPointAtIndex(at(70 + i), track, -1);
+    const QString path = databasePath(*m_fixture);
+
+    if (byTeardown)
+        m_fixture.reset();
+    else
+        handler().endWorkInProgress();
+    const QString points = QStringLiteral("SELECT COUNT(*) FROM TRACK_POINT JOIN TRACK_SEGMENT USING (segment_id) "
+                                          "WHERE track_id = %1")
+                               .arg(id);
+    const QString rows = QStringLiteral("SELECT COUNT(*) FROM TRACKS WHERE track_id = %1").arg(id);
+    if (storedPoints < 0) {
+        QCOMPARE(DatabaseTestSupport::rows(path, rows), QStringList{QStringLiteral("0")});
+        QCOMPARE(DatabaseTestSupport::rows(path, QStringLiteral("SELECT COUNT(*) FROM TRACK_SEGMENT")),
+                 QStringList{QStringLiteral("0")});
+        QCOMPARE(GlobalSettings::getInstance()->currentTrackId(), qint64(-1));
+        QVERIFY(!GlobalSettings::getInstance()->loadedTrackIds.contains(id));
+    } else {
+        QCOMPARE(DatabaseTestSupport::rows(path, rows), QStringList{QStringLiteral("1")});
+        QCOMPARE(DatabaseTestSupport::rows(path, points), QStringList{QString::number(storedPoints)});
+    }
+    if (byTeardown)
+        return;
+    QCOMPARE(entries()->count(), 0);
+    // Nothing is left to end: a second call changes nothing.
+    const QStringList before = DatabaseTestSupport::rows(path, QStringLiteral("SELECT * FROM TRACKS"));
+    handler().endWorkInProgress();
+    QCOMPARE(DatabaseTestSupport::rows(path, QStringLiteral("SELECT * FROM TRACKS")), before);
 }
 
 void TestTrackDrawing::failedFinishKeepsTheDrawing()

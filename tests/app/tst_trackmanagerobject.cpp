@@ -235,10 +235,18 @@ void TestTrackManagerObject::filters_data()
                                                          << QStringList{"WALK", "run"};
     QTest::newRow("duration 1 to 2 whole hours") << "duration" << QVariantList{1, 2}
                                                  << QStringList{"run", "Ride"};
-    // Midnight at the start of 2 March to midnight at the start of 3 March.
-    QTest::newRow("date, bounds included") << "date"
+    // The days 2 March to 3 March, as the filter's fields give them: midnight at the start of each. The
+    // last day counts whole, the moment before the first and the one after the last do not.
+    QTest::newRow("date, both days whole") << "date"
                                            << QVariantList{localTime(2024, 3, 2), localTime(2024, 3, 3)}
-                                           << QStringList{"WALK", "run"};
+                                           << QStringList{"WALK", "run", "Ride"};
+    QTest::newRow("date, one day") << "date" << QVariantList{localTime(2024, 3, 2), localTime(2024, 3, 2)}
+                                   << QStringList{"WALK"};
+    // Bounds at other times of day stand for their days all the same.
+    QTest::newRow("date, bounds within their days") << "date"
+                                                    << QVariantList{localTime(2024, 3, 2, 23, 59),
+                                                                    localTime(2024, 3, 2, 12)}
+                                                    << QStringList{"WALK"};
     QTest::newRow("name and distance") << "name+distance" << QVariantList{"R", 1.0, 5.0}
                                        << QStringList{"run"};
 }
@@ -410,8 +418,12 @@ void TestTrackManagerObject::currentTrack()
     tracks->setTrackAsCurrentTrack(first);
     QCOMPARE(settings->currentTrackId(), first->dbRowId());
     QCOMPARE(changes.count(), 1);
-    // The current track is a loaded one.
+    // The current track is a loaded one; by its row id it is found open or not.
     QCOMPARE(tracks->getCurrentTrack(), nullptr);
+    QCOMPARE(tracks->getTrackForId(settings->currentTrackId()), first);
+    QCOMPARE(tracks->getTrackForId(second->dbRowId()), second);
+    QCOMPARE(tracks->getTrackForId(-1), nullptr);
+    QCOMPARE(tracks->getTrackForId(second->dbRowId() + 1000), nullptr);
     first->set_loaded(true);
     QCOMPARE(tracks->getCurrentTrack(), first);
     QCOMPARE(tracks->property("currentTrack").value<GpsTrack *>(), first);

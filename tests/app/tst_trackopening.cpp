@@ -46,6 +46,8 @@ private Q_SLOTS:
     void reopeningReadsAgainAndRemembersOnce();
     void openingTheCurrentTrackMakesItCurrent();
     void untimedTrackGetsItsStatistics();
+    void aStoredSummaryIsPutRightWhereItDisagreesWithThePoints_data();
+    void aStoredSummaryIsPutRightWhereItDisagreesWithThePoints();
     void unreadableTrackStaysUnloaded();
     void newEmptyTrack();
     void trackForDrawing();
@@ -171,6 +173,57 @@ void TestTrackOpening::untimedTrackGetsItsStatistics()
     tracks()->openGpsTrackInMap(track);
     QCOMPARE(track->duration(), qlonglong(2000));
     QVERIFY(track->distance() > 250 && track->distance() < 300);
+}
+
+void TestTrackOpening::aStoredSummaryIsPutRightWhereItDisagreesWithThePoints_data()
+{
+    QTest::addColumn<bool>("timed");
+    QTest::addColumn<bool>("figuresLost");
+    QTest::newRow("timed, figures lost") << true << true;
+    QTest::newRow("timed, figures kept") << true << false;
+    // Its distance comes back from the database to six digits and is recomputed at each opening.
+    QTest::newRow("untimed, figures kept") << false << false;
+    QTest::newRow("untimed, figures lost") << false << true;
+}
+
+void TestTrackOpening::aStoredSummaryIsPutRightWhereItDisagreesWithThePoints()
+{
+    QFETCH(bool, timed);
+    QFETCH(bool, figuresLost);
+    GpsTrack *stored = makeTrack(QStringLiteral("Walk"), 1000, {4});
+    if (!timed) {
+        for (TrackPoint *point : stored->segments.first()->points)
+            point->time = 1000;
+    }
+    stored->fixTrackDistance();
+    stored->updateTrackStats(true);
+    const double distance = stored->distance();
+    const qint64 duration = stored->duration();
+    QVERIFY(distance > 300);
+    if (figuresLost) {
+        stored->set_distance(0);
+        stored->set_duration(0);
+    }
+    GpsTrack *track = storeAndList(*m_fixture, stored);
+    const qint64 id = track->dbRowId();
+    const QString path = databasePath(*m_fixture);
+
+    tracks()->openGpsTrackInMap(track);
+    QCOMPARE(track->duration(), duration);
+    QVERIFY(qAbs(track->distance() - distance) < 0.01);
+    // Only a summary that disagrees waits to be stored; one that agrees is not written again.
+    QCOMPARE(track->unsafedChanges(), figuresLost);
+
+    // The end of the interface stores it.
+    m_fixture.reset();
+    const QStringList figures =
+        DatabaseTestSupport::rows(path, QStringLiteral("SELECT track_distance, track_duration FROM TRACKS "
+                                                       "WHERE track_id = %1").arg(id))
+            .value(0)
+            .split(QLatin1Char('|'));
+    QCOMPARE(figures.size(), 2);
+    QVERIFY2(qAbs(figures.at(0).toDouble() - distance) < 0.01, qPrintable(figures.at(0)));
+    QCOMPARE(figures.at(1).toLongLong(), duration);
 }
 
 void TestTrackOpening::unreadableTrackStaysUnloaded()

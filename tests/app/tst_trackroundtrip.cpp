@@ -56,16 +56,11 @@ Counts listedCounts(const QString &format, const QString &path)
     return counts;
 }
 
-/// The listed time of a point; gpsbabel leaves out the date of the first day
-/// of 1970, from which the readers number the points of an untimed route.
-qint64 listedPointTime(const Row &row)
+/// The time gpsbabel lists for a point whose stored time is @p stored: none
+/// for the stand-in times of points that had none, which are written without.
+qint64 expectedListedTime(qint64 stored)
 {
-    const QString time = row.value(QStringLiteral("Time"));
-    if (!row.value(QStringLiteral("Date")).isEmpty() || time.isEmpty())
-        return listedTime(row);
-    return QTime::fromString(time, time.contains(QLatin1Char('.')) ? QStringLiteral("HH:mm:ss.zzz")
-                                                                    : QStringLiteral("HH:mm:ss"))
-        .msecsSinceStartOfDay();
+    return TrackSegment::isRecordedTime(stored) ? stored : 0;
 }
 
 /// The stored points of track @p trackId in track order: latitude, longitude, altitude, time.
@@ -95,6 +90,8 @@ private Q_SLOTS:
     void initTestCase();
     void roundTrip_data();
     void roundTrip();
+    void trackWithoutTimesIsExportedWithoutTimes_data();
+    void trackWithoutTimesIsExportedWithoutTimes();
 
 private:
     /// The oldest emission @p spy holds, waited for when it holds none; empty on a timeout.
@@ -189,8 +186,9 @@ void TestTrackRoundTrip::roundTrip()
             const QString altitude = row.value(QStringLiteral("Altitude"));
             if (!altitude.isEmpty() || stored.at(2).toDouble() != 0.0)
                 QVERIFY2(qAbs(altitude.toDouble() - stored.at(2).toDouble()) < AltitudeTolerance, qPrintable(where));
-            if (outFormat == QLatin1String("gpx"))
-                QCOMPARE(listedPointTime(row), stored.at(3).toLongLong());
+            // KML carries no times.
+            QCOMPARE(listedTime(row), outFormat == QLatin1String("gpx") ? expectedListedTime(stored.at(3).toLongLong())
+                                                                      : 0);
         }
         const QVector<Row> readWaypoints = listing(outFormat, path, QStringLiteral("-w"));
         QCOMPARE(readWaypoints.size(), waypoints.size());
@@ -210,7 +208,7 @@ void TestTrackRoundTrip::roundTrip()
     QStringList storedAgain = storedPoints(database, again->dbRowId());
     if (format == QLatin1String("kml")) {
         // The KML reader times untimed points from 0 s on, which GPX writes
-        // as no time; the GPX reader times such points anew.
+        // without times; the GPX reader times such points from 1 s on.
         for (QStringList *list : {&expected, &storedAgain}) {
             for (QString &point : *list)
                 point = point.section(QLatin1Char('|'), 0, 2);
@@ -218,6 +216,106 @@ void TestTrackRoundTrip::roundTrip()
     }
     QCOMPARE(storedAgain, expected);
     QCOMPARE(storedWaypoints(database, again->dbRowId()), waypoints);
+}
+
+void TestTrackRoundTrip::trackWithoutTimesIsExportedWithoutTimes_data()
+{
+    QTest::addColumn<bool>("several");
+    QTest::newRow("alone") << false;
+    QTest::newRow("with a timed track") << true;
+}
+
+void TestTrackRoundTrip::trackWithoutTimesIsExportedWithoutTimes()
+{
+    QFETCH(bool, several);
+    const std::unique_ptr<MapHandlerFixture> fixture = freshFixture();
+    TrackManagerObject *tracks = fixture->handler.getTrackManager();
+    const QString database = databasePath(*fixture);
+    QSignalSpy imported(tracks, &TrackManagerObject::trackImportFinished);
+    QSignalSpy exported(tracks, &TrackManagerObject::trackExportFinished);
+
+    // A file whose points carry no time: the list shows no date and no duration for it.
+    QTemporaryDir in;
+    const QString untimedFile = in.filePath(QStringLiteral("untimed.gpx"));
+    QByteArray points;
+    for (int i = 0; i < 6; ++i) {
+        points += "<trkpt lat=\"46." + QByteArray::number(100 + i) + "\" lon=\"7." + QByteArray::number(200 + i)
+            + "\"><ele>" + QByteArray::number(500 + i) + "</ele></trkpt>\n";
+        if (i == 2)
+            points += "</trkseg><trkseg>\n";
+    }
+    {
+        QFile file(untimedFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                   "<gpx version=\"1.1\" creator=\"test\" xmlns=\"http://www.topografix.com/GPX/1/1\">"
+                   "<trk><name>Untimed</name><trkseg>\n" + points + "</trkseg></trk></gpx>\n");
+    }
+    tracks->importTrack(untimedFile);
+    QCOMPARE(waitFor(imported), (QVariantList{false, QStringLiteral("ok")}));
+    GpsTrack *untimed = tracks->at(0);
+    QVERIFY(!untimed->hasRecordedTimes());
+    const QStringList stored = storedPoints(database, untimed->dbRowId());
+    QCOMPARE(stored.size(), 6);
+
+    GpsTrack *timed = nullptr;
+    if (several) {
+        const QString walkFile = in.filePath(QStringLiteral("walk.gpx"));
+        QFile file(walkFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(walkGpx(QStringLiteral("Walk"), 46.5, 7.5));
+        file.close();
+        tracks->importTrack(walkFile);
+        QCOMPARE(waitFor(imported), (QVariantList{false, QStringLiteral("ok")}));
+        timed = tracks->at(0) == untimed ? tracks->at(1) : tracks->at(0);
+        QVERIFY(timed->hasRecordedTimes());
+    }
+
+    QTemporaryDir out;
+    if (several) {
+        for (GpsTrack *track : tracks->toList())
+            track->set_checked(true);
+        tracks->exportTracks(nullptr, out.filePath(QStringLiteral("ignored")), QStringLiteral("gpx"));
+    } else {
+        tracks->exportTracks(untimed, out.filePath(QStringLiteral("Untimed.gpx")), QStringLiteral("gpx"));
+    }
+    QCOMPARE(waitFor(exported), (QVariantList{false, QStringLiteral("ok")}));
+    const QString untimedExport = out.filePath(QStringLiteral("Untimed.gpx"));
+    QFile exportedFile(untimedExport);
+    QVERIFY(exportedFile.open(QIODevice::ReadOnly));
+    const QByteArray written = exportedFile.readAll();
+    QVERIFY(!written.contains("<time>"));
+    QVERIFY(!written.contains("1970-"));
+
+    // gpsbabel reads every point, and no time.
+    const QVector<Row> listed = listing(QStringLiteral("gpx"), untimedExport, QStringLiteral("-t"));
+    QCOMPARE(listed.size(), stored.size());
+    for (const Row &row : listed) {
+        QCOMPARE(row.value(QStringLiteral("Date")), QString());
+        QCOMPARE(row.value(QStringLiteral("Time")), QString());
+    }
+    if (several) {
+        // The timed track beside it keeps its times.
+        const QString walkExport = out.filePath(QStringLiteral("Walk.gpx"));
+        const QStringList walkPoints = storedPoints(database, timed->dbRowId());
+        const QVector<Row> walk = listing(QStringLiteral("gpx"), walkExport, QStringLiteral("-t"));
+        QCOMPARE(walk.size(), walkPoints.size());
+        for (int i = 0; i < walk.size(); ++i)
+            QCOMPARE(listedTime(walk.at(i)), walkPoints.at(i).section(QLatin1Char('|'), 3).toLongLong());
+    }
+
+    // Read back, the track is the same, stand-in times included.
+    tracks->importTrack(untimedExport);
+    QCOMPARE(waitFor(imported), (QVariantList{false, QStringLiteral("ok")}));
+    GpsTrack *again = nullptr;
+    for (GpsTrack *track : tracks->toList()) {
+        if (track != untimed && track != timed)
+            again = track;
+    }
+    QVERIFY(again);
+    QVERIFY(!again->hasRecordedTimes());
+    QCOMPARE(storedPoints(database, again->dbRowId()), stored);
+    QCOMPARE(rowCount(database, QStringLiteral("TRACK_SEGMENT WHERE track_id = %1").arg(again->dbRowId())), 2);
 }
 
 QTEST_MAIN(TestTrackRoundTrip)

@@ -30,6 +30,7 @@ private Q_SLOTS:
     void newEmptyWaypoint();
     void addNewAndEdited();
     void addWithoutTrack();
+    void addToATrackNotOpen();
     void failedAddListsNothing();
     void cloneHasOwnFiles();
     void failedCloneLeavesNoFile();
@@ -178,6 +179,50 @@ void TestWaypointTools::addWithoutTrack()
     handler().addWaypointPoint(waypoint.get(), nullptr);
     QCOMPARE(waypoint->dbRowId(), -1);
     QCOMPARE(poiRows(), 0);
+}
+
+void TestWaypointTools::addToATrackNotOpen()
+{
+    GpsTrack *track = trackWithWaypoints({QStringLiteral("first"), QStringLiteral("second")});
+    GlobalSettings::getInstance()->removeTrackFromLoadedTracksList(track->dbRowId());
+    track->unload();
+    QSignalSpy added(&handler(), &GlobalMapHandler::waypointAdded);
+    std::unique_ptr<TrackWaypoint> waypoint(handler().createNewEmptyWaypoint());
+    waypoint->set_latitude(47.5);
+    waypoint->set_longitude(8.5);
+    handler().addWaypointPoint(waypoint.get(), track);
+    QVERIFY(waypoint->dbRowId() > 0);
+    QCOMPARE(waypoint->track_id(), track->dbRowId());
+    QCOMPARE(poiRows(), 3);
+    // Not open, the track holds none of its waypoints, the new one neither, and the map is told nothing.
+    QCOMPARE(track->qmlWaypoints()->count(), 0);
+    QCOMPARE(added.count(), 0);
+
+    // Read for a page, its list holds all of them, and a waypoint added then joins it.
+    QVERIFY(handler().loadWaypointsForPage(track));
+    QVERIFY(!track->loaded());
+    QCOMPARE(names(track).size(), 3);
+    TrackWaypoint *onThePage = handler().createNewEmptyWaypoint();
+    onThePage->set_name(QStringLiteral("on the page"));
+    handler().addWaypointPoint(onThePage, track);
+    QCOMPARE(names(track).size(), 4);
+    QCOMPARE(names(track).last(), QStringLiteral("on the page"));
+    QCOMPARE(added.count(), 0);
+    // The page gone, the track holds none again.
+    handler().unloadWaypointsOfPage(track);
+    QCOMPARE(track->qmlWaypoints()->count(), 0);
+    QVERIFY(!track->requiresUnload());
+
+    // Opened, it holds every stored waypoint once.
+    handler().getTrackManager()->openGpsTrackInMap(track);
+    QVERIFY(track->loaded());
+    QCOMPARE(track->qmlWaypoints()->count(), 4);
+    QCOMPARE(poiRows(), 4);
+    // A page over an open track leaves it open, with its list.
+    QVERIFY(handler().loadWaypointsForPage(track));
+    handler().unloadWaypointsOfPage(track);
+    QVERIFY(track->loaded());
+    QCOMPARE(track->qmlWaypoints()->count(), 4);
 }
 
 void TestWaypointTools::failedAddListsNothing()
@@ -398,6 +443,8 @@ void TestWaypointTools::filter_data()
     QTest::newRow("name, letter case ignored") << "name" << 0 << QStringList({"p0", "p1", "p2", "p3", "P4"});
     QTest::newRow("category") << "category" << 0 << QStringList({"p2"});
     QTest::newRow("dates inclusive") << "date" << 0 << QStringList({"p1", "p2", "p3"});
+    // Typed to the minute, as the fields take them: the last minute counts whole.
+    QTest::newRow("dates typed to the minute") << "date typed" << 0 << QStringList({"p1", "p2", "p3"});
     QTest::newRow("distance, imperial: 1 to 2 mi") << "distance" << 1 << QStringList({"p1", "p2", "p3"});
     QTest::newRow("altitude") << "altitude" << 0 << QStringList({"p1", "p2"});
 }
@@ -420,9 +467,17 @@ void TestWaypointTools::filter()
     settings->set_waypointFilterName(QStringLiteral("p"));
     settings->set_waypointFilterCategoryIdChecked(condition == "category");
     settings->set_waypointFilterCategoryId(5);
-    settings->set_waypointFilterDateChecked(condition == "date");
-    settings->set_waypointFilterFromDate(QDateTime::fromMSecsSinceEpoch(waypointAt(track, 1)->time()));
-    settings->set_waypointFilterToDate(QDateTime::fromMSecsSinceEpoch(waypointAt(track, 3)->time()));
+    settings->set_waypointFilterDateChecked(condition.startsWith(QLatin1String("date")));
+    QDateTime fromDate = QDateTime::fromMSecsSinceEpoch(waypointAt(track, 1)->time());
+    QDateTime toDate = QDateTime::fromMSecsSinceEpoch(waypointAt(track, 3)->time());
+    if (condition == QLatin1String("date typed")) {
+        // The waypoints' own minutes, without the seconds that the list does not show.
+        fromDate = fromDate.addSecs(-fromDate.time().second());
+        toDate = toDate.addSecs(-toDate.time().second());
+        QVERIFY(toDate.toMSecsSinceEpoch() < waypointAt(track, 3)->time());
+    }
+    settings->set_waypointFilterFromDate(fromDate);
+    settings->set_waypointFilterToDate(toDate);
     settings->set_waypointFilterDistanceChecked(condition == "distance");
     settings->set_waypointFilterFromDistance(1);
     settings->set_waypointFilterToDistance(2);

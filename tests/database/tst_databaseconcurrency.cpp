@@ -5,6 +5,8 @@
 #include <QAtomicInt>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -65,6 +67,7 @@ class TestDatabaseConcurrency : public QObject
 
 private Q_SLOTS:
     void manyThreadsLoseNothing();
+    void aReadOfAnotherProgramDelaysAWriteWithoutFailingIt();
 };
 
 void TestDatabaseConcurrency::manyThreadsLoseNothing()
@@ -121,6 +124,42 @@ void TestDatabaseConcurrency::manyThreadsLoseNothing()
     }
     QCOMPARE(rows(manager.databaseFilePath(), QStringLiteral("SELECT COUNT(*) FROM APP_PARAMETERS")),
              QStringList{QString::number(threadCount * iterations)});
+}
+
+void TestDatabaseConcurrency::aReadOfAnotherProgramDelaysAWriteWithoutFailingIt()
+{
+    // A database browser or a backup reading the file holds a shared lock
+    // for as long as its transaction lasts; a write that must wait for it
+    // waits, and stores what it was given once the reader is done.
+    const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    QVERIFY2(!sqlite3.isEmpty(), "the sqlite3 program is needed");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    DatabaseManager manager(dir.path());
+    OptionOwner owner(QStringLiteral("owner"));
+    owner.options.insert(QStringLiteral("first"), QStringLiteral("before the reader"));
+    QVERIFY(manager.addDatabaseParameterItem(&owner));
+
+    QProcess reader;
+    reader.start(sqlite3, {manager.databaseFilePath()});
+    QVERIFY(reader.waitForStarted());
+    reader.write("BEGIN;\nSELECT COUNT(*) FROM APP_PARAMETERS;\n");
+    // The count is out once the reader holds its lock.
+    QVERIFY(QTest::qWaitFor([&] { return reader.canReadLine(); }, 20000));
+    QCOMPARE(reader.readLine().trimmed(), QByteArray("1"));
+
+    owner.options.insert(QStringLiteral("second"), QStringLiteral("while the reader reads"));
+    bool stored = false;
+    std::thread writer([&] { stored = manager.addDatabaseParameterItem(&owner); });
+    // The writer meets the lock; the reader ends its transaction a little later.
+    QTest::qWait(300);
+    reader.write("COMMIT;\n.quit\n");
+    QVERIFY(reader.waitForBytesWritten(20000));
+    writer.join();
+    QVERIFY(reader.waitForFinished(20000));
+    QVERIFY(stored);
+    QCOMPARE(rows(manager.databaseFilePath(), QStringLiteral("SELECT COUNT(*) FROM APP_PARAMETERS")),
+             QStringList{QStringLiteral("2")});
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseConcurrency)

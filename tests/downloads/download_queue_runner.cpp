@@ -1,17 +1,20 @@
 // download-queue-runner: the real download queue as a program of its own, for
 // the test that kills it in the middle of a download and starts it again.
 //
-//   download-queue-runner DATABASE_FOLDER [URL TARGET]
+//   download-queue-runner DATABASE_FOLDER [URL [TARGET]]
 //
 // It opens the application database in DATABASE_FOLDER and builds the queue
 // on it, which continues what the database holds; with URL and TARGET it
-// first queues that download as a map. It prints "started" once the queue
-// runs and ends when no item waits or downloads anymore, printing one line
-// "STATE BYTES_ON_DISK" per item in queue order. The data folders are those
-// of the settings of the user it runs for (HOME, XDG_*).
+// first queues that download as a map, with URL alone as a custom map named
+// by the download manager of the interface. It prints "started" once the
+// queue runs and ends when no item waits or downloads anymore, printing one
+// line "STATE BYTES_ON_DISK TARGET" per item in queue order. The data
+// folders are those of the settings of the user it runs for (HOME, XDG_*).
 
 #include <BackgroundDownloadItem.h>
 #include <DatabaseManager.h>
+#include <GlobalSettings.h>
+#include <QmlFileDownloaderHelper.h>
 #include <QtBackgroundDownloader.h>
 
 #include <QCoreApplication>
@@ -37,8 +40,8 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Ombrelin"));
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
-    if (arguments.size() != 2 && arguments.size() != 4) {
-        std::fprintf(stderr, "usage: download-queue-runner DATABASE_FOLDER [URL TARGET]\n");
+    if (arguments.size() < 2 || arguments.size() > 4) {
+        std::fprintf(stderr, "usage: download-queue-runner DATABASE_FOLDER [URL [TARGET]]\n");
         return 2;
     }
 
@@ -48,6 +51,9 @@ int main(int argc, char *argv[])
         queue.addDownload(new BackgroundDownloadItem(arguments.at(2), arguments.at(3), -1, 0,
                                                      BackgroundDownloadItem::State_Idle,
                                                      BackgroundDownloadItem::Type_Map));
+    } else if (arguments.size() == 3) {
+        QmlFileDownloaderHelper manager(GlobalSettings::getInstance(), &queue);
+        manager.downloadFile(arguments.at(2), QString(), BackgroundDownloadItem::Type_MapCustom);
     }
     std::printf("started\n");
     std::fflush(stdout);
@@ -58,8 +64,9 @@ int main(int argc, char *argv[])
         if (std::any_of(items.cbegin(), items.cend(), isActive))
             return;
         for (const BackgroundDownloadItem *item : items) {
-            std::printf("%d %lld\n", int(item->itemState()),
-                        static_cast<long long>(QFileInfo(item->targetFilename()).size()));
+            std::printf("%d %lld %s\n", int(item->itemState()),
+                        static_cast<long long>(QFileInfo(item->targetFilename()).size()),
+                        qPrintable(item->targetFilename()));
         }
         std::fflush(stdout);
         app.quit();

@@ -5,6 +5,7 @@
 // symbolic link anywhere, a temporary file left behind or a listed path that
 // is not a file in the target is a finding.
 
+#include "WholeFile.h"
 #include "ZipExtractor.h"
 
 #include <QCoreApplication>
@@ -59,7 +60,7 @@ void checkSandbox(const QStringList &written)
         const QString path = it.next();
         if (it.fileInfo().isSymLink())
             finding("symbolic link", path);
-        if (it.fileName().startsWith(QLatin1String(".unzip-")))
+        if (WholeFile::isTemporaryName(it.fileName()))
             finding("temporary file left behind", path);
         if (path != archive && !(target + QLatin1Char('/')).startsWith(path + QLatin1Char('/')) && !insideTarget(path))
             finding("written outside the target", path);

@@ -835,7 +835,8 @@ void TestCatalogues::partialProductContinuedOnlyWhileUnchanged()
     before->downloadProduct(before->remoteProductsList()->at(0));
     Entry *entry = before->remoteProductsList()->at(0)->ptrDownloadItem();
     QVERIFY(waitForState(entry, Entry::State_Failed));
-    QCOMPARE(QFileInfo(entry->targetFilename()).size(), 20000);
+    QCOMPARE(QFileInfo(entry->partialFilename()).size(), 20000);
+    QVERIFY(!QFile::exists(entry->targetFilename()));
 
     // The server's file is replaced and the list says so; "Download" on the product again.
     const QByteArray expected = replacement.isEmpty() ? file.content : replacement;

@@ -1,6 +1,8 @@
 // The persistent download queue on a real database and the loopback server:
-// repair at load, downloads in queue order, resumes from the bytes on disk
+// repair at load, downloads in queue order into a hidden partial file that
+// takes the file's name only once it is whole, resumes from the bytes on disk
 // (only of the same file), rows of databases of an earlier version,
+// partial files that no download continues,
 // "complete means complete", targets outside the data folders, servers that
 // stop sending, the state table of pause, resume and cancel, the download
 // manager's file names and re-downloads of files that changed on the server.
@@ -18,6 +20,7 @@
 #include <InteractiveRequests.h>
 #include <QmlFileDownloaderHelper.h>
 #include <QtBackgroundDownloader.h>
+#include <WholeFile.h>
 
 #include <QAtomicInteger>
 #include <QDir>
@@ -28,7 +31,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
 
 using namespace DownloadTestSupport;
 using Item = BackgroundDownloadItem;
@@ -77,6 +82,9 @@ private Q_SLOTS:
     void downloadManagerRestartsDownloadedItems();
     void downloadManagerTakesTheServersNewSize_data();
     void downloadManagerTakesTheServersNewSize();
+    void nameTakenMeanwhileGivesTheNextFreeName();
+    void twoItemsNeverShareAFile();
+    void leftoversAreRemovedAtTheStart();
 
 private:
     QtBackgroundDownloader &queue();
@@ -290,7 +298,7 @@ void TestDownloadQueue::resumesByteExact()
 
     // A partial file and its row, as a download that stopped left them.
     const QString target = mapsFile(QStringLiteral("resumed.map"));
-    QVERIFY(writeFile(target, before));
+    QVERIFY(writeFile(Item::partialFilenameFor(target), before));
     Item stopped(m_server.url(route).toString(), target, -1, before.size(), Item::State_WaitingForDownload,
                  Item::Type_MapCustom);
     QVERIFY(m_database->addDownloadItem(&stopped));
@@ -304,6 +312,7 @@ void TestDownloadQueue::resumesByteExact()
     QVERIFY(waitForState(item, Item::State_Downloaded));
 
     QCOMPARE(sha256(readFile(item->targetFilename())), sha256(m_content));
+    QVERIFY(!QFile::exists(item->partialFilename()));
     // The stored size is the whole file's, not the part's, and the validator the server's.
     QCOMPARE(stored(QStringLiteral("dl_filesize, dl_bytesdownloaded, dl_state, dl_validator")),
              QStringList(QStringLiteral("%1|%1|3|%2").arg(FileSize).arg(QString::fromLatin1(Etag))));
@@ -374,7 +383,9 @@ void TestDownloadQueue::resumesOnlyTheSameFile()
                         Item::Type_MapCustom);
     Item *item = queue().downloads()->at(0);
     QVERIFY(waitForState(item, Item::State_Failed));
-    QCOMPARE(QFileInfo(item->targetFilename()).size(), 20000);
+    // The bytes that came wait in the partial file; nothing has the file's name.
+    QCOMPARE(QFileInfo(item->partialFilename()).size(), 20000);
+    QVERIFY(!QFile::exists(item->targetFilename()));
     const QString validator = QString::fromLatin1(etag.isEmpty() ? lastModified : etag);
     QCOMPARE(item->validator(), validator);
     QCOMPARE(stored(QStringLiteral("dl_filesize, coalesce(dl_validator, '')")),
@@ -486,7 +497,7 @@ void TestDownloadQueue::partsThatDoNotContinueTheFileAreNeverAppended()
     // A partial file stored with the validator of its file, which the server still names.
     const QByteArray before = m_content.left(Kept);
     const QString target = mapsFile(QStringLiteral("bad-part.map"));
-    QVERIFY(writeFile(target, before));
+    QVERIFY(writeFile(Item::partialFilenameFor(target), before));
     Item stopped(m_server.url(QStringLiteral("/bad-part.map")).toString(), target, -1, Kept,
                  Item::State_WaitingForDownload, Item::Type_MapCustom);
     QVERIFY(m_database->addDownloadItem(&stopped));
@@ -515,7 +526,8 @@ void TestDownloadQueue::partsThatDoNotContinueTheFileAreNeverAppended()
     QCOMPARE(item->itemState(), Item::State_Failed);
     QVERIFY2(item->failureReason().contains(QStringLiteral("does not continue the file")),
              qPrintable(item->failureReason()));
-    QCOMPARE(readFile(target), before);
+    QCOMPARE(readFile(Item::partialFilenameFor(target)), before);
+    QVERIFY(!QFile::exists(target));
     QCOMPARE(ranges, QList<QByteArray>{range});
     QCOMPARE(finished.count(), 0);
     QCOMPARE(stored(QStringLiteral("dl_bytesdownloaded, dl_state, dl_validator")),
@@ -524,7 +536,8 @@ void TestDownloadQueue::partsThatDoNotContinueTheFileAreNeverAppended()
 
 void TestDownloadQueue::rowsOfAnEarlierVersionLoadAndRun()
 {
-    // A database whose queue has no column for validators, with a partial file and a paused one.
+    // A database whose queue has no column for validators, with a partial file and a paused one,
+    // whose bytes that version kept under the files' own names.
     m_database.reset();
     m_databaseFolder.reset(new QTemporaryDir);
     QVERIFY(m_databaseFolder->isValid());
@@ -553,6 +566,9 @@ void TestDownloadQueue::rowsOfAnEarlierVersionLoadAndRun()
     Item *first = downloads.downloads()->at(0);
     Item *second = downloads.downloads()->at(1);
     QCOMPARE(second->itemState(), Item::State_Paused);
+    // The bytes leave the names that look finished for the partial files.
+    QVERIFY(!QFile::exists(paused));
+    QCOMPARE(readFile(second->partialFilename()), m_content.left(5000));
     QVERIFY(waitForState(first, Item::State_Downloaded));
     QCOMPARE(readFile(partial), m_content);
     for (const LoopbackHttpServer::Request &request : m_server.requests(QStringLiteral("/file.map")))
@@ -560,6 +576,8 @@ void TestDownloadQueue::rowsOfAnEarlierVersionLoadAndRun()
     downloads.resumeDownload(second);
     QVERIFY(waitForState(second, Item::State_Downloaded));
     QCOMPARE(readFile(paused), m_content);
+    QCOMPARE(QDir(GlobalSettings::getInstance()->offlineMapsPath()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"partial.map", "paused.map"}));
     QCOMPARE(stored(QStringLiteral("dl_id, dl_filesize, dl_state, dl_validator")),
              (QStringList{QStringLiteral("1|%1|3|%2").arg(FileSize).arg(QString::fromLatin1(Etag)),
                           QStringLiteral("2|%1|3|%2").arg(FileSize).arg(QString::fromLatin1(Etag))}));
@@ -568,11 +586,12 @@ void TestDownloadQueue::rowsOfAnEarlierVersionLoadAndRun()
 void TestDownloadQueue::completeMeansComplete_data()
 {
     QTest::addColumn<QString>("route");
-    QTest::addColumn<QString>("target"); // in the maps folder, or absolute
-    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("target"); // in the maps folder
+    QTest::addColumn<QByteArray>("before"); // in the partial file
     QTest::addColumn<qlonglong>("queuedSize");
 
-    QTest::newRow("full disk") << "/file.map" << "/dev/full" << QByteArray() << qlonglong(-1);
+    // A disk that fills up: no file grows beyond 192 KiB (the database stays below).
+    QTest::newRow("full disk") << "/file.map" << "full.map" << QByteArray() << qlonglong(-1);
     QTest::newRow("cut short, length from the HEAD only") << "/head-length-cut.map" << "cut.map"
                                                           << m_content.left(5000) << qlonglong(-1);
     QTest::newRow("cut short, length from the catalogue only") << "/lengthless-cut.map" << "cut.map" << QByteArray()
@@ -591,30 +610,37 @@ void TestDownloadQueue::completeMeansComplete()
     QFETCH(QByteArray, before);
     QFETCH(qlonglong, queuedSize);
 
-    GlobalSettings *settings = GlobalSettings::getInstance();
-    const QString mapsFolder = settings->offlineMapsPath();
-    if (target.startsWith(QLatin1Char('/')))
-        settings->set_offlineMapsPath(QFileInfo(target).path()); // "/dev" holds the full disk
-    const QString path = target.startsWith(QLatin1Char('/')) ? target : mapsFile(target);
-    if (!target.startsWith(QLatin1Char('/')) && !before.isEmpty())
-        QVERIFY(writeFile(path, before));
+    const QString path = mapsFile(target);
+    // Bytes in the partial file of the target, which the new item continues
+    // (the queue removes those it finds at its start).
+    QtBackgroundDownloader &downloads = queue();
+    if (!before.isEmpty())
+        QVERIFY(writeFile(Item::partialFilenameFor(path), before));
 
-    QSignalSpy finished(&queue(), &AbstractBackgroundDownloader::downloadItemFinished);
+    const bool fullDisk = QTest::currentDataTag() == QLatin1String("full disk");
+    rlimit unlimited{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    if (fullDisk) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = unlimited;
+        small.rlim_cur = 192 * 1024;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    }
+    QSignalSpy finished(&downloads, &AbstractBackgroundDownloader::downloadItemFinished);
     auto *item = new Item(m_server.url(route).toString(), path, queuedSize, 0, Item::State_Idle, Item::Type_Map);
-    queue().addDownload(item);
+    downloads.addDownload(item);
     const bool failed = waitForState(item, Item::State_Failed);
-    settings->set_offlineMapsPath(mapsFolder);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &unlimited), 0);
     QVERIFY(failed);
     // Time for a late announcement or state that must not come.
     QTest::qWait(50);
     QCOMPARE(item->itemState(), Item::State_Failed);
     QCOMPARE(finished.count(), 0);
     QCOMPARE(stored(QStringLiteral("dl_state")), QStringList(QStringLiteral("4")));
-    if (!target.startsWith(QLatin1Char('/'))) {
-        // The partial file stays for a later resume.
-        QVERIFY(QFile::exists(path));
-        QCOMPARE(item->bytesDownloaded(), QFileInfo(path).size());
-    }
+    // The partial file stays for a later resume; nothing has the file's name.
+    QVERIFY(QFile::exists(item->partialFilename()));
+    QCOMPARE(item->bytesDownloaded(), QFileInfo(item->partialFilename()).size());
+    QVERIFY(!QFile::exists(path));
     if (queuedSize >= 0)
         QCOMPARE(item->fileSize(), queuedSize);
 }
@@ -643,10 +669,16 @@ void TestDownloadQueue::targetsOutsideTheDataFoldersAreNeverTouched()
         QVERIFY2(waitForState(item, Item::State_Failed), qPrintable(item->targetFilename()));
     QCOMPARE(warnings.count(QStringLiteral("Refusing a download target outside")), targets.size());
 
-    // Canceling deletes the file of a canceled item, but not these.
+    // Canceling deletes the files of a canceled item, but not these.
+    const QString outsidePartial = Item::partialFilenameFor(outside);
+    const QString linkPartial = Item::partialFilenameFor(link);
+    QVERIFY(writeFile(outsidePartial, "keep me too"));
+    QVERIFY(writeFile(linkPartial, "and me"));
     downloads.cancelDownload(downloads.downloads()->at(0));
     downloads.cancelDownload(downloads.downloads()->at(1));
     QCOMPARE(warnings.count(QStringLiteral("Not deleting a file outside")), 2);
+    QCOMPARE(readFile(outsidePartial), QByteArray("keep me too"));
+    QCOMPARE(readFile(linkPartial), QByteArray("and me"));
     QCOMPARE(readFile(outside), QByteArray("keep me"));
     QVERIFY(QFileInfo(link).isSymLink());
     QVERIFY(!QFile::exists(elsewhere.filePath(QStringLiteral("created-through-a-link"))));
@@ -691,7 +723,8 @@ void TestDownloadQueue::silentServerFailsTheItemAndFreesTheQueue()
     QVERIFY2(item->failureReason().contains(m_server.url(QStringLiteral("/silent-once.map")).toString()),
              qPrintable(item->failureReason()));
     const qint64 kept = qMax<qint64>(0, stallAfter);
-    QCOMPARE(QFileInfo(item->targetFilename()).size(), kept);
+    QCOMPARE(QFileInfo(item->partialFilename()).size(), kept);
+    QVERIFY(!QFile::exists(item->targetFilename()));
     // The queue's one slot is free again: the next item runs.
     QVERIFY(waitForState(next, Item::State_Downloaded));
 
@@ -730,7 +763,7 @@ void TestDownloadQueue::rowsOfAReplacedDatabaseAreNeverWritten()
     QtBackgroundDownloader &downloads = queue();
     Item *running = add(QStringLiteral("/slow.map"), QStringLiteral("running.map"));
     Item *waiting = add(QStringLiteral("/file.map"), QStringLiteral("waiting.map"));
-    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(running->targetFilename()).size() > 0; }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(running->partialFilename()).size() > 0; }, 10000));
 
     QVERIFY(m_database->importDatabase(importedFile));
     const QStringList imported = stored(importedRows);
@@ -760,13 +793,16 @@ void TestDownloadQueue::pauseResumeAndCancelOneItem()
     Item *item = add(QStringLiteral("/slow.map"), QStringLiteral("paused.map"));
     QList<int> states;
     connect(item, &Item::itemStateChanged, this, [&](Item::ItemState state) { states << state; });
-    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(item->targetFilename()).size() > 20000; }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(item->partialFilename()).size() > 20000; }, 10000));
+    // Nothing has the file's name while it downloads.
+    QVERIFY(!QFile::exists(item->targetFilename()));
 
-    // Pausing the running item: at once, the file stays.
+    // Pausing the running item: at once, the partial file stays.
     downloads.pauseDownload(item);
     QCOMPARE(states, (QList<int>{Item::State_Pausing, Item::State_Paused}));
     QCOMPARE(stored(QStringLiteral("dl_state")), QStringList(QStringLiteral("7")));
-    const qint64 partial = QFileInfo(item->targetFilename()).size();
+    QVERIFY(!QFile::exists(item->targetFilename()));
+    const qint64 partial = QFileInfo(item->partialFilename()).size();
     QVERIFY(partial > 0 && partial < FileSize);
     QCOMPARE(item->bytesDownloaded(), partial);
 
@@ -775,6 +811,7 @@ void TestDownloadQueue::pauseResumeAndCancelOneItem()
     downloads.resumeDownload(item);
     QVERIFY(waitForState(item, Item::State_Downloaded));
     QCOMPARE(sha256(readFile(item->targetFilename())), sha256(m_content));
+    QVERIFY(!QFile::exists(item->partialFilename()));
     bool ranged = false;
     for (const LoopbackHttpServer::Request &request : m_server.requests())
         ranged = ranged || request.header("Range").startsWith("bytes=" + QByteArray::number(partial) + '-');
@@ -782,8 +819,8 @@ void TestDownloadQueue::pauseResumeAndCancelOneItem()
 
     // Canceling a running custom item deletes its file and its row.
     Item *canceled = add(QStringLiteral("/slow.map"), QStringLiteral("canceled.map"));
-    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(canceled->targetFilename()).size() > 0; }, 10000));
-    const QString canceledFile = canceled->targetFilename();
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(canceled->partialFilename()).size() > 0; }, 10000));
+    const QString canceledFile = canceled->partialFilename();
     const QString canceledUrl = canceled->url();
     downloads.cancelDownload(canceled);
     QCOMPARE(canceled->itemState(), Item::State_Canceled);
@@ -811,7 +848,7 @@ void TestDownloadQueue::pauseResumeAndCancelTheWholeQueue()
     Item *running = add(QStringLiteral("/slow.map"), QStringLiteral("a.map"), -1, Item::Type_Map);
     Item *waiting = add(QStringLiteral("/slow.map"), QStringLiteral("b.map"), -1, Item::Type_Map);
     Item *custom = add(QStringLiteral("/slow.map"), QStringLiteral("c.map"), -1, Item::Type_OverlayCustom);
-    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(running->targetFilename()).size() > 0; }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(running->partialFilename()).size() > 0; }, 10000));
 
     // The running item stops from the event loop, the waiting ones at once.
     downloads.pauseDownload(nullptr);
@@ -843,8 +880,10 @@ void TestDownloadQueue::pauseResumeAndCancelTheWholeQueue()
     QTest::qWait(100);
     QCOMPARE(downloads.downloads()->count(), 2);
     QCOMPARE(stored(QStringLiteral("dl_state")), (QStringList{"5", "5"}));
-    for (const QString &name : QStringList{"a.map", "b.map", "c.map"})
+    for (const QString &name : QStringList{"a.map", "b.map", "c.map"}) {
         QVERIFY2(!QFile::exists(mapsFile(name)), qPrintable(name));
+        QVERIFY2(!QFile::exists(Item::partialFilenameFor(mapsFile(name))), qPrintable(name));
+    }
 
     // Resuming everything downloads both again, from scratch.
     downloads.resumeDownload(nullptr);
@@ -913,7 +952,7 @@ void TestDownloadQueue::fileNamesOfTheDownloadManager()
     }
     QVERIFY2(QRegularExpression(expected).match(QFileInfo(first->targetFilename()).fileName()).hasMatch(),
              qPrintable(first->targetFilename()));
-    // The first file exists once its download starts: the second gets the next free name.
+    // The first item has the name, whose file is still to come: the second gets the next free one.
     QVERIFY(first->targetFilename() != second->targetFilename());
     if (!expected.contains(QLatin1String("{40}"))) {
         const QString name = QFileInfo(first->targetFilename()).fileName();
@@ -954,7 +993,7 @@ void TestDownloadQueue::downloadManagerRestartsDownloadedItems()
     helper.downloadFile(m_server.url(QStringLiteral("/slow.map")).toString(), QStringLiteral("slow.map"),
                         Item::Type_OverlayCustom);
     Item *slow = queue().downloads()->at(1);
-    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(slow->targetFilename()).size() > 0; }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(slow->partialFilename()).size() > 0; }, 10000));
     helper.pauseDownloadItem();
     QVERIFY(waitForState(slow, Item::State_Paused));
     helper.cancelDownloadItem();
@@ -996,6 +1035,83 @@ void TestDownloadQueue::downloadManagerTakesTheServersNewSize()
     QCOMPARE(item->fileSize(), qlonglong(70000));
     QCOMPARE(readFile(item->targetFilename()), m_content.left(70000));
     QCOMPARE(stored(QStringLiteral("dl_filesize, dl_state")).last(), QStringLiteral("70000|3"));
+}
+
+void TestDownloadQueue::nameTakenMeanwhileGivesTheNextFreeName()
+{
+    QSignalSpy finished(&queue(), &AbstractBackgroundDownloader::downloadItemFinished);
+    Item *item = add(QStringLiteral("/slow.map"), QStringLiteral("taken.map"));
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(item->partialFilename()).size() > 0; }, 10000));
+    // An import takes the free name meanwhile.
+    const QString taken = mapsFile(QStringLiteral("taken.map"));
+    QVERIFY(writeFile(taken, "imported"));
+
+    QVERIFY(waitForState(item, Item::State_Downloaded));
+    QCOMPARE(item->targetFilename(), mapsFile(QStringLiteral("taken_0.map")));
+    QCOMPARE(readFile(item->targetFilename()), m_content);
+    QCOMPARE(readFile(taken), QByteArray("imported"));
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(stored(QStringLiteral("dl_target, dl_state")),
+             QStringList(mapsFile(QStringLiteral("taken_0.map")) + QStringLiteral("|3")));
+    QCOMPARE(QDir(GlobalSettings::getInstance()->offlineMapsPath()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"taken.map", "taken_0.map"}));
+}
+
+void TestDownloadQueue::twoItemsNeverShareAFile()
+{
+    Item *first = add(QStringLiteral("/slow.map"), QStringLiteral("same.map"));
+    Item *second = add(QStringLiteral("/file.map"), QStringLiteral("same.map"));
+    QCOMPARE(first->targetFilename(), mapsFile(QStringLiteral("same.map")));
+    QCOMPARE(second->targetFilename(), mapsFile(QStringLiteral("same_0.map")));
+    QCOMPARE(stored(QStringLiteral("dl_target")),
+             (QStringList{mapsFile(QStringLiteral("same.map")), mapsFile(QStringLiteral("same_0.map"))}));
+    QVERIFY(waitForState(second, Item::State_Downloaded, 30000));
+    QVERIFY(waitForState(first, Item::State_Downloaded, 30000));
+    QCOMPARE(readFile(first->targetFilename()), m_content);
+    QCOMPARE(readFile(second->targetFilename()), m_content);
+}
+
+void TestDownloadQueue::leftoversAreRemovedAtTheStart()
+{
+    GlobalSettings *settings = GlobalSettings::getInstance();
+    const QString maps = settings->offlineMapsPath();
+    const QString overlays = settings->offlineOverlaysPath();
+    const QString styles = settings->defaultMapStylesPath();
+    // A paused download, continued later.
+    const QString paused = mapsFile(QStringLiteral("paused.map"));
+    Item stopped(m_server.url(QStringLiteral("/file.map")).toString(), paused, FileSize, Kept, Item::State_Paused,
+                 Item::Type_Map);
+    QVERIFY(m_database->addDownloadItem(&stopped));
+    QVERIFY(writeFile(Item::partialFilenameFor(paused), m_content.left(Kept)));
+    // Downloads whose rows have gone, and a style archive that was downloading when its program was killed.
+    QString styleArchive;
+    {
+        WholeFile probe(styles);
+        QVERIFY(probe.open(QIODevice::WriteOnly));
+        styleArchive = QFileInfo(probe.fileName()).fileName();
+    }
+    styleArchive.replace(QRegularExpression(QStringLiteral("^\\.ombrelin-\\d+-")), QStringLiteral(".ombrelin-999999999-"));
+    const QStringList gone{maps + QStringLiteral("/.gone.map.part"), overlays + QStringLiteral("/.gone.db.part"),
+                           styles + QStringLiteral("/.gone.zip.part"), styles + QLatin1Char('/') + styleArchive};
+    // What the user keeps there.
+    const QStringList kept{mapsFile(QStringLiteral("alps.map")), mapsFile(QStringLiteral(".notes")),
+                           overlays + QStringLiteral("/poi.db")};
+    for (const QString &file : gone + kept)
+        QVERIFY(writeFile(file, "bytes"));
+
+    QtBackgroundDownloader &downloads = queue();
+    for (const QString &file : gone)
+        QVERIFY2(!QFile::exists(file), qPrintable(file));
+    for (const QString &file : kept)
+        QVERIFY2(QFile::exists(file), qPrintable(file));
+    QCOMPARE(readFile(Item::partialFilenameFor(paused)), m_content.left(Kept));
+
+    // The paused download continues from its bytes.
+    m_server.clearRequests();
+    downloads.resumeDownload(downloads.downloads()->at(0));
+    QVERIFY(waitForState(downloads.downloads()->at(0), Item::State_Downloaded));
+    QCOMPARE(readFile(paused), m_content);
+    QVERIFY(!QFile::exists(Item::partialFilenameFor(paused)));
 }
 
 QTEST_MAIN(TestDownloadQueue)

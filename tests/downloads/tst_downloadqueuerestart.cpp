@@ -1,8 +1,11 @@
 // A program running the real download queue is killed with SIGKILL in the
-// middle of a download and started again: it reloads the queue, continues
-// from the bytes on disk with a ranged request while the server still has the
-// same file, downloads the file whole when it has been replaced meanwhile, and
-// ends byte-exact.
+// middle of a download, or before its first byte, and started again: nothing
+// lies under the file's name until it is whole; the queue reloads, continues
+// from the bytes of the partial file with a ranged request while the server
+// still has the same file, downloads the file whole when it has been replaced
+// meanwhile, and ends byte-exact under the file's own name. A partial file
+// whose row has gone is removed at the start, and the same link downloaded
+// again gets the real name, not the next free one.
 
 #include "DatabaseTestSupport.h"
 #include "DownloadTestSupport.h"
@@ -11,6 +14,7 @@
 
 #include <GlobalSettings.h>
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -36,6 +40,19 @@ bool startRunner(QProcess &runner, const QStringList &arguments)
     return runner.readLine().trimmed() == "started";
 }
 
+/// The hidden partial file of a download into @p target.
+QString partialOf(const QString &target)
+{
+    const QFileInfo info(target);
+    return info.path() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".part");
+}
+
+/// Everything in @p folder, hidden files included.
+QStringList everythingIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
 } // namespace
 
 class TestDownloadQueueRestart : public QObject
@@ -53,19 +70,26 @@ private:
 void TestDownloadQueueRestart::continuesAfterAKill_data()
 {
     QTest::addColumn<bool>("replaced");
-    QTest::addColumn<qint64>("killAt");   // bytes on disk
-    QTest::addColumn<int>("chunkDelayMs"); // of the first program's answer, after each 64 KiB
-    QTest::newRow("same file") << false << qint64(FileSize / 4) << 20;
-    QTest::newRow("file replaced meanwhile") << true << qint64(FileSize / 4) << 20;
+    QTest::addColumn<qint64>("killAt");     // bytes in the partial file; 0: before the first byte
+    QTest::addColumn<int>("delayMs");       // before the first program's answer
+    QTest::addColumn<int>("chunkDelayMs");  // of the first program's answer, after each 64 KiB
+    QTest::addColumn<bool>("rowGone");      // the row has gone before the restart, which downloads the link anew
+    QTest::newRow("same file") << false << qint64(FileSize / 4) << 0 << 20 << false;
+    QTest::newRow("file replaced meanwhile") << true << qint64(FileSize / 4) << 0 << 20 << false;
     // Before the reply reports any progress: only the answer's headers have come, with a few bytes.
-    QTest::newRow("killed at its first bytes") << false << qint64(1) << 5000;
+    QTest::newRow("killed at its first bytes") << false << qint64(1) << 0 << 5000 << false;
+    // The request has gone out; no answer has come.
+    QTest::newRow("killed before its first byte") << false << qint64(0) << 600000 << 20 << false;
+    QTest::newRow("row gone, link downloaded again") << false << qint64(FileSize / 4) << 0 << 20 << true;
 }
 
 void TestDownloadQueueRestart::continuesAfterAKill()
 {
     QFETCH(bool, replaced);
     QFETCH(qint64, killAt);
+    QFETCH(int, delayMs);
     QFETCH(int, chunkDelayMs);
+    QFETCH(bool, rowGone);
     QVERIFY(isolateUserFolders(m_home));
     const QByteArray content = fileContent(FileSize);
     LoopbackHttpServer server;
@@ -75,52 +99,85 @@ void TestDownloadQueueRestart::continuesAfterAKill()
     file.etag = "\"r1\"";
     file.shape.chunkSize = 64 * 1024;
     file.shape.chunkDelayMs = chunkDelayMs;
+    file.shape.delayMs = delayMs;
     ChangingFile served(file);
     server.route(QStringLiteral("/alps.map"), served.handler());
 
     QTemporaryDir databaseFolder;
-    const QString target = GlobalSettings::getInstance()->offlineMapsPath() + QStringLiteral("/alps.map");
+    const QString maps = GlobalSettings::getInstance()->offlineMapsPath();
+    const QString target = maps + QStringLiteral("/alps.map");
+    const QString partial = partialOf(target);
     const QString url = server.url(QStringLiteral("/alps.map")).toString();
-    QFile::remove(target); // of the row before
+    // Of the row before.
+    for (const QString &name : everythingIn(maps))
+        QFile::remove(QDir(maps).filePath(name));
 
     QProcess first;
     QVERIFY(startRunner(first, {databaseFolder.path(), url, target}));
-    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(target).size() >= killAt; }, 20000));
+    if (killAt > 0) {
+        QVERIFY(QTest::qWaitFor([&] { return QFileInfo(partial).size() >= killAt; }, 20000));
+    } else {
+        QVERIFY(QTest::qWaitFor([&] { return !server.requests(QStringLiteral("/alps.map")).isEmpty(); }, 20000));
+    }
     first.kill(); // SIGKILL: no handler, no teardown
     QVERIFY(first.waitForFinished(10000));
     QCOMPARE(first.exitStatus(), QProcess::CrashExit);
 
-    const qint64 onDisk = QFileInfo(target).size();
-    QVERIFY2(onDisk > 0 && onDisk < FileSize, "killed in the middle of the download");
-    QVERIFY(readFile(target) == content.left(int(onDisk)));
-    // Stored as downloading, with the size and the validator the first answer gave.
+    // Nothing under the file's name, empty or not: the bytes lie in the hidden partial file.
+    QVERIFY(!QFileInfo::exists(target));
+    const qint64 onDisk = QFileInfo(partial).size();
+    if (killAt > 0) {
+        QVERIFY2(onDisk > 0 && onDisk < FileSize, "killed in the middle of the download");
+        QVERIFY(readFile(partial) == content.left(int(onDisk)));
+    } else {
+        QCOMPARE(onDisk, qint64(0));
+    }
     const QString database = databaseFolder.filePath(QStringLiteral("maindb.sqlite"));
-    QCOMPARE(DatabaseTestSupport::rows(database, QStringLiteral("SELECT dl_filesize, dl_state, dl_validator "
-                                                                "FROM DOWNLOAD_QUEUE")),
-             QStringList(QStringLiteral("%1|2|\"r1\"").arg(FileSize)));
+    if (killAt > 0) {
+        // Stored as downloading, with the size and the validator the first answer gave.
+        QCOMPARE(DatabaseTestSupport::rows(database, QStringLiteral("SELECT dl_filesize, dl_state, dl_validator "
+                                                                    "FROM DOWNLOAD_QUEUE")),
+                 QStringList(QStringLiteral("%1|2|\"r1\"").arg(FileSize)));
+    }
+    if (rowGone)
+        DatabaseTestSupport::execute(database, QStringLiteral("DELETE FROM DOWNLOAD_QUEUE"));
 
     // Replaced by other bytes of the same length.
     const QByteArray expected = replaced ? fileContent(FileSize, 77) : content;
     file.content = expected;
     file.etag = replaced ? "\"r2\"" : file.etag;
     file.shape.chunkDelayMs = 20;
+    file.shape.delayMs = 0;
     served.replace(file);
     server.clearRequests();
     QProcess second;
-    QVERIFY(startRunner(second, {databaseFolder.path()}));
+    QStringList arguments{databaseFolder.path()};
+    if (rowGone)
+        arguments << url; // as the download manager queues a link the user gives
+    QVERIFY(startRunner(second, arguments));
     QVERIFY(second.waitForFinished(30000));
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
-    QCOMPARE(second.readAll().trimmed(), QByteArray::number(3) + ' ' + QByteArray::number(FileSize));
+    QCOMPARE(second.readAll().trimmed(), QByteArray::number(3) + ' ' + QByteArray::number(FileSize) + ' '
+                                             + QFile::encodeName(target));
 
     QCOMPARE(sha256(readFile(target)), sha256(expected));
+    // No other file: neither a partial one nor one under the next free name.
+    QCOMPARE(everythingIn(maps), QStringList{"alps.map"});
     const QList<LoopbackHttpServer::Request> requests = server.requests();
-    QVERIFY(requests.size() >= 2);
-    QCOMPARE(requests.first().method, QByteArray("HEAD"));
-    const QByteArray range = "bytes=" + QByteArray::number(onDisk) + '-' + QByteArray::number(FileSize);
-    for (int i = 1; i < requests.size(); ++i) {
-        QCOMPARE(requests.at(i).header("Range"), replaced ? QByteArray() : range);
-        QCOMPARE(requests.at(i).header("If-Range"), replaced ? QByteArray() : QByteArray("\"r1\""));
+    QVERIFY(!requests.isEmpty());
+    const bool continued = killAt > 0 && !rowGone;
+    if (continued) {
+        QVERIFY(requests.size() >= 2);
+        QCOMPARE(requests.first().method, QByteArray("HEAD"));
+        const QByteArray range = "bytes=" + QByteArray::number(onDisk) + '-' + QByteArray::number(FileSize);
+        for (int i = 1; i < requests.size(); ++i) {
+            QCOMPARE(requests.at(i).header("Range"), replaced ? QByteArray() : range);
+            QCOMPARE(requests.at(i).header("If-Range"), replaced ? QByteArray() : QByteArray("\"r1\""));
+        }
+    } else {
+        for (const LoopbackHttpServer::Request &request : requests)
+            QCOMPARE(request.header("Range"), QByteArray());
     }
     QCOMPARE(DatabaseTestSupport::rows(database, QStringLiteral("SELECT dl_filesize, dl_bytesdownloaded, dl_state, "
                                                                 "dl_validator FROM DOWNLOAD_QUEUE")),

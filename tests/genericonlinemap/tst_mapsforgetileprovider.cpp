@@ -119,7 +119,7 @@ private Q_SLOTS:
     void tilesAreTheEnginesTiles();
     void twoFileMultiMapLooksLikeTheWholeMap();
     void multiMapMembersFollowTheInstalledMaps();
-    void emptyMultiMapRendersWithoutData();
+    void emptyMultiMapDrawsNothing();
     void stylesAndTheirMenusChangeTheTiles();
     void newStyleDrawsItsMenuDefaults_data();
     void newStyleDrawsItsMenuDefaults();
@@ -248,16 +248,26 @@ void TestMapsforgeTileProvider::multiMapMembersFollowTheInstalledMaps()
     QVERIFY(single.members.isEmpty());
 }
 
-void TestMapsforgeTileProvider::emptyMultiMapRendersWithoutData()
+void TestMapsforgeTileProvider::emptyMultiMapDrawsNothing()
 {
+    // Without members, or with none of them installed (deleted from the library).
     MapsforgeTileProviderThread thread(m_settings);
-    auto empty = offlineMap(MapFileObject::MapType_MapsforgeMultimap, QString());
-    WarningRecorder warnings;
-    const QList<QImage> tiles = render(thread, empty.get(), m_builtIn.get(), 15, centre(15).mid(0, 1),
-                                       {m_west.get(), m_east.get()});
-    QCOMPARE(warnings.count(QStringLiteral("Mapsforge multimap is empty. This should not happen.")), 1);
-    QCOMPARE(tiles.size(), 1);
-    QCOMPARE(tiles.first().size(), QSize(256, 256));
+    QSignalSpy openErrors(&thread, &AbstractTileProviderThread::mapfileOpenError);
+    for (const QString &members : {QString(), QStringLiteral("999")}) {
+        auto empty = offlineMap(MapFileObject::MapType_MapsforgeMultimap, members);
+        WarningRecorder warnings;
+        ++m_version;
+        thread.switchMap(empty.get(), m_builtIn.get(), m_version, {m_west.get(), m_east.get()});
+        ReplyFactory replies;
+        GenericGeoTiledMapReply *reply = replies.make(centre(15).first().first, centre(15).first().second, 15, m_version);
+        thread.addJob(reply);
+        QVERIFY(replies.waitAllFinished(60000));
+        // Finished without an image, and no failure that the map would ask again for.
+        QCOMPARE(outcomeOf(reply), Outcome::NoData);
+        QCOMPARE(warnings.warnings(), QStringList());
+    }
+    // The map handler says it to the user: no file failed to open.
+    QCOMPARE(openErrors.count(), 0);
 }
 
 void TestMapsforgeTileProvider::stylesAndTheirMenusChangeTheTiles()

@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <csignal>
+
 namespace {
 
 /// A port nobody listens on at the moment.
@@ -79,7 +81,9 @@ private Q_SLOTS:
     void killedWhileFedOverHttp();
     void killedWhileFedBySerialReplay_data();
     void killedWhileFedBySerialReplay();
+    void terminationStopsCleanly_data();
     void terminationStopsCleanly();
+    void totalsTheDatabaseRefusesAreAFailure();
 };
 
 void TestRecordPositions::killedWhileFedOverHttp_data()
@@ -169,8 +173,16 @@ void TestRecordPositions::killedWhileFedBySerialReplay()
         QCOMPARE(times.at(i).toLongLong(), epochs.at(i).time.toMSecsSinceEpoch());
 }
 
+void TestRecordPositions::terminationStopsCleanly_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGINT") << SIGINT;
+}
+
 void TestRecordPositions::terminationStopsCleanly()
 {
+    QFETCH(int, signalNumber);
     QTemporaryDir folder;
     const quint16 port = freePort();
     std::unique_ptr<QProcess> recorder = startRecorder(folder.path(), QStringLiteral("webserver_source"),
@@ -178,7 +190,7 @@ void TestRecordPositions::terminationStopsCleanly()
     QVERIFY(recorder);
     for (int i = 0; i < 3; ++i)
         QVERIFY(sendPosition(port, i * 100));
-    recorder->terminate();
+    QCOMPARE(::kill(pid_t(recorder->processId()), signalNumber), 0);
     QVERIFY(recorder->waitForFinished(5000));
     QCOMPARE(recorder->exitStatus(), QProcess::NormalExit);
     QCOMPARE(recorder->exitCode(), 0);
@@ -190,6 +202,27 @@ void TestRecordPositions::terminationStopsCleanly()
     QCOMPARE(totals.size(), 2);
     QCOMPARE(totals.at(0).toLongLong(), 200000);
     QVERIFY(totals.at(1).toDouble() > 2000);
+}
+
+void TestRecordPositions::totalsTheDatabaseRefusesAreAFailure()
+{
+    QTemporaryDir folder;
+    const quint16 port = freePort();
+    std::unique_ptr<QProcess> recorder = startRecorder(folder.path(), QStringLiteral("webserver_source"),
+                                                       QString::number(port));
+    QVERIFY(recorder);
+    QVERIFY(sendPosition(port, 0));
+    QVERIFY(sendPosition(port, 100));
+    const QString database = folder.filePath(QStringLiteral("maindb.sqlite"));
+    sqlite3(database, QStringLiteral("CREATE TRIGGER refused BEFORE UPDATE ON TRACKS BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    recorder->terminate();
+    QVERIFY(recorder->waitForFinished(5000));
+    QCOMPARE(recorder->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(recorder->exitCode(), 1);
+    QVERIFY(recorder->readAllStandardError().contains("Cannot store the totals of track"));
+    QVERIFY(!recorder->readAllStandardOutput().contains("Recorded"));
+    // The points are stored all the same, as they came.
+    QCOMPARE(sqlite3(database, QStringLiteral("SELECT COUNT(*) FROM TRACK_POINT")), QStringLiteral("2"));
 }
 
 QTEST_GUILESS_MAIN(TestRecordPositions)

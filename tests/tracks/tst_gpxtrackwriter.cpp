@@ -23,6 +23,8 @@ private Q_SLOTS:
     void coordinatesHaveElevenDecimals();
     void textsXmlCannotCarryAreCleaned();
     void writeAndReadBack();
+    void standInTimesAreNotWritten_data();
+    void standInTimesAreNotWritten();
     void failuresAreReported_data();
     void failuresAreReported();
 };
@@ -273,6 +275,70 @@ void TestGpxTrackWriter::writeAndReadBack()
     // The untimed point comes a second after its predecessor.
     QCOMPARE(points.at(2)->time, qint64(1714550401250));
     QCOMPARE(back.track->time(), qlonglong(1714550400000));
+}
+
+void TestGpxTrackWriter::standInTimesAreNotWritten_data()
+{
+    QTest::addColumn<QByteArray>("document"); // GPX unless it starts with a KML root
+    QTest::addColumn<int>("writtenTimes");
+    QTest::addColumn<bool>("readsBackTheSame");
+
+    const QByteArray untimed = "<trkpt lat=\"46.1\" lon=\"7.1\"><ele>500</ele></trkpt>"
+                               "<trkpt lat=\"46.2\" lon=\"7.2\"/><trkpt lat=\"46.3\" lon=\"7.3\"/>";
+    QTest::newRow("a track without times") << gpx("<trk><trkseg>" + untimed + "</trkseg></trk>") << 0 << true;
+    QTest::newRow("two segments without times")
+        << gpx("<trk><trkseg>" + untimed + "</trkseg><trkseg>" + untimed + "</trkseg></trk>") << 0 << true;
+    QTest::newRow("a route without times") << gpx("<rte>" + QByteArray(untimed).replace("trkpt", "rtept") + "</rte>")
+                                           << 0 << true;
+    QTest::newRow("untimed points before timed ones")
+        << gpx("<trk><trkseg>" + untimed
+               + "<trkpt lat=\"46.4\" lon=\"7.4\"><time>2024-05-01T10:00:00Z</time></trkpt>"
+                 "<trkpt lat=\"46.5\" lon=\"7.5\"><time>2024-05-01T10:00:05Z</time></trkpt></trkseg></trk>")
+        << 2 << true;
+    QTest::newRow("a waypoint without time")
+        << gpx("<wpt lat=\"46.1\" lon=\"7.1\"><name>Hut</name></wpt><trk><trkseg>" + untimed + "</trkseg></trk>")
+        << 0 << true;
+    // KML carries no times: its reader numbers the points from 0 s, the GPX reader from 1 s.
+    QTest::newRow("a KML line string")
+        << kml("<Placemark><LineString><coordinates>7.1,46.1,500 7.2,46.2 7.3,46.3</coordinates></LineString>"
+               "</Placemark>")
+        << 0 << false;
+}
+
+void TestGpxTrackWriter::standInTimesAreNotWritten()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(int, writtenTimes);
+    QFETCH(bool, readsBackTheSame);
+
+    const Loaded read = document.contains("<kml") ? loadKml(document) : loadGpx(document);
+    QVERIFY2(read.track, qPrintable(read.error));
+    read.track->finializeTrack();
+    GpxTrackReader writer;
+    const QByteArray written = save(writer, read.track.get());
+    // Stand-in times would read elsewhere as real times on the first day of 1970.
+    QCOMPARE(written.count("<time>"), writtenTimes);
+    QVERIFY(!written.contains("1970-"));
+    const QStringList violations = gpx11Violations(written);
+    QVERIFY2(violations.isEmpty(), qPrintable(violations.join(QLatin1Char('\n'))));
+
+    const Loaded back = loadGpx(written);
+    QVERIFY2(back.track, qPrintable(back.error));
+    const QList<const TrackPoint *> before = allPoints(*read.track);
+    const QList<const TrackPoint *> after = allPoints(*back.track);
+    QCOMPARE(after.size(), before.size());
+    QCOMPARE(back.track->segments.size(), read.track->segments.size());
+    for (int i = 0; i < before.size(); ++i) {
+        QCOMPARE(after.at(i)->latitude, before.at(i)->latitude);
+        QCOMPARE(after.at(i)->longitude, before.at(i)->longitude);
+        QCOMPARE(after.at(i)->altitude, before.at(i)->altitude);
+        if (readsBackTheSame)
+            QCOMPARE(after.at(i)->time, before.at(i)->time);
+        QCOMPARE(TrackSegment::isRecordedTime(after.at(i)->time), TrackSegment::isRecordedTime(before.at(i)->time));
+    }
+    QCOMPARE(back.track->time(), read.track->time());
+    QCOMPARE(back.track->hasRecordedTimes(), read.track->hasRecordedTimes());
+    QCOMPARE(back.track->duration(), readsBackTheSame ? read.track->duration() : back.track->duration());
 }
 
 void TestGpxTrackWriter::failuresAreReported_data()

@@ -62,6 +62,7 @@ void SqliteDatabase::open(const QString &path, int flags, const char *vfsName)
         throw SqliteException(message, code);
     }
     sqlite3_extended_result_codes(handle, 1);
+    sqlite3_busy_timeout(handle, static_cast<int>(busyTimeout.count()));
     m_handle = handle;
 }
 

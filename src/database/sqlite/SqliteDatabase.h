@@ -43,10 +43,17 @@ public:
     SqliteDatabase(const SqliteDatabase &) = delete;
     SqliteDatabase &operator=(const SqliteDatabase &) = delete;
 
+    /// How long a statement waits for a lock that another connection holds
+    /// before it fails: other programs (a database browser, a backup) may
+    /// read the file at any moment, and a write that failed at once would lose
+    /// what it was storing.
+    static constexpr std::chrono::milliseconds busyTimeout = std::chrono::seconds(5);
+
     /// Opens the file at @p path with @p flags through the file system named
     /// @p vfsName (SQLite's default one when null), closing any open file first.
     /// A path that names something other than a regular file (a FIFO, a
-    /// device, a folder) is refused. On failure the connection stays closed.
+    /// device, a folder) is refused. A lock held elsewhere is waited for up
+    /// to busyTimeout. On failure the connection stays closed.
     void open(const QString &path, int flags = DefaultOpenFlags, const char *vfsName = nullptr);
     /**
      * Opens a file that comes from outside, such as a user's tile or overlay

@@ -120,12 +120,28 @@ Item {
         return Math.atan(Math.sinh(Math.PI * (1 - 2 * projected))) * 180 / Math.PI
     }
 
+    // Half the view's height, in the map's units, with two to spare for the
+    // map's rounding of its own size: how far the view reaches above and
+    // below its centre.
+    function halfViewHeight() {
+        return map.height / 2 + 2
+    }
+
     // The lowest zoom at which @p coordinate can be the centre: the view
     // reaches half its height above and below it without leaving the world.
-    // Two units to spare for the map's rounding of its own size.
     function leastZoomToCentre(coordinate) {
         var y = projectedY(coordinate.latitude)
-        return Math.log((map.height / 2 + 2) / (worldAtZoomZero * Math.min(y, 1 - y))) / Math.LN2
+        return Math.log(halfViewHeight() / (worldAtZoomZero * Math.min(y, 1 - y))) / Math.LN2
+    }
+
+    // The place nearest to @p coordinate that can be the centre at @p zoom:
+    // the place itself, or on its meridian where the view's top or bottom
+    // edge meets the world's. Where the whole world is lower than the view,
+    // the equator.
+    function nearestCentre(coordinate, zoom) {
+        var reach = Math.min(0.5, halfViewHeight() / (worldAtZoomZero * Math.pow(2, zoom)))
+        var y = Math.max(reach, Math.min(1 - reach, projectedY(coordinate.latitude)))
+        return QtPositioning.coordinate(latitudeAt(y), coordinate.longitude)
     }
 
     // The part of the map, in its own units, that the controls over it leave
@@ -149,6 +165,16 @@ Item {
         if (zoom === undefined || zoom < 0)
             zoom = Math.max(map.zoomLevel, leastZoomToCentre(coordinate))
         setView(coordinate, zoom)
+    }
+
+    // The view follows the position to @p coordinate at the zoom in force:
+    // following never zooms by itself. A position too near a pole to be the
+    // centre at that zoom gets the view as near as the zoom lets it come.
+    function followView(coordinate) {
+        if (!coordinate || !coordinate.isValid)
+            return
+        var zoom = map.zoomLevel
+        setView(nearestCentre(coordinate, zoom), zoom)
     }
 
     // Shows @p box as large as it fits into the part of the map the controls
@@ -519,7 +545,7 @@ Item {
             positionCircle.center = coordinate
             positionCircle.radius = Math.max(accuracy, 10)
             if (LocationManager.isTracking)
-                mapRoot.moveView(coordinate)
+                mapRoot.followView(coordinate)
         }
     }
 }

@@ -251,7 +251,7 @@ Item {
                     LocationManager.stopTracking()
                 } else {
                     LocationManager.startTracking()
-                    controls.mainMap.moveView(LocationManager.lastPosition)
+                    controls.mainMap.followView(LocationManager.lastPosition)
                 }
             }
         }

@@ -22,7 +22,7 @@ PopupMenu {
         var map = mainMap.mapItem
         coordinate = map.toCoordinate(point, false)
         var entries = [centerHereEntry, whatIsHereEntry, copyPositionEntry]
-        if (gpsTracks.currentTrack)
+        if (menu.waypoints.targetTrack())
             entries.push(addWaypointEntry)
         entries.push(getAltitudeEntry)
         entries.push(permalinkEntry)

@@ -1,11 +1,17 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 
-// A message inside the window: a title, a text, an accept button ("Ok"
-// unless told otherwise) and, when it has a text, a reject button. An
-// optional handler object's acceptedHandlerFnc() runs when the message is
-// accepted; the handler is forgotten after accept or reject. A long text
-// scrolls inside the box, which stays within the window with its buttons.
+// The window's messages and questions, one at a time: a title, a text, an
+// accept button ("Ok" unless told otherwise) and, when it has a text, a
+// reject button. A question's handler object's acceptedHandlerFnc() runs when
+// it is accepted; the handler is forgotten after accept or reject. A long
+// text scrolls inside the box, which stays within the window with its buttons.
+//
+// Messages come from anywhere at any time (imports ending one after the
+// other, downloads, services), also while a question waits for its answer:
+// show() never replaces what shows. What arrives meanwhile waits and shows
+// after it, in arrival order, and accept() and reject() answer only the one
+// shown.
 ModalFrame {
     id: dialog
 
@@ -15,29 +21,85 @@ ModalFrame {
     property string acceptText: ""
     property string rejectText: ""
     property var handler: null
+    // The messages and questions that arrived while another showed, oldest first.
+    property var waiting: []
+    readonly property int waitingCount: waiting.length
 
-    function open(title, text, acceptText, rejectText, handler) {
-        dialog.title = title
-        dialog.text = text && text.length > maximumLength ? text.substring(0, maximumLength - 1) + "\u2026" : text
-        messageView.contentY = 0
-        dialog.acceptText = acceptText || ""
-        dialog.rejectText = rejectText || ""
-        dialog.handler = handler || null
-        visible = true
-        acceptButton.forceActiveFocus()
+    // Shows the message, or the question when it has a @p handler, now when
+    // nothing shows, else after all that arrived before it.
+    function show(title, text, acceptText, rejectText, handler) {
+        var message = {
+            "title": title || "",
+            "text": shortened(text || ""),
+            "acceptText": acceptText || "",
+            "rejectText": rejectText || "",
+            "handler": handler || null
+        }
+        if (!visible)
+            present(message)
+        else if (!repeatsTheLast(message))
+            waiting = waiting.concat([message])
     }
 
     function accept() {
+        if (!visible)
+            return
         var acceptedHandler = handler
-        handler = null
-        visible = false
+        // What the handler says in turn comes after those that waited.
+        showNext()
         if (acceptedHandler && typeof acceptedHandler.acceptedHandlerFnc === "function")
             acceptedHandler.acceptedHandlerFnc()
     }
 
     function reject() {
+        if (visible)
+            showNext()
+    }
+
+    function shortened(text) {
+        return text.length > maximumLength ? text.substring(0, maximumLength - 1) + "\u2026" : text
+    }
+
+    // Whether @p message says only what the one before it, shown or waiting,
+    // says: the same texts, and neither a question. Such a repeat shows once.
+    function repeatsTheLast(message) {
+        var last = waiting.length > 0 ? waiting[waiting.length - 1]
+                                       : {"title": dialog.title, "text": dialog.text, "acceptText": acceptText,
+                                          "rejectText": rejectText, "handler": handler}
+        return !message.handler && !last.handler && message.title === last.title && message.text === last.text
+                && message.acceptText === last.acceptText && message.rejectText === last.rejectText
+    }
+
+    function present(message) {
+        dialog.title = message.title
+        dialog.text = message.text
+        messageView.contentY = 0
+        dialog.acceptText = message.acceptText
+        dialog.rejectText = message.rejectText
+        dialog.handler = message.handler
+        visible = true
+        acceptButton.forceActiveFocus()
+    }
+
+    // A held key answers the one shown, not those waiting behind it: the
+    // keyboard's repetitions (of Space, also as releases) are kept from the buttons.
+    function keepRepetition(event) {
+        if (event.isAutoRepeat)
+            event.accepted = true
+    }
+
+    // The answered one goes: the next waiting one shows, or the dialog closes.
+    // The next one shows as a dialog of its own, the answered one closed
+    // first: a press meant for the answered one (the second of a double
+    // click) is not taken by the next one's button in the same place.
+    function showNext() {
         handler = null
         visible = false
+        if (waiting.length === 0)
+            return
+        var next = waiting[0]
+        waiting = waiting.slice(1)
+        present(next)
     }
 
     Flickable {
@@ -48,8 +110,10 @@ ModalFrame {
         contentHeight: messageText.implicitHeight
         clip: true
         boundsBehavior: Flickable.StopAtBounds
+        // Read from the text alone: the view's two heights follow a new text one after the
+        // other, and a bar shown in between would linger over a text that fits.
         ScrollBar.vertical: ScrollBar {
-            policy: messageView.contentHeight > messageView.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+            policy: messageText.implicitHeight > dialog.height * 0.6 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
         }
 
         Text {
@@ -73,13 +137,20 @@ ModalFrame {
             visible: dialog.rejectText !== ""
             text: dialog.rejectText
             onClicked: dialog.reject()
+            Keys.onPressed: dialog.keepRepetition(event)
+            Keys.onReleased: dialog.keepRepetition(event)
         }
         Button {
             id: acceptButton
             objectName: "messageAcceptButton"
             text: dialog.acceptText !== "" ? dialog.acceptText : qsTr("Ok") + GlobalSettings.emptyString
             onClicked: dialog.accept()
-            Keys.onReturnPressed: dialog.accept()
+            Keys.onReturnPressed: {
+                if (!event.isAutoRepeat)
+                    dialog.accept()
+            }
+            Keys.onPressed: dialog.keepRepetition(event)
+            Keys.onReleased: dialog.keepRepetition(event)
         }
     }
 }

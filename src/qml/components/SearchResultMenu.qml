@@ -19,7 +19,7 @@ PopupMenu {
             return
         searchResult = result
         var entries = [searchDetailsEntry, searchCenterEntry]
-        if (gpsTracks.currentTrack)
+        if (menu.waypoints.targetTrack())
             entries.push(searchWaypointEntry)
         rebuild(entries)
         popup(point.x, point.y)

@@ -5,9 +5,16 @@ import QtQuick 2.12
 QtObject {
     signal pageRequested(string url, var properties, string initialPage, bool closeAfterEdit)
 
-    // A new waypoint (or @p waypoint) at @p coordinate for the current track.
+    // The track that new waypoints go to: the current track, whether it is
+    // open in the map or not; null while there is none.
+    function targetTrack() {
+        return GlobalSettings.currentTrackId > 0 ? gpsTracks.getTrackForId(GlobalSettings.currentTrackId) : null
+    }
+
+    // A new waypoint (or @p waypoint) at @p coordinate for the current track,
+    // stored in the database; shown on the map while the track is open.
     function addWaypointAt(coordinate, waypoint) {
-        var track = gpsTracks.currentTrack
+        var track = targetTrack()
         if (!track || !coordinate.isValid)
             return
         var newWaypoint = waypoint || GlobalMapHandler.createNewEmptyWaypoint()

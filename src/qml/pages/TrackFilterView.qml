@@ -65,7 +65,7 @@ SettingsView {
     Row {
         spacing: 10
         enabled: dateCheck.checked
-        // Midnight at the start of the day typed.
+        // The day typed, stored as midnight at its start.
         DateField {
             id: fromDateField
             objectName: "filterFromDateField"
@@ -73,7 +73,8 @@ SettingsView {
             value: GlobalSettings.trackFilterFromDate
             inUse: dateCheck.checked
         }
-        // Midnight at the start of the day typed.
+        // The day typed, stored as midnight at its start; the filter takes
+        // the whole of it in.
         DateField {
             id: toDateField
             objectName: "filterToDateField"

@@ -189,7 +189,7 @@ ManagerPage {
 
             function release() {
                 if (source && sourceFilled)
-                    source.unload()
+                    GlobalMapHandler.unloadWaypointsOfPage(source)
                 source = null
                 sourceFilled = false
             }
@@ -197,10 +197,10 @@ ManagerPage {
                 release()
                 if (!track || track === page.track)
                     return
-                if (!track.loaded) {
-                    DatabaseManager.fillTrackWithWaypointsOnly(track, true)
-                    track.finializeTrack()
-                    sourceFilled = true
+                sourceFilled = !track.loaded && !track.requiresUnload
+                if (!GlobalMapHandler.loadWaypointsForPage(track)) {
+                    sourceFilled = false
+                    return
                 }
                 source = track
             }
@@ -393,5 +393,15 @@ ManagerPage {
         }
     }
 
-    Component.onCompleted: countChecked()
+    // A track that is not open in the map holds no waypoints: the page reads
+    // them for as long as it shows them.
+    Component.onCompleted: {
+        if (track)
+            GlobalMapHandler.loadWaypointsForPage(track)
+        countChecked()
+    }
+    Component.onDestruction: {
+        if (track)
+            GlobalMapHandler.unloadWaypointsOfPage(track)
+    }
 }

@@ -652,7 +652,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>DrawingPointsList</name>
     <message>
-        <location filename="../../qml/components/DrawingPointsList.qml" line="+115"/>
+        <location filename="../../qml/components/DrawingPointsList.qml" line="+118"/>
         <source>(Un)Check</source>
         <translation>Alle an-/abwählen</translation>
     </message>
@@ -1595,7 +1595,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>GlobalMapHandler</name>
     <message>
-        <location filename="../../app/GlobalMapHandler.cpp" line="+155"/>
+        <location filename="../../app/GlobalMapHandler.cpp" line="+180"/>
         <location line="+8"/>
         <source>Undefined</source>
         <translation>Undefiniert</translation>
@@ -1612,7 +1612,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Löschen der Kategorie „%1“.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerDownloads.cpp" line="+72"/>
+        <location filename="../../app/GlobalMapHandlerDownloads.cpp" line="+76"/>
         <source>Checking for updates...</source>
         <translation>Suche nach Aktualisierungen...</translation>
     </message>
@@ -1627,7 +1627,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Die neueste Version von Ombrelin ist bereits installiert.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerDrawing.cpp" line="+229"/>
+        <location filename="../../app/GlobalMapHandlerDrawing.cpp" line="+243"/>
         <source>Error while storing the track &apos;%1&apos;. The drawing goes on; finish it again to store it.</source>
         <translation>Fehler beim Speichern des Tracks „%1“. Das Zeichnen geht weiter; schließen Sie es erneut ab, um den Track zu speichern.</translation>
     </message>
@@ -1707,12 +1707,17 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+2"/>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+305"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+349"/>
         <source>Images (*.png *.jpg);;All files (*.*)</source>
         <translation>Bilder (*.png *.jpg);;Alle Dateien (*.*)</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerLayers.cpp" line="+194"/>
+        <location filename="../../app/GlobalMapHandlerLayers.cpp" line="+131"/>
+        <source>The multi-map &quot;%1&quot; holds no maps. Choose its maps with &quot;Edit&quot; on the maps page.</source>
+        <translation>Die Multikarte „%1“ enthält keine Karten. Wählen Sie ihre Karten mit „Bearbeiten“ auf der Seite „Karten“.</translation>
+    </message>
+    <message>
+        <location line="+112"/>
         <source>Refreshing map metadata...</source>
         <translation>Kartenmetadaten werden aktualisiert...</translation>
     </message>
@@ -1757,7 +1762,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Importieren der Datenbankdatei.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerMapImport.cpp" line="+25"/>
+        <location filename="../../app/GlobalMapHandlerMapImport.cpp" line="+29"/>
         <source>Import offline map</source>
         <translation>Offline-Karte importieren</translation>
     </message>
@@ -1767,28 +1772,29 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Mapsforge-Karte (*.map);;MBTiles SQLite (*.mbtiles);;Locus SQLite (*.sqlitedb);;Alle Dateien (*.*)</translation>
     </message>
     <message>
-        <location line="+33"/>
+        <location line="+36"/>
         <source>Importing map...</source>
         <translation>Karte wird importiert...</translation>
     </message>
     <message>
-        <location line="+13"/>
+        <location line="+23"/>
+        <location line="+67"/>
         <source>The map could not be stored in the database.</source>
         <translation>Die Karte konnte nicht in der Datenbank gespeichert werden.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerMapLibrary.cpp" line="+58"/>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-177"/>
+        <location filename="../../app/GlobalMapHandlerMapLibrary.cpp" line="+59"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-187"/>
         <source>(Clone)</source>
         <translation>(Kopie)</translation>
     </message>
     <message>
-        <location line="+39"/>
+        <location line="+105"/>
         <source>Deleting map caches...</source>
         <translation>Karten-Caches werden gelöscht...</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerOverlays.cpp" line="+25"/>
+        <location filename="../../app/GlobalMapHandlerOverlays.cpp" line="+26"/>
         <source>Import offline overlay</source>
         <translation>Offline-Overlay importieren</translation>
     </message>
@@ -1798,17 +1804,18 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Offline-Overlay (*.overlaydb);;Alle Dateien (*.*)</translation>
     </message>
     <message>
-        <location line="+27"/>
+        <location line="+23"/>
         <source>Importing overlay...</source>
         <translation>Overlay wird importiert...</translation>
     </message>
     <message>
         <location line="+25"/>
+        <location line="+42"/>
         <source>The overlay could not be stored in the database.</source>
         <translation>Das Overlay konnte nicht in der Datenbank gespeichert werden.</translation>
     </message>
     <message>
-        <location line="+69"/>
+        <location line="+81"/>
         <source>Select track file</source>
         <translation>Track-Datei auswählen</translation>
     </message>
@@ -1828,7 +1835,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Speichern des Tracks „%1“ in der Datenbank. Die Aufzeichnung wurde nicht gestartet.</translation>
     </message>
     <message>
-        <location line="+24"/>
+        <location line="+25"/>
         <source>Error while storing the track &apos;%1&apos; in the database.</source>
         <translation>Fehler beim Speichern des Tracks „%1“ in der Datenbank.</translation>
     </message>
@@ -1864,7 +1871,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location filename="../../app/GlobalMapHandlerSharing.cpp" line="+60"/>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+191"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+201"/>
         <source>Loading image...</source>
         <translation>Bild wird geladen...</translation>
     </message>
@@ -1894,7 +1901,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Die Datei ist zu groß für den Versand per E-Mail. Die maximale Dateigröße beträgt %1 MB.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerStyleLibrary.cpp" line="+34"/>
+        <location filename="../../app/GlobalMapHandlerStyleLibrary.cpp" line="+36"/>
         <source>Import map style</source>
         <translation>Kartenstil importieren</translation>
     </message>
@@ -1904,17 +1911,17 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Mapsforge-Stil (*.xml *.zip);;Alle Dateien (*.*)</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+13"/>
         <source>Importing style...</source>
         <translation>Stil wird importiert...</translation>
     </message>
     <message>
-        <location line="+20"/>
+        <location line="+68"/>
         <source>The style could not be stored in the database.</source>
         <translation>Der Stil konnte nicht in der Datenbank gespeichert werden.</translation>
     </message>
     <message>
-        <location line="+72"/>
+        <location line="+101"/>
         <source> (Clone)</source>
         <translation> (Kopie)</translation>
     </message>
@@ -1924,17 +1931,22 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Kopieren der Stildatei „%1“.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-214"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-247"/>
         <source>Error while storing the waypoint &apos;%1&apos; in the database.</source>
         <translation>Fehler beim Speichern des Wegpunkts „%1“ in der Datenbank.</translation>
     </message>
     <message>
-        <location line="+25"/>
+        <location line="+17"/>
+        <source>Error while reading the waypoints of the track &apos;%1&apos; from the database.</source>
+        <translation>Fehler beim Lesen der Wegpunkte des Tracks „%1“ aus der Datenbank.</translation>
+    </message>
+    <message>
+        <location line="+31"/>
         <source>Error while storing the clone of waypoint &apos;%1&apos; in the database.</source>
         <translation>Fehler beim Speichern der Kopie des Wegpunkts „%1“ in der Datenbank.</translation>
     </message>
     <message>
-        <location line="+32"/>
+        <location line="+40"/>
         <source>Error while storing these waypoints in the database: %1</source>
         <translation>Fehler beim Speichern dieser Wegpunkte in der Datenbank: %1</translation>
     </message>
@@ -1944,7 +1956,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Löschen dieser Wegpunkte aus der Datenbank: %1</translation>
     </message>
     <message>
-        <location line="+74"/>
+        <location line="+76"/>
         <source>Date/time</source>
         <translation>Datum/Uhrzeit</translation>
     </message>
@@ -1969,34 +1981,30 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Foto importieren</translation>
     </message>
     <message>
-        <location filename="../../app/ImportFiles.cpp" line="+46"/>
+        <location filename="../../app/ImportFiles.cpp" line="+79"/>
         <source>Not enought free disk space for extracing &apos;%1&apos;</source>
         <translation>Nicht genug freier Speicherplatz zum Entpacken von „%1“</translation>
     </message>
     <message>
-        <location line="+9"/>
-        <location filename="../../app/MapStyleImporter.cpp" line="+86"/>
+        <location filename="../../app/GlobalMapHandlerStyleLibrary.cpp" line="-154"/>
+        <location filename="../../app/ImportFiles.cpp" line="+22"/>
+        <location filename="../../app/MapStyleImporter.cpp" line="+90"/>
         <source>Error extracting zip file &apos;%1&apos;.</source>
         <translation>Fehler beim Entpacken der Zip-Datei „%1“.</translation>
     </message>
     <message>
-        <location filename="../../app/OfflineMapImporter.cpp" line="+99"/>
-        <location filename="../../app/OverlayImporter.cpp" line="+64"/>
+        <location filename="../../app/OfflineMapImporter.cpp" line="+103"/>
+        <location filename="../../app/OverlayImporter.cpp" line="+53"/>
         <source>Error copying file &apos;%1&apos;. Make sure that the file exists and that there is sufficient free disk space.</source>
         <translation>Fehler beim Kopieren der Datei „%1“. Stellen Sie sicher, dass die Datei existiert und genug freier Speicherplatz vorhanden ist.</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+12"/>
         <source>The format of the offline map could not be detected, there is insufficient free disk space, or the map file is corrupt. Please check the website for supported formats and eventually try to re-download the map file.</source>
         <translation>Das Format der Offline-Karte wurde nicht erkannt, der freie Speicherplatz reicht nicht aus, oder die Kartendatei ist beschädigt. Bitte prüfen Sie auf der Website die unterstützten Formate und laden Sie die Kartendatei gegebenenfalls erneut herunter.</translation>
     </message>
     <message>
-        <location filename="../../app/OverlayImporter.cpp" line="-24"/>
-        <source>The overlay is already imported. Each overlay can be imported only once.</source>
-        <translation>Das Overlay ist bereits importiert. Jedes Overlay kann nur einmal importiert werden.</translation>
-    </message>
-    <message>
-        <location line="+61"/>
+        <location filename="../../app/OverlayImporter.cpp" line="+24"/>
         <source>The format of the offline overlay could not be detected, there is insufficient free disk space, or the file is corrupt. Please check the website for supported formats and eventually try to re-download the file.</source>
         <translation>Das Format des Offline-Overlays wurde nicht erkannt, der freie Speicherplatz reicht nicht aus, oder die Datei ist beschädigt. Bitte prüfen Sie auf der Website die unterstützten Formate und laden Sie die Datei gegebenenfalls erneut herunter.</translation>
     </message>
@@ -2154,7 +2162,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>LivePollingMarker</name>
     <message>
-        <location filename="../../qml/LivePollingMarker.qml" line="+46"/>
+        <location filename="../../qml/LivePollingMarker.qml" line="+50"/>
         <source>Details</source>
         <translation>Details</translation>
     </message>
@@ -2193,7 +2201,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>LiveServiceOptions</name>
     <message>
-        <location filename="../../qml/components/LiveServiceOptions.qml" line="+26"/>
+        <location filename="../../qml/components/LiveServiceOptions.qml" line="+30"/>
         <source>Enable service</source>
         <translation>Dienst aktivieren</translation>
     </message>
@@ -2424,7 +2432,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>MainMap</name>
     <message>
-        <location filename="../../qml/components/MainMap.qml" line="+478"/>
+        <location filename="../../qml/components/MainMap.qml" line="+512"/>
         <source>Details</source>
         <translation>Details</translation>
     </message>
@@ -2876,6 +2884,11 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <source>Error parsing result from webserver. Please try again in a few minutes and contact us if the problem persists.</source>
         <translation>Fehler beim Lesen der Antwort des Servers. Bitte versuchen Sie es in einigen Minuten erneut und kontaktieren Sie uns, wenn das Problem bestehen bleibt.</translation>
     </message>
+    <message>
+        <location filename="../../downloads/MapStyleDownloader.cpp" line="+92"/>
+        <source>Error while saving the style archive in %1: %2</source>
+        <translation>Fehler beim Speichern des Stilarchivs in %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>MapStyleObject</name>
@@ -2983,14 +2996,14 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+64"/>
-        <location line="+91"/>
+        <location line="+94"/>
         <location line="+54"/>
         <location line="+57"/>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <location line="-251"/>
+        <location line="-254"/>
         <source>Clear cache of all unloaded maps</source>
         <translation>Cache aller nicht geladenen Karten leeren</translation>
     </message>
@@ -3006,29 +3019,29 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+8"/>
-        <location line="+60"/>
+        <location line="+63"/>
         <source>Attribution</source>
         <translation>Quellenangabe</translation>
     </message>
     <message>
-        <location line="-58"/>
+        <location line="-61"/>
         <source>User agent</source>
         <translation>User-Agent</translation>
     </message>
     <message>
         <location line="+2"/>
-        <location line="+67"/>
+        <location line="+70"/>
         <source>Zoom levels</source>
         <translation>Zoomstufen</translation>
     </message>
     <message>
-        <location line="-59"/>
+        <location line="-62"/>
         <source>Keep tiles in a cache</source>
         <translation>Kacheln zwischenspeichern</translation>
     </message>
     <message>
         <location line="+11"/>
-        <location line="+91"/>
+        <location line="+94"/>
         <location line="+54"/>
         <location line="+57"/>
         <source>Save</source>
@@ -3120,7 +3133,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+3"/>
-        <location line="+8"/>
+        <location line="+11"/>
         <location line="+38"/>
         <source>Error opening file &apos;%1&apos;.</source>
         <translation>Fehler beim Öffnen der Datei „%1“.</translation>
@@ -3131,7 +3144,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Nicht unterstützter Kartentyp %1.</translation>
     </message>
     <message>
-        <location line="+43"/>
+        <location line="+47"/>
         <source>No render style is set.</source>
         <translation>Kein Darstellungsstil gesetzt.</translation>
     </message>
@@ -3149,7 +3162,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>MessageDialog</name>
     <message>
-        <location filename="../../qml/components/MessageDialog.qml" line="+80"/>
+        <location filename="../../qml/components/MessageDialog.qml" line="+144"/>
         <source>Ok</source>
         <translation>OK</translation>
     </message>
@@ -3167,7 +3180,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>OpenStreetMap Nominatim (online)</translation>
     </message>
     <message numerus="yes">
-        <location line="+77"/>
+        <location line="+82"/>
         <source>The Nominatim server sent more than the %n result(s) asked for.</source>
         <translation>
             <numerusform>Der Nominatim-Server hat mehr als das %n angefragte Ergebnis gesandt.</numerusform>
@@ -3238,7 +3251,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>OverlayManagerPage</name>
     <message>
-        <location filename="../../qml/OverlayManagerPage.qml" line="+27"/>
+        <location filename="../../qml/OverlayManagerPage.qml" line="+24"/>
         <location line="+1"/>
         <location line="+7"/>
         <location line="+11"/>
@@ -3468,7 +3481,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>QObject</name>
     <message>
-        <location filename="../../services/InteractiveRequests.cpp" line="+86"/>
+        <location filename="../../services/InteractiveRequests.cpp" line="+87"/>
         <source>The answer of %1 is larger than %2.</source>
         <translation>Die Antwort von %1 ist größer als %2.</translation>
     </message>
@@ -3609,6 +3622,11 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <location line="+67"/>
         <source>%1 bytes on disk instead of %2</source>
         <translation>%1 Bytes auf dem Datenträger statt %2</translation>
+    </message>
+    <message>
+        <location filename="../../downloads/QtBackgroundDownloader.cpp" line="+334"/>
+        <source>The downloaded file could not be given its name %1: %2</source>
+        <translation>Die heruntergeladene Datei konnte nicht den Namen %1 erhalten: %2</translation>
     </message>
 </context>
 <context>
@@ -4511,7 +4529,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>TT.MM.JJJJ</translation>
     </message>
     <message>
-        <location line="+26"/>
+        <location line="+12"/>
         <source>Name contains</source>
         <translation>Name enthält</translation>
     </message>
@@ -4526,7 +4544,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Datum von und bis (%1)</translation>
     </message>
     <message>
-        <location line="+21"/>
+        <location line="+28"/>
         <source>Distance from and to (%1)</source>
         <translation>Distanz von und bis (%1)</translation>
     </message>
@@ -4613,7 +4631,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>TrackManagerObject</name>
     <message>
-        <location filename="../../app/TrackManagerObject.cpp" line="+110"/>
+        <location filename="../../app/TrackManagerObject.cpp" line="+111"/>
         <source>Date/time</source>
         <translation>Datum/Uhrzeit</translation>
     </message>
@@ -4633,7 +4651,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Distanz</translation>
     </message>
     <message>
-        <location line="+127"/>
+        <location line="+139"/>
         <source>The changes of track &apos;%1&apos; could not be stored.</source>
         <translation>Die Änderungen am Track „%1“ konnten nicht gespeichert werden.</translation>
     </message>
@@ -4721,12 +4739,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Speichern der Kopie des Tracks „%1“ in der Datenbank.</translation>
     </message>
     <message>
-        <location filename="../../app/TrackManagerObjectOpening.cpp" line="+31"/>
+        <location filename="../../app/TrackManagerObjectOpening.cpp" line="+44"/>
         <source>Loading track(s)...</source>
         <translation>Tracks werden geladen...</translation>
     </message>
     <message numerus="yes">
-        <location line="+49"/>
+        <location line="+55"/>
         <source>Error while loading the track(s) %1 from the database.</source>
         <translation>
             <numerusform>Fehler beim Laden des Tracks %1 aus der Datenbank.</numerusform>
@@ -5305,7 +5323,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Aufsteigend</translation>
     </message>
     <message>
-        <location line="+29"/>
+        <location line="+31"/>
         <source>Name</source>
         <translation>Name</translation>
     </message>
@@ -5330,7 +5348,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Datum</translation>
     </message>
     <message>
-        <location line="+26"/>
+        <location line="+25"/>
         <source>Apply filter</source>
         <translation>Filter anwenden</translation>
     </message>

@@ -78,7 +78,7 @@
 <context>
     <name>MapsManagerPage</name>
     <message numerus="yes">
-        <location filename="../../qml/MapsManagerPage.qml" line="+445"/>
+        <location filename="../../qml/MapsManagerPage.qml" line="+448"/>
         <source>%n map(s)</source>
         <translation>
             <numerusform>%n map</numerusform>
@@ -89,7 +89,7 @@
 <context>
     <name>NominatimSearchProvider</name>
     <message numerus="yes">
-        <location filename="../../services/NominatimSearchProvider.cpp" line="+136"/>
+        <location filename="../../services/NominatimSearchProvider.cpp" line="+141"/>
         <source>The Nominatim server sent more than the %n result(s) asked for.</source>
         <translation>
             <numerusform>The Nominatim server sent more than the %n result asked for.</numerusform>
@@ -141,7 +141,7 @@
 <context>
     <name>TrackManagerObject</name>
     <message numerus="yes">
-        <location filename="../../app/TrackManagerObject.cpp" line="+279"/>
+        <location filename="../../app/TrackManagerObject.cpp" line="+292"/>
         <source>Error while deleting the track(s) %1: they stay as they are.</source>
         <translation>
             <numerusform>Error while deleting the track %1: it stays as it is.</numerusform>
@@ -149,7 +149,7 @@
         </translation>
     </message>
     <message numerus="yes">
-        <location filename="../../app/TrackManagerObjectOpening.cpp" line="+80"/>
+        <location filename="../../app/TrackManagerObjectOpening.cpp" line="+99"/>
         <source>Error while loading the track(s) %1 from the database.</source>
         <translation>
             <numerusform>Error while loading the track %1 from the database.</numerusform>

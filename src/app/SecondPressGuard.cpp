@@ -1,0 +1,152 @@
+#include "SecondPressGuard.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStyleHints>
+
+#include <algorithm>
+
+namespace {
+
+/**
+ * Appends to @p under the items of the tree of @p item that take presses at
+ * @p scenePoint, in the order in which Qt Quick offers a press to them: the
+ * topmost first, children before their parent. Hidden and disabled items
+ * take none, nor do the children of a clipping item outside it.
+ */
+void collectUnder(QQuickItem *item, const QPointF &scenePoint, QVector<QPointer<QQuickItem>> &under)
+{
+    // Most items neither clip nor take presses: they need no place of the point of their own.
+    const bool takesPresses = item->acceptedMouseButtons() != Qt::NoButton;
+    const QPointF local = takesPresses || item->clip() ? item->mapFromScene(scenePoint) : QPointF();
+    if (item->clip() && !item->contains(local))
+        return;
+    QList<QQuickItem *> children = item->childItems();
+    // Siblings are stacked by z, those of one z in their order; most share one.
+    const auto below = [](const QQuickItem *a, const QQuickItem *b) { return a->z() < b->z(); };
+    if (!std::is_sorted(children.cbegin(), children.cend(), below))
+        std::stable_sort(children.begin(), children.end(), below);
+    for (auto child = children.crbegin(); child != children.crend(); ++child) {
+        if ((*child)->isVisible() && (*child)->isEnabled())
+            collectUnder(*child, scenePoint, under);
+    }
+    // A mouse area has an "enabled" of its own: switched off, it stays an
+    // enabled item that lets every press through.
+    if (takesPresses && item->contains(local) && item->property("enabled").toBool())
+        under.append(item);
+}
+
+/// Whether two presses at @p a and @p b are at one place, as the platform tells a double-click.
+bool samePlace(const QPointF &a, const QPointF &b)
+{
+    const int distance = QGuiApplication::styleHints()->mouseDoubleClickDistance();
+    return qAbs(a.x() - b.x()) <= distance && qAbs(a.y() - b.y()) <= distance;
+}
+
+} // namespace
+
+SecondPressGuard::SecondPressGuard(QQuickWindow *window)
+    : QObject(window)
+    , m_window(window)
+{
+    window->installEventFilter(this);
+}
+
+bool SecondPressGuard::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_window)
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        if (m_swallowing)
+            return true;
+        const auto *press = static_cast<QMouseEvent *>(event);
+        const Items under = itemsUnder(press->windowPos());
+        if (pressesSomethingNew(press, under)) {
+            m_swallowing = true;
+            return true;
+        }
+        m_pressedAt = press->windowPos();
+        m_pressedItems = under;
+        m_released = false;
+        watchTaker(nullptr);
+        return false;
+    }
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+        return m_swallowing;
+    case QEvent::MouseButtonRelease: {
+        const auto *release = static_cast<QMouseEvent *>(event);
+        if (release->buttons() != Qt::NoButton)
+            return m_swallowing;
+        const bool swallowed = m_swallowing;
+        m_swallowing = false;
+        if (swallowed) {
+            // A hand still pressing there: the gesture goes on from this release.
+            m_releasedAt = release->timestamp();
+            return true;
+        }
+        released(release);
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+SecondPressGuard::Items SecondPressGuard::itemsUnder(const QPointF &scenePoint) const
+{
+    Items under;
+    collectUnder(m_window->contentItem(), scenePoint, under);
+    return under;
+}
+
+bool SecondPressGuard::pressesSomethingNew(const QMouseEvent *press, const Items &under) const
+{
+    const ulong interval = ulong(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    // Unsigned: a clock that went back starts a new gesture.
+    if (!m_released || press->timestamp() - m_releasedAt >= interval || !samePlace(press->windowPos(), m_pressedAt))
+        return false;
+    if (m_takerRenewed)
+        return true;
+    if (under.size() < m_pressedItems.size() || (!m_takerKnown && under.size() != m_pressedItems.size()))
+        return true;
+    for (int index = 0; index < m_pressedItems.size(); ++index) {
+        if (!m_pressedItems.at(index) || under.at(index) != m_pressedItems.at(index))
+            return true;
+    }
+    return false;
+}
+
+void SecondPressGuard::released(const QMouseEvent *release)
+{
+    // A drag is no click that a second one could follow.
+    m_released = samePlace(release->windowPos(), m_pressedAt);
+    m_releasedAt = release->timestamp();
+    // What took the press still has the mouse. The next press reaches it
+    // again while it and what lies over it stay; what lies under it does
+    // not matter. A press that no item took reaches the same only while all
+    // stays as it was.
+    QQuickItem *grabber = m_window->mouseGrabberItem();
+    const int taker = m_pressedItems.indexOf(grabber);
+    m_takerKnown = taker >= 0;
+    if (m_takerKnown)
+        m_pressedItems.resize(taker + 1);
+    watchTaker(m_takerKnown ? grabber : nullptr);
+}
+
+void SecondPressGuard::watchTaker(QQuickItem *taker)
+{
+    if (m_taker)
+        disconnect(m_taker, nullptr, this, nullptr);
+    m_taker = taker;
+    m_takerRenewed = false;
+    if (!taker)
+        return;
+    // Both signals come also when an item around it is hidden or disabled.
+    const auto renewed = [this] { m_takerRenewed = true; };
+    connect(taker, &QQuickItem::visibleChanged, this, renewed);
+    connect(taker, &QQuickItem::enabledChanged, this, renewed);
+}

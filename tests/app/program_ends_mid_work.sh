@@ -1,0 +1,236 @@
+#!/usr/bin/env bash
+# The real program ended while the user is in the middle of something, every
+# way a program ends: SIGTERM, SIGINT, the close button of the window
+# manager's title bar (openbox), and each twice over or right after the Stop
+# button. What it leaves is read with sqlite3 and in the settings store:
+#  - a recording (the program's own position server fed over HTTP with curl)
+#    is stored as the Stop button stores it: its points, one segment, and the
+#    track's distance and duration;
+#  - a drawing with points ("Draw track" in the right menu, clicks on the
+#    map) is stored as its check button stores it; a drawing without points
+#    leaves no track behind, so the next start opens no empty current track;
+#  - following the position without recording stores no track;
+#  - a track whose stored figures were lost is put right by its next start.
+#   program_ends_mid_work.sh PROGRAM SQLITE3 OUTPUT
+# Runs with a display (Xvfb, 1280 x 1024) and HOME pointing at a folder of its
+# own. Screenshots of failures land in OUTPUT.
+#
+# The clicks go to places of the window's fixed layout at 800 x 600: the
+# right-menu button in the middle of the right edge, the menu's "Draw track"
+# row, and the control row at the bottom centre (40 units a button, 10
+# apart, zoom buttons switched off): record and crosshairs without a current
+# track; map marker, record and crosshairs with one; map marker, crosshairs,
+# undo, check and list while drawing.
+set -euo pipefail
+
+program=$1
+sqlite3=$2
+output=$3
+mkdir -p "$output"
+window=""
+
+fail() {
+  echo "FAIL: $*" >&2
+  [ -n "$window" ] && import -window "$window" "$output/ends-mid-work-failure.png" 2>/dev/null
+  [ -f "$HOME/stderr" ] && tail -n 20 "$HOME/stderr" >&2
+  [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null
+  exit 1
+}
+
+. "$(dirname "$0")/program_test_home.sh"
+settings="$XDG_CONFIG_HOME/eu.ombrelin.mac/Ombrelin.conf"
+database="$HOME/Documents/Ombrelin/maindb.sqlite"
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+cat >>"$settings" <<CONF
+mainWindowPosition=@Point(100 100)
+mainWindowSize=@Size(800 600)
+zoomButtonsVisible=false
+fadeOutMainMenus=false
+showMetadataPageOnCreateNewTrack=false
+gpsSource=webserver_source
+gpsCOMPort=$port
+minGpsDistance=0
+minGpsInterval=0
+CONF
+cp "$settings" "$HOME/settings-template.conf"
+
+. "$(dirname "$0")/program_window_manager.sh"
+
+sql() { "$sqlite3" "$database" "$1"; }
+# count_is QUERY N: whether QUERY counts N rows.
+count_is() { [ "$(sql "$1" 2>/dev/null)" = "$2" ]; }
+# stored KEY: the value of KEY in the settings store.
+stored() { sed -n "s/^$1=//p" "$settings"; }
+
+# click_at X Y: clicks the point (X, Y) of the window's content, or of its title bar at a negative Y.
+click_at() {
+  xdotool mousemove --sync $((left + $1)) $((top + $2)) click 1
+}
+close_button() {
+  click_at $(($(geometry "$window" '^ *Width') - 10)) -11
+}
+
+# What the window shows of its states, read at places of its layout: the
+# right menu open all the way, its left edge (with its shadow) 300 units from
+# the right; the drawing buttons, with the glyph of the list button, their
+# last; a drawn point's green ring around (X, Y).
+right_menu_open() { shows "$window" 499 590 B0B0B0 && shows "$window" 501 590 FFFFFF; }
+drawing_buttons_shown() { [ "$(pixels_like "$window" 1A1A1A 20x20+490+550)" -ge 10 ]; }
+point_drawn() { [ "$(pixels_like "$window" 00FF00 20x20+$(($1 - 10))+$(($2 - 10)))" -ge 20 ]; }
+
+# start: the program with the settings store as it is; waits for its window.
+start() {
+  "$program" >"$HOME/stdout" 2>"$HOME/stderr" &
+  pid=$!
+  window=$(find_window 60 '^Ombrelin$') || fail "no window"
+  wait_for 30 "the window manager's frame around the window" eval \
+    'xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | grep -q "="'
+  left=$(geometry "$window" 'Absolute upper-left X')
+  top=$(geometry "$window" 'Absolute upper-left Y')
+  wait_for 60 "the window to come to rest" settled "$window"
+}
+
+# start_fresh: the program on a new database with the settings of the first start.
+start_fresh() {
+  rm -f "$database" "$database"-*
+  cp "$HOME/settings-template.conf" "$settings"
+  start
+}
+
+# ended HOW: waits until the program has ended, then checks its exit code and stderr.
+ended() {
+  wait_for 60 "the program to end after $1" eval '! kill -0 "$pid" 2>/dev/null'
+  local status=0
+  wait "$pid" || status=$?
+  pid=""
+  window=""
+  [ "$status" -eq 0 ] || fail "exit code $status after $1"
+  # The position server's warning that it takes no update interval is its own.
+  grep -v -x -F 'WebserverPositionSource::setUpdateInterval not supported 0' "$HOME/stderr" \
+    | grep -v -x -F 'serialnmea: No known GPS device found. Specify the COM port via QT_NMEA_SERIAL_PORT.' \
+    >"$HOME/stderr.own" || true
+  if [ -s "$HOME/stderr.own" ]; then
+    cat "$HOME/stderr.own" >&2
+    fail "the program wrote to stderr after $1"
+  fi
+  [ "$(sql 'PRAGMA integrity_check')" = ok ] || fail "database integrity after $1"
+}
+
+# end HOW: ends the program: TERM, INT, close (the title bar's close
+# button), TERM-TERM (two signals at once), stop-close and stop-TERM (the
+# Stop button, then at once the close button or the signal).
+end() {
+  case $1 in
+    TERM | INT) kill -s "$1" "$pid" ;;
+    TERM-TERM) kill -TERM "$pid"; kill -TERM "$pid" 2>/dev/null || true ;;
+    close) close_button ;;
+    stop-close) click_at 400 560; close_button ;;
+    stop-TERM) click_at 400 560; kill -TERM "$pid" ;;
+  esac
+  ended "$1"
+}
+
+# send I: the position server takes the I-th position of a walk due north,
+# 0.001 degrees (about 111 m) and 60 s a step; whether it answered ok.
+send() {
+  curl -s --max-time 10 "http://127.0.0.1:$port/?lat=$(printf '48.2%02d' "$1")&lon=16.37&ts=$((1700000000 + $1 * 60))" \
+    | grep -q -x -F '{"result":"ok"}'
+}
+
+# record_walk: the record button, then four positions; waits until their points are stored.
+record_walk() {
+  click_at 375 560
+  wait_for 30 "the recording track in the database" count_is 'SELECT COUNT(*) FROM TRACKS' 1
+  # The server listens from the start of the recording on.
+  wait_for 30 "the position server to answer" send 0
+  for i in 1 2 3; do
+    send "$i" || fail "position $i not taken"
+  done
+  wait_for 30 "the 4 recorded points in the database" count_is 'SELECT COUNT(*) FROM TRACK_POINT' 4
+}
+
+# expect_walk WHEN: the database holds the walk as one track of 4 points in
+# one segment, with its distance (3 steps of about 111.2 m) and duration (3 minutes).
+expect_walk() {
+  count_is 'SELECT COUNT(*) FROM TRACKS' 1 || fail "$1: $(sql 'SELECT COUNT(*) FROM TRACKS') tracks"
+  count_is 'SELECT COUNT(*) FROM TRACK_SEGMENT' 1 || fail "$1: $(sql 'SELECT COUNT(*) FROM TRACK_SEGMENT') segments"
+  count_is 'SELECT COUNT(*) FROM TRACK_POINT' 4 || fail "$1: $(sql 'SELECT COUNT(*) FROM TRACK_POINT') points"
+  local figures
+  figures=$(sql 'SELECT track_distance, track_duration FROM TRACKS')
+  awk -F'|' '{ exit !($1 > 330 && $1 < 337 && $2 == 180000) }' <<<"$figures" \
+    || fail "$1: the track is stored with distance|duration $figures, not about 333.6|180000"
+}
+
+# draw_track X Y...: "Draw track" from the right menu, then a point at each (X, Y).
+draw_track() {
+  click_at 780 300
+  wait_for 30 "the right menu to open" right_menu_open
+  click_at 650 166
+  wait_for 30 "the drawing buttons" drawing_buttons_shown
+  wait_for 30 "the drawing track in the database" \
+    count_is "SELECT COUNT(*) FROM TRACKS WHERE track_name LIKE 'Drawing track%'" 1
+  while [ $# -gt 0 ]; do
+    click_at "$1" "$2"
+    wait_for 30 "the drawn point at ($1, $2)" point_drawn "$1" "$2"
+    shift 2
+  done
+}
+
+# A recording ends with the program as the Stop button ends it, every way the program ends.
+for how in TERM INT close TERM-TERM stop-close stop-TERM; do
+  start_fresh
+  record_walk
+  end "$how"
+  expect_walk "recording, then $how"
+done
+
+# The next start opens the recorded track as the current one and leaves it as it is.
+id=$(sql 'SELECT track_id FROM TRACKS')
+[ "$(stored currentTrackId)" = "$id" ] || fail "the recorded track $id is not the current track"
+start
+end TERM
+expect_walk "the start after the recording"
+
+# A track whose figures were lost is put right when it is opened and stored.
+sql 'UPDATE TRACKS SET track_distance = 0, track_duration = 0'
+start
+end close
+expect_walk "the start after the figures were lost"
+
+# A drawing with points is stored as the check button stores it.
+points_of_drawing="SELECT COUNT(*) FROM TRACK_POINT JOIN TRACK_SEGMENT USING (segment_id) JOIN TRACKS USING (track_id)
+  WHERE track_name LIKE 'Drawing track%'"
+for how in TERM close; do
+  start_fresh
+  draw_track 200 200 300 320 420 220
+  [ "$(sql 'SELECT COUNT(*) FROM TRACK_POINT')" = 0 ] || fail "points stored before the drawing ended"
+  end "$how"
+  count_is 'SELECT COUNT(*) FROM TRACKS' 1 || fail "drawing, then $how: $(sql 'SELECT COUNT(*) FROM TRACKS') tracks"
+  count_is 'SELECT COUNT(*) FROM TRACK_SEGMENT' 1 || fail "drawing, then $how: not one segment"
+  count_is "$points_of_drawing" 3 || fail "drawing, then $how: $(sql "$points_of_drawing") points stored, not 3"
+  awk '{ exit !($1 > 0) }' <<<"$(sql 'SELECT track_distance FROM TRACKS')" \
+    || fail "drawing, then $how: the track is stored without its distance"
+done
+
+# A drawing without points leaves nothing; the next start opens no track.
+for how in TERM close; do
+  start_fresh
+  draw_track
+  end "$how"
+  count_is 'SELECT COUNT(*) FROM TRACKS' 0 || fail "an empty drawing, then $how: a track row is left"
+  count_is 'SELECT COUNT(*) FROM TRACK_SEGMENT' 0 || fail "an empty drawing, then $how: a segment row is left"
+  [ "$(stored currentTrackId)" = -1 ] || fail "an empty drawing, then $how: currentTrackId is $(stored currentTrackId)"
+  ! stored loadedTrackIds | grep -q "[0-9]" || fail "an empty drawing, then $how: loadedTrackIds is $(stored loadedTrackIds)"
+done
+start
+end TERM
+count_is 'SELECT COUNT(*) FROM TRACKS' 0 || fail "the start after an empty drawing made a track"
+
+# Following the position without recording stores no track.
+start_fresh
+click_at 425 560
+wait_for 30 "the position server to answer" send 0
+send 1 || fail "position 1 not taken"
+end TERM
+count_is 'SELECT COUNT(*) FROM TRACKS' 0 || fail "following the position stored a track"
+echo "PASS"

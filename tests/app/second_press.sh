@@ -1,0 +1,179 @@
+#!/usr/bin/env bash
+# The real program double-clicked from outside with xdotool, as a hurried
+# user does, on controls that end what they are on: the right menu's "Draw
+# track", the track manager's "Combine 2 tracks" and the "Delete" of its
+# question for the ticked tracks. Each effect lands once in the database
+# (read with sqlite3); the second click reaches nothing that took the
+# control's place: no point is drawn where the menu was, the track manager
+# stays with no track opened, and the settings file keeps no further open
+# track once the program has ended. Screenshots go to OUTPUT.
+#   second_press.sh PROGRAM SQLITE3 OUTPUT
+# Runs with a display (Xvfb) and HOME pointing at a folder of its own.
+#
+# The clicks go to places of the window's fixed layout at 1000 x 900 at the
+# top left of the screen: the right-menu button in the middle of the right
+# edge; the right menu (360 units wide) with the "Tracks and Routes" heading
+# (70 units), "Track manager" and "Draw track" (64 units each); the track
+# manager's side menu (300 units wide below a 50-unit toolbar) whose "Misc"
+# section ("Export", "Delete", "Combine tracks") shows once tracks are
+# ticked; its list rows (64 units, tick boxes at their left); the combine
+# view's button below its fields; the question in the middle of the window;
+# and the control row at the bottom centre (while drawing: map marker,
+# crosshairs, undo, check and list, 40 units each 10 apart).
+set -euo pipefail
+
+program=$1
+sqlite3=$2
+output=$3
+mkdir -p "$output"
+
+fail() {
+  echo "FAIL: $*" >&2
+  import -window root "$output/second-press-failure.png" || true
+  [ -f "$HOME/stderr" ] && tail -n 20 "$HOME/stderr" >&2
+  [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null
+  exit 1
+}
+
+. "$(dirname "$0")/program_test_home.sh"
+settings="$XDG_CONFIG_HOME/eu.ombrelin.mac/Ombrelin.conf"
+cat >>"$settings" <<'EOF'
+mainWindowPosition=@Point(0 0)
+mainWindowSize=@Size(1000 900)
+zoomButtonsVisible=false
+openTrackAfterLoading=false
+fadeOutMainMenus=false
+EOF
+database="$HOME/Documents/Ombrelin/maindb.sqlite"
+
+# Ten walks, a day apart: the list shows the latest first, Walk 10 on top.
+walks=()
+for n in $(seq 1 10); do
+  walk="$HOME/walk $n.gpx"
+  {
+    echo '<?xml version="1.0" encoding="UTF-8"?>'
+    echo '<gpx version="1.1" creator="second_press.sh" xmlns="http://www.topografix.com/GPX/1/1">'
+    echo "<trk><name>Walk $n</name><trkseg>"
+    awk -v n="$n" 'BEGIN { for (i = 0; i <= 20; i++)
+      printf "<trkpt lat=\"%.6f\" lon=\"%.6f\"><ele>%d</ele><time>2024-06-%02dT08:%02d:00Z</time></trkpt>\n",
+        46.5 + n * 0.01 + i * 0.001, 8.0 + i * 0.001, 1000 + i, n, i }'
+    echo '</trkseg></trk></gpx>'
+  } >"$walk"
+  walks+=("$walk")
+done
+
+sql() { "$sqlite3" "$database" "$1"; }
+# count_is QUERY N: whether QUERY counts N rows.
+count_is() { [ "$(sql "$1" 2>/dev/null)" = "$2" ]; }
+
+click_at() {
+  xdotool mousemove --sync "$1" "$2" click 1
+}
+# double_click_at X Y: two clicks 80 ms apart, as a hand double-clicks.
+double_click_at() {
+  xdotool mousemove --sync "$1" "$2" click --repeat 2 --delay 80 1
+}
+
+# What the screen shows of the window's states, read at places of its layout:
+# the map with the right-menu button at rest at the right edge (the black
+# middle bar of its glyph) and no menu dimming the map's bottom left corner;
+map_shown() { shows root 980 450 1A1A1A && shows root 20 880 FFFFFF; }
+# the right menu open all the way, its left edge (with its shadow) 360 units
+# from the right;
+right_menu_open() { shows root 639 600 B0B0B0 && shows root 641 600 FFFFFF; }
+# a page slid in all the way: its green title bar at the left edge, not dimmed;
+page_shown() { shows root 2 25 5CAA15; }
+# the drawing buttons, with the glyph of the list button, their last;
+drawing_buttons_shown() { [ "$(pixels_like root 1A1A1A 20x20+590+850)" -ge 10 ]; }
+drawing_done() { ! drawing_buttons_shown; }
+# point_drawn X Y: a drawn point's green ring around (X, Y).
+point_drawn() { [ "$(pixels_like root 00FF00 30x30+$(($1 - 15))+$(($2 - 15)))" -ge 20 ]; }
+# the track list with its first row's "Open" button, and its tenth's;
+list_shown() { shows root 855 95 E0E0E0; }
+ten_rows_listed() { list_shown && shows root 855 671 E0E0E0; }
+# the combine view: its button's grey face under the pointer's place;
+combine_view_shown() { shows root 330 279 E0E0E0; }
+# the question, its box white in the middle of the dimmed window.
+question_shown() { shows root 500 400 FFFFFF; }
+question_gone() { ! question_shown; }
+
+# open_right_menu_entry Y: opens the right menu at rest and clicks its row at Y.
+open_right_menu_entry() {
+  wait_for 60 "the map with the right-menu button" map_shown
+  click_at 980 450
+  wait_for 30 "the right menu to open" right_menu_open
+  click_at 820 "$1"
+}
+
+"$program" "${walks[@]}" >"$HOME/stdout" 2>"$HOME/stderr" &
+pid=$!
+find_window 60 '^Ombrelin$' >/dev/null || fail "no window"
+# The database is read only once the program has shown that it wrote what
+# is read: it does not wait for other readers, and would fail its writes.
+open_right_menu_entry 102
+wait_for 60 "the track manager page" page_shown
+wait_for 60 "the ten walks of the command line listed" ten_rows_listed
+count_is 'SELECT COUNT(*) FROM TRACKS' 10 || fail "not ten walks stored"
+# Back to the map.
+click_at 25 25
+
+# "Draw track" double-clicked: drawing starts, and the second click draws no
+# point on the map where the menu was.
+wait_for 60 "the map with the right-menu button" map_shown
+click_at 980 450
+wait_for 30 "the right menu to open" right_menu_open
+double_click_at 820 166
+wait_for 30 "the drawing buttons" drawing_buttons_shown
+wait_for 30 "the right menu to close" map_shown
+wait_for 30 "the window at rest" settled root
+import -window root -crop 1000x900+0+0 +repage "$output/second-press-draw-track.png"
+! point_drawn 820 166 || fail "a point drawn where the menu was"
+# The check button, fourth of the five in the control row, stores the drawing.
+click_at 550 860
+wait_for 30 "the drawing buttons to go" drawing_done
+drawn="SELECT COUNT(*) FROM TRACKS WHERE track_name LIKE 'Drawing track%'"
+points="SELECT COUNT(*) FROM TRACK_POINT JOIN TRACK_SEGMENT USING (segment_id) JOIN TRACKS USING (track_id)
+        WHERE track_name LIKE 'Drawing track%'"
+count_is "$drawn" 1 || fail "not one drawing track stored"
+count_is "$points" 0 || fail "$(sql "$points") points stored for the drawing"
+
+# "Combine 2 tracks" double-clicked, Walks 10 and 9 ticked: one combined
+# track, and the second click opens no track from the row under the button.
+open_right_menu_entry 102
+wait_for 60 "the track manager page" page_shown
+wait_for 30 "the track manager at rest" settled root
+# The settings are stored as each page shows: the drawn track is the open one.
+stored_open() { grep '^loadedTrackIds=' "$settings" || true; }
+open_before=$(stored_open)
+[ -n "$open_before" ] || fail "the drawn track is not stored as open"
+click_at 323 82
+click_at 323 146
+wait_for 30 "the ticked tracks' menu entries" settled root
+click_at 150 740
+wait_for 30 "the combine view" combine_view_shown
+wait_for 30 "the combine view at rest" settled root
+double_click_at 380 279
+wait_for 60 "the list after the combination" list_shown
+wait_for 30 "the window at rest" settled root
+import -window root -crop 1000x900+0+0 +repage "$output/second-press-combine.png"
+page_shown || fail "the track manager closed: the second click opened a track"
+count_is "SELECT COUNT(*) FROM TRACKS WHERE track_name = 'Combined track'" 1 || fail "not one combined track"
+
+# "Delete" of the question for the two ticked tracks double-clicked: both
+# are deleted, and the second click opens no track from the rows below.
+click_at 150 676
+wait_for 30 "the question" question_shown
+wait_for 30 "the question at rest" settled root
+double_click_at 680 483
+wait_for 30 "the question to close" question_gone
+wait_for 30 "the window at rest" settled root
+import -window root -crop 1000x900+0+0 +repage "$output/second-press-delete.png"
+page_shown || fail "the track manager closed: the second click opened a track"
+count_is "SELECT COUNT(*) FROM TRACKS WHERE track_name IN ('Walk 9', 'Walk 10')" 0 || fail "the ticked walks stay"
+count_is 'SELECT COUNT(*) FROM TRACKS' 10 || fail "$(sql 'SELECT COUNT(*) FROM TRACKS') tracks left, not 10"
+
+kill -TERM "$pid"
+wait "$pid" || fail "exit code $? after SIGTERM"
+# No track was opened: the drawn one is still the only one to open at the next start.
+[ "$(stored_open)" = "$open_before" ] || fail "open tracks stored: $(stored_open), before: $open_before"
+echo "PASS"

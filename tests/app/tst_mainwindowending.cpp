@@ -1,0 +1,531 @@
+// The interface ended while the user is in the middle of something, in the
+// real main window under Xvfb, on a real database read back with sqlite3. A
+// recording (positions sent over HTTP to the program's own position server)
+// is stored as the Stop button stores it when the window closes, when the
+// event loop ends and when the interface is built again, and when its source
+// fails; a drawing with points is stored as its check button stores it, one
+// without points leaves no track; a track whose stored figures were lost is
+// put right once it has been opened and stored again. Each end is followed by
+// the next start, which shows what was stored.
+
+#include "AppTestSupport.h"
+#include "DatabaseTestSupport.h"
+#include "MainWindowTestSupport.h"
+#include "NmeaFixtures.h"
+#include "PtyPair.h"
+#include "TrackManagerObject.h"
+#include "TrackManagerTestSupport.h"
+
+#include <DatabaseManager.h>
+#include <GpsTrack.h>
+#include <LocationManager.h>
+#include <QQmlObjectListModel.h>
+#include <TrackSegment.h>
+
+#include <QGeoCoordinate>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QQmlContext>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QtPlugin>
+
+#include <memory>
+
+Q_IMPORT_PLUGIN(QGeoServiceProviderFactoryGenericOnlineMap)
+
+using namespace MainWindowTestSupport;
+
+namespace {
+
+/// How the interface of a test ends.
+enum class End {
+    /// The window is closed, then the interface is torn down as at the program's end.
+    WindowClosed,
+    /// The interface is built again, as after a new tile size.
+    Rebuilt,
+    /// The Stop button is pressed and the window closed in the same moment.
+    StoppedAndClosed,
+};
+
+/// A track's distance in metres and duration in milliseconds.
+struct Figures
+{
+    double distance = -1;
+    qint64 duration = -1;
+
+    QString text() const { return QStringLiteral("%1 m in %2 ms").arg(distance, 0, 'f', 1).arg(duration); }
+};
+
+/// Whether @p stored is what @p points give, the distance as the database keeps it (six digits).
+bool sameFigures(const Figures &stored, const Figures &points)
+{
+    return stored.duration == points.duration
+        && qAbs(stored.distance - points.distance) <= 1e-5 * qMax(1.0, points.distance);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(End)
+
+/// Fails the test unless the walk of recordWalk() with the row id @p id is stored whole (walkStoredProblem()).
+#define QVERIFY_WALK_STORED(id)                                                                           \
+    do {                                                                                                  \
+        const QString problem_ = walkStoredProblem(id);                                                   \
+        QVERIFY2(problem_.isEmpty(), qPrintable(problem_));                                               \
+    } while (false)
+
+class TestMainWindowEnding : public MainWindowTest
+{
+    Q_OBJECT
+
+    quint16 m_port = 0;
+    QNetworkAccessManager m_network;
+    QString m_database;
+    QTemporaryDir m_files;
+
+    QQuickItem *item(const char *name) const { return itemNamed(m_window, name); }
+    TrackManagerObject *tracks() const { return m_handler->getTrackManager(); }
+    LocationManager *location() const { return m_handler->getLocationManager(); }
+    QStringList rows(const QString &sql) const { return DatabaseTestSupport::sqlite3Rows(m_database, sql); }
+    int count(const QString &sql) const { return rows(sql).value(0).toInt(); }
+    int storedPoints(qint64 trackId) const
+    {
+        return count(QStringLiteral("SELECT COUNT(*) FROM TRACK_POINT JOIN TRACK_SEGMENT USING (segment_id) "
+                                    "WHERE track_id = %1")
+                         .arg(trackId));
+    }
+    int segmentRows(qint64 trackId) const
+    {
+        return count(QStringLiteral("SELECT COUNT(*) FROM TRACK_SEGMENT WHERE track_id = %1").arg(trackId));
+    }
+
+    /// The figures the row of track @p trackId holds.
+    Figures storedFigures(qint64 trackId) const
+    {
+        const QStringList columns =
+            rows(QStringLiteral("SELECT track_distance, track_duration FROM TRACKS WHERE track_id = %1").arg(trackId))
+                .value(0)
+                .split(QLatin1Char('|'));
+        if (columns.size() != 2)
+            return {};
+        return {columns.at(0).toDouble(), columns.at(1).toLongLong()};
+    }
+
+    /// The figures the stored points of track @p trackId give, segment by segment.
+    Figures pointFigures(qint64 trackId) const
+    {
+        Figures figures{0, 0};
+        qint64 segment = -1;
+        qint64 first = 0;
+        qint64 last = 0;
+        QGeoCoordinate previous;
+        const QStringList points =
+            rows(QStringLiteral("SELECT segment_id, tp_lat, tp_lon, tp_time FROM TRACK_POINT JOIN TRACK_SEGMENT "
+                                "USING (segment_id) WHERE track_id = %1 ORDER BY seg_time, segment_id, tp_time, tp_id")
+                     .arg(trackId));
+        for (const QString &point : points) {
+            const QStringList columns = point.split(QLatin1Char('|'));
+            const QGeoCoordinate here(columns.value(1).toDouble(), columns.value(2).toDouble());
+            const qint64 time = columns.value(3).toLongLong();
+            if (columns.value(0).toLongLong() != segment) {
+                figures.duration += last - first;
+                segment = columns.value(0).toLongLong();
+                first = time;
+                previous = QGeoCoordinate();
+            }
+            if (previous.isValid())
+                figures.distance += previous.distanceTo(here);
+            previous = here;
+            last = time;
+        }
+        figures.duration += last - first;
+        return figures;
+    }
+
+    /// Sends the @p step-th position of a walk due north, 0.001° (about 111 m) and 60 s a step; whether it was taken.
+    bool sendPosition(int step)
+    {
+        const QUrl url(QStringLiteral("http://127.0.0.1:%1/?lat=%2&lon=16.37&ts=%3")
+                           .arg(m_port)
+                           .arg(48.2 + step * 0.001, 0, 'f', 6)
+                           .arg(1700000000 + step * 60));
+        std::unique_ptr<QNetworkReply> reply(m_network.get(QNetworkRequest(url)));
+        QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+        return finished.wait(10000) && reply->readAll() == "{\"result\":\"ok\"}";
+    }
+
+    /// The record button records into a new track: at once, or through the options when there is a current track.
+    GpsTrack *recordNewTrack()
+    {
+        if (location()->isRecording())
+            return nullptr;
+        const bool ask = tracks()->getCurrentTrack() != nullptr;
+        click(item("recordButton"));
+        if (ask) {
+            QQuickItem *options = m_window->findChild<QQuickItem *>(QStringLiteral("recordingOptionsDialog"));
+            if (!QTest::qWaitFor([options] { return options->isVisible(); }, 10000))
+                return nullptr;
+            QQuickItem *newTrack = itemNamed(m_window, "newTrackButton", options);
+            if (!waitUntilSettled(newTrack))
+                return nullptr;
+            click(newTrack);
+        }
+        if (!QTest::qWaitFor([this] { return location()->isRecording(); }, 10000))
+            return nullptr;
+        return tracks()->getCurrentTrack();
+    }
+
+    /// Records a walk of four positions into a new track; its row id, or -1.
+    qint64 recordWalk()
+    {
+        GpsTrack *track = recordNewTrack();
+        if (!track || track->dbRowId() < 1)
+            return -1;
+        const qint64 id = track->dbRowId();
+        for (int step = 0; step < 4; ++step) {
+            if (!sendPosition(step))
+                return -1;
+        }
+        return QTest::qWaitFor([&] { return storedPoints(id) == 4; }, 10000) ? id : -1;
+    }
+
+    /**
+     * What keeps the walk of recordWalk() with the row id @p id from being
+     * stored as the Stop button stores it (4 points in one segment, about
+     * 333.6 m in 3 minutes); empty when nothing does.
+     */
+    QString walkStoredProblem(qint64 id) const
+    {
+        if (storedPoints(id) != 4 || segmentRows(id) != 1)
+            return QStringLiteral("%1 points in %2 segments").arg(storedPoints(id)).arg(segmentRows(id));
+        const Figures stored = storedFigures(id);
+        if (!sameFigures(stored, pointFigures(id)) || stored.duration != 180000 || stored.distance < 330
+            || stored.distance > 337)
+            return QStringLiteral("stored with %1").arg(stored.text());
+        return QString();
+    }
+
+    /// Ends the interface @p how; afterwards no interface lives, or the rebuilt one.
+    void endInterface(End how)
+    {
+        switch (how) {
+        case End::Rebuilt: {
+            QQuickWindow *old = m_window;
+            m_handler->requestAppReload();
+            QTRY_VERIFY_WITH_TIMEOUT(mainWindow() && mainWindow() != old, 20000);
+            m_window = mainWindow();
+            QVERIFY(QTest::qWaitForWindowExposed(m_window));
+            m_handler = handlerOf(m_window);
+            return;
+        }
+        case End::StoppedAndClosed:
+            click(item("recordButton"));
+            m_window->close();
+            break;
+        case End::WindowClosed:
+            m_window->close();
+            break;
+        }
+        QTRY_VERIFY(!m_window->isVisible());
+        m_app.reset();
+        m_window = nullptr;
+        m_handler = nullptr;
+    }
+
+    /// Starts the program again after endInterface(), with its stored settings.
+    void startAgain()
+    {
+        if (!m_app)
+            QVERIFY(startMainWindow());
+        QVERIFY(waitForMapLayers(m_window));
+        bringToKnownState(m_window);
+    }
+
+    GpsTrack *listedTrack(qint64 id) const
+    {
+        for (GpsTrack *track : tracks()->toList()) {
+            if (track->dbRowId() == id)
+                return track;
+        }
+        return nullptr;
+    }
+
+    /// Starts drawing a new track from the right menu and clicks @p points on the map; the drawn track.
+    GpsTrack *drawTrack(const QList<QPointF> &points)
+    {
+        sideMenuClick(m_window, SideMenu::Right, QStringLiteral("Draw track"));
+        if (!QTest::qWaitFor([this] { return m_window->property("trackDrawingEnabled").toBool(); }, 10000))
+            return nullptr;
+        auto *track = m_window->property("drawingTrack").value<GpsTrack *>();
+        // The closing menu would take the clicks on its side of the map.
+        if (!track || !QTest::qWaitFor([this] { return !item("rightMenu")->isVisible(); }, 10000))
+            return nullptr;
+        QQuickItem *map = item("mapNormal");
+        auto *drawn = m_handler->getDrawingTrackPoints();
+        for (const QPointF &point : points) {
+            const int before = drawn->count();
+            QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, map->mapToScene(point).toPoint());
+            if (!QTest::qWaitFor([&] { return drawn->count() == before + 1; }, 10000))
+                return nullptr;
+        }
+        return track;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(prepareUserFolders());
+        QVERIFY(m_files.isValid());
+        m_port = freePositionPort();
+        QVERIFY(m_port);
+        GlobalSettings *settings = GlobalSettings::getInstance();
+        settings->set_lastMapId(-1);
+        settings->set_fadeOutMainMenus(false);
+        settings->set_showMetadataPageOnCreateNewTrack(false);
+        takePositionsFromServer(settings, m_port);
+        QVERIFY(startMainWindow());
+        m_database = m_handler->getDatabaseManager()->databaseFilePath();
+    }
+
+    void init()
+    {
+        // A test that failed while no interface lived leaves none, or a closed window.
+        if (m_app && (!m_window || m_window != mainWindow()))
+            m_app.reset();
+        if (!m_app)
+            QVERIFY(startMainWindow());
+        bringToKnownState(m_window);
+    }
+
+    void cleanupTestCase() { m_app.reset(); }
+
+    void theEventLoopsEndStoresTheRecordingBeforeAnythingElse()
+    {
+        const qint64 id = recordWalk();
+        QVERIFY(id > 0);
+        QCOMPARE(storedFigures(id).duration, qint64(0));
+
+        // The program's own end: the window manager closes the last window,
+        // the event loop ends. Once per process: the loop's end is announced once.
+        qApp->setQuitOnLastWindowClosed(true);
+        QTimer::singleShot(0, m_window, &QWindow::close);
+        bool timedOut = false;
+        QTimer::singleShot(60000, qApp, [&timedOut] {
+            timedOut = true;
+            QCoreApplication::quit();
+        });
+        QCoreApplication::exec();
+        qApp->setQuitOnLastWindowClosed(false);
+        QVERIFY(!timedOut);
+
+        // Stored before the teardown, which may be cut short by work that does not end.
+        QVERIFY(!location()->isRecording());
+        QVERIFY_WALK_STORED(id);
+        m_app.reset();
+        QVERIFY_WALK_STORED(id);
+
+        // The next start shows the recorded track, open and current, with its figures.
+        startAgain();
+        GpsTrack *track = tracks()->getCurrentTrack();
+        QVERIFY(track);
+        QCOMPARE(track->dbRowId(), id);
+        QCOMPARE(track->duration(), qint64(180000));
+        QCOMPARE(track->segments.size(), 1);
+        QCOMPARE(track->segments.first()->points.size(), 4);
+    }
+
+    void aRecordingEndsWithTheInterfaceAsWithItsStop_data()
+    {
+        QTest::addColumn<End>("how");
+        QTest::newRow("window closed") << End::WindowClosed;
+        QTest::newRow("interface rebuilt") << End::Rebuilt;
+        QTest::newRow("stopped as the window closes") << End::StoppedAndClosed;
+    }
+
+    void aRecordingEndsWithTheInterfaceAsWithItsStop()
+    {
+        QFETCH(End, how);
+        const qint64 id = recordWalk();
+        QVERIFY(id > 0);
+        endInterface(how);
+        QVERIFY_WALK_STORED(id);
+
+        startAgain();
+        QVERIFY(!location()->isRecording());
+        QVERIFY_WALK_STORED(id);
+        GpsTrack *track = listedTrack(id);
+        QVERIFY(track);
+        QCOMPARE(track->duration(), qint64(180000));
+        QCOMPARE(tracks()->getCurrentTrack(), track);
+    }
+
+    void aRecordingWhoseSourceFailsIsStoredAsWithItsStop()
+    {
+        // A serial receiver, unplugged in the middle of the recording.
+        PtyPair receiver;
+        QVERIFY(receiver.isReady());
+        endInterface(End::WindowClosed);
+        // The settings of the next start (those of the last one went with it).
+        GlobalSettings *settings = GlobalSettings::getInstance();
+        settings->set_gpsSource(QStringLiteral("serial_device"));
+        settings->set_gpsCOMPort(receiver.sourcePath());
+        // The sentences of one fix come one after another: only the first of them counts.
+        settings->set_minGpsDistance(10);
+        startAgain();
+
+        GpsTrack *track = recordNewTrack();
+        QVERIFY(track);
+        const qint64 id = track->dbRowId();
+        const QString gpx = m_files.filePath(QStringLiteral("walk.gpx"));
+        QVERIFY(NmeaFixtures::writeGpx(gpx, NmeaFixtures::walk(6)));
+        const QByteArray nmea = NmeaFixtures::gpsbabelNmea(gpx, gpx + QStringLiteral(".nmea"));
+        QVERIFY(!nmea.isEmpty());
+        for (const QByteArray &line : NmeaFixtures::lines(nmea))
+            QVERIFY(receiver.feed(line));
+        QTRY_COMPARE_WITH_TIMEOUT(storedPoints(id), 6, 10000);
+
+        receiver.kill();
+        QTRY_VERIFY(!location()->isRecording());
+        QTRY_VERIFY(item("messageDialog")->isVisible());
+        QVERIFY(!item("recordButton")->property("checked").toBool());
+        // Stored at once, not only at the end of the program.
+        const Figures stored = storedFigures(id);
+        QVERIFY2(stored.duration == 25000 && sameFigures(stored, pointFigures(id)), qPrintable(stored.text()));
+
+        endInterface(End::WindowClosed);
+        QVERIFY(sameFigures(storedFigures(id), pointFigures(id)));
+        takePositionsFromServer(GlobalSettings::getInstance(), m_port);
+        startAgain();
+    }
+
+    void aDrawingEndsWithTheInterfaceAsItsCheckButtonStoresIt_data()
+    {
+        QTest::addColumn<End>("how");
+        QTest::addColumn<int>("points");
+        QTest::newRow("three points, window closed") << End::WindowClosed << 3;
+        QTest::newRow("three points, interface rebuilt") << End::Rebuilt << 3;
+        QTest::newRow("no point, window closed") << End::WindowClosed << 0;
+        QTest::newRow("no point, interface rebuilt") << End::Rebuilt << 0;
+    }
+
+    void aDrawingEndsWithTheInterfaceAsItsCheckButtonStoresIt()
+    {
+        QFETCH(End, how);
+        QFETCH(int, points);
+        const QList<QPointF> clicks = QList<QPointF>{{200, 200}, {300, 320}, {420, 220}}.mid(0, points);
+        const int tracksBefore = count(QStringLiteral("SELECT COUNT(*) FROM TRACKS"));
+        const int segmentsBefore = count(QStringLiteral("SELECT COUNT(*) FROM TRACK_SEGMENT"));
+        GpsTrack *track = drawTrack(clicks);
+        QVERIFY(track);
+        const qint64 id = track->dbRowId();
+        QVERIFY(id > 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TRACKS")), tracksBefore + 1);
+        QCOMPARE(storedPoints(id), 0);
+
+        endInterface(how);
+        if (points > 0) {
+            QCOMPARE(storedPoints(id), points);
+            QCOMPARE(segmentRows(id), 1);
+            const Figures stored = storedFigures(id);
+            QVERIFY2(stored.distance > 0 && sameFigures(stored, pointFigures(id)), qPrintable(stored.text()));
+        } else {
+            // Neither an empty track nor a track without a segment stays behind.
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TRACKS")), tracksBefore);
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TRACK_SEGMENT")), segmentsBefore);
+            QCOMPARE(GlobalSettings::getInstance()->currentTrackId(), qint64(-1));
+            QVERIFY(!GlobalSettings::getInstance()->loadedTrackIds.contains(id));
+        }
+
+        // The next start opens the drawn track as the current one, or none.
+        startAgain();
+        QVERIFY(!m_window->property("trackDrawingEnabled").toBool());
+        GpsTrack *current = tracks()->getCurrentTrack();
+        if (points > 0) {
+            QVERIFY(current);
+            QCOMPARE(current->dbRowId(), id);
+            QCOMPARE(current->segments.size(), 1);
+            QCOMPARE(current->segments.first()->points.size(), points);
+        } else {
+            QVERIFY(!current);
+            QVERIFY(!listedTrack(id));
+        }
+    }
+
+    void aDrawingOnAStoredTrackKeepsTheTrackWhenItEnds()
+    {
+        // A track the user made empty on purpose, then the start of drawing its points.
+        GpsTrack *empty = tracks()->createNewEmptyTrack();
+        empty->set_name(QStringLiteral("Planned walk"));
+        QVERIFY(m_handler->getDatabaseManager()->addTrack(empty));
+        tracks()->append(empty);
+        tracks()->openGpsTrackInMap(empty, false, false);
+        QVERIFY(empty->loaded());
+        trackMenuClick(m_window, empty->name(), QStringLiteral("Edit track points"));
+        QTRY_VERIFY(m_window->property("trackDrawingEnabled").toBool());
+        QCOMPARE(m_window->property("drawingTrack").value<GpsTrack *>(), empty);
+        const qint64 id = empty->dbRowId();
+
+        endInterface(End::WindowClosed);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TRACKS WHERE track_id = %1").arg(id)), 1);
+        startAgain();
+        QVERIFY(listedTrack(id));
+    }
+
+    void aTrackWithLostFiguresIsPutRightOnceOpenedAndStored()
+    {
+        const qint64 current = recordWalk();
+        QVERIFY(current > 0);
+        click(item("recordButton"));
+        QTRY_VERIFY(!location()->isRecording());
+        // A second track, not open at the next start.
+        const qint64 closed = recordWalk();
+        QVERIFY(closed > 0);
+        click(item("recordButton"));
+        QTRY_VERIFY(!location()->isRecording());
+        listedTrack(closed)->unload();
+        GlobalSettings::getInstance()->removeTrackFromLoadedTracksList(closed);
+        tracks()->setTrackAsCurrentTrack(listedTrack(current));
+        endInterface(End::WindowClosed);
+
+        // The figures as a recording that ended without its stop left them.
+        QVERIFY(TrackManagerTestSupport::runSqlite3(
+            m_database, QStringLiteral("UPDATE TRACKS SET track_distance = 0, track_duration = 0 WHERE track_id IN (%1, %2);")
+                            .arg(current)
+                            .arg(closed)));
+
+        // The current track is opened by the start and stored by the end.
+        startAgain();
+        QCOMPARE(tracks()->getCurrentTrack(), listedTrack(current));
+        QCOMPARE(listedTrack(current)->duration(), qint64(180000));
+        QCOMPARE(listedTrack(closed)->duration(), qint64(0));
+        endInterface(End::WindowClosed);
+        QVERIFY_WALK_STORED(current);
+        QCOMPARE(storedFigures(closed).duration, qint64(0));
+
+        // The other one once it is opened from the track list.
+        startAgain();
+        sideMenuClick(m_window, SideMenu::Right, QStringLiteral("Track manager"));
+        QTRY_VERIFY(pageStackAt(m_window, 2));
+        QQuickItem *list = nullptr;
+        QTRY_VERIFY((list = item("trackList")) != nullptr);
+        makeAllRows(list);
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY((row = itemWith(list, "trackRow", "track", QVariant::fromValue(listedTrack(closed)))) != nullptr);
+        QQuickItem *open = scrolledTo(itemNamed(m_window, "openTrackButton", row));
+        QVERIFY(waitUntilSettled(open));
+        click(open);
+        QTRY_VERIFY(pageStackAt(m_window, 1));
+        QTRY_VERIFY(listedTrack(closed)->loaded());
+        QCOMPARE(listedTrack(closed)->duration(), qint64(180000));
+        endInterface(End::WindowClosed);
+        QVERIFY_WALK_STORED(closed);
+        startAgain();
+    }
+};
+
+QTEST_MAIN(TestMainWindowEnding)
+#include "tst_mainwindowending.moc"

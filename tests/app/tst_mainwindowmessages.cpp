@@ -1,0 +1,511 @@
+// The messages and questions of the real main window taking turns, in
+// English and German: the failures of track files that a second start hands
+// over at once, each shown after the other and naming its file; a failure
+// that arrives while a deletion question waits, shown only once the question
+// is answered and its answer has landed in the database; and the window's
+// queue itself: arrival order, repeats, questions never dropped, a held key
+// answering only the one shown. The database is read with sqlite3.
+
+#include "AppTestSupport.h"
+#include "CommandLineRequests.h"
+#include "MainWindowTestSupport.h"
+#include "RunningInstance.h"
+#include "TrackManagerTestSupport.h"
+
+#include <GlobalLanguageHandler.h>
+
+#include <QDir>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtPlugin>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+Q_IMPORT_PLUGIN(QGeoServiceProviderFactoryGenericOnlineMap)
+
+using namespace MainWindowTestSupport;
+using namespace TrackManagerTestSupport;
+
+namespace {
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+/// A loop of 30 points around a lake as KML, its track named @p name.
+QByteArray lakeKml(const QString &name)
+{
+    QByteArray kml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document><name>"
+        + name.toUtf8() + "</name>\n<Placemark><name>Loop</name><LineString><coordinates>";
+    for (int i = 0; i < 30; ++i) {
+        const double angle = i / 29.0 * 6.2832;
+        kml += QByteArray::number(9.2 + 0.02 * std::cos(angle), 'f', 6) + ','
+            + QByteArray::number(47.6 + 0.012 * std::sin(angle), 'f', 6) + ",420 ";
+    }
+    return kml + "</coordinates></LineString></Placemark></Document></kml>\n";
+}
+
+/// A GPX file that breaks off in its first point: no track can be read from it.
+const QByteArray brokenGpx = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                             "<gpx version=\"1.1\" xmlns=\"http://www.topografix.com/GPX/1/1\">"
+                             "<trk><name>Broken</name><trkseg><trkpt lat=\"46.1\" lon=";
+/// A file named like a GPX file that holds no XML at all.
+const QByteArray notXmlGpx = "These are notes about a walk, not a track.\n";
+
+/// What the window's queue is given, one message or question.
+struct Arrival
+{
+    QString title;
+    QString text;
+    bool question = false;
+};
+
+/// A question's handler, as the pages give one: it counts its acceptances.
+class Answers : public QObject
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE void acceptedHandlerFnc() { ++accepted; }
+    int accepted = 0;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<Arrival>)
+
+class TestMainWindowMessages : public MainWindowTest
+{
+    Q_OBJECT
+
+    GlobalSettings *m_settings = nullptr;
+    QTemporaryDir m_files;
+    QTemporaryDir m_runtime;
+    // The running program's side of a second start's hand-over.
+    std::unique_ptr<RunningInstance> m_instance;
+
+    QQuickItem *item(const char *name, QQuickItem *from = nullptr) const { return itemNamed(m_window, name, from); }
+    QQuickItem *dialog() const { return item("messageDialog"); }
+    QString shownTitle() const { return dialog()->property("title").toString(); }
+    QString shownText() const { return dialog()->property("text").toString(); }
+    int waiting() const { return dialog()->property("waitingCount").toInt(); }
+    TrackManagerObject *tracks() const { return m_handler->getTrackManager(); }
+    QString database() const { return m_handler->getDatabaseManager()->databaseFilePath(); }
+
+    /// What the sqlite3 program prints for @p sql on the program's database.
+    QString sqlite3(const QString &sql) const
+    {
+        QProcess process;
+        process.start(QStringLiteral(SQLITE3_PROGRAM), {database(), sql});
+        if (!process.waitForFinished(10000) || process.exitCode() != 0)
+            return QStringLiteral("sqlite3 failed: ") + QString::fromUtf8(process.readAllStandardError());
+        return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    }
+
+    int storedTracksNamed(const QString &name) const
+    {
+        return sqlite3(QStringLiteral("SELECT COUNT(*) FROM TRACKS WHERE track_name = '%1'").arg(name)).toInt();
+    }
+
+    /// Hands @p files over as a second start of the program does, through the running program's socket.
+    void handOver(const QStringList &files)
+    {
+        std::atomic<int> outcome{-1};
+        std::thread second([&] {
+            outcome = RunningInstance(m_runtime.filePath(QStringLiteral("instance"))).handOver(files);
+        });
+        const bool answered = QTest::qWaitFor([&] { return outcome != -1; }, 30000);
+        second.join();
+        QVERIFY(answered);
+        QCOMPARE(outcome.load(), int(RunningInstance::HandedOver));
+    }
+
+    /// The first line of the failure of the track file @p path, in the interface language.
+    static QString unreadable(const QString &path)
+    {
+        return QCoreApplication::translate("TrackManagerObject",
+                                           "Error while opening file '%1' for reading. Make sure that the file "
+                                           "format is supported (supported formats: %2)")
+            .arg(path, QStringLiteral("gpx,kml"));
+    }
+
+    /// Clicks the button @p name of the shown message, once it rests.
+    void answer(const char *name)
+    {
+        QQuickItem *button = item(name, dialog());
+        QVERIFY(button && dialog()->isVisible());
+        QVERIFY(waitUntilSettled(button));
+        click(button);
+    }
+
+    void screenshot(const QString &name)
+    {
+        QDir().mkpath(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR));
+        QVERIFY(grabWhenSettled(m_window).save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/%1.png").arg(name)));
+    }
+
+    /// Shows the interface in @p language until the returned guard goes.
+    auto speak(const QString &language)
+    {
+        m_settings->selectLanguage(language);
+        return qScopeGuard([this] { m_settings->selectLanguage(QStringLiteral("en")); });
+    }
+
+    static void addLanguages()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("German") << "de";
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(prepareUserFolders());
+        m_settings = GlobalSettings::getInstance();
+        m_settings->set_openTrackAfterLoading(false);
+        m_window = startKnownWindow(m_app, QStringLiteral("en"), 0);
+        QVERIFY(m_window);
+        m_handler = handlerOf(m_window);
+        m_window->resize(1000, 800);
+        QTRY_COMPARE(m_window->size(), QSize(1000, 800));
+        // As the program's start does, later starts hand their files to this one.
+        m_instance = std::make_unique<RunningInstance>(m_runtime.filePath(QStringLiteral("instance")));
+        QCOMPARE(m_instance->handOver({}), RunningInstance::NotRunning);
+        QVERIFY(m_instance->listen());
+        connect(m_instance.get(), &RunningInstance::requestsReceived, &CommandLineRequests::post);
+    }
+
+    void cleanupTestCase()
+    {
+        m_instance.reset();
+        m_app.reset();
+    }
+
+    void init() { bringToKnownState(m_window); }
+
+    void theQueueShowsEachInTurn_data()
+    {
+        QTest::addColumn<QList<Arrival>>("arrivals");
+        // The titles shown, one after the other, each accepted.
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<int>("accepted");
+        const Arrival first{QStringLiteral("First"), QStringLiteral("One")};
+        const Arrival second{QStringLiteral("Second"), QStringLiteral("Two")};
+        const Arrival third{QStringLiteral("Third"), QStringLiteral("Three")};
+        const Arrival question{QStringLiteral("Delete?"), QStringLiteral("Delete it?"), true};
+        // The question's texts in a plain message.
+        const Arrival likeTheQuestion{QStringLiteral("Delete?"), QStringLiteral("Delete it?")};
+        const Arrival sameTitle{QStringLiteral("First"), QStringLiteral("Another text")};
+        QTest::newRow("in arrival order") << QList<Arrival>{first, second, third}
+                                          << QStringList{"First", "Second", "Third"} << 0;
+        QTest::newRow("a repeat right behind shows once") << QList<Arrival>{first, first, second, second}
+                                                          << QStringList{"First", "Second"} << 0;
+        QTest::newRow("a repeat behind another shows again") << QList<Arrival>{first, second, first}
+                                                             << QStringList{"First", "Second", "First"} << 0;
+        QTest::newRow("the same title with another text shows") << QList<Arrival>{first, sameTitle}
+                                                                << QStringList{"First", "First"} << 0;
+        QTest::newRow("a question behind messages is asked") << QList<Arrival>{first, second, question}
+                                                             << QStringList{"First", "Second", "Delete?"} << 1;
+        QTest::newRow("a message waits behind a question") << QList<Arrival>{question, first}
+                                                           << QStringList{"Delete?", "First"} << 1;
+        QTest::newRow("a repeated question is asked twice") << QList<Arrival>{question, question}
+                                                            << QStringList{"Delete?", "Delete?"} << 2;
+        QTest::newRow("a message like the question shows") << QList<Arrival>{question, likeTheQuestion}
+                                                           << QStringList{"Delete?", "Delete?"} << 1;
+        QTest::newRow("a question like the message is asked") << QList<Arrival>{likeTheQuestion, question}
+                                                              << QStringList{"Delete?", "Delete?"} << 1;
+    }
+
+    void theQueueShowsEachInTurn()
+    {
+        QFETCH(QList<Arrival>, arrivals);
+        QFETCH(QStringList, shown);
+        QFETCH(int, accepted);
+        Answers answers;
+        for (const Arrival &arrival : arrivals) {
+            const QVariant handler = arrival.question ? QVariant::fromValue<QObject *>(&answers) : QVariant();
+            QMetaObject::invokeMethod(m_window, "showMessage", Q_ARG(QVariant, arrival.title),
+                                      Q_ARG(QVariant, arrival.text),
+                                      Q_ARG(QVariant, arrival.question ? QStringLiteral("Delete") : QString()),
+                                      Q_ARG(QVariant, arrival.question ? QStringLiteral("Cancel") : QString()),
+                                      Q_ARG(QVariant, handler));
+        }
+        QStringList seen;
+        for (int turn = 0; turn < shown.size(); ++turn) {
+            QVERIFY2(dialog()->isVisible(), qPrintable(seen.join(QLatin1String(", "))));
+            QCOMPARE(waiting(), shown.size() - turn - 1);
+            seen << shownTitle();
+            // A question shows its own answers; a message its "Ok" alone.
+            const bool asked = item("messageRejectButton", dialog())->isVisible();
+            QCOMPARE(item("messageAcceptButton", dialog())->property("text").toString(),
+                     asked ? QStringLiteral("Delete") : QStringLiteral("Ok"));
+            const QString text = shownText();
+            answer("messageAcceptButton");
+            if (turn + 1 < shown.size())
+                QTRY_VERIFY(shownText() != text || shownTitle() != seen.last() || waiting() < shown.size() - turn - 1);
+        }
+        QTRY_VERIFY(!dialog()->isVisible());
+        QCOMPARE(seen, shown);
+        QCOMPARE(answers.accepted, accepted);
+    }
+
+    void aHeldKeyAnswersTheShownOneOnly()
+    {
+        Answers answers;
+        QMetaObject::invokeMethod(m_window, "showMessage", Q_ARG(QVariant, QStringLiteral("First")),
+                                  Q_ARG(QVariant, QStringLiteral("One")), Q_ARG(QVariant, QString()),
+                                  Q_ARG(QVariant, QString()), Q_ARG(QVariant, QVariant()));
+        QMetaObject::invokeMethod(m_window, "showMessage", Q_ARG(QVariant, QStringLiteral("Delete?")),
+                                  Q_ARG(QVariant, QStringLiteral("Delete it?")), Q_ARG(QVariant, QStringLiteral("Delete")),
+                                  Q_ARG(QVariant, QStringLiteral("Cancel")),
+                                  Q_ARG(QVariant, QVariant::fromValue<QObject *>(&answers)));
+        QTRY_VERIFY(item("messageAcceptButton", dialog())->hasActiveFocus());
+        // Return answers the message; its repetitions, while the key is held, leave the question waiting.
+        QTest::keyPress(m_window, Qt::Key_Return);
+        QTRY_COMPARE(shownTitle(), QStringLiteral("Delete?"));
+        for (int repeat = 0; repeat < 5; ++repeat) {
+            QKeyEvent held(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+            QCoreApplication::sendEvent(m_window, &held);
+        }
+        QTest::keyRelease(m_window, Qt::Key_Return);
+        QVERIFY(dialog()->isVisible());
+        QCOMPARE(shownTitle(), QStringLiteral("Delete?"));
+        QCOMPARE(answers.accepted, 0);
+        // Space held on the question's "Delete": the keyboard repeats it as releases and presses, which
+        // press the button once.
+        QVERIFY(item("messageAcceptButton", dialog())->hasActiveFocus());
+        QMetaObject::invokeMethod(m_window, "showMessage", Q_ARG(QVariant, QStringLiteral("Last")),
+                                  Q_ARG(QVariant, QStringLiteral("Three")), Q_ARG(QVariant, QString()),
+                                  Q_ARG(QVariant, QString()), Q_ARG(QVariant, QVariant()));
+        QTest::keyPress(m_window, Qt::Key_Space);
+        for (int repeat = 0; repeat < 5; ++repeat) {
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+            QCoreApplication::sendEvent(m_window, &release);
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+            QCoreApplication::sendEvent(m_window, &press);
+        }
+        QTest::keyRelease(m_window, Qt::Key_Space);
+        QTRY_COMPARE(answers.accepted, 1);
+        QTRY_COMPARE(shownTitle(), QStringLiteral("Last"));
+        QVERIFY(dialog()->isVisible());
+        // Once more the question, for Escape.
+        answer("messageAcceptButton");
+        QTRY_VERIFY(!dialog()->isVisible());
+        QMetaObject::invokeMethod(m_window, "showMessage", Q_ARG(QVariant, QStringLiteral("Delete?")),
+                                  Q_ARG(QVariant, QStringLiteral("Delete it?")), Q_ARG(QVariant, QStringLiteral("Delete")),
+                                  Q_ARG(QVariant, QStringLiteral("Cancel")),
+                                  Q_ARG(QVariant, QVariant::fromValue<QObject *>(&answers)));
+        QTRY_VERIFY(dialog()->isVisible());
+        // Escape, held as well, answers the question only: nothing is deleted.
+        QTest::keyPress(m_window, Qt::Key_Escape);
+        QKeyEvent held(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), true);
+        QCoreApplication::sendEvent(m_window, &held);
+        QTest::keyRelease(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!dialog()->isVisible());
+        QCOMPARE(answers.accepted, 1);
+    }
+
+    void aDoubleClickAnswersTheShownOneOnly()
+    {
+        Answers answers;
+        QMetaObject::invokeMethod(m_window, "showMessage", Q_ARG(QVariant, QStringLiteral("First")),
+                                  Q_ARG(QVariant, QStringLiteral("One")), Q_ARG(QVariant, QString()),
+                                  Q_ARG(QVariant, QString()), Q_ARG(QVariant, QVariant()));
+        QMetaObject::invokeMethod(m_window, "showMessage", Q_ARG(QVariant, QStringLiteral("Delete?")),
+                                  Q_ARG(QVariant, QStringLiteral("One")), Q_ARG(QVariant, QStringLiteral("Delete")),
+                                  Q_ARG(QVariant, QStringLiteral("Cancel")),
+                                  Q_ARG(QVariant, QVariant::fromValue<QObject *>(&answers)));
+        // The question takes the message's place under the pointer, its "Delete" where "Ok" was.
+        QQuickItem *accept = item("messageAcceptButton", dialog());
+        QVERIFY(waitUntilSettled(accept));
+        const QPoint centre = accept->mapToScene(QPointF(accept->width() / 2, accept->height() / 2)).toPoint();
+        QTest::mouseDClick(m_window, Qt::LeftButton, Qt::NoModifier, centre);
+        QTRY_COMPARE(shownTitle(), QStringLiteral("Delete?"));
+        QVERIFY(accept->mapToScene(QPointF(accept->width() / 2, accept->height() / 2)).toPoint() == centre);
+        // Time for a late click to land.
+        QTest::qWait(100);
+        QVERIFY(dialog()->isVisible());
+        QCOMPARE(answers.accepted, 0);
+        answer("messageRejectButton");
+        QTRY_VERIFY(!dialog()->isVisible());
+        QCOMPARE(answers.accepted, 0);
+    }
+
+    void failingFilesHandedOverAtOnceShowInTurn_data() { addLanguages(); }
+
+    void failingFilesHandedOverAtOnceShowInTurn()
+    {
+        QFETCH(QString, language);
+        const auto english = speak(language);
+        const QString folder = m_files.filePath(language);
+        QVERIFY(QDir().mkpath(folder));
+        const QString broken = folder + QStringLiteral("/broken.gpx");
+        const QString notXml = folder + QStringLiteral("/notxml.gpx");
+        const QString lake = folder + QStringLiteral("/track.kml");
+        const QString lakeName = QStringLiteral("Lake loop ") + language;
+        QVERIFY(writeFile(broken, brokenGpx));
+        QVERIFY(writeFile(notXml, notXmlGpx));
+        QVERIFY(writeFile(lake, lakeKml(lakeName)));
+        const QString tracksBefore = sqlite3(QStringLiteral("SELECT COUNT(*) FROM TRACKS"));
+
+        QSignalSpy imports(tracks(), &TrackManagerObject::trackImportFinished);
+        handOver({broken, notXml, lake});
+        QTRY_COMPARE_WITH_TIMEOUT(imports.count(), 3, 30000);
+        QTRY_VERIFY(!m_handler->showProgressIndicator());
+
+        // The first failure still shows once every import has ended; the second waits behind it.
+        QVERIFY(dialog()->isVisible());
+        const QString errorTitle = GlobalLanguageHandler::getInstance()->errorTitle();
+        QCOMPARE(shownTitle(), errorTitle);
+        QVERIFY2(shownText().startsWith(unreadable(broken)), qPrintable(shownText()));
+        QCOMPARE(waiting(), 1);
+        if (language == QLatin1String("de")) {
+            QCOMPARE(errorTitle, QStringLiteral("Fehler"));
+            QVERIFY2(shownText().startsWith(QStringLiteral("Fehler beim Öffnen")), qPrintable(shownText()));
+        }
+        screenshot(QStringLiteral("messages-handed-over-first-") + language);
+
+        answer("messageAcceptButton");
+        QTRY_VERIFY2(shownText().startsWith(unreadable(notXml)), qPrintable(shownText()));
+        QVERIFY(dialog()->isVisible());
+        QCOMPARE(shownTitle(), errorTitle);
+        QCOMPARE(waiting(), 0);
+        screenshot(QStringLiteral("messages-handed-over-second-") + language);
+        answer("messageAcceptButton");
+        QTRY_VERIFY(!dialog()->isVisible());
+
+        // The good file of the three is stored, nothing of the two others.
+        QCOMPARE(storedTracksNamed(lakeName), 1);
+        QCOMPARE(storedTracksNamed(QStringLiteral("Broken")), 0);
+        QCOMPARE(sqlite3(QStringLiteral("SELECT COUNT(*) FROM TRACKS")).toInt(), tracksBefore.toInt() + 1);
+    }
+
+    void anOverlayThatFailsIsToldWithOrWithoutItsPage_data()
+    {
+        QTest::addColumn<bool>("pageOpen");
+        QTest::newRow("over the map") << false;
+        QTest::newRow("over the overlay page") << true;
+    }
+
+    void anOverlayThatFailsIsToldWithOrWithoutItsPage()
+    {
+        QFETCH(bool, pageOpen);
+        if (pageOpen) {
+            sideMenuClick(m_window, SideMenu::Left, QStringLiteral("Overlays"));
+            QTRY_VERIFY(pageStackAt(m_window, 2));
+        }
+        const QString file = m_files.filePath(QStringLiteral("notes %1.overlaydb").arg(pageOpen));
+        QVERIFY(writeFile(file, notXmlGpx));
+        QSignalSpy failed(m_handler, &GlobalMapHandler::offlineOverlayImportFailed);
+        handOver({file});
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 30000);
+        QTRY_VERIFY(dialog()->isVisible());
+        QCOMPARE(shownTitle(), GlobalLanguageHandler::getInstance()->errorTitle());
+        QCOMPARE(shownText(), failed.first().first().toString());
+        // Told once, whoever listens.
+        QCOMPARE(waiting(), 0);
+        answer("messageAcceptButton");
+        QTRY_VERIFY(!dialog()->isVisible());
+        QVERIFY(pageStackAt(m_window, pageOpen ? 2 : 1));
+    }
+
+    void aFailureWaitsForTheDeletionQuestion_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("English, Delete") << "en" << true;
+        QTest::newRow("English, Escape") << "en" << false;
+        QTest::newRow("German, Delete") << "de" << true;
+        QTest::newRow("German, Escape") << "de" << false;
+    }
+
+    void aFailureWaitsForTheDeletionQuestion()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, deleted);
+        const auto english = speak(language);
+        const QString folder = m_files.filePath(QStringLiteral("question-%1-%2").arg(language).arg(deleted));
+        QVERIFY(QDir().mkpath(folder));
+        const QString doomedName = QStringLiteral("Doomed walk %1 %2").arg(language).arg(deleted);
+        const QString walk = folder + QStringLiteral("/walk.gpx");
+        QVERIFY(writeFile(walk, walkGpx(doomedName, 46.2, 7.3)));
+        QSignalSpy imports(tracks(), &TrackManagerObject::trackImportFinished);
+        tracks()->importTracks({walk});
+        QTRY_COMPARE_WITH_TIMEOUT(imports.count(), 1, 30000);
+        QCOMPARE(storedTracksNamed(doomedName), 1);
+        GpsTrack *doomed = trackNamed(tracks(), doomedName);
+        QVERIFY(doomed);
+
+        // The track's "Delete" on the track manager page asks first.
+        sideMenuClick(m_window, SideMenu::Right, QCoreApplication::translate("MainRightMenuEntries", "Track manager"));
+        QTRY_VERIFY(pageStackAt(m_window, 2));
+        QQuickItem *page = item("pageStack")->property("currentItem").value<QQuickItem *>();
+        makeAllRows(page);
+        QQuickItem *row = itemWith(page, "trackRow", "track", QVariant::fromValue<QObject *>(doomed));
+        QVERIFY(row);
+        QQuickItem *more = item("trackActionsButton", row);
+        QTRY_VERIFY(waitUntilSettled(scrolledTo(more)));
+        click(more);
+        auto *menu = row->findChild<QObject *>(QStringLiteral("trackActionsMenu"));
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QQuickItem *remove = popupMenuEntry(menu, QCoreApplication::translate("TrackListView", "Delete"));
+        QVERIFY(remove);
+        QVERIFY(waitUntilSettled(remove));
+        click(remove);
+        const QString questionTitle = QCoreApplication::translate("TrackListView", "Delete track");
+        QTRY_VERIFY(dialog()->isVisible());
+        QCOMPARE(shownTitle(), questionTitle);
+        QVERIFY(shownText().contains(doomedName));
+
+        // A second start hands over a file that fails and one that is stored, which sorts the list anew.
+        const QString broken = folder + QStringLiteral("/broken.gpx");
+        const QString lakeName = QStringLiteral("Lake beside %1 %2").arg(language).arg(deleted);
+        const QString lake = folder + QStringLiteral("/track.kml");
+        QVERIFY(writeFile(broken, brokenGpx));
+        QVERIFY(writeFile(lake, lakeKml(lakeName)));
+        handOver({broken, lake});
+        QTRY_COMPARE_WITH_TIMEOUT(imports.count(), 3, 30000);
+        QTRY_VERIFY(!m_handler->showProgressIndicator());
+        QCOMPARE(storedTracksNamed(lakeName), 1);
+
+        // The question stays, with its answers; the failure waits.
+        QVERIFY(dialog()->isVisible());
+        QCOMPARE(shownTitle(), questionTitle);
+        QVERIFY(shownText().contains(doomedName));
+        QVERIFY(item("messageRejectButton", dialog())->isVisible());
+        QCOMPARE(waiting(), 1);
+        screenshot(QStringLiteral("messages-question-waits-%1-%2").arg(language).arg(deleted ? "delete" : "escape"));
+
+        if (deleted)
+            answer("messageAcceptButton");
+        else
+            QTest::keyClick(m_window, Qt::Key_Escape);
+        // The answer lands first, then the failure shows.
+        QTRY_COMPARE(storedTracksNamed(doomedName), deleted ? 0 : 1);
+        QTRY_COMPARE(trackNamed(tracks(), doomedName) != nullptr, !deleted);
+        QTRY_VERIFY2(shownText().startsWith(unreadable(broken)), qPrintable(shownText()));
+        QVERIFY(dialog()->isVisible());
+        QCOMPARE(shownTitle(), GlobalLanguageHandler::getInstance()->errorTitle());
+        QVERIFY(!item("messageRejectButton", dialog())->isVisible());
+        QCOMPARE(waiting(), 0);
+        screenshot(QStringLiteral("messages-failure-after-question-%1-%2").arg(language).arg(deleted ? "delete" : "escape"));
+        // Escape takes the failure alone: the page stays open beneath it.
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!dialog()->isVisible());
+        QVERIFY(pageStackAt(m_window, 2));
+        QCOMPARE(storedTracksNamed(doomedName), deleted ? 0 : 1);
+    }
+};
+
+QTEST_MAIN(TestMainWindowMessages)
+#include "tst_mainwindowmessages.moc"

@@ -1,0 +1,242 @@
+// The second-press guard on a window of its own under Xvfb: controls that
+// hide or disable themselves, or bring something up over them, when clicked,
+// pressed twice at one place in the ways a hand presses twice; what the
+// second press reaches, counted by the controls and by the area under them.
+// And the interface's sources: the main window, on which the program
+// installs the guard, is the only window they make.
+
+#include "QmlSourceWalk.h"
+
+#include <SecondPressGuard.h>
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStyleHints>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// Every area counts its presses and clicks. Under all of them but "plain"
+// lies "beneath", which takes what the others leave. "hiding", "disabling" and "covering"
+// end what they are on, as the buttons of a closing view or menu do;
+// "renewing" is shown anew; "staying" stays.
+const char scene[] = R"(
+import QtQuick 2.12
+import QtQuick.Window 2.12
+
+Window {
+    width: 400
+    height: 300
+    visible: true
+
+    component Counting: MouseArea {
+        property int presses: 0
+        property int clicks: 0
+        property int doubleClicks: 0
+        onPressed: ++presses
+        onClicked: ++clicks
+        onDoubleClicked: ++doubleClicks
+    }
+
+    Counting {
+        objectName: "beneath"
+        anchors.fill: parent
+        anchors.bottomMargin: 60
+    }
+    Counting {
+        objectName: "hiding"
+        x: 20; y: 20; width: 100; height: 40
+        onClicked: visible = false
+    }
+    Counting {
+        objectName: "disabling"
+        x: 140; y: 20; width: 100; height: 40
+        onClicked: enabled = false
+    }
+    Counting {
+        objectName: "covering"
+        x: 260; y: 20; width: 100; height: 40
+        onClicked: cover.visible = true
+    }
+    Counting {
+        objectName: "staying"
+        x: 20; y: 100; width: 100; height: 40
+    }
+    // Shows something new in itself, as a dialog shows its next question.
+    Counting {
+        objectName: "renewing"
+        x: 140; y: 100; width: 100; height: 40
+        onClicked: {
+            visible = false
+            visible = true
+        }
+    }
+    // Declared before what it covers, stacked over it by its z.
+    Counting {
+        id: cover
+        objectName: "cover"
+        z: 1
+        visible: false
+        x: 250; y: 10; width: 120; height: 60
+    }
+    // Beside "beneath", over nothing that takes a press: a press here reaches no area at first.
+    Rectangle {
+        objectName: "plain"
+        x: 20; y: 250; width: 100; height: 40
+        Counting {
+            id: late
+            objectName: "late"
+            anchors.fill: parent
+            visible: false
+        }
+    }
+}
+)";
+
+} // namespace
+
+class TestSecondPressGuard : public QObject
+{
+    Q_OBJECT
+
+    QQmlEngine m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+
+    QQuickItem *area(const QString &name) const { return m_window->findChild<QQuickItem *>(name); }
+    int count(const QString &name, const char *what) const { return area(name)->property(what).toInt(); }
+    QPoint middleOf(const QString &name) const
+    {
+        QQuickItem *item = area(name);
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    }
+    static int doubleClickTime() { return QGuiApplication::styleHints()->mouseDoubleClickInterval(); }
+
+    /// A click at @p point whose press comes @p afterRelease ms after the release of the click before.
+    void clickAfter(QPoint point, int afterRelease)
+    {
+        QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval - afterRelease;
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, point);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QQmlComponent component(&m_engine);
+        component.setData(scene, QUrl());
+        m_window.reset(qobject_cast<QQuickWindow *>(component.create()));
+        QVERIFY2(m_window, qPrintable(component.errorString()));
+        new SecondPressGuard(m_window.get());
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(doubleClickTime() >= 100);
+    }
+
+    void cleanup() { m_window.reset(); }
+
+    void aSecondPressReachesNothingThatTookTheFirstOnesPlace_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("appeared");
+        QTest::newRow("hidden") << "hiding" << "beneath";
+        QTest::newRow("disabled") << "disabling" << "beneath";
+        QTest::newRow("covered") << "covering" << "cover";
+    }
+    void aSecondPressReachesNothingThatTookTheFirstOnesPlace()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, appeared);
+        // A double-click, then once more within the double-click time of the kept click: a hand hammering.
+        QTest::mouseDClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, middleOf(control));
+        clickAfter(middleOf(control), doubleClickTime() / 2);
+        QCOMPARE(count(control, "clicks"), 1);
+        QCOMPARE(count(control, "presses"), 1);
+        QCOMPARE(count(appeared, "presses"), 0);
+        QCOMPARE(count(appeared, "clicks"), 0);
+        QCOMPARE(count(appeared, "doubleClicks"), 0);
+    }
+
+    void whatIsShownAnewTakesNoPressOfTheSameGesture()
+    {
+        QTest::mouseDClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, middleOf("renewing"));
+        QCOMPARE(count("renewing", "presses"), 1);
+        QCOMPARE(count("renewing", "doubleClicks"), 0);
+        clickAfter(middleOf("renewing"), doubleClickTime() / 2);
+        QCOMPARE(count("renewing", "presses"), 1);
+        clickAfter(middleOf("renewing"), doubleClickTime());
+        QCOMPARE(count("renewing", "presses"), 2);
+        QCOMPARE(count("beneath", "presses"), 0);
+    }
+
+    void aControlThatStaysTakesBothPresses()
+    {
+        QTest::mouseDClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, middleOf("staying"));
+        QCOMPARE(count("staying", "presses"), 2);
+        QCOMPARE(count("staying", "doubleClicks"), 1);
+        clickAfter(middleOf("staying"), 1);
+        QCOMPARE(count("staying", "presses"), 3);
+        QCOMPARE(count("beneath", "presses"), 0);
+    }
+
+    void whatAppearedTakesPressesOfANewGesture_data()
+    {
+        QTest::addColumn<int>("afterRelease");
+        QTest::addColumn<QPoint>("offset");
+        QTest::newRow("once the double-click time is over") << doubleClickTime() << QPoint();
+        QTest::newRow("long after") << 10 * doubleClickTime() << QPoint();
+        const int beside = QGuiApplication::styleHints()->mouseDoubleClickDistance() + 1;
+        QTest::newRow("beside the first press") << 1 << QPoint(beside, 0);
+        QTest::newRow("above the first press") << 1 << QPoint(0, -beside);
+    }
+    void whatAppearedTakesPressesOfANewGesture()
+    {
+        QFETCH(int, afterRelease);
+        QFETCH(QPoint, offset);
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, middleOf("covering"));
+        clickAfter(middleOf("covering") + offset, afterRelease);
+        QCOMPARE(count("covering", "clicks"), 1);
+        QCOMPARE(count("cover", "clicks"), 1);
+    }
+
+    void aDragIsNoClickThatASecondPressFollows()
+    {
+        const QPoint start = middleOf("covering");
+        QTest::mousePress(m_window.get(), Qt::LeftButton, Qt::NoModifier, start);
+        QTest::mouseMove(m_window.get(), start + QPoint(30, 10));
+        // Released away from the press, still on the area: the area clicks.
+        QTest::mouseRelease(m_window.get(), Qt::LeftButton, Qt::NoModifier, start + QPoint(30, 10));
+        QTRY_VERIFY(area("cover")->isVisible());
+        clickAfter(start, 1);
+        QCOMPARE(count("cover", "presses"), 1);
+    }
+
+    void aPressThatNoItemTookLetsNothingNewTakeTheNext()
+    {
+        // Nothing takes the first press; what appears there meanwhile does not get the second.
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, middleOf("plain"));
+        QCOMPARE(count("beneath", "presses"), 0);
+        area("late")->setVisible(true);
+        clickAfter(middleOf("plain"), 1);
+        QCOMPARE(count("late", "presses"), 0);
+        // The next gesture reaches it.
+        clickAfter(middleOf("plain"), doubleClickTime());
+        QCOMPARE(count("late", "presses"), 1);
+    }
+
+    void theMainWindowIsTheInterfacesOnlyWindow()
+    {
+        // Presses in a window of another file would reach no guard.
+        QStringList windows;
+        for (const QmlSourceWalk::Element &element : QmlSourceWalk::interfaceElementsOnce()) {
+            if (element.type == QLatin1String("Window") || element.type == QLatin1String("ApplicationWindow"))
+                windows.append(element.file);
+        }
+        QCOMPARE(windows, QStringList{QStringLiteral(":/qml/main.qml")});
+    }
+};
+
+QTEST_MAIN(TestSecondPressGuard)
+#include "tst_secondpressguard.moc"
