@@ -92,9 +92,9 @@ protected:
     {
         using namespace MainWindowTestSupport;
         QQuickItem *row = nullptr;
-        QTRY_VERIFY((row = menuRow(item("managerMenu", currentPage()), label)) && row->isVisible()
-                    && row->height() > 0);
-        QVERIFY(waitUntilSettled(row));
+        QTRY_VERIFY2((row = menuRow(item("managerMenu", currentPage()), label)) && row->isVisible()
+                         && row->height() > 0,
+                     qPrintable(label));
         click(row);
     }
 
@@ -102,8 +102,6 @@ protected:
     void press(QQuickItem *control)
     {
         QVERIFY2(control, "no such control");
-        MainWindowTestSupport::scrolledTo(control);
-        QVERIFY(MainWindowTestSupport::waitUntilSettled(control));
         MainWindowTestSupport::click(control);
     }
 
@@ -178,12 +176,12 @@ protected:
     QStringList answerMessage(const char *button = "messageRejectButton")
     {
         QQuickItem *dialog = item("messageDialog");
-        if (!QTest::qWaitFor([dialog] { return dialog->isVisible(); }, 10000))
+        if (!QTest::qWaitFor([dialog] { return dialog->isVisible(); }, BusyMachine::TimeoutMs))
             return {QStringLiteral("(no message)")};
         const QStringList message{dialog->property("title").toString(), dialog->property("text").toString()};
         press(item(button, dialog));
         // Fails the test, and goes on, when the answer leaves the question open.
-        const bool closed = QTest::qWaitFor([dialog] { return !dialog->isVisible(); }, 5000);
+        const bool closed = QTest::qWaitFor([dialog] { return !dialog->isVisible(); }, BusyMachine::TimeoutMs);
         QTest::qVerify(closed, "!dialog->isVisible()",
                        qPrintable(QStringLiteral("the message stays open after its button %1").arg(QLatin1String(button))),
                        __FILE__, __LINE__);

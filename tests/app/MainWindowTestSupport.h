@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QmlWarningGuard.h"
+#include "QuickClicks.h"
 #include "SettingsTestSupport.h"
 
 #include <GlobalMapHandler.h>
@@ -11,8 +12,6 @@
 #include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QColor>
 #include <QImage>
 #include <QPointer>
@@ -24,7 +23,6 @@
 #include <QTest>
 #include <QVector>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -52,9 +50,9 @@ inline QQuickWindow *start(std::unique_ptr<MainAppObject> &app)
     app = std::make_unique<MainAppObject>();
     app->requestAppReload();
     QQuickWindow *window = nullptr;
-    if (!QTest::qWaitFor([&] { return (window = mainWindow()) != nullptr; }, 10000))
+    if (!QTest::qWaitFor([&] { return (window = mainWindow()) != nullptr; }, BusyMachine::TimeoutMs))
         return nullptr;
-    if (!QTest::qWaitForWindowExposed(window))
+    if (!QTest::qWaitForWindowExposed(window, BusyMachine::TimeoutMs))
         return nullptr;
     return window;
 }
@@ -163,7 +161,7 @@ inline QQuickItem *itemNamed(QQuickWindow *window, const char *name, QQuickItem 
  * its map item is ready. False when a layer's map is not ready within
  * @p timeoutMs.
  */
-inline bool waitForMapLayers(QQuickWindow *window, int timeoutMs = 10000)
+inline bool waitForMapLayers(QQuickWindow *window, int timeoutMs = BusyMachine::TimeoutMs)
 {
     const bool ready = QTest::qWaitFor([window] {
         QQuickItem *base = itemNamed(window, "mapNormal");
@@ -212,12 +210,13 @@ inline QQuickItem *itemWith(QQuickItem *from, const char *name, const char *key,
     return nullptr;
 }
 
-/// A left click in the middle of @p item.
-inline void click(QQuickItem *item)
-{
-    const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-    QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, centre);
-}
+/**
+ * A left click in the middle of @p item, scrolled into view and at rest;
+ * fails the test naming the item when it cannot be clicked (see QuickClicks).
+ */
+using QuickClicks::click;
+/// A click with a button at a point of an item (in its coordinates), scrolled into view and at rest.
+using QuickClicks::clickAt;
 
 /// Lets the lists under @p from make the rows below their visible end too, so that a row can be
 /// found before it is scrolled to.
@@ -234,18 +233,10 @@ inline void makeAllRows(QQuickItem *from)
     }
 }
 
-/// Scrolls the list holding @p row so that the row shows, as a user would before clicking it.
+/// Scrolls the lists holding @p row so that the row shows at their top, as a user would before clicking it.
 inline QQuickItem *scrolledTo(QQuickItem *row)
 {
-    QQuickItem *flickable = row->parentItem();
-    while (flickable && !flickable->inherits("QQuickFlickable"))
-        flickable = flickable->parentItem();
-    if (flickable) {
-        auto *content = flickable->property("contentItem").value<QQuickItem *>();
-        const qreal top = row->mapToItem(content, QPointF()).y();
-        const qreal bottom = flickable->property("contentHeight").toReal() - flickable->height();
-        flickable->setProperty("contentY", qMin(top, qMax(0.0, bottom)));
-    }
+    QuickClicks::scrollIntoView(row, QPointF(row->width() / 2, row->height() / 2), QuickClicks::Scroll::ToStart);
     return row;
 }
 
@@ -266,73 +257,11 @@ inline QQuickItem *menuRow(QQuickItem *menu, const QString &label)
     return nullptr;
 }
 
-/**
- * Whether a page stack holding @p item is between pages: it takes no clicks
- * then, and its slide runs on the render thread, out of sight of the place
- * the item reports.
- */
-inline bool inPageTransition(QQuickItem *item)
-{
-    for (QQuickItem *level = item->parentItem(); level; level = level->parentItem()) {
-        if (level->inherits("QQuickStackView") && level->property("busy").toBool())
-            return true;
-    }
-    return false;
-}
+/// Whether a page stack holding an item is between pages, taking no clicks.
+using QuickClicks::inPageTransition;
 
-/**
- * Waits until @p item can take a click as a user's would: shown, enabled and
- * at rest. At rest means its place, size and opacity in the window stayed the
- * same over two frames in a row, or while the window drew nothing for a
- * while: an opening menu, a pushed page or a pop-up still moving would take
- * the click somewhere else. False when it does not come to rest within
- * @p timeoutMs.
- */
-inline bool waitUntilSettled(QQuickItem *item, int timeoutMs = 10000)
-{
-    QQuickWindow *window = item ? item->window() : nullptr;
-    if (!window)
-        return false;
-    const auto pose = [item] {
-        qreal opacity = 1;
-        for (QQuickItem *level = item; level; level = level->parentItem())
-            opacity *= level->opacity();
-        const QRectF place = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-        return QVector<qreal>{place.x(), place.y(), place.width(), place.height(), opacity};
-    };
-    std::atomic<int> frames{0};
-    // Frames are swapped on the render thread.
-    const QMetaObject::Connection counting = QObject::connect(
-        window, &QQuickWindow::frameSwapped, window, [&frames] { ++frames; }, Qt::DirectConnection);
-    const QDeadlineTimer deadline(timeoutMs);
-    QVector<qreal> last;
-    int framesAtLast = 0;
-    int framesSeen = 0;
-    // Since the last change of the item or the last frame.
-    QElapsedTimer quiet;
-    bool settled = false;
-    while (!settled && !deadline.hasExpired()) {
-        const QVector<qreal> now = pose();
-        const int swapped = frames;
-        const bool usable = item->isVisible() && item->isEnabled() && now.last() > 0 && window->isExposed()
-            && !inPageTransition(item);
-        if (!usable || now != last) {
-            last = now;
-            framesAtLast = framesSeen = swapped;
-            quiet.start();
-        } else {
-            if (swapped != framesSeen) {
-                framesSeen = swapped;
-                quiet.start();
-            }
-            settled = swapped - framesAtLast >= 2 || quiet.elapsed() >= 300;
-        }
-        if (!settled)
-            QTest::qWait(10);
-    }
-    QObject::disconnect(counting);
-    return settled;
-}
+/// Waits until an item can take a click as a user's would: shown, enabled and at rest.
+using QuickClicks::waitUntilSettled;
 
 /**
  * Types @p text into the text field @p field as a user does, over what it
@@ -343,7 +272,6 @@ inline bool waitUntilSettled(QQuickItem *item, int timeoutMs = 10000)
 inline void typeInto(QQuickItem *field, const QString &text)
 {
     QVERIFY2(field, "no field to type into");
-    QVERIFY(waitUntilSettled(scrolledTo(field)));
     click(field);
     QTRY_VERIFY(field->hasActiveFocus());
     QTest::keyClick(field->window(), Qt::Key_A, Qt::ControlModifier);
@@ -494,12 +422,7 @@ inline void sideMenuClick(QQuickWindow *window, SideMenu side, const QString &la
     QQuickItem *row = menuRow(menu, label);
     QVERIFY2(row && row->height() > 0, qPrintable(label));
     // Rows shown or hidden just before may still be moving, the list's end
-    // with them: the row is scrolled to until it rests in view.
-    const auto inView = [menu, row] {
-        return waitUntilSettled(scrolledTo(row))
-            && menu->contains(row->mapToItem(menu, QPointF(row->width() / 2, row->height() / 2)));
-    };
-    QTRY_VERIFY2(inView(), qPrintable(label));
+    // with them: the click scrolls to the row until it rests in view.
     click(row);
 }
 
@@ -517,7 +440,6 @@ inline void popupMenuClick(QQuickWindow *window, const char *name, const std::fu
     QTRY_VERIFY(menu->property("opened").toBool());
     QQuickItem *entry = popupMenuEntry(menu, text);
     QVERIFY2(entry, qPrintable(text));
-    QVERIFY(waitUntilSettled(entry));
     click(entry);
     QTRY_VERIFY(!menu->property("visible").toBool());
 }
@@ -540,7 +462,6 @@ inline void trackMenuClick(QQuickWindow *window, const QString &track, const QSt
 inline void chooseInBox(QQuickItem *box, const QString &text)
 {
     QVERIFY(box);
-    QVERIFY(waitUntilSettled(box));
     click(box);
     QObject *popup = box->property("popup").value<QObject *>();
     QTRY_VERIFY(popup->property("opened").toBool());
@@ -580,7 +501,7 @@ struct Step
  * press: empty when every effect came, else which step went wrong and how.
  * A press that fails a check of its own fails the running test as well.
  */
-inline QString runSteps(const QVector<Step> &steps, int timeoutMs = 10000)
+inline QString runSteps(const QVector<Step> &steps, int timeoutMs = BusyMachine::TimeoutMs)
 {
     for (int index = 0; index < steps.size(); ++index) {
         const Step &step = steps.at(index);
@@ -678,13 +599,13 @@ inline void bringToKnownState(QQuickWindow *window)
     // A test that failed after rebuilding the window may have left the test a window that has gone.
     QVERIFY2(window && window == mainWindow(), "the window held is not the main window shown");
     GlobalMapHandler *handler = handlerOf(window);
-    if (!QTest::qWaitFor([handler] { return !handler->showProgressIndicator(); }, 10000))
+    if (!QTest::qWaitFor([handler] { return !handler->showProgressIndicator(); }, BusyMachine::TimeoutMs))
         handler->requestToCancelCurrentOperation();
-    QTRY_VERIFY2_WITH_TIMEOUT(!handler->showProgressIndicator(), "a long operation does not end", 10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(!handler->showProgressIndicator(), "a long operation does not end", BusyMachine::TimeoutMs);
 
     for (QObject *popup : openPopups(window))
         QMetaObject::invokeMethod(popup, "close");
-    QTRY_VERIFY2(openPopups(window).isEmpty(), "a pop-up does not close");
+    QTRY_VERIFY2_WITH_TIMEOUT(openPopups(window).isEmpty(), "a pop-up does not close", BusyMachine::TimeoutMs);
 
     // Back closes a dialog, a side menu, a page's own menu or a page, one at a time.
     QQuickItem *stack = itemNamed(window, "pageStack");
@@ -694,7 +615,7 @@ inline void bringToKnownState(QQuickWindow *window)
     };
     for (int press = 0; press < 20 && backCloses(); ++press) {
         // The page stack takes no Back press while a page moves.
-        QTRY_VERIFY(!stack->property("busy").toBool());
+        QTRY_VERIFY2_WITH_TIMEOUT(!stack->property("busy").toBool(), "a page keeps moving", BusyMachine::TimeoutMs);
         QVariant used;
         QMetaObject::invokeMethod(window, "invokableHandleBackButtonPress", Q_RETURN_ARG(QVariant, used));
     }
@@ -708,7 +629,8 @@ inline void bringToKnownState(QQuickWindow *window)
 
     itemNamed(window, "mapNormal")->forceActiveFocus();
     QString problem;
-    QTRY_VERIFY2((problem = knownStateProblem(window)).isEmpty(), qPrintable(problem));
+    QTRY_VERIFY2_WITH_TIMEOUT((problem = knownStateProblem(window)).isEmpty(), qPrintable(problem),
+                              BusyMachine::TimeoutMs);
 }
 
 } // namespace MainWindowTestSupport

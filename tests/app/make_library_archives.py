@@ -43,6 +43,10 @@ def write(path, entries, mutate=None):
                 archive.writestr(info, data[1].encode())
             elif isinstance(data, int):
                 info.external_attr = (stat.S_IFREG | 0o644) << 16
+                # The fastest level: zeros deflate at any level to almost
+                # nothing, and a gigabyte at the default one takes half a
+                # minute of a processor.
+                info._compresslevel = 1
                 chunk = bytes(1 << 20)
                 with archive.open(info, "w", force_zip64=True) as out:
                     for _ in range(data // len(chunk)):

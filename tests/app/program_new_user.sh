@@ -72,15 +72,15 @@ shot() {
   import -window "$window" "$output/new-user-$1.png"
 }
 
-# click X Y: a left click at the window's point (X, Y).
+# click X Y WHAT: a left click on WHAT at the window's point (X, Y).
 click() {
-  xdotool mousemove --window "$window" "$1" "$2" click 1
+  click_in "$window" "$1" "$2" "$3"
 }
 
-# scroll_down X Y NOTCHES: turns the mouse wheel down NOTCHES times over the window's point (X, Y).
+# scroll_down X Y NOTCHES WHAT: turns the mouse wheel down NOTCHES times over WHAT at the window's point (X, Y).
 scroll_down() {
   for _ in $(seq 1 "$3"); do
-    xdotool mousemove --window "$window" "$1" "$2" click 5
+    click_in "$window" "$1" "$2" "$4" 5
   done
 }
 
@@ -115,11 +115,11 @@ entry_chosen() { [ "$(pixels_like "$window" 5CAA15 1x540+270+60)" -gt 0 ] && set
 # the icon picker over the dimmed page, with its "Import new icons" button, at rest;
 icon_picker_shown() { shows "$window" 20 376 B3B3B3 && shows "$window" 628 557 DEDEDE && settled "$window"; }
 
-# open_page X Y: clicks the toolbar button at (X, Y) and waits for its page.
+# open_page X Y WHAT: clicks the toolbar button WHAT at (X, Y) and waits for its page.
 open_page() {
   wait_for 60 "the map with its toolbar" map_shown
-  click "$1" "$2"
-  wait_for 60 "the page of the toolbar button at ($1, $2)" page_shown
+  click "$1" "$2" "$3"
+  wait_for 60 "the page of $3" page_shown
 }
 
 # screen_points X,Y...: the window pixels PX,PY of the city's points X metres
@@ -184,15 +184,16 @@ symbols_drawn() {
 # apart from x 20 (globe, refresh, cube, eye, road, search, car, picture,
 # cogs), a page's toolbar 50, its menu 280 wide with 70 for a section heading
 # and 64 for an entry.
-wait_for 60 "the window drawn and at rest" settled "$window"
+window_at_rest() { drawn "$window" && settled "$window"; }
+wait_for 60 "the window drawn and at rest" window_at_rest
 shot 01-start
 
 # 1. The map: globe button, "Import offline map", the dialog.
-open_page 20 20
+open_page 20 20 "the toolbar's globe button"
 shot 02-maps-page
 # The first row, where the imported map will be listed first.
 keep_area "$window" 180x40+300+60 "$HOME/first-row.png"
-click 140 216
+click 140 216 "the maps page's entry \"Import offline map\""
 answer_dialog "Import offline map" "$work/city.zip"
 wait_for 30 "the map in the database" db_answers "SELECT COUNT(*) FROM MAPS WHERE map_filename LIKE '%city.map'" 1
 wait_for 30 "the map listed first" area_differs "$window" 180x40+300+60 "$HOME/first-row.png"
@@ -201,7 +202,7 @@ shot 03-map-imported
 [ -f "$HOME/Documents/Ombrelin/Offline maps/city.map" ] || fail "the map is not in the offline maps folder"
 # The first row's "Map" button: the page closes on the new map's own area,
 # at its start position and zoom.
-click "${MAP_BUTTON_X:-530}" 82
+click "${MAP_BUTTON_X:-530}" 82 "the first map's button \"Map\""
 wait_for 30 "the maps page to close" page_gone
 # The streets come from the map file as the tiles are drawn.
 map_drawn() {
@@ -211,18 +212,18 @@ map_drawn() {
 wait_for 60 "the map's streets where the map has them" map_drawn
 
 # 2. The style: eye button, "Import style", the dialog, then "Load as map style".
-open_page 146 20
-click 140 216
+open_page 146 20 "the toolbar's eye button"
+click 140 216 "the styles page's entry \"Import style\""
 answer_dialog "Import map style" "$work/redspots.zip"
 wait_for 30 "the style in the database" \
   db_answers "SELECT COUNT(*) FROM MAPSTYLES WHERE style_filename LIKE '%redspots.xml'" 1
 wait_for 30 "the style listed first" style_row_shown
 wait_for 30 "the list at rest" settled "$window"
 shot 05-style-imported
-click "${STYLE_BUTTON_X:-625}" 82
+click "${STYLE_BUTTON_X:-625}" 82 "the first style's button \"Load as map style\""
 # Back to the map, which draws with the new style: its own background and
 # the archive's symbol on the map's places.
-click 25 25
+click 25 25 "the page's Back button"
 wait_for 30 "the styles page to close" page_gone
 theme_drawn() {
   shot 06-style-drawn
@@ -235,7 +236,7 @@ wait_for 60 "the map drawn with the imported theme and its symbol on the map's p
 # 3. An icon: the settings page's "GPS settings", "Direction marker icon",
 # the picker's "Import new icons" and its dialog; the new icon, last in the
 # list, chosen.
-open_page 356 20
+open_page 356 20 "the toolbar's settings button"
 # The page's menu scrolled to its end, where "GPS settings" is. On a busy
 # machine the wheel's notches can still be on their way while the menu
 # looks at rest, and the click then lands on another entry: the menu is
@@ -243,18 +244,18 @@ open_page 356 20
 # click is judged once the page shows an entry chosen and has come to rest,
 # which on a busy machine can take many seconds.
 open_gps_settings() {
-  scroll_down 140 400 10
+  scroll_down 140 400 10 "the settings page's menu"
   settled "$window" || return 1
-  click 140 376
+  click 140 376 "the settings page's entry \"GPS settings\""
   wait_for 60 "an entry of the settings menu chosen" entry_chosen
   gps_settings_shown
 }
 wait_for 120 "the GPS settings" open_gps_settings
 shot 07-gps-settings
-click 422 400
+click 422 400 "the button \"Direction marker icon\""
 wait_for 30 "the icon picker" icon_picker_shown
 shot 08-icon-picker
-click 628 557
+click 628 557 "the icon picker's button \"Import new icons\""
 answer_dialog "Import icons" "$work/icon.png"
 icon="$HOME/Documents/Ombrelin/cached_icons/icons.png"
 icon_stored() { [ "$(identify -format '%wx%h' "$icon" 2>/dev/null)" = 128x64 ]; }
@@ -262,7 +263,7 @@ wait_for 30 "an icon of 128 x 64 stored" icon_stored
 # Below the built-in icons: the list scrolled to its end, where the
 # picture's blue shows once the list holds the new icon.
 icon_listed() {
-  scroll_down 400 300 40
+  scroll_down 400 300 40 "the icon picker's list"
   settled "$window" || return 1
   shot 09-icon-listed
   [ "$(colours_in "$output/new-user-09-icon-listed.png" '#0000ff')" -ge 300 ]
@@ -270,7 +271,7 @@ icon_listed() {
 wait_for 30 "the new icon listed" icon_listed
 # A click on its row chooses it.
 listed=$(convert "$output/new-user-09-icon-listed.png" -fuzz 4% -fill black +opaque '#0000ff' -trim -format '%O' info:)
-click 400 "$(( ${listed##*+} + 10 ))"
+click 400 "$(( ${listed##*+} + 10 ))" "the new icon's row"
 icon_chosen() { grep -qx 'directionMarkerIcon=icons.png' "$settings"; }
 wait_for 30 "the chosen icon stored in the settings" icon_chosen
 # Beside the page's button: the icon in the place of the built-in marker.

@@ -34,6 +34,41 @@ declare -F fail >/dev/null || fail() {
   exit 1
 }
 
+# click_in WINDOW X Y WHAT [CLICK...]: moves the pointer to the point (X, Y)
+# of WINDOW's content and clicks there with xdotool's click arguments CLICK
+# (default: 1, a left click; "--repeat 2 --delay 80 1" a double click, 5 a
+# notch of the wheel down). A point in the window manager's frame around the
+# content (a negative Y is in the title bar) counts as the window's. A point
+# outside the window, or off the screen, would press nothing or another
+# window: the test fails at once, naming WHAT, the target of the click.
+click_in() {
+  local window=$1 x=$2 y=$3 what=$4
+  shift 4
+  local info width height left top screen_width screen_height extents
+  local frame_left=0 frame_right=0 frame_top=0 frame_bottom=0
+  info=$(xwininfo -id "$window" 2>/dev/null) || fail "cannot click $what: the window $window has gone"
+  width=$(awk -F: '/^ *Width:/ { print $2 + 0 }' <<<"$info")
+  height=$(awk -F: '/^ *Height:/ { print $2 + 0 }' <<<"$info")
+  left=$(awk -F: '/Absolute upper-left X:/ { print $2 + 0 }' <<<"$info")
+  top=$(awk -F: '/Absolute upper-left Y:/ { print $2 + 0 }' <<<"$info")
+  # "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom" under a window manager.
+  extents=$(xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/^.*= *//p' | tr -d ' ')
+  [ -n "$extents" ] && IFS=, read -r frame_left frame_right frame_top frame_bottom <<<"$extents"
+  if [ "$x" -lt $((-frame_left)) ] || [ "$x" -ge $((width + frame_right)) ] \
+    || [ "$y" -lt $((-frame_top)) ] || [ "$y" -ge $((height + frame_bottom)) ]; then
+    fail "cannot click $what: ($x, $y) lies outside the window (${width} x ${height})"
+  fi
+  info=$(xwininfo -root)
+  screen_width=$(awk -F: '/^ *Width:/ { print $2 + 0 }' <<<"$info")
+  screen_height=$(awk -F: '/^ *Height:/ { print $2 + 0 }' <<<"$info")
+  if [ $((left + x)) -lt 0 ] || [ $((left + x)) -ge "$screen_width" ] \
+    || [ $((top + y)) -lt 0 ] || [ $((top + y)) -ge "$screen_height" ]; then
+    fail "cannot click $what: ($x, $y) of the window lies off the screen"
+  fi
+  [ "$#" -gt 0 ] || set -- 1
+  xdotool mousemove $((left + x)) $((top + y)) click "$@"
+}
+
 # wait_for SECONDS DESCRIPTION COMMAND...: runs COMMAND a tenth of a second
 # apart until it succeeds. When SECONDS pass first, the test fails with
 # "timed out after SECONDS s waiting for DESCRIPTION".
@@ -75,6 +110,14 @@ settled() {
   sleep 0.2
   import -window "$1" "$second" 2>/dev/null || return 1
   [ "$(compare -metric AE "$first" "$second" null: 2>&1)" = 0 ]
+}
+
+# drawn WINDOW: whether WINDOW shows a picture of more than one colour: a
+# window's content is black until its first frame, which on a busy machine
+# can take seconds after the window has come (the program waits for it
+# meanwhile and answers nothing else).
+drawn() {
+  [ "$(import -window "$1" -format '%k' info:- 2>/dev/null || echo 0)" -gt 1 ]
 }
 
 # keep_area WINDOW AREA FILE: keeps WINDOW's part AREA (WxH+X+Y) in FILE;

@@ -76,8 +76,10 @@ points_of() {
             WHERE track_name = '$1'" 2>/dev/null)" = "$2" ]
 }
 
+# click_at X Y WHAT: a left click on WHAT at the window's point (X, Y), the
+# screen's as well: the window lies at the top left of the screen.
 click_at() {
-  xdotool mousemove --sync "$1" "$2" click 1
+  click_in "$window" "$1" "$2" "$3"
 }
 
 # Pixels of the line colour (opaque blue: the default track colour) in the
@@ -119,12 +121,12 @@ track_menu_closed() { ! track_menu_open && right_menu_open; }
 # the fitted track, kept in FILE, and no longer the view of EARLIER.
 fit_first_loaded_track() {
   wait_for 60 "the map with the right-menu button" map_shown
-  click_at 980 450
+  click_at 980 450 "the right-menu button"
   wait_for 30 "the right menu to open" right_menu_open
-  click_at 850 367
+  click_at 850 367 "the right menu's first loaded track"
   wait_for 30 "the track's pop-up menu" track_menu_open
   wait_for 30 "the pop-up menu at rest" settled root
-  click_at 900 547
+  click_at 900 547 "the pop-up menu's entry \"Fit to viewport\""
   wait_for 30 "the pop-up menu to close after 'Fit to viewport'" track_menu_closed
   xdotool key Escape
   wait_for 30 "the right menu to close" map_shown
@@ -133,7 +135,7 @@ fit_first_loaded_track() {
 
 "$program" "$gpx" >"$HOME/first.out" 2>"$HOME/first.err" &
 pid=$!
-find_window 60 '^Ombrelin$' >/dev/null || fail "no window"
+window=$(find_window 60 '^Ombrelin$') || fail "no window"
 
 wait_for 30 "the GPX file of the command line in the database" points_of 'Alpine walk' 41
 fit_first_loaded_track "$output/outside-command-line$suffix.png"

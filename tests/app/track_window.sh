@@ -53,8 +53,10 @@ sql() { "$sqlite3" "$database" "$1"; }
 # count_is QUERY N: whether QUERY counts N rows.
 count_is() { [ "$(sql "$1" 2>/dev/null)" = "$2" ]; }
 
+# click_at X Y WHAT: a left click on WHAT at the window's point (X, Y), the
+# screen's as well: the window lies at the top left of the screen.
 click_at() {
-  xdotool mousemove --sync "$1" "$2" click 1
+  click_in "$window" "$1" "$2" "$3"
 }
 
 # Pixels of the line colour (opaque blue: the default track colour) on the screen.
@@ -80,48 +82,48 @@ drawing_buttons_shown() { [ "$(pixels_like root 1A1A1A 20x20+490+550)" -ge 10 ];
 # point_drawn X Y: a drawn point's green ring around (X, Y).
 point_drawn() { [ "$(pixels_like root 00FF00 20x20+$(($1 - 10))+$(($2 - 10)))" -ge 20 ]; }
 
-# open_right_menu_entry Y: opens the right menu and clicks its row at Y.
+# open_right_menu_entry Y WHAT: opens the right menu and clicks its row WHAT at Y.
 open_right_menu_entry() {
   wait_for 60 "the map with the right-menu button" map_shown
-  click_at 780 300
+  click_at 780 300 "the right-menu button"
   wait_for 30 "the right menu to open" right_menu_open
-  click_at 650 "$1"
+  click_at 650 "$1" "$2"
 }
 
 "$program" >"$HOME/stdout" 2>"$HOME/stderr" &
 pid=$!
-find_window 60 '^Ombrelin$' >/dev/null || fail "no window"
+window=$(find_window 60 '^Ombrelin$') || fail "no window"
 
 # The right menu's first entry opens the track manager.
-open_right_menu_entry 102
+open_right_menu_entry 102 "the right menu's entry \"Track manager\""
 wait_for 60 "the track manager page" page_shown
 # "Import track(s)", the second row of its side menu, asks for the files.
-click_at 140 216
+click_at 140 216 "the track manager's entry \"Import track(s)\""
 answer_dialog 'Import tracks' "$gpx"
 wait_for 60 "the track's 41 points in the database" count_is 'SELECT COUNT(*) FROM TRACK_POINT' 41
 wait_for 30 "the track in the track manager's list" list_has_row
 # A double click on the track's row opens it on the map, fitted, and closes the page.
-xdotool mousemove --sync 540 82 click --repeat 2 --delay 80 1
+click_in "$window" 540 82 "the track's row" --repeat 2 --delay 80 1
 wait_for 30 "the track manager page to close" page_gone
 line_on_map() { [ "$(line_pixels)" -gt 200 ]; }
 wait_for 30 "the track's line on the map" line_on_map
 import -window root "$output/xdotool-imported-track.png"
 
 # "Draw track": the second row of the right menu's section (two route rows are hidden).
-open_right_menu_entry 166
+open_right_menu_entry 166 "the right menu's entry \"Draw track\""
 wait_for 30 "the right menu to close" map_shown
 wait_for 30 "the drawing buttons" drawing_buttons_shown
 wait_for 30 "the drawing track in the database" \
   count_is "SELECT COUNT(*) FROM TRACKS WHERE track_name LIKE 'Drawing track%'" 1
 for point in "200 200" "300 320" "420 220"; do
   read -r x y <<<"$point"
-  click_at "$x" "$y"
+  click_at "$x" "$y" "the map, for a drawn point"
   wait_for 30 "the drawn point at ($x, $y)" point_drawn "$x" "$y"
 done
 import -window root "$output/xdotool-drawing.png"
 [ "$(sql 'SELECT COUNT(*) FROM TRACK_POINT')" -eq 41 ] || fail "points stored before the check button"
 # The check button, fourth of the five in the control row.
-click_at 450 560
+click_at 450 560 "the check button"
 points="SELECT COUNT(*) FROM TRACK_POINT JOIN TRACK_SEGMENT USING (segment_id) JOIN TRACKS USING (track_id)
         WHERE track_name LIKE 'Drawing track%'"
 wait_for 30 "the 3 drawn points in the database" count_is "$points" 3

@@ -35,7 +35,8 @@ namespace {
 constexpr int StepTimeout = 20000;
 /// The most the process's memory may rise while a hostile reply is read and shown.
 constexpr qint64 MemoryBound = 96 * 1024 * 1024;
-/// The longest the GUI thread may stay away from its events and frames at one go, working or waiting.
+/// The longest the GUI thread may stay away from its events and frames at one go, working or waiting,
+/// with a core to spare; on a busy machine the bound stretches with the slowdown the watch saw.
 constexpr qint64 HoldBound = 500;
 
 /**
@@ -63,14 +64,22 @@ private:
     QObject m_connections;
 };
 
-/// Fails the test when @p holds saw the GUI thread held longer than HoldBound at one go.
+/**
+ * Fails the test when @p holds saw the GUI thread held longer than HoldBound
+ * at one go, times the machine's slowdown: what the watch cannot tell apart
+ * from a hold on a busy machine (the helpers' work drawn through a display
+ * server that waits for a processor as well) grows with it.
+ */
 bool heldBriefly(HoldWatch &holds)
 {
     const qint64 longest = holds.longestHold();
-    qInfo("longest hold of the GUI thread: %lld ms", longest);
-    return QTest::qVerify(longest < HoldBound, "longest < HoldBound",
-                          qPrintable(QStringLiteral("the GUI thread was held for %1 ms").arg(longest)), __FILE__,
-                          __LINE__);
+    const qreal slowdown = holds.slowdown();
+    const qint64 bound = qint64(HoldBound * slowdown);
+    qInfo("longest hold of the GUI thread: %lld ms, at a slowdown of %.2f", longest, slowdown);
+    return QTest::qVerify(longest < bound, "longest < bound",
+                          qPrintable(QStringLiteral("the GUI thread was held for %1 ms, more than %2 ms at a slowdown of %3")
+                                         .arg(longest).arg(bound).arg(slowdown, 0, 'f', 2)),
+                          __FILE__, __LINE__);
 }
 
 QByteArray places(int count, const QString &name)

@@ -7,6 +7,7 @@
 
 #include "AppTestSupport.h"
 #include "LoopbackHttpServer.h"
+#include "QuickClicks.h"
 #include "WarningRecorder.h"
 
 #include <AbstractLivePollingService.h>
@@ -129,7 +130,7 @@ QImage TestLivePollingMap::grab(QQuickItem *item)
     if (!result)
         return {};
     QSignalSpy ready(result.data(), &QQuickItemGrabResult::ready);
-    if (!ready.wait(5000))
+    if (!ready.wait(BusyMachine::TimeoutMs))
         return {};
     return result->image().convertToFormat(QImage::Format_RGB32);
 }
@@ -142,10 +143,10 @@ QQuickItem *TestLivePollingMap::showMap(MapHandlerFixture &app)
     if (app.engine.rootObjects().size() != 1)
         return nullptr;
     auto *window = qobject_cast<QQuickWindow *>(app.engine.rootObjects().first());
-    if (!window || !QTest::qWaitForWindowExposed(window))
+    if (!window || !QTest::qWaitForWindowExposed(window, BusyMachine::TimeoutMs))
         return nullptr;
     auto *map = window->findChild<QQuickItem *>(QStringLiteral("map"));
-    if (!map || !QTest::qWaitFor([map] { return map->property("mapReady").toBool(); }))
+    if (!map || !QTest::qWaitFor([map] { return map->property("mapReady").toBool(); }, BusyMachine::TimeoutMs))
         return nullptr;
     return map;
 }
@@ -249,7 +250,7 @@ void TestLivePollingMap::aUserWithoutItsImageKeepsTheCircle()
 
     // Pressed, it names the user as the reply wrote it.
     QSignalSpy messages(&app.handler, &GlobalMapHandler::showGlobalMessageBox);
-    QTest::mouseClick(map->window(), Qt::LeftButton, Qt::NoModifier, map->mapToScene(centre).toPoint());
+    QuickClicks::clickAt(map, centre);
     QTRY_COMPARE(messages.size(), 1);
     QCOMPARE(messages.first().at(0).toString(), QStringLiteral("Carla <i>K</i>"));
     QCOMPARE(messages.first().at(1).toString(), QStringLiteral("Details"));

@@ -92,7 +92,7 @@ QQuickItem *TestLiveTrackingPages::openOptions(const char *listName, QObject *se
     if (!list)
         return nullptr;
     QMetaObject::invokeMethod(list, "optionsRequested", Q_ARG(QVariant, QVariant::fromValue(service)));
-    return QTest::qWaitFor([&] { return item(formName) != nullptr; }, 5000) ? item(formName) : nullptr;
+    return QTest::qWaitFor([&] { return item(formName) != nullptr; }, BusyMachine::TimeoutMs) ? item(formName) : nullptr;
 }
 
 void TestLiveTrackingPages::type(const char *field, const QString &text)
@@ -174,7 +174,7 @@ bool TestLiveTrackingPages::openPollingServices()
     return QTest::qWaitFor([this] {
         QQuickItem *list = item("livePollingServiceList");
         return list && list->property("count").toInt() == 1;
-    });
+    }, BusyMachine::TimeoutMs);
 }
 
 void TestLiveTrackingPages::pollingOptionsAreSaved()

@@ -211,7 +211,7 @@ void TestMainAppObject::startsIntoTheMainWindow()
     m_app->requestAppReload();
     QQuickWindow *window = mainWindow();
     QVERIFY(window);
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(QTest::qWaitForWindowExposed(window, BusyMachine::TimeoutMs));
     QCOMPARE(window->size(), QSize(800, 600));
 
     // The waiting requests arrive once each, in order.
@@ -269,7 +269,6 @@ void TestMainAppObject::overlayCancelsByClickAndBack()
     QVERIFY(overlay);
     CountingProcess process;
     LongOperationRunner &runner = handler->longOperations();
-    const QPoint centre(window->width() / 2, window->height() / 2);
 
     runner.setCancelableProcess(&process);
     runner.showOverlay(QStringLiteral("Downloading..."), true);
@@ -277,13 +276,13 @@ void TestMainAppObject::overlayCancelsByClickAndBack()
     // At rest, for the click below and the picture, though its busy indicator turns.
     QVERIFY(MainWindowTestSupport::waitUntilSettled(overlay));
     QVERIFY(window->grabWindow().save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/progress-overlay.png")));
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
+    MainWindowTestSupport::click(overlay);
     QCOMPARE(process.cancels, 1);
 
     // Not cancelable: a click does nothing, Back still asks to cancel.
     runner.setCancelableProcess(&process);
     runner.showOverlay(QStringLiteral("Importing..."), false);
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
+    MainWindowTestSupport::click(overlay);
     QCOMPARE(process.cancels, 1);
     QVERIFY(pressBack(window));
     QCOMPARE(process.cancels, 2);

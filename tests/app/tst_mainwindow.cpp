@@ -180,8 +180,7 @@ private Q_SLOTS:
         QTRY_VERIFY(leftMenuRow(QStringLiteral("Reset overlay"))->height() > 0);
 
         // A click on the map beside the menu closes it.
-        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier,
-                          QPoint(m_window->width() * 3 / 4, m_window->height() / 4));
+        clickAt(item("mapNormal"), item("mapNormal")->mapFromScene(QPointF(m_window->width() * 3 / 4, m_window->height() / 4)));
         QTRY_COMPARE(currentMenu(), -1);
     }
 
@@ -483,8 +482,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!toolbar->isVisible(), 30000);
         QCOMPARE(menuButton->opacity(), 0.0);
 
-        QTest::mouseMove(m_window, QPoint(m_window->width() / 2, m_window->height() / 2));
-        QTest::mouseMove(m_window, QPoint(m_window->width() / 2 + 10, m_window->height() / 2 + 5));
+        QQuickItem *map = item("mapNormal");
+        QuickClicks::mouseAt(QTest::MouseMove, map, QPointF(map->width() / 2, map->height() / 2));
+        QuickClicks::mouseAt(QTest::MouseMove, map, QPointF(map->width() / 2 + 10, map->height() / 2 + 5));
         QTRY_COMPARE(menuButton->opacity(), 1.0);
         QVERIFY(toolbar->isVisible());
         m_settings->set_fadeOutMainMenus(false);
@@ -517,7 +517,8 @@ private Q_SLOTS:
         // Still over the map at the start of its slide.
         const QPoint overTheMenu = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
         QVERIFY(panel->isVisible() && panel->contains(panel->mapFromScene(overTheMenu)));
-        QTest::mouseClick(m_window, Qt::RightButton, Qt::NoModifier, overTheMenu);
+        QuickClicks::mouseAt(QTest::MouseClick, m_window->contentItem(), overTheMenu, Qt::RightButton, Qt::NoModifier,
+                             QuickClicks::Reach::AsItIs);
         QTRY_VERIFY(popup->property("opened").toBool());
         QMetaObject::invokeMethod(popup, "close");
         QTRY_VERIFY(!popup->property("visible").toBool());
@@ -602,7 +603,8 @@ private Q_SLOTS:
             // A click beside an open pop-up menu only closes it.
             {"the map's pop-up menu, then a click on the left menu's button",
              [this] {
-                 QTest::mouseClick(m_window, Qt::RightButton, Qt::NoModifier, QPoint(m_window->width() / 2, m_window->height() / 2));
+                 QQuickItem *map = item("mapNormal");
+                 clickAt(map, QPointF(map->width() / 2, map->height() / 2), Qt::RightButton);
                  QTRY_VERIFY(m_window->findChild<QObject *>(QStringLiteral("mapPopupMenu"))->property("opened").toBool());
                  click(item("leftMenuButton"));
              },
@@ -733,7 +735,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_window->visibility(), QWindow::Maximized);
         QPointer<QQuickWindow> old = m_window;
         handlerOf(m_window)->requestAppReload();
-        QTRY_VERIFY_WITH_TIMEOUT(!old && (m_window = mainWindow()) != nullptr, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!old && (m_window = mainWindow()) != nullptr, BusyMachine::TimeoutMs);
         QTRY_COMPARE(m_window->visibility(), QWindow::Maximized);
         QVERIFY(m_settings->mainWindowMaximized());
     }

@@ -162,7 +162,7 @@ class TestMainWindowColours : public MainWindowTest
     {
         QVERIFY(!handlerOf(m_window)->showProgressIndicator() || QTest::qWaitFor([this] {
             return !handlerOf(m_window)->showProgressIndicator();
-        }));
+        }, BusyMachine::TimeoutMs));
         QVERIFY(waitUntilSettled(root));
         const QImage shot = grabWhenSettled(m_window);
         QString file = place;
@@ -257,7 +257,7 @@ class TestMainWindowColours : public MainWindowTest
             return nullptr;
         click(box);
         QObject *popup = box->property("popup").value<QObject *>();
-        if (!QTest::qWaitFor([popup] { return popup->property("opened").toBool(); }))
+        if (!QTest::qWaitFor([popup] { return popup->property("opened").toBool(); }, BusyMachine::TimeoutMs))
             return nullptr;
         return popup;
     }
@@ -346,7 +346,6 @@ class TestMainWindowColours : public MainWindowTest
         QMetaObject::invokeMethod(popup->property("contentItem").value<QObject *>(), "itemAtIndex",
                                   Q_RETURN_ARG(QQuickItem *, choice), Q_ARG(int, style));
         QVERIFY(choice);
-        QVERIFY(waitUntilSettled(choice));
         click(choice);
         QTRY_VERIFY(!popup->property("visible").toBool());
         QTRY_COMPARE(GlobalSettings::getInstance()->appStyle(), style);

@@ -379,7 +379,7 @@ private Q_SLOTS:
             chooseInBox(box, name);
             QTRY_COMPARE(settings->tripComputerValues.value(0), index);
             const QRegularExpression named(QStringLiteral("^%1( \\(.+\\))?$").arg(QRegularExpression::escape(name)));
-            if (!QTest::qWaitFor([&] { return named.match(header()).hasMatch(); }, 2000))
+            if (!QTest::qWaitFor([&] { return named.match(header()).hasMatch(); }, 10000))
                 faults << QStringLiteral("listed \"%1\", on the panel \"%2\"").arg(name, header());
         }
         chooseInBox(box, [box, kept] {
@@ -503,7 +503,6 @@ private Q_SLOTS:
         QTRY_VERIFY((entry = menuRow(itemNamed(m_window, "managerMenu", currentPage()),
                                      german("MapsManagerPage", "Mapsforge basic")))
                     && entry->isVisible() && entry->height() > 0);
-        QVERIFY(waitUntilSettled(entry));
         click(entry);
         QQuickItem *date = nullptr;
         QTRY_VERIFY(item("mapCataloguePage") && (date = itemNamed(m_window, "productDate", item("mapCataloguePage"))));

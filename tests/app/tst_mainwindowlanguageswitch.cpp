@@ -186,7 +186,6 @@ class TestMainWindowLanguageSwitch : public MainWindowTest
                 continue;
             QQuickItem *row = nullptr;
             QTRY_VERIFY2((row = menuRow(panel, entry->label())) && row->height() > 0, qPrintable(entry->label()));
-            QVERIFY(waitUntilSettled(row));
             click(row);
             QTRY_COMPARE(page->property("title").toString(), entry->label());
             QVERIFY(waitUntilSettled(item("pageTitle", page)));
@@ -358,7 +357,6 @@ private Q_SLOTS:
         QQuickItem *row = nullptr;
         const QString filterLabel = QCoreApplication::translate("TrackManagerPage", "Filter and search");
         QTRY_VERIFY((row = menuRow(item("managerMenu", currentPage()), filterLabel)) && row->height() > 0);
-        QVERIFY(waitUntilSettled(row));
         click(row);
         QQuickItem *view = nullptr;
         QTRY_VERIFY((view = item("trackFilterView", currentPage())));

@@ -76,7 +76,6 @@ class TestMainWindowLibraries : public LibraryPageTest
         QVERIFY(entry);
         click(item("styleActionsButton", row));
         QTRY_VERIFY(entry->isVisible() && entry->height() > 0 && entry->window());
-        QVERIFY(waitUntilSettled(entry)); // the menu's opening transition
         click(entry);
     }
 
@@ -84,13 +83,11 @@ class TestMainWindowLibraries : public LibraryPageTest
     void chooseMapAction(QQuickItem *row, const QString &text)
     {
         QQuickItem *button = item("mapActionsButton", row);
-        QVERIFY(waitUntilSettled(button));
         click(button);
         QObject *menu = row->findChild<QObject *>(QStringLiteral("mapActionsMenu"));
         QVERIFY(menu);
         QQuickItem *entry = nullptr;
         QTRY_VERIFY((entry = popupMenuEntry(menu, text)) && entry->isVisible() && entry->height() > 0);
-        QVERIFY(waitUntilSettled(entry)); // the menu's opening transition
         click(entry);
     }
 
@@ -109,7 +106,7 @@ class TestMainWindowLibraries : public LibraryPageTest
     QStringList takeMessage()
     {
         QQuickItem *dialog = item("messageDialog");
-        if (!QTest::qWaitFor([dialog] { return dialog->isVisible(); }, 10000))
+        if (!QTest::qWaitFor([dialog] { return dialog->isVisible(); }, BusyMachine::TimeoutMs))
             return {};
         const QStringList message{dialog->property("title").toString(), dialog->property("text").toString()};
         QMetaObject::invokeMethod(dialog, "reject");
@@ -871,9 +868,8 @@ private Q_SLOTS:
 
         // A click on the third row, away from its texts and buttons.
         QQuickItem *third = rowAt(list, 2);
-        QVERIFY(third && waitUntilSettled(third));
-        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier,
-                          third->mapToScene(QPointF(third->width() / 3, 6)).toPoint());
+        QVERIFY(third);
+        clickAt(third, QPointF(third->width() / 3, 6));
         QTRY_COMPARE(m_maps->selectedIndex(), 2);
         QTRY_SELECTED_ROW(list, 2);
         QVERIFY(list->hasActiveFocus());
@@ -975,7 +971,6 @@ private Q_SLOTS:
         item("mapNameField", editor)->setProperty("text", QStringLiteral("Valley 2024"));
         item("mapCommentsField", editor)->setProperty("text", QStringLiteral("the spring edition"));
         QQuickItem *save = item("mapSaveButton", editor);
-        QVERIFY(waitUntilSettled(save));
         click(save);
         QTRY_COMPARE(currentPage()->property("title").toString(), QStringLiteral("Maps"));
         QCOMPARE(storedMap(valley, columns),
@@ -1088,8 +1083,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_styles->selectedIndex(), m_styles->count() - 1);
         QTRY_SELECTED_ROW(list, m_styles->count() - 1);
         QTRY_VERIFY((row = itemWith("styleRow", "style", QVariant::fromValue(alpine))) && row->isVisible());
-        QVERIFY(waitUntilSettled(row));
-        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, row->mapToScene(QPointF(row->width() / 3, 6)).toPoint());
+        clickAt(row, QPointF(row->width() / 3, 6));
         QTRY_COMPARE(m_styles->selectedIndex(), 1);
         QTRY_SELECTED_ROW(list, 1);
         QTest::keyClick(m_window, Qt::Key_Home);

@@ -450,7 +450,6 @@ private Q_SLOTS:
             QVERIFY(button->isVisible());
             QTRY_VERIFY(QRectF(list->mapToScene(QPointF(0, 0)), QSizeF(list->width(), list->height()))
                             .contains(button->mapToScene(QPointF(button->width() / 2, button->height() / 2))));
-            QVERIFY(waitUntilSettled(button));
             click(button);
             QObject *menu = row->findChild<QObject *>(QStringLiteral("mapActionsMenu"));
             QVERIFY(menu);
@@ -489,7 +488,6 @@ private Q_SLOTS:
         // Its editor picks among the offline types; a Locus file has no metadata to refresh.
         QQuickItem *edit = popupMenuEntry(currentRow->findChild<QObject *>(QStringLiteral("mapActionsMenu")),
                                           QStringLiteral("Edit"));
-        QVERIFY(waitUntilSettled(edit));
         click(edit);
         QQuickItem *editor = nullptr;
         QTRY_VERIFY((editor = itemNamed(window, "offlineMapEditor")) && editor->isVisible());
@@ -538,7 +536,7 @@ private Q_SLOTS:
         m_app->requestAppReload();
         m_app->requestAppReload();
         QQuickWindow *window = nullptr;
-        QVERIFY(QTest::qWaitFor([&] { return (window = mainWindow()) != nullptr; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return (window = mainWindow()) != nullptr; }, BusyMachine::TimeoutMs));
         // The overlay map comes once the main map is ready.
         QVERIFY(waitForMapLayers(window));
         GlobalMapHandler *handler = handlerOf(window);

@@ -154,7 +154,8 @@ class TestMainWindowNumbers : public MainWindowTest
     QQuickItem *shownItem(const char *name)
     {
         QQuickItem *found = nullptr;
-        if (!QTest::qWaitFor([&] { return (found = item(name)) && found->isVisible() && found->height() > 0; }, 10000))
+        if (!QTest::qWaitFor([&] { return (found = item(name)) && found->isVisible() && found->height() > 0; },
+                             BusyMachine::TimeoutMs))
             qWarning("no visible item %s", name);
         return found;
     }
@@ -164,7 +165,6 @@ class TestMainWindowNumbers : public MainWindowTest
     {
         QQuickItem *row = nullptr;
         QTRY_VERIFY2((row = menuRow(item("managerMenu"), label)) && row->height() > 0, qPrintable(label));
-        QVERIFY(waitUntilSettled(row));
         click(row);
     }
 
@@ -216,11 +216,11 @@ class TestMainWindowNumbers : public MainWindowTest
         QTRY_VERIFY(pageStackAt(m_window, 1) && !item("coordinateDialog")->isVisible());
     }
 
-    /// A left click at the share (@p x, @p y) of the window.
+    /// A left click on the map at the share (@p x, @p y) of the window.
     void clickWindow(double x, double y)
     {
-        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier,
-                          QPoint(int(m_window->width() * x), int(m_window->height() * y)));
+        QQuickItem *map = item("mapNormal");
+        clickAt(map, map->mapFromScene(QPointF(m_window->width() * x, m_window->height() * y)));
     }
 
     /// The text input of @p input: the spin box's, or the field itself.
@@ -782,7 +782,6 @@ private Q_SLOTS:
         QCOMPARE(marked(field), !taken.isValid());
         QCOMPARE(apply->isEnabled(), taken.isValid());
         if (taken.isValid()) {
-            QVERIFY(waitUntilSettled(scrolledTo(apply)));
             click(apply);
             QTRY_VERIFY(!field || !field->isVisible());
         } else {
@@ -892,7 +891,6 @@ private Q_SLOTS:
                     QQuickItem *button = item(input->confirm.constData());
                     QVERIFY2(button && button->isEnabled() == attempt.taken, qPrintable(which));
                     if (attempt.taken) {
-                        QVERIFY(waitUntilSettled(scrolledTo(button)));
                         click(button);
                         // Save, Apply and Ok close the form.
                         QTRY_VERIFY2(!field || !field->isVisible(), qPrintable(which));

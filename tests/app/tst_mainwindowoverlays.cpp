@@ -430,7 +430,7 @@ private Q_SLOTS:
             if (QTest::currentTestFailed())
                 QFAIL(qPrintable(QStringLiteral("while: ") + step.what));
             // The screen follows the program's state within a frame or two.
-            QTest::qWaitFor([&] { return screen() == step.expected.screen; }, 5000);
+            (void)QTest::qWaitFor([&] { return screen() == step.expected.screen; }, BusyMachine::TimeoutMs);
             State now = state();
             now.stored.replaceInStrings(QRegularExpression(QStringLiteral("^Peaks\\|[^|]+\\|")), QStringLiteral("Peaks|<id>|"));
             const auto problem = [&step](const char *where, const QStringList &shown) {

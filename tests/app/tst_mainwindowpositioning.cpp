@@ -102,7 +102,7 @@ class TestMainWindowPositioning : public MainWindowTest
                        + (course < 0 ? QString() : QStringLiteral("&dir=%1").arg(course)));
         std::unique_ptr<QNetworkReply> reply(m_network.get(QNetworkRequest(url)));
         QSignalSpy finished(reply.get(), &QNetworkReply::finished);
-        if (!finished.wait(5000))
+        if (!finished.wait(BusyMachine::TimeoutMs))
             return QByteArray();
         return reply->readAll();
     }
@@ -458,10 +458,7 @@ private Q_SLOTS:
             }
             return row && row->height() > 0;
         }());
-        QVERIFY(waitUntilSettled(row));
-        const QPointF inRow = row->mapToScene(QPointF(row->width() - 20, row->height() / 2));
-        QVERIFY(m_window->contentItem()->contains(inRow));
-        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, inRow.toPoint());
+        clickAt(row, QPointF(row->width() - 20, row->height() / 2));
         QTRY_COMPARE(m_settings->directionMarkerIcon(), marker);
         QTRY_VERIFY(!item("iconPicker"));
         QCOMPARE(item("directionMarkerImage")->property("source").toUrl(),
@@ -514,7 +511,8 @@ private Q_SLOTS:
         QVERIFY(!apply->isEnabled());
         QVERIFY(item("gpsSourceLockedLabel")->isVisible());
         const QGeoPositionInfoSource *source = m_location->findChildren<QGeoPositionInfoSource *>().last();
-        click(apply);
+        QuickClicks::mouseAt(QTest::MouseClick, apply, QPointF(apply->width() / 2, apply->height() / 2), Qt::LeftButton,
+                             Qt::NoModifier, QuickClicks::Reach::InViewAtRestEvenDisabled);
         QCOMPARE(m_location->findChildren<QGeoPositionInfoSource *>().last(), source);
         QVERIFY(m_location->isRecording());
         saveScreenshot(QStringLiteral("gps-settings-while-recording"));

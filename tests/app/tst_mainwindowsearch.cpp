@@ -96,7 +96,6 @@ class TestMainWindowSearch : public MainWindowTest
     {
         QQuickItem *entry = popupMenuEntry(m_window->findChild<QObject *>(QLatin1String(name)), text);
         QVERIFY2(entry, qPrintable(QStringLiteral("no entry %1").arg(text)));
-        QVERIFY(waitUntilSettled(entry));
         click(entry);
     }
 
@@ -104,18 +103,17 @@ class TestMainWindowSearch : public MainWindowTest
     QStringList acceptMessage()
     {
         QQuickItem *dialog = item("messageDialog");
-        if (!QTest::qWaitFor([&] { return dialog->isVisible(); }, 10000))
+        if (!QTest::qWaitFor([&] { return dialog->isVisible(); }, BusyMachine::TimeoutMs))
             return {};
         const QStringList shownText{dialog->property("title").toString(), dialog->property("text").toString()};
         click(item("messageAcceptButton"));
-        return QTest::qWaitFor([&] { return !dialog->isVisible(); }) ? shownText : QStringList();
+        return QTest::qWaitFor([&] { return !dialog->isVisible(); }, BusyMachine::TimeoutMs) ? shownText : QStringList();
     }
 
     /// A click on the map at the given fraction of the window.
     void clickMap(double x, double y)
     {
-        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier,
-                          QPoint(int(m_window->width() * x), int(m_window->height() * y)));
+        clickAt(map(), map()->mapFromScene(QPointF(m_window->width() * x, m_window->height() * y)));
     }
 
     /// Keeps a picture of the whole window once the map has drawn its tiles.
@@ -308,8 +306,7 @@ private Q_SLOTS:
         map()->setProperty("center", QVariant::fromValue(munich));
         QTRY_VERIFY(!item("leftMenu")->isVisible());
         m_server.clearRequests();
-        const QPoint point(m_window->width() / 2, m_window->height() / 2);
-        QTest::mouseClick(m_window, Qt::RightButton, Qt::NoModifier, point);
+        clickAt(map(), map()->mapFromScene(QPointF(m_window->width() / 2, m_window->height() / 2)), Qt::RightButton);
         QObject *menu = m_window->findChild<QObject *>(QStringLiteral("mapPopupMenu"));
         QTRY_VERIFY(menu->property("visible").toBool());
         QVERIFY(menuEntries("mapPopupMenu").contains(QStringLiteral("What is here?")));
@@ -390,8 +387,7 @@ private Q_SLOTS:
                                        HeightFiles::grid([](int, int) { return qint16(519); })));
         map()->setProperty("center", QVariant::fromValue(munich));
         QTRY_VERIFY(!item("leftMenu")->isVisible());
-        QTest::mouseClick(m_window, Qt::RightButton, Qt::NoModifier,
-                          QPoint(m_window->width() / 2, m_window->height() / 2));
+        clickAt(map(), map()->mapFromScene(QPointF(m_window->width() / 2, m_window->height() / 2)), Qt::RightButton);
         QTRY_VERIFY(m_window->findChild<QObject *>(QStringLiteral("mapPopupMenu"))->property("visible").toBool());
         QCOMPARE(menuEntries("mapPopupMenu"), (QStringList{"Center here", "What is here?", "Copy position to clipboard",
                                                            "Get altitude", "Open permalink"}));
@@ -529,7 +525,6 @@ private Q_SLOTS:
         QCOMPARE(item("routingProviderBox")->property("displayText").toString(), QStringLiteral("OSRM project"));
         // Its list names the providers as they name themselves; the current one chosen again stays.
         QQuickItem *box = item("routingProviderBox");
-        QVERIFY(waitUntilSettled(box));
         click(box);
         QObject *popup = box->property("popup").value<QObject *>();
         QTRY_VERIFY(popup->property("opened").toBool());
@@ -547,11 +542,9 @@ private Q_SLOTS:
         QQuickItem *osrm = nullptr;
         QMetaObject::invokeMethod(entries, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, osrm),
                                   Q_ARG(int, names.indexOf(QStringLiteral("OSRM project"))));
-        QVERIFY(waitUntilSettled(osrm));
         click(osrm);
         QTRY_VERIFY(!popup->property("visible").toBool());
         QCOMPARE(box->property("displayText").toString(), QStringLiteral("OSRM project"));
-        QVERIFY(waitUntilSettled(calculate));
         click(calculate);
 
         QTRY_COMPARE(m_server.requests(QStringLiteral("/viaroute")).size(), 1);

@@ -94,7 +94,8 @@ class TestMainWindowSettings : public MainWindowTest
     QQuickItem *control(const char *name)
     {
         QQuickItem *found = nullptr;
-        if (!QTest::qWaitFor([&] { return (found = item(name)) && found->isVisible() && found->height() > 0; }, 5000))
+        if (!QTest::qWaitFor([&] { return (found = item(name)) && found->isVisible() && found->height() > 0; },
+                             BusyMachine::TimeoutMs))
             qWarning("no visible control %s", name);
         return found;
     }
@@ -467,7 +468,6 @@ private Q_SLOTS:
         QVERIFY(box);
         QCOMPARE(box->property("count").toInt(), 4);
         QCOMPARE(box->property("currentText").toString(), QStringLiteral("256"));
-        QVERIFY(waitUntilSettled(box));
         click(box);
         auto *list = box->property("popup").value<QObject *>()->property("contentItem").value<QQuickItem *>();
         QQuickItem *entry = nullptr;
@@ -492,8 +492,8 @@ private Q_SLOTS:
         click(entry);
 
         // A new window with new map layers, at the place and zoom level of the old one.
-        QTRY_VERIFY_WITH_TIMEOUT(!old && (m_window = mainWindow()) != nullptr, 10000);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QTRY_VERIFY_WITH_TIMEOUT(!old && (m_window = mainWindow()) != nullptr, BusyMachine::TimeoutMs);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window, BusyMachine::TimeoutMs));
         m_handler = handlerOf(m_window);
         QVERIFY(waitForMapLayers(m_window));
         QCOMPARE(m_settings->tileSize(), 1024);

@@ -324,9 +324,9 @@ private Q_SLOTS:
 
         // Each key turns or moves the camera: the picture changes.
         QDir().mkpath(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR));
+        // Each picture once it has come to rest: a busy machine draws the 3D view slowly.
         const auto shown = [&](const char *name) {
-            QTest::qWait(200);
-            const QImage image = m_window->grabWindow();
+            const QImage image = grabWhenSettled(m_window);
             image.save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/window-3d-keys-%1.png").arg(QLatin1String(name)));
             return image;
         };

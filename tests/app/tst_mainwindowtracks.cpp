@@ -85,7 +85,7 @@ class TestMainWindowTracks : public MainWindowTest
     /// The page shown over the map, once it has loaded.
     QQuickItem *shownPage() const
     {
-        if (!QTest::qWaitFor([this] { return pagesAt(2); }, 5000))
+        if (!QTest::qWaitFor([this] { return pagesAt(2); }, BusyMachine::TimeoutMs))
             return nullptr;
         return item("pageStack")->property("currentItem").value<QQuickItem *>();
     }
@@ -101,7 +101,7 @@ class TestMainWindowTracks : public MainWindowTest
     {
         rightMenuClick(track->name());
         auto *menu = m_window->findChild<QObject *>(QStringLiteral("trackPopupMenu"));
-        if (!QTest::qWaitFor([menu] { return menu->property("visible").toBool(); }, 5000))
+        if (!QTest::qWaitFor([menu] { return menu->property("visible").toBool(); }, BusyMachine::TimeoutMs))
             return nullptr;
         triggerPopupEntry(menu, QStringLiteral("Waypoints"));
         m_window->setProperty("currentMenu", -1);
@@ -117,10 +117,7 @@ class TestMainWindowTracks : public MainWindowTest
     }
 
     /// A left click at @p point of the map.
-    void clickMap(QPointF point)
-    {
-        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, map()->mapToScene(point).toPoint());
-    }
+    void clickMap(QPointF point) { clickAt(map(), point); }
 
     /// The track lines on the map.
     QList<QObject *> trackLines() const
@@ -601,7 +598,7 @@ private Q_SLOTS:
     void thePopupMenuOfALoadedTrackUnloadsIt()
     {
         GpsTrack *track = tracks()->at(0);
-        QVERIFY(track->loaded());
+        QVERIFY(track && track->loaded());
         rightMenuClick(QStringLiteral("Ridge walk, renamed"));
         // The entry keeps the menu open.
         QCOMPARE(m_window->property("currentMenu").toInt(), 1);
@@ -947,7 +944,6 @@ private Q_SLOTS:
         triggerPopupEntry("trackPopupMenu", QStringLiteral("Fit to viewport"));
         m_window->setProperty("currentMenu", -1);
         QTRY_VERIFY2(clearOfTheControls(track, 5, &why), qPrintable(why));
-        QTest::qWait(300);
         screenshot(QStringLiteral("track-fit-to-viewport"));
 
         // Opened from the track list, which fits the view as well.
@@ -959,7 +955,6 @@ private Q_SLOTS:
         click(itemNamed(m_window, "openTrackButton", row));
         QTRY_VERIFY(pagesAt(1));
         QTRY_VERIFY2(clearOfTheControls(track, 5, &why), qPrintable(why));
-        QTest::qWait(300);
         screenshot(QStringLiteral("track-opened-fitted"));
     }
 
@@ -990,8 +985,6 @@ private Q_SLOTS:
         QQuickItem *page = openTrackManager();
         QVERIFY(page);
         QTRY_VERIFY(rowOf(page, track));
-        // The list settles before it takes clicks.
-        QTest::qWait(300);
         QPointer<QQuickItem> row = rowOf(page, track);
         // The row's "…" at the right edge of the window.
         click(itemNamed(m_window, "trackActionsButton", row));
@@ -1067,13 +1060,11 @@ private Q_SLOTS:
         QQuickItem *exportEntry = nullptr;
         QTRY_VERIFY((exportEntry = MainWindowTestSupport::menuRow(itemNamed(m_window, "managerMenu", page),
                                                                   QStringLiteral("Export"))));
-        QVERIFY(waitUntilSettled(exportEntry));
         click(exportEntry);
         QTRY_VERIFY(item("trackExportView"));
         QQuickItem *nameField = item("exportNameField");
         QTRY_VERIFY(nameField->isVisible());
         item("exportFolderField")->setProperty("text", folder.path());
-        QVERIFY(waitUntilSettled(nameField));
         click(nameField);
         QTRY_VERIFY(nameField->hasActiveFocus());
         for (const QChar character : typedName)
@@ -1106,7 +1097,7 @@ private Q_SLOTS:
         tracks()->setTrackAsCurrentTrack(track);
         QString why;
         const QPointF edge(map()->width() - 3, map()->height() / 2);
-        QTest::mouseClick(m_window, Qt::RightButton, Qt::NoModifier, map()->mapToScene(edge).toPoint());
+        clickAt(map(), edge, Qt::RightButton);
         QObject *mapMenu = m_window->findChild<QObject *>(QStringLiteral("mapPopupMenu"));
         QTRY_VERIFY(mapMenu->property("visible").toBool());
         QVERIFY(popupMenuTexts(mapMenu).contains(QStringLiteral("Add waypoint")));
@@ -1135,8 +1126,8 @@ private Q_SLOTS:
         QVERIFY(GlobalSettings::getInstance()->loadedTrackIds.contains(dropped->dbRowId()));
         QPointer<QQuickWindow> old = m_window;
         m_app->requestAppReload();
-        QTRY_VERIFY_WITH_TIMEOUT(!old && (m_window = mainWindow()) != nullptr, 10000);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QTRY_VERIFY_WITH_TIMEOUT(!old && (m_window = mainWindow()) != nullptr, BusyMachine::TimeoutMs);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window, BusyMachine::TimeoutMs));
         m_handler = handlerOf(m_window);
 
         // The reopened track follows every fixed entry, "Live tracking" included.
@@ -1153,7 +1144,6 @@ private Q_SLOTS:
         QCOMPARE(sections.mid(6), QVector<QString>(labels.size() - 6, QStringLiteral("Loaded tracks")).toList());
         click(item("rightMenuButton"));
         QTRY_COMPARE(item("rightMenu")->x(), qreal(m_window->width() - item("rightMenu")->width()));
-        QTest::qWait(200);
         screenshot(QStringLiteral("track-right-menu-after-reload"));
         m_window->setProperty("currentMenu", -1);
     }
@@ -1252,7 +1242,6 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(itemNamed(m_window, "trackList", page), "positionViewAtBeginning");
         QQuickItem *topRow = nullptr;
         QTRY_VERIFY((topRow = rowOf(page, tracks()->at(0))) != nullptr);
-        QVERIFY(waitUntilSettled(topRow));
         click(topRow);
         QTRY_COMPARE(tracks()->selectedIndex(), 0);
         // The three files chosen together in one dialog, as a user ticks them.
@@ -1280,7 +1269,7 @@ private Q_SLOTS:
                 QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, tracks()->indexOf(track)),
                                           Q_ARG(int, 0 /* Beginning */));
                 QQuickItem *row = nullptr;
-                if (!QTest::qWaitFor([&] { return (row = rowOf(shownPage, track)) != nullptr; }))
+                if (!QTest::qWaitFor([&] { return (row = rowOf(shownPage, track)) != nullptr; }, BusyMachine::TimeoutMs))
                     return QList<QImage>();
                 for (const char *control : {"trackTick", "openTrackButton"}) {
                     QQuickItem *shown = itemNamed(m_window, control, row);
@@ -1717,7 +1706,7 @@ private Q_SLOTS:
              }},
             {"a click beside the menu, then the check button",
              [&] {
-                 QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, QPoint(100, m_window->height() / 2));
+                 clickAt(map(), map()->mapFromScene(QPointF(100, m_window->height() / 2)));
                  QTRY_VERIFY(!item("rightMenu")->isVisible());
                  click(item("drawingFinishButton"));
              },

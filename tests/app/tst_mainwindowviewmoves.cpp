@@ -282,14 +282,15 @@ class TestMainWindowViewMoves : public MainWindowTest
     QQuickItem *listRow(const char *name, int index) const
     {
         QQuickItem *list = nullptr;
-        if (!QTest::qWaitFor([&] { return (list = item(name)) != nullptr; }) || !waitUntilSettled(list))
+        if (!QTest::qWaitFor([&] { return (list = item(name)) != nullptr; }, BusyMachine::TimeoutMs)
+            || !waitUntilSettled(list))
             return nullptr;
         QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 4 /* Contain */));
         QQuickItem *row = nullptr;
         const bool made = QTest::qWaitFor([&] {
             QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, index));
             return row != nullptr;
-        });
+        }, BusyMachine::TimeoutMs);
         return made && waitUntilSettled(row) ? row : nullptr;
     }
 
@@ -321,7 +322,7 @@ class TestMainWindowViewMoves : public MainWindowTest
                            .arg(++m_positionTime));
         std::unique_ptr<QNetworkReply> reply(m_network.get(QNetworkRequest(url)));
         QSignalSpy finished(reply.get(), &QNetworkReply::finished);
-        return finished.wait(5000) ? reply->readAll() : QByteArray();
+        return finished.wait(BusyMachine::TimeoutMs) ? reply->readAll() : QByteArray();
     }
 
     void setTracking(bool on)
@@ -387,7 +388,7 @@ class TestMainWindowViewMoves : public MainWindowTest
                  QMetaObject::invokeMethod(map(), "toCoordinate", Q_RETURN_ARG(QGeoCoordinate, m_clicked),
                                            Q_ARG(QPointF, map()->mapFromScene(point)), Q_ARG(bool, false));
                  popupMenuClick(m_window, "mapPopupMenu",
-                                [&] { QTest::mouseClick(m_window, Qt::RightButton, Qt::NoModifier, point); },
+                                [&] { clickAt(map(), map()->mapFromScene(point), Qt::RightButton); },
                                 QStringLiteral("Center here"));
              },
              centredKeepingTheZoom([this] { return m_clicked; })},

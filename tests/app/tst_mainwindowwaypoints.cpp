@@ -118,16 +118,17 @@ class TestMainWindowWaypoints : public MainWindowTest
 
     GpsTrack *listedTrack(const QString &name) const { return TrackManagerTestSupport::trackNamed(tracks(), name); }
 
-    /// Clicks the entry @p label of the open page's own menu, scrolled to it; false when it has none in view.
+    /// Clicks the entry @p label of the open page's own menu, scrolled to it; false when it has none.
     bool pageMenuClick(const QString &label)
     {
         QQuickItem *menu = item("menuList", item("managerMenu", currentPage()));
         QQuickItem *entry = nullptr;
-        if (!menu || !QTest::qWaitFor([&] { return (entry = menuRow(menu, label)) && entry->isVisible() && entry->height() > 0; })
-            || !waitUntilSettled(entry))
+        if (!menu
+            || !QTest::qWaitFor([&] { return (entry = menuRow(menu, label)) && entry->isVisible() && entry->height() > 0; },
+                                BusyMachine::TimeoutMs))
             return false;
         click(entry);
-        return true;
+        return !QTest::currentTestFailed();
     }
 
     /// The waypoint manager of the walk on its list, opened from the walk's entry in the right menu; false when it did not open.
@@ -143,7 +144,8 @@ class TestMainWindowWaypoints : public MainWindowTest
         QVariant opened;
         QMetaObject::invokeMethod(m_window, "openPage", Q_RETURN_ARG(QVariant, opened), Q_ARG(QVariant, page),
                                   Q_ARG(QVariant, false));
-        return QTest::qWaitFor([this] { return pageStackAt(m_window, 2); }) && pageMenuClick(entry);
+        return QTest::qWaitFor([this] { return pageStackAt(m_window, 2); }, BusyMachine::TimeoutMs)
+            && pageMenuClick(entry);
     }
 
     /// Opens the waypoint manager with the entry "Waypoints" of the pop-up menu of the walk's entry in the right menu.
@@ -353,8 +355,6 @@ private Q_SLOTS:
         QVERIFY(openPageAt(QStringLiteral("qrc:/qml/SettingsPage.qml"), QStringLiteral("GPS settings")));
         QQuickItem *button = nullptr;
         QTRY_VERIFY((button = item("directionMarkerIconButton", currentPage())));
-        scrolledTo(button);
-        QVERIFY(waitUntilSettled(button));
         click(button);
         QQuickItem *picker = nullptr;
         QTRY_VERIFY((picker = item("iconPicker", currentPage())) && picker->isVisible());
@@ -398,9 +398,7 @@ private Q_SLOTS:
         const QString chosen = list->property("model").value<QAbstractItemModel *>()->index(1, 0)
                                    .data(list->property("model").value<QAbstractItemModel *>()->roleNames().key("path"))
                                    .toString();
-        const QPointF top = second->mapToScene(QPointF(second->width() / 2, second->height() * 0.15));
-        QVERIFY(m_window->contentItem()->contains(top));
-        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, top.toPoint());
+        clickAt(second, QPointF(second->width() / 2, second->height() * 0.15));
         QTRY_VERIFY(!item("iconPicker", currentPage()));
         QCOMPARE(settings->directionMarkerIcon(), chosen);
         QCOMPARE(QSettings().value(QStringLiteral("directionMarkerIcon")).toString(), chosen);
@@ -433,8 +431,6 @@ private Q_SLOTS:
         QQuickItem *button = nullptr;
         for (const QByteArray &name : buttons) {
             QTRY_VERIFY((button = item(name.constData(), currentPage())) && button->isVisible());
-            scrolledTo(button);
-            QVERIFY(waitUntilSettled(button));
             click(button);
         }
         QTRY_VERIFY(item("iconList", currentPage()));

@@ -130,8 +130,7 @@ private Q_SLOTS:
         QCOMPARE(overlayRow(QStringLiteral("Many"))->property("rowIndex").toInt(), 0);
         QTRY_SELECTED_ROW(list, 0);
         QQuickItem *alps = overlayRow(QStringLiteral("Alps"));
-        QVERIFY(waitUntilSettled(alps));
-        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, alps->mapToScene(QPointF(alps->width() / 3, 6)).toPoint());
+        clickAt(alps, QPointF(alps->width() / 3, 6));
         QTRY_SELECTED_ROW(list, 1);
         QTest::keyClick(m_window, Qt::Key_Home);
         QTRY_SELECTED_ROW(list, 0);
@@ -157,7 +156,7 @@ private Q_SLOTS:
         QCOMPARE(QColor(screenshot.pixel(marker)).rgb() & 0xffffff, 0xff0000u);
 
         // A click on the rectangle shows its details.
-        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, pixelOf(44.5, 12.5));
+        clickAt(map, map->mapFromScene(pixelOf(44.5, 12.5)));
         QTRY_VERIFY(item("messageDialog")->isVisible());
         QCOMPARE(item("messageDialog")->property("title").toString(), QStringLiteral("Details"));
         QCOMPARE(item("messageDialog")->property("text").toString(), QStringLiteral("Rectangle\n"));

@@ -7,6 +7,7 @@
 #include "IconModelEntry.h"
 #include "LibraryTestSupport.h"
 #include "MapStyleManagerObject.h"
+#include "QuickClicks.h"
 
 #include <DataFolders.h>
 #include <DatabaseManager.h>
@@ -385,8 +386,7 @@ private Q_SLOTS:
                  false);
 
         QSignalSpy accepted(dialog, SIGNAL(accepted()));
-        const QPointF row = list->mapToScene(QPointF(list->width() / 2, 30));
-        QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, row.toPoint());
+        QuickClicks::clickAt(list, QPointF(list->width() / 2, 30));
         QTRY_COMPARE(accepted.count(), 1);
         QCOMPARE(dialog->property("selectedImageSource").toString(), QStringLiteral("icons.png"));
     }

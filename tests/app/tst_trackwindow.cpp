@@ -103,7 +103,7 @@ class TestTrackWindow : public QObject
         if (!result)
             return QImage();
         QSignalSpy ready(result.data(), &QQuickItemGrabResult::ready);
-        if (!ready.wait(5000))
+        if (!ready.wait(BusyMachine::TimeoutMs))
             return QImage();
         result->image().save(outputPath(name));
         return result->image();
@@ -325,7 +325,8 @@ private Q_SLOTS:
         QVERIFY(sections->count() >= 10);
         QCOMPARE(sections->at(1)->col2(), QStringLiteral("-"));
         QCOMPARE(sections->at(1)->col4(), QStringLiteral("-"));
-        QTest::qWait(200);
+        // The page drawn at rest, for the picture.
+        grabWhenSettled(m_window);
         QVERIFY(!grab(item("pageStack"), QStringLiteral("trackstatistics_without_times.png")).isNull());
         closePages();
 
@@ -345,7 +346,7 @@ private Q_SLOTS:
         QCOMPARE(chartItem->property("valueTitle").toString(), QStringLiteral("Altitude (m)"));
         QVERIFY2(chartItem->property("labels").toStringList().last().endsWith(QLatin1String(" km")),
                  qPrintable(chartItem->property("labels").toStringList().join(QLatin1Char('|'))));
-        QTest::qWait(200);
+        grabWhenSettled(m_window);
         QVERIFY(!grab(item("pageStack"), QStringLiteral("trackchart_without_times.png")).isNull());
         closePages();
         GlobalSettings::getInstance()->set_chartXAxisType(TrackChartObject::XAxis_Distance);
@@ -377,7 +378,6 @@ private Q_SLOTS:
         grabWhenSettled(m_window).save(outputPath(QStringLiteral("waypoint_marker.png")));
 
         // Its pop-up deletes it, and the marker goes with it.
-        QVERIFY(waitUntilSettled(marker));
         click(marker);
         QObject *menu = m_window->findChild<QObject *>(QStringLiteral("waypointPopupMenu"));
         QVERIFY(menu);
@@ -385,7 +385,6 @@ private Q_SLOTS:
         QQuickItem *deleteEntry = nullptr;
         QVERIFY(QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, deleteEntry), Q_ARG(int, 3)));
         QCOMPARE(deleteEntry->property("text").toString(), QStringLiteral("Delete waypoint"));
-        QVERIFY(waitUntilSettled(deleteEntry));
         click(deleteEntry);
         QTRY_VERIFY(!item("waypointMarker"));
         QCOMPARE(m_track->qmlWaypoints()->count(), 0);
@@ -438,8 +437,7 @@ private Q_SLOTS:
         QObject *map = item("mapNormal");
         map->setProperty("zoomLevel", 9);
         map->setProperty("center", QVariant::fromValue(QGeoCoordinate(47.25, 8.5)));
-        QTest::qWait(300);
-        QVERIFY(m_window->grabWindow().save(outputPath(QStringLiteral("waypoint_markers_5000.png"))));
+        QVERIFY(grabWhenSettled(m_window).save(outputPath(QStringLiteral("waypoint_markers_5000.png"))));
     }
 
     void openingAgainKeepsOneMarkerAWaypoint()

@@ -48,12 +48,9 @@ normal() {
   [[ $state != *MAXIMIZED* && $state != *HIDDEN* ]] && xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='
 }
 
-# click_at WINDOW X Y [REPEAT]: clicks the point (X, Y) of WINDOW's content, or of its title bar at a negative Y.
+# click_at WINDOW X Y WHAT [REPEAT]: clicks WHAT at the point (X, Y) of WINDOW's content, or of its title bar at a negative Y.
 click_at() {
-  local left top
-  left=$(geometry "$1" 'Absolute upper-left X')
-  top=$(geometry "$1" 'Absolute upper-left Y')
-  xdotool mousemove $((left + $2)) $((top + $3)) click --repeat "${4:-1}" --delay 120 1
+  click_in "$1" "$2" "$3" "$4" --repeat "${5:-1}" --delay 120 1
 }
 
 # maximise_button_x WINDOW: where the title bar's maximise button lies across WINDOW's content.
@@ -80,23 +77,30 @@ content_area() {
 # asked for, and is at rest.
 window_menu_shown() { area_differs root "$1" "$HOME/before-window-menu.png" && settled root; }
 
+# new_window_found OLD: whether a main window other than OLD shows; it is kept in new_window.
+new_window_found() {
+  new_window=$(xdotool search --onlyvisible --name '^Ombrelin$' 2>/dev/null | grep -vx "$1" | head -n1)
+  [ -n "$new_window" ]
+}
+
 # reload WINDOW: a new tile size from the settings page builds the interface
 # again; prints the new window once it is at rest. Each click waits for what
 # the one before opened: on a busy machine a page or a list can take seconds
 # to come, and a click before it lands elsewhere.
 reload() {
-  local old=$1 window
-  click_at "$old" 355 19
+  local old=$1
+  click_at "$old" 355 19 "the toolbar's settings button"
   wait_for 60 "the settings page" settings_shown "$old"
-  click_at "$old" 80 738
+  click_at "$old" 80 738 "the settings page's entry \"Map settings\""
   wait_for 60 "the map settings" map_settings_shown "$old"
-  click_at "$old" 784 108
+  click_at "$old" 784 108 "the tile size box"
   wait_for 60 "the list of tile sizes" sizes_shown "$old"
   xdotool key Down Return
-  wait_for 120 "the interface to be built again" eval '[ -n "$(xdotool search --onlyvisible --name "^Ombrelin\$" 2>/dev/null | grep -vx "$old")" ]'
-  window=$(xdotool search --onlyvisible --name '^Ombrelin$' | grep -vx "$old" | head -n1)
+  # Once found, the new window is kept: a search of its own could meet a
+  # window going away (BadWindow) and come back empty.
+  wait_for 120 "the interface to be built again" new_window_found "$old"
   wait_for 60 "the new window to come to rest" settled root
-  echo "$window"
+  echo "$new_window"
 }
 
 "$program" >"$HOME/stdout" 2>"$HOME/stderr" &
@@ -109,10 +113,10 @@ screen_width=$(xwininfo -root | awk '/^ *Width:/ { print $2 }')
 size=256
 for way in button double-click keyboard; do
   case $way in
-    button) click_at "$window" "$(maximise_button_x "$window")" -10 ;;
-    double-click) click_at "$window" 300 -10 2 ;;
+    button) click_at "$window" "$(maximise_button_x "$window")" -10 "the title bar's maximise button" ;;
+    double-click) click_at "$window" 300 -10 "the title bar" 2 ;;
     keyboard)
-      click_at "$window" 300 -10
+      click_at "$window" 300 -10 "the title bar"
       content=$(content_area "$window")
       keep_area root "$content" "$HOME/before-window-menu.png"
       xdotool key alt+space
@@ -129,7 +133,7 @@ for way in button double-click keyboard; do
   [ "$(geometry "$window" '^ *Width')" = "$screen_width" ] || fail "the window is not as wide as the screen ($way)"
   grep -q '^mainWindowMaximized=true$' "$settings" || fail "mainWindowMaximized is not stored ($way)"
   # Back to the window's own size for the next way.
-  click_at "$window" "$(maximise_button_x "$window")" -10
+  click_at "$window" "$(maximise_button_x "$window")" -10 "the title bar's restore button"
   wait_for 10 "the window back at its own size" normal "$window"
   wait_for 30 "the window to come to rest" settled root
 done

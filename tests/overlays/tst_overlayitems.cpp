@@ -1,3 +1,5 @@
+#include "QuickClicks.h"
+
 #include <GlobalImageProvider.h>
 #include <GlobalSettings.h>
 #include <MapOverlayObject.h>
@@ -126,11 +128,12 @@ void TestOverlayItems::featuresAreDrawnWhereTheyBelong()
 
 void TestOverlayItems::clicksOpenTheDetails()
 {
-    QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, pixel(44.25, 10.75));
+    QQuickItem *scene = m_view->rootObject();
+    QuickClicks::clickAt(scene, scene->mapFromScene(pixel(44.25, 10.75)));
     QTRY_COMPARE(m_view->rootObject()->property("lastDetails").value<QObject *>(), m_features.at(2));
     // A feature without texts has nothing to show.
     m_view->rootObject()->setProperty("lastDetails", QVariant::fromValue<QObject *>(nullptr));
-    QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, pixel(44.25, 9.25));
+    QuickClicks::clickAt(scene, scene->mapFromScene(pixel(44.25, 9.25)));
     // Time for details that must not open.
     QTest::qWait(100);
     QCOMPARE(m_view->rootObject()->property("lastDetails").value<QObject *>(), nullptr);

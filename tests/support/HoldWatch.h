@@ -75,6 +75,18 @@ public:
         return m_longestHold / 1000000;
     }
 
+    /**
+     * How many times as long as its time on a processor the watched thread
+     * took for its work while watched, for the processor it waited for: about
+     * 1 with a core to spare, more the busier the machine. Helpers are as
+     * slow then, and so is the display server they draw through.
+     */
+    qreal slowdown()
+    {
+        turned();
+        return m_ranFor > 0 ? qMax(1.0, qreal(m_ranFor + m_queuedFor) / qreal(m_ranFor)) : 1.0;
+    }
+
 private:
     /// The time the helpers have waited for a processor, in nanoseconds.
     qint64 helpersWaited() const
@@ -105,6 +117,8 @@ private:
             m_helpers = threadsNamedLike(m_helperNames);
         }
         const qint64 held = onCpu + qMax<qint64>(0, offByChoice - forgiven);
+        m_ranFor += onCpu;
+        m_queuedFor += now.waitingForCpu - m_last.waitingForCpu;
         m_longestHold = qMax(m_longestHold, held - qint64(TurnInterval) * 1000000);
         m_lastWall = wall;
         m_last = now;
@@ -116,6 +130,9 @@ private:
     qint64 m_lastWall = 0;
     ThreadSchedule m_last;
     qint64 m_longestHold = 0;
+    // The watched thread's time on a processor and in a run queue while watched, in nanoseconds.
+    qint64 m_ranFor = 0;
+    qint64 m_queuedFor = 0;
 
     QMutex m_helping;
     // The /proc folders of the helpers.

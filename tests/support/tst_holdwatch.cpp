@@ -2,7 +2,7 @@
 // whether the thread sleeps, waits for a lock held by another thread or
 // computes; work that takes longer on the wall clock because busy loops
 // share the processor holds only for the work, on the thread or on a helper
-// it waits for.
+// it waits for, and the watch tells how much slower the machine makes it.
 
 #include "HoldWatch.h"
 #include "ThreadCpuTime.h"
@@ -206,6 +206,23 @@ private Q_SLOTS:
             QVERIFY2(held < 2 * PieceMs, qPrintable(QString::number(held)));
         else
             QVERIFY2(held >= 2 * PieceMs, qPrintable(QString::number(held)));
+    }
+
+    void theSlowdownIsTheShareOfAProcessorTheThreadGets()
+    {
+        // Work beside two busy loops on its core gets about a third of it.
+        qreal slowdown = 0;
+        {
+            BusyCore busy;
+            QTimer pieces;
+            QObject::connect(&pieces, &QTimer::timeout, [] { work(PieceMs); });
+            pieces.start(250);
+            HoldWatch watch;
+            QTest::qWait(1000);
+            slowdown = watch.slowdown();
+        }
+        qInfo("slowdown %.2f", slowdown);
+        QVERIFY2(slowdown >= 2, qPrintable(QString::number(slowdown)));
     }
 };
 

@@ -2,9 +2,9 @@
 // the interface's, and that a script error in a test function really fails
 // that test (a child run of this program, whose verdict is read).
 
+#include "ChildTestRun.h"
 #include "QmlWarningGuard.h"
 
-#include <QProcess>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QtTest>
@@ -18,15 +18,7 @@ class TestQmlWarningGuard : public QObject
     /// Runs this program on @p function alone; its exit code and output.
     static std::pair<int, QString> runChild(const char *function)
     {
-        QProcess child;
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QMLWARNINGGUARD_CHILD"), QStringLiteral("1"));
-        child.setProcessEnvironment(environment);
-        child.start(QCoreApplication::applicationFilePath(), {QLatin1String(function)});
-        const bool ended = child.waitForFinished(60000);
-        return {ended && child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1,
-                QString::fromUtf8(child.readAll())};
+        return runChildTest(function, "QMLWARNINGGUARD_CHILD");
     }
 
     /// Runs @p source as a component with the guard installed.
