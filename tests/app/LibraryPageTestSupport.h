@@ -157,7 +157,7 @@ protected:
     {
         const QSharedPointer<QQuickItemGrabResult> grab = item(layer)->grabToImage();
         QSignalSpy ready(grab.data(), &QQuickItemGrabResult::ready);
-        if (!grab || !ready.wait(5000))
+        if (!grab || !ready.wait(BusyMachine::TimeoutMs))
             return -1;
         const QImage image = grab->image();
         int count = 0;

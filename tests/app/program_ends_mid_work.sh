@@ -62,12 +62,12 @@ count_is() { [ "$(sql "$1" 2>/dev/null)" = "$2" ]; }
 # stored KEY: the value of KEY in the settings store.
 stored() { sed -n "s/^$1=//p" "$settings"; }
 
-# click_at X Y: clicks the point (X, Y) of the window's content, or of its title bar at a negative Y.
+# click_at X Y WHAT: clicks WHAT at the point (X, Y) of the window's content, or of its title bar at a negative Y.
 click_at() {
-  xdotool mousemove --sync $((left + $1)) $((top + $2)) click 1
+  click_in "$window" "$1" "$2" "$3"
 }
 close_button() {
-  click_at $(($(geometry "$window" '^ *Width') - 10)) -11
+  click_at $(($(geometry "$window" '^ *Width') - 10)) -11 "the title bar's close button"
 }
 
 # What the window shows of its states, read at places of its layout: the
@@ -85,8 +85,6 @@ start() {
   window=$(find_window 60 '^Ombrelin$') || fail "no window"
   wait_for 30 "the window manager's frame around the window" eval \
     'xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | grep -q "="'
-  left=$(geometry "$window" 'Absolute upper-left X')
-  top=$(geometry "$window" 'Absolute upper-left Y')
   wait_for 60 "the window to come to rest" settled "$window"
 }
 
@@ -124,8 +122,8 @@ end() {
     TERM | INT) kill -s "$1" "$pid" ;;
     TERM-TERM) kill -TERM "$pid"; kill -TERM "$pid" 2>/dev/null || true ;;
     close) close_button ;;
-    stop-close) click_at 400 560; close_button ;;
-    stop-TERM) click_at 400 560; kill -TERM "$pid" ;;
+    stop-close) click_at 400 560 "the Stop button"; close_button ;;
+    stop-TERM) click_at 400 560 "the Stop button"; kill -TERM "$pid" ;;
   esac
   ended "$1"
 }
@@ -139,7 +137,7 @@ send() {
 
 # record_walk: the record button, then four positions; waits until their points are stored.
 record_walk() {
-  click_at 375 560
+  click_at 375 560 "the record button"
   wait_for 30 "the recording track in the database" count_is 'SELECT COUNT(*) FROM TRACKS' 1
   # The server listens from the start of the recording on.
   wait_for 30 "the position server to answer" send 0
@@ -163,14 +161,14 @@ expect_walk() {
 
 # draw_track X Y...: "Draw track" from the right menu, then a point at each (X, Y).
 draw_track() {
-  click_at 780 300
+  click_at 780 300 "the right-menu button"
   wait_for 30 "the right menu to open" right_menu_open
-  click_at 650 166
+  click_at 650 166 "the right menu's entry \"Draw track\""
   wait_for 30 "the drawing buttons" drawing_buttons_shown
   wait_for 30 "the drawing track in the database" \
     count_is "SELECT COUNT(*) FROM TRACKS WHERE track_name LIKE 'Drawing track%'" 1
   while [ $# -gt 0 ]; do
-    click_at "$1" "$2"
+    click_at "$1" "$2" "the map, for a drawn point"
     wait_for 30 "the drawn point at ($1, $2)" point_drawn "$1" "$2"
     shift 2
   done
@@ -228,7 +226,7 @@ count_is 'SELECT COUNT(*) FROM TRACKS' 0 || fail "the start after an empty drawi
 
 # Following the position without recording stores no track.
 start_fresh
-click_at 425 560
+click_at 425 560 "the crosshairs button"
 wait_for 30 "the position server to answer" send 0
 send 1 || fail "position 1 not taken"
 end TERM

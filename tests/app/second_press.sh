@@ -66,12 +66,14 @@ sql() { "$sqlite3" "$database" "$1"; }
 # count_is QUERY N: whether QUERY counts N rows.
 count_is() { [ "$(sql "$1" 2>/dev/null)" = "$2" ]; }
 
+# click_at X Y WHAT: a left click on WHAT at the window's point (X, Y), the
+# screen's as well: the window lies at the top left of the screen.
 click_at() {
-  xdotool mousemove --sync "$1" "$2" click 1
+  click_in "$window" "$1" "$2" "$3"
 }
-# double_click_at X Y: two clicks 80 ms apart, as a hand double-clicks.
+# double_click_at X Y WHAT: two clicks on WHAT 80 ms apart, as a hand double-clicks.
 double_click_at() {
-  xdotool mousemove --sync "$1" "$2" click --repeat 2 --delay 80 1
+  click_in "$window" "$1" "$2" "$3" --repeat 2 --delay 80 1
 }
 
 # What the screen shows of the window's states, read at places of its layout:
@@ -97,39 +99,39 @@ combine_view_shown() { shows root 330 279 E0E0E0; }
 question_shown() { shows root 500 400 FFFFFF; }
 question_gone() { ! question_shown; }
 
-# open_right_menu_entry Y: opens the right menu at rest and clicks its row at Y.
+# open_right_menu_entry Y WHAT: opens the right menu at rest and clicks its row WHAT at Y.
 open_right_menu_entry() {
   wait_for 60 "the map with the right-menu button" map_shown
-  click_at 980 450
+  click_at 980 450 "the right-menu button"
   wait_for 30 "the right menu to open" right_menu_open
-  click_at 820 "$1"
+  click_at 820 "$1" "$2"
 }
 
 "$program" "${walks[@]}" >"$HOME/stdout" 2>"$HOME/stderr" &
 pid=$!
-find_window 60 '^Ombrelin$' >/dev/null || fail "no window"
+window=$(find_window 60 '^Ombrelin$') || fail "no window"
 # The database is read only once the program has shown that it wrote what
 # is read: it does not wait for other readers, and would fail its writes.
-open_right_menu_entry 102
+open_right_menu_entry 102 "the right menu's entry \"Track manager\""
 wait_for 60 "the track manager page" page_shown
 wait_for 60 "the ten walks of the command line listed" ten_rows_listed
 count_is 'SELECT COUNT(*) FROM TRACKS' 10 || fail "not ten walks stored"
 # Back to the map.
-click_at 25 25
+click_at 25 25 "the page's Back button"
 
 # "Draw track" double-clicked: drawing starts, and the second click draws no
 # point on the map where the menu was.
 wait_for 60 "the map with the right-menu button" map_shown
-click_at 980 450
+click_at 980 450 "the right-menu button"
 wait_for 30 "the right menu to open" right_menu_open
-double_click_at 820 166
+double_click_at 820 166 "the right menu's entry \"Draw track\""
 wait_for 30 "the drawing buttons" drawing_buttons_shown
 wait_for 30 "the right menu to close" map_shown
 wait_for 30 "the window at rest" settled root
 import -window root -crop 1000x900+0+0 +repage "$output/second-press-draw-track.png"
 ! point_drawn 820 166 || fail "a point drawn where the menu was"
 # The check button, fourth of the five in the control row, stores the drawing.
-click_at 550 860
+click_at 550 860 "the check button"
 wait_for 30 "the drawing buttons to go" drawing_done
 drawn="SELECT COUNT(*) FROM TRACKS WHERE track_name LIKE 'Drawing track%'"
 points="SELECT COUNT(*) FROM TRACK_POINT JOIN TRACK_SEGMENT USING (segment_id) JOIN TRACKS USING (track_id)
@@ -139,20 +141,20 @@ count_is "$points" 0 || fail "$(sql "$points") points stored for the drawing"
 
 # "Combine 2 tracks" double-clicked, Walks 10 and 9 ticked: one combined
 # track, and the second click opens no track from the row under the button.
-open_right_menu_entry 102
+open_right_menu_entry 102 "the right menu's entry \"Track manager\""
 wait_for 60 "the track manager page" page_shown
 wait_for 30 "the track manager at rest" settled root
 # The settings are stored as each page shows: the drawn track is the open one.
 stored_open() { grep '^loadedTrackIds=' "$settings" || true; }
 open_before=$(stored_open)
 [ -n "$open_before" ] || fail "the drawn track is not stored as open"
-click_at 323 82
-click_at 323 146
+click_at 323 82 "the first row's tick box"
+click_at 323 146 "the second row's tick box"
 wait_for 30 "the ticked tracks' menu entries" settled root
-click_at 150 740
+click_at 150 740 "the track manager's entry \"Combine tracks\""
 wait_for 30 "the combine view" combine_view_shown
 wait_for 30 "the combine view at rest" settled root
-double_click_at 380 279
+double_click_at 380 279 "the button \"Combine 2 tracks\""
 wait_for 60 "the list after the combination" list_shown
 wait_for 30 "the window at rest" settled root
 import -window root -crop 1000x900+0+0 +repage "$output/second-press-combine.png"
@@ -161,10 +163,10 @@ count_is "SELECT COUNT(*) FROM TRACKS WHERE track_name = 'Combined track'" 1 || 
 
 # "Delete" of the question for the two ticked tracks double-clicked: both
 # are deleted, and the second click opens no track from the rows below.
-click_at 150 676
+click_at 150 676 "the track manager's entry \"Delete\""
 wait_for 30 "the question" question_shown
 wait_for 30 "the question at rest" settled root
-double_click_at 680 483
+double_click_at 680 483 "the question's button \"Delete\""
 wait_for 30 "the question to close" question_gone
 wait_for 30 "the window at rest" settled root
 import -window root -crop 1000x900+0+0 +repage "$output/second-press-delete.png"

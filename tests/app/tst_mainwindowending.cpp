@@ -167,14 +167,14 @@ class TestMainWindowEnding : public MainWindowTest
         click(item("recordButton"));
         if (ask) {
             QQuickItem *options = m_window->findChild<QQuickItem *>(QStringLiteral("recordingOptionsDialog"));
-            if (!QTest::qWaitFor([options] { return options->isVisible(); }, 10000))
+            if (!QTest::qWaitFor([options] { return options->isVisible(); }, BusyMachine::TimeoutMs))
                 return nullptr;
             QQuickItem *newTrack = itemNamed(m_window, "newTrackButton", options);
             if (!waitUntilSettled(newTrack))
                 return nullptr;
             click(newTrack);
         }
-        if (!QTest::qWaitFor([this] { return location()->isRecording(); }, 10000))
+        if (!QTest::qWaitFor([this] { return location()->isRecording(); }, BusyMachine::TimeoutMs))
             return nullptr;
         return tracks()->getCurrentTrack();
     }
@@ -190,7 +190,7 @@ class TestMainWindowEnding : public MainWindowTest
             if (!sendPosition(step))
                 return -1;
         }
-        return QTest::qWaitFor([&] { return storedPoints(id) == 4; }, 10000) ? id : -1;
+        return QTest::qWaitFor([&] { return storedPoints(id) == 4; }, BusyMachine::TimeoutMs) ? id : -1;
     }
 
     /**
@@ -258,18 +258,18 @@ class TestMainWindowEnding : public MainWindowTest
     GpsTrack *drawTrack(const QList<QPointF> &points)
     {
         sideMenuClick(m_window, SideMenu::Right, QStringLiteral("Draw track"));
-        if (!QTest::qWaitFor([this] { return m_window->property("trackDrawingEnabled").toBool(); }, 10000))
+        if (!QTest::qWaitFor([this] { return m_window->property("trackDrawingEnabled").toBool(); }, BusyMachine::TimeoutMs))
             return nullptr;
         auto *track = m_window->property("drawingTrack").value<GpsTrack *>();
         // The closing menu would take the clicks on its side of the map.
-        if (!track || !QTest::qWaitFor([this] { return !item("rightMenu")->isVisible(); }, 10000))
+        if (!track || !QTest::qWaitFor([this] { return !item("rightMenu")->isVisible(); }, BusyMachine::TimeoutMs))
             return nullptr;
         QQuickItem *map = item("mapNormal");
         auto *drawn = m_handler->getDrawingTrackPoints();
         for (const QPointF &point : points) {
             const int before = drawn->count();
-            QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, map->mapToScene(point).toPoint());
-            if (!QTest::qWaitFor([&] { return drawn->count() == before + 1; }, 10000))
+            clickAt(map, point);
+            if (!QTest::qWaitFor([&] { return drawn->count() == before + 1; }, BusyMachine::TimeoutMs))
                 return nullptr;
         }
         return track;

@@ -440,7 +440,7 @@ private Q_SLOTS:
                 pending += next->childItems();
             }
             return currentRow && onlineRow;
-        }, 10000));
+        }, BusyMachine::TimeoutMs));
 
         // Opens the menu of @p row, scrolled into view as a user would; the menu and its shown entries.
         const auto openMenu = [&](QQuickItem *row, QStringList *shown) {

@@ -328,7 +328,7 @@ private Q_SLOTS:
         QQuickItem *accept = item("messageAcceptButton", dialog());
         QVERIFY(waitUntilSettled(accept));
         const QPoint centre = accept->mapToScene(QPointF(accept->width() / 2, accept->height() / 2)).toPoint();
-        QTest::mouseDClick(m_window, Qt::LeftButton, Qt::NoModifier, centre);
+        QuickClicks::mouseAtWindowPoint(QTest::MouseDClick, m_window, centre);
         QTRY_COMPARE(shownTitle(), QStringLiteral("Delete?"));
         QVERIFY(accept->mapToScene(QPointF(accept->width() / 2, accept->height() / 2)).toPoint() == centre);
         // Time for a late click to land.

@@ -819,7 +819,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("language");
         // Both languages unless the run is given one or the other.
         const QString only = qEnvironmentVariable("OMBRELIN_TYPED_LANGUAGE");
-        for (const QString language : {QStringLiteral("en"), QStringLiteral("de")}) {
+        for (const QString &language : {QStringLiteral("en"), QStringLiteral("de")}) {
             if (!only.isEmpty() && only != language)
                 continue;
             // The fields of one settings page in one row; every other field in a row of its own.

@@ -254,7 +254,7 @@ private Q_SLOTS:
         const QVector<Position> kept = feed(16);
         QVERIFY2(kept.size() > 3 && kept.size() < 16, "the filter keeps some fixes, not all");
         QString why;
-        QVERIFY2(QTest::qWaitFor([&] { return samePositions(storedPoints(track->dbRowId()), kept, 1e-7, &why); }, 10000),
+        QVERIFY2(QTest::qWaitFor([&] { return samePositions(storedPoints(track->dbRowId()), kept, 1e-7, &why); }, BusyMachine::TimeoutMs),
                  qPrintable(why));
         pressStop();
         // The stop stored the track's figures.
@@ -292,8 +292,7 @@ private Q_SLOTS:
         const QVector<Position> kept = feed(8);
         QVERIFY(!kept.isEmpty());
         QString why;
-        QVERIFY2(QTest::qWaitFor([&] { return samePositions(storedPoints(track->dbRowId()), before + kept, 1e-7, &why); },
-                                 10000),
+        QVERIFY2(QTest::qWaitFor([&] { return samePositions(storedPoints(track->dbRowId()), before + kept, 1e-7, &why); }, BusyMachine::TimeoutMs),
                  qPrintable(why));
         pressStop();
         QCOMPARE(segmentRows(track->dbRowId()), 1);
@@ -339,7 +338,7 @@ private Q_SLOTS:
 
         const QVector<Position> kept = feed(6);
         QString why;
-        QVERIFY2(QTest::qWaitFor([&] { return samePositions(storedPoints(track->dbRowId()), kept, 1e-7, &why); }, 10000),
+        QVERIFY2(QTest::qWaitFor([&] { return samePositions(storedPoints(track->dbRowId()), kept, 1e-7, &why); }, BusyMachine::TimeoutMs),
                  qPrintable(why));
         pressStop();
         GlobalSettings::getInstance()->set_showMetadataPageOnCreateNewTrack(false);

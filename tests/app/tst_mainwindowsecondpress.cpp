@@ -157,7 +157,7 @@ class TestMainWindowSecondPress : public LibraryPageTest
         for (const QString &name : ticked)
             track(name)->set_checked(true);
         sideMenuClick(m_window, SideMenu::Right, QStringLiteral("Track manager"));
-        if (!QTest::qWaitFor([this] { return pageStackAt(m_window, 2) && item("trackList"); }, 10000))
+        if (!QTest::qWaitFor([this] { return pageStackAt(m_window, 2) && item("trackList"); }, BusyMachine::TimeoutMs))
             return nullptr;
         return currentPage();
     }
@@ -183,28 +183,28 @@ class TestMainWindowSecondPress : public LibraryPageTest
         QVERIFY2(QRect(QPoint(0, 0), m_window->size()).contains(point), "the control is not in the window at rest");
         switch (how) {
         case Twice::DoubleClick:
-            QTest::mouseDClick(m_window, Qt::LeftButton, Qt::NoModifier, point);
+            QuickClicks::mouseAtWindowPoint(QTest::MouseDClick, m_window, point);
             break;
         case Twice::OneAfterTheOther:
-            QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, point);
+            QuickClicks::mouseAtWindowPoint(QTest::MouseClick, m_window, point);
             // QTest puts its clicks a double-click time apart; a hand is quicker.
             QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
-            QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, point);
+            QuickClicks::mouseAtWindowPoint(QTest::MouseClick, m_window, point);
             break;
         case Twice::OnceTheNextShows: {
-            QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, point);
+            QuickClicks::mouseAtWindowPoint(QTest::MouseClick, m_window, point);
             const int releasedAt = QTest::lastMouseTimestamp - QTest::mouseDoubleClickInterval;
             QTRY_VERIFY2_WITH_TIMEOUT(nextShown(), "what takes the pressed control's place does not show", 20000);
             QTest::lastMouseTimestamp = releasedAt + QGuiApplication::styleHints()->mouseDoubleClickInterval() / 3;
-            QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, point);
+            QuickClicks::mouseAtWindowPoint(QTest::MouseClick, m_window, point);
             break;
         }
         case Twice::HeldThenQuick:
-            QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, point);
+            QuickClicks::mouseAtWindowPoint(QTest::MousePress, m_window, point);
             QTest::lastMouseTimestamp += QGuiApplication::styleHints()->mouseDoubleClickInterval();
-            QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, point);
+            QuickClicks::mouseAtWindowPoint(QTest::MouseRelease, m_window, point);
             QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
-            QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, point);
+            QuickClicks::mouseAtWindowPoint(QTest::MouseClick, m_window, point);
             break;
         }
     }
@@ -471,7 +471,7 @@ private Q_SLOTS:
         QQuickItem *entry = menuRow(item("managerMenu", currentPage()), QStringLiteral("Combine tracks"));
         const QPoint entryPoint = pressPoint(entry);
         QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval - quick;
-        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, entryPoint);
+        QuickClicks::mouseAtWindowPoint(QTest::MouseClick, m_window, entryPoint);
         QQuickItem *combine = nullptr;
         QTRY_VERIFY((combine = item("combineButton", currentPage())) && combine->isVisible() && combine->isEnabled());
         QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval - quick;
@@ -486,12 +486,12 @@ private Q_SLOTS:
         QQuickItem *menu = item("rightMenu");
         QTRY_COMPARE(menu->x(), qreal(m_window->width()) - menu->width());
         const QPoint point = pressPoint(menuRow(menu, QStringLiteral("Draw track")));
-        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, point);
+        QuickClicks::mouseAtWindowPoint(QTest::MouseClick, m_window, point);
         QTRY_VERIFY(m_window->property("trackDrawingEnabled").toBool());
         const int releasedAt = QTest::lastMouseTimestamp - QTest::mouseDoubleClickInterval;
         // The map under the menu takes the next press at once: a point where the menu was.
         QTest::lastMouseTimestamp = releasedAt + QGuiApplication::styleHints()->mouseDoubleClickInterval();
-        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, point);
+        QuickClicks::mouseAtWindowPoint(QTest::MouseClick, m_window, point);
         QTRY_COMPARE(drawingPoints(), 1);
     }
 
@@ -505,10 +505,7 @@ private Q_SLOTS:
         QQuickItem *row = itemWith("trackRow", "track", QVariant::fromValue(walk), page);
         QVERIFY(row);
         // On its name, away from its tick box and its buttons.
-        scrolledTo(row);
-        QVERIFY(waitUntilSettled(row));
-        QTest::mouseDClick(m_window, Qt::LeftButton, Qt::NoModifier,
-                           row->mapToScene(QPointF(row->width() / 3, row->height() / 2)).toPoint());
+        QuickClicks::mouseAt(QTest::MouseDClick, row, QPointF(row->width() / 3, row->height() / 2));
         QTRY_VERIFY(walk->loaded());
         QTRY_VERIFY(pageStackAt(m_window, 1));
     }

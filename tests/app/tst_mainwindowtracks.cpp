@@ -534,7 +534,7 @@ class TestMainWindowTracks : public MainWindowTest
             }
             QSignalSpy imported(tracks(), &TrackManagerObject::trackImportFinished);
             tracks()->importTracks(files);
-            if (!QTest::qWaitFor([&] { return imported.count() == 1; }, 10000))
+            if (!QTest::qWaitFor([&] { return imported.count() == 1; }, BusyMachine::TimeoutMs))
                 return {};
         }
         for (const auto &[name, time] : walks) {

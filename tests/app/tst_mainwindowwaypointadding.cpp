@@ -208,7 +208,7 @@ class TestMainWindowWaypointAdding : public MainWindowTest
             QMetaObject::invokeMethod(map(), "toCoordinate", Q_RETURN_ARG(QGeoCoordinate, clicked),
                                       Q_ARG(QPointF, map()->mapFromScene(point)), Q_ARG(bool, false));
             popupMenuClick(m_window, "mapPopupMenu",
-                           [&] { QTest::mouseClick(m_window, Qt::RightButton, Qt::NoModifier, point); },
+                           [&] { clickAt(map(), map()->mapFromScene(point), Qt::RightButton); },
                            QCoreApplication::translate("MapPopupMenu", "Add waypoint"));
             return {clicked, QString()};
         }
@@ -383,7 +383,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!item("waypointButton")->isVisible());
         QObject *menu = m_window->findChild<QObject *>(QStringLiteral("mapPopupMenu"));
         const QPoint point(int(m_window->width() * 0.35), int(m_window->height() * 0.65));
-        QTest::mouseClick(m_window, Qt::RightButton, Qt::NoModifier, point);
+        clickAt(map(), map()->mapFromScene(point), Qt::RightButton);
         QTRY_VERIFY(menu->property("opened").toBool());
         QVERIFY(!popupMenuTexts(menu).contains(QCoreApplication::translate("MapPopupMenu", "Add waypoint")));
         QMetaObject::invokeMethod(menu, "close");

@@ -6,6 +6,7 @@
 // installs the guard, is the only window they make.
 
 #include "QmlSourceWalk.h"
+#include "QuickClicks.h"
 
 #include <SecondPressGuard.h>
 
@@ -120,7 +121,7 @@ class TestSecondPressGuard : public QObject
     void clickAfter(QPoint point, int afterRelease)
     {
         QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval - afterRelease;
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, point);
+        QuickClicks::mouseAtWindowPoint(QTest::MouseClick, m_window.get(), point);
     }
 
 private Q_SLOTS:
@@ -150,7 +151,7 @@ private Q_SLOTS:
         QFETCH(QString, control);
         QFETCH(QString, appeared);
         // A double-click, then once more within the double-click time of the kept click: a hand hammering.
-        QTest::mouseDClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, middleOf(control));
+        QuickClicks::mouseAtWindowPoint(QTest::MouseDClick, m_window.get(), middleOf(control));
         clickAfter(middleOf(control), doubleClickTime() / 2);
         QCOMPARE(count(control, "clicks"), 1);
         QCOMPARE(count(control, "presses"), 1);
@@ -161,7 +162,7 @@ private Q_SLOTS:
 
     void whatIsShownAnewTakesNoPressOfTheSameGesture()
     {
-        QTest::mouseDClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, middleOf("renewing"));
+        QuickClicks::mouseAtWindowPoint(QTest::MouseDClick, m_window.get(), middleOf("renewing"));
         QCOMPARE(count("renewing", "presses"), 1);
         QCOMPARE(count("renewing", "doubleClicks"), 0);
         clickAfter(middleOf("renewing"), doubleClickTime() / 2);
@@ -173,7 +174,7 @@ private Q_SLOTS:
 
     void aControlThatStaysTakesBothPresses()
     {
-        QTest::mouseDClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, middleOf("staying"));
+        QuickClicks::mouseAtWindowPoint(QTest::MouseDClick, m_window.get(), middleOf("staying"));
         QCOMPARE(count("staying", "presses"), 2);
         QCOMPARE(count("staying", "doubleClicks"), 1);
         clickAfter(middleOf("staying"), 1);
@@ -195,7 +196,7 @@ private Q_SLOTS:
     {
         QFETCH(int, afterRelease);
         QFETCH(QPoint, offset);
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, middleOf("covering"));
+        QuickClicks::mouseAtWindowPoint(QTest::MouseClick, m_window.get(), middleOf("covering"));
         clickAfter(middleOf("covering") + offset, afterRelease);
         QCOMPARE(count("covering", "clicks"), 1);
         QCOMPARE(count("cover", "clicks"), 1);
@@ -204,10 +205,10 @@ private Q_SLOTS:
     void aDragIsNoClickThatASecondPressFollows()
     {
         const QPoint start = middleOf("covering");
-        QTest::mousePress(m_window.get(), Qt::LeftButton, Qt::NoModifier, start);
-        QTest::mouseMove(m_window.get(), start + QPoint(30, 10));
+        QuickClicks::mouseAtWindowPoint(QTest::MousePress, m_window.get(), start);
+        QuickClicks::mouseAtWindowPoint(QTest::MouseMove, m_window.get(), start + QPoint(30, 10));
         // Released away from the press, still on the area: the area clicks.
-        QTest::mouseRelease(m_window.get(), Qt::LeftButton, Qt::NoModifier, start + QPoint(30, 10));
+        QuickClicks::mouseAtWindowPoint(QTest::MouseRelease, m_window.get(), start + QPoint(30, 10));
         QTRY_VERIFY(area("cover")->isVisible());
         clickAfter(start, 1);
         QCOMPARE(count("cover", "presses"), 1);
@@ -216,7 +217,7 @@ private Q_SLOTS:
     void aPressThatNoItemTookLetsNothingNewTakeTheNext()
     {
         // Nothing takes the first press; what appears there meanwhile does not get the second.
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, middleOf("plain"));
+        QuickClicks::mouseAtWindowPoint(QTest::MouseClick, m_window.get(), middleOf("plain"));
         QCOMPARE(count("beneath", "presses"), 0);
         area("late")->setVisible(true);
         clickAfter(middleOf("plain"), 1);

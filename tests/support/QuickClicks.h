@@ -28,6 +28,8 @@ inline QString describe(const QQuickItem *item)
 {
     if (!item)
         return QStringLiteral("no item");
+    if (item->window() && item == item->window()->contentItem())
+        return QStringLiteral("the window");
     static const QRegularExpression qmlSuffix(QStringLiteral("_QML(?:TYPE)?_\\d+$"));
     QString name = item->objectName();
     if (name.isEmpty())
@@ -368,6 +370,19 @@ inline void mouseAt(QTest::MouseAction action, QQuickItem *item, const QPointF &
         return;
     }
     QTest::mouseEvent(action, target->window(), button, modifiers, target->mapToScene(point).toPoint());
+}
+
+/**
+ * The mouse action @p action with @p button and @p modifiers at the point
+ * @p point of @p window, whatever shows there: a press that lands where a
+ * control was a moment ago, as a hand's second press does. Fails the
+ * running test, sending nothing, when the point lies outside the window.
+ */
+inline void mouseAtWindowPoint(QTest::MouseAction action, QQuickWindow *window, const QPoint &point,
+                               Qt::MouseButton button = Qt::LeftButton,
+                               Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    mouseAt(action, window->contentItem(), point, button, modifiers, Reach::AsItIs);
 }
 
 /// A left click in the middle of @p item, brought into view and at rest.
