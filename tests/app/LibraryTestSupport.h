@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestFiles.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -7,13 +9,7 @@
 #include <QProcess>
 #include <QStringList>
 
-/// Creates @p path, with its folders, holding @p data.
-inline bool writeFile(const QString &path, const QByteArray &data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
+using TestFiles::writeFile;
 
 inline QByteArray readFile(const QString &path)
 {

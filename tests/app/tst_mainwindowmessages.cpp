@@ -10,6 +10,7 @@
 #include "CommandLineRequests.h"
 #include "MainWindowTestSupport.h"
 #include "RunningInstance.h"
+#include "TestFiles.h"
 #include "TrackManagerTestSupport.h"
 
 #include <GlobalLanguageHandler.h>
@@ -33,11 +34,7 @@ using namespace TrackManagerTestSupport;
 
 namespace {
 
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
+using TestFiles::writeFile;
 
 /// A loop of 30 points around a lake as KML, its track named @p name.
 QByteArray lakeKml(const QString &name)

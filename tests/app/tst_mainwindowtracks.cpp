@@ -9,6 +9,7 @@
 #include "AppTestSupport.h"
 #include "FileDialogAnswer.h"
 #include "MainWindowTestSupport.h"
+#include "TestFiles.h"
 #include "TrackManagerTestSupport.h"
 
 #include <BaseMenuItem.h>
@@ -43,11 +44,7 @@ using namespace TrackManagerTestSupport;
 
 namespace {
 
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
+using TestFiles::writeFile;
 
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "DatabaseTestSupport.h"
 #include "LoopbackHttpServer.h"
 #include "MainWindowTestSupport.h"
+#include "TestFiles.h"
 #include "TestTiles.h"
 #include "TrackManagerTestSupport.h"
 
@@ -41,11 +42,7 @@ const QGeoCoordinate forestStart(46.52, 8.04);
 const QGeoCoordinate mill(46.515, 8.021);
 const QByteArray searchReply = "[{\"display_name\":\"Old mill\",\"lat\":\"46.515\",\"lon\":\"8.021\"}]";
 
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
+using TestFiles::writeFile;
 
 /// What a control adds: where, and under which name (any when empty).
 struct Expected

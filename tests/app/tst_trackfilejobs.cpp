@@ -4,6 +4,7 @@
 
 #include "FifoFile.h"
 #include "FileDialogAnswer.h"
+#include "TestFiles.h"
 #include "TrackFileTestSupport.h"
 #include "TrackManagerTestSupport.h"
 #include "WarningRecorder.h"
@@ -39,11 +40,7 @@ QByteArray contentOf(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
+using TestFiles::writeFile;
 
 /// A waypoint at the start of a test track with the media @p attachment and
 /// the picture copy @p attachment2.

@@ -1,6 +1,7 @@
 #include "DatabaseManager.h"
 #include "DatabaseTestSupport.h"
 #include "FifoFile.h"
+#include "TestFiles.h"
 #include "WarningRecorder.h"
 
 #include <GpsTrack.h>
@@ -45,11 +46,7 @@ QStringList integrity(const QString &path)
     return rows(path, QStringLiteral("PRAGMA integrity_check"));
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
+using TestFiles::writeFile;
 
 /// The files of @p folder, hidden ones included.
 QStringList filesIn(const QString &folder)

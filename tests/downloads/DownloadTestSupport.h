@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LoopbackHttpServer.h"
+#include "TestFiles.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -34,13 +35,7 @@ inline QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-/// Writes @p bytes as the whole file at @p path.
-inline bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size()
-        && file.flush();
-}
+using TestFiles::writeFile;
 
 inline QByteArray sha256(const QByteArray &bytes)
 {

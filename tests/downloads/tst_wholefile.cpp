@@ -4,6 +4,7 @@
 // removed, while those of live writers stay.
 
 #include "FifoFile.h"
+#include "TestFiles.h"
 
 #include <WholeFile.h>
 
@@ -27,11 +28,7 @@ QByteArray contentOf(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
+using TestFiles::writeFile;
 
 /// Everything in @p folder, hidden files included, sorted.
 QStringList everythingIn(const QString &folder)

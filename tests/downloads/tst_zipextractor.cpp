@@ -1,5 +1,6 @@
 #include "ZipExtractor.h"
 #include "WarningRecorder.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -23,11 +24,7 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
+using TestFiles::writeFile;
 
 // The bytes the fixture script writes for a map entry labelled @p label.
 QByteArray mapBytes(const QByteArray &label)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestFiles.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -38,12 +40,7 @@ inline QByteArray grid(const Formula &formula)
     return bytes;
 }
 
-/// Writes @p bytes as the whole file at @p path.
-inline bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
+using TestFiles::writeFile;
 
 /// A zip archive, deflated by libzip, holding @p content as the entry @p entryName; empty on failure.
 inline QByteArray zipped(const QString &entryName, const QByteArray &content)
