@@ -427,6 +427,22 @@ inline void sideMenuClick(QQuickWindow *window, SideMenu side, const QString &la
 }
 
 /**
+ * Clicks the entry @p label of the menu of @p page, the page's own
+ * "managerMenu" (its sections, as a manager or the settings show them),
+ * once the entry is there; the click scrolls it into view. Fails the test,
+ * naming the entry, when the page shows no such entry.
+ */
+inline void pageMenuClick(QQuickItem *page, const QString &label)
+{
+    QVERIFY2(page, qPrintable(QStringLiteral("no page for the menu entry ") + label));
+    QQuickItem *row = nullptr;
+    QTRY_VERIFY2_WITH_TIMEOUT((row = menuRow(itemNamed(page->window(), "managerMenu", page), label))
+                                  && row->height() > 0,
+                              qPrintable(QStringLiteral("no menu entry ") + label), BusyMachine::TimeoutMs);
+    click(row);
+}
+
+/**
  * Opens the pop-up menu named @p name of @p window with @p open (a click on
  * what has the menu) and clicks its entry @p text once it rests; the menu
  * then closes.

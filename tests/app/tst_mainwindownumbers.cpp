@@ -161,12 +161,7 @@ class TestMainWindowNumbers : public MainWindowTest
     }
 
     /// Clicks the entry @p label of the open page's own menu.
-    void pageMenuClick(const QString &label)
-    {
-        QQuickItem *row = nullptr;
-        QTRY_VERIFY2((row = menuRow(item("managerMenu"), label)) && row->height() > 0, qPrintable(label));
-        click(row);
-    }
+    void pageMenuClick(const QString &label) { MainWindowTestSupport::pageMenuClick(currentPage(), label); }
 
     void openSettings(const char *view)
     {

@@ -105,14 +105,6 @@ class TestMainWindowTracks : public MainWindowTest
         return shownPage();
     }
 
-    /// Clicks the entry @p label of the side menu of @p page.
-    static void pageMenuClick(QQuickItem *page, const QString &label)
-    {
-        QQuickItem *row = menuRow(itemNamed(page->window(), "managerMenu", page), label);
-        QVERIFY2(row, qPrintable(label));
-        click(row);
-    }
-
     /// A left click at @p point of the map.
     void clickMap(QPointF point) { clickAt(map(), point); }
 

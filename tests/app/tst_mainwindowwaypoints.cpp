@@ -118,16 +118,10 @@ class TestMainWindowWaypoints : public MainWindowTest
 
     GpsTrack *listedTrack(const QString &name) const { return TrackManagerTestSupport::trackNamed(tracks(), name); }
 
-    /// Clicks the entry @p label of the open page's own menu, scrolled to it; false when it has none.
+    /// Clicks the entry @p label of the open page's own menu; false when the test failed at it.
     bool pageMenuClick(const QString &label)
     {
-        QQuickItem *menu = item("menuList", item("managerMenu", currentPage()));
-        QQuickItem *entry = nullptr;
-        if (!menu
-            || !QTest::qWaitFor([&] { return (entry = menuRow(menu, label)) && entry->isVisible() && entry->height() > 0; },
-                                BusyMachine::TimeoutMs))
-            return false;
-        click(entry);
+        MainWindowTestSupport::pageMenuClick(currentPage(), label);
         return !QTest::currentTestFailed();
     }
 
