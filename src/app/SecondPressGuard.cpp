@@ -38,6 +38,13 @@ void collectUnder(QQuickItem *item, const QPointF &scenePoint, QVector<QPointer<
         under.append(item);
 }
 
+/// Whether @p item is a button of the controls, which knows clicks only: none of the window's buttons
+/// tells a double-click from two clicks.
+bool takesClicksOnly(const QQuickItem *item)
+{
+    return item && item->inherits("QQuickAbstractButton");
+}
+
 /// Whether two presses at @p a and @p b are at one place, as the platform tells a double-click.
 bool samePlace(const QPointF &a, const QPointF &b)
 {
@@ -75,6 +82,9 @@ bool SecondPressGuard::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     case QEvent::MouseButtonDblClick:
+        // A button told of a double-click takes no click on its release: a
+        // button that stays, a zoom button say, would act once for two presses.
+        return m_swallowing || takesClicksOnly(m_window->mouseGrabberItem());
     case QEvent::MouseMove:
         return m_swallowing;
     case QEvent::MouseButtonRelease: {

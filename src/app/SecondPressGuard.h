@@ -31,7 +31,9 @@ class QQuickWindow;
  * the message's dialog, say). The interval is counted on the clock of the
  * events themselves, so a program slowed by its work does not shorten it. Presses elsewhere or later pass,
  * and so do presses on what stays under the pointer: a zoom button pressed
- * twice zooms twice, a row double-clicked opens.
+ * twice zooms twice, a row double-clicked opens. For that, a button of the
+ * controls (which would take no click after it was told of a double-click)
+ * is never told of one: its second press is a click of its own.
  */
 class SecondPressGuard : public QObject
 {

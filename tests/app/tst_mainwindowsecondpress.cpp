@@ -495,6 +495,33 @@ private Q_SLOTS:
         QTRY_COMPARE(drawingPoints(), 1);
     }
 
+    void aZoomButtonPressedTwiceZoomsTwice_data()
+    {
+        QTest::addColumn<Twice>("how");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("zoomed");
+        for (const auto &[name, zoomed] : {std::pair<QString, int>(QStringLiteral("zoomInButton"), 2),
+                                           std::pair<QString, int>(QStringLiteral("zoomOutButton"), -2)}) {
+            QTest::addRow("%s, double-click", qPrintable(name)) << Twice::DoubleClick << name << zoomed;
+            QTest::addRow("%s, one click after the other", qPrintable(name)) << Twice::OneAfterTheOther << name << zoomed;
+            QTest::addRow("%s, a held click, then a quick one", qPrintable(name))
+                << Twice::HeldThenQuick << name << zoomed;
+        }
+    }
+    void aZoomButtonPressedTwiceZoomsTwice()
+    {
+        QFETCH(Twice, how);
+        QFETCH(QString, button);
+        QFETCH(int, zoomed);
+        m_settings->set_zoomButtonsVisible(true);
+        QQuickItem *map = item("mapNormal");
+        map->setProperty("zoomLevel", 10);
+        pressTwice(pressPoint(item(qPrintable(button))), how, [] { return true; });
+        QTRY_COMPARE(map->property("zoomLevel").toReal(), qreal(10 + zoomed));
+        QVERIFY(openPopups(m_window).isEmpty());
+        QVERIFY(pageStackAt(m_window, 1));
+    }
+
     void aRowDoubleClickedOpensItsTrack()
     {
         freshTracks();

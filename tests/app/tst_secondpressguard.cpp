@@ -28,6 +28,7 @@ namespace {
 // "renewing" is shown anew; "staying" stays.
 const char scene[] = R"(
 import QtQuick 2.12
+import QtQuick.Controls 2.12
 import QtQuick.Window 2.12
 
 Window {
@@ -67,6 +68,16 @@ Window {
     Counting {
         objectName: "staying"
         x: 20; y: 100; width: 100; height: 40
+    }
+    // A button of the controls that stays, as a zoom button does.
+    Button {
+        objectName: "stayingButton"
+        property int presses: 0
+        property int clicks: 0
+        x: 260; y: 100; width: 100; height: 40
+        focusPolicy: Qt.NoFocus
+        onPressed: ++presses
+        onClicked: ++clicks
     }
     // Shows something new in itself, as a dialog shows its next question.
     Counting {
@@ -179,6 +190,16 @@ private Q_SLOTS:
         QCOMPARE(count("staying", "doubleClicks"), 1);
         clickAfter(middleOf("staying"), 1);
         QCOMPARE(count("staying", "presses"), 3);
+        QCOMPARE(count("beneath", "presses"), 0);
+    }
+
+    void aButtonThatStaysTakesBothClicks()
+    {
+        QuickClicks::mouseAtWindowPoint(QTest::MouseDClick, m_window.get(), middleOf("stayingButton"));
+        QCOMPARE(count("stayingButton", "presses"), 2);
+        QCOMPARE(count("stayingButton", "clicks"), 2);
+        clickAfter(middleOf("stayingButton"), 1);
+        QCOMPARE(count("stayingButton", "clicks"), 3);
         QCOMPARE(count("beneath", "presses"), 0);
     }
 
