@@ -10,7 +10,7 @@
 // tracks), no point is drawn, no menu opens again, no question is answered.
 // Ordinary quick work still reaches the window: a control clicked as soon as
 // it shows, a press at the same place once the double-click time is over, a
-// row double-clicked to open.
+// row double-clicked to open, a zoom button pressed twice to zoom twice.
 
 #include "AppTestSupport.h"
 #include "DatabaseTestSupport.h"

@@ -2,8 +2,10 @@
 // hide or disable themselves, or bring something up over them, when clicked,
 // pressed twice at one place in the ways a hand presses twice; what the
 // second press reaches, counted by the controls and by the area under them.
-// And the interface's sources: the main window, on which the program
-// installs the guard, is the only window they make.
+// A button of the controls that stays takes both presses as clicks. And the
+// interface's sources: the main window, on which the program installs the
+// guard, is the only window they make, and only their mouse areas handle
+// double-clicks.
 
 #include "QmlSourceWalk.h"
 #include "QuickClicks.h"
@@ -246,6 +248,19 @@ private Q_SLOTS:
         // The next gesture reaches it.
         clickAfter(middleOf("plain"), doubleClickTime());
         QCOMPARE(count("late", "presses"), 1);
+    }
+
+    void onlyMouseAreasHandleDoubleClicks()
+    {
+        // The guard tells no button of the controls of a double-click (its second press is a click of its
+        // own): a handler of a button's doubleClicked would never run.
+        QStringList handlers;
+        for (const QmlSourceWalk::Element &element : QmlSourceWalk::interfaceElementsOnce()) {
+            if (element.bindings.contains(QStringLiteral("onDoubleClicked"))
+                && element.type != QLatin1String("MouseArea"))
+                handlers.append(element.where());
+        }
+        QVERIFY2(handlers.isEmpty(), qPrintable(handlers.join(QStringLiteral(", "))));
     }
 
     void theMainWindowIsTheInterfacesOnlyWindow()
