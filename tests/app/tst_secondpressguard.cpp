@@ -76,10 +76,12 @@ Window {
         objectName: "stayingButton"
         property int presses: 0
         property int clicks: 0
+        property int doubleClicks: 0
         x: 260; y: 100; width: 100; height: 40
         focusPolicy: Qt.NoFocus
         onPressed: ++presses
         onClicked: ++clicks
+        onDoubleClicked: ++doubleClicks
     }
     // Shows something new in itself, as a dialog shows its next question.
     Counting {
@@ -185,23 +187,26 @@ private Q_SLOTS:
         QCOMPARE(count("beneath", "presses"), 0);
     }
 
+    void aControlThatStaysTakesBothPresses_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QByteArray>("counted");
+        QTest::addColumn<int>("doubleClicks");
+        // A mouse area takes the second press and the double-click (a row double-clicked opens); a
+        // button of the controls takes the second press as a click of its own (a zoom button zooms twice).
+        QTest::newRow("mouse area") << "staying" << QByteArray("presses") << 1;
+        QTest::newRow("button of the controls") << "stayingButton" << QByteArray("clicks") << 0;
+    }
     void aControlThatStaysTakesBothPresses()
     {
-        QuickClicks::mouseAtWindowPoint(QTest::MouseDClick, m_window.get(), middleOf("staying"));
-        QCOMPARE(count("staying", "presses"), 2);
-        QCOMPARE(count("staying", "doubleClicks"), 1);
-        clickAfter(middleOf("staying"), 1);
-        QCOMPARE(count("staying", "presses"), 3);
-        QCOMPARE(count("beneath", "presses"), 0);
-    }
-
-    void aButtonThatStaysTakesBothClicks()
-    {
-        QuickClicks::mouseAtWindowPoint(QTest::MouseDClick, m_window.get(), middleOf("stayingButton"));
-        QCOMPARE(count("stayingButton", "presses"), 2);
-        QCOMPARE(count("stayingButton", "clicks"), 2);
-        clickAfter(middleOf("stayingButton"), 1);
-        QCOMPARE(count("stayingButton", "clicks"), 3);
+        QFETCH(QString, control);
+        QFETCH(QByteArray, counted);
+        QFETCH(int, doubleClicks);
+        QuickClicks::mouseAtWindowPoint(QTest::MouseDClick, m_window.get(), middleOf(control));
+        QCOMPARE(count(control, counted.constData()), 2);
+        QCOMPARE(count(control, "doubleClicks"), doubleClicks);
+        clickAfter(middleOf(control), 1);
+        QCOMPARE(count(control, counted.constData()), 3);
         QCOMPARE(count("beneath", "presses"), 0);
     }
 
