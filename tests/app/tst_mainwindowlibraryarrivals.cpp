@@ -235,6 +235,12 @@ private Q_SLOTS:
         QSignalSpy imported(m_handler, &GlobalMapHandler::offlineMapImportFinished);
         openLibraryPage(QStringLiteral("Maps"));
         clickEntry(QStringLiteral("Mapsforge basic"));
+        // The catalogue states no date, size or version: the row shows none, rather than 1970 or 0 MB.
+        QQuickItem *name = nullptr;
+        QTRY_VERIFY((name = itemWith("productName", "text", QStringLiteral("Kept"), item("mapCataloguePage"))));
+        QCOMPARE(item("productDate", name->parentItem())->property("text").toString(), QString());
+        QVERIFY(!item("productDate", name->parentItem())->isVisible());
+        QVERIFY(!item("productSize", name->parentItem())->isVisible());
         chooseProduct("mapCataloguePage", QStringLiteral("Kept"), QStringLiteral("Download"));
         QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 1, 30000);
         QTRY_VERIFY(!m_handler->showProgressIndicator());
@@ -458,6 +464,8 @@ private Q_SLOTS:
             QTRY_VERIFY((page = item("styleCataloguePage")) && (row = item("styleRow", page)) && row->isVisible()
                         && row->isEnabled());
             QTRY_VERIFY(!item("progress", page)->isVisible());
+            // Neither a date nor a version stated: none shown.
+            QVERIFY(!item("styleDate", row)->isVisible());
             press(row);
             QTRY_COMPARE_WITH_TIMEOUT(stylesImported.count(), time, 30000);
             QTRY_VERIFY(!m_handler->showProgressIndicator());
