@@ -318,7 +318,8 @@ public:
      * enters the library in a background job under the progress overlay:
      * offlineMapImportFinished() follows with the new record, stored, first
      * in "mapsList" and selected, or offlineMapImportFailed() with a message.
-     * Imports may overlap; each result reaches the library.
+     * Imports that arrive while another runs wait their turn; each result
+     * reaches the library.
      *
      * One file, one row: a file the library holds already (the same file, or
      * one placed in the offline maps folder under the name of a listed map's
@@ -363,7 +364,8 @@ public:
      * lies; an archive is unpacked into a new folder of the map-styles
      * folder. mapStylesImported() follows, the last style first in the
      * list and selected, or mapStyleImportFailed() with a message. Imports
-     * may overlap; each result reaches the library.
+     * that arrive while another runs wait their turn; each result reaches
+     * the library.
      *
      * One theme file, one row: a theme the library holds already keeps its
      * row and settings. An archive whose theme paths include one of an

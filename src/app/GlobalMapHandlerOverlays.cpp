@@ -47,7 +47,7 @@ void GlobalMapHandler::openOfflineOverlayImport(const QString &filename)
     options.openOptions = DBOverlayProvider::openOptionsFor(*m_settings);
     QThread *importingThread = QThread::currentThread();
 
-    // Imports may overlap; each result reaches the library.
+    // Imports that arrive while another runs wait their turn; each result reaches the library.
     m_longOperations.runInTurn(
         tr("Importing overlay..."),
         [filename, options, importingThread] { return OverlayImporter::import(filename, options, importingThread); },
@@ -63,7 +63,7 @@ void GlobalMapHandler::openOfflineOverlayImport(const QString &filename)
 void GlobalMapHandler::offlineOverlayImportFinished(DBOverlayProvider *provider)
 {
     // One row per overlay: an identifier listed already (arriving twice, or
-    // in an import that overlapped with the first) is that overlay again.
+    // in an import that waited for the first) is that overlay again.
     for (AbstractOverlayProvider *listed : m_overlayManager->toList()) {
         auto *held = qobject_cast<DBOverlayProvider *>(listed);
         if (held && held->providerId() == provider->providerId()) {

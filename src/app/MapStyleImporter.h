@@ -20,7 +20,7 @@ class MapStyleObject;
  * placeArchive()) only when it holds at least one theme. An archive holds at
  * most MaxArchiveFiles files of MaxArchiveBytes in total. Whether the
  * library holds its themes already is the map handler's to tell, on the GUI
- * thread, where imports that overlap meet.
+ * thread, where the imports finish one after another.
  */
 class MapStyleImporter
 {

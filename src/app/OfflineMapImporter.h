@@ -22,8 +22,8 @@ class QThread;
  * else: a file the user chose, or a listed map's file, stays.
  *
  * Whether the library holds the file already is the map handler's to tell,
- * on the GUI thread, where imports that overlap meet: the result names the
- * file the import placed and the name it wanted for it.
+ * on the GUI thread, where the imports finish one after another: the
+ * result names the file the import placed and the name it wanted for it.
  */
 class OfflineMapImporter
 {

@@ -16,7 +16,8 @@ class QThread;
  * no state of the map handler: it unpacks a zip archive or copies the file
  * into the overlays folder where needed and opens the overlay database.
  * Whether the library holds that overlay already (by its identifier) is the
- * map handler's to tell, on the GUI thread, where imports that overlap meet.
+ * map handler's to tell, on the GUI thread, where the imports finish one
+ * after another.
  *
  * The import never touches the image provider: a listed overlay of the
  * same identifier owns the image keys the new source would use, and the

@@ -56,11 +56,8 @@ QString copyToFreeName(const DataFolders &folders, DataFolders::Kind kind, const
     const QFileInfo info(stored);
     const QString folder = folders.folder(kind);
     const QString copy = WholeFile::copyToFreeName(source, folder, info.baseName(), info.suffix());
-    if (copy.isEmpty()) {
-        qWarning().noquote() << QStringLiteral("Error copying %1 to %2")
-                                    .arg(QLatin1String(field),
-                                         GlobalUtils::getNextValidFilename(folder, info.baseName(), info.suffix()));
-    }
+    if (copy.isEmpty())
+        qWarning().noquote() << QStringLiteral("Error copying %1 to %2").arg(QLatin1String(field), folder);
     return copy;
 }
 

@@ -55,7 +55,7 @@ public:
     /// Everything the server sends until it closes the connection, or what came within @p msec.
     QByteArray receiveUntilClosed(int msec = 5000)
     {
-        QTest::qWaitFor([this] { return m_socket.state() == QAbstractSocket::UnconnectedState; }, msec);
+        (void)QTest::qWaitFor([this] { return m_socket.state() == QAbstractSocket::UnconnectedState; }, msec);
         m_received += m_socket.readAll();
         return m_received;
     }
