@@ -114,12 +114,17 @@ bool AbstractBackgroundDownloader::prepareDownloadAgain(BackgroundDownloadItem *
     if (downloaded || otherFile) {
         // A target outside the data folders is left alone; the queue fails the item.
         const QString target = item->targetFilename();
-        if (downloaded && QFileInfo::exists(target) && isTargetInDataFolders(target) && !QFile::remove(target))
-            return false;
         const QString partial = item->partialFilename();
         if (QFileInfo::exists(partial) && isTargetInDataFolders(target) && !QFile::remove(partial))
             return false;
         item->update_bytesDownloaded(0);
+        if (downloaded) {
+            item->update_replacesTarget(QFileInfo(target).isFile() && isTargetInDataFolders(target));
+            // What the server called the file on disk describes no bytes of
+            // the new one; kept, it would make the next start take the whole
+            // file for the beginning of the new one.
+            item->update_validator(QString());
+        }
     }
     item->update_fileSize(size);
     item->update_sizeFromServer(false);

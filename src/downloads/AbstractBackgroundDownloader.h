@@ -74,15 +74,18 @@ public:
 
     /**
      * Readies @p item for another download through its existing entry. A
-     * downloaded item loses its file (when it exists and the queue may touch
-     * it) and its bytes downloaded go to 0; so does a partial file that was
-     * started for a size other than @p statedSize, which is removed. An item in any other state
+     * downloaded item starts from nothing: its bytes downloaded go to 0, and
+     * its file stays where it is, in use by the library, until the new one is
+     * whole and replaces it (BackgroundDownloadItem::replacesTarget()), so that
+     * a download that fails, is cancelled or is cut off by the program's end
+     * loses nothing. A partial file that was started for a size other than
+     * @p statedSize is removed and started again too. An item in any other state
      * keeps its bytes on disk, to continue from them while the server still
      * has the same file. In every state the size the file must reach becomes
      * @p statedSize, the size a catalogue states now (-1: none, the server's
      * answer decides): the size of an earlier download is out of date once
      * the file changed on the server. False, with nothing changed, when the
-     * file cannot be deleted (it is open elsewhere).
+     * partial file cannot be deleted (it is open elsewhere).
      */
     static bool prepareDownloadAgain(BackgroundDownloadItem *item, qlonglong statedSize);
 

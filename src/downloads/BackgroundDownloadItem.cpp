@@ -140,3 +140,11 @@ bool BackgroundDownloadItem::update_sizeFromServer(bool sizeFromServer)
     m_sizeFromServer = sizeFromServer;
     return true;
 }
+
+bool BackgroundDownloadItem::update_replacesTarget(bool replacesTarget)
+{
+    if (m_replacesTarget == replacesTarget)
+        return false;
+    m_replacesTarget = replacesTarget;
+    return true;
+}

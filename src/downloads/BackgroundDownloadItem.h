@@ -99,6 +99,14 @@ public:
      */
     bool sizeFromServer() const { return m_sizeFromServer; }
     /**
+     * Whether the file under the target name is the item's own earlier
+     * download, which the library keeps using while the item is downloaded
+     * again, and which the new file replaces once it is whole. Known while
+     * the program runs only: after a restart the new file takes a free name
+     * beside it. Not a property: QML has no use for it.
+     */
+    bool replacesTarget() const { return m_replacesTarget; }
+    /**
      * The hidden file beside the target that the file is downloaded into,
      * ".NAME.part" for the target NAME, and continued from after a pause or
      * a restart; the file takes the target's name only once it is whole, so
@@ -149,6 +157,8 @@ private:
     bool update_validator(const QString &validator);
     /// Assigns where the size came from; whether it changed (there is no signal).
     bool update_sizeFromServer(bool sizeFromServer);
+    /// Assigns whether the download replaces its target; whether it changed (there is no signal).
+    bool update_replacesTarget(bool replacesTarget);
 
     qlonglong m_dbRowId;
     QString m_url;
@@ -161,4 +171,5 @@ private:
     QString m_failureReason;
     QString m_validator;
     bool m_sizeFromServer = false;
+    bool m_replacesTarget = false;
 };

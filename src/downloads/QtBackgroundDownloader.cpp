@@ -326,11 +326,15 @@ void QtBackgroundDownloader::takeFreeTarget(BackgroundDownloadItem *item)
 
 QString QtBackgroundDownloader::placeWholeFile(BackgroundDownloadItem *item)
 {
-    const QString placed = WholeFile::moveIntoPlace(item->partialFilename(), item->targetFilename());
+    // The file under the target name is the item's own earlier download only while it downloads again.
+    const WholeFile::Placement placement =
+        item->replacesTarget() ? WholeFile::Placement::Replacing : WholeFile::Placement::BesideATakenName;
+    const QString placed = WholeFile::moveIntoPlace(item->partialFilename(), item->targetFilename(), placement);
     if (placed.isEmpty()) {
         return tr("The downloaded file could not be given its name %1: %2")
             .arg(item->targetFilename(), QString::fromLocal8Bit(std::strerror(errno)));
     }
+    item->update_replacesTarget(false);
     // Its name was taken meanwhile (by an import): the file lies beside it.
     item->update_targetFilename(placed);
     return QString();

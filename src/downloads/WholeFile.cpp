@@ -327,10 +327,12 @@ void WholeFile::removeTemporary()
     m_temporary.clear();
 }
 
-QString WholeFile::moveIntoPlace(const QString &file, const QString &path)
+QString WholeFile::moveIntoPlace(const QString &file, const QString &path, Placement placement)
 {
     if (!bringToDisk(file))
         return QString();
+    if (placement == Placement::Replacing)
+        return moveReplacing(file, path) ? path : QString();
     switch (GlobalUtils::renameWithoutReplacing(file, path)) {
     case GlobalUtils::RenameResult::Renamed:
         return path;

@@ -102,14 +102,21 @@ public:
     static QString copyToFreeName(const QString &source, const QString &folder, const QString &baseName,
                                   const QString &suffix, QString *error = nullptr);
 
+    /// What moveIntoPlace() does when its name is taken.
+    enum class Placement {
+        BesideATakenName, ///< takes the first free name of the base name and suffix
+        Replacing,        ///< replaces the file there in one step (an earlier download of the same file)
+    };
+
     /**
      * Gives @p file, whole now but written by other means (a download
      * continued across runs in a partial file of its own), the name @p path,
-     * after bringing it to disk; when that name is taken, the first free one
-     * of its base name and suffix, never replacing a file. The new path, or
-     * an empty text when the file could not be moved (then it stays).
+     * after bringing it to disk; when that name is taken, what @p placement
+     * says. The new path, or an empty text when the file could not be moved
+     * (then it stays).
      */
-    static QString moveIntoPlace(const QString &file, const QString &path);
+    static QString moveIntoPlace(const QString &file, const QString &path,
+                                 Placement placement = Placement::BesideATakenName);
 
     /**
      * Gives @p file, whole already (a copy or an unpacked file beside its

@@ -133,6 +133,33 @@ protected:
         return row;
     }
 
+    /// Types @p url into the file download page's field and presses its button.
+    void downloadTyped(const QString &url)
+    {
+        QQuickItem *page = item("fileDownloadPage");
+        QVERIFY(page);
+        item("downloadUrlField", page)->setProperty("text", url);
+        press(item("downloadUrlButton", page));
+    }
+
+    /// The row of the file download page's queue that shows the file @p name; null when none.
+    QQuickItem *queueRow(const QString &name) const
+    {
+        for (QQuickItem *row : listRows(item("downloadQueueList", item("fileDownloadPage")))) {
+            if (item("downloadName", row)->property("text").toString() == name)
+                return row;
+        }
+        return nullptr;
+    }
+
+    /// Presses the button named @p button of the queue row of the file @p name once it shows.
+    void pressQueueButton(const QString &name, const char *button)
+    {
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY((row = queueRow(name)) && item(button, row)->isVisible());
+        press(item(button, row));
+    }
+
     /**
      * Opens the menu of the catalogue row of the product @p name on the
      * catalogue page named @p pageName and clicks its entry @p choice.

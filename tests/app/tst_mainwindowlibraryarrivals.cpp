@@ -21,6 +21,7 @@
 #include "TileFileFixtures.h"
 
 #include <AbstractOverlayProvider.h>
+#include <BackgroundDownloadItem.h>
 #include <MHMapsforge.h>
 #include <ProductInfoDownloadItem.h>
 #include <ProductInfoDownloader.h>
@@ -216,6 +217,74 @@ private Q_SLOTS:
         QCOMPARE(listing(offlineMaps()), QStringList());
     }
 
+    /**
+     * A downloaded product downloaded again: the map keeps its file, whole,
+     * while the new one is on its way, and when that download is cancelled
+     * from the queue; the next one that arrives whole takes its place, under
+     * its name, for the same row.
+     */
+    void mapDownloadedAgainKeepsItsFileUntilTheNewOneIsWhole()
+    {
+        const QString west = m_work.filePath(QStringLiteral("kept-west.map"));
+        const QString east = m_work.filePath(QStringLiteral("kept-east.map"));
+        QVERIFY(TileFileFixtures::writeCitySplit(west, east));
+        const QString path = QStringLiteral("/maps/mapsforge/kept.map");
+        serve(path, readFile(west));
+        serveCatalogue({QJsonObject{{"cat", "europe"}, {"pid", "Kept"}, {"fn", "kept.map"}}});
+        const QString kept = QDir(offlineMaps()).filePath(QStringLiteral("kept.map"));
+        QSignalSpy imported(m_handler, &GlobalMapHandler::offlineMapImportFinished);
+        openLibraryPage(QStringLiteral("Maps"));
+        clickEntry(QStringLiteral("Mapsforge basic"));
+        // The catalogue states no date, size or version: the row shows none, rather than 1970 or 0 MB.
+        QQuickItem *name = nullptr;
+        QTRY_VERIFY((name = itemWith("productName", "text", QStringLiteral("Kept"), item("mapCataloguePage"))));
+        QCOMPARE(item("productDate", name->parentItem())->property("text").toString(), QString());
+        QVERIFY(!item("productDate", name->parentItem())->isVisible());
+        QVERIFY(!item("productSize", name->parentItem())->isVisible());
+        chooseProduct("mapCataloguePage", QStringLiteral("Kept"), QStringLiteral("Download"));
+        QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 1, 30000);
+        QTRY_VERIFY(!m_handler->showProgressIndicator());
+        const qint64 id = imported.at(0).at(0).value<MapFileObject *>()->dbRowId();
+        const QStringList before = listing(offlineMaps());
+
+        // The next edition stops halfway.
+        LoopbackHttpServer::FileRoute stalling;
+        stalling.content = readFile(east);
+        stalling.shape.stallAfter = stalling.content.size() / 2;
+        m_server.route(path, LoopbackHttpServer::fileHandler(stalling));
+        chooseProduct("mapCataloguePage", QStringLiteral("Kept"), QStringLiteral("Download"));
+        QCOMPARE(readFile(kept), readFile(west));
+        clickEntry(QStringLiteral("File download"));
+        QTRY_VERIFY(queueRow(QStringLiteral("kept.map")));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(BackgroundDownloadItem::partialFilenameFor(kept)).size() > 0, 30000);
+        QCOMPARE(readFile(kept), readFile(west));
+        pressQueueButton(QStringLiteral("kept.map"), "cancelDownloadButton");
+        QTRY_COMPARE(stored(QStringLiteral("SELECT dl_state FROM DOWNLOAD_QUEUE WHERE dl_target = '%1';").arg(kept)),
+                     QStringList{QString::number(BackgroundDownloadItem::State_Canceled)});
+        QCOMPARE(listing(offlineMaps()), before);
+        QCOMPARE(readFile(kept), readFile(west));
+        QCOMPARE(stored(QStringLiteral("SELECT map_id FROM MAPS WHERE map_filename = 'kept.map';")),
+                 QStringList{QString::number(id)});
+        showAsMap(id);
+        QVERIFY(!item("messageDialog")->isVisible());
+
+        // Whole this time, downloaded from the queue's row.
+        serve(path, readFile(east));
+        openLibraryPage(QStringLiteral("Maps"));
+        clickEntry(QStringLiteral("File download"));
+        pressQueueButton(QStringLiteral("kept.map"), "downloadAgainButton");
+        QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 2, 30000);
+        QTRY_VERIFY(!m_handler->showProgressIndicator());
+        QCOMPARE(imported.at(1).at(0).value<MapFileObject *>()->dbRowId(), id);
+        QCOMPARE(listing(offlineMaps()), before);
+        QCOMPARE(readFile(kept), readFile(east));
+        QCOMPARE(stored(QStringLiteral("SELECT map_id FROM MAPS WHERE map_filename = 'kept.map';")),
+                 QStringList{QString::number(id)});
+        QVERIFY(!item("messageDialog")->isVisible());
+        screenshot(QStringLiteral("arrivals-map-downloaded-again"));
+        m_handler->unloadMap(0);
+    }
+
     /// How a map file comes to the page's dialog twice, and what the offline maps folder holds then.
     void mapImportedTwiceIsOneMap_data()
     {
@@ -395,6 +464,8 @@ private Q_SLOTS:
             QTRY_VERIFY((page = item("styleCataloguePage")) && (row = item("styleRow", page)) && row->isVisible()
                         && row->isEnabled());
             QTRY_VERIFY(!item("progress", page)->isVisible());
+            // Neither a date nor a version stated: none shown.
+            QVERIFY(!item("styleDate", row)->isVisible());
             press(row);
             QTRY_COMPARE_WITH_TIMEOUT(stylesImported.count(), time, 30000);
             QTRY_VERIFY(!m_handler->showProgressIndicator());

@@ -196,31 +196,6 @@ class TestMainWindowOverlays : public LibraryPageTest
         m_server.route(path, LoopbackHttpServer::fileHandler(file));
     }
 
-    /// Types @p url into the file download page's field and presses its button.
-    void downloadTyped(const QString &url)
-    {
-        QQuickItem *page = item("fileDownloadPage");
-        QVERIFY(page);
-        item("downloadUrlField", page)->setProperty("text", url);
-        press(item("downloadUrlButton", page));
-    }
-
-    QQuickItem *queueRow(const QString &name) const
-    {
-        for (QQuickItem *row : listRows(item("downloadQueueList", item("fileDownloadPage")))) {
-            if (item("downloadName", row)->property("text").toString() == name)
-                return row;
-        }
-        return nullptr;
-    }
-
-    void pressQueueButton(const QString &name, const char *button)
-    {
-        QQuickItem *row = nullptr;
-        QTRY_VERIFY((row = queueRow(name)) && item(button, row)->isVisible());
-        press(item(button, row));
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {

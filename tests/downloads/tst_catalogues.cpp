@@ -115,6 +115,7 @@ private Q_SLOTS:
     void productsGoIntoTheirFolderWithTheirType();
     void queuedProductShowsItsEntry();
     void takenNameAndReDownload();
+    void reDownloadKeepsTheFileUntilTheNewOneIsWhole();
     void sizeDisagreeingWithTheCatalogueFails();
     void productChangedOnTheServerDownloadsAgain_data();
     void productChangedOnTheServerDownloadsAgain();
@@ -731,6 +732,48 @@ void TestCatalogues::takenNameAndReDownload()
     const QJsonArray reply{QJsonObject{{"cat", "europe"}, {"pid", "Taken"}, {"fn", "taken.map"}}};
     const auto second = mapCatalogueOf(reply);
     QCOMPARE(second->remoteProductsList()->at(0)->ptrDownloadItem(), entry);
+}
+
+void TestCatalogues::reDownloadKeepsTheFileUntilTheNewOneIsWhole()
+{
+    const QString route = QStringLiteral("/maps/mapsforge/kept.map");
+    LoopbackHttpServer::FileRoute file;
+    file.content = m_content;
+    m_server.route(route, LoopbackHttpServer::fileHandler(file));
+    const auto catalogue = mapCatalogueOf({QJsonObject{{"cat", "europe"}, {"pid", "Kept"}, {"fn", "kept.map"}}});
+    QVERIFY(catalogue);
+    ProductInfoDownloadItem *item = catalogue->remoteProductsList()->at(0);
+    catalogue->downloadProduct(item);
+    Entry *entry = item->ptrDownloadItem();
+    QVERIFY(waitForState(entry, Entry::State_Downloaded));
+    const QString target = mapsFolder() + QStringLiteral("/kept.map");
+    QCOMPARE(entry->targetFilename(), target);
+
+    // The next edition breaks off halfway; the map the library uses stays
+    // whole all the while, and after the download is cancelled.
+    LoopbackHttpServer::FileRoute next;
+    next.content = fileContent(50000, 17);
+    next.shape.stallAfter = 20000;
+    m_server.route(route, LoopbackHttpServer::fileHandler(next));
+    catalogue->downloadProduct(item);
+    QCOMPARE(readFile(target), m_content);
+    QTRY_VERIFY_WITH_TIMEOUT(entry->itemState() == Entry::State_Downloading
+                                 && QFileInfo::exists(entry->partialFilename()),
+                             10000);
+    QCOMPARE(readFile(target), m_content);
+    m_queue->cancelDownload(entry);
+    QVERIFY(waitForState(entry, Entry::State_Canceled));
+    QCOMPARE(filesBelow(mapsFolder()), QStringList{QStringLiteral("kept.map")});
+    QCOMPARE(readFile(target), m_content);
+
+    // Downloaded whole this time: it takes the place of the old file, under its name.
+    next.shape.stallAfter = -1;
+    m_server.route(route, LoopbackHttpServer::fileHandler(next));
+    catalogue->downloadProduct(item);
+    QVERIFY(waitForState(entry, Entry::State_Downloaded));
+    QCOMPARE(entry->targetFilename(), target);
+    QCOMPARE(filesBelow(mapsFolder()), QStringList{QStringLiteral("kept.map")});
+    QCOMPARE(readFile(target), next.content);
 }
 
 void TestCatalogues::sizeDisagreeingWithTheCatalogueFails()

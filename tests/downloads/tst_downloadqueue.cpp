@@ -123,6 +123,10 @@ void TestDownloadQueue::initTestCase()
     slow.shape.chunkSize = 16 * 1024;
     slow.shape.chunkDelayMs = 40;
     m_server.route(QStringLiteral("/slow.map"), LoopbackHttpServer::fileHandler(slow));
+    // Slow enough that a download still runs after the waits of a busy machine.
+    LoopbackHttpServer::FileRoute slower = slow;
+    slower.shape.chunkDelayMs = 250;
+    m_server.route(QStringLiteral("/slower.map"), LoopbackHttpServer::fileHandler(slower));
     LoopbackHttpServer::FileRoute held = file;
     held.shape.delayMs = 10000;
     m_server.route(QStringLiteral("/held.map"), LoopbackHttpServer::fileHandler(held));
@@ -845,9 +849,9 @@ void TestDownloadQueue::pauseResumeAndCancelOneItem()
 void TestDownloadQueue::pauseResumeAndCancelTheWholeQueue()
 {
     QtBackgroundDownloader &downloads = queue();
-    Item *running = add(QStringLiteral("/slow.map"), QStringLiteral("a.map"), -1, Item::Type_Map);
-    Item *waiting = add(QStringLiteral("/slow.map"), QStringLiteral("b.map"), -1, Item::Type_Map);
-    Item *custom = add(QStringLiteral("/slow.map"), QStringLiteral("c.map"), -1, Item::Type_OverlayCustom);
+    Item *running = add(QStringLiteral("/slower.map"), QStringLiteral("a.map"), -1, Item::Type_Map);
+    Item *waiting = add(QStringLiteral("/slower.map"), QStringLiteral("b.map"), -1, Item::Type_Map);
+    Item *custom = add(QStringLiteral("/slower.map"), QStringLiteral("c.map"), -1, Item::Type_OverlayCustom);
     QVERIFY(QTest::qWaitFor([&] { return QFileInfo(running->partialFilename()).size() > 0; }, 10000));
 
     // The running item stops from the event loop, the waiting ones at once.

@@ -164,10 +164,12 @@ Item {
                             color: GlobalAppStyle.textColor
                             objectName: "productDate"
                             textFormat: Text.PlainText
-                            text: GlobalSettings.interfaceNotation.date(model.time)
-                                  + (row.entry ? "  " + row.entry.getStateAsString() : "")
-                                  + (row.entry && row.entry.itemState === BackgroundDownloadItem.State_Downloading
-                                     ? "  " + Math.floor(row.entry.progress * 100) + "%" : "")
+                            // A date, size or version the catalogue does not state is left out, not shown as 1970 or 0 MB.
+                            text: [model.time > 0 ? GlobalSettings.interfaceNotation.date(model.time) : "",
+                                   row.entry ? row.entry.getStateAsString() : "",
+                                   row.entry && row.entry.itemState === BackgroundDownloadItem.State_Downloading
+                                   ? Math.floor(row.entry.progress * 100) + "%" : ""].filter(part => part !== "").join("  ")
+                            visible: text !== ""
                         }
                         Text {
                             objectName: "productFailure"
@@ -184,8 +186,11 @@ Item {
                             color: GlobalAppStyle.textColor
                             objectName: "productSize"
                             textFormat: Text.PlainText
-                            text: qsTr("Size") + ": " + GlobalSettings.interfaceNotation.number(model.fileSize / 1048576, 2) + " MB    "
-                                  + qsTr("Version") + ": " + model.version
+                            text: [model.fileSize > 0 ? qsTr("Size") + ": "
+                                                        + GlobalSettings.interfaceNotation.number(model.fileSize / 1048576, 2) + " MB" : "",
+                                   model.version !== "" ? qsTr("Version") + ": " + model.version : ""]
+                                  .filter(part => part !== "").join("    ") + GlobalSettings.emptyString
+                            visible: text !== ""
                         }
                     }
                 }

@@ -99,8 +99,11 @@ Item {
                             color: GlobalAppStyle.textColor
                             objectName: "styleDate"
                             textFormat: Text.PlainText
-                            text: GlobalSettings.interfaceNotation.date(model.time)
-                                  + (model.version !== "" ? "    " + qsTr("Version") + ": " + model.version : "")
+                            // A date or version the catalogue does not state is left out, not shown as 1970.
+                            text: [model.time > 0 ? GlobalSettings.interfaceNotation.date(model.time) : "",
+                                   model.version !== "" ? qsTr("Version") + ": " + model.version : ""]
+                                  .filter(part => part !== "").join("    ") + GlobalSettings.emptyString
+                            visible: text !== ""
                         }
                     }
                     Button {
