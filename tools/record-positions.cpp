@@ -4,7 +4,7 @@
 // as it arrives. SOURCE is "webserver_source" (PORT: the TCP port),
 // "serial_device" (PORT: the serial port) or the name of a Qt position
 // plugin. Prints "Recording into track ID" once recording runs; SIGTERM or
-// SIGINT stops it cleanly and stores the track's totals. Exit code 0 after a
+// SIGINT stops it cleanly and stores the whole track once more. Exit code 0 after a
 // clean stop, 1 when the source cannot be set up or fails or the totals
 // cannot be stored, 2 on wrong usage.
 // Settings come from the application's settings store; the options below
@@ -128,7 +128,7 @@ int main(int argc, char *argv[])
 
     QObject::disconnect(stopped);
     manager.stopRecording();
-    // The points are stored already; the track's totals are not until now.
+    // The points and the totals are stored as they come; this stores what the database refused meanwhile.
     if (!database.fullAddTrack(&track)) {
         err() << "Cannot store the totals of track " << track.dbRowId() << " in " << database.databaseFilePath()
               << Qt::endl;

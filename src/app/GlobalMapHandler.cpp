@@ -133,7 +133,7 @@ GlobalMapHandler::GlobalMapHandler(GlobalSettings *settings, MapUnitsHandler *un
 
 GlobalMapHandler::~GlobalMapHandler()
 {
-    endWorkInProgress();
+    const bool drawingEnded = endWorkInProgress();
     // The sensor thread calls the location manager and the database, which
     // as older children would otherwise go first.
     delete m_bluetoothManager;
@@ -149,21 +149,28 @@ GlobalMapHandler::~GlobalMapHandler()
         return;
     }
     for (GpsTrack *track : m_trackManager->toList()) {
-        if (track->loaded() && track->unsafedChanges())
-            m_database->fullAddTrack(track);
+        // A drawing refused by the database holds removed points whose rows only its finish deletes.
+        if (track->loaded() && track->unsafedChanges() && track != m_drawingTrack
+            && !m_database->fullAddTrack(track))
+            qWarning().noquote() << "The changes of the track" << track->name()
+                                 << "are lost: the database refused them.";
     }
+    if (!drawingEnded && m_drawingTrack)
+        qWarning().noquote() << "The drawing of the track" << m_drawingTrack->name()
+                             << "is lost: the database refused it.";
 }
 
-void GlobalMapHandler::endWorkInProgress()
+bool GlobalMapHandler::endWorkInProgress()
 {
     // What was read before the database was replaced is not written into the new content.
     if (databaseReplaced()) {
         endTrackDrawing();
-        return;
+        return true;
     }
+    m_database->beginFinalWrites();
     if (m_locationManager->isRecording())
         stopRecording();
-    endDrawingInProgress();
+    return endDrawingInProgress();
 }
 
 bool GlobalMapHandler::databaseReplaced() const
@@ -219,6 +226,7 @@ void GlobalMapHandler::initializeData()
 
     m_database->getTracks(*m_trackManager, -1);
     m_trackManager->sortTracks();
+    m_trackManager->removeDrawingLeftEmpty();
 
     // What an import that the end of the program cut short was unpacking belongs to nothing.
     const DataFolders folders = m_settings->dataFolders();
@@ -262,10 +270,19 @@ void GlobalMapHandler::uiIsInitialized()
     initializeLivePollingService(new OnlineLivePollingService());
 }
 
-void GlobalMapHandler::requestAppReload()
+bool GlobalMapHandler::requestAppReload()
 {
+    // The position source goes with the interface: the recording would end unasked.
+    if (m_locationManager->isRecording()) {
+        showError(tr("The window is not built anew while a track is being recorded. Stop the recording first."));
+        return false;
+    }
+    // The drawing would end with the interface; when the database refuses it, it goes on here.
+    if (!databaseReplaced() && !endDrawingInProgress())
+        return false;
     m_settings->saveSettings();
     Q_EMIT requestAppReloadSignal();
+    return true;
 }
 
 void GlobalMapHandler::removeGlobalImageProvider()

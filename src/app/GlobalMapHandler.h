@@ -132,7 +132,8 @@ public:
      * Ends the work in progress (endWorkInProgress()), waits for every job
      * of the handler, then stores the loaded tracks that have unsaved
      * changes, unless the database has been replaced by an import since
-     * they were read.
+     * they were read. What the database still refuses then is lost; the log
+     * names it.
      */
     ~GlobalMapHandler() override;
 
@@ -142,11 +143,17 @@ public:
      * check button does (finishTrackDrawing()). A track made for drawing
      * that has got neither a point nor a waypoint goes instead, so that no
      * empty track is left to open at the next start. Nothing is written into
-     * a database replaced by an import since the lists were read. For the
-     * end of the interface's lifetime, at the program's end and before the
-     * interface is built again; a second call finds nothing left to end.
+     * a database replaced by an import since the lists were read. These are
+     * the last writes of the handler: from now on they wait for a lock that
+     * another program holds on the database as long as the end allows
+     * (DatabaseManager::beginFinalWrites()). A store the database refuses
+     * leaves the recording's track with unsaved changes and the drawing
+     * going on, and the destructor tries once more. For the end of the
+     * interface's lifetime, at the program's end and before the interface is
+     * built again; a second call finds nothing left to end but what was
+     * refused. Whether the drawing, if any, has ended.
      */
-    void endWorkInProgress();
+    bool endWorkInProgress();
 
     int screenWidth() const { return m_screenWidth; }
     int screenHeight() const { return m_screenHeight; }
@@ -555,8 +562,14 @@ public:
 
     /// Called by the main window once it is complete: releases the waiting requests.
     Q_INVOKABLE void uiIsInitialized();
-    /// Saves the settings and asks for the interface to be rebuilt (requestAppReloadSignal).
-    Q_INVOKABLE void requestAppReload();
+    /**
+     * Saves the settings and asks for the interface to be rebuilt
+     * (requestAppReloadSignal), after storing a drawing as its check button
+     * does. The position source and the recording belong to this interface:
+     * while a track is being recorded, and when the drawing cannot be stored,
+     * nothing is rebuilt and a message says why. Whether the rebuild comes.
+     */
+    Q_INVOKABLE bool requestAppReload();
 
     /// @name Long operations and database tools
     ///@{
@@ -1094,7 +1107,8 @@ private:
     void endTrackDrawing();
     /// Ends the drawing of a stored track as its check button does; a track
     /// made for it that got nothing is deleted instead (endWorkInProgress()).
-    void endDrawingInProgress();
+    /// Whether no drawing is left: false when the database refused it.
+    bool endDrawingInProgress();
     /// Whether an import has replaced the database since the lists were read.
     bool databaseReplaced() const;
 

@@ -246,6 +246,9 @@ bool GlobalMapHandler::finishTrackDrawing(GpsTrack *track)
     }
     qDeleteAll(track->deletedTrackPoints);
     track->deletedTrackPoints.clear();
+    // Its row holds the drawing now: the next start keeps it.
+    if (m_settings->newDrawingTrackId() == track->dbRowId())
+        m_settings->set_newDrawingTrackId(-1);
     endTrackDrawing();
     return true;
 }
@@ -261,17 +264,17 @@ void GlobalMapHandler::endTrackDrawing()
     m_drawingTrackIsNew = false;
 }
 
-void GlobalMapHandler::endDrawingInProgress()
+bool GlobalMapHandler::endDrawingInProgress()
 {
     GpsTrack *track = m_drawingTrack.data();
     // A route's anchor points belong to the route request; nothing of them is stored.
     if (!track || track->isTransient())
-        return;
+        return true;
     if (m_drawingTrackIsNew && holdsNothing(track)) {
         const qlonglong id = track->dbRowId();
         m_trackManager->deleteTracks(track);
         m_settings->removeTrackFromLoadedTracksList(id);
-        return;
+        return true;
     }
-    finishTrackDrawing(track);
+    return finishTrackDrawing(track);
 }

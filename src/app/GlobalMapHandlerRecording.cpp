@@ -50,8 +50,13 @@ void GlobalMapHandler::storeEndedRecording()
 {
     m_recordingNotStopped = false;
     if (GpsTrack *track = m_trackManager->getCurrentTrack()) {
-        if (!m_database->fullAddTrack(track))
-            showError(tr("Error while storing the track '%1' in the database.").arg(track->name()));
+        // Kept for the next store of the track: when it is closed, recorded into again or the program ends.
+        if (!m_database->fullAddTrack(track)) {
+            track->set_unsafedChanges(true);
+            showError(tr("Error while storing the track '%1' in the database. It is kept and stored once more "
+                         "when it is closed or the program ends.")
+                          .arg(track->name()));
+        }
     }
     Q_EMIT recordingStateChanged(false);
 }

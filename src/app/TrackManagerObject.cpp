@@ -313,6 +313,8 @@ bool TrackManagerObject::deleteTrack(GpsTrack *track)
         m_settings->set_loadedRouteId(-1);
     if (m_settings->currentTrackId() == track->dbRowId() && track->dbRowId() != -1)
         m_settings->set_currentTrackId(-1);
+    if (m_settings->newDrawingTrackId() == track->dbRowId() && track->dbRowId() != -1)
+        m_settings->set_newDrawingTrackId(-1);
     for (const TrackWaypoint *waypoint : qAsConst(waypoints)) {
         if (!waypoint)
             continue;

@@ -209,9 +209,20 @@ public:
     /**
      * A new stored track "Drawing track <time>" with one empty segment,
      * listed, current, selected and open in the map; null, with a message,
-     * when it cannot be stored.
+     * when it cannot be stored. Its row id is saved at once in the settings
+     * (newDrawingTrackId) until its drawing stores points or its row goes:
+     * a program killed meanwhile leaves a row with nothing in it, which
+     * removeDrawingLeftEmpty() removes at the next start.
      */
     Q_INVOKABLE GpsTrack *createTrackForDrawing();
+    /**
+     * Deletes the track that the setting newDrawingTrackId names when its row
+     * still holds neither a segment nor a waypoint (the program ended before
+     * its drawing did), and forgets the setting; once the stored tracks are
+     * listed, before the tracks of the last run are opened. When the database
+     * refuses the deletion the setting stays for the next start.
+     */
+    void removeDrawingLeftEmpty();
     /// A new track that is never stored, open as the route; the caller owns it.
     Q_INVOKABLE GpsTrack *createTransientTrack();
     /**

@@ -8,9 +8,11 @@
 #include <GlobalSettings.h>
 #include <TrackPoint.h>
 #include <TrackSegment.h>
+#include <TrackWaypoint.h>
 
 #include <QDateTime>
 #include <QQmlApplicationEngine>
+#include <QScopeGuard>
 #include <QtDebug>
 
 #include <memory>
@@ -142,6 +144,9 @@ GpsTrack *TrackManagerObject::createTrackForDrawing()
         showError(tr("Error while storing the new track '%1' in the database.").arg(track->name()));
         return nullptr;
     }
+    // Saved now: a program killed before the drawing ends leaves the row empty.
+    m_settings->set_newDrawingTrackId(track->dbRowId());
+    m_settings->saveSettings();
     track->set_loaded(true);
     GpsTrack *drawing = track.release();
     m_newDrawingTrack = drawing;
@@ -159,6 +164,28 @@ bool TrackManagerObject::takeNewDrawingTrack(const GpsTrack *track)
         return false;
     m_newDrawingTrack.clear();
     return true;
+}
+
+void TrackManagerObject::removeDrawingLeftEmpty()
+{
+    const qlonglong id = m_settings->newDrawingTrackId();
+    if (id < 1)
+        return;
+    QVector<TrackSegment *> segments;
+    QList<TrackWaypoint *> waypoints;
+    const auto freeRead = qScopeGuard([&] {
+        qDeleteAll(segments);
+        qDeleteAll(waypoints);
+    });
+    if (!m_database->getTrackSegments(id, segments) || !m_database->getTrackWaypoints(id, waypoints))
+        return;
+    // A segment or a waypoint is content the user made; only the row as the drawing began goes.
+    if (GpsTrack *track = getTrackForId(id); track && segments.isEmpty() && waypoints.isEmpty()) {
+        if (!deleteTrack(track))
+            return;
+        m_settings->removeTrackFromLoadedTracksList(id);
+    }
+    m_settings->set_newDrawingTrackId(-1);
 }
 
 GpsTrack *TrackManagerObject::createTransientTrack()

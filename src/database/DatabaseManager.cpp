@@ -13,6 +13,9 @@
 #include <QQmlEngine>
 #include <QtDebug>
 
+#include <algorithm>
+#include <atomic>
+
 namespace {
 
 void registerQmlType()
@@ -22,6 +25,10 @@ void registerQmlType()
         qmlRegisterType<DatabaseManager>("eu.ombrelin", 1, 0, "DatabaseManagerClass");
     Q_UNUSED(typeId)
 }
+
+// The lock waits of the process, in milliseconds.
+std::atomic<qint64> runningLockWait{DatabaseManager::LockWaits().running.count()};
+std::atomic<qint64> endingLockWait{DatabaseManager::LockWaits().ending.count()};
 
 // The option operations need a live owner; the QML forwarders may pass none.
 bool checkItem(const DatabaseParameterInterface *item)
@@ -58,6 +65,35 @@ void DatabaseManager::update_databaseFilePath(const QString &databaseFilePath)
     Q_EMIT databaseFilePathChanged(m_databaseFilePath);
 }
 
+void DatabaseManager::setLockWaits(const LockWaits &waits)
+{
+    runningLockWait.store(waits.running.count());
+    endingLockWait.store(waits.ending.count());
+}
+
+DatabaseManager::LockWaits DatabaseManager::lockWaits()
+{
+    LockWaits waits;
+    waits.running = std::chrono::milliseconds(runningLockWait.load());
+    waits.ending = std::chrono::milliseconds(endingLockWait.load());
+    return waits;
+}
+
+void DatabaseManager::beginFinalWrites()
+{
+    QMutexLocker locker(&m_mutex);
+    if (!m_finalWritesEnd)
+        m_finalWritesEnd = std::chrono::steady_clock::now() + lockWaits().ending;
+}
+
+std::chrono::milliseconds DatabaseManager::currentLockWait() const
+{
+    if (!m_finalWritesEnd)
+        return lockWaits().running;
+    const auto left = *m_finalWritesEnd - std::chrono::steady_clock::now();
+    return std::max(std::chrono::milliseconds(0), std::chrono::duration_cast<std::chrono::milliseconds>(left));
+}
+
 bool DatabaseManager::openDatabase()
 {
     QStringList createdTables;
@@ -77,6 +113,7 @@ bool DatabaseManager::openDatabaseFile(QStringList &createdTables)
                                    __builtin_FILE(), __builtin_LINE());
     if (!opened)
         return false;
+    m_database.setBusyTimeout(currentLockWait());
     return runHandled(
         [this, &createdTables] {
             m_database.beginTransaction();
@@ -223,6 +260,7 @@ QString DatabaseManager::unquoteQuotes(const QString &text)
 bool DatabaseManager::runLocked(const std::function<void()> &body, const char *file, int line)
 {
     QMutexLocker locker(&m_mutex);
+    m_database.setBusyTimeout(currentLockWait());
     return runHandled(body, file, line);
 }
 

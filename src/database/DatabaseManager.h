@@ -12,7 +12,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
+#include <optional>
 
 namespace sqlite {
 class SqliteException;
@@ -71,6 +73,30 @@ public:
     ~DatabaseManager() override;
 
     QString databaseFilePath() const;
+
+    /**
+     * How long an operation waits for a lock that another program (a
+     * database browser, a backup) holds on the file before it fails. While
+     * the program runs, the window waits meanwhile; once it ends, what is
+     * stored then is lost when it cannot be, so the end waits longer.
+     */
+    struct LockWaits
+    {
+        /// While the program runs.
+        std::chrono::milliseconds running = sqlite::SqliteDatabase::busyTimeout;
+        /// Once the program ends, for all its last writes together (beginFinalWrites()).
+        std::chrono::milliseconds ending = std::chrono::seconds(30);
+    };
+    /// The waits of every database manager of the process, from their next operation on.
+    static void setLockWaits(const LockWaits &waits);
+    static LockWaits lockWaits();
+    /**
+     * The program ends: from now on an operation waits for a lock held
+     * elsewhere until lockWaits().ending has passed since this call, and no
+     * longer. The last writes are made when the lock ends in time, and the
+     * end is not held up beyond that however many of them fail. Any thread.
+     */
+    void beginFinalWrites();
 
     /**
      * Closes any open connection, opens databaseFilePath and brings the
@@ -271,6 +297,16 @@ public:
      * ids and the flag stays set.
      */
     Q_INVOKABLE bool fullAddTrack(GpsTrack *track);
+    /**
+     * Stores what a recording has added to @p track since its last store: the
+     * points at the end of its last segment that have no row yet, in order,
+     * together with the track's time, distance and duration, in one
+     * transaction. So the stored figures of a recording track always are those
+     * of its stored points, whenever the program ends. The track and its last
+     * segment must be stored already. Points a refused store left without a
+     * row are stored with the next one.
+     */
+    bool storeRecordedPoints(GpsTrack *track);
     /// Deletes the track's row with its waypoints, segments and their points,
     /// in one transaction. Row ids in memory stay; a track that is not stored
     /// deletes nothing.
@@ -418,8 +454,13 @@ private:
     /// Stores the default rows of the tables that openDatabase() has just created.
     void addDefaultContent(const QStringList &createdTables);
 
+    /// How long the operation about to run waits for a lock; the caller holds the mutex.
+    std::chrono::milliseconds currentLockWait() const;
+
     QString m_databaseFilePath;
     QAtomicInt m_contentGeneration;
+    /// Set by beginFinalWrites(); read and written under the mutex.
+    std::optional<std::chrono::steady_clock::time_point> m_finalWritesEnd;
     QMutex m_mutex;
     sqlite::SqliteDatabase m_database;
 };

@@ -587,6 +587,40 @@ bool DatabaseManager::fullAddTrack(GpsTrack *track)
     return true;
 }
 
+bool DatabaseManager::storeRecordedPoints(GpsTrack *track)
+{
+    if (!checkRecord(track, "storeRecordedPoints"))
+        return false;
+    TrackSegment *segment = track->segments.isEmpty() ? nullptr : track->segments.last();
+    if (track->dbRowId() < 1 || !segment || segment->id < 1) {
+        qWarning("DatabaseManager::storeRecordedPoints: the track or its last segment is not stored");
+        return false;
+    }
+    // Every earlier point was stored by an earlier call or the track's full store.
+    int firstUnstored = segment->points.size();
+    while (firstUnstored > 0 && segment->points.at(firstUnstored - 1)->id < 1)
+        --firstUnstored;
+    const QList<TrackPoint *> unstored = segment->points.mid(firstUnstored);
+
+    NewRowIds ids;
+    const bool stored = runLocked([&] {
+        m_database.beginTransaction();
+        PointWriter(m_database).write(unstored, segment->id, ids);
+        SqliteStatement figures(m_database,
+            QStringLiteral("UPDATE TRACKS SET track_time = ?, track_duration = ?, track_distance = ? "
+                           "WHERE track_id = ?"));
+        figures.bindInt64(1, track->time());
+        figures.bindInt64(2, track->duration());
+        figures.bindDouble(3, StoredReal::significant(track->distance()));
+        figures.bindInt64(4, track->dbRowId());
+        figures.execute();
+        m_database.commitTransaction();
+    });
+    if (stored)
+        ids.apply();
+    return stored;
+}
+
 bool DatabaseManager::fullDeleteTrack(GpsTrack *track)
 {
     if (!checkRecord(track, "fullDeleteTrack"))

@@ -253,9 +253,10 @@ void LocationManager::recordPosition(GpsTrack *track, const QGeoPositionInfo &up
     if (!track->hasRecordedTimes() && TrackSegment::isRecordedTime(point->time))
         track->set_time(point->time);
 
-    TrackSegment *segment = track->segments.last();
-    segment->points.append(point);
-    m_database->addTrackPoint(point, segment->id);
+    track->segments.last()->points.append(point);
+    // With the figures: a program that is killed leaves them as its stored points give them. A point the
+    // database refuses keeps no row; the next point or the store at the recording's end stores it.
+    m_database->storeRecordedPoints(track);
     offerToLiveTracking(point);
 
     track->lockTrack();

@@ -25,7 +25,9 @@ class TrackPoint;
  * While a track records, a position that is the first since
  * startRecording() or lies at least minGpsDistance metres and minGpsInterval
  * seconds after the last recorded one becomes a point of the track's last
- * segment, written to the database at once, handed to the enabled
+ * segment, written to the database at once together with the track's
+ * distance and duration (DatabaseManager::storeRecordedPoints(), which also
+ * stores points an earlier refused write left behind), handed to the enabled
  * live-tracking services of the host, and the track announces it.
  *
  * Runs on the GUI thread, except heartRateUpdated() and cadenceUpdated(),

@@ -245,9 +245,11 @@ ManagerPage {
             objectName: "mapSettings"
 
             Label { text: qsTr("Tile size") + GlobalSettings.emptyString }
+            // A new tile size builds the window anew, which would end a recording.
             ComboBox {
                 objectName: "tileSizeBox"
                 width: parent.width
+                enabled: !LocationManager.isRecording
                 readonly property var sizes: [256, 512, 768, 1024]
                 model: sizes
                 currentIndex: Math.max(0, sizes.indexOf(GlobalSettings.tileSize))
@@ -256,9 +258,21 @@ ManagerPage {
                         return
                     // The maps are built anew for the new tiles, where the view was.
                     page.mainWindow.saveMapPosition()
+                    var kept = GlobalSettings.tileSize
                     GlobalSettings.tileSize = sizes[index]
-                    GlobalMapHandler.requestAppReload()
+                    // Refused with a message (a drawing the database refuses): the size stays.
+                    if (!GlobalMapHandler.requestAppReload()) {
+                        GlobalSettings.tileSize = kept
+                        currentIndex = sizes.indexOf(kept)
+                    }
                 }
+            }
+            Label {
+                objectName: "tileSizeLockedLabel"
+                visible: LocationManager.isRecording
+                width: parent.width
+                wrapMode: Text.WordWrap
+                text: qsTr("The tile size can be changed once the recording has stopped.") + GlobalSettings.emptyString
             }
             SettingSpinBox {
                 objectName: "mapScaleFactor"

@@ -130,6 +130,7 @@
     X(Writable, int, waypointSortAscending, 0, BoolAsInt()) \
     X(Writable, qlonglong, defaultWaypointCategoryId, -1, Plain()) \
     X(Writable, qlonglong, currentTrackId, -1, Plain()) \
+    X(Writable, qlonglong, newDrawingTrackId, -1, Plain()) \
     X(Writable, double, overlayMapOpacity, 1.0, Factor()) \
     X(Writable, qlonglong, lastMapStyleId, -1, Plain()) \
     X(Writable, qlonglong, lastOverlayStyleId, -1, Plain()) \

@@ -10,7 +10,11 @@
 #    map) is stored as its check button stores it; a drawing without points
 #    leaves no track behind, so the next start opens no empty current track;
 #  - following the position without recording stores no track;
-#  - a track whose stored figures were lost is put right by its next start.
+#  - a track whose stored figures were lost is put right by its next start;
+#  - kill -9 in the middle of a recording leaves the track with the distance
+#    and duration its stored points give (computed here from the points read
+#    with sqlite3), and kill -9 in the middle of a drawing leaves a row that
+#    the next start removes.
 #   program_ends_mid_work.sh PROGRAM SQLITE3 OUTPUT
 # Runs with a display (Xvfb, 1280 x 1024) and HOME pointing at a folder of its
 # own. Screenshots of failures land in OUTPUT.
@@ -57,6 +61,31 @@ cp "$settings" "$HOME/settings-template.conf"
 . "$(dirname "$0")/program_window_manager.sh"
 
 sql() { "$sqlite3" "$database" "$1"; }
+# figures_agree WHEN: the one track is stored with the distance and duration
+# its stored points give: the great-circle steps between them, on the sphere of
+# 6371.0072 km that the program measures on, and the time from the first to
+# the last; the distance as the database keeps it, to six digits.
+figures_agree() {
+  local points figures
+  points=$(sql 'SELECT tp_lat, tp_lon, tp_time FROM TRACK_POINT ORDER BY tp_time, tp_id')
+  figures=$(sql 'SELECT track_distance, track_duration FROM TRACKS')
+  awk -F'|' -v figures="$figures" '
+    function rad(degrees) { return degrees * 3.14159265358979323846 / 180 }
+    NR > 1 {
+      a = sin(rad($1 - lat) / 2) ^ 2 + cos(rad(lat)) * cos(rad($1)) * sin(rad($2 - lon) / 2) ^ 2
+      distance += 2 * 6371007.2 * atan2(sqrt(a), sqrt(1 - a))
+    }
+    NR == 1 { first = $3 }
+    { lat = $1; lon = $2; last = $3 }
+    END {
+      if (split(figures, stored, "|") != 2) exit 1
+      off = stored[1] - distance
+      if (off < 0) off = -off
+      exit !(off <= 1e-5 * (distance > 1 ? distance : 1) + 0.01 && stored[2] == last - first)
+    }' <<<"$points" \
+    || fail "$1: the track is stored with distance|duration $figures; its points give other figures: $points"
+}
+
 # count_is QUERY N: whether QUERY counts N rows.
 count_is() { [ "$(sql "$1" 2>/dev/null)" = "$2" ]; }
 # stored KEY: the value of KEY in the settings store.
@@ -112,6 +141,15 @@ ended() {
     fail "the program wrote to stderr after $1"
   fi
   [ "$(sql 'PRAGMA integrity_check')" = ok ] || fail "database integrity after $1"
+}
+
+# killed WHAT: ends the program with kill -9 in the middle of WHAT.
+killed() {
+  kill -KILL "$pid"
+  wait "$pid" 2>/dev/null || true
+  pid=""
+  window=""
+  [ "$(sql 'PRAGMA integrity_check')" = ok ] || fail "database integrity after kill -9 in $1"
 }
 
 # end HOW: ends the program: TERM, INT, close (the title bar's close
@@ -223,6 +261,39 @@ done
 start
 end TERM
 count_is 'SELECT COUNT(*) FROM TRACKS' 0 || fail "the start after an empty drawing made a track"
+
+# kill -9 in the middle of a recording of 4 to 6 positions, at once after the
+# last answer: the figures stored always agree with the points stored, and so
+# they stay through the next start and its end.
+for positions in 4 5 6; do
+  start_fresh
+  record_walk
+  for ((i = 4; i < positions; i++)); do
+    send "$i" || fail "position $i not taken"
+  done
+  killed "a recording of $positions positions"
+  figures_agree "a recording of $positions positions, then kill -9"
+  awk '{ exit !($1 > 0) }' <<<"$(sql 'SELECT track_duration FROM TRACKS')" \
+    || fail "a recording of $positions positions, then kill -9: stored without its duration"
+  start
+  end TERM
+  figures_agree "the start after a recording of $positions positions ended by kill -9"
+done
+
+# kill -9 in the middle of a drawing leaves its track row with nothing in it;
+# the next start removes it, with or without the points drawn before.
+for points in "" "200 200 300 320"; do
+  start_fresh
+  # shellcheck disable=SC2086
+  draw_track $points
+  killed "a drawing"
+  count_is 'SELECT COUNT(*) FROM TRACKS' 1 || fail "a drawing, then kill -9: $(sql 'SELECT COUNT(*) FROM TRACKS') tracks"
+  start
+  count_is 'SELECT COUNT(*) FROM TRACKS' 0 || fail "the start after a drawing ended by kill -9 kept its empty row"
+  end TERM
+  count_is 'SELECT COUNT(*) FROM TRACKS' 0 || fail "the end after a drawing ended by kill -9 made a track"
+  [ "$(stored currentTrackId)" = -1 ] || fail "a drawing ended by kill -9: currentTrackId is $(stored currentTrackId)"
+done
 
 # Following the position without recording stores no track.
 start_fresh

@@ -2,14 +2,21 @@
 // real main window under Xvfb, on a real database read back with sqlite3. A
 // recording (positions sent over HTTP to the program's own position server)
 // is stored as the Stop button stores it when the window closes, when the
-// event loop ends and when the interface is built again, and when its source
-// fails; a drawing with points is stored as its check button stores it, one
+// event loop ends and when its source fails; a drawing with points is stored as its check button stores it, one
 // without points leaves no track; a track whose stored figures were lost is
-// put right once it has been opened and stored again. Each end is followed by
-// the next start, which shows what was stored.
+// put right once it has been opened and stored again. A recording's figures
+// are stored with its points as they come. While another program holds the
+// database (a real sqlite3 process in a write transaction), what the Stop
+// button, the check button or the end could not store is kept and stored once
+// more when the track closes or the program ends, whose last writes wait for
+// the lock as long as the end allows; a drawing that even they lose leaves an
+// empty row that the next start removes. The window is not built anew under a
+// recording. Each end is followed by the next start, which shows what was
+// stored.
 
 #include "AppTestSupport.h"
 #include "DatabaseTestSupport.h"
+#include "HeldDatabase.h"
 #include "MainWindowTestSupport.h"
 #include "NmeaFixtures.h"
 #include "PtyPair.h"
@@ -22,6 +29,8 @@
 #include <QQmlObjectListModel.h>
 #include <TrackSegment.h>
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QGeoCoordinate>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -38,6 +47,7 @@
 Q_IMPORT_PLUGIN(QGeoServiceProviderFactoryGenericOnlineMap)
 
 using namespace MainWindowTestSupport;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -71,10 +81,11 @@ bool sameFigures(const Figures &stored, const Figures &points)
 
 Q_DECLARE_METATYPE(End)
 
-/// Fails the test unless the walk of recordWalk() with the row id @p id is stored whole (walkStoredProblem()).
-#define QVERIFY_WALK_STORED(id)                                                                           \
+/// Fails the test unless the walk of recordWalk() with the row id @p id, or its
+/// first @p ... positions, is stored whole (walkStoredProblem()).
+#define QVERIFY_WALK_STORED(id, ...)                                                                      \
     do {                                                                                                  \
-        const QString problem_ = walkStoredProblem(id);                                                   \
+        const QString problem_ = walkStoredProblem(id, ##__VA_ARGS__);                                    \
         QVERIFY2(problem_.isEmpty(), qPrintable(problem_));                                               \
     } while (false)
 
@@ -194,17 +205,19 @@ class TestMainWindowEnding : public MainWindowTest
     }
 
     /**
-     * What keeps the walk of recordWalk() with the row id @p id from being
-     * stored as the Stop button stores it (4 points in one segment, about
-     * 333.6 m in 3 minutes); empty when nothing does.
+     * What keeps the walk of recordWalk() with the row id @p id, as far as its
+     * position @p positions, from being stored as the Stop button stores it
+     * (4 points in one segment, about 333.6 m in 3 minutes; a step of about
+     * 111.2 m in one minute each further position); empty when nothing does.
      */
-    QString walkStoredProblem(qint64 id) const
+    QString walkStoredProblem(qint64 id, int positions = 4) const
     {
-        if (storedPoints(id) != 4 || segmentRows(id) != 1)
+        if (storedPoints(id) != positions || segmentRows(id) != 1)
             return QStringLiteral("%1 points in %2 segments").arg(storedPoints(id)).arg(segmentRows(id));
         const Figures stored = storedFigures(id);
-        if (!sameFigures(stored, pointFigures(id)) || stored.duration != 180000 || stored.distance < 330
-            || stored.distance > 337)
+        const int steps = positions - 1;
+        if (!sameFigures(stored, pointFigures(id)) || stored.duration != steps * 60000
+            || stored.distance < steps * 110 || stored.distance > steps * 112.3)
             return QStringLiteral("stored with %1").arg(stored.text());
         return QString();
     }
@@ -307,17 +320,22 @@ private Q_SLOTS:
     {
         const qint64 id = recordWalk();
         QVERIFY(id > 0);
-        QCOMPARE(storedFigures(id).duration, qint64(0));
+        // The figures are stored with the points as they come.
+        QVERIFY_WALK_STORED(id);
 
         // The program's own end: the window manager closes the last window,
         // the event loop ends. Once per process: the loop's end is announced once.
         qApp->setQuitOnLastWindowClosed(true);
         QTimer::singleShot(0, m_window, &QWindow::close);
         bool timedOut = false;
-        QTimer::singleShot(60000, qApp, [&timedOut] {
+        // Gone with the test: a quit() of a later test would end every event loop it enters at once.
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, qApp, [&timedOut] {
             timedOut = true;
             QCoreApplication::quit();
         });
+        guard.start(60000);
         QCoreApplication::exec();
         qApp->setQuitOnLastWindowClosed(false);
         QVERIFY(!timedOut);
@@ -342,7 +360,6 @@ private Q_SLOTS:
     {
         QTest::addColumn<End>("how");
         QTest::newRow("window closed") << End::WindowClosed;
-        QTest::newRow("interface rebuilt") << End::Rebuilt;
         QTest::newRow("stopped as the window closes") << End::StoppedAndClosed;
     }
 
@@ -524,6 +541,199 @@ private Q_SLOTS:
         endInterface(End::WindowClosed);
         QVERIFY_WALK_STORED(closed);
         startAgain();
+    }
+
+    void aRecordingTheDatabaseRefusesAtItsStopIsStoredOnceMore()
+    {
+        const LockWaitsForTest waits(1s, 8s);
+        const qint64 id = recordWalk();
+        QVERIFY(id > 0);
+        QVERIFY_WALK_STORED(id);
+
+        // Two positions and the Stop button while another program holds the database.
+        auto held = std::make_unique<HeldDatabase>(m_database);
+        QVERIFY(held->isHeld());
+        QVERIFY(sendPosition(4));
+        QVERIFY(sendPosition(5));
+        click(item("recordButton"));
+        QTRY_VERIFY(!location()->isRecording());
+        QQuickItem *message = item("messageDialog");
+        QTRY_VERIFY(message->isVisible());
+        QVERIFY2(message->property("text").toString().contains(QStringLiteral("is kept")),
+                 qPrintable(message->property("text").toString()));
+        // What is stored still agrees with itself.
+        QVERIFY_WALK_STORED(id);
+        click(itemNamed(m_window, "messageAcceptButton", message));
+        QTRY_VERIFY(!message->isVisible());
+        held.reset();
+
+        // The program's end stores what the Stop button could not.
+        endInterface(End::WindowClosed);
+        QVERIFY_WALK_STORED(id, 6);
+        startAgain();
+        QCOMPARE(listedTrack(id)->duration(), qint64(300000));
+    }
+
+    void theEndWaitsForAHeldDatabaseAsLongAsItMay_data()
+    {
+        QTest::addColumn<bool>("drawing");
+        QTest::addColumn<bool>("releasedInTime");
+        QTest::newRow("recording, released within the wait") << false << true;
+        QTest::newRow("recording, held beyond it") << false << false;
+        QTest::newRow("drawing, released within the wait") << true << true;
+        QTest::newRow("drawing, held beyond it") << true << false;
+    }
+
+    void theEndWaitsForAHeldDatabaseAsLongAsItMay()
+    {
+        QFETCH(bool, drawing);
+        QFETCH(bool, releasedInTime);
+        // The end waits 8 s; the other program lets go after 4 s, or when the test lets it.
+        const LockWaitsForTest waits(1s, 8s);
+        qint64 id = -1;
+        if (drawing) {
+            GpsTrack *track = drawTrack({{200, 200}, {300, 320}, {420, 220}});
+            QVERIFY(track);
+            id = track->dbRowId();
+        } else {
+            id = recordWalk();
+        }
+        QVERIFY(id > 0);
+        HeldDatabase held(m_database, releasedInTime ? 4s : 0s);
+        QVERIFY(held.isHeld());
+        // A position the database refuses while the program runs.
+        if (!drawing) {
+            QVERIFY(sendPosition(4));
+            QVERIFY_WALK_STORED(id);
+        }
+        QElapsedTimer end;
+        end.start();
+        endInterface(End::WindowClosed);
+        QVERIFY2(end.elapsed() < 20000, qPrintable(QStringLiteral("the end took %1 ms").arg(end.elapsed())));
+        held.release();
+
+        if (drawing && releasedInTime) {
+            QCOMPARE(storedPoints(id), 3);
+            QCOMPARE(segmentRows(id), 1);
+            QCOMPARE(GlobalSettings::getInstance()->newDrawingTrackId(), qint64(-1));
+        } else if (drawing) {
+            // The drawing is lost with the program; its row holds nothing.
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TRACKS WHERE track_id = %1").arg(id)), 1);
+            QCOMPARE(segmentRows(id), 0);
+        } else {
+            // The figures always agree with the points stored.
+            QVERIFY_WALK_STORED(id, releasedInTime ? 5 : 4);
+        }
+
+        // The next start shows what was stored, and no drawing that holds nothing.
+        startAgain();
+        if (drawing && !releasedInTime) {
+            QVERIFY(!listedTrack(id));
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TRACKS WHERE track_id = %1").arg(id)), 0);
+            QVERIFY(!tracks()->getCurrentTrack());
+        } else {
+            GpsTrack *track = listedTrack(id);
+            QVERIFY(track);
+            QCOMPARE(tracks()->getCurrentTrack(), track);
+            QCOMPARE(track->segments.value(0) ? track->segments.first()->points.size() : 0,
+                     drawing ? 3 : releasedInTime ? 5 : 4);
+        }
+        QCOMPARE(GlobalSettings::getInstance()->newDrawingTrackId(), qint64(-1));
+    }
+
+    void aDrawingTheDatabaseRefusesGoesOn_data()
+    {
+        QTest::addColumn<bool>("rebuild");
+        QTest::newRow("check button") << false;
+        QTest::newRow("window built anew") << true;
+    }
+
+    void aDrawingTheDatabaseRefusesGoesOn()
+    {
+        QFETCH(bool, rebuild);
+        const LockWaitsForTest waits(1s, 8s);
+        GpsTrack *track = drawTrack({{200, 200}, {300, 320}});
+        QVERIFY(track);
+        const qint64 id = track->dbRowId();
+        QQuickItem *finish = item("drawingFinishButton");
+        QSignalSpy rebuilds(m_handler, &GlobalMapHandler::requestAppReloadSignal);
+        {
+            HeldDatabase held(m_database);
+            QVERIFY(held.isHeld());
+            if (rebuild)
+                QVERIFY(!m_handler->requestAppReload());
+            else
+                click(finish);
+            QQuickItem *message = item("messageDialog");
+            QTRY_VERIFY(message->isVisible());
+            QVERIFY2(message->property("text").toString().contains(QStringLiteral("The drawing goes on")),
+                     qPrintable(message->property("text").toString()));
+            click(itemNamed(m_window, "messageAcceptButton", message));
+            QTRY_VERIFY(!message->isVisible());
+        }
+        // The same window, still drawing the same points, which a second try stores.
+        QCOMPARE(rebuilds.count(), 0);
+        QVERIFY(m_window->property("trackDrawingEnabled").toBool());
+        QCOMPARE(m_handler->getDrawingTrackPoints()->count(), 2);
+        QCOMPARE(storedPoints(id), 0);
+        if (rebuild) {
+            endInterface(End::Rebuilt);
+        } else {
+            click(finish);
+            QTRY_VERIFY(!m_window->property("trackDrawingEnabled").toBool());
+        }
+        QCOMPARE(storedPoints(id), 2);
+        QCOMPARE(GlobalSettings::getInstance()->newDrawingTrackId(), qint64(-1));
+    }
+
+    void theWindowIsNotBuiltAnewUnderARecording()
+    {
+        const qint64 id = recordWalk();
+        QVERIFY(id > 0);
+        QSignalSpy rebuilds(m_handler, &GlobalMapHandler::requestAppReloadSignal);
+
+        // The tile size, which builds the window anew, is not offered, and says why.
+        sideMenuClick(m_window, SideMenu::Left, QStringLiteral("Settings"));
+        QTRY_VERIFY(pageStackAt(m_window, 2));
+        pageMenuClick(item("pageStack")->property("currentItem").value<QQuickItem *>(), QStringLiteral("Map settings"));
+        QQuickItem *box = nullptr;
+        QTRY_VERIFY((box = item("tileSizeBox")) && box->isVisible());
+        QVERIFY(!box->isEnabled());
+        QVERIFY(item("tileSizeLockedLabel")->isVisible());
+        QuickClicks::mouseAt(QTest::MouseClick, box, QPointF(box->width() / 2, box->height() / 2), Qt::LeftButton,
+                             Qt::NoModifier, QuickClicks::Reach::InViewAtRestEvenDisabled);
+        QVERIFY(!box->property("popup").value<QObject *>()->property("visible").toBool());
+        QDir().mkpath(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR));
+        QVERIFY(m_window->grabWindow().save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/ending-tile-size-while-recording.png")));
+
+        // Nor does any other way of asking for it build the window anew: it says why.
+        QVERIFY(!m_handler->requestAppReload());
+        QQuickItem *message = item("messageDialog");
+        QTRY_VERIFY(message->isVisible());
+        QVERIFY2(message->property("text").toString().contains(QStringLiteral("Stop the recording first")),
+                 qPrintable(message->property("text").toString()));
+        click(itemNamed(m_window, "messageAcceptButton", message));
+        QTRY_VERIFY(!message->isVisible());
+
+        // The recording goes on in the same window, into the same track.
+        QCOMPARE(rebuilds.count(), 0);
+        QVERIFY(location()->isRecording());
+        QVERIFY(item("recordButton")->property("checked").toBool());
+        QVERIFY(sendPosition(4));
+        QTRY_COMPARE(storedPoints(id), 5);
+        QVERIFY_WALK_STORED(id, 5);
+        QCOMPARE(GlobalSettings::getInstance()->tileSize(), 256);
+
+        // Once stopped, the tile size is offered again.
+        bringToKnownState(m_window);
+        click(item("recordButton"));
+        QTRY_VERIFY(!location()->isRecording());
+        sideMenuClick(m_window, SideMenu::Left, QStringLiteral("Settings"));
+        QTRY_VERIFY(pageStackAt(m_window, 2));
+        pageMenuClick(item("pageStack")->property("currentItem").value<QQuickItem *>(), QStringLiteral("Map settings"));
+        QTRY_VERIFY((box = item("tileSizeBox")) && box->isVisible());
+        QVERIFY(box->isEnabled());
+        QVERIFY(!item("tileSizeLockedLabel")->isVisible());
     }
 };
 

@@ -1,11 +1,14 @@
 // Crash safety of recording: the headless recorder fed by an HTTP client or a
 // serial replay is killed with SIGKILL at a random moment; the database must
 // pass SQLite's integrity check and hold exactly the points acknowledged (or
-// one more, whose answer was on its way), or a gap-free prefix of the fixes.
+// one more, whose answer was on its way), or a gap-free prefix of the fixes,
+// and the track's stored distance and duration must be those of its stored
+// points.
 
 #include "NmeaFixtures.h"
 #include "PtyPair.h"
 
+#include <QGeoCoordinate>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTcpServer>
@@ -33,6 +36,43 @@ QString sqlite3(const QString &database, const QString &sql)
     process.start(QStringLiteral(SQLITE3_PROGRAM), {database, sql});
     process.waitForFinished(10000);
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+/**
+ * What keeps the one track of @p database from being stored with the distance
+ * and duration of its stored points (as far as the database keeps six digits);
+ * empty when nothing does.
+ */
+QString figuresProblem(const QString &database)
+{
+    const QStringList points = sqlite3(database, QStringLiteral("SELECT tp_lat, tp_lon, tp_time FROM TRACK_POINT "
+                                                                "ORDER BY tp_time, tp_id"))
+                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    double distance = 0;
+    qint64 first = 0;
+    qint64 last = 0;
+    QGeoCoordinate previous;
+    for (const QString &point : points) {
+        const QStringList columns = point.split(QLatin1Char('|'));
+        const QGeoCoordinate here(columns.value(0).toDouble(), columns.value(1).toDouble());
+        last = columns.value(2).toLongLong();
+        if (previous.isValid())
+            distance += previous.distanceTo(here);
+        else
+            first = last;
+        previous = here;
+    }
+    const QStringList stored =
+        sqlite3(database, QStringLiteral("SELECT track_distance, track_duration FROM TRACKS")).split(QLatin1Char('|'));
+    if (stored.size() != 2
+        || qAbs(stored.at(0).toDouble() - distance) > 1e-5 * qMax(1.0, distance) + 0.01
+        || stored.at(1).toLongLong() != last - first)
+        return QStringLiteral("%1 points of %2 m in %3 ms stored as %4")
+            .arg(points.size())
+            .arg(distance, 0, 'f', 2)
+            .arg(last - first)
+            .arg(stored.join(QLatin1String(" m in ")));
+    return QString();
 }
 
 /// The recorder, started on @p folder with the filter off; null when it does not begin recording.
@@ -129,6 +169,8 @@ void TestRecordPositions::killedWhileFedOverHttp()
     const int stored = sqlite3(database, QStringLiteral("SELECT count(*) FROM TRACK_POINT")).toInt();
     QVERIFY2(stored == acknowledged || stored == acknowledged + 1,
              qPrintable(QStringLiteral("%1 stored, %2 acknowledged").arg(stored).arg(acknowledged)));
+    const QString figures = figuresProblem(database);
+    QVERIFY2(figures.isEmpty(), qPrintable(figures));
 }
 
 void TestRecordPositions::killedWhileFedBySerialReplay_data()
@@ -171,6 +213,8 @@ void TestRecordPositions::killedWhileFedBySerialReplay()
     QVERIFY2(times.size() <= killAfter / 4 + 1, qPrintable(QStringLiteral("%1 points").arg(times.size())));
     for (int i = 0; i < times.size(); ++i)
         QCOMPARE(times.at(i).toLongLong(), epochs.at(i).time.toMSecsSinceEpoch());
+    const QString figures = figuresProblem(database);
+    QVERIFY2(figures.isEmpty(), qPrintable(figures));
 }
 
 void TestRecordPositions::terminationStopsCleanly_data()

@@ -97,6 +97,7 @@ inline const QVector<StoredSettingsKey> &storedSettingsKeys()
         {"waypointSortAscending", "int", "0"},
         {"defaultWaypointCategoryId", "qlonglong", "-1"},
         {"currentTrackId", "qlonglong", "-1"},
+        {"newDrawingTrackId", "qlonglong", "-1"},
         {"overlayMapOpacity", "double", "1"},
         {"lastMapStyleId", "qlonglong", "-1"},
         {"lastOverlayStyleId", "qlonglong", "-1"},

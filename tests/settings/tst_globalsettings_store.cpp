@@ -254,9 +254,9 @@ void TestGlobalSettingsStore::keyTableMatchesTheProgram()
     QStringList keys;
     for (const StoredSettingsKey &row : storedSettingsKeys())
         keys << QString::fromLatin1(row.key);
-    // 130 of the program, the addresses and the default key of the search and routing services, and the
+    // 131 of the program, the addresses and the default key of the search and routing services, and the
     // address of the GPSies live tracking.
-    QCOMPARE(keys.size(), 135);
+    QCOMPARE(keys.size(), 136);
     keys.sort();
     QCOMPARE(storedKeys(), keys);
 
@@ -310,7 +310,7 @@ void TestGlobalSettingsStore::saveWritesEveryKeyOnce()
         QSKIP("python3 with configparser is not available");
     QStringList keys = stored.keys();
     keys.sort();
-    QCOMPARE(keys.size(), 135);
+    QCOMPARE(keys.size(), 136);
     QCOMPARE(keys, storedKeys());
 
     QCOMPARE(stored.value(QLatin1String("defaultTrackColor")).toString(), QStringLiteral("4278190335"));

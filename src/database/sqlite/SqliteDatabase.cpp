@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <atomic>
+#include <limits>
 
 namespace sqlite {
 
@@ -82,6 +83,12 @@ void SqliteDatabase::openUntrusted(const QString &path, const StatementLimits &l
         close();
         throw;
     }
+}
+
+void SqliteDatabase::setBusyTimeout(std::chrono::milliseconds timeout)
+{
+    if (m_handle)
+        sqlite3_busy_timeout(m_handle, int(qBound<qint64>(0, timeout.count(), std::numeric_limits<int>::max())));
 }
 
 void SqliteDatabase::stopUntrustedStatements()

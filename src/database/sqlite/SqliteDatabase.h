@@ -73,6 +73,12 @@ public:
      * file may keep it waiting. It cannot be undone. Any thread.
      */
     static void stopUntrustedStatements();
+    /**
+     * How long statements of this connection wait from now on for a lock that
+     * another connection holds before they fail; open() sets busyTimeout.
+     * Nothing happens while the connection is closed.
+     */
+    void setBusyTimeout(std::chrono::milliseconds timeout);
     /// Closes the file; statements still alive keep it open until they are freed.
     void close();
     /// Whether a file is open.

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <DatabaseManager.h>
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+
+/**
+ * Another program holding the database, as a database browser or a backup
+ * may: a real sqlite3 process in a write transaction ("begin immediate;"),
+ * so that every write of the program waits for the lock and fails once its
+ * wait has passed, while reads go on.
+ *
+ * The hold lasts until release(), or, when a length is given, until the
+ * sqlite3 process ends it by its own clock: a test whose thread waits inside
+ * the program (the end's last writes, say) cannot let go in time itself.
+ */
+class HeldDatabase
+{
+public:
+    /// Holds the database file at @p path; isHeld() tells whether the hold began.
+    explicit HeldDatabase(const QString &path, std::chrono::milliseconds length = std::chrono::milliseconds(0))
+    {
+        m_sqlite3.start(QStringLiteral(SQLITE3_PROGRAM), {QStringLiteral("-bail"), path});
+        if (!m_sqlite3.waitForStarted(10000))
+            return;
+        QByteArray script = "begin immediate;\nselect 'held';\n";
+        if (length.count() > 0) {
+            script += ".shell sleep " + QByteArray::number(double(length.count()) / 1000.0, 'f', 3) + "\n";
+            script += "commit;\n.quit\n";
+        }
+        m_sqlite3.write(script);
+        m_timed = length.count() > 0;
+        if (m_timed)
+            m_sqlite3.closeWriteChannel();
+        // The answer comes once the transaction holds the lock.
+        QByteArray answer;
+        const QDeadlineTimer deadline(10000);
+        while (!answer.contains("held\n") && !deadline.hasExpired() && m_sqlite3.state() == QProcess::Running) {
+            m_sqlite3.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+            answer += m_sqlite3.readAllStandardOutput();
+        }
+        m_held = answer.contains("held\n");
+    }
+
+    ~HeldDatabase() { release(); }
+
+    HeldDatabase(const HeldDatabase &) = delete;
+    HeldDatabase &operator=(const HeldDatabase &) = delete;
+
+    bool isHeld() const { return m_held; }
+
+    /// Ends the hold, committing nothing, and waits until the process has gone.
+    void release()
+    {
+        if (m_sqlite3.state() == QProcess::NotRunning)
+            return;
+        if (!m_timed) {
+            m_sqlite3.write("commit;\n.quit\n");
+            m_sqlite3.closeWriteChannel();
+        }
+        if (!m_sqlite3.waitForFinished(30000)) {
+            m_sqlite3.kill();
+            m_sqlite3.waitForFinished(10000);
+        }
+    }
+
+    /// Whether a hold of a given length has ended by itself within @p timeoutMs.
+    bool waitForEnd(int timeoutMs) { return m_sqlite3.state() == QProcess::NotRunning || m_sqlite3.waitForFinished(timeoutMs); }
+
+private:
+    QProcess m_sqlite3;
+    bool m_held = false;
+    /// The process ends the hold by itself; its input is closed.
+    bool m_timed = false;
+};
+
+/**
+ * The database's lock waits of DatabaseManager::setLockWaits() for the
+ * lifetime of this object, the earlier ones again afterwards: a test of a
+ * held database need not wait the program's seconds for each refusal.
+ */
+class LockWaitsForTest
+{
+public:
+    LockWaitsForTest(std::chrono::milliseconds running, std::chrono::milliseconds ending)
+        : m_before(DatabaseManager::lockWaits())
+    {
+        DatabaseManager::LockWaits waits;
+        waits.running = running;
+        waits.ending = ending;
+        DatabaseManager::setLockWaits(waits);
+    }
+    ~LockWaitsForTest() { DatabaseManager::setLockWaits(m_before); }
+
+    LockWaitsForTest(const LockWaitsForTest &) = delete;
+    LockWaitsForTest &operator=(const LockWaitsForTest &) = delete;
+
+private:
+    DatabaseManager::LockWaits m_before;
+};
