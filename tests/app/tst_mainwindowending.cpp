@@ -588,7 +588,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, drawing);
         QFETCH(bool, releasedInTime);
-        // The end waits 8 s; the other program lets go after 4 s, or when the test lets it.
+        // The end waits 8 s; the other program lets go 3 s after the end began, or when the test lets it.
         const LockWaitsForTest waits(1s, 8s);
         qint64 id = -1;
         if (drawing) {
@@ -599,13 +599,15 @@ private Q_SLOTS:
             id = recordWalk();
         }
         QVERIFY(id > 0);
-        HeldDatabase held(m_database, releasedInTime ? 4s : 0s);
-        QVERIFY(held.isHeld());
         // A position the database refuses while the program runs.
         if (!drawing) {
+            HeldDatabase refusing(m_database);
+            QVERIFY(refusing.isHeld());
             QVERIFY(sendPosition(4));
             QVERIFY_WALK_STORED(id);
         }
+        HeldDatabase held(m_database, releasedInTime ? 3s : 0s);
+        QVERIFY(held.isHeld());
         QElapsedTimer end;
         end.start();
         endInterface(End::WindowClosed);
