@@ -288,6 +288,28 @@ class TestMainWindowEnding : public MainWindowTest
         return track;
     }
 
+    /// Settings, Map settings, then @p size in the tile size's list, as a user chooses it.
+    void chooseTileSize(const QString &size)
+    {
+        sideMenuClick(m_window, SideMenu::Left, QStringLiteral("Settings"));
+        QTRY_VERIFY(pageStackAt(m_window, 2));
+        pageMenuClick(item("pageStack")->property("currentItem").value<QQuickItem *>(), QStringLiteral("Map settings"));
+        QQuickItem *box = nullptr;
+        QTRY_VERIFY((box = item("tileSizeBox")) && box->isVisible() && box->isEnabled());
+        click(box);
+        auto *list = box->property("popup").value<QObject *>()->property("contentItem").value<QQuickItem *>();
+        QQuickItem *entry = nullptr;
+        QTRY_VERIFY((entry = [&]() -> QQuickItem * {
+            for (QQuickItem *row : list->property("contentItem").value<QQuickItem *>()->childItems()) {
+                if (row->property("text").toString() == size)
+                    return row;
+            }
+            return nullptr;
+        }()));
+        QVERIFY(waitUntilSettled(entry));
+        click(entry);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -645,14 +667,15 @@ private Q_SLOTS:
 
     void aDrawingTheDatabaseRefusesGoesOn_data()
     {
-        QTest::addColumn<bool>("rebuild");
-        QTest::newRow("check button") << false;
-        QTest::newRow("window built anew") << true;
+        QTest::addColumn<QString>("how");
+        QTest::newRow("check button") << QStringLiteral("check");
+        QTest::newRow("window built anew") << QStringLiteral("rebuild");
+        QTest::newRow("new tile size") << QStringLiteral("tile size");
     }
 
     void aDrawingTheDatabaseRefusesGoesOn()
     {
-        QFETCH(bool, rebuild);
+        QFETCH(QString, how);
         const LockWaitsForTest waits(1s, 8s);
         GpsTrack *track = drawTrack({{200, 200}, {300, 320}});
         QVERIFY(track);
@@ -662,10 +685,13 @@ private Q_SLOTS:
         {
             HeldDatabase held(m_database);
             QVERIFY(held.isHeld());
-            if (rebuild)
+            if (how == QLatin1String("rebuild")) {
                 QVERIFY(!m_handler->requestAppReload());
-            else
+            } else if (how == QLatin1String("check")) {
                 click(finish);
+            } else {
+                chooseTileSize(QStringLiteral("512"));
+            }
             QQuickItem *message = item("messageDialog");
             QTRY_VERIFY(message->isVisible());
             QVERIFY2(message->property("text").toString().contains(QStringLiteral("The drawing goes on")),
@@ -673,12 +699,22 @@ private Q_SLOTS:
             click(itemNamed(m_window, "messageAcceptButton", message));
             QTRY_VERIFY(!message->isVisible());
         }
-        // The same window, still drawing the same points, which a second try stores.
+        // The same window, still drawing the same points, which a second try stores; the tile size as it was.
         QCOMPARE(rebuilds.count(), 0);
+        QCOMPARE(GlobalSettings::getInstance()->tileSize(), 256);
+        if (how == QLatin1String("tile size")) {
+            QCOMPARE(item("tileSizeBox")->property("currentText").toString(), QStringLiteral("256"));
+            while (!pageStackAt(m_window, 1)) {
+                QTRY_VERIFY(!item("pageStack")->property("busy").toBool());
+                QVariant used;
+                QMetaObject::invokeMethod(m_window, "invokableHandleBackButtonPress", Q_RETURN_ARG(QVariant, used));
+                QVERIFY(used.toBool());
+            }
+        }
         QVERIFY(m_window->property("trackDrawingEnabled").toBool());
         QCOMPARE(m_handler->getDrawingTrackPoints()->count(), 2);
         QCOMPARE(storedPoints(id), 0);
-        if (rebuild) {
+        if (how == QLatin1String("rebuild")) {
             endInterface(End::Rebuilt);
         } else {
             click(finish);
