@@ -116,8 +116,8 @@ void TestGlobalSettingsProperties::metaObjectMatchesTable()
     QCOMPARE(meta->constructorCount(), 0);
 
     const QVector<PropertyRow> &rows = propertyTable();
-    QCOMPARE(meta->propertyCount() - meta->propertyOffset(), 145);
-    QCOMPARE(rows.size(), 143);
+    QCOMPARE(meta->propertyCount() - meta->propertyOffset(), 146);
+    QCOMPARE(rows.size(), 144);
 
     // Ahead of the table, the read-only values that follow the interface language.
     const QList<QPair<QByteArray, QByteArray>> languageValues{
