@@ -241,7 +241,7 @@ void TestMapHandlerInterface::slotsAndInvokables()
     const QStringList invokables = {
         // Part of the lifetime
         "void uiIsInitialized()",
-        "void requestAppReload()",
+        "bool requestAppReload()",
         // Libraries: offline maps, styles, icons
         "void openOfflineMapImport()",
         "void openOfflineMapImport(QString)",
@@ -741,7 +741,7 @@ void TestMapHandlerInterface::messagesAndReloadRequest()
     QFile::remove(QSettings().fileName());
     settings->set_trackFilterName(QStringLiteral("stored by the reload request"));
     QSignalSpy reloads(&handler, &GlobalMapHandler::requestAppReloadSignal);
-    handler.requestAppReload();
+    QVERIFY(handler.requestAppReload());
     QCOMPARE(reloads.count(), 1);
     QCOMPARE(QSettings().value(QStringLiteral("trackFilterName")).toString(),
              QStringLiteral("stored by the reload request"));
