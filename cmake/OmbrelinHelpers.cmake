@@ -12,6 +12,10 @@ function(ombrelin_add_test name)
   cmake_parse_arguments(ARG "XVFB" "LABEL" "SOURCES;LIBRARIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE Qt5::Test ${ARG_LIBRARIES})
+  # Ahead of the test's own sources: every wait, Qt's QTRY_ macros without a
+  # time of their own included, lasts as long as a busy machine needs.
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+  target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/TestWaits.h)
   target_compile_definitions(${name} PRIVATE
     OMBRELIN_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
     OMBRELIN_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output")

@@ -1,6 +1,7 @@
 #include "MainAppObject.h"
 
 #include "GlobalMapHandler.h"
+#include "KeyRepeatGuard.h"
 #include "PopupPressGuard.h"
 #include "SecondPressGuard.h"
 #include "QmlTypeRegistration.h"
@@ -66,6 +67,8 @@ void MainAppObject::requestAppReload()
         if (auto *window = qobject_cast<QQuickWindow *>(root)) {
             new PopupPressGuard(window);
             new SecondPressGuard(window);
+            // After the map handler's filter, which takes the Back key: the guard sees the keys first.
+            new KeyRepeatGuard(window);
             // The controls of the window draw from its palette; it follows the colour style.
             auto *style = qobject_cast<GlobalAppStyle *>(m_settings->getPtrGlobalAppStyle());
             auto *palette = new StylePalette(style, window);

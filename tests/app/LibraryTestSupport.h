@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BusyMachine.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -54,5 +55,6 @@ inline bool zipFolder(const QString &python, const QString &folder, const QStrin
                                       "            path = os.path.join(top, name)\n"
                                       "            z.write(path, os.path.relpath(path, sys.argv[1]))\n"),
                        folder, archive});
-    return zip.waitForFinished(30000) && zip.exitStatus() == QProcess::NormalExit && zip.exitCode() == 0;
+    return zip.waitForFinished(BusyMachine::TimeoutMs) && zip.exitStatus() == QProcess::NormalExit
+        && zip.exitCode() == 0;
 }

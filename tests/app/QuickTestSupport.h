@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QmlWarningGuard.h"
+#include "QuickTestWaits.h"
 #include "SettingsTestSupport.h"
 
 #include <GlobalSettings.h>
@@ -37,6 +38,7 @@ inline void prepareInterface(QTemporaryDir &home)
 inline void prepareEngine(QQmlEngine *engine)
 {
     QmlWarningGuard::watch(engine);
+    QuickTestWaits::publish(engine);
     QQmlContext *context = engine->rootContext();
     GlobalSettings *settings = GlobalSettings::getInstance();
     context->setContextProperty(QStringLiteral("GlobalSettings"), settings);

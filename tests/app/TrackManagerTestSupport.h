@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppTestSupport.h"
+#include "BusyMachine.h"
 #include "DatabaseTestSupport.h"
 #include "TrackManagerObject.h"
 
@@ -101,7 +102,7 @@ inline bool runSqlite3(const QString &path, const QString &sql)
 {
     QProcess process;
     process.start(QStringLiteral(SQLITE3_PROGRAM), {path, sql});
-    const bool ok = process.waitForFinished(10000) && process.exitCode() == 0;
+    const bool ok = process.waitForFinished(BusyMachine::TimeoutMs) && process.exitCode() == 0;
     if (!ok)
         qWarning("sqlite3 failed: %s", process.readAllStandardError().constData());
     return ok;

@@ -4,6 +4,7 @@
 // the altitude of a point, track fixes, stray answers, cancelling, region
 // downloads and the height files on disk.
 
+#include "BusyMachine.h"
 #include "HeightFiles.h"
 #include "LoopbackHttpServer.h"
 #include "TrackManagerTestSupport.h"
@@ -185,7 +186,7 @@ void TestElevationBridge::altitudeOfAPoint()
     handler().getAltitude(QGeoCoordinate(47.5, 11.0 + 23.4 / 1200));
     QVERIFY(handler().showProgressIndicator());
     QVERIFY(handler().progressIndicatorCancelable());
-    QVERIFY(messages.wait(10000));
+    QVERIFY(messages.wait(BusyMachine::TimeoutMs));
     QCOMPARE(messages.at(0).at(0).toString(), message);
     QCOMPARE(messages.at(0).at(1).toString(), GlobalLanguageHandler::getInstance()->successTitle());
     QVERIFY(!handler().showProgressIndicator());
@@ -215,7 +216,7 @@ void TestElevationBridge::failuresAreShown()
     handler().setCurrentElevationDataProvider(mapQuest());
     QSignalSpy messages(&handler(), &GlobalMapHandler::showGlobalMessageBox);
     handler().getAltitude(QGeoCoordinate(47, 11));
-    QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, BusyMachine::TimeoutMs);
     GlobalSettings::getInstance()->set_mapQuestApiKey(QStringLiteral("configured"));
     QCOMPARE(messages.at(0).at(0).toString(), message);
     QCOMPARE(messages.at(0).at(1).toString(), GlobalLanguageHandler::getInstance()->errorTitle());
@@ -271,7 +272,7 @@ void TestElevationBridge::noHeightDataIsAnError()
         handler().getAltitudeDataForTrack(track);
     else
         handler().downloadSRTMDataForRegion(QGeoRectangle(QGeoCoordinate(47.9, 8.1), QGeoCoordinate(47.1, 8.9)));
-    QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, BusyMachine::TimeoutMs);
     const QString shown = messages.at(0).at(0).toString();
     if (failure == QLatin1String("ignored")) {
         QCOMPARE(shown, message);
@@ -299,7 +300,7 @@ void TestElevationBridge::fixUnloadedTrack()
     QVERIFY(handler().showProgressIndicator());
     QCOMPARE(handler().progressIndicatorText(), QStringLiteral("Getting altitude data..."));
     QVERIFY(track->requiresUnload());
-    QTRY_VERIFY_WITH_TIMEOUT(!handler().showProgressIndicator(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!handler().showProgressIndicator(), BusyMachine::TimeoutMs);
     // Written, stored and unloaded again.
     QVERIFY(!track->requiresUnload());
     QCOMPARE(track->segments.size(), 0);
@@ -323,7 +324,7 @@ void TestElevationBridge::fixDisplayedTrackKeepsItDisplayed()
     track->update_requiresUnload(true);
     handler().getAltitudeDataForTrack(track);
     QVERIFY(!track->requiresUnload());
-    QTRY_VERIFY_WITH_TIMEOUT(!handler().showProgressIndicator(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!handler().showProgressIndicator(), BusyMachine::TimeoutMs);
     QVERIFY(track->loaded());
     QCOMPARE(track->segments.size(), 2);
     QVERIFY(std::abs(track->segments.at(1)->points.at(2)->altitude - slopeHeight(8.004)) < 0.01);
@@ -341,7 +342,7 @@ void TestElevationBridge::invalidAltitudesAndShortAnswers()
     GpsTrack *track = storeAndList(*m_fixture, makeTrack(QStringLiteral("Hike"), 1000, {1, 1, 2, 1}));
     WarningRecorder warnings;
     handler().getAltitudeDataForTrack(track);
-    QTRY_VERIFY_WITH_TIMEOUT(!handler().showProgressIndicator(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!handler().showProgressIndicator(), BusyMachine::TimeoutMs);
     QCOMPARE(warnings.count(QStringLiteral("fixTrackAltitudesInternal(): altitude and number of points do not match!")),
              2);
     QCOMPARE(storedAltitudes(*m_fixture, track->dbRowId()), (QStringList{"400", "777", "402", "403", "404"}));
@@ -358,7 +359,7 @@ void TestElevationBridge::strayAnswerWritesNothing()
     QSignalSpy messages(&handler(), &GlobalMapHandler::showGlobalMessageBox);
     WarningRecorder warnings;
     handler().getAltitudeDataForTrack(track);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_server.requests().isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_server.requests().isEmpty(), BusyMachine::TimeoutMs);
     // The late answer of an earlier one-point request of the other provider.
     Q_EMIT srtm()->altitudeReady({999}, {QGeoCoordinate(47.5, 11.5)}, QString());
     QCOMPARE(track->segments.first()->points.first()->altitude, 400.0f);
@@ -366,7 +367,7 @@ void TestElevationBridge::strayAnswerWritesNothing()
     QCOMPARE(warnings.count(QStringLiteral("Dropping an elevation answer")), 1);
     QCOMPARE(storedAltitudes(*m_fixture, track->dbRowId()).first(), QStringLiteral("400"));
     // The track's own answer is written.
-    QTRY_VERIFY_WITH_TIMEOUT(!handler().showProgressIndicator(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!handler().showProgressIndicator(), BusyMachine::TimeoutMs);
     QCOMPARE(storedAltitudes(*m_fixture, track->dbRowId()), (QStringList{"1", "2", "3", "4", "5"}));
     // Only the track's own answer is told.
     QCOMPARE(messages.size(), 1);
@@ -384,7 +385,7 @@ void TestElevationBridge::cancelUnloadsTrackLoadedForTheFix()
     handler().getAltitudeDataForTrack(track);
     QVERIFY(track->requiresUnload());
     QCOMPARE(track->segments.size(), 2);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_server.requests().isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_server.requests().isEmpty(), BusyMachine::TimeoutMs);
     handler().requestToCancelCurrentOperation();
     QTRY_VERIFY(!handler().showProgressIndicator());
     QCOMPARE(track->segments.size(), 0);
@@ -404,7 +405,7 @@ void TestElevationBridge::regionDownloadGoesToTheSRTMProvider()
     QSignalSpy texts(&handler(), &GlobalMapHandler::progressIndicatorTextChanged);
     handler().downloadSRTMDataForRegion(QGeoRectangle(QGeoCoordinate(47.9, 8.1), QGeoCoordinate(47.1, 8.9)));
     QCOMPARE(handler().progressIndicatorText(), QStringLiteral("Downloading SRTM data..."));
-    QVERIFY(messages.wait(10000));
+    QVERIFY(messages.wait(BusyMachine::TimeoutMs));
     QCOMPARE(messages.at(0).at(0).toString(), QStringLiteral("Downloaded data."));
     QCOMPARE(messages.at(0).at(1).toString(), GlobalLanguageHandler::getInstance()->successTitle());
     QVERIFY(QFile::exists(heightFolder() + "/N47E008.hgt"));
@@ -421,7 +422,7 @@ void TestElevationBridge::regionMustBeARectangle()
     QSignalSpy messages(&handler(), &GlobalMapHandler::showGlobalMessageBox);
     WarningRecorder warnings;
     handler().downloadSRTMDataForRegion(QGeoCircle(QGeoCoordinate(47, 8), 1000));
-    QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, BusyMachine::TimeoutMs);
     QCOMPARE(messages.at(0).at(1).toString(), GlobalLanguageHandler::getInstance()->errorTitle());
     QVERIFY(!handler().showProgressIndicator());
     QCOMPARE(m_server.requests().size(), 0);

@@ -3,6 +3,7 @@
 // window, and the hand-over from a second start to the running program.
 
 #include "AppTestSupport.h"
+#include "BusyMachine.h"
 #include "CommandLineRequests.h"
 #include "ExternalRequestEvent.h"
 #include "RunningInstance.h"
@@ -22,6 +23,7 @@
 #include <QtEndian>
 #include <QtPlugin>
 
+#include <atomic>
 #include <thread>
 
 Q_IMPORT_PLUGIN(QGeoServiceProviderFactoryGenericOnlineMap)
@@ -127,7 +129,7 @@ private Q_SLOTS:
         QVERIFY(warnings.warnings().contains(QStringLiteral("Unkown scheme: mailto:x")));
 
         // The file link's file follows half a second later.
-        QTRY_COMPARE_WITH_TIMEOUT(observer.seen.size(), 6, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(observer.seen.size(), 6, BusyMachine::TimeoutMs);
         QCOMPARE(observer.requests().last(), qMakePair(int(ExternalRequestEvent::RequestType_Track), kml));
         QVERIFY(observer.seen.last().atMs >= 500);
         // Time for a request or a download that must not come.
@@ -264,18 +266,24 @@ private Q_SLOTS:
         QSignalSpy received(&first, &RunningInstance::requestsReceived);
 
         WarningRecorder warnings;
+        bool connected = false;
         bool answered = true;
+        std::atomic<bool> ended{false};
         std::thread sender([&] {
             QLocalSocket socket;
             socket.connectToServer(path + QStringLiteral(".socket"));
-            answered = socket.waitForConnected(1000);
+            connected = socket.waitForConnected(BusyMachine::TimeoutMs);
             socket.write(message);
-            socket.waitForBytesWritten(1000);
-            answered = answered && socket.waitForReadyRead(1000) && socket.bytesAvailable() > 0;
+            socket.waitForBytesWritten(BusyMachine::TimeoutMs);
+            // Until an answer comes or the program ends the connection.
+            answered = socket.waitForReadyRead(BusyMachine::TimeoutMs) && socket.bytesAvailable() > 0;
+            ended = true;
         });
-        // Longer than the sender's own waits, while the event loop runs for an answer that must not come.
-        QTest::qWait(1200);
+        // The event loop runs for the program's side meanwhile.
+        const bool senderEnded = QTest::qWaitFor([&] { return ended.load(); }, 4 * BusyMachine::TimeoutMs);
         sender.join();
+        QVERIFY(senderEnded);
+        QVERIFY(connected);
         QVERIFY(!answered);
         QCOMPARE(received.count(), 0);
         QCOMPARE(warnings.warnings().size(), 1);

@@ -7,6 +7,7 @@
 // reach. Screenshots of each stage are kept in the test output folder.
 
 #include "AppTestSupport.h"
+#include "BusyMachine.h"
 #include "HoldWatch.h"
 #include "LoopbackHttpServer.h"
 #include "MainWindowTestSupport.h"
@@ -32,7 +33,7 @@ namespace {
 
 /// The longest a step of the window may take: a reply of megabytes that takes
 /// 200 ms on a quiet machine takes over 5 s under a load of eight per core.
-constexpr int StepTimeout = 20000;
+constexpr int StepTimeout = BusyMachine::TimeoutMs;
 /// The most the process's memory may rise while a hostile reply is read and shown.
 constexpr qint64 MemoryBound = 96 * 1024 * 1024;
 /// The longest the GUI thread may stay away from its events and frames at one go, working or waiting,

@@ -2,6 +2,7 @@
 // MBTiles made by GDAL, Locus files and zip archives, good and hostile.
 
 #include "AppTestSupport.h"
+#include "BusyMachine.h"
 #include "CityMap.h"
 #include "FifoFile.h"
 #include "FileDialogAnswer.h"
@@ -22,6 +23,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <memory>
 
@@ -87,7 +89,7 @@ class TestLibraryImports : public QObject
     /// Waits until every running import has finished.
     void waitForImports()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!handler().showProgressIndicator(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!handler().showProgressIndicator(), 2 * BusyMachine::TimeoutMs);
     }
 
     /// Imports @p file as the map library page does; the new map, or null with @p error set.
@@ -142,7 +144,7 @@ private Q_SLOTS:
         script.setProcessChannelMode(QProcess::ForwardedChannels);
         script.start(QStringLiteral(PYTHON3_PROGRAM),
                      {QStringLiteral(LIBRARY_ARCHIVES_SCRIPT), m_archives, m_outside, m_city});
-        QVERIFY(script.waitForFinished(300000));
+        QVERIFY(script.waitForFinished(10 * BusyMachine::TimeoutMs));
         QCOMPARE(script.exitCode(), 0);
     }
 
@@ -300,7 +302,7 @@ private Q_SLOTS:
                       {handler().getDatabaseManager()->databaseFilePath(),
                        QStringLiteral("SELECT length(map_name), length(map_comment) FROM MAPS WHERE map_id = %1;")
                            .arg(map->dbRowId())});
-        QVERIFY(sqlite3.waitForFinished(30000));
+        QVERIFY(sqlite3.waitForFinished(BusyMachine::TimeoutMs));
         QCOMPARE(sqlite3.readAllStandardOutput().trimmed(), QByteArray("4096|65536"));
     }
 
@@ -485,6 +487,30 @@ private Q_SLOTS:
             stored << handler().getMapManager()->at(row)->mapFilePath();
         stored.sort();
         QCOMPARE(stored, listing(m_maps));
+    }
+
+    /**
+     * Imports handed over together take turns, whatever their kind: while
+     * the GUI thread has not taken the end of the first one, the next ones
+     * have not begun; then each runs in turn and all are listed.
+     */
+    void importsTakeTurns()
+    {
+        QSignalSpy maps(&handler(), &GlobalMapHandler::offlineMapImportFinished);
+        QSignalSpy styles(&handler(), &GlobalMapHandler::mapStylesImported);
+        handler().openOfflineMapImport(archive(QStringLiteral("map.zip")));
+        handler().importMapStyle(archive(QStringLiteral("style.zip")));
+        handler().openOfflineMapImport(archive(QStringLiteral("two-maps.zip")));
+        // No event is taken meanwhile: the first import's end waits, and the turns after it with it.
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(BusyMachine::TimeoutMs));
+        QVERIFY2(listing(m_styles).isEmpty() && listing(m_maps) == QStringList{"city.map"},
+                 qPrintable(QStringLiteral("imports ran at once, not in turn: ")
+                            + (listing(m_maps) + listing(m_styles)).join(QLatin1String(", "))));
+        waitForImports();
+        QCOMPARE(maps.count(), 2);
+        QCOMPARE(styles.count(), 1);
+        QCOMPARE(listing(m_maps), QStringList({"city.map", "first.map"}));
+        QCOMPARE(styleFolders().size(), 1);
     }
 
     void importsStyles()

@@ -1,5 +1,6 @@
 // The window's line chart component under Qt Quick Test.
 #include "QmlWarningGuard.h"
+#include "QuickTestWaits.h"
 
 #include <OmbrelinQmlResources.h>
 
@@ -12,7 +13,11 @@ class Setup : public QObject
     Q_OBJECT
 
 public Q_SLOTS:
-    void qmlEngineAvailable(QQmlEngine *engine) { QmlWarningGuard::watch(engine); }
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        QmlWarningGuard::watch(engine);
+        QuickTestWaits::publish(engine);
+    }
 };
 
 int main(int argc, char **argv)

@@ -5,6 +5,7 @@
 // service's new users relayed to the window.
 
 #include "AppTestSupport.h"
+#include "BusyMachine.h"
 #include "DatabaseTestSupport.h"
 #include "LoopbackHttpServer.h"
 
@@ -159,7 +160,7 @@ void TestLiveHandler::recordedPointsGoToTheEnabledServices()
     QCOMPARE(track.segments.last()->points.size(), 6);
 
     // The custom service at 0 and 60 s, GPSies at 0, 10, 60 and 70 s.
-    QTRY_COMPARE_WITH_TIMEOUT(m_server.requests().size(), 6, 8000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.requests().size(), 6, BusyMachine::TimeoutMs);
     manager->stopRecording();
     QVERIFY(!app.handler.liveTrackingActive());
     QStringList custom_times;

@@ -6,6 +6,7 @@
 // marker shows the user's name when pressed.
 
 #include "AppTestSupport.h"
+#include "BusyMachine.h"
 #include "LoopbackHttpServer.h"
 #include "QuickClicks.h"
 #include "WarningRecorder.h"
@@ -180,7 +181,7 @@ void TestLivePollingMap::twoUsersOnTheMap()
     QTRY_COMPARE(polling->users().size(), 2);
     // The image arrives from the server after the users.
     QVERIFY(m_server.waitForRequests(2));
-    QTRY_VERIFY_WITH_TIMEOUT(pixelsNear(grab(map), QColor(255, 140, 0)) > 300, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(pixelsNear(grab(map), QColor(255, 140, 0)) > 300, BusyMachine::TimeoutMs);
 
     const QImage shot = grab(map);
     QVERIFY(!shot.isNull());
@@ -239,7 +240,7 @@ void TestLivePollingMap::aUserWithoutItsImageKeepsTheCircle()
         QTRY_VERIFY(!warnings.warnings().filter(loadWarning).isEmpty());
 
     // The circle in the user's colour, where the user is; nothing of the file's image.
-    QTRY_VERIFY_WITH_TIMEOUT(pixelsNear(grab(map), QColor(0, 0, 255)) > 400, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(pixelsNear(grab(map), QColor(0, 0, 255)) > 400, BusyMachine::TimeoutMs);
     const QImage shot = grab(map);
     QDir().mkpath(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR));
     QVERIFY(shot.save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/live-polling-default-marker-%1.png")

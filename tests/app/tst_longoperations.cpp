@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "BusyMachine.h"
 #include "DatabaseTestSupport.h"
 #include "FileDialogAnswer.h"
 #include "TrackManagerObject.h"
@@ -241,7 +242,7 @@ void TestLongOperations::vacuum()
     QVERIFY(handler.showProgressIndicator());
     QCOMPARE(handler.progressIndicatorText(), QStringLiteral("Compacting database..."));
     QVERIFY(!handler.progressIndicatorCancelable());
-    QVERIFY(finished.wait());
+    QVERIFY(finished.wait(BusyMachine::TimeoutMs));
     QVERIFY(!handler.showProgressIndicator());
 }
 
@@ -256,7 +257,7 @@ void TestLongOperations::exportThroughTheDialog()
     answerFileDialog(target);
     handler.exportDatabase();
     QCOMPARE(handler.progressIndicatorText(), QStringLiteral("Exporting database..."));
-    QVERIFY(finished.wait());
+    QVERIFY(finished.wait(BusyMachine::TimeoutMs));
     QCOMPARE(messages.count(), 0);
     QVERIFY(!handler.showProgressIndicator());
     QCOMPARE(DatabaseTestSupport::rows(target, QStringLiteral("PRAGMA integrity_check")),
@@ -276,7 +277,7 @@ void TestLongOperations::exportOntoAnExistingFile()
 
     QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Database export refused: the file exists: ") + target));
     handler.exportDatabaseToFile(target);
-    QVERIFY(messages.wait());
+    QVERIFY(messages.wait(BusyMachine::TimeoutMs));
     QCOMPARE(messages.first(), (QVariantList{QStringLiteral("Error while copying database file."),
                                              GlobalLanguageHandler::getInstance()->errorTitle()}));
     QCOMPARE(finished.count(), 0);
@@ -318,7 +319,7 @@ void TestLongOperations::refusedImportKeepsTheDatabase()
         WarningRecorder warnings;
         handler.importDatabaseFromFile(text);
         QCOMPARE(handler.progressIndicatorText(), QStringLiteral("Importing database..."));
-        QVERIFY(messages.wait());
+        QVERIFY(messages.wait(BusyMachine::TimeoutMs));
     }
     QCOMPARE(messages.first(), (QVariantList{QStringLiteral("Error while importing database file."),
                                              GlobalLanguageHandler::getInstance()->errorTitle()}));
@@ -342,7 +343,7 @@ void TestLongOperations::importedDatabaseGetsNoOldTracks()
     }
     QSignalSpy finished(&handler, &GlobalMapHandler::importDatabaseFinished);
     handler.importDatabaseFromFile(source);
-    QVERIFY(finished.wait());
+    QVERIFY(finished.wait(BusyMachine::TimeoutMs));
     QCOMPARE(trackNames(path), QStringList{QStringLiteral("Imported")});
 
     // The old lifetime ends without writing its track into the new content.

@@ -1,6 +1,7 @@
 // Sandbox bookmarks on a real database: made, stored, resolved by a later
 // helper, and refused when the stored bytes are spoiled from outside.
 
+#include "BusyMachine.h"
 #include "DatabaseTestSupport.h"
 #include "MacSandboxHelper.h"
 #include "WarningRecorder.h"
@@ -24,7 +25,7 @@ QString runSqlite3(const QString &path, const QString &sql)
 {
     QProcess program;
     program.start(QStringLiteral(SQLITE3_PROGRAM), {path, sql});
-    if (!program.waitForFinished(10000))
+    if (!program.waitForFinished(BusyMachine::TimeoutMs))
         return QStringLiteral("sqlite3 did not finish");
     return program.exitCode() == 0 ? QString() : QString::fromUtf8(program.readAllStandardError());
 }

@@ -5,6 +5,7 @@
 #include "AbstractTrackSharingProvider.h"
 #include "AppTestSupport.h"
 #include "BasicGallerySaver.h"
+#include "BusyMachine.h"
 #include "DatabaseTestSupport.h"
 #include "MacSandboxHelper.h"
 #include "MainAppObject.h"
@@ -329,7 +330,7 @@ void TestMainAppObject::twoReloadsWithin100Milliseconds()
     const QStringList expected = {"gone with 0 windows", "shown", "gone with 0 windows", "shown"};
     // Two lifetimes, each loading the whole interface: under heavy load that
     // takes twenty times as long as alone.
-    QTRY_COMPARE_WITH_TIMEOUT(log.entries, expected, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(log.entries, expected, 2 * BusyMachine::TimeoutMs);
     qApp->removeEventFilter(&log);
 
     // The new lifetime read what the old one wrote at its end.

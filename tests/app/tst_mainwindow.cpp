@@ -5,6 +5,7 @@
 // start.
 
 #include "AppTestSupport.h"
+#include "BusyMachine.h"
 #include "LoopbackHttpServer.h"
 #include "FileDialogAnswer.h"
 #include "MainWindowTestSupport.h"
@@ -197,7 +198,7 @@ private Q_SLOTS:
                 quiet.start();
             }
             return quiet.elapsed() >= 1000;
-        }, 30000));
+        }, BusyMachine::TimeoutMs));
         m_server.clearRequests();
         openLeftMenu();
         click(leftMenuRow(QStringLiteral("Reset overlay")));
@@ -476,10 +477,10 @@ private Q_SLOTS:
         });
         sinceSwitchedOn.start();
         m_settings->set_fadeOutMainMenus(true);
-        QTRY_VERIFY_WITH_TIMEOUT(fadingAfterMs >= 0, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(fadingAfterMs >= 0, 2 * BusyMachine::TimeoutMs);
         disconnect(fading);
         QVERIFY2(fadingAfterMs >= 4500, qPrintable(QStringLiteral("faded after %1 ms").arg(fadingAfterMs)));
-        QTRY_VERIFY_WITH_TIMEOUT(!toolbar->isVisible(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!toolbar->isVisible(), BusyMachine::TimeoutMs);
         QCOMPARE(menuButton->opacity(), 0.0);
 
         QQuickItem *map = item("mapNormal");

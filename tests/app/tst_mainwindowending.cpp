@@ -15,6 +15,7 @@
 // stored.
 
 #include "AppTestSupport.h"
+#include "BusyMachine.h"
 #include "DatabaseTestSupport.h"
 #include "HeldDatabase.h"
 #include "MainWindowTestSupport.h"
@@ -166,7 +167,7 @@ class TestMainWindowEnding : public MainWindowTest
                            .arg(1700000000 + step * 60));
         std::unique_ptr<QNetworkReply> reply(m_network.get(QNetworkRequest(url)));
         QSignalSpy finished(reply.get(), &QNetworkReply::finished);
-        return finished.wait(10000) && reply->readAll() == "{\"result\":\"ok\"}";
+        return finished.wait(BusyMachine::TimeoutMs) && reply->readAll() == "{\"result\":\"ok\"}";
     }
 
     /// The record button records into a new track: at once, or through the options when there is a current track.
@@ -229,9 +230,9 @@ class TestMainWindowEnding : public MainWindowTest
         case End::Rebuilt: {
             QQuickWindow *old = m_window;
             m_handler->requestAppReload();
-            QTRY_VERIFY_WITH_TIMEOUT(mainWindow() && mainWindow() != old, 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(mainWindow() && mainWindow() != old, BusyMachine::TimeoutMs);
             m_window = mainWindow();
-            QVERIFY(QTest::qWaitForWindowExposed(m_window));
+            QVERIFY(QTest::qWaitForWindowExposed(m_window, BusyMachine::TimeoutMs));
             m_handler = handlerOf(m_window);
             return;
         }
@@ -425,7 +426,7 @@ private Q_SLOTS:
         QVERIFY(!nmea.isEmpty());
         for (const QByteArray &line : NmeaFixtures::lines(nmea))
             QVERIFY(receiver.feed(line));
-        QTRY_COMPARE_WITH_TIMEOUT(storedPoints(id), 6, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(storedPoints(id), 6, BusyMachine::TimeoutMs);
 
         receiver.kill();
         QTRY_VERIFY(!location()->isRecording());

@@ -8,6 +8,7 @@
 // output folder.
 
 #include "AppTestSupport.h"
+#include "BusyMachine.h"
 #include "LoopbackHttpServer.h"
 #include "MainWindowTestSupport.h"
 
@@ -379,7 +380,7 @@ private Q_SLOTS:
             chooseInBox(box, name);
             QTRY_COMPARE(settings->tripComputerValues.value(0), index);
             const QRegularExpression named(QStringLiteral("^%1( \\(.+\\))?$").arg(QRegularExpression::escape(name)));
-            if (!QTest::qWaitFor([&] { return named.match(header()).hasMatch(); }, 10000))
+            if (!QTest::qWaitFor([&] { return named.match(header()).hasMatch(); }, BusyMachine::TimeoutMs))
                 faults << QStringLiteral("listed \"%1\", on the panel \"%2\"").arg(name, header());
         }
         chooseInBox(box, [box, kept] {

@@ -11,6 +11,7 @@
 // checked on the screen, in the database as the sqlite3 program reads it
 // and in the folders.
 
+#include "BusyMachine.h"
 #include "FileDialogAnswer.h"
 #include "LibraryPageTestSupport.h"
 #include "LoopbackHttpServer.h"
@@ -167,7 +168,7 @@ private Q_SLOTS:
         const int before = m_maps->count();
         clickEntry(QStringLiteral("Mapsforge basic"));
         chooseProduct("mapCataloguePage", QStringLiteral("Alps"), QStringLiteral("Download"));
-        QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 1, BusyMachine::TimeoutMs);
         QCOMPARE(m_maps->count(), before + 1);
         MapFileObject *alps = m_maps->at(0);
         const qint64 id = alps->dbRowId();
@@ -181,7 +182,7 @@ private Q_SLOTS:
         openLibraryPage(QStringLiteral("Maps"));
         clickEntry(QStringLiteral("Mapsforge basic"));
         chooseProduct("mapCataloguePage", QStringLiteral("Alps"), QStringLiteral("Download"));
-        QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 2, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 2, BusyMachine::TimeoutMs);
         QTRY_VERIFY(!m_handler->showProgressIndicator());
         QCOMPARE(imported.at(1).at(0).value<MapFileObject *>(), alps);
 
@@ -242,7 +243,7 @@ private Q_SLOTS:
         QVERIFY(!item("productDate", name->parentItem())->isVisible());
         QVERIFY(!item("productSize", name->parentItem())->isVisible());
         chooseProduct("mapCataloguePage", QStringLiteral("Kept"), QStringLiteral("Download"));
-        QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 1, BusyMachine::TimeoutMs);
         QTRY_VERIFY(!m_handler->showProgressIndicator());
         const qint64 id = imported.at(0).at(0).value<MapFileObject *>()->dbRowId();
         const QStringList before = listing(offlineMaps());
@@ -256,7 +257,8 @@ private Q_SLOTS:
         QCOMPARE(readFile(kept), readFile(west));
         clickEntry(QStringLiteral("File download"));
         QTRY_VERIFY(queueRow(QStringLiteral("kept.map")));
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(BackgroundDownloadItem::partialFilenameFor(kept)).size() > 0, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(BackgroundDownloadItem::partialFilenameFor(kept)).size() > 0,
+                                 BusyMachine::TimeoutMs);
         QCOMPARE(readFile(kept), readFile(west));
         pressQueueButton(QStringLiteral("kept.map"), "cancelDownloadButton");
         QTRY_COMPARE(stored(QStringLiteral("SELECT dl_state FROM DOWNLOAD_QUEUE WHERE dl_target = '%1';").arg(kept)),
@@ -273,7 +275,7 @@ private Q_SLOTS:
         openLibraryPage(QStringLiteral("Maps"));
         clickEntry(QStringLiteral("File download"));
         pressQueueButton(QStringLiteral("kept.map"), "downloadAgainButton");
-        QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 2, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 2, BusyMachine::TimeoutMs);
         QTRY_VERIFY(!m_handler->showProgressIndicator());
         QCOMPARE(imported.at(1).at(0).value<MapFileObject *>()->dbRowId(), id);
         QCOMPARE(listing(offlineMaps()), before);
@@ -328,7 +330,7 @@ private Q_SLOTS:
         for (int time = 1; time <= 2; ++time) {
             answerFileDialog(path);
             clickEntry(QStringLiteral("Import offline map"));
-            QTRY_COMPARE_WITH_TIMEOUT(imported.count(), time, 30000);
+            QTRY_COMPARE_WITH_TIMEOUT(imported.count(), time, BusyMachine::TimeoutMs);
             QTRY_VERIFY(!m_handler->showProgressIndicator());
         }
         QCOMPARE(m_maps->count(), before + 1);
@@ -370,7 +372,7 @@ private Q_SLOTS:
         QSignalSpy imported(m_handler, &GlobalMapHandler::offlineMapImportFinished);
         m_handler->openOfflineMapImport(west);
         m_handler->openOfflineMapImport(east);
-        QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 2, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 2, BusyMachine::TimeoutMs);
         QTRY_VERIFY(!m_handler->showProgressIndicator());
         MapFileObject *westMap = nullptr;
         MapFileObject *eastMap = nullptr;
@@ -401,8 +403,8 @@ private Q_SLOTS:
         QVERIFY(writeFile(bothCache, QByteArray()));
 
         showAsMap(westOnly->dbRowId());
-        QTRY_VERIFY_WITH_TIMEOUT(pixelsLeaningTo("mapNormal", Qt::blue) > 200, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(cachedTiles(westOnly) > 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(pixelsLeaningTo("mapNormal", Qt::blue) > 200, BusyMachine::TimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(cachedTiles(westOnly) > 0, BusyMachine::TimeoutMs);
         screenshot(QStringLiteral("arrivals-multimap-drawn"));
 
         // The deletion's question answered, the message follows it.
@@ -467,7 +469,7 @@ private Q_SLOTS:
             // Neither a date nor a version stated: none shown.
             QVERIFY(!item("styleDate", row)->isVisible());
             press(row);
-            QTRY_COMPARE_WITH_TIMEOUT(stylesImported.count(), time, 30000);
+            QTRY_COMPARE_WITH_TIMEOUT(stylesImported.count(), time, BusyMachine::TimeoutMs);
             QTRY_VERIFY(!m_handler->showProgressIndicator());
         }
         QCOMPARE(styles->count(), stylesBefore + 1);
@@ -493,7 +495,7 @@ private Q_SLOTS:
         for (int time = 1; time <= 2; ++time) {
             clickEntry(QStringLiteral("Download overlays"));
             chooseProduct("overlayCataloguePage", QStringLiteral("Many"), QStringLiteral("Download"));
-            QTRY_COMPARE_WITH_TIMEOUT(overlayImported.count(), time, 30000);
+            QTRY_COMPARE_WITH_TIMEOUT(overlayImported.count(), time, BusyMachine::TimeoutMs);
             QTRY_VERIFY(!m_handler->showProgressIndicator());
         }
         QCOMPARE(overlays->count(), overlaysBefore + 1);
@@ -554,7 +556,7 @@ private Q_SLOTS:
         showAsMap(second);
         item("mapNormal")->setProperty("center", QVariant::fromValue(twinFile->boundingBox().center()));
         item("mapNormal")->setProperty("zoomLevel", 16);
-        QTRY_VERIFY_WITH_TIMEOUT(cachedTiles(mapWithId(second)) > 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(cachedTiles(mapWithId(second)) > 0, BusyMachine::TimeoutMs);
         QVERIFY(!item("messageDialog")->isVisible());
         m_handler->unloadMap(0);
 
@@ -563,7 +565,7 @@ private Q_SLOTS:
         openLibraryPage(QStringLiteral("Maps"));
         answerFileDialog(twin);
         clickEntry(QStringLiteral("Import offline map"));
-        QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 1, BusyMachine::TimeoutMs);
         QCOMPARE(imported.first().first().value<MapFileObject *>(), mapWithId(second));
         QCOMPARE(stored(QStringLiteral("SELECT map_id, map_name FROM MAPS WHERE map_filename = 'twin.map';")),
                  QStringList{QString::number(second) + QStringLiteral("|twin again")});

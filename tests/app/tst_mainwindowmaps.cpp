@@ -5,6 +5,7 @@
 // a held Escape key, and two reloads in quick succession.
 
 #include "AppTestSupport.h"
+#include "BusyMachine.h"
 #include "ExternalRequestEvent.h"
 #include "LoopbackHttpServer.h"
 #include "MainAppObject.h"
@@ -84,7 +85,7 @@ bool matchesGolden(QQuickWindow *window, const QString &name, QString *message)
         const bool same = again == shot;
         shot = again;
         return same;
-    }, 10000);
+    }, BusyMachine::TimeoutMs);
     if (!settled)
         qWarning("%s: the window still changes; compared as it is now", qPrintable(name));
     QDir().mkpath(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR));
@@ -106,7 +107,7 @@ bool matchesGolden(QQuickWindow *window, const QString &name, QString *message)
     compare.start(QStringLiteral(IMAGEMAGICK_COMPARE),
                   {QStringLiteral("-metric"), QStringLiteral("AE"), QStringLiteral("-fuzz"), QStringLiteral("8%"), golden,
                    actual, QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/%1-diff.png").arg(name)});
-    if (!compare.waitForFinished(30000)) {
+    if (!compare.waitForFinished(BusyMachine::TimeoutMs)) {
         *message = QStringLiteral("compare did not run");
         return false;
     }
@@ -236,7 +237,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] {
             both = grab(window, QStringLiteral("window-both-layers"));
             return drawn(both, probe) && !near(both.pixel(probe), overlayColour, 8);
-        }, 30000));
+        }, BusyMachine::TimeoutMs));
         both = grabWhenSettled([window] { return grab(window, QStringLiteral("window-both-layers")); });
         QString message;
         QVERIFY2(matchesGolden(window, QStringLiteral("window-overlay"), &message), qPrintable(message));
@@ -244,7 +245,8 @@ private Q_SLOTS:
         handler->unloadMap(1);
         QTRY_VERIFY(!mapItem(window, "mapOverlay")->isVisible());
         QImage base;
-        QVERIFY(QTest::qWaitFor([&] { return drawn(base = grab(window, QStringLiteral("window-layer-0")), probe); }, 30000));
+        QVERIFY(QTest::qWaitFor([&] { return drawn(base = grab(window, QStringLiteral("window-layer-0")), probe); },
+                                BusyMachine::TimeoutMs));
         int blended = 0;
         int probes = 0;
         for (int dy = -100; dy <= 100; dy += 25) {
@@ -275,7 +277,8 @@ private Q_SLOTS:
         QTRY_VERIFY2(centreDistance() < 20.0, qPrintable(QString::number(centreDistance())));
         QCOMPARE(mapItem(window, "mapNormal")->property("zoomLevel").toInt(), 16);
         QVERIFY(!mapItem(window, "mapOverlay")->isVisible());
-        QVERIFY(QTest::qWaitFor([&] { return drawn(grab(window, QStringLiteral("window-next-start")), probe); }, 30000));
+        QVERIFY(QTest::qWaitFor([&] { return drawn(grab(window, QStringLiteral("window-next-start")), probe); },
+                                BusyMachine::TimeoutMs));
     }
 
     void eachMapKindShowsInLayerZero_data()
@@ -363,7 +366,8 @@ private Q_SLOTS:
         handler->loadMap(map, 0);
         QCOMPARE(handler->mapNormal(), map);
         centreOnTileCorner(window, zoom, tile.first + 1, tile.second + 1);
-        QVERIFY2(QTest::qWaitFor([&] { return shows(grab(window, QStringLiteral("window-kind-") + kind)); }, 30000),
+        QVERIFY2(QTest::qWaitFor([&] { return shows(grab(window, QStringLiteral("window-kind-") + kind)); },
+                                 BusyMachine::TimeoutMs),
                  qPrintable(kind));
         QString message;
         QVERIFY2(matchesGolden(window, QStringLiteral("window-") + kind, &message), qPrintable(message));

@@ -4,8 +4,10 @@
 // that arrives while a deletion question waits, shown only once the question
 // is answered and its answer has landed in the database; and the window's
 // queue itself: arrival order, repeats, questions never dropped, a held key
-// answering only the one shown. The database is read with sqlite3.
+// answering only the one shown, also when a busy machine delivers its
+// repetitions as new presses. The database is read with sqlite3.
 
+#include "BusyMachine.h"
 #include "AppTestSupport.h"
 #include "CommandLineRequests.h"
 #include "MainWindowTestSupport.h"
@@ -22,6 +24,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtPlugin>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <atomic>
 #include <cmath>
@@ -95,6 +98,33 @@ class TestMainWindowMessages : public MainWindowTest
     QString shownText() const { return dialog()->property("text").toString(); }
     int waiting() const { return dialog()->property("waitingCount").toInt(); }
     TrackManagerObject *tracks() const { return m_handler->getTrackManager(); }
+
+    // The clock of the keys sent as X stamps them, ahead of those QTest stamps.
+    unsigned long m_keyClock = 1ul << 30;
+
+    /// @p type of @p key, writing @p text, @p afterMs after the key sent before, as the platform hands it over.
+    void keyAfter(int afterMs, QEvent::Type type, Qt::Key key, const QString &text)
+    {
+        m_keyClock += afterMs;
+        QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(
+            m_window, m_keyClock, type, key, Qt::NoModifier, text);
+        QCoreApplication::processEvents();
+    }
+
+    /**
+     * @p key held down for the repeat delay and five repetitions, delivered as a busy machine delivers
+     * them: X sends each repetition as a release and a press of one moment, and Qt, finding no press
+     * behind the release yet, marks neither as a repetition.
+     */
+    void holdOnABusyMachine(Qt::Key key, const QString &text)
+    {
+        keyAfter(100, QEvent::KeyPress, key, text);
+        for (int repetition = 0; repetition < 5; ++repetition) {
+            keyAfter(repetition == 0 ? 660 : 40, QEvent::KeyRelease, key, text);
+            keyAfter(0, QEvent::KeyPress, key, text);
+        }
+        keyAfter(20, QEvent::KeyRelease, key, text);
+    }
     QString database() const { return m_handler->getDatabaseManager()->databaseFilePath(); }
 
     /// What the sqlite3 program prints for @p sql on the program's database.
@@ -102,7 +132,7 @@ class TestMainWindowMessages : public MainWindowTest
     {
         QProcess process;
         process.start(QStringLiteral(SQLITE3_PROGRAM), {database(), sql});
-        if (!process.waitForFinished(10000) || process.exitCode() != 0)
+        if (!process.waitForFinished(BusyMachine::TimeoutMs) || process.exitCode() != 0)
             return QStringLiteral("sqlite3 failed: ") + QString::fromUtf8(process.readAllStandardError());
         return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
     }
@@ -119,7 +149,7 @@ class TestMainWindowMessages : public MainWindowTest
         std::thread second([&] {
             outcome = RunningInstance(m_runtime.filePath(QStringLiteral("instance"))).handOver(files);
         });
-        const bool answered = QTest::qWaitFor([&] { return outcome != -1; }, 30000);
+        const bool answered = QTest::qWaitFor([&] { return outcome != -1; }, BusyMachine::TimeoutMs);
         second.join();
         QVERIFY(answered);
         QCOMPARE(outcome.load(), int(RunningInstance::HandedOver));
@@ -311,6 +341,59 @@ private Q_SLOTS:
         QCOMPARE(answers.accepted, 1);
     }
 
+    void aKeyHeldOnABusyMachineAnswersTheShownOneOnly_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("accepted"); // the question's acceptances by the key
+        QTest::newRow("Return") << int(Qt::Key_Return) << "\r" << 1;
+        QTest::newRow("Space") << int(Qt::Key_Space) << " " << 1;
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << QString() << 0;
+    }
+
+    /**
+     * A question and two failures over the track manager, a key held down on each as a busy machine
+     * delivers it: the key answers the one shown, and its repetitions neither the next one, unseen, nor
+     * the page beneath once the last has gone. A press after the finger lifted answers the next.
+     */
+    void aKeyHeldOnABusyMachineAnswersTheShownOneOnly()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, text);
+        QFETCH(int, accepted);
+        sideMenuClick(m_window, SideMenu::Right, QCoreApplication::translate("MainRightMenuEntries", "Track manager"));
+        QTRY_VERIFY(pageStackAt(m_window, 2));
+        Answers answers;
+        QMetaObject::invokeMethod(m_window, "showMessage", Q_ARG(QVariant, QStringLiteral("Delete?")),
+                                  Q_ARG(QVariant, QStringLiteral("Delete it?")), Q_ARG(QVariant, QStringLiteral("Delete")),
+                                  Q_ARG(QVariant, QStringLiteral("Cancel")),
+                                  Q_ARG(QVariant, QVariant::fromValue<QObject *>(&answers)));
+        for (const QString &title : {QStringLiteral("Second"), QStringLiteral("Third")}) {
+            QMetaObject::invokeMethod(m_window, "showMessage", Q_ARG(QVariant, title),
+                                      Q_ARG(QVariant, QStringLiteral("The file could not be read.")),
+                                      Q_ARG(QVariant, QString()), Q_ARG(QVariant, QString()), Q_ARG(QVariant, QVariant()));
+        }
+        QTRY_VERIFY(item("messageAcceptButton", dialog())->hasActiveFocus());
+
+        holdOnABusyMachine(Qt::Key(key), text);
+        QVERIFY2(dialog()->isVisible(), "the held key answered every message");
+        QCOMPARE(shownTitle(), QStringLiteral("Second"));
+        QCOMPARE(waiting(), 1);
+        QCOMPARE(answers.accepted, accepted);
+
+        // The finger lifted, the key pressed again a moment later.
+        keyAfter(80, QEvent::KeyPress, Qt::Key(key), text);
+        keyAfter(80, QEvent::KeyRelease, Qt::Key(key), text);
+        QTRY_COMPARE(shownTitle(), QStringLiteral("Third"));
+        QVERIFY(dialog()->isVisible());
+        QCOMPARE(waiting(), 0);
+
+        holdOnABusyMachine(Qt::Key(key), text);
+        QTRY_VERIFY(!dialog()->isVisible());
+        QVERIFY2(pageStackAt(m_window, 2), "the held key closed the page beneath the last message");
+        QCOMPARE(answers.accepted, accepted);
+    }
+
     void aDoubleClickAnswersTheShownOneOnly()
     {
         Answers answers;
@@ -356,7 +439,7 @@ private Q_SLOTS:
 
         QSignalSpy imports(tracks(), &TrackManagerObject::trackImportFinished);
         handOver({broken, notXml, lake});
-        QTRY_COMPARE_WITH_TIMEOUT(imports.count(), 3, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(imports.count(), 3, BusyMachine::TimeoutMs);
         QTRY_VERIFY(!m_handler->showProgressIndicator());
 
         // The first failure still shows once every import has ended; the second waits behind it.
@@ -404,7 +487,7 @@ private Q_SLOTS:
         QVERIFY(writeFile(file, notXmlGpx));
         QSignalSpy failed(m_handler, &GlobalMapHandler::offlineOverlayImportFailed);
         handOver({file});
-        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, BusyMachine::TimeoutMs);
         QTRY_VERIFY(dialog()->isVisible());
         QCOMPARE(shownTitle(), GlobalLanguageHandler::getInstance()->errorTitle());
         QCOMPARE(shownText(), failed.first().first().toString());
@@ -437,7 +520,7 @@ private Q_SLOTS:
         QVERIFY(writeFile(walk, walkGpx(doomedName, 46.2, 7.3)));
         QSignalSpy imports(tracks(), &TrackManagerObject::trackImportFinished);
         tracks()->importTracks({walk});
-        QTRY_COMPARE_WITH_TIMEOUT(imports.count(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(imports.count(), 1, BusyMachine::TimeoutMs);
         QCOMPARE(storedTracksNamed(doomedName), 1);
         GpsTrack *doomed = trackNamed(tracks(), doomedName);
         QVERIFY(doomed);
@@ -471,7 +554,7 @@ private Q_SLOTS:
         QVERIFY(writeFile(broken, brokenGpx));
         QVERIFY(writeFile(lake, lakeKml(lakeName)));
         handOver({broken, lake});
-        QTRY_COMPARE_WITH_TIMEOUT(imports.count(), 3, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(imports.count(), 3, BusyMachine::TimeoutMs);
         QTRY_VERIFY(!m_handler->showProgressIndicator());
         QCOMPARE(storedTracksNamed(lakeName), 1);
 

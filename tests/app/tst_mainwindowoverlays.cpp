@@ -9,6 +9,7 @@
 // tests fail on any QML warning, so a row that reads an entry that has gone
 // fails.
 
+#include "BusyMachine.h"
 #include "FileDialogAnswer.h"
 #include "LibraryPageTestSupport.h"
 #include "LoopbackHttpServer.h"
@@ -288,7 +289,7 @@ private Q_SLOTS:
             {"a product's menu: Download",
              [&] {
                  chooseProduct("overlayCataloguePage", QStringLiteral("Many"), QStringLiteral("Download"));
-                 QTRY_COMPARE_WITH_TIMEOUT(m_overlays->count(), 2, 30000);
+                 QTRY_COMPARE_WITH_TIMEOUT(m_overlays->count(), 2, BusyMachine::TimeoutMs);
              },
              {{overlaysTitle, "*Many||load,delete", "Alps||load,delete"},
               {alpsRow, manyRow, options.arg("Alps"), options.arg("Many"), manyQueued}, {}, {"many.overlaydb"}}},
@@ -301,7 +302,7 @@ private Q_SLOTS:
                  QTRY_VERIFY(queueRow(QStringLiteral("huts.overlaydb"))
                              && item("downloadAgainButton", queueRow(QStringLiteral("huts.overlaydb")))->isVisible());
                  pressQueueButton(QStringLiteral("huts.overlaydb"), "downloadAgainButton");
-                 QTRY_COMPARE_WITH_TIMEOUT(m_overlays->count(), 3, 30000);
+                 QTRY_COMPARE_WITH_TIMEOUT(m_overlays->count(), 3, BusyMachine::TimeoutMs);
              },
              {{overlaysTitle, "*Huts||load,delete", "Many||load,delete", "Alps||load,delete"},
               {alpsRow, manyRow, hutsRow, options.arg("Alps"), options.arg("Huts"), options.arg("Many"), manyQueued},
@@ -344,7 +345,7 @@ private Q_SLOTS:
                  QTRY_VERIFY(!item("iconList"));
                  answerFileDialog(track);
                  press(item("createOverlayButton"));
-                 QTRY_COMPARE_WITH_TIMEOUT(m_overlays->count(), 4, 30000);
+                 QTRY_COMPARE_WITH_TIMEOUT(m_overlays->count(), 4, BusyMachine::TimeoutMs);
              },
              {{overlaysTitle, "*Peaks||load,delete", "Huts||load,delete", "Many||load,delete", "Alps||load,delete"},
               {alpsRow, manyRow, hutsRow, "Peaks|<id>|0", options.arg("Alps"), options.arg("Huts"), options.arg("Many"),

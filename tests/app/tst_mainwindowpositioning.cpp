@@ -4,6 +4,7 @@
 // trip computer and its settings, the GPS settings with their icon picker,
 // and the direction marker while a track records, found with pixel probes.
 
+#include "BusyMachine.h"
 #include "AppTestSupport.h"
 #include "MainWindowTestSupport.h"
 #include "NearestViewTestSupport.h"
@@ -241,8 +242,9 @@ private Q_SLOTS:
         QTest::newRow("89.99 degrees south") << -89.99;
     }
 
-    /// A followed position that cannot be the middle of the view at the zoom in force takes the view as
-    /// near as that zoom allows; the zoom stays, and the next position is the middle at that zoom.
+    /// A position that cannot be the middle of the view at the zoom in force, the one the tracking button
+    /// starts from or a followed one, takes the view as near as that zoom allows; the zoom stays, and the
+    /// next position is the middle at that zoom.
     void followingKeepsTheZoom()
     {
         QFETCH(double, latitude);
@@ -257,19 +259,32 @@ private Q_SLOTS:
         });
         map->setProperty("zoomLevel", 5);
         QTRY_COMPARE(map->property("zoomLevel").toDouble(), 5.0);
-        click(button);
-        QTRY_VERIFY(m_location->isTracking());
-        // The position the button starts from is an ordinary one: the view goes there, at zoom 5.
-        if (m_location->lastPosition().isValid()) {
-            QTRY_VERIFY2(nearestViewProblem(m_location->lastPosition(), 5).isEmpty(),
-                         qPrintable(nearestViewProblem(m_location->lastPosition(), 5)));
-        }
-
         static qint64 seconds = 1700001000;
         const QGeoCoordinate polar(latitude, 15.6267);
+        const QGeoCoordinate town(59.9139, 10.7522);
+        QString problem;
+        // The last position lies near the pole, taken while tracking, which then stops; the view looks elsewhere.
+        click(button);
+        QTRY_VERIFY(m_location->isTracking());
         QCOMPARE(sendPosition(polar.latitude(), polar.longitude(), ++seconds), QByteArray("{\"result\":\"ok\"}"));
         QTRY_VERIFY(m_location->lastPosition().distanceTo(polar) < 1);
-        QString problem;
+        click(button);
+        QTRY_VERIFY(!m_location->isTracking());
+        map->setProperty("center", QVariant::fromValue(town));
+        QTRY_VERIFY(mapCenter().distanceTo(town) < 1);
+        QCOMPARE(map->property("zoomLevel").toDouble(), 5.0);
+        // The button starts from that position: the view goes as near as zoom 5 allows.
+        click(button);
+        QTRY_VERIFY(m_location->isTracking());
+        QTRY_VERIFY2((problem = nearestViewProblem(polar, 5)).isEmpty(),
+                     qPrintable(QStringLiteral("the tracking button pressed near the pole: ") + problem));
+
+        // Followed from an ordinary position to the pole.
+        QCOMPARE(sendPosition(town.latitude(), town.longitude(), ++seconds), QByteArray("{\"result\":\"ok\"}"));
+        QTRY_VERIFY2((problem = nearestViewProblem(town, 5)).isEmpty() && mapCenter().distanceTo(town) < 1,
+                     qPrintable(problem));
+        QCOMPARE(sendPosition(polar.latitude(), polar.longitude(), ++seconds), QByteArray("{\"result\":\"ok\"}"));
+        QTRY_VERIFY(m_location->lastPosition().distanceTo(polar) < 1);
         QTRY_VERIFY2((problem = nearestViewProblem(polar, 5)).isEmpty(), qPrintable(problem));
         // The scale bar tells kilometres, as at zoom 5 it does.
         QVERIFY2(item("scaleBarText")->property("text").toString().endsWith(QLatin1String("km")),
@@ -277,7 +292,6 @@ private Q_SLOTS:
         saveScreenshot(QStringLiteral("following-near-the-pole-%1").arg(latitude > 0 ? QStringLiteral("north")
                                                                                      : QStringLiteral("south")));
 
-        const QGeoCoordinate town(59.9139, 10.7522);
         QCOMPARE(sendPosition(town.latitude(), town.longitude(), ++seconds), QByteArray("{\"result\":\"ok\"}"));
         QTRY_VERIFY2((problem = nearestViewProblem(town, 5)).isEmpty() && mapCenter().distanceTo(town) < 1,
                      qPrintable(problem));

@@ -10,6 +10,7 @@
 // and stops with its service; the window's status symbols follow both.
 
 #include "AppTestSupport.h"
+#include "BusyMachine.h"
 #include "DatabaseTestSupport.h"
 #include "LoopbackHttpServer.h"
 #include "MainWindowTestSupport.h"
@@ -81,7 +82,7 @@ QVector<Position> gpsbabelTrackPoints(const QString &path)
     gpsbabel.start(QStringLiteral(GPSBABEL_PROGRAM),
                    {QStringLiteral("-t"), QStringLiteral("-i"), QStringLiteral("gpx"), QStringLiteral("-f"), path,
                     QStringLiteral("-o"), QStringLiteral("unicsv,utc=0"), QStringLiteral("-F"), QStringLiteral("-")});
-    if (!gpsbabel.waitForFinished(30000) || gpsbabel.exitCode() != 0) {
+    if (!gpsbabel.waitForFinished(BusyMachine::TimeoutMs) || gpsbabel.exitCode() != 0) {
         qWarning("gpsbabel failed: %s", gpsbabel.readAllStandardError().constData());
         return {};
     }
@@ -268,7 +269,7 @@ private Q_SLOTS:
         const QString exported = m_files.filePath(QStringLiteral("recorded.gpx"));
         QSignalSpy exportFinished(tracks(), &TrackManagerObject::trackExportFinished);
         tracks()->exportTracks(track, exported, QStringLiteral("gpx"));
-        QVERIFY(exportFinished.wait(10000));
+        QVERIFY(exportFinished.wait(BusyMachine::TimeoutMs));
         QCOMPARE(exportFinished.first().first().toBool(), false);
         QVERIFY2(samePositions(gpsbabelTrackPoints(exported), kept, 1e-6, &why), qPrintable(why));
     }
@@ -402,7 +403,7 @@ private Q_SLOTS:
         QVERIFY(symbol->isVisible());
         const QVector<Position> sent = feed(4);
         QVERIFY(!sent.isEmpty());
-        QTRY_COMPARE_WITH_TIMEOUT(uploadedTimes(), timesOf(sent), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(uploadedTimes(), timesOf(sent), BusyMachine::TimeoutMs);
         QDir().mkpath(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR));
         QVERIFY(m_window->grabWindow().save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/recording-live-tracking.png")));
 
@@ -425,7 +426,7 @@ private Q_SLOTS:
         QTest::qWait(2500);
         QCOMPARE(uploadedTimes(), timesOf(sent));
         settings->set_backgroundBulkUploadInterval(1);
-        QTRY_COMPARE_WITH_TIMEOUT(uploadedTimes(), timesOf(sent) + timesOf(held), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(uploadedTimes(), timesOf(sent) + timesOf(held), BusyMachine::TimeoutMs);
 
         pressStop();
         QVERIFY(!m_handler->liveTrackingActive());
@@ -449,7 +450,7 @@ private Q_SLOTS:
         QVERIFY(service->isRunning());
         QVERIFY(m_handler->livePollingActive());
         QVERIFY(symbol->isVisible());
-        QTRY_COMPARE_WITH_TIMEOUT(m_server.requests(QStringLiteral("/poll")).size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.requests(QStringLiteral("/poll")).size(), 1, BusyMachine::TimeoutMs);
 
         service->set_isEnabled(false);
         QVERIFY(!service->isRunning());
@@ -460,7 +461,7 @@ private Q_SLOTS:
         QCOMPARE(m_server.requests(QStringLiteral("/poll")).size(), 1);
 
         service->set_isEnabled(true);
-        QTRY_COMPARE_WITH_TIMEOUT(m_server.requests(QStringLiteral("/poll")).size(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.requests(QStringLiteral("/poll")).size(), 2, BusyMachine::TimeoutMs);
         service->set_isEnabled(false);
     }
 
@@ -511,7 +512,7 @@ private Q_SLOTS:
                     && menu->contains(entry->mapToItem(menu, QPointF(entry->width() / 2, entry->height() / 2))));
         click(entry);
         QQuickItem *dialog = item("messageDialog");
-        QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), BusyMachine::TimeoutMs);
         QCOMPARE(dialog->property("text").toString(), QStringLiteral("Delete the ticked track with its waypoints?"));
         QDir().mkpath(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR));
         QVERIFY(grabWhenSettled(m_window).save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/recording-delete-ticked.png")));

@@ -13,6 +13,7 @@
 // row double-clicked to open, a zoom button pressed twice to zoom twice.
 
 #include "AppTestSupport.h"
+#include "BusyMachine.h"
 #include "DatabaseTestSupport.h"
 #include "LibraryPageTestSupport.h"
 #include "LoopbackHttpServer.h"
@@ -141,7 +142,7 @@ class TestMainWindowSecondPress : public LibraryPageTest
         }
         QSignalSpy imported(tracks(), &TrackManagerObject::trackImportFinished);
         tracks()->importTracks(files);
-        QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 1, BusyMachine::TimeoutMs);
         QTRY_VERIFY(!m_handler->showProgressIndicator());
         QCOMPARE(storedTrackNames(), m_walks);
     }
@@ -194,7 +195,8 @@ class TestMainWindowSecondPress : public LibraryPageTest
         case Twice::OnceTheNextShows: {
             QuickClicks::mouseAtWindowPoint(QTest::MouseClick, m_window, point);
             const int releasedAt = QTest::lastMouseTimestamp - QTest::mouseDoubleClickInterval;
-            QTRY_VERIFY2_WITH_TIMEOUT(nextShown(), "what takes the pressed control's place does not show", 20000);
+            QTRY_VERIFY2_WITH_TIMEOUT(nextShown(), "what takes the pressed control's place does not show",
+                                      BusyMachine::TimeoutMs);
             QTest::lastMouseTimestamp = releasedAt + QGuiApplication::styleHints()->mouseDoubleClickInterval() / 3;
             QuickClicks::mouseAtWindowPoint(QTest::MouseClick, m_window, point);
             break;
@@ -283,7 +285,7 @@ private Q_SLOTS:
 
         pressTwice(pressPoint(combine), how, [this, page] { return combinationShown(page); });
 
-        QTRY_VERIFY_WITH_TIMEOUT(combinationShown(page), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(combinationShown(page), BusyMachine::TimeoutMs);
         QCOMPARE(storedTracks(QStringLiteral("Combined track")), 1);
         QCOMPARE(storedTracks(QStringLiteral("%")), m_walks.size() + 1);
         verifyNothingStray();
@@ -404,7 +406,7 @@ private Q_SLOTS:
         // Downloaded, then imported into the library, before the database is read.
         QTRY_VERIFY_WITH_TIMEOUT(chosen->ptrDownloadItem()
                                      && chosen->ptrDownloadItem()->itemState() == BackgroundDownloadItem::State_Downloaded,
-                                 20000);
+                                 BusyMachine::TimeoutMs);
         auto *maps = contextObject<MapManagerObject>("mapsList");
         const auto imported = [maps, product] {
             for (MapFileObject *map : maps->toList()) {
@@ -413,7 +415,7 @@ private Q_SLOTS:
             }
             return false;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(imported() && !m_handler->showProgressIndicator(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(imported() && !m_handler->showProgressIndicator(), BusyMachine::TimeoutMs);
         QCOMPARE(stored(QStringLiteral("SELECT dl_state FROM DOWNLOAD_QUEUE WHERE dl_url = '%1';").arg(url)),
                  QStringList{QString::number(BackgroundDownloadItem::State_Downloaded)});
         QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM MAPS WHERE map_filename = '%1.map';").arg(product.toLower())),
@@ -476,7 +478,7 @@ private Q_SLOTS:
         QTRY_VERIFY((combine = item("combineButton", currentPage())) && combine->isVisible() && combine->isEnabled());
         QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval - quick;
         click(combine);
-        QTRY_VERIFY_WITH_TIMEOUT(combinationShown(currentPage()), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(combinationShown(currentPage()), BusyMachine::TimeoutMs);
         QCOMPARE(storedTracks(QStringLiteral("Combined track")), 1);
     }
 

@@ -7,6 +7,7 @@
 // the folders of a Mapsforge download server.
 
 #include "AppTestSupport.h"
+#include "BusyMachine.h"
 #include "LoopbackHttpServer.h"
 #include "MainWindowTestSupport.h"
 #include "MapViewTestSupport.h"
@@ -322,7 +323,7 @@ private Q_SLOTS:
             before = shot;
             QTest::qWait(300);
             return settled;
-        }, 30000));
+        }, BusyMachine::TimeoutMs));
 
         openSettings(QStringLiteral("Mapsforge"));
         for (int step = 0; step < 10; ++step)
@@ -337,7 +338,7 @@ private Q_SLOTS:
             after = shot;
             QTest::qWait(300);
             return settled;
-        }, 30000), "the tiles on show keep the old scale");
+        }, BusyMachine::TimeoutMs), "the tiles on show keep the old scale");
         m_settings->set_mapsforgeUserScaleFactor(1);
         m_handler->unloadMap(0);
     }

@@ -7,6 +7,7 @@
 // a map area.
 
 #include "AppTestSupport.h"
+#include "BusyMachine.h"
 #include "FileDialogAnswer.h"
 #include "HeightFiles.h"
 #include "MainAppObject.h"
@@ -86,7 +87,7 @@ QString identify(const QString &path)
 {
     QProcess process;
     process.start(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%m %w %h"), path});
-    process.waitForFinished(30000);
+    process.waitForFinished(BusyMachine::TimeoutMs);
     return QString::fromLatin1(process.readAllStandardOutput()).trimmed();
 }
 
@@ -154,7 +155,7 @@ private Q_SLOTS:
                 }
             }
             return true;
-        }, 30000));
+        }, BusyMachine::TimeoutMs));
     }
 
     void init() { bringToKnownState(m_window); }
@@ -176,7 +177,7 @@ private Q_SLOTS:
         QFETCH(int, tolerance);
         const QString path = m_files.filePath(name);
         screenshotVia(path);
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), BusyMachine::TimeoutMs);
 
         const QString expected = QStringLiteral("%1 %2 %3").arg(format).arg(int(mapRoot()->width())).arg(int(mapRoot()->height()));
         QTRY_COMPARE(identify(path), expected);
@@ -205,7 +206,7 @@ private Q_SLOTS:
         // The dialog came and went: the next one is answered.
         const QString after = m_files.filePath(QStringLiteral("after-cancel.png"));
         screenshotVia(after);
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(after), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(after), BusyMachine::TimeoutMs);
         QCOMPARE(QDir(m_files.path()).entryList(QDir::Files).size(), before.size() + 1);
     }
 
@@ -227,7 +228,7 @@ private Q_SLOTS:
         });
         timer->start(20);
         click(item("toolbarScreenshot"));
-        QTRY_VERIFY_WITH_TIMEOUT(*outcome != Waiting, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(*outcome != Waiting, BusyMachine::TimeoutMs);
         QVERIFY2(*outcome == Closed, "Escape left the file dialog open");
     }
 
@@ -237,7 +238,7 @@ private Q_SLOTS:
         QVERIFY(!dialog->isVisible());
         const QString path = m_files.filePath(QStringLiteral("missing-folder/shot.png"));
         screenshotVia(path);
-        QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), BusyMachine::TimeoutMs);
         // The dialog reads a name in a missing folder against its own folder.
         const QString text = dialog->property("text").toString();
         QVERIFY2(text.startsWith(QStringLiteral("Error saving screenshot to ")) && text.contains(QStringLiteral("missing-folder/shot.png")),
@@ -251,7 +252,7 @@ private Q_SLOTS:
     {
         QSignalSpy pictures(handler(), &GlobalMapHandler::screenshotFor3DMap);
         click(item("toolbar3DView"));
-        QVERIFY(pictures.wait(10000));
+        QVERIFY(pictures.wait(BusyMachine::TimeoutMs));
         const QImage picture = pictures.constFirst().constFirst().value<QImage>();
         QCOMPARE(picture.size(), QSize(int(mapRoot()->width()), int(mapRoot()->height())));
         QVERIFY(isMapColour(picture.pixelColor(picture.width() / 2, picture.height() / 2)));
@@ -260,7 +261,7 @@ private Q_SLOTS:
         QQuickItem *map3d = item("map3d");
         QVERIFY(map3d);
         QCOMPARE(map3d->property("mapImage").value<QImage>(), picture);
-        QTRY_VERIFY_WITH_TIMEOUT(!handler()->showProgressIndicator(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!handler()->showProgressIndicator(), BusyMachine::TimeoutMs);
         // The world as a whole would need thousands of height files: the page
         // asks to zoom in instead of showing flat ground or naming them.
         QQuickItem *message = item("map3dMessage");
@@ -286,7 +287,7 @@ private Q_SLOTS:
         mapRoot()->setObjectName(QStringLiteral("renamed"));
         handler()->takeScreenshotFor3DMap();
         item("renamed")->setObjectName(QStringLiteral("mapRoot"));
-        QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), BusyMachine::TimeoutMs);
         QCOMPARE(dialog->property("text").toString(), QStringLiteral("Error while starting 3D view."));
         QCOMPARE(dialog->property("title").toString(), GlobalLanguageHandler::getInstance()->errorTitle());
         QVERIFY(!handler()->showProgressIndicator());
@@ -315,7 +316,7 @@ private Q_SLOTS:
         click(item("toolbar3DView"));
         QTRY_VERIFY(item("map3d"));
         QQuickItem *map3d = item("map3d");
-        QTRY_VERIFY_WITH_TIMEOUT(!handler()->showProgressIndicator(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!handler()->showProgressIndicator(), BusyMachine::TimeoutMs);
         QTRY_VERIFY(map3d->isVisible());
         QCOMPARE(map3d->property("missingHeightFiles").toStringList(), QStringList());
         QVERIFY(!item("map3dMessage")->isVisible());

@@ -6,6 +6,7 @@
 // layers' styles in the settings file and the styles folder. Window tests
 // fail on any QML warning, so a row that reads a style that has gone fails.
 
+#include "BusyMachine.h"
 #include "FileDialogAnswer.h"
 #include "LibraryPageTestSupport.h"
 #include "LoopbackHttpServer.h"
@@ -240,7 +241,7 @@ private Q_SLOTS:
         QVERIFY(TileFileFixtures::writeCity(city));
         QSignalSpy imported(m_handler, &GlobalMapHandler::offlineMapImportFinished);
         m_handler->openOfflineMapImport(city);
-        QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 1, BusyMachine::TimeoutMs);
         auto *map = imported.first().first().value<MapFileObject *>();
         QVERIFY(waitForMapLayers(m_window));
         m_handler->loadMap(map, 0);

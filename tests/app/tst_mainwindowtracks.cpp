@@ -7,6 +7,7 @@
 // open database.
 
 #include "AppTestSupport.h"
+#include "BusyMachine.h"
 #include "FileDialogAnswer.h"
 #include "MainWindowTestSupport.h"
 #include "TestFiles.h"
@@ -1163,7 +1164,7 @@ private Q_SLOTS:
         const int before = tracks()->count();
         QSignalSpy imported(tracks(), &TrackManagerObject::trackImportFinished);
         tracks()->importTracks({kml, waypointsOnly, recorded});
-        QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 1, BusyMachine::TimeoutMs);
         QCOMPARE(tracks()->count(), before + 3);
 
         // The rows as the track manager shows them: date, distance, duration, category.
@@ -1244,7 +1245,7 @@ private Q_SLOTS:
         });
         QSignalSpy imported(tracks(), &TrackManagerObject::trackImportFinished);
         pageMenuClick(page, QStringLiteral("Import track(s)"));
-        QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 1, BusyMachine::TimeoutMs);
         QTRY_VERIFY(!m_handler->showProgressIndicator());
         // The tick box and the Open button of each new row as the window draws them, and as it draws them
         // once the page is opened anew.
@@ -1501,7 +1502,7 @@ private Q_SLOTS:
         }
         QSignalSpy imported(tracks(), &TrackManagerObject::trackImportFinished);
         tracks()->importTracks(files);
-        QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 1, BusyMachine::TimeoutMs);
         GpsTrack *walkA = listedTrack(a);
         GpsTrack *walkB = listedTrack(b);
         QVERIFY(walkA && walkB);

@@ -13,6 +13,7 @@
 // server.
 
 #include "AppTestSupport.h"
+#include "BusyMachine.h"
 #include "LibraryTestSupport.h"
 #include "LoopbackHttpServer.h"
 #include "MainWindowTestSupport.h"
@@ -541,7 +542,7 @@ private Q_SLOTS:
         }
         QSignalSpy imported(tracks(), &TrackManagerObject::trackImportFinished);
         tracks()->importTracks(files);
-        QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 1, BusyMachine::TimeoutMs);
         m_walk = importedTrack(QStringLiteral("Ridge walk"));
         m_loop = importedTrack(QStringLiteral("Lake loop"));
         m_route = importedTrack(QStringLiteral("Glen road"));

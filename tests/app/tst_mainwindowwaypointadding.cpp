@@ -8,6 +8,7 @@
 // The search answers from the loopback server.
 
 #include "AppTestSupport.h"
+#include "BusyMachine.h"
 #include "DatabaseTestSupport.h"
 #include "LoopbackHttpServer.h"
 #include "MainWindowTestSupport.h"
@@ -266,7 +267,7 @@ private Q_SLOTS:
         }
         QSignalSpy imported(tracks(), &TrackManagerObject::trackImportFinished);
         tracks()->importTracks(files);
-        QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 1, BusyMachine::TimeoutMs);
         m_lake = TrackManagerTestSupport::trackNamed(tracks(), QStringLiteral("Lake path"));
         m_forest = TrackManagerTestSupport::trackNamed(tracks(), QStringLiteral("Forest path"));
         QVERIFY(m_lake && m_forest);

@@ -11,6 +11,7 @@
 // test output folder.
 
 #include "AppTestSupport.h"
+#include "BusyMachine.h"
 #include "DatabaseTestSupport.h"
 #include "LoopbackHttpServer.h"
 #include "MainWindowTestSupport.h"
@@ -205,7 +206,7 @@ private Q_SLOTS:
         }
         QSignalSpy imported(tracks(), &TrackManagerObject::trackImportFinished);
         tracks()->importTracks(paths);
-        QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 1, BusyMachine::TimeoutMs);
         QVERIFY(listedTrack(m_boldName) && listedTrack(m_imageName));
         m_walk = listedTrack(QStringLiteral("Home walk"));
         QVERIFY(m_walk);

@@ -3,6 +3,7 @@
 // finished downloads going to the imports of maps, styles and overlays.
 
 #include "AppTestSupport.h"
+#include "BusyMachine.h"
 #include "LoopbackHttpServer.h"
 #include "MapManagerObject.h"
 #include "MapStyleManagerObject.h"
@@ -205,7 +206,7 @@ void TestMapHandlerDownloads::updateCheckEndsOnASilentServerOrACancel()
     InteractiveRequests::setTransferTimeout(500);
     handler.checkForAppUpdates();
     InteractiveRequests::setTransferTimeout(timeout);
-    QTRY_VERIFY_WITH_TIMEOUT(!handler.showProgressIndicator(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!handler.showProgressIndicator(), BusyMachine::TimeoutMs);
     QCOMPARE(messages.count(), 1);
     const QString expected = QStringLiteral("Error while checking for updates.\nNo answer from %1 within 0.5 seconds.")
                                  .arg(m_server.url(QStringLiteral("/checkupdates.php")).toString());
@@ -266,10 +267,10 @@ void TestMapHandlerDownloads::fileDownloaderHelperQueuesIntoTheHandlersQueue()
     QCOMPARE(queue->downloads()->count(), 1);
     const QString target = QDir(m_fixture->handler.getSettings()->offlineMapsPath()).filePath(QStringLiteral("alps.map"));
     QCOMPARE(queue->downloads()->at(0)->targetFilename(), target);
-    QVERIFY(finished.wait(10000));
+    QVERIFY(finished.wait(BusyMachine::TimeoutMs));
     // The custom file went to the map import and left the queue.
     QCOMPARE(queue->downloads()->count(), 0);
-    QVERIFY(imported.wait(10000));
+    QVERIFY(imported.wait(BusyMachine::TimeoutMs));
     QCOMPARE(imported.first().first().value<MapFileObject *>()->mapFilePath(), QStringLiteral("alps.map"));
     QFile downloaded(target);
     QVERIFY(downloaded.open(QIODevice::ReadOnly));
@@ -282,7 +283,7 @@ int TestMapHandlerDownloads::queueRows() const
     QProcess sqlite;
     sqlite.start(QStringLiteral(SQLITE3_PROGRAM), {m_fixture->handler.getDatabaseManager()->databaseFilePath(),
                                                     QStringLiteral("SELECT COUNT(*) FROM DOWNLOAD_QUEUE")});
-    sqlite.waitForFinished(10000);
+    sqlite.waitForFinished(BusyMachine::TimeoutMs);
     return sqlite.readAllStandardOutput().trimmed().toInt();
 }
 
@@ -320,7 +321,7 @@ void TestMapHandlerDownloads::finishedDownloadsGoToTheirImport()
                               "with zipfile.ZipFile(sys.argv[1], 'w') as z: z.write(sys.argv[2], 'city.map')\n"
                               "with zipfile.ZipFile(sys.argv[3], 'w') as z: z.write(sys.argv[4], 'outdoor/theme.xml')\n"),
                m_files.filePath(QStringLiteral("city.zip")), city, m_files.filePath(QStringLiteral("style.zip")), theme});
-    QVERIFY(zip.waitForFinished(30000) && zip.exitCode() == 0);
+    QVERIFY(zip.waitForFinished(BusyMachine::TimeoutMs) && zip.exitCode() == 0);
 
     LoopbackHttpServer::FileRoute file;
     if (served == QLatin1String("broken.map")) {
@@ -349,17 +350,17 @@ void TestMapHandlerDownloads::finishedDownloadsGoToTheirImport()
     } else {
         helper->downloadFile(url, QString(), type);
     }
-    QVERIFY(finished.wait(10000));
+    QVERIFY(finished.wait(BusyMachine::TimeoutMs));
     const QString target = finished.first().first().value<BackgroundDownloadItem *>()->targetFilename();
 
     if (type == BackgroundDownloadItem::Type_StyleExternal) {
-        QVERIFY(stylesImported.wait(10000));
+        QVERIFY(stylesImported.wait(BusyMachine::TimeoutMs));
         QCOMPARE(handler.getStyleManager()->count(), styles + 1);
     } else if (importWorks) {
-        QVERIFY(mapImported.wait(10000));
+        QVERIFY(mapImported.wait(BusyMachine::TimeoutMs));
         QVERIFY(QFile::exists(QDir(handler.getSettings()->offlineMapsPath()).filePath(QStringLiteral("city.map"))));
     } else {
-        QVERIFY(mapFailed.wait(10000));
+        QVERIFY(mapFailed.wait(BusyMachine::TimeoutMs));
         // The broken download is the queue's file, not the user's: it goes.
         QVERIFY(!QFile::exists(target));
     }
@@ -443,26 +444,30 @@ void TestMapHandlerDownloads::cataloguesReadTheOwnServerAndAreTheProcessACancelR
 
     // The list comes from the program's own server.
     catalogue.requestList();
-    QVERIFY(closed.wait(10000));
+    QVERIFY(closed.wait(BusyMachine::TimeoutMs));
     QCOMPARE(catalogue.count(), 2);
     const QList<LoopbackHttpServer::Request> requests = m_server.requests(QStringLiteral("/iap/getProducts"));
     QCOMPARE(requests.size(), 1);
     QCOMPARE(requests.first().query.queryItemValue(QStringLiteral("product")), product);
 
-    // A cancel request reaches the catalogue while its list is on the way, once.
-    m_server.route(QStringLiteral("/iap/getProducts"), slow);
+    // A cancel request reaches the catalogue while its list is on the way, once: the list is held back
+    // longer than the wait, so that only the cancel closes it.
+    LoopbackHttpServer::Response held = slow;
+    held.delayMs = 4 * BusyMachine::TimeoutMs;
+    m_server.route(QStringLiteral("/iap/getProducts"), held);
     closed.clear();
     catalogue.requestList();
     handler.requestToCancelCurrentOperation();
-    QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 1500);
+    QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, BusyMachine::TimeoutMs);
     QCOMPARE(catalogue.count(), 0);
+    m_server.route(QStringLiteral("/iap/getProducts"), slow);
     closed.clear();
     catalogue.requestList();
     handler.requestToCancelCurrentOperation(); // forgotten after the first cancel
     // Time for a close that must not come.
     QTest::qWait(500);
     QCOMPARE(closed.count(), 0);
-    QVERIFY(closed.wait(10000));
+    QVERIFY(closed.wait(BusyMachine::TimeoutMs));
     QCOMPARE(catalogue.count(), 2);
 
     // Forgotten on request: a cancel no longer reaches a new catalogue's list either.
@@ -471,7 +476,7 @@ void TestMapHandlerDownloads::cataloguesReadTheOwnServerAndAreTheProcessACancelR
     handler.setCancelableProcessNull();
     second.requestList();
     handler.requestToCancelCurrentOperation();
-    QVERIFY(secondClosed.wait(10000));
+    QVERIFY(secondClosed.wait(BusyMachine::TimeoutMs));
     QCOMPARE(second.count(), 2);
     delete second.object;
     delete catalogue.object;
@@ -490,12 +495,13 @@ void TestMapHandlerDownloads::aDestroyedCatalogueIsForgotten()
     // A process set later is reached as ever.
     MadeCatalogue last = makeCatalogue(handler, QStringLiteral("map"));
     QSignalSpy closed(last.object.data(), SIGNAL(closeProgressInfo()));
-    LoopbackHttpServer::Response slow = LoopbackHttpServer::Response::withBody("application/json", "[]");
-    slow.delayMs = 3000;
-    m_server.route(QStringLiteral("/iap/getProducts"), slow);
+    // The list held back longer than the wait: only the cancel closes it.
+    LoopbackHttpServer::Response held = LoopbackHttpServer::Response::withBody("application/json", "[]");
+    held.delayMs = 4 * BusyMachine::TimeoutMs;
+    m_server.route(QStringLiteral("/iap/getProducts"), held);
     last.requestList();
     handler.requestToCancelCurrentOperation();
-    QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 1500);
+    QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, BusyMachine::TimeoutMs);
     delete last.object;
 }
 
@@ -514,7 +520,7 @@ void TestMapHandlerDownloads::aDownloadedStyleIsImported()
     zip.setWorkingDirectory(source.path());
     zip.start(QStringLiteral("python3"), {QStringLiteral("-m"), QStringLiteral("zipfile"), QStringLiteral("-c"),
                                           QStringLiteral("alpine.zip"), QStringLiteral("alpine")});
-    QVERIFY(zip.waitForFinished(30000) && zip.exitCode() == 0);
+    QVERIFY(zip.waitForFinished(BusyMachine::TimeoutMs) && zip.exitCode() == 0);
     QFile archive(source.filePath(QStringLiteral("alpine.zip")));
     QVERIFY(archive.open(QIODevice::ReadOnly));
     LoopbackHttpServer::FileRoute file;
@@ -525,7 +531,7 @@ void TestMapHandlerDownloads::aDownloadedStyleIsImported()
     MapStyleDownloader *styles = handler.createMapStyleDownloader();
     QSignalSpy imported(&handler, &GlobalMapHandler::mapStylesImported);
     styles->downloadStyle(m_server.url(QStringLiteral("/styles/alpine.zip")).toString());
-    QVERIFY(imported.wait(10000));
+    QVERIFY(imported.wait(BusyMachine::TimeoutMs));
     // The theme and its symbol below a new folder of the styles folder; the archive is gone.
     const QString stylesFolder = handler.getSettings()->defaultMapStylesPath();
     QDirIterator themes(stylesFolder, {QStringLiteral("alpine.xml")}, QDir::Files, QDirIterator::Subdirectories);
@@ -552,7 +558,7 @@ void TestMapHandlerDownloads::aDownloadedOverlayDatabaseIsImported()
     QSignalSpy failed(&handler, &GlobalMapHandler::offlineOverlayImportFailed);
     helper->downloadFile(m_server.url(QStringLiteral("/overlays/huts.db")).toString(), QString(),
                          BackgroundDownloadItem::Type_OverlayCustom);
-    QVERIFY(imported.wait(10000));
+    QVERIFY(imported.wait(BusyMachine::TimeoutMs));
     QCOMPARE(failed.count(), 0);
     auto *overlay = imported.first().first().value<AbstractOverlayProvider *>();
     QVERIFY(overlay);

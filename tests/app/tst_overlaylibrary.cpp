@@ -1,8 +1,11 @@
 // The overlay library through the map handler, on real files: imports of
 // plain and zipped overlay databases, duplicates, loading, the view, unloading,
-// deleting, the next start, and overlays created from gpsbabel's GPX.
+// deleting (a file goes with the last row that uses it), the next start, and
+// overlays created from gpsbabel's GPX.
 
+#include "BusyMachine.h"
 #include "AppTestSupport.h"
+#include "DatabaseTestSupport.h"
 #include "FifoFile.h"
 #include "LibraryTestSupport.h"
 #include "MapOverlayManagerObject.h"
@@ -60,7 +63,7 @@ class TestOverlayLibrary : public QObject
         QSignalSpy imported(&handler, &GlobalMapHandler::offlineOverlayProviderImported);
         QSignalSpy failed(&handler, &GlobalMapHandler::offlineOverlayImportFailed);
         handler.openOfflineOverlayImport(file);
-        if (!QTest::qWaitFor([&] { return imported.count() + failed.count() > 0; }, 30000))
+        if (!QTest::qWaitFor([&] { return imported.count() + failed.count() > 0; }, BusyMachine::TimeoutMs))
             return nullptr;
         if (failure && !failed.isEmpty())
             *failure = failed.first().first().toString();
@@ -246,7 +249,7 @@ private Q_SLOTS:
                                            QStringLiteral("First"));
         handler.createOverlayFromTrackFile(gpx, QUrl(QStringLiteral("qrc:/caticons/marker_red.png")),
                                            QStringLiteral("Second"));
-        QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 2, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 2, BusyMachine::TimeoutMs);
         QCOMPARE(library->count(), 2);
         QVERIFY(library->at(0)->providerId() != library->at(1)->providerId());
         QCOMPARE(m_settings->lastTrackImportPath(), m_outside.path());
@@ -267,6 +270,59 @@ private Q_SLOTS:
         handler.unloadOverlay(created);
         for (AbstractOverlayProvider *overlay : library->toList())
             handler.deleteOverlay(overlay);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    /**
+     * Two rows on one file of the overlays folder, as imports left them
+     * before a file had one row: one names it by its name in the folder, the
+     * other by its full path. Deleting a row leaves the file the other row
+     * uses; the last row takes it.
+     */
+    void deletingARowKeepsTheFileAnotherRowUses()
+    {
+        const QString shared = m_overlays + QStringLiteral("/shared.overlaydb");
+        const QString other = m_overlays + QStringLiteral("/other.overlaydb");
+        QVERIFY(QFile::copy(OverlayFixtures::copy(m_outside, QStringLiteral("basic")), shared));
+        QVERIFY(QFile::copy(OverlayFixtures::copy(m_outside, QStringLiteral("many")), other));
+        QString database;
+        unsigned int byFullPath = 0;
+        {
+            MapHandlerFixture app;
+            AbstractOverlayProvider *byName = import(app.handler, shared);
+            QVERIFY(byName);
+            QCOMPARE(qobject_cast<DBOverlayProvider *>(byName)->filepath(), QStringLiteral("shared.overlaydb"));
+            AbstractOverlayProvider *second = import(app.handler, other);
+            QVERIFY(second);
+            byFullPath = second->hash();
+            database = app.handler.getDatabaseManager()->databaseFilePath();
+        }
+        DatabaseTestSupport::execute(database, QStringLiteral("UPDATE APP_PARAMETERS SET par_value = '%1' "
+                                                              "WHERE par_hash = %2 AND par_key = 'filepath'")
+                                                   .arg(shared)
+                                                   .arg(byFullPath));
+        QVERIFY(QFile::remove(other));
+
+        MapHandlerFixture app;
+        GlobalMapHandler &handler = app.handler;
+        auto *library = handler.findChild<MapOverlayManagerObject *>();
+        QCOMPARE(library->count(), 2);
+        const auto row = [library](bool fullPath) {
+            for (AbstractOverlayProvider *overlay : library->toList()) {
+                if ((qobject_cast<DBOverlayProvider *>(overlay)->filepath() == QStringLiteral("shared.overlaydb"))
+                    != fullPath)
+                    return overlay;
+            }
+            return static_cast<AbstractOverlayProvider *>(nullptr);
+        };
+        QVERIFY(row(true) && row(false));
+        handler.deleteOverlay(row(true));
+        QCOMPARE(library->count(), 1);
+        QVERIFY2(QFile::exists(shared), "deleting a row removed the file another row uses");
+        handler.deleteOverlay(row(false));
+        QCOMPARE(library->count(), 0);
+        QVERIFY2(!QFile::exists(shared), "the last row on a file left it behind");
+        QCOMPARE(rows(handler, QStringLiteral("SELECT COUNT(*) FROM OVERLAYS")), QStringList{"0"});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 

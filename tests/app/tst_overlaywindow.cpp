@@ -6,6 +6,7 @@
 // and unloading takes the features off the map.
 
 #include "AppTestSupport.h"
+#include "BusyMachine.h"
 #include "MainWindowTestSupport.h"
 #include "OverlayFixtures.h"
 
@@ -111,7 +112,7 @@ private Q_SLOTS:
         QSignalSpy imported(m_handler, &GlobalMapHandler::offlineOverlayProviderImported);
         // A file handed to the program, as from the command line or a file manager.
         GlobalMapHandler::processFileBasedOnType(OverlayFixtures::copy(m_outside, QStringLiteral("basic")));
-        QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 1, BusyMachine::TimeoutMs);
         // A zip chosen in the import dialog.
         const QString many = OverlayFixtures::copy(m_outside, QStringLiteral("many"));
         const QString zip = m_outside.filePath(QStringLiteral("many.zip"));
@@ -121,7 +122,7 @@ private Q_SLOTS:
                                     many, zip}),
                  0);
         m_handler->openOfflineOverlayImport(zip);
-        QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 2, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 2, BusyMachine::TimeoutMs);
 
         openOverlayPage();
         QTRY_VERIFY(overlayRow(QStringLiteral("Alps")));
@@ -146,7 +147,7 @@ private Q_SLOTS:
         map->setProperty("center", QVariant::fromValue(QGeoCoordinate(45.3, 10.8)));
         map->setProperty("zoomLevel", 7.2);
         // Markers, line, rectangle, circle and polygon in view; not the one shown from zoom level 10 on, nor the one reaching out of the view.
-        QTRY_COMPARE_WITH_TIMEOUT(overlayItems(), 8, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(overlayItems(), 8, BusyMachine::TimeoutMs);
         QDir().mkpath(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR));
         const QImage screenshot = grabWhenSettled(m_window);
         QVERIFY(screenshot.save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/overlays-in-app.png")));

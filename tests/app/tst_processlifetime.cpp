@@ -4,6 +4,7 @@
 // names the process that holds the lock without answering, or takes the lock
 // over from one that ended while it was asked or let the lock go unanswered.
 
+#include "BusyMachine.h"
 #include "RunningInstance.h"
 
 #include <QElapsedTimer>
@@ -44,7 +45,7 @@ RunningInstance::HandOver handOverFromLaterStart(RunningInstance &later, int tim
         outcome = later.handOver({QStringLiteral("x.gpx")}, timeoutMs);
         done = true;
     });
-    QTest::qWaitFor([&done] { return done.load(); }, timeoutMs + 30000);
+    QTest::qWaitFor([&done] { return done.load(); }, timeoutMs + BusyMachine::TimeoutMs);
     start.join();
     return outcome;
 }
@@ -53,7 +54,7 @@ RunningInstance::HandOver handOverFromLaterStart(RunningInstance &later, int tim
 bool waitUntilHolding(QProcess &helper)
 {
     return QTest::qWaitFor([&helper] { return helper.canReadLine() || helper.state() == QProcess::NotRunning; },
-                           30000)
+                           BusyMachine::TimeoutMs)
         && helper.readLine().trimmed() == "holding";
 }
 
@@ -71,7 +72,7 @@ private Q_SLOTS:
         const auto helper = startHelper({QStringLiteral("end"), QStringLiteral("endless-query"), m_folder.path()});
         QElapsedTimer timer;
         timer.start();
-        QVERIFY(helper->waitForFinished(60000));
+        QVERIFY(helper->waitForFinished(2 * BusyMachine::TimeoutMs));
         QCOMPARE(helper->exitStatus(), QProcess::NormalExit);
         const QString output = QString::fromUtf8(helper->readAllStandardOutput());
         QCOMPARE(helper->exitCode(), 0);
@@ -81,7 +82,7 @@ private Q_SLOTS:
     void blockedWorkIsLeftBehind()
     {
         const auto helper = startHelper({QStringLiteral("end"), QStringLiteral("blocked-job")});
-        const bool finished = helper->waitForFinished(20000);
+        const bool finished = helper->waitForFinished(BusyMachine::TimeoutMs);
         if (!finished)
             helper->kill();
         QVERIFY2(finished, "the process waited for its blocked job");

@@ -2,6 +2,7 @@
 // refuses the track, no position source, and a serial receiver whose
 // sentences (written by gpsbabel) end up as the stored track's points.
 
+#include "BusyMachine.h"
 #include "NmeaFixtures.h"
 #include "PtyPair.h"
 #include "TrackManagerTestSupport.h"
@@ -197,7 +198,7 @@ void TestRecording::serialReceiverFillsTheStoredTrack()
     const QString points = QStringLiteral("TRACK_POINT");
     for (const QByteArray &line : NmeaFixtures::lines(nmea))
         QVERIFY(pair.feed(line));
-    QTRY_COMPARE_WITH_TIMEOUT(rowCount(path, points), epochs.size(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(rowCount(path, points), epochs.size(), BusyMachine::TimeoutMs);
     m_fixture->handler.stopRecording();
     QVERIFY(!location()->isRecording());
 

@@ -2,6 +2,7 @@
 // results into "addressSearchResults", the ten last search terms, route
 // tracks that are reused and stored, and the silent cancel.
 
+#include "BusyMachine.h"
 #include "LoopbackHttpServer.h"
 #include "PolylineWriter.h"
 #include "TrackManagerTestSupport.h"
@@ -148,7 +149,7 @@ void TestSearchRouting::searchFillsResults()
     handler().set_showProgressIndicator(true);
     const QGeoRectangle view(QGeoCoordinate(2, 1), QGeoCoordinate(1, 2));
     handler().searchAddress(QStringLiteral("Place"), QGeoCoordinate(1.5, 1.5), view, true);
-    QVERIFY(finished.wait(10000));
+    QVERIFY(finished.wait(BusyMachine::TimeoutMs));
     QCOMPARE(messages.size(), 0);
     QVERIFY(!handler().showProgressIndicator());
     QCOMPARE(handler().getAddressSearchResults()->count(), 2);
@@ -159,7 +160,7 @@ void TestSearchRouting::searchFillsResults()
     // A circle is no view box; the next search starts with an empty list.
     handler().searchAddress(QStringLiteral("Place"), QGeoCoordinate(), QGeoCircle(QGeoCoordinate(1, 1), 100), false);
     QCOMPARE(handler().getAddressSearchResults()->count(), 0);
-    QVERIFY(finished.wait(10000));
+    QVERIFY(finished.wait(BusyMachine::TimeoutMs));
     QVERIFY(!m_server.requests().at(1).target.contains("viewbox"));
 }
 
@@ -181,7 +182,7 @@ void TestSearchRouting::searchMessages()
     QSignalSpy messages(&handler(), &GlobalMapHandler::showGlobalMessageBox);
     handler().set_showProgressIndicator(true);
     handler().searchAddress(QStringLiteral("x"), QGeoCoordinate(), QGeoRectangle(), false);
-    QVERIFY(messages.wait(10000));
+    QVERIFY(messages.wait(BusyMachine::TimeoutMs));
     QVERIFY2(messages.at(0).at(0).toString().startsWith(message), qPrintable(messages.at(0).at(0).toString()));
     QVERIFY(!handler().showProgressIndicator());
     QCOMPARE(handler().getAddressSearchResults()->count(), 0);
@@ -194,7 +195,7 @@ void TestSearchRouting::elevenSearchesKeepTen()
     const QStringList terms{"1", "2", "3", "4", "5", "6", "6", "8", "9", "10", "11"};
     for (const QString &term : terms) {
         handler().searchAddress(term, QGeoCoordinate(), QGeoRectangle(), false);
-        QVERIFY(messages.wait(10000));
+        QVERIFY(messages.wait(BusyMachine::TimeoutMs));
     }
     QCOMPARE(GlobalSettings::getInstance()->lastSearchTerms(),
              (QStringList{"11", "10", "9", "8", "6", "6", "5", "4", "3", "2"}));
@@ -207,7 +208,7 @@ void TestSearchRouting::whatIsHereShowsTheName()
                                                    "application/json", R"({"display_name":"Marienplatz, München"})"));
     QSignalSpy messages(&handler(), &GlobalMapHandler::showGlobalMessageBox);
     handler().whatIsHere(QGeoCoordinate(48.137154, 11.575382), 18);
-    QVERIFY(messages.wait(10000));
+    QVERIFY(messages.wait(BusyMachine::TimeoutMs));
     QCOMPARE(messages.at(0).at(0).toString(), QStringLiteral("Marienplatz, München"));
     QCOMPARE(messages.at(0).at(1).toString(), QStringLiteral("Result"));
 }
@@ -238,7 +239,7 @@ void TestSearchRouting::routeIsShownReusedAndSaved()
     auto anchor = anchors(2);
     handler().startRouteCalculation(anchor.get());
     QVERIFY(handler().showProgressIndicator());
-    QVERIFY(finished.wait(10000));
+    QVERIFY(finished.wait(BusyMachine::TimeoutMs));
     QCOMPARE(finished.at(0).at(0).toBool(), true);
     QVERIFY(!handler().showProgressIndicator());
     QCOMPARE(loaded.size(), 1);
@@ -254,7 +255,7 @@ void TestSearchRouting::routeIsShownReusedAndSaved()
     handler().unloadCalculatedRouteAndShowRouteAnchorPoints(nullptr);
     QCOMPARE(route->segments.size(), 0);
     handler().startRouteCalculation(anchor.get());
-    QVERIFY(finished.wait(10000));
+    QVERIFY(finished.wait(BusyMachine::TimeoutMs));
     QCOMPARE(loaded.last().at(0).value<GpsTrack *>(), route);
     QCOMPARE(route->segments.size(), 1);
     QCOMPARE(route->segments.first()->points.size(), 3);
@@ -271,7 +272,7 @@ void TestSearchRouting::routeIsShownReusedAndSaved()
 
     // The next route is a new track.
     handler().startRouteCalculation(anchor.get());
-    QVERIFY(finished.wait(10000));
+    QVERIFY(finished.wait(BusyMachine::TimeoutMs));
     QVERIFY(loaded.last().at(0).value<GpsTrack *>() != route);
 }
 

@@ -7,6 +7,7 @@
 // guard, is the only window they make, and only their mouse areas handle
 // double-clicks.
 
+#include "BusyMachine.h"
 #include "QmlSourceWalk.h"
 #include "QuickClicks.h"
 
@@ -147,7 +148,7 @@ private Q_SLOTS:
         m_window.reset(qobject_cast<QQuickWindow *>(component.create()));
         QVERIFY2(m_window, qPrintable(component.errorString()));
         new SecondPressGuard(m_window.get());
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get(), BusyMachine::TimeoutMs));
         QVERIFY(doubleClickTime() >= 100);
     }
 

@@ -2,6 +2,7 @@
 // its listing, import, scaling and deletion, and its picker dialog.
 
 #include "AppTestSupport.h"
+#include "BusyMachine.h"
 #include "FifoFile.h"
 #include "FileDialogAnswer.h"
 #include "IconModelEntry.h"
@@ -377,7 +378,7 @@ private Q_SLOTS:
         view.setSource(QUrl(QStringLiteral("qrc:/qml/components/IconPickerDialog.qml")));
         QCOMPARE(view.status(), QQuickView::Ready);
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(QTest::qWaitForWindowExposed(&view, BusyMachine::TimeoutMs));
         QQuickItem *dialog = view.rootObject();
         auto *list = dialog->findChild<QQuickItem *>(QStringLiteral("iconList"));
         QVERIFY(list);

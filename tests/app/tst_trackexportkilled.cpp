@@ -3,6 +3,7 @@
 // into the folder writes the file that was cut short under its own name (no
 // "_0"), removes what the killed writer left and replaces nothing.
 
+#include "BusyMachine.h"
 #include "SettingsTestSupport.h"
 #include "TrackFileTestSupport.h"
 
@@ -24,7 +25,7 @@ int runToEnd(const QStringList &arguments)
     QProcess runner;
     runner.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     runner.start(QStringLiteral(TRACK_EXPORT_RUNNER), arguments);
-    if (!runner.waitForFinished(240000) || runner.exitStatus() != QProcess::NormalExit)
+    if (!runner.waitForFinished(8 * BusyMachine::TimeoutMs) || runner.exitStatus() != QProcess::NormalExit)
         return -1;
     return runner.exitCode();
 }
@@ -34,10 +35,10 @@ bool startExport(QProcess &runner, const QString &folder)
 {
     runner.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     runner.start(QStringLiteral(TRACK_EXPORT_RUNNER), {QStringLiteral("export"), folder});
-    if (!runner.waitForStarted(10000))
+    if (!runner.waitForStarted(BusyMachine::TimeoutMs))
         return false;
     while (!runner.canReadLine()) {
-        if (!runner.waitForReadyRead(60000))
+        if (!runner.waitForReadyRead(2 * BusyMachine::TimeoutMs))
             return false;
     }
     return runner.readLine().trimmed() == "exporting";
@@ -105,10 +106,10 @@ void TestTrackExportKilled::killedExportLeavesOnlyWholeFiles()
     QProcess first;
     QVERIFY(startExport(first, folder));
     // Killed while it writes a file after the first one.
-    QVERIFY2(QTest::qWaitFor([&] { return writesItsSecondFile(folder); }, 120000),
+    QVERIFY2(QTest::qWaitFor([&] { return writesItsSecondFile(folder); }, 4 * BusyMachine::TimeoutMs),
              qPrintable(visibleFiles(folder).join(QLatin1Char(','))));
     first.kill(); // SIGKILL: no handler, no teardown
-    QVERIFY(first.waitForFinished(10000));
+    QVERIFY(first.waitForFinished(BusyMachine::TimeoutMs));
     QCOMPARE(first.exitStatus(), QProcess::CrashExit);
 
     const QStringList afterKill = visibleFiles(folder);
@@ -121,7 +122,7 @@ void TestTrackExportKilled::killedExportLeavesOnlyWholeFiles()
     // the whole ones left as they were beside new copies.
     QProcess second;
     QVERIFY(startExport(second, folder));
-    QVERIFY(second.waitForFinished(240000));
+    QVERIFY(second.waitForFinished(8 * BusyMachine::TimeoutMs));
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.readAll().trimmed(), QByteArray("ok"));
 

@@ -2,6 +2,7 @@
 // manager, on a real database file, with failures injected by sqlite3
 // triggers and hostile files.
 
+#include "BusyMachine.h"
 #include "FifoFile.h"
 #include "FileDialogAnswer.h"
 #include "TestFiles.h"
@@ -187,7 +188,7 @@ void TestTrackFileJobs::importStopsAtTheHostileFile()
     QVERIFY(m_fixture->handler.showProgressIndicator());
     QCOMPARE(m_fixture->handler.progressIndicatorText(), QStringLiteral("Importing tracks..."));
     QVERIFY(!m_fixture->handler.progressIndicatorCancelable());
-    QVERIFY(finished.wait());
+    QVERIFY(finished.wait(BusyMachine::TimeoutMs));
     QVERIFY(!m_fixture->handler.showProgressIndicator());
 
     QCOMPARE(finished.count(), 1);
@@ -213,7 +214,7 @@ void TestTrackFileJobs::importedSingleTrackOpensWhenAsked()
     QSignalSpy finished(tracks(), &TrackManagerObject::trackImportFinished);
 
     tracks()->importTrack(file);
-    QVERIFY(finished.wait());
+    QVERIFY(finished.wait(BusyMachine::TimeoutMs));
     QCOMPARE(finished.first(), (QVariantList{false, QStringLiteral("ok")}));
     QCOMPARE(loaded.count(), 1);
     auto *track = loaded.first().first().value<GpsTrack *>();
@@ -231,7 +232,7 @@ void TestTrackFileJobs::importOfTwoFilesOpensNone()
     QSignalSpy loaded(tracks(), &TrackManagerObject::trackLoaded);
     QSignalSpy finished(tracks(), &TrackManagerObject::trackImportFinished);
     tracks()->importTracks({one, two});
-    QVERIFY(finished.wait());
+    QVERIFY(finished.wait(BusyMachine::TimeoutMs));
     QCOMPARE(finished.first(), (QVariantList{false, QStringLiteral("ok")}));
     QCOMPARE(loaded.count(), 0);
     QCOMPARE(tracks()->count(), 2);
@@ -246,7 +247,7 @@ void TestTrackFileJobs::failedStoreLeavesNothing()
     {
         WarningRecorder warnings;
         tracks()->importTrack(file);
-        QVERIFY(finished.wait());
+        QVERIFY(finished.wait(BusyMachine::TimeoutMs));
     }
     QCOMPARE(finished.first().at(0).toBool(), true);
     QVERIFY(finished.first().at(1).toString().contains(file));
@@ -260,7 +261,7 @@ void TestTrackFileJobs::unopenableFileNamesTheFormats()
     const QString missing = m_files.filePath(QStringLiteral("missing.gpx"));
     QSignalSpy finished(tracks(), &TrackManagerObject::trackImportFinished);
     tracks()->importTrack(missing);
-    QVERIFY(finished.wait());
+    QVERIFY(finished.wait(BusyMachine::TimeoutMs));
     QCOMPARE(finished.first().at(0).toBool(), true);
     QVERIFY(finished.first().at(1).toString().startsWith(
         QStringLiteral("Error while opening file '%1' for reading. Make sure that the file format is supported "
@@ -276,7 +277,7 @@ void TestTrackFileJobs::fifoNamedLikeATrackIsRefusedAtOnce()
     QElapsedTimer timer;
     timer.start();
     tracks()->importTrack(fifo.path());
-    QVERIFY(finished.wait());
+    QVERIFY(finished.wait(BusyMachine::TimeoutMs));
     QVERIFY2(timer.elapsed() < fifo.releaseAfter().count(), qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(finished.first().at(0).toBool(), true);
     const QString message = finished.first().at(1).toString();
@@ -312,7 +313,7 @@ void TestTrackFileJobs::importAsksForFilesWhenGivenNone()
     QSignalSpy finished(tracks(), &TrackManagerObject::trackImportFinished);
     answerFileDialog(file);
     tracks()->importTracks();
-    QVERIFY(finished.wait());
+    QVERIFY(finished.wait(BusyMachine::TimeoutMs));
     QCOMPARE(tracks()->getTrackNamesAsList(), QStringList{"Chosen"});
 
     // A cancelled dialog starts nothing and says nothing.
@@ -335,7 +336,7 @@ void TestTrackFileJobs::exportNeverOverwrites()
 
     tracks()->exportTracks(track, folder.filePath(QStringLiteral("Walk.gpx")), QStringLiteral("gpx"));
     QCOMPARE(m_fixture->handler.progressIndicatorText(), QStringLiteral("Exporting tracks..."));
-    QVERIFY(finished.wait());
+    QVERIFY(finished.wait(BusyMachine::TimeoutMs));
     QCOMPARE(finished.first(), (QVariantList{false, QStringLiteral("ok")}));
     QCOMPARE(filesIn(folder.path()), (QStringList{"Walk.gpx", "Walk_0.gpx"}));
     QCOMPARE(contentOf(folder.filePath(QStringLiteral("Walk.gpx"))), QByteArray("old"));
@@ -358,7 +359,7 @@ void TestTrackFileJobs::exportNamedAfterDates()
     QTemporaryDir folder;
     QSignalSpy finished(tracks(), &TrackManagerObject::trackExportFinished);
     tracks()->exportTracks(nullptr, folder.path() + QStringLiteral("/%%date%%"), QStringLiteral("gpx"));
-    QVERIFY(finished.wait());
+    QVERIFY(finished.wait(BusyMachine::TimeoutMs));
     QCOMPARE(finished.first(), (QVariantList{false, QStringLiteral("ok")}));
     QCOMPARE(filesIn(folder.path()), (QStringList{name + ".gpx", name + "_0.gpx", later + ".gpx", "Undated walk.gpx"}));
 
@@ -367,7 +368,7 @@ void TestTrackFileJobs::exportNamedAfterDates()
         track->set_checked(track->name() == QLatin1String("Undated walk"));
     QTemporaryDir alone;
     tracks()->exportTracks(nullptr, alone.path() + QStringLiteral("/%%date%%"), QStringLiteral("gpx"));
-    QVERIFY(finished.wait());
+    QVERIFY(finished.wait(BusyMachine::TimeoutMs));
     QCOMPARE(filesIn(alone.path()), QStringList{"Undated walk.gpx"});
 }
 
@@ -382,7 +383,7 @@ void TestTrackFileJobs::exportOfSeveralTracksNamesEachAfterItsTrack()
     QTemporaryDir folder;
     QSignalSpy finished(tracks(), &TrackManagerObject::trackExportFinished);
     tracks()->exportTracks(nullptr, folder.filePath(QStringLiteral("ignored.gpx")));
-    QVERIFY(finished.wait());
+    QVERIFY(finished.wait(BusyMachine::TimeoutMs));
     QCOMPARE(filesIn(folder.path()), (QStringList{"Alpha.gpx", "Beta.gpx"}));
 }
 
@@ -393,7 +394,7 @@ void TestTrackFileJobs::dialogPathWithoutSuffixIsWrittenAsGpx()
     QSignalSpy finished(tracks(), &TrackManagerObject::trackExportFinished);
     answerFileDialog(folder.filePath(QStringLiteral("plain")));
     tracks()->exportTracks(track);
-    QVERIFY(finished.wait());
+    QVERIFY(finished.wait(BusyMachine::TimeoutMs));
     QCOMPARE(finished.first(), (QVariantList{false, QStringLiteral("ok")}));
     QCOMPARE(filesIn(folder.path()), QStringList{"plain.gpx"});
     QVERIFY(TrackFileTestSupport::loadFile(folder.filePath(QStringLiteral("plain.gpx"))).track);
@@ -412,7 +413,7 @@ void TestTrackFileJobs::exportAsKml()
     QTemporaryDir folder;
     QSignalSpy finished(tracks(), &TrackManagerObject::trackExportFinished);
     tracks()->exportTracks(track, folder.filePath(QStringLiteral("out.kml")), QStringLiteral("kml"));
-    QVERIFY(finished.wait());
+    QVERIFY(finished.wait(BusyMachine::TimeoutMs));
     QCOMPARE(filesIn(folder.path()), QStringList{"out.kml"});
     QVERIFY(contentOf(folder.filePath(QStringLiteral("out.kml"))).contains("<kml"));
 }
@@ -423,7 +424,7 @@ void TestTrackFileJobs::singleExportKeepsNameBeforeLastDot()
     QTemporaryDir folder;
     QSignalSpy finished(tracks(), &TrackManagerObject::trackExportFinished);
     tracks()->exportTracks(track, folder.filePath(QStringLiteral("day.one.gpx")), QStringLiteral("gpx"));
-    QVERIFY(finished.wait());
+    QVERIFY(finished.wait(BusyMachine::TimeoutMs));
     QCOMPARE(filesIn(folder.path()), QStringList{"day.one.gpx"});
 }
 
@@ -434,7 +435,7 @@ void TestTrackFileJobs::exportCreatesTheFolder()
     const QString nested = folder.filePath(QStringLiteral("a/b"));
     QSignalSpy finished(tracks(), &TrackManagerObject::trackExportFinished);
     tracks()->exportTracks(track, nested + QStringLiteral("/Nested.gpx"), QStringLiteral("gpx"));
-    QVERIFY(finished.wait());
+    QVERIFY(finished.wait(BusyMachine::TimeoutMs));
     QCOMPARE(filesIn(nested), QStringList{"Nested.gpx"});
 }
 
@@ -447,7 +448,7 @@ void TestTrackFileJobs::failedReadRemovesNothingAndNamesThePath()
     {
         WarningRecorder warnings;
         tracks()->exportTracks(track, folder.filePath(QStringLiteral("Unreadable.gpx")), QStringLiteral("gpx"));
-        QVERIFY(finished.wait());
+        QVERIFY(finished.wait(BusyMachine::TimeoutMs));
     }
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished.first().at(0).toBool(), true);
@@ -466,7 +467,7 @@ void TestTrackFileJobs::unopenableExportFileIsReported()
     {
         WarningRecorder warnings;
         tracks()->exportTracks(track, blocker + QStringLiteral("/Blocked.gpx"), QStringLiteral("gpx"));
-        QVERIFY(finished.wait());
+        QVERIFY(finished.wait(BusyMachine::TimeoutMs));
         QCOMPARE(warnings.count(QStringLiteral("Error creating path: ") + blocker), 1);
     }
     QCOMPARE(finished.count(), 1);
@@ -488,7 +489,7 @@ void TestTrackFileJobs::failedWriteLeavesNoFile()
     small.rlim_cur = 4096;
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
     tracks()->exportTracks(track, folder.filePath(QStringLiteral("Long.gpx")), QStringLiteral("gpx"));
-    const bool ended = finished.wait();
+    const bool ended = finished.wait(BusyMachine::TimeoutMs);
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &unlimited), 0);
     QVERIFY(ended);
     QCOMPARE(finished.first().at(0).toBool(), true);
@@ -540,7 +541,7 @@ void TestTrackFileJobs::combinesSegments()
     QSignalSpy combined(tracks(), &TrackManagerObject::trackCombined);
     tracks()->combineTracks(9, createSegments, QStringLiteral("Both"));
     QCOMPARE(m_fixture->handler.progressIndicatorText(), QStringLiteral("Merging tracks..."));
-    QVERIFY(combined.wait());
+    QVERIFY(combined.wait(BusyMachine::TimeoutMs));
     QVERIFY(!m_fixture->handler.showProgressIndicator());
 
     GpsTrack *both = tracks()->at(tracks()->selectedIndex());
@@ -578,7 +579,7 @@ void TestTrackFileJobs::combinationIsDatedOnlyByRecordedTimes()
     const qint64 before = QDateTime::currentMSecsSinceEpoch();
     QSignalSpy combined(tracks(), &TrackManagerObject::trackCombined);
     tracks()->combineTracks(-1, true, QStringLiteral("Both"));
-    QVERIFY(combined.wait());
+    QVERIFY(combined.wait(BusyMachine::TimeoutMs));
     GpsTrack *both = tracks()->at(tracks()->selectedIndex());
     QCOMPARE(both->name(), QStringLiteral("Both"));
     // Dated when it is made, unless no source has a time: then the stand-in times make no duration.
@@ -601,7 +602,7 @@ void TestTrackFileJobs::failedCombinationLeavesNoFiles()
     {
         WarningRecorder warnings;
         tracks()->combineTracks(-1, true, QStringLiteral("Never"));
-        QVERIFY(messages.wait());
+        QVERIFY(messages.wait(BusyMachine::TimeoutMs));
     }
     QCOMPARE(combined.count(), 0);
     QVERIFY(messages.first().first().toString().contains(QLatin1String("Never")));
@@ -614,7 +615,7 @@ void TestTrackFileJobs::failedCombinationLeavesNoFiles()
     // The same combination goes through once the database takes it.
     QVERIFY(runSqlite3(dbPath(), QStringLiteral("DROP TRIGGER no_poi;")));
     tracks()->combineTracks(-1, true, QStringLiteral("Now"));
-    QVERIFY(combined.wait());
+    QVERIFY(combined.wait(BusyMachine::TimeoutMs));
     QCOMPARE(rowCount(dbPath(), QStringLiteral("TRACKS")), tracksBefore + 1);
     // Photo, audio and picture copy once more; the file elsewhere is shared.
     QCOMPARE(mediaFiles().size(), mediaBefore.size() + 3);

@@ -2,6 +2,7 @@
 // manager's list whose opened path a map line can take, and a track drawn
 // with three map presses and the check button, all called from QML.
 
+#include "BusyMachine.h"
 #include "QmlTypeRegistration.h"
 #include "TrackManagerTestSupport.h"
 
@@ -102,7 +103,7 @@ void TestTrackQmlFace::importedTrackOpensAsAPath()
     QVERIFY(writeGpx(file, track.get()));
     QSignalSpy finished(m_fixture->handler.getTrackManager(), &TrackManagerObject::trackImportFinished);
     QMetaObject::invokeMethod(m_window.get(), "importAndOpen", Q_ARG(QVariant, file));
-    QVERIFY(finished.wait());
+    QVERIFY(finished.wait(BusyMachine::TimeoutMs));
     QCOMPARE(m_window->property("lastName").toString(), QStringLiteral("Walk"));
     const QVariantList path = m_window->property("lastPath").toList();
     QCOMPARE(path.size(), 5);

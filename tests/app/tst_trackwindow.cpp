@@ -4,6 +4,7 @@
 // markers of a geocache file of 5,000 waypoints. The screenshots stay in the
 // test output folder.
 #include "AppTestSupport.h"
+#include "BusyMachine.h"
 #include "MainWindowTestSupport.h"
 
 #include <DatabaseManager.h>
@@ -401,7 +402,8 @@ private Q_SLOTS:
 
         // No microphone here: the sound note says so on the page.
         click(item("soundNoteRecordButton"));
-        QTRY_VERIFY_WITH_TIMEOUT(!item("recorderMessage")->property("text").toString().isEmpty(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!item("recorderMessage")->property("text").toString().isEmpty(),
+                                 BusyMachine::TimeoutMs);
         grabWhenSettled(m_window).save(outputPath(QStringLiteral("waypoint_page.png")));
 
         item("waypointName")->setProperty("text", QStringLiteral("Summit"));
@@ -426,7 +428,7 @@ private Q_SLOTS:
         clock.start();
         tracks->importTrack(file);
         // Opened right after the import, in the same turn of the event loop as the markers.
-        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 120000);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 4 * BusyMachine::TimeoutMs);
         qInfo("imported and shown with %d markers after %lld ms", GeocacheCount, clock.elapsed());
         GpsTrack *track = listedTrack(QStringLiteral("Geocaches"));
         QVERIFY(track);

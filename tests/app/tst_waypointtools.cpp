@@ -1,5 +1,6 @@
 // The waypoint tools of the map handler on a real database file, with media
 // and icon folders of the test's own and failures injected with sqlite3.
+#include "BusyMachine.h"
 #include "TrackManagerTestSupport.h"
 
 #include <GlobalLanguageHandler.h>
@@ -543,7 +544,7 @@ void TestWaypointTools::photoBecomesSmallPicture()
     QSignalSpy picked(&handler(), &GlobalMapHandler::waypointImagePicked);
     QVERIFY(QMetaObject::invokeMethod(&handler(), "openImagePickerInternal", Q_ARG(QString, photo)));
     QCOMPARE(handler().progressIndicatorText(), QStringLiteral("Loading image..."));
-    QVERIFY(picked.wait(20000));
+    QVERIFY(picked.wait(BusyMachine::TimeoutMs));
     QVERIFY(!handler().showProgressIndicator());
     QCOMPARE(picked.first().at(0).toString(), photo);
     const QString name = picked.first().at(1).toString();

@@ -1,3 +1,4 @@
+#include "BusyMachine.h"
 #include "DatabaseManager.h"
 #include "DatabaseParameterInterface.h"
 #include "DatabaseTestSupport.h"
@@ -145,7 +146,7 @@ void TestDatabaseConcurrency::aReadOfAnotherProgramDelaysAWriteWithoutFailingIt(
     QVERIFY(reader.waitForStarted());
     reader.write("BEGIN;\nSELECT COUNT(*) FROM APP_PARAMETERS;\n");
     // The count is out once the reader holds its lock.
-    QVERIFY(QTest::qWaitFor([&] { return reader.canReadLine(); }, 20000));
+    QVERIFY(QTest::qWaitFor([&] { return reader.canReadLine(); }, BusyMachine::TimeoutMs));
     QCOMPARE(reader.readLine().trimmed(), QByteArray("1"));
 
     owner.options.insert(QStringLiteral("second"), QStringLiteral("while the reader reads"));
@@ -154,9 +155,9 @@ void TestDatabaseConcurrency::aReadOfAnotherProgramDelaysAWriteWithoutFailingIt(
     // The writer meets the lock; the reader ends its transaction a little later.
     QTest::qWait(300);
     reader.write("COMMIT;\n.quit\n");
-    QVERIFY(reader.waitForBytesWritten(20000));
+    QVERIFY(reader.waitForBytesWritten(BusyMachine::TimeoutMs));
     writer.join();
-    QVERIFY(reader.waitForFinished(20000));
+    QVERIFY(reader.waitForFinished(BusyMachine::TimeoutMs));
     QVERIFY(stored);
     QCOMPARE(rows(manager.databaseFilePath(), QStringLiteral("SELECT COUNT(*) FROM APP_PARAMETERS")),
              QStringList{QStringLiteral("2")});

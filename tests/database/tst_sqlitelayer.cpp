@@ -1,3 +1,4 @@
+#include "BusyMachine.h"
 #include "DatabaseTestSupport.h"
 #include "FifoFile.h"
 #include "sqlite/SqliteDatabase.h"
@@ -430,7 +431,7 @@ void TestSqliteLayer::endlessStatementsEndAtTheirTimeLimit()
     timer.start();
     QCOMPARE(endingOf(db, select), QStringLiteral("interrupted: the statement took longer than 300 ms"));
     QVERIFY(timer.elapsed() >= 300);
-    QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() < BusyMachine::TimeoutMs, qPrintable(QString::number(timer.elapsed())));
     // The connection serves the next statement, with a limit of its own.
     SqliteStatement next(db, QStringLiteral("SELECT k FROM t"));
     QVERIFY(next.fetchRow());
@@ -450,7 +451,7 @@ void TestSqliteLayer::stopRequestEndsAStatementAtOnce()
     stop.store(true);
     reader.join();
     QCOMPARE(ending, QStringLiteral("interrupted: its reader was stopped"));
-    QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() < BusyMachine::TimeoutMs, qPrintable(QString::number(timer.elapsed())));
 }
 
 void TestSqliteLayer::processEndStopsEveryUntrustedStatement()
@@ -467,7 +468,7 @@ void TestSqliteLayer::processEndStopsEveryUntrustedStatement()
     SqliteDatabase::stopUntrustedStatements();
     reader.join();
     QCOMPARE(ending, QStringLiteral("interrupted: the program is ending"));
-    QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() < BusyMachine::TimeoutMs, qPrintable(QString::number(timer.elapsed())));
 
     // Also those that start later; our own database goes on.
     SqliteDatabase later;

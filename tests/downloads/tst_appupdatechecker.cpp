@@ -3,6 +3,7 @@
 // silent, the user's cancel, and the integer comparison of release numbers.
 
 #include "AppUpdateChecker.h"
+#include "BusyMachine.h"
 #include "LoopbackHttpServer.h"
 #include "WarningRecorder.h"
 
@@ -32,7 +33,7 @@ Result check()
     AppUpdateChecker checker;
     QSignalSpy finished(&checker, &AppUpdateChecker::checkFinished);
     checker.checkForUpdates();
-    if (finished.isEmpty() && !finished.wait(10000))
+    if (finished.isEmpty() && !finished.wait(BusyMachine::TimeoutMs))
         return result;
     // Time for a second end signal that must not come.
     QTest::qWait(50);
@@ -179,7 +180,7 @@ void TestAppUpdateChecker::silentServerFailsTheCheck()
     QSignalSpy finished(&checker, &AppUpdateChecker::checkFinished);
     checker.checkForUpdates();
     InteractiveRequests::setTransferTimeout(timeout);
-    QVERIFY2(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 20000), "the check never ended");
+    QVERIFY2(QTest::qWaitFor([&] { return !finished.isEmpty(); }, BusyMachine::TimeoutMs), "the check never ended");
     QTest::qWait(50);
     QCOMPARE(finished.count(), 1);
     QVERIFY(finished.first().at(1).toBool());

@@ -2,9 +2,11 @@
 // program's resources over real catalogues, whose lists come from the
 // loopback server and whose products go into a real download queue.
 
+#include "BusyMachine.h"
 #include "QmlWarningGuard.h"
 #include "CatalogueTestSupport.h"
 #include "LoopbackHttpServer.h"
+#include "QuickTestWaits.h"
 #include "TestTiles.h"
 #include "SettingsTestSupport.h"
 
@@ -100,7 +102,8 @@ public Q_SLOTS:
         qputenv("OMBRELIN_OWN_SERVER", m_server->url().toString().toUtf8());
         LoopbackHttpServer::FileRoute held;
         held.content = QByteArray(1024, 'm');
-        held.shape.delayMs = 20000;
+        // Longer than any wait of the tests: only a cancel ends what it holds.
+        held.shape.delayMs = 4 * BusyMachine::TimeoutMs;
         m_server->route(QStringLiteral("/held/"), LoopbackHttpServer::fileHandler(held));
         m_server->route(QStringLiteral("/maps/mapsforge/held.map"), LoopbackHttpServer::fileHandler(held));
         // The flag of every map's region, as the catalogue's server has them.
@@ -113,6 +116,7 @@ public Q_SLOTS:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         QmlWarningGuard::watch(engine);
+        QuickTestWaits::publish(engine);
         m_database.reset(new DatabaseManager(m_databaseFolder.path()));
         m_queue.reset(new QtBackgroundDownloader(m_database.data()));
         m_fixture.reset(new CatalogueFixture(m_server.data(), m_queue.data()));

@@ -2,6 +2,7 @@
 // the map, overlay and style list replies, their failures and hostile forms,
 // searching, and products handed to the real download queue.
 
+#include "BusyMachine.h"
 #include "CatalogueTestSupport.h"
 #include "DownloadTestSupport.h"
 #include "LoopbackHttpServer.h"
@@ -228,7 +229,8 @@ TestCatalogues::Catalogue TestCatalogues::make(const QString &kind)
 bool TestCatalogues::readList(Catalogue &catalogue)
 {
     catalogue.request();
-    return QTest::qWaitFor([&] { return catalogue.page->events.contains(QStringLiteral("close")); }, 20000);
+    return QTest::qWaitFor([&] { return catalogue.page->events.contains(QStringLiteral("close")); },
+                           BusyMachine::TimeoutMs);
 }
 
 std::unique_ptr<MapInfoDownloader> TestCatalogues::mapCatalogueOf(const QJsonArray &reply)
@@ -237,7 +239,7 @@ std::unique_ptr<MapInfoDownloader> TestCatalogues::mapCatalogueOf(const QJsonArr
     auto catalogue = std::make_unique<MapInfoDownloader>(GlobalSettings::getInstance(), m_queue.data());
     QSignalSpy closed(catalogue.get(), &ProductInfoDownloader::closeProgressInfo);
     catalogue->downloadProductsList();
-    if (!closed.wait(10000))
+    if (!closed.wait(BusyMachine::TimeoutMs))
         return nullptr;
     return catalogue;
 }
@@ -254,7 +256,7 @@ ProductInfoDownloadItem *TestCatalogues::product(ProductInfoDownloader *catalogu
 bool TestCatalogues::waitForState(Entry *entry, Entry::ItemState state) const
 {
     const QPointer<Entry> guard(entry);
-    return QTest::qWaitFor([&] { return guard && guard->itemState() == state; }, 15000);
+    return QTest::qWaitFor([&] { return guard && guard->itemState() == state; }, BusyMachine::TimeoutMs);
 }
 
 void TestCatalogues::mapCatalogue_data()
@@ -759,7 +761,7 @@ void TestCatalogues::reDownloadKeepsTheFileUntilTheNewOneIsWhole()
     QCOMPARE(readFile(target), m_content);
     QTRY_VERIFY_WITH_TIMEOUT(entry->itemState() == Entry::State_Downloading
                                  && QFileInfo::exists(entry->partialFilename()),
-                             10000);
+                             BusyMachine::TimeoutMs);
     QCOMPARE(readFile(target), m_content);
     m_queue->cancelDownload(entry);
     QVERIFY(waitForState(entry, Entry::State_Canceled));
@@ -933,7 +935,7 @@ void TestCatalogues::silentListServerEndsWithAnError()
     catalogue.request();
     InteractiveRequests::setTransferTimeout(timeout);
     // The page's indicator goes, and the message names the server.
-    QVERIFY2(QTest::qWaitFor([&] { return catalogue.page->events.size() >= 2; }, 20000),
+    QVERIFY2(QTest::qWaitFor([&] { return catalogue.page->events.size() >= 2; }, BusyMachine::TimeoutMs),
              qPrintable(catalogue.page->events.join('\n')));
     QCOMPARE(catalogue.page->events.first(), QStringLiteral("close"));
     const QRegularExpression expected(QStringLiteral("^message: Error while downloading file: 'No answer from %1.*")
@@ -970,7 +972,7 @@ void TestCatalogues::hostileFileNamesStayInTheFolder()
     QVERIFY(target.fileName() != QLatin1String(".."));
     QVERIFY(QTest::qWaitFor([&] {
         return entry->itemState() == Entry::State_Downloaded || entry->itemState() == Entry::State_Failed;
-    }, 15000));
+    }, BusyMachine::TimeoutMs));
     QCOMPARE(filesBelow(m_home.path()).filter(QRegularExpression(QStringLiteral("^(?!Documents/Ombrelin/)"))),
              outside);
     for (const QString &file : filesBelow(mapsFolder()))
@@ -1016,14 +1018,14 @@ void TestCatalogues::styleDownloads()
 
     MapStyleDownloadItem item(QStringLiteral("Alpine"), m_server.url(QStringLiteral("/styles/alpine.zip")).toString());
     styles.downloadStyle(&item);
-    QVERIFY(downloaded.wait(10000));
+    QVERIFY(downloaded.wait(BusyMachine::TimeoutMs));
     const QString first = downloaded.first().first().toString();
     QCOMPARE(QFileInfo(first).absolutePath(), folder);
     QVERIFY(randomName.match(QFileInfo(first).fileName()).hasMatch());
     QCOMPARE(readFile(first), m_content);
 
     styles.downloadStyle(m_server.url(QStringLiteral("/styles/alpine.zip")).toString()); // typed by the user
-    QVERIFY(downloaded.wait(10000));
+    QVERIFY(downloaded.wait(BusyMachine::TimeoutMs));
     QVERIFY(downloaded.last().first().toString() != first);
     QCOMPARE(filesBelow(folder).size(), 2);
     QVERIFY(page.events.isEmpty()); // the import takes over the indicator
@@ -1085,7 +1087,7 @@ void TestCatalogues::closingThePageDropsTheStyleArchive()
     PageEvents page(styles.get());
     styles->downloadStyle(m_server.url(QStringLiteral("/styles/stalling.zip")).toString());
     QTRY_VERIFY_WITH_TIMEOUT(filesBelow(folder).size() == 1 && QFileInfo(folder + '/' + filesBelow(folder).first()).size() > 0,
-                             10000);
+                             BusyMachine::TimeoutMs);
 
     // The page closes with the archive half there: the downloader goes, and the half archive with it.
     styles.reset();

@@ -7,6 +7,7 @@
 // stop sending, the state table of pause, resume and cancel, the download
 // manager's file names and re-downloads of files that changed on the server.
 
+#include "BusyMachine.h"
 #include "DatabaseTestSupport.h"
 #include "DownloadTestSupport.h"
 #include "LoopbackHttpServer.h"
@@ -93,7 +94,7 @@ private:
               Item::DownloadType type = Item::Type_MapCustom);
     QString mapsFile(const QString &name) const;
     QStringList stored(const QString &columns) const;
-    bool waitForState(Item *item, Item::ItemState state, int timeoutMs = 15000) const;
+    bool waitForState(Item *item, Item::ItemState state, int timeoutMs = BusyMachine::TimeoutMs) const;
 
     QTemporaryDir m_home;
     LoopbackHttpServer m_server;
@@ -767,7 +768,7 @@ void TestDownloadQueue::rowsOfAReplacedDatabaseAreNeverWritten()
     QtBackgroundDownloader &downloads = queue();
     Item *running = add(QStringLiteral("/slow.map"), QStringLiteral("running.map"));
     Item *waiting = add(QStringLiteral("/file.map"), QStringLiteral("waiting.map"));
-    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(running->partialFilename()).size() > 0; }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(running->partialFilename()).size() > 0; }, BusyMachine::TimeoutMs));
 
     QVERIFY(m_database->importDatabase(importedFile));
     const QStringList imported = stored(importedRows);
@@ -797,7 +798,7 @@ void TestDownloadQueue::pauseResumeAndCancelOneItem()
     Item *item = add(QStringLiteral("/slow.map"), QStringLiteral("paused.map"));
     QList<int> states;
     connect(item, &Item::itemStateChanged, this, [&](Item::ItemState state) { states << state; });
-    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(item->partialFilename()).size() > 20000; }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(item->partialFilename()).size() > 20000; }, BusyMachine::TimeoutMs));
     // Nothing has the file's name while it downloads.
     QVERIFY(!QFile::exists(item->targetFilename()));
 
@@ -823,7 +824,7 @@ void TestDownloadQueue::pauseResumeAndCancelOneItem()
 
     // Canceling a running custom item deletes its file and its row.
     Item *canceled = add(QStringLiteral("/slow.map"), QStringLiteral("canceled.map"));
-    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(canceled->partialFilename()).size() > 0; }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(canceled->partialFilename()).size() > 0; }, BusyMachine::TimeoutMs));
     const QString canceledFile = canceled->partialFilename();
     const QString canceledUrl = canceled->url();
     downloads.cancelDownload(canceled);
@@ -852,7 +853,7 @@ void TestDownloadQueue::pauseResumeAndCancelTheWholeQueue()
     Item *running = add(QStringLiteral("/slower.map"), QStringLiteral("a.map"), -1, Item::Type_Map);
     Item *waiting = add(QStringLiteral("/slower.map"), QStringLiteral("b.map"), -1, Item::Type_Map);
     Item *custom = add(QStringLiteral("/slower.map"), QStringLiteral("c.map"), -1, Item::Type_OverlayCustom);
-    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(running->partialFilename()).size() > 0; }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(running->partialFilename()).size() > 0; }, BusyMachine::TimeoutMs));
 
     // The running item stops from the event loop, the waiting ones at once.
     downloads.pauseDownload(nullptr);
@@ -878,7 +879,7 @@ void TestDownloadQueue::pauseResumeAndCancelTheWholeQueue()
     downloads.resumeDownload(nullptr);
     downloads.cancelDownload(nullptr);
     QCOMPARE(running->itemState(), Item::State_Canceled);
-    QVERIFY(QTest::qWaitFor([&] { return !customGuard; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return !customGuard; }, BusyMachine::TimeoutMs));
     QVERIFY(waitForState(running, Item::State_Canceled));
     // Time for a late change of the list or a stored state, which must not come.
     QTest::qWait(100);
@@ -891,7 +892,7 @@ void TestDownloadQueue::pauseResumeAndCancelTheWholeQueue()
 
     // Resuming everything downloads both again, from scratch.
     downloads.resumeDownload(nullptr);
-    QVERIFY(waitForState(waiting, Item::State_Downloaded, 30000));
+    QVERIFY(waitForState(waiting, Item::State_Downloaded, BusyMachine::TimeoutMs));
     QCOMPARE(running->itemState(), Item::State_Downloaded);
     QCOMPARE(readFile(mapsFile(QStringLiteral("b.map"))), m_content);
 }
@@ -966,7 +967,7 @@ void TestDownloadQueue::fileNamesOfTheDownloadManager()
     // Both end, whatever the server makes of the names.
     const Item *last = queue().downloads()->at(1);
     QVERIFY(QTest::qWaitFor([last] { return last->itemState() == Item::State_Downloaded
-                                                || last->itemState() == Item::State_Failed; }, 10000));
+                                                || last->itemState() == Item::State_Failed; }, BusyMachine::TimeoutMs));
 }
 
 void TestDownloadQueue::downloadManagerRestartsDownloadedItems()
@@ -997,7 +998,7 @@ void TestDownloadQueue::downloadManagerRestartsDownloadedItems()
     helper.downloadFile(m_server.url(QStringLiteral("/slow.map")).toString(), QStringLiteral("slow.map"),
                         Item::Type_OverlayCustom);
     Item *slow = queue().downloads()->at(1);
-    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(slow->partialFilename()).size() > 0; }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(slow->partialFilename()).size() > 0; }, BusyMachine::TimeoutMs));
     helper.pauseDownloadItem();
     QVERIFY(waitForState(slow, Item::State_Paused));
     helper.cancelDownloadItem();
@@ -1045,7 +1046,7 @@ void TestDownloadQueue::nameTakenMeanwhileGivesTheNextFreeName()
 {
     QSignalSpy finished(&queue(), &AbstractBackgroundDownloader::downloadItemFinished);
     Item *item = add(QStringLiteral("/slow.map"), QStringLiteral("taken.map"));
-    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(item->partialFilename()).size() > 0; }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(item->partialFilename()).size() > 0; }, BusyMachine::TimeoutMs));
     // An import takes the free name meanwhile.
     const QString taken = mapsFile(QStringLiteral("taken.map"));
     QVERIFY(writeFile(taken, "imported"));
@@ -1069,8 +1070,8 @@ void TestDownloadQueue::twoItemsNeverShareAFile()
     QCOMPARE(second->targetFilename(), mapsFile(QStringLiteral("same_0.map")));
     QCOMPARE(stored(QStringLiteral("dl_target")),
              (QStringList{mapsFile(QStringLiteral("same.map")), mapsFile(QStringLiteral("same_0.map"))}));
-    QVERIFY(waitForState(second, Item::State_Downloaded, 30000));
-    QVERIFY(waitForState(first, Item::State_Downloaded, 30000));
+    QVERIFY(waitForState(second, Item::State_Downloaded, BusyMachine::TimeoutMs));
+    QVERIFY(waitForState(first, Item::State_Downloaded, BusyMachine::TimeoutMs));
     QCOMPARE(readFile(first->targetFilename()), m_content);
     QCOMPARE(readFile(second->targetFilename()), m_content);
 }

@@ -4,6 +4,7 @@
 
 #include "QmlWarningGuard.h"
 #include "LoopbackHttpServer.h"
+#include "QuickTestWaits.h"
 #include "SettingsTestSupport.h"
 
 #include <DatabaseManager.h>
@@ -44,6 +45,7 @@ public Q_SLOTS:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         QmlWarningGuard::watch(engine);
+        QuickTestWaits::publish(engine);
         m_database.reset(new DatabaseManager(m_databaseFolder.path()));
         m_queue.reset(new QtBackgroundDownloader(m_database.data()));
         m_downloads.reset(new QmlFileDownloaderHelper(GlobalSettings::getInstance(), m_queue.data()));

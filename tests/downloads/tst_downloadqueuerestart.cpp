@@ -4,9 +4,10 @@
 // from the bytes of the partial file with a ranged request while the server
 // still has the same file, downloads the file whole when it has been replaced
 // meanwhile, and ends byte-exact under the file's own name. A partial file
-// whose row has gone is removed at the start, and the same link downloaded
-// again gets the real name, not the next free one.
+// whose row has gone is removed at the start, whether or not the same link is
+// queued again, which then gets the real name, not the next free one.
 
+#include "BusyMachine.h"
 #include "DatabaseTestSupport.h"
 #include "DownloadTestSupport.h"
 #include "LoopbackHttpServer.h"
@@ -31,10 +32,10 @@ bool startRunner(QProcess &runner, const QStringList &arguments)
 {
     runner.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     runner.start(QStringLiteral(DOWNLOAD_QUEUE_RUNNER), arguments);
-    if (!runner.waitForStarted(10000))
+    if (!runner.waitForStarted(BusyMachine::TimeoutMs))
         return false;
     while (!runner.canReadLine()) {
-        if (!runner.waitForReadyRead(10000))
+        if (!runner.waitForReadyRead(BusyMachine::TimeoutMs))
             return false;
     }
     return runner.readLine().trimmed() == "started";
@@ -73,14 +74,17 @@ void TestDownloadQueueRestart::continuesAfterAKill_data()
     QTest::addColumn<qint64>("killAt");     // bytes in the partial file; 0: before the first byte
     QTest::addColumn<int>("delayMs");       // before the first program's answer
     QTest::addColumn<int>("chunkDelayMs");  // of the first program's answer, after each 64 KiB
-    QTest::addColumn<bool>("rowGone");      // the row has gone before the restart, which downloads the link anew
-    QTest::newRow("same file") << false << qint64(FileSize / 4) << 0 << 20 << false;
-    QTest::newRow("file replaced meanwhile") << true << qint64(FileSize / 4) << 0 << 20 << false;
+    QTest::addColumn<bool>("rowGone");      // the row has gone before the restart
+    QTest::addColumn<bool>("queuedAgain");  // the restart queues the link anew
+    QTest::newRow("same file") << false << qint64(FileSize / 4) << 0 << 20 << false << false;
+    QTest::newRow("file replaced meanwhile") << true << qint64(FileSize / 4) << 0 << 20 << false << false;
     // Before the reply reports any progress: only the answer's headers have come, with a few bytes.
-    QTest::newRow("killed at its first bytes") << false << qint64(1) << 0 << 5000 << false;
+    QTest::newRow("killed at its first bytes") << false << qint64(1) << 0 << 5000 << false << false;
     // The request has gone out; no answer has come.
-    QTest::newRow("killed before its first byte") << false << qint64(0) << 600000 << 20 << false;
-    QTest::newRow("row gone, link downloaded again") << false << qint64(FileSize / 4) << 0 << 20 << true;
+    QTest::newRow("killed before its first byte") << false << qint64(0) << 600000 << 20 << false << false;
+    QTest::newRow("row gone, link downloaded again") << false << qint64(FileSize / 4) << 0 << 20 << true << true;
+    // No download of the name overwrites the partial file: the start alone removes it.
+    QTest::newRow("row gone, nothing queued") << false << qint64(FileSize / 4) << 0 << 20 << true << false;
 }
 
 void TestDownloadQueueRestart::continuesAfterAKill()
@@ -90,6 +94,7 @@ void TestDownloadQueueRestart::continuesAfterAKill()
     QFETCH(int, delayMs);
     QFETCH(int, chunkDelayMs);
     QFETCH(bool, rowGone);
+    QFETCH(bool, queuedAgain);
     QVERIFY(isolateUserFolders(m_home));
     const QByteArray content = fileContent(FileSize);
     LoopbackHttpServer server;
@@ -115,12 +120,12 @@ void TestDownloadQueueRestart::continuesAfterAKill()
     QProcess first;
     QVERIFY(startRunner(first, {databaseFolder.path(), url, target}));
     if (killAt > 0) {
-        QVERIFY(QTest::qWaitFor([&] { return QFileInfo(partial).size() >= killAt; }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return QFileInfo(partial).size() >= killAt; }, BusyMachine::TimeoutMs));
     } else {
-        QVERIFY(QTest::qWaitFor([&] { return !server.requests(QStringLiteral("/alps.map")).isEmpty(); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return !server.requests(QStringLiteral("/alps.map")).isEmpty(); }, BusyMachine::TimeoutMs));
     }
     first.kill(); // SIGKILL: no handler, no teardown
-    QVERIFY(first.waitForFinished(10000));
+    QVERIFY(first.waitForFinished(BusyMachine::TimeoutMs));
     QCOMPARE(first.exitStatus(), QProcess::CrashExit);
 
     // Nothing under the file's name, empty or not: the bytes lie in the hidden partial file.
@@ -141,6 +146,16 @@ void TestDownloadQueueRestart::continuesAfterAKill()
     }
     if (rowGone)
         DatabaseTestSupport::execute(database, QStringLiteral("DELETE FROM DOWNLOAD_QUEUE"));
+    if (rowGone && !queuedAgain) {
+        QProcess restarted;
+        QVERIFY(startRunner(restarted, {databaseFolder.path()}));
+        QVERIFY(restarted.waitForFinished(BusyMachine::TimeoutMs));
+        QCOMPARE(restarted.exitCode(), 0);
+        QVERIFY2(everythingIn(maps).isEmpty(), qPrintable(QStringLiteral("a partial file that no queued item uses "
+                                                                         "is kept at the queue's start: ")
+                                                          + everythingIn(maps).join(QLatin1String(", "))));
+        return;
+    }
 
     // Replaced by other bytes of the same length.
     const QByteArray expected = replaced ? fileContent(FileSize, 77) : content;
@@ -152,10 +167,10 @@ void TestDownloadQueueRestart::continuesAfterAKill()
     server.clearRequests();
     QProcess second;
     QStringList arguments{databaseFolder.path()};
-    if (rowGone)
+    if (queuedAgain)
         arguments << url; // as the download manager queues a link the user gives
     QVERIFY(startRunner(second, arguments));
-    QVERIFY(second.waitForFinished(30000));
+    QVERIFY(second.waitForFinished(BusyMachine::TimeoutMs));
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
     QCOMPARE(second.readAll().trimmed(), QByteArray::number(3) + ' ' + QByteArray::number(FileSize) + ' '
@@ -166,7 +181,7 @@ void TestDownloadQueueRestart::continuesAfterAKill()
     QCOMPARE(everythingIn(maps), QStringList{"alps.map"});
     const QList<LoopbackHttpServer::Request> requests = server.requests();
     QVERIFY(!requests.isEmpty());
-    const bool continued = killAt > 0 && !rowGone;
+    const bool continued = killAt > 0 && !queuedAgain;
     if (continued) {
         QVERIFY(requests.size() >= 2);
         QCOMPARE(requests.first().method, QByteArray("HEAD"));

@@ -3,6 +3,7 @@
 // failures that end once with their text and touch nothing, servers that stop
 // sending, cancellation and one download at a time.
 
+#include "BusyMachine.h"
 #include "DownloadTestSupport.h"
 #include "HttpFileDownloader.h"
 #include "LoopbackHttpServer.h"
@@ -45,7 +46,7 @@ struct Ends
     }
 
     /// Waits for an end signal, then a little longer for a second one that must not come.
-    bool wait(int timeoutMs = 15000)
+    bool wait(int timeoutMs = BusyMachine::TimeoutMs)
     {
         const bool ended = QTest::qWaitFor([this] { return count() > 0; }, timeoutMs);
         QTest::qWait(50);
@@ -612,7 +613,7 @@ void TestHttpFileDownloader::cancels()
         HttpFileDownloader downloader(false);
         Ends ends(downloader);
         QVERIFY(downloader.startDownload(m_server.url(QStringLiteral("/slow.bin")), &file));
-        QVERIFY(QTest::qWaitFor([&] { return !ends.progress.isEmpty(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return !ends.progress.isEmpty(); }, BusyMachine::TimeoutMs));
         downloader.cancelDownload();
         QCOMPARE(ends.canceled.count(), 1);
         QCOMPARE(ends.device(), &file);
@@ -650,7 +651,7 @@ void TestHttpFileDownloader::cancels()
         HttpFileDownloader downloader(true);
         Ends ends(downloader);
         QVERIFY(downloader.startDownload(m_server.url(QStringLiteral("/slow.bin")), &file));
-        QVERIFY(QTest::qWaitFor([&] { return !ends.progress.isEmpty(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return !ends.progress.isEmpty(); }, BusyMachine::TimeoutMs));
         downloader.cancelDownload();
         QCOMPARE(ends.finished.count(), 1);
         QCOMPARE(ends.canceled.count(), 0);
@@ -684,7 +685,7 @@ void TestHttpFileDownloader::refusesASecondStartAndIsIdleAtItsEnd()
         busyAtTheEnd = downloader.isBusy();
         nextStarted = downloader.startDownload(m_server.url(QStringLiteral("/file.bin")), &second);
     });
-    QVERIFY(QTest::qWaitFor([&] { return ends.finished.count() == 2; }, 15000));
+    QVERIFY(QTest::qWaitFor([&] { return ends.finished.count() == 2; }, BusyMachine::TimeoutMs));
     QVERIFY(!busyAtTheEnd);
     QVERIFY(nextStarted);
     QCOMPARE(ends.finished.at(0).at(1).toString(), QString());
@@ -701,7 +702,7 @@ void TestHttpFileDownloader::dropsItsDownloadWhenDestroyed()
     QSignalSpy canceled(downloader, &HttpFileDownloader::downloadCanceled);
     QSignalSpy progress(downloader, &HttpFileDownloader::downloadProgress);
     QVERIFY(downloader->startDownload(m_server.url(QStringLiteral("/slow.bin")), &file));
-    QVERIFY(QTest::qWaitFor([&] { return !progress.isEmpty(); }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return !progress.isEmpty(); }, BusyMachine::TimeoutMs));
     delete downloader;
     // Time for an end signal that must not come.
     QTest::qWait(200);

@@ -2,6 +2,7 @@
 // their index pages: which links of an index count as entries, browsing down
 // and up, the addresses of maps, and replies that fail or are too large.
 
+#include "BusyMachine.h"
 #include "LoopbackHttpServer.h"
 #include "MapsforgeServerBrowser.h"
 
@@ -45,7 +46,7 @@ class TestMapsforgeServerBrowser : public QObject
     /// Waits until @p browser has read a folder; false when it still reads.
     static bool settled(MapsforgeServerBrowser &browser)
     {
-        return QTest::qWaitFor([&] { return !browser.busy(); }, 10000);
+        return QTest::qWaitFor([&] { return !browser.busy(); }, BusyMachine::TimeoutMs);
     }
 
 private Q_SLOTS:

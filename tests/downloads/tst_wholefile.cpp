@@ -1,8 +1,10 @@
 // A file written whole: nothing lies under its name until it is complete,
-// a failed or given-up write leaves nothing, an existing file is replaced only
-// when asked, and the temporaries of writers that ended without a commit are
-// removed, while those of live writers stay.
+// the written file itself takes the name, a failed or given-up write leaves
+// nothing, an existing file is replaced only when asked, and the temporaries
+// of writers that ended without a commit are removed, while those of live
+// writers stay.
 
+#include "BusyMachine.h"
 #include "FifoFile.h"
 #include "TestFiles.h"
 
@@ -19,6 +21,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -44,15 +47,24 @@ QString temporaryOf(qint64 pid, const QString &ownTemporary, const QString &rand
     return QStringLiteral(".ombrelin-%1-%2-%3.tmp").arg(pid).arg(random, host);
 }
 
+/// Which file the name @p path itself stands for (not the target of a link): its device and inode; zeros when none.
+QPair<quint64, quint64> fileAt(const QString &path)
+{
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return {0, 0};
+    return {quint64(status.st_dev), quint64(status.st_ino)};
+}
+
 /// The number of a process that has ended and been reaped.
 qint64 endedProcess()
 {
     QProcess process;
     process.start(QStringLiteral("true"), QStringList());
-    if (!process.waitForStarted(10000))
+    if (!process.waitForStarted(BusyMachine::TimeoutMs))
         return -1;
     const qint64 pid = process.processId();
-    process.waitForFinished(10000);
+    process.waitForFinished(BusyMachine::TimeoutMs);
     return pid;
 }
 
@@ -66,6 +78,8 @@ private Q_SLOTS:
     void nothingLiesUnderTheNameUntilTheCommit();
     void commitsNeverReplaceUnlessAsked_data();
     void commitsNeverReplaceUnlessAsked();
+    void theWrittenFileItselfTakesTheName_data();
+    void theWrittenFileItselfTakesTheName();
     void failedWriteLeavesNothing();
     void givenUpWriteLeavesNothing_data();
     void givenUpWriteLeavesNothing();
@@ -143,6 +157,54 @@ void TestWholeFile::commitsNeverReplaceUnlessAsked()
     }
     QCOMPARE(everythingIn(dir.path()), files);
     QCOMPARE(contentOf(taken), old);
+}
+
+void TestWholeFile::theWrittenFileItselfTakesTheName_data()
+{
+    QTest::addColumn<QString>("commit");
+    QTest::newRow("to the name") << "commit";
+    QTest::newRow("to a free name") << "free";
+    QTest::newRow("replacing") << "replacing";
+    QTest::newRow("replacing a link") << "link";
+}
+
+/**
+ * A commit gives its name to the very file that was written under the
+ * temporary one: a commit that wrote the bytes anew through the name would
+ * leave a short file there when it is cut off, and would write into the
+ * target of a link in the name's place, which instead is replaced.
+ */
+void TestWholeFile::theWrittenFileItselfTakesTheName()
+{
+    QFETCH(QString, commit);
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("a.txt"));
+    const QString linked = dir.filePath(QStringLiteral("linked.txt"));
+    if (commit == QLatin1String("link")) {
+        QVERIFY(writeFile(linked, "the link's target"));
+        QVERIFY(QFile::link(linked, name));
+    }
+    const QByteArray content(100000, 'x');
+    WholeFile file(dir.path());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), qint64(content.size()));
+    const QPair<quint64, quint64> written = fileAt(file.fileName());
+    QVERIFY(written.second != 0);
+    QString path = name;
+    bool committed = false;
+    if (commit == QLatin1String("commit"))
+        committed = file.commit(name);
+    else if (commit == QLatin1String("free"))
+        committed = !(path = file.commitToFreeName(QStringLiteral("a"), QStringLiteral("txt"))).isEmpty();
+    else
+        committed = file.commitReplacing(name);
+    QVERIFY2(committed, qPrintable(file.errorString()));
+    QVERIFY2(fileAt(path) == written, "the commit wrote the file anew through its final name");
+    QCOMPARE(contentOf(path), content);
+    if (commit == QLatin1String("link")) {
+        QVERIFY(!QFileInfo(name).isSymLink());
+        QCOMPARE(contentOf(linked), QByteArray("the link's target"));
+    }
 }
 
 void TestWholeFile::failedWriteLeavesNothing()

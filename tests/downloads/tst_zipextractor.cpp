@@ -1,3 +1,4 @@
+#include "BusyMachine.h"
 #include "ZipExtractor.h"
 #include "WarningRecorder.h"
 #include "TestFiles.h"
@@ -107,7 +108,7 @@ void TestZipExtractor::initTestCase()
     QProcess script;
     script.setProcessChannelMode(QProcess::ForwardedChannels);
     script.start(QStringLiteral(PYTHON3_PROGRAM), {QStringLiteral(ZIP_FIXTURE_SCRIPT), m_fixtures.path()});
-    QVERIFY(script.waitForFinished(120000));
+    QVERIFY(script.waitForFinished(4 * BusyMachine::TimeoutMs));
     QCOMPARE(script.exitStatus(), QProcess::NormalExit);
     QCOMPARE(script.exitCode(), 0);
 }

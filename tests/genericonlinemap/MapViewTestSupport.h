@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BusyMachine.h"
 #include "PluginTestSupport.h"
 
 #include <QColor>
@@ -36,9 +37,9 @@ inline std::unique_ptr<QQuickView> openMapWindow(PluginTestSupport::EngineCatche
     view->setSource(QUrl(QStringLiteral("qrc:/qml/MapView.qml")));
     view->rootObject()->setSize(size);
     view->show();
-    if (!QTest::qWaitForWindowExposed(view.get()))
+    if (!QTest::qWaitForWindowExposed(view.get(), BusyMachine::TimeoutMs))
         return nullptr;
-    if (!QTest::qWaitFor([&] { return catcher.engines.size() != known; }, 10000))
+    if (!QTest::qWaitFor([&] { return catcher.engines.size() != known; }, BusyMachine::TimeoutMs))
         return nullptr;
     *engine = catcher.engines.last();
     return view;
@@ -76,7 +77,7 @@ inline QImage grabItem(QQuickItem *item, const QString &name)
     if (!result)
         return QImage();
     QSignalSpy ready(result.data(), &QQuickItemGrabResult::ready);
-    if (!ready.wait(5000))
+    if (!ready.wait(BusyMachine::TimeoutMs))
         return QImage();
     QDir().mkpath(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR));
     result->saveToFile(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/") + name + QStringLiteral(".png"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BusyMachine.h"
+
 #include "GenericGeoTiledMapReply.h"
 #include "MapRequestQueue.h"
 
@@ -32,7 +34,7 @@ public:
     }
 
     /// Waits until every reply still alive has finished; false after @p timeout milliseconds.
-    bool waitAllFinished(int timeout = 20000) const
+    bool waitAllFinished(int timeout = BusyMachine::TimeoutMs) const
     {
         return QTest::qWaitFor([this] { return unfinished() == 0; }, timeout);
     }

@@ -3,6 +3,7 @@
 // for the cone's slope; flat ground shows the flat shade. The grab is kept in
 // the test output folder.
 
+#include "BusyMachine.h"
 #include "HeightFiles.h"
 #include "HillshadeTileMaker.h"
 #include "MapViewTestSupport.h"
@@ -134,7 +135,7 @@ private Q_SLOTS:
             }
             return true;
         };
-        if (!QTest::qWaitFor(matches, 30000)) {
+        if (!QTest::qWaitFor(matches, BusyMachine::TimeoutMs)) {
             for (const Probe &probe : probes) {
                 qWarning("%s flank at %d,%d: grey %d, expected %d", probe.flank, probe.at.toPoint().x(),
                          probe.at.toPoint().y(), grab.pixelColor(probe.at.toPoint()).red(), greyUnder(probe.shade));

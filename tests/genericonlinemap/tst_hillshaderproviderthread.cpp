@@ -7,6 +7,7 @@
 // option on (also turned on later) missing files come from the loopback
 // server.
 
+#include "BusyMachine.h"
 #include "HeightFiles.h"
 #include "HillshaderProviderThread.h"
 #include "LoopbackHttpServer.h"
@@ -271,7 +272,7 @@ private Q_SLOTS:
         // The tile needs N47E011, here, and N47E012, on the server.
         QCOMPARE(outcomeOf(fetch(thread, replies, {{546, 358}}, 10).constFirst()), Outcome::NoData);
         QTRY_VERIFY(!thread.isRunning());
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(heightFile(QStringLiteral("N47E012"))), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(heightFile(QStringLiteral("N47E012"))), BusyMachine::TimeoutMs);
         QCOMPARE(m_server.requests(QStringLiteral("/hgt/")).size(), 1);
         QCOMPARE(m_server.requests(QStringLiteral("/hgt/")).constFirst().path, QStringLiteral("/hgt/N47E012.hgt.zip"));
         QTRY_VERIFY(!QFile::exists(heightFile(QStringLiteral("N47E012")) + QStringLiteral(".zip")));

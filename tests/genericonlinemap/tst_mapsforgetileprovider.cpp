@@ -3,6 +3,7 @@
 // settings that change between tiles, and maps or styles that are missing or
 // go away while the worker uses them.
 
+#include "BusyMachine.h"
 #include "CityMap.h"
 #include "MapsforgeTileProviderThread.h"
 #include "ProviderThreadTestSupport.h"
@@ -185,7 +186,7 @@ QList<QImage> TestMapsforgeTileProvider::render(MapsforgeTileProviderThread &thr
         thread.addJob(made.last());
     }
     QList<QImage> images;
-    if (!replies.waitAllFinished(60000))
+    if (!replies.waitAllFinished(2 * BusyMachine::TimeoutMs))
         return images;
     for (GenericGeoTiledMapReply *reply : made)
         images << (outcomeOf(reply) == Outcome::Data ? imageOf(reply) : QImage());
@@ -261,7 +262,7 @@ void TestMapsforgeTileProvider::emptyMultiMapDrawsNothing()
         ReplyFactory replies;
         GenericGeoTiledMapReply *reply = replies.make(centre(15).first().first, centre(15).first().second, 15, m_version);
         thread.addJob(reply);
-        QVERIFY(replies.waitAllFinished(60000));
+        QVERIFY(replies.waitAllFinished(2 * BusyMachine::TimeoutMs));
         // Finished without an image, and no failure that the map would ask again for.
         QCOMPARE(outcomeOf(reply), Outcome::NoData);
         QCOMPARE(warnings.warnings(), QStringList());
@@ -291,7 +292,7 @@ void TestMapsforgeTileProvider::stylesAndTheirMenusChangeTheTiles()
     ReplyFactory replies;
     GenericGeoTiledMapReply *reply = replies.make(tiles.first().first, tiles.first().second, 16, m_version);
     thread.addJob(reply);
-    QVERIFY(replies.waitAllFinished(60000));
+    QVERIFY(replies.waitAllFinished(2 * BusyMachine::TimeoutMs));
     QVERIFY(differingShare(imageOf(reply), simpleLayer) > 0.01);
 }
 
@@ -377,7 +378,7 @@ void TestMapsforgeTileProvider::tileSizeFollowsTheSetting()
     ReplyFactory replies;
     GenericGeoTiledMapReply *reply = replies.make(tiles.first().first, tiles.first().second, 15, m_version);
     thread.addJob(reply);
-    QVERIFY(replies.waitAllFinished(60000));
+    QVERIFY(replies.waitAllFinished(2 * BusyMachine::TimeoutMs));
     m_settings->set_mapsforgeTileSize(256);
     QCOMPARE(imageOf(reply).size(), QSize(512, 512));
 }
@@ -426,7 +427,7 @@ void TestMapsforgeTileProvider::mapWithoutStyleAnswersErrors()
     thread.switchStyle(m_builtIn.get(), m_version);
     GenericGeoTiledMapReply *styled = replies.make(tile.first, tile.second, 15, m_version);
     thread.addJob(styled);
-    QVERIFY(replies.waitAllFinished(60000));
+    QVERIFY(replies.waitAllFinished(2 * BusyMachine::TimeoutMs));
     QCOMPARE(outcomeOf(styled), Outcome::Data);
 }
 
@@ -450,7 +451,7 @@ void TestMapsforgeTileProvider::memberDeletedBeforeItIsOpenedCountsAsUnopenable(
     doomed.reset();
     GenericGeoTiledMapReply *afterwards = replies.make(tile.first, tile.second, 14, m_version);
     thread.addJob(afterwards);
-    QVERIFY(replies.waitAllFinished(60000));
+    QVERIFY(replies.waitAllFinished(2 * BusyMachine::TimeoutMs));
 
     QCOMPARE(openErrors.count(), 1);
     QCOMPARE(openErrors.first().first().toString(),
@@ -476,7 +477,7 @@ void TestMapsforgeTileProvider::styleDeletedWhileItsThemeIsParsed()
         // Drops the style at different moments of the render; the result does not depend on it.
         QTest::qWait(round * 3);
         style.reset();
-        QVERIFY(replies.waitAllFinished(60000));
+        QVERIFY(replies.waitAllFinished(2 * BusyMachine::TimeoutMs));
         QCOMPARE(outcomeOf(reply), Outcome::Data);
     }
 }

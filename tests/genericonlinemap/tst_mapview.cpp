@@ -2,6 +2,7 @@
 // place, come back from disk with the server gone, turn inverse in night
 // mode, and keep coming while resets from pool jobs cross pans and switches.
 
+#include "BusyMachine.h"
 #include "DatabaseTestSupport.h"
 #include "LoopbackHttpServer.h"
 #include "MainThreadNetworkManager.h"
@@ -51,7 +52,7 @@ QString runSqlite3(const QString &path, const QString &command)
 {
     QProcess process;
     process.start(QStringLiteral(SQLITE3_PROGRAM), {path, command});
-    process.waitForFinished(10000);
+    process.waitForFinished(BusyMachine::TimeoutMs);
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
@@ -107,7 +108,7 @@ private Q_SLOTS:
             std::unique_ptr<QQuickView> view = openMapWindow(m_catcher, &engine);
             QVERIFY(view);
             engine->switchMap(map.get(), nullptr, {});
-            QTRY_VERIFY_WITH_TIMEOUT(showsTiles(*view, QStringLiteral("mapview-online")), 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(showsTiles(*view, QStringLiteral("mapview-online")), BusyMachine::TimeoutMs);
             QTest::qWait(500); // let late prefetches arrive, so that a repeated request would show
         }
         QThreadPool::globalInstance()->waitForDone();
@@ -136,14 +137,14 @@ private Q_SLOTS:
         std::unique_ptr<QQuickView> view = openMapWindow(m_catcher, &engine);
         QVERIFY(view);
         engine->switchMap(map.get(), nullptr, {});
-        QTRY_VERIFY_WITH_TIMEOUT(showsTiles(*view, QStringLiteral("mapview-offline")), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(showsTiles(*view, QStringLiteral("mapview-offline")), BusyMachine::TimeoutMs);
 
         m_settings->set_nightModeEnabled(true);
         engine->switchMap(map.get(), nullptr, {});
-        QTRY_VERIFY_WITH_TIMEOUT(showsTiles(*view, QStringLiteral("mapview-night"), true), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(showsTiles(*view, QStringLiteral("mapview-night"), true), BusyMachine::TimeoutMs);
         m_settings->set_nightModeEnabled(false);
         engine->switchMap(map.get(), nullptr, {});
-        QTRY_VERIFY_WITH_TIMEOUT(showsTiles(*view, QStringLiteral("mapview-day")), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(showsTiles(*view, QStringLiteral("mapview-day")), BusyMachine::TimeoutMs);
         // Time for a request that must not go out.
         QTest::qWait(300);
         disconnect(counting);
@@ -196,7 +197,7 @@ private Q_SLOTS:
 
         map->setProperty("center", QVariant::fromValue(QGeoCoordinate(0, 0)));
         map->setProperty("zoomLevel", 1);
-        QTRY_VERIFY_WITH_TIMEOUT(showsTiles(*view, QStringLiteral("mapview-after-resets")), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(showsTiles(*view, QStringLiteral("mapview-after-resets")), BusyMachine::TimeoutMs);
         view.reset();
         QThreadPool::globalInstance()->waitForDone();
         for (const QString &file : {fileA, fileB})

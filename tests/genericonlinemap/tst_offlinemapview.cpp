@@ -3,6 +3,7 @@
 // split over a two-file multi-map and in another style; a missing map file;
 // and MBTiles (from GDAL and in view form) and Locus tiles in place.
 
+#include "BusyMachine.h"
 #include "MapViewTestSupport.h"
 #include "TileFileFixtures.h"
 
@@ -73,7 +74,7 @@ class TestOfflineMapView : public QObject
         if (!QTest::qWaitFor([&] {
                 grab = grabMap(view, name);
                 return differingShare(grab, expected, 24) < share;
-            }, 30000))
+            }, BusyMachine::TimeoutMs))
             qWarning("%s: no grab within the tolerance; the last one is checked", qPrintable(name));
         return grab;
     }
@@ -98,7 +99,7 @@ private Q_SLOTS:
                      {m_dir.filePath(QStringLiteral("city.map")), QStringLiteral("builtin"), QStringLiteral("16"),
                       QStringLiteral("%1:%2").arg(block.first).arg(block.first + 1),
                       QStringLiteral("%1:%2").arg(block.second).arg(block.second + 1), rendered});
-        QVERIFY(render.waitForFinished(60000));
+        QVERIFY(render.waitForFinished(2 * BusyMachine::TimeoutMs));
         QCOMPARE(render.exitCode(), 0);
         m_renderedCity = QImage(rendered).convertToFormat(QImage::Format_ARGB32);
         QCOMPARE(m_renderedCity.size(), QSize(2 * tileSide, 2 * tileSide));
@@ -155,7 +156,8 @@ private Q_SLOTS:
                 return true;
             };
             QVERIFY(QTest::qWaitFor(
-                [&] { return restyledEverywhere(grabMap(*view, QStringLiteral("offline-city-restyled"))); }, 30000));
+                [&] { return restyledEverywhere(grabMap(*view, QStringLiteral("offline-city-restyled"))); },
+                BusyMachine::TimeoutMs));
             QCOMPARE(errors.count(), 0);
         }
     }
@@ -173,10 +175,10 @@ private Q_SLOTS:
         showTileBlock(*view, 16, cityBlock().first, cityBlock().second);
         engine->switchMap(gone.get(), m_builtIn.get(), {gone.get()});
 
-        QTRY_VERIFY_WITH_TIMEOUT(tileErrors.count() >= 4, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(tileErrors.count() >= 4, BusyMachine::TimeoutMs);
         // Panning asks for further tiles, which fail without a second message.
         showTileBlock(*view, 16, cityBlock().first + 2, cityBlock().second);
-        QTRY_VERIFY_WITH_TIMEOUT(tileErrors.count() >= 8, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(tileErrors.count() >= 8, BusyMachine::TimeoutMs);
         QCOMPARE(errors.count(), 1);
         QVERIFY(errors.first().first().toString().contains(missing));
         QCOMPARE(tilesDone.count(), 0);
@@ -264,7 +266,8 @@ private Q_SLOTS:
             // The map may draw the ramps' sharp edges half a pixel aside.
             return worst <= 0.05;
         };
-        QVERIFY2(QTest::qWaitFor([&] { return inPlace(grabMap(*view, name)); }, 30000), qPrintable(QString::number(worst)));
+        QVERIFY2(QTest::qWaitFor([&] { return inPlace(grabMap(*view, name)); },
+                                 BusyMachine::TimeoutMs), qPrintable(QString::number(worst)));
         QCOMPARE(errors.count(), 0);
     }
 };

@@ -4,6 +4,7 @@
 // files, which must give answers, never a crash or a hang; a file whose
 // queries never end is answered with errors and never holds a switch up.
 
+#include "BusyMachine.h"
 #include "ProviderThreadTestSupport.h"
 #include "ThreadCpuTime.h"
 #include "ThreadSafeMessages.h"
@@ -330,7 +331,7 @@ void TestSQLiteProviderThread::stoppingEndsARunningTileQuery()
     thread->addJob(replies.make(5, 2, 3, 1));
     // The worker is inside the query once it has worked for a while; the
     // query's own limit is five seconds.
-    QTRY_VERIFY_WITH_TIMEOUT(threadCpuMilliseconds(worker) >= 50, 4000);
+    QTRY_VERIFY_WITH_TIMEOUT(threadCpuMilliseconds(worker) >= 50, BusyMachine::TimeoutMs);
 
     // As the fetcher does when the next map is of another kind.
     QElapsedTimer timer;

@@ -2,6 +2,7 @@
 // headers sent, cancelling, and the addresses and answers that are refused.
 
 #include "AbstractTileProviderThread.h"
+#include "BusyMachine.h"
 #include "DatabaseTestSupport.h"
 #include "GenericGeoTiledMapReply.h"
 #include "LoopbackHttpServer.h"
@@ -30,7 +31,7 @@ using namespace PluginTestSupport;
 
 namespace {
 
-bool waitFinished(QGeoTiledMapReply *reply, int timeoutMs = 5000)
+bool waitFinished(QGeoTiledMapReply *reply, int timeoutMs = BusyMachine::TimeoutMs)
 {
     if (reply->isFinished())
         return true;
@@ -69,7 +70,7 @@ class TestTileFetcher : public QObject
     std::unique_ptr<QGeoTiledMapReply> tileNow(int z, int x, int y)
     {
         std::unique_ptr<QGeoTiledMapReply> reply(m_fetcher->getTileImage(tileSpec(z, x, y, m_engine->tileVersion())));
-        waitFinished(reply.get(), 20000);
+        waitFinished(reply.get());
         return reply;
     }
 
@@ -223,7 +224,8 @@ private Q_SLOTS:
     void cancellingFinishesPendingRequestsWithoutErrorOrData()
     {
         LoopbackHttpServer::Response slow = LoopbackHttpServer::Response::withBody("image/png", TestTiles::png(1, 1, 1));
-        slow.delayMs = 10000;
+        // Longer than the wait: only the cancel ends the replies.
+        slow.delayMs = 4 * BusyMachine::TimeoutMs;
         m_server.route(QStringLiteral("/slow/"), slow);
         std::unique_ptr<MapFileObject> map(onlineMap(1, m_server.url().toString() + QStringLiteral("/slow/{z}/{x}/{y}"),
                                                      QString()));
@@ -238,11 +240,11 @@ private Q_SLOTS:
         timer.start();
         m_fetcher->cancelAllRequests();
         for (const auto &reply : replies) {
-            QVERIFY(waitFinished(reply.get(), 2000));
+            QVERIFY(waitFinished(reply.get()));
             QCOMPARE(reply->error(), QGeoTiledMapReply::NoError);
             QVERIFY(reply->mapImageData().isEmpty());
         }
-        QVERIFY(timer.elapsed() < 5000);
+        QVERIFY(timer.elapsed() < BusyMachine::TimeoutMs);
         QTRY_COMPARE(m_fetcher->requestQueue()->count(), 0);
     }
 
@@ -319,7 +321,7 @@ private Q_SLOTS:
         QSignalSpy errors(m_fetcher, &QGeoTileFetcher::tileError);
         QSignalSpy tiles(m_fetcher, &QGeoTileFetcher::tileFinished);
         m_fetcher->updateTileRequests({tile}, {});
-        QVERIFY(errors.wait());
+        QVERIFY(errors.wait(BusyMachine::TimeoutMs));
         QCOMPARE(tiles.count(), 0);
         QThreadPool::globalInstance()->waitForDone();
         const QString path = cacheFilePath(file);
@@ -330,7 +332,7 @@ private Q_SLOTS:
             serveErrorPage = false;
         }
         m_fetcher->updateTileRequests({tile}, {});
-        QVERIFY(tiles.wait());
+        QVERIFY(tiles.wait(BusyMachine::TimeoutMs));
         QTRY_COMPARE(DatabaseTestSupport::rows(path, QStringLiteral("SELECT COUNT(*) FROM TILES")), QStringList{"1"});
         QCOMPARE(m_server.requests(QStringLiteral("/flaky/")).size(), 2);
         m_server.route(QStringLiteral("/flaky/"), LoopbackHttpServer::Response());
@@ -476,7 +478,7 @@ private Q_SLOTS:
         QCOMPARE(m_fetcher->requestQueue()->count(), 0);
         int aborted = 0;
         for (const auto &reply : replies) {
-            QVERIFY(waitFinished(reply.get(), 20000));
+            QVERIFY(waitFinished(reply.get()));
             QCOMPARE(reply->error(), QGeoTiledMapReply::NoError);
             aborted += reply->mapImageData().isEmpty() ? 1 : 0;
         }

@@ -4,6 +4,7 @@
 // the SQLite thread at once. Every reply must finish without a further cancel.
 // One minute on the sanitizer build, a few seconds otherwise.
 
+#include "BusyMachine.h"
 #include "MapsforgeTileProviderThread.h"
 #include "ProviderThreadTestSupport.h"
 #include "TileFileFixtures.h"
@@ -163,7 +164,7 @@ void TestTileProviderRandomRun::everyReplyFinishes()
     }
 
     // No cancel comes any more: the replies must finish by themselves.
-    const bool finished = replies.waitAllFinished(120000);
+    const bool finished = replies.waitAllFinished(4 * BusyMachine::TimeoutMs);
     warnings.reset();
     qInfo("%d jobs, %d SQLite and %d Mapsforge actions, %d replies left unfinished", jobs, sqliteLane.actions,
           mapsforgeLane.actions, replies.unfinished());

@@ -3,6 +3,7 @@
 // middle of a tile.
 
 #include "AbstractTileProviderThread.h"
+#include "BusyMachine.h"
 #include "ProviderThreadTestSupport.h"
 
 #include <DataFolders.h>
@@ -36,7 +37,7 @@ public:
     /// Waits until @p count tiles have been started.
     bool waitStarted(int count) const
     {
-        return QTest::qWaitFor([this, count] { return started.load() >= count; }, 10000);
+        return QTest::qWaitFor([this, count] { return started.load() >= count; }, BusyMachine::TimeoutMs);
     }
 
     std::atomic<bool> gated{false};

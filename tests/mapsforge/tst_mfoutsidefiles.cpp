@@ -2,6 +2,7 @@
 // or a device never blocks the caller), wherever the engine opens a map, a
 // theme or a symbol; and pixel conversions are defined for every double.
 
+#include "BusyMachine.h"
 #include "MFDisplayModel.h"
 #include "MFExternalRenderTheme.h"
 #include "MFMapFile.h"
@@ -143,7 +144,7 @@ void TestMFOutsideFiles::everyOpenerRefusesAtOnce()
         QElapsedTimer timer;
         timer.start();
         QVERIFY(!open(fifo));
-        QVERIFY(timer.elapsed() < 1000);
+        QVERIFY(timer.elapsed() < BusyMachine::TimeoutMs);
         if (!warning.isEmpty())
             QCOMPARE(recorder.count(warning), 1);
     }

@@ -1,3 +1,4 @@
+#include "BusyMachine.h"
 #include "FifoFile.h"
 #include "OverlayFixtures.h"
 
@@ -26,7 +27,7 @@ QString sqlite3(const QStringList &arguments)
 {
     QProcess process;
     process.start(QStringLiteral(SQLITE3_PROGRAM), arguments);
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+    if (!process.waitForFinished(BusyMachine::TimeoutMs) || process.exitCode() != 0)
         return QString();
     return QString::fromUtf8(process.readAllStandardOutput());
 }
@@ -91,7 +92,7 @@ QString TestOverlayCreator::create(const QString &trackFile, const QUrl &icon, c
     QSignalSpy created(&creator, &OverlayCreator::overlayCreated);
     creator.createOverlay(trackFile, icon, name);
     // The signal comes from a pool thread and may come before a wait would start.
-    if (!QTest::qWaitFor([&created] { return !created.isEmpty(); }, 30000) || created.count() != 1)
+    if (!QTest::qWaitFor([&created] { return !created.isEmpty(); }, BusyMachine::TimeoutMs) || created.count() != 1)
         return QString();
     if (error)
         *error = created.first().at(1).toBool();

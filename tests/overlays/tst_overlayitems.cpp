@@ -1,3 +1,4 @@
+#include "BusyMachine.h"
 #include "QuickClicks.h"
 
 #include <GlobalImageProvider.h>
@@ -58,7 +59,7 @@ void TestOverlayItems::initTestCase()
     QVERIFY2(m_view->status() == QQuickView::Ready, qPrintable(m_view->errors().isEmpty() ? QString()
                                                                   : m_view->errors().first().toString()));
     m_view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get(), BusyMachine::TimeoutMs));
 }
 
 void TestOverlayItems::cleanupTestCase()

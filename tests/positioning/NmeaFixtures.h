@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BusyMachine.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QHash>
@@ -84,7 +86,7 @@ inline QByteArray gpsbabelNmea(const QString &gpxPath, const QString &nmeaPath)
                    {QStringLiteral("-i"), QStringLiteral("gpx"), QStringLiteral("-f"), gpxPath, QStringLiteral("-x"),
                     QStringLiteral("track,course,speed"), QStringLiteral("-o"), QStringLiteral("nmea"),
                     QStringLiteral("-F"), nmeaPath});
-    if (!gpsbabel.waitForFinished(30000) || gpsbabel.exitCode() != 0)
+    if (!gpsbabel.waitForFinished(BusyMachine::TimeoutMs) || gpsbabel.exitCode() != 0)
         return QByteArray();
     QFile file(nmeaPath);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BusyMachine.h"
+
 #include <QDir>
 #include <QFile>
 #include <QElapsedTimer>
@@ -29,11 +31,12 @@ public:
         m_socat.start(QStringLiteral("socat"),
                       {QStringLiteral("pty,raw,echo=0,link=") + sourcePath(),
                        QStringLiteral("pty,raw,echo=0,link=") + feederPath()});
-        if (!m_socat.waitForStarted(5000))
+        if (!m_socat.waitForStarted(BusyMachine::TimeoutMs))
             return;
         QElapsedTimer waited;
         waited.start();
-        while (!(QFileInfo::exists(sourcePath()) && QFileInfo::exists(feederPath())) && waited.elapsed() < 5000)
+        while (!(QFileInfo::exists(sourcePath()) && QFileInfo::exists(feederPath()))
+               && waited.elapsed() < BusyMachine::TimeoutMs)
             QThread::msleep(5);
         // The feeder stays open for the pair's life: socat ends when a side closes.
         m_feeder = ::open(QFile::encodeName(feederPath()).constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
@@ -72,7 +75,7 @@ public:
     {
         if (m_socat.state() != QProcess::NotRunning) {
             m_socat.kill();
-            m_socat.waitForFinished(5000);
+            m_socat.waitForFinished(BusyMachine::TimeoutMs);
         }
     }
 

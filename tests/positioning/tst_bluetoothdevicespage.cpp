@@ -3,6 +3,7 @@
 // isolated user folders.
 
 #include "QmlWarningGuard.h"
+#include "QuickTestWaits.h"
 #include "ScriptedBluetoothPlatform.h"
 #include "SettingsTestSupport.h"
 
@@ -88,6 +89,7 @@ public Q_SLOTS:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         QmlWarningGuard::watch(engine);
+        QuickTestWaits::publish(engine);
         GlobalSettings *settings = GlobalSettings::getInstance();
         m_database.reset(new DatabaseManager(m_databaseFolder.path()));
         m_locationManager.reset(new LocationManager(nullptr, settings, m_database.data()));

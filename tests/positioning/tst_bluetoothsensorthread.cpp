@@ -4,6 +4,7 @@
 // manager and the database alone, so that it also runs in the thread
 // sanitizer run (scripts/tsan.sh).
 
+#include "BusyMachine.h"
 #include "DatabaseTestSupport.h"
 #include "ScriptedBluetoothPlatform.h"
 #include "SettingsTestSupport.h"
@@ -176,7 +177,7 @@ private Q_SLOTS:
         m_location->stopRecording();
         // The stop queues behind the notifications already sent, as many as a slow machine let pile up.
         QTRY_VERIFY_WITH_TIMEOUT(!m_platform->isNotifying(m_belt.address) && !m_platform->isNotifying(m_cadence.address),
-                                 30000);
+                                 BusyMachine::TimeoutMs);
         QTRY_COMPARE(m_manager->devices()->count(), 2);
     }
 

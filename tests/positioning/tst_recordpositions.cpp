@@ -5,6 +5,7 @@
 // and the track's stored distance and duration must be those of its stored
 // points.
 
+#include "BusyMachine.h"
 #include "NmeaFixtures.h"
 #include "PtyPair.h"
 
@@ -34,7 +35,7 @@ QString sqlite3(const QString &database, const QString &sql)
 {
     QProcess process;
     process.start(QStringLiteral(SQLITE3_PROGRAM), {database, sql});
-    process.waitForFinished(10000);
+    process.waitForFinished(BusyMachine::TimeoutMs);
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
@@ -83,7 +84,7 @@ std::unique_ptr<QProcess> startRecorder(const QString &folder, const QString &so
     recorder->start(QStringLiteral(RECORD_POSITIONS_PROGRAM),
                     {QStringLiteral("--min-distance"), QStringLiteral("0"), QStringLiteral("--min-interval"),
                      QStringLiteral("0"), folder, source, port});
-    while (recorder->waitForReadyRead(10000)) {
+    while (recorder->waitForReadyRead(BusyMachine::TimeoutMs)) {
         if (recorder->readAllStandardOutput().contains("Recording into track"))
             return recorder;
     }
@@ -96,7 +97,7 @@ bool sendPosition(quint16 port, int index)
 {
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, port);
-    if (!socket.waitForConnected(5000))
+    if (!socket.waitForConnected(BusyMachine::TimeoutMs))
         return false;
     socket.write(QStringLiteral("GET /?lat=%1&lon=%2&ts=%3 HTTP/1.1\r\n\r\n")
                      .arg(48.2 + index * 1e-4)
@@ -104,7 +105,7 @@ bool sendPosition(quint16 port, int index)
                      .arg(1622541600 + index)
                      .toLatin1());
     QByteArray reply;
-    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(5000))
+    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(BusyMachine::TimeoutMs))
         reply += socket.readAll();
     reply += socket.readAll();
     return reply.endsWith("{\"result\":\"ok\"}");
@@ -155,13 +156,13 @@ void TestRecordPositions::killedWhileFedOverHttp()
     // One request in flight, the kill at a random moment of its way.
     QTcpSocket inFlight;
     inFlight.connectToHost(QHostAddress::LocalHost, port);
-    QVERIFY(inFlight.waitForConnected(5000));
+    QVERIFY(inFlight.waitForConnected(BusyMachine::TimeoutMs));
     inFlight.write(QStringLiteral("GET /?lat=1&lon=1&ts=%1 HTTP/1.1\r\n\r\n").arg(1622541600 + requests).toLatin1());
-    inFlight.waitForBytesWritten(1000);
+    inFlight.waitForBytesWritten(BusyMachine::TimeoutMs);
     QThread::usleep(random.bounded(3000));
     recorder->kill();
-    QVERIFY(recorder->waitForFinished(5000));
-    if (inFlight.waitForReadyRead(200) && inFlight.readAll().endsWith("{\"result\":\"ok\"}"))
+    QVERIFY(recorder->waitForFinished(BusyMachine::TimeoutMs));
+    if (inFlight.waitForReadyRead(BusyMachine::TimeoutMs) && inFlight.readAll().endsWith("{\"result\":\"ok\"}"))
         ++acknowledged;
 
     const QString database = folder.filePath(QStringLiteral("maindb.sqlite"));
@@ -203,7 +204,7 @@ void TestRecordPositions::killedWhileFedBySerialReplay()
         QThread::usleep(random.bounded(2000));
     }
     recorder->kill();
-    QVERIFY(recorder->waitForFinished(5000));
+    QVERIFY(recorder->waitForFinished(BusyMachine::TimeoutMs));
 
     const QString database = folder.filePath(QStringLiteral("db/maindb.sqlite"));
     QCOMPARE(sqlite3(database, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
@@ -235,7 +236,7 @@ void TestRecordPositions::terminationStopsCleanly()
     for (int i = 0; i < 3; ++i)
         QVERIFY(sendPosition(port, i * 100));
     QCOMPARE(::kill(pid_t(recorder->processId()), signalNumber), 0);
-    QVERIFY(recorder->waitForFinished(5000));
+    QVERIFY(recorder->waitForFinished(BusyMachine::TimeoutMs));
     QCOMPARE(recorder->exitStatus(), QProcess::NormalExit);
     QCOMPARE(recorder->exitCode(), 0);
     QVERIFY(recorder->readAllStandardOutput().contains("Recorded 3 points"));
@@ -260,7 +261,7 @@ void TestRecordPositions::totalsTheDatabaseRefusesAreAFailure()
     const QString database = folder.filePath(QStringLiteral("maindb.sqlite"));
     sqlite3(database, QStringLiteral("CREATE TRIGGER refused BEFORE UPDATE ON TRACKS BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
     recorder->terminate();
-    QVERIFY(recorder->waitForFinished(5000));
+    QVERIFY(recorder->waitForFinished(BusyMachine::TimeoutMs));
     QCOMPARE(recorder->exitStatus(), QProcess::NormalExit);
     QCOMPARE(recorder->exitCode(), 1);
     QVERIFY(recorder->readAllStandardError().contains("Cannot store the totals of track"));

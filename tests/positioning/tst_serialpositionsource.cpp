@@ -2,6 +2,7 @@
 // replayed through socat, damaged streams, the receiver choice and an
 // unplugged receiver.
 
+#include "BusyMachine.h"
 #include "NmeaFixtures.h"
 #include "PositioningTestSupport.h"
 #include "ThreadSafeMessages.h"
@@ -185,7 +186,7 @@ void TestSerialPositionSource::replay()
         // One epoch a write, as a receiver sends them; the result does not depend on it.
         QTest::qWait(5);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(positions.count(), epochs.size(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(positions.count(), epochs.size(), BusyMachine::TimeoutMs);
     for (int i = 0; i < epochs.size(); ++i)
         comparePosition(positions.at(i).first().value<QGeoPositionInfo>(), epochs.at(i));
 }
@@ -221,7 +222,7 @@ void TestSerialPositionSource::damagedStream()
     for (int i = 3; i < blocks.size(); ++i)
         QVERIFY(pty.feed(blocks.at(i)));
 
-    QTRY_COMPARE_WITH_TIMEOUT(positions.count(), 5, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(positions.count(), 5, BusyMachine::TimeoutMs);
     // Time for a position that must not come.
     QTest::qWait(100);
     QCOMPARE(positions.count(), 5);
@@ -255,12 +256,12 @@ void TestSerialPositionSource::timeGoingBackIsLoggedOncePerStart()
                                         "drops its positions until their time is later than %1");
     source.startUpdates();
     QVERIFY(feed(pty, 0, 4));
-    QTRY_COMPARE_WITH_TIMEOUT(positions.count(), 4, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(positions.count(), 4, BusyMachine::TimeoutMs);
 
     // The walk replayed once more: dropped, and said once; then the walk goes on.
     QVERIFY(feed(pty, 0, 4));
     QVERIFY(feed(pty, 4, 6));
-    QTRY_COMPARE_WITH_TIMEOUT(positions.count(), 6, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(positions.count(), 6, BusyMachine::TimeoutMs);
     QCOMPARE(log.all(), QStringList{told.arg(epochs.at(3).time.toString(Qt::ISODate),
                                              epochs.at(0).time.toString(Qt::ISODate))});
 
@@ -269,7 +270,7 @@ void TestSerialPositionSource::timeGoingBackIsLoggedOncePerStart()
     source.startUpdates();
     QVERIFY(feed(pty, 1, 3));
     QVERIFY(feed(pty, 6, 8));
-    QTRY_COMPARE_WITH_TIMEOUT(positions.count(), 8, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(positions.count(), 8, BusyMachine::TimeoutMs);
     QCOMPARE(log.all().size(), 2);
     QCOMPARE(log.all().last(), told.arg(epochs.at(5).time.toString(Qt::ISODate),
                                         epochs.at(1).time.toString(Qt::ISODate)));
@@ -291,11 +292,11 @@ void TestSerialPositionSource::unpluggedReceiverStopsRecordingOnce()
     QSignalSpy errors(manager, &AbstractLocationManager::locationError);
 
     QVERIFY(pty.feed(nmea));
-    QTRY_COMPARE_WITH_TIMEOUT(fixture.pointsInMemory(), 3, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.pointsInMemory(), 3, BusyMachine::TimeoutMs);
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^serialnmea: The receiver's port failed")));
     pty.kill();
-    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, BusyMachine::TimeoutMs);
     QCOMPARE(errors.first().first().toString(),
              QStringLiteral("GPS error: 1. Make sure that GPS and Location Services are enabled and setup correctly."));
     QVERIFY(!manager->isRecording());
@@ -311,7 +312,7 @@ void TestSerialPositionSource::unpluggedReceiverStopsRecordingOnce()
 
     // Starting again on the closed port says why nothing comes, and again stops.
     manager->startTracking();
-    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 2, BusyMachine::TimeoutMs);
     QCOMPARE(errors.last().first(), errors.first().first());
     QVERIFY(!manager->isTracking());
     // Time for an error that must not come.
@@ -337,7 +338,7 @@ void TestSerialPositionSource::sameReceiverCanBeChosenAgain()
     manager->startTracking();
     const QByteArray nmea = replayFor(m_fixtures, 2);
     QVERIFY(serial.pty.feed(nmea));
-    QTRY_COMPARE_WITH_TIMEOUT(updates.count(), 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(updates.count(), 2, BusyMachine::TimeoutMs);
 }
 
 QTEST_MAIN(TestSerialPositionSource)

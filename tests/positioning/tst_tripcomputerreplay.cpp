@@ -3,6 +3,7 @@
 // code: GeographicLib's GeodSolve for the distance, the sentences themselves
 // for time, speed, altitude and course.
 
+#include "BusyMachine.h"
 #include "NmeaFixtures.h"
 #include "PositioningTestSupport.h"
 
@@ -21,7 +22,7 @@ double geodesicLength(const QList<TrackPoint *> &points)
 {
     QProcess geodSolve;
     geodSolve.start(QStringLiteral("GeodSolve"), {QStringLiteral("-i"), QStringLiteral("-p"), QStringLiteral("6")});
-    if (!geodSolve.waitForStarted(5000))
+    if (!geodSolve.waitForStarted(BusyMachine::TimeoutMs))
         return -1;
     for (int i = 1; i < points.size(); ++i) {
         geodSolve.write(QStringLiteral("%1 %2 %3 %4\n")
@@ -32,7 +33,7 @@ double geodesicLength(const QList<TrackPoint *> &points)
                             .toLatin1());
     }
     geodSolve.closeWriteChannel();
-    if (!geodSolve.waitForFinished(10000) || geodSolve.exitCode() != 0)
+    if (!geodSolve.waitForFinished(BusyMachine::TimeoutMs) || geodSolve.exitCode() != 0)
         return -1;
     double length = 0;
     for (const QByteArray &line : geodSolve.readAllStandardOutput().split('\n')) {
@@ -97,7 +98,7 @@ void TestTripComputerReplay::figuresOfAReplayedRecording()
     manager->startRecording(&fixture.track);
     computer->setCurrentTrack(&fixture.track);
     QVERIFY(serial.pty.feed(nmea));
-    QTRY_COMPARE_WITH_TIMEOUT(fixture.pointsInMemory(), epochs.size(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.pointsInMemory(), epochs.size(), BusyMachine::TimeoutMs);
     manager->stopRecording();
 
     const double geodesic = geodesicLength(fixture.track.segments.last()->points);

@@ -3,6 +3,7 @@
 // that web pages make browsers send, clients cut off, slow clients, the
 // connection limit, a taken port, and random bytes.
 
+#include "BusyMachine.h"
 #include "PositioningTestSupport.h"
 
 #include <PositionRequest.h>
@@ -44,16 +45,16 @@ public:
     explicit Client(quint16 port)
     {
         m_socket.connectToHost(QHostAddress::LocalHost, port);
-        m_socket.waitForConnected(5000);
+        m_socket.waitForConnected(BusyMachine::TimeoutMs);
     }
     bool isConnected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
     void send(const QByteArray &bytes)
     {
         m_socket.write(bytes);
-        m_socket.waitForBytesWritten(5000);
+        m_socket.waitForBytesWritten(BusyMachine::TimeoutMs);
     }
     /// Everything the server sends until it closes the connection, or what came within @p msec.
-    QByteArray receiveUntilClosed(int msec = 5000)
+    QByteArray receiveUntilClosed(int msec = BusyMachine::TimeoutMs)
     {
         (void)QTest::qWaitFor([this] { return m_socket.state() == QAbstractSocket::UnconnectedState; }, msec);
         m_received += m_socket.readAll();
@@ -226,7 +227,7 @@ void TestWebserverPositionSource::requestHeadIsBounded()
     const QByteArray header = "X-Padding: " + QByteArray(1000, 'x') + "\r\n";
     for (int sent = 0; sent <= PositionTcpServer::maxRequestHeadLength && client.isConnected(); sent += header.size())
         client.send(header);
-    QVERIFY(client.isClosedByServer(5000));
+    QVERIFY(client.isClosedByServer(BusyMachine::TimeoutMs));
     QCOMPARE(client.receiveUntilClosed(), QByteArray());
     QCOMPARE(fixture.positions.count(), 0);
 }
@@ -241,7 +242,7 @@ void TestWebserverPositionSource::slowClientsMeetTheDeadline()
     for (int i = 0; i < PositionTcpServer::maxConnections; ++i) {
         slow.push_back(std::make_unique<QTcpSocket>());
         slow.back()->connectToHost(QHostAddress::LocalHost, fixture.port);
-        QVERIFY(slow.back()->waitForConnected(5000));
+        QVERIFY(slow.back()->waitForConnected(BusyMachine::TimeoutMs));
     }
     const QByteArray request = "GET /?lat=1&lon=2&ts=3 HTTP/1.1\r\nX-Slow: ";
     int sent = 0;
@@ -269,7 +270,7 @@ void TestWebserverPositionSource::slowClientsMeetTheDeadline()
     QCOMPARE(open(), PositionTcpServer::maxConnections - 1);
 
     // The others are cut off at their deadline, however steadily they send.
-    QTRY_COMPARE_WITH_TIMEOUT(open(), 0, deadline + 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(open(), 0, deadline + BusyMachine::TimeoutMs);
     QVERIFY(sent > 0);
     QTRY_COMPARE(fixture.server()->findChildren<QTcpSocket *>().size(), 0);
     QCOMPARE(fixture.positions.count(), 1);
@@ -292,11 +293,11 @@ void TestWebserverPositionSource::clientsAreCutOff()
     // An overlong line is cut off at once, long before the idle timeout,
     // however slowly a busy machine runs; an idle client at the timeout.
     const bool overlong = sent.size() > PositionTcpServer::maxRequestLineLength;
-    fixture.server()->setIdleTimeout(overlong ? 60000 : 300);
+    fixture.server()->setIdleTimeout(overlong ? 4 * BusyMachine::TimeoutMs : 300);
     Client client(fixture.port);
     if (!sent.isEmpty())
         client.send(sent);
-    QVERIFY2(client.isClosedByServer(overlong ? 20000 : 5000),
+    QVERIFY2(client.isClosedByServer(BusyMachine::TimeoutMs),
              overlong ? "an overlong line waits for the idle timeout" : "an idle client is not cut off");
     QCOMPARE(client.receiveUntilClosed(), QByteArray());
     QCOMPARE(fixture.positions.count(), 0);
@@ -325,7 +326,7 @@ void TestWebserverPositionSource::connectionLimit()
 
     // One more takes the place of the connection open longest without a request.
     Client oneTooMany(fixture.port);
-    QVERIFY(idle.front()->isClosedByServer(5000));
+    QVERIFY(idle.front()->isClosedByServer(BusyMachine::TimeoutMs));
     QTRY_COMPARE(fixture.server()->findChildren<QTcpSocket *>().size(), PositionTcpServer::maxConnections);
     for (std::size_t i = 1; i < idle.size(); ++i)
         QVERIFY(idle.at(i)->isConnected());
@@ -410,9 +411,9 @@ void TestWebserverPositionSource::takenPortIsReported()
         port = freePort();
         socat.start(QStringLiteral("socat"), {QStringLiteral("TCP-LISTEN:%1,bind=127.0.0.1,fork").arg(port),
                                               QStringLiteral("EXEC:true")});
-        QVERIFY(socat.waitForStarted(5000));
+        QVERIFY(socat.waitForStarted(BusyMachine::TimeoutMs));
         // Listening once a connection gets through.
-        QTRY_VERIFY_WITH_TIMEOUT(Client(port).isConnected(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(Client(port).isConnected(), BusyMachine::TimeoutMs);
     } else {
         QVERIFY(holder.listen(QHostAddress::LocalHost));
         port = holder.serverPort();
@@ -439,7 +440,7 @@ void TestWebserverPositionSource::takenPortIsReported()
     QVERIFY(!manager->isTracking());
     if (otherProgram) {
         socat.kill();
-        socat.waitForFinished(5000);
+        socat.waitForFinished(BusyMachine::TimeoutMs);
     }
 }
 
@@ -534,7 +535,7 @@ void TestWebserverPositionSource::randomBytesLeaveTheServerAnswering()
     for (int c = 0; c < connections; ++c) {
         auto socket = std::make_unique<QTcpSocket>();
         socket->connectToHost(QHostAddress::LocalHost, fixture.port);
-        if (!socket->waitForConnected(2000))
+        if (!socket->waitForConnected(BusyMachine::TimeoutMs))
             continue;
         const int pieces = random.bounded(1, 8);
         for (int p = 0; p < pieces && socket->state() == QAbstractSocket::ConnectedState; ++p) {
@@ -548,7 +549,7 @@ void TestWebserverPositionSource::randomBytesLeaveTheServerAnswering()
                       .toLatin1()
                 : chunkOf(random.bounded(1, 3000));
             socket->write(chunk);
-            socket->waitForBytesWritten(1000);
+            socket->waitForBytesWritten(BusyMachine::TimeoutMs);
             bytesSent += chunk.size();
             ++chunks;
             // Lets the source read between the chunks; the result does not depend on it.
@@ -572,7 +573,7 @@ void TestWebserverPositionSource::randomBytesLeaveTheServerAnswering()
     Client client(fixture.port);
     client.send("GET /?lat=1&lon=2&ts=3 HTTP/1.1\r\n\r\n");
     QCOMPARE(client.receiveUntilClosed(), okReply);
-    QTRY_COMPARE_WITH_TIMEOUT(fixture.server()->findChildren<QTcpSocket *>().size(), 0, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.server()->findChildren<QTcpSocket *>().size(), 0, BusyMachine::TimeoutMs);
 }
 
 QTEST_MAIN(TestWebserverPositionSource)

@@ -1,3 +1,4 @@
+#include "BusyMachine.h"
 #include "QQmlObjectListModel.h"
 #include "TestItems.h"
 
@@ -48,7 +49,7 @@ void TestQQmlObjectListModelView::init()
     view->setSource(QUrl::fromLocalFile(QStringLiteral(OMBRELIN_TEST_DATA_DIR "/WaypointList.qml")));
     QCOMPARE(view->status(), QQuickView::Ready);
     view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(view.get(), BusyMachine::TimeoutMs));
 }
 
 void TestQQmlObjectListModelView::cleanup()

@@ -3,6 +3,7 @@
 // made, refusals after the worker's end, order of equal due times and scheduling from the GUI thread while
 // the worker sends.
 
+#include "BusyMachine.h"
 #include "LoopbackHttpServer.h"
 #include "SettingsTestSupport.h"
 #include "ThreadSafeMessages.h"
@@ -82,7 +83,7 @@ void TestBackgroundQueue::readyWhenMade()
     BackgroundNetworkThread queue(GlobalSettings::getInstance());
     Q_EMIT queue.startTimer(50);
     queue.scheduleRequest(request(QStringLiteral("/ok"), 2));
-    QVERIFY(m_server.waitForRequests(1, 10000));
+    QVERIFY(m_server.waitForRequests(1, BusyMachine::TimeoutMs));
     QCOMPARE(warnings.count(QStringLiteral("BackgroundNetworkThread impl NULL")), 0);
 }
 
@@ -104,7 +105,8 @@ void TestBackgroundQueue::failingRequestIsRetriedThenDropped()
     Q_EMIT queue->startTimer(200);
     queue->scheduleRequest(request(QStringLiteral("/fail"), 3));
     // Three sends, each at least the retry delay (1 s) after the last failure.
-    QTRY_COMPARE_WITH_TIMEOUT(warnings.count(QStringLiteral("Request has reached maximum fail count.")), 1, 8000);
+    QTRY_COMPARE_WITH_TIMEOUT(warnings.count(QStringLiteral("Request has reached maximum fail count.")), 1,
+                              BusyMachine::TimeoutMs);
     const auto sent = m_server.requests(QStringLiteral("/fail"));
     QCOMPARE(sent.size(), 3);
     QCOMPARE(warnings.count(QStringLiteral("Error: ")), 3);
@@ -137,7 +139,8 @@ void TestBackgroundQueue::timeoutCountsAsFailure()
     auto queue = startedQueue();
     Q_EMIT queue->startTimer(100);
     queue->scheduleRequest(request(QStringLiteral("/hang"), 1));
-    QTRY_COMPARE_WITH_TIMEOUT(warnings.count(QStringLiteral("Request has reached maximum fail count.")), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(warnings.count(QStringLiteral("Request has reached maximum fail count.")), 1,
+                              BusyMachine::TimeoutMs);
     QCOMPARE(warnings.count(QStringLiteral("Error: ")), 1);
     InteractiveRequests::setTransferTimeout(30000);
 }
@@ -177,7 +180,7 @@ void TestBackgroundQueue::equalDueTimesKeepOrder()
     m_server.route(QStringLiteral("/ok/"), LoopbackHttpServer::Response::withBody("text/plain", "ok"));
     Q_EMIT queue->startTimer(60000);
     Q_EMIT queue->startTimer(100);
-    QVERIFY(m_server.waitForRequests(6, 5000));
+    QVERIFY(m_server.waitForRequests(6, BusyMachine::TimeoutMs));
     QStringList paths;
     for (const auto &sent : m_server.requests())
         paths << sent.path;
@@ -196,7 +199,7 @@ void TestBackgroundQueue::schedulingWhileSending()
         // Spreads the requests over the sends; the result does not depend on it.
         QTest::qWait(5);
     }
-    QVERIFY(m_server.waitForRequests(40, 10000));
+    QVERIFY(m_server.waitForRequests(40, BusyMachine::TimeoutMs));
     Q_EMIT queue->stopTimer();
 }
 

@@ -3,6 +3,7 @@
 // of range, stop and restart, replies after a stop, skipped ticks, failures
 // (network errors, undecodable and oversized replies, local addresses).
 
+#include "BusyMachine.h"
 #include "LoopbackHttpServer.h"
 #include "SettingsTestSupport.h"
 #include "WarningRecorder.h"
@@ -98,7 +99,7 @@ void TestLivePolling::poll(OnlineLivePollingService &polling)
             return true;
         QMetaObject::invokeMethod(&polling, "pollTimeout");
         return false;
-    }, 10000), "no poll reached the server");
+    }, BusyMachine::TimeoutMs), "no poll reached the server");
 }
 
 qint64 TestLivePolling::lastTf() const

@@ -4,6 +4,7 @@
 // (retries, drops, recovery, stop, restart) and the PIN, which no log line,
 // no option and no database row carries.
 
+#include "BusyMachine.h"
 #include "LoopbackHttpServer.h"
 #include "SettingsTestSupport.h"
 #include "ThreadSafeMessages.h"
@@ -111,7 +112,7 @@ LoopbackHttpServer::Request TestLiveTracking::sendThroughQueue(AbstractLiveTrack
         return {};
     auto queue = startedQueue();
     queue->scheduleRequest(request);
-    if (!m_server.waitForRequests(1, 5000))
+    if (!m_server.waitForRequests(1, BusyMachine::TimeoutMs))
         return {};
     return m_server.requests().constFirst();
 }
@@ -334,14 +335,15 @@ void TestLiveTracking::offlineQueue()
     TrackPoint offline = samplePoint();
     queue->scheduleRequest(service.getRequestForTrackPoint(&offline));
     // Sent three times (each refused), one retry delay apart, then dropped.
-    QTRY_COMPARE_WITH_TIMEOUT(messages.count(QStringLiteral("Request has reached maximum fail count.")), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(messages.count(QStringLiteral("Request has reached maximum fail count.")), 1,
+                              BusyMachine::TimeoutMs);
     QCOMPARE(messages.count(QStringLiteral("Error: ")), 3);
 
     QVERIFY(m_server.restart());
     TrackPoint online = samplePoint();
     online.time = QDateTime::currentMSecsSinceEpoch();
     queue->scheduleRequest(service.getRequestForTrackPoint(&online));
-    QVERIFY(m_server.waitForRequests(1, 5000));
+    QVERIFY(m_server.waitForRequests(1, BusyMachine::TimeoutMs));
     // Longer than the timer's interval, for a second send that must not come.
     QTest::qWait(1200);
     const auto received = m_server.requests(QStringLiteral("/track"));
@@ -394,7 +396,8 @@ void TestLiveTracking::pinStaysSecret()
         auto queue = startedQueue();
         TrackPoint point = samplePoint();
         queue->scheduleRequest(service.getRequestForTrackPoint(&point));
-        QTRY_COMPARE_WITH_TIMEOUT(messages.count(QStringLiteral("Request has reached maximum fail count.")), 1, 8000);
+        QTRY_COMPARE_WITH_TIMEOUT(messages.count(QStringLiteral("Request has reached maximum fail count.")), 1,
+                                  BusyMachine::TimeoutMs);
         QCOMPARE(m_server.requests(QStringLiteral("/liveTracking.do")).size(), 2);
         QCOMPARE(m_server.requests().first().queryItems().value(1).second, pin);
     }

@@ -1,6 +1,7 @@
 // The Nominatim provider against the loopback server: the requests it sends,
 // the places it reads from the replies, and one answer for every failure.
 
+#include "BusyMachine.h"
 #include "OnlineServiceTestSupport.h"
 #include "PeakMemory.h"
 #include "SettingsTestSupport.h"
@@ -81,7 +82,7 @@ QPair<QList<SearchResult *>, QString> TestNominatimSearch::searchFor(const QStri
 {
     QSignalSpy finished(m_provider.get(), &AbstractSearchProvider::searchFinished);
     m_provider->search(text, QStringLiteral("de"), 20, QGeoCoordinate(), box, bounded);
-    if (!finished.wait(10000))
+    if (!finished.wait(BusyMachine::TimeoutMs))
         return {};
     return {finished.at(0).at(0).value<QList<SearchResult *>>(), finished.at(0).at(1).toString()};
 }
@@ -147,7 +148,7 @@ void TestNominatimSearch::reverseRequest()
     QSignalSpy finished(m_provider.get(), &AbstractSearchProvider::whatIsHereFinished);
     // Six decimals also beyond ±100° longitude, where six digits would move the point by metres.
     m_provider->whatIsHere(QGeoCoordinate(-33.8567844, 151.213108), 17, QStringLiteral("en-GB,fr"));
-    QVERIFY(finished.wait(10000));
+    QVERIFY(finished.wait(BusyMachine::TimeoutMs));
     delete finished.at(0).at(0).value<WhatIsHereResult *>();
 
     const auto requests = m_server.server.requests();
@@ -235,7 +236,7 @@ void TestNominatimSearch::reverseReply()
     m_server.server.route(QStringLiteral("/reverse"), LoopbackHttpServer::Response::withBody("application/json", body));
     QSignalSpy finished(m_provider.get(), &AbstractSearchProvider::whatIsHereFinished);
     m_provider->whatIsHere(QGeoCoordinate(52.5163, 13.3777), 18, QStringLiteral("de"));
-    QVERIFY(finished.wait(10000));
+    QVERIFY(finished.wait(BusyMachine::TimeoutMs));
     std::unique_ptr<WhatIsHereResult> result(finished.at(0).at(0).value<WhatIsHereResult *>());
     QCOMPARE(result ? result->description() : QString(), description);
     QCOMPARE(bool(result), !description.isEmpty());
@@ -297,7 +298,7 @@ void TestNominatimSearch::bodiesComeWithoutContentCoding()
     searchFor(QStringLiteral("Berlin"));
     QSignalSpy looked(m_provider.get(), &AbstractSearchProvider::whatIsHereFinished);
     m_provider->whatIsHere(QGeoCoordinate(1, 2), 3, QStringLiteral("de"));
-    QVERIFY(looked.wait(10000));
+    QVERIFY(looked.wait(BusyMachine::TimeoutMs));
     delete looked.at(0).at(0).value<WhatIsHereResult *>();
     QCOMPARE(m_server.server.requests().size(), 2);
     for (const LoopbackHttpServer::Request &request : m_server.server.requests())
@@ -421,7 +422,7 @@ void TestNominatimSearch::longTextsAreCut()
 
     QSignalSpy looked(m_provider.get(), &AbstractSearchProvider::whatIsHereFinished);
     m_provider->whatIsHere(QGeoCoordinate(52.5, 13.4), 18, QStringLiteral("de"));
-    QVERIFY(looked.wait(10000));
+    QVERIFY(looked.wait(BusyMachine::TimeoutMs));
     std::unique_ptr<WhatIsHereResult> result(looked.at(0).at(0).value<WhatIsHereResult *>());
     QVERIFY(result);
     QCOMPARE(result->description(), shown);
@@ -473,7 +474,7 @@ void TestNominatimSearch::newerRequestReplacesOlder()
     m_provider->search(QStringLiteral("x"), QString(), 1, QGeoCoordinate(), QGeoRectangle(), false);
     QVERIFY(m_server.server.waitForRequests(1));
     m_provider->whatIsHere(QGeoCoordinate(1, 2), 3, QString());
-    QVERIFY(looked.wait(10000));
+    QVERIFY(looked.wait(BusyMachine::TimeoutMs));
     // Time for an answer of the first request, which must not come.
     QTest::qWait(800);
     QCOMPARE(searched.size(), 0);

@@ -2,6 +2,7 @@
 // requests they send, the routes they write into the target track, and one
 // answer for every failure without showing the key.
 
+#include "BusyMachine.h"
 #include "OnlineServiceTestSupport.h"
 #include "PeakMemory.h"
 #include "PolylineWriter.h"
@@ -35,7 +36,7 @@ using Answer = QPair<GpsTrack *, QString>;
 /// Waits for the one answer of @p provider; the second member of the pair is empty on a cancel.
 Answer answerOf(AbstractRoutingProvider *provider, QSignalSpy &finished)
 {
-    if (finished.isEmpty() && !finished.wait(10000))
+    if (finished.isEmpty() && !finished.wait(BusyMachine::TimeoutMs))
         return {nullptr, QStringLiteral("no answer")};
     return {finished.at(0).at(0).value<GpsTrack *>(), finished.at(0).at(1).toString()};
     Q_UNUSED(provider)
@@ -402,7 +403,7 @@ void TestRoutingProviders::failuresAnswerOnce()
     QSignalSpy canceled(provider.get(), &AbstractRoutingProvider::processingCanceled);
     auto track = targetTrack();
     provider->calculateRoute({QGeoCoordinate(1, 2), QGeoCoordinate(3, 4)}, track.get());
-    QVERIFY(finished.wait(10000));
+    QVERIFY(finished.wait(BusyMachine::TimeoutMs));
     // Time for a second answer or a cancel that must not come.
     QTest::qWait(200);
     if (serverFailure.refuse)

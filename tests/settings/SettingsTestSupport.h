@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BusyMachine.h"
+
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -53,7 +55,7 @@ inline QJsonObject readIniWithPython(const QString &fileName, bool *ok)
             return QString();
         QProcess process;
         process.start(launcher, {QStringLiteral("-c"), QStringLiteral("import sys; print(sys.executable)")});
-        process.waitForFinished(30000);
+        process.waitForFinished(BusyMachine::TimeoutMs);
         const QString executable = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
         return executable.isEmpty() ? launcher : executable;
     }();
@@ -70,7 +72,8 @@ json.dump(dict(parser['General']) if parser.has_section('General') else {}, sys.
 )";
     QProcess process;
     process.start(python, {QStringLiteral("-c"), QString::fromLatin1(script), fileName});
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    if (!process.waitForFinished(BusyMachine::TimeoutMs) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0)
         return {};
     const QJsonDocument document = QJsonDocument::fromJson(process.readAllStandardOutput());
     *ok = document.isObject();

@@ -7,6 +7,14 @@
  * on a quiet machine can take many seconds there. A wait for a condition
  * returns as soon as it holds, so a generous limit costs time only when the
  * test fails.
+ *
+ * Every wait of the tests for something to happen gives this time (a
+ * multiple of it for work that takes long even on a quiet machine), never
+ * one of its own, and so do Qt's QTRY_ macros that name no time
+ * (TestWaits.h). A check that the program does something within a time it
+ * promises (a stall timeout, a retry interval) says so in its name and
+ * measures that time on the program's own clock instead of waiting for it.
+ * tst_testwaits keeps it so.
  */
 namespace BusyMachine {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BusyMachine.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QString>
@@ -13,7 +15,8 @@
  * in the whole run). The child's exit code (-1 when it did not end within
  * @p timeoutMs or crashed) and its output.
  */
-inline std::pair<int, QString> runChildTest(const char *function, const char *marker, int timeoutMs = 60000)
+inline std::pair<int, QString> runChildTest(const char *function, const char *marker,
+                                            int timeoutMs = 2 * BusyMachine::TimeoutMs)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::MergedChannels);

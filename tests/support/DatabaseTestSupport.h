@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BusyMachine.h"
 #include "sqlite/SqliteDatabase.h"
 #include "sqlite/SqliteStatement.h"
 
@@ -41,7 +42,7 @@ inline QString schema(const QString &path)
 {
     QProcess sqlite3;
     sqlite3.start(QStringLiteral(SQLITE3_PROGRAM), {path, QStringLiteral(".schema")});
-    if (!sqlite3.waitForFinished(10000) || sqlite3.exitCode() != 0)
+    if (!sqlite3.waitForFinished(BusyMachine::TimeoutMs) || sqlite3.exitCode() != 0)
         return QStringLiteral("sqlite3 failed: ") + QString::fromUtf8(sqlite3.readAllStandardError());
     return QString::fromUtf8(sqlite3.readAllStandardOutput());
 }
@@ -51,7 +52,7 @@ inline QStringList sqlite3Rows(const QString &path, const QString &sql)
 {
     QProcess sqlite3;
     sqlite3.start(QStringLiteral(SQLITE3_PROGRAM), {path, sql});
-    if (!sqlite3.waitForFinished(10000) || sqlite3.exitCode() != 0)
+    if (!sqlite3.waitForFinished(BusyMachine::TimeoutMs) || sqlite3.exitCode() != 0)
         return {QStringLiteral("sqlite3 failed: ") + QString::fromUtf8(sqlite3.readAllStandardError())};
     return QString::fromUtf8(sqlite3.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BusyMachine.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -195,7 +197,7 @@ public:
     /// Empties the request log.
     void clearRequests();
     /// Waits up to @p timeoutMs for the log to hold at least @p count requests; processes no events.
-    bool waitForRequests(int count, int timeoutMs = 5000) const;
+    bool waitForRequests(int count, int timeoutMs = BusyMachine::TimeoutMs) const;
 
     /**
      * The replies of @p manager still running against @p path of this

@@ -3,6 +3,7 @@
 // stalled and length-less answers, stopping and restarting, and the standalone
 // program.
 
+#include "BusyMachine.h"
 #include "LoopbackHttpServer.h"
 #include "TestTiles.h"
 
@@ -26,7 +27,7 @@ struct Fetched
     QUrl finalUrl;
 };
 
-Fetched fetch(QNetworkAccessManager &manager, QNetworkRequest request, int timeoutMs = 5000)
+Fetched fetch(QNetworkAccessManager &manager, QNetworkRequest request, int timeoutMs = BusyMachine::TimeoutMs)
 {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply *reply = manager.get(request);
@@ -44,11 +45,11 @@ QByteArray rawExchange(quint16 port, const QByteArray &request)
 {
     QTcpSocket client;
     client.connectToHost(QHostAddress::LocalHost, port);
-    if (!client.waitForConnected(5000))
+    if (!client.waitForConnected(BusyMachine::TimeoutMs))
         return QByteArray();
     client.write(request);
     QByteArray answer;
-    while (client.state() == QAbstractSocket::ConnectedState && client.waitForReadyRead(5000))
+    while (client.state() == QAbstractSocket::ConnectedState && client.waitForReadyRead(BusyMachine::TimeoutMs))
         answer += client.readAll();
     return answer + client.readAll();
 }
@@ -129,12 +130,12 @@ private Q_SLOTS:
         // A client that blocks this thread, with no event loop running here.
         QTcpSocket client;
         client.connectToHost(QHostAddress::LocalHost, server.port());
-        QVERIFY(client.waitForConnected(5000));
+        QVERIFY(client.waitForConnected(BusyMachine::TimeoutMs));
         client.write("GET /blocked?x=1 HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
-        QVERIFY(client.waitForBytesWritten(5000));
-        QVERIFY(server.waitForRequests(1, 5000));
+        QVERIFY(client.waitForBytesWritten(BusyMachine::TimeoutMs));
+        QVERIFY(server.waitForRequests(1, BusyMachine::TimeoutMs));
         QByteArray answer;
-        while (client.waitForReadyRead(5000))
+        while (client.waitForReadyRead(BusyMachine::TimeoutMs))
             answer += client.readAll();
         answer += client.readAll();
         QVERIFY2(answer.startsWith("HTTP/1.1 200 OK\r\n"), answer.constData());
@@ -222,7 +223,7 @@ private Q_SLOTS:
         QNetworkRequest request(server.url(QStringLiteral("/file.bin")));
         QNetworkReply *head = manager.head(request);
         QSignalSpy headDone(head, &QNetworkReply::finished);
-        QVERIFY(head->isFinished() || headDone.wait(5000));
+        QVERIFY(head->isFinished() || headDone.wait(BusyMachine::TimeoutMs));
         QCOMPARE(head->header(QNetworkRequest::ContentLengthHeader).toLongLong(), qint64(1000));
         QCOMPARE(head->rawHeader("Accept-Ranges"), acceptRanges);
         QCOMPARE(head->rawHeader("ETag"), etag);
@@ -236,7 +237,7 @@ private Q_SLOTS:
             request.setRawHeader("If-Range", ifRange);
         QNetworkReply *get = manager.get(request);
         QSignalSpy getDone(get, &QNetworkReply::finished);
-        QVERIFY(get->isFinished() || getDone.wait(5000));
+        QVERIFY(get->isFinished() || getDone.wait(BusyMachine::TimeoutMs));
         QCOMPARE(get->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
         QCOMPARE(get->rawHeader("Content-Range"), contentRange);
         QCOMPARE(get->readAll(), content.mid(first, length));
@@ -307,14 +308,14 @@ private Q_SLOTS:
             // The headers announce the whole body, 1000 bytes come, then nothing while the connection stays open.
             QTcpSocket client;
             client.connectToHost(QHostAddress::LocalHost, server.port());
-            QVERIFY(client.waitForConnected(5000));
+            QVERIFY(client.waitForConnected(BusyMachine::TimeoutMs));
             client.write(QByteArray("GET ") + path + " HTTP/1.1\r\nHost: x\r\n\r\n");
             QByteArray answer;
             QVERIFY2(QTest::qWaitFor([&] {
                          client.waitForReadyRead(50);
                          answer += client.readAll();
                          return answer.endsWith("\r\n\r\n" + content.left(1000));
-                     }, 5000),
+                     }, BusyMachine::TimeoutMs),
                      path);
             QVERIFY(answer.contains("Content-Length: 65536\r\n"));
             QVERIFY(!client.waitForReadyRead(300));
@@ -393,7 +394,7 @@ private Q_SLOTS:
         program.start(QStringLiteral(TEST_HTTP_SERVER_PROGRAM),
                       {QStringLiteral("--routes"), routes.fileName(), QStringLiteral("--tiles"),
                        QStringLiteral("/tiles/"), QStringLiteral("--log"), logPath});
-        QVERIFY(program.waitForReadyRead(10000));
+        QVERIFY(program.waitForReadyRead(BusyMachine::TimeoutMs));
         const QUrl base(QString::fromUtf8(program.readLine().trimmed()));
         QVERIFY(base.port() > 0);
 
@@ -411,7 +412,7 @@ private Q_SLOTS:
         ranged.setRawHeader("If-Range", "\"s0\"");
         QCOMPARE(fetch(manager, ranged).body, numbered(5000));
         program.terminate();
-        QVERIFY(program.waitForFinished(10000));
+        QVERIFY(program.waitForFinished(BusyMachine::TimeoutMs));
 
         QFile log(logPath);
         QVERIFY(log.open(QIODevice::ReadOnly));

@@ -1,9 +1,10 @@
 // The one path of the tests' clicks: a row far below a list's end is
 // scrolled in whole and clicked, a control sliding in from outside the window
-// is clicked where it comes to rest, and a control outside the window fails
-// the test naming it and gets no press (a child run of this program, whose
-// verdict is read).
+// is clicked where it comes to rest, and a control or a point of the window
+// outside it fails the test naming it and gets no press (a child run of this
+// program, whose verdict is read).
 
+#include "BusyMachine.h"
 #include "ChildTestRun.h"
 #include "QuickClicks.h"
 
@@ -131,24 +132,54 @@ private Q_SLOTS:
         QTRY_COMPARE(root()->property("slidingClicks").toInt(), 1);
     }
 
-    void aControlOutsideTheWindowFailsNamingIt()
+    void aPressOutsideTheWindowFailsNamingIt_data()
     {
-        const auto [exitCode, output] = runChildTest("clickBeyondTheWindow", "QUICKCLICKS_CHILD");
-        QVERIFY2(exitCode != 0, qPrintable(output));
-        QVERIFY2(output.contains(QLatin1String("cannot press the mouse on beyond: its point (140, 420) lies outside "
-                                               "the window (200 x 200)")),
-                 qPrintable(output));
-        QVERIFY2(output.contains(QLatin1String("beyond clicked 0 times")), qPrintable(output));
+        QTest::addColumn<QByteArray>("child");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("pressed");
+        QTest::newRow("a control") << QByteArray("clickBeyondTheWindow")
+                                   << "cannot press the mouse on beyond: its point (140, 420) lies outside the "
+                                      "window (200 x 200)"
+                                   << "beyond clicked 0 times";
+        // Where the sliding control waits beyond the right edge, before it slides in.
+        QTest::newRow("a point of the window") << QByteArray("pressAtAWindowPointBeyondIt")
+                                               << "cannot press the mouse on the window: its point (320, 100) lies "
+                                                  "outside the window (200 x 200)"
+                                               << "sliding clicked 0 times";
     }
 
-    /// Run alone by aControlOutsideTheWindowFailsNamingIt(), whose verdict it is.
+    /// The press fails the test at once, naming its target and the point, and sends nothing.
+    void aPressOutsideTheWindowFailsNamingIt()
+    {
+        QFETCH(QByteArray, child);
+        QFETCH(QString, failure);
+        QFETCH(QString, pressed);
+        const auto [exitCode, output] = runChildTest(child.constData(), "QUICKCLICKS_CHILD");
+        QVERIFY2(output.contains(failure),
+                 qPrintable(QStringLiteral("a press outside the window does not fail naming its target:\n") + output));
+        QVERIFY2(output.contains(pressed),
+                 qPrintable(QStringLiteral("a press outside the window reached an item:\n") + output));
+        QVERIFY2(exitCode != 0, qPrintable(output));
+    }
+
+    /// Run alone by aPressOutsideTheWindowFailsNamingIt(), whose verdict it is.
     void clickBeyondTheWindow()
     {
         if (!qEnvironmentVariableIsSet("QUICKCLICKS_CHILD"))
-            QSKIP("run by aControlOutsideTheWindowFailsNamingIt()");
+            QSKIP("run by aPressOutsideTheWindowFailsNamingIt()");
         QuickClicks::click(item("beyond"));
         QTest::qWait(100);
         qInfo("beyond clicked %d times", root()->property("beyondClicks").toInt());
+    }
+
+    /// Run alone by aPressOutsideTheWindowFailsNamingIt(), whose verdict it is.
+    void pressAtAWindowPointBeyondIt()
+    {
+        if (!qEnvironmentVariableIsSet("QUICKCLICKS_CHILD"))
+            QSKIP("run by aPressOutsideTheWindowFailsNamingIt()");
+        QuickClicks::mouseAtWindowPoint(QTest::MouseClick, m_view.get(), QPoint(320, 100));
+        QTest::qWait(100);
+        qInfo("sliding clicked %d times", root()->property("slidingClicks").toInt());
     }
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BusyMachine.h"
+
 #include <AbstractAltitudeDataProvider.h>
 
 #include <QObject>
@@ -37,7 +39,7 @@ public:
     }
 
     /// Waits until an answer or a cancel has arrived (and a little more, for strays); false on timeout.
-    bool waitForEnd(int timeoutMs = 10000)
+    bool waitForEnd(int timeoutMs = BusyMachine::TimeoutMs)
     {
         if (!QTest::qWaitFor([this] { return !answers.isEmpty() || events.contains(QStringLiteral("canceled")); },
                              timeoutMs))

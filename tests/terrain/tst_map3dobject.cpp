@@ -4,6 +4,7 @@
 // step and a drag change the view; the messages of its jobs; an item closed
 // while its job runs. The window grabs are kept in the test output folder.
 
+#include "BusyMachine.h"
 #include "HeightFiles.h"
 #include "Map3DObject.h"
 #include "Map3DObjectInFboRenderer.h"
@@ -86,7 +87,7 @@ class TestMap3DObject : public QObject
     {
         QSignalSpy swapped(&m_view, &QQuickWindow::frameSwapped);
         m_item->update();
-        if (!swapped.wait(5000))
+        if (!swapped.wait(BusyMachine::TimeoutMs))
             qWarning("no frame");
         const QImage image = m_view.grabWindow().convertToFormat(QImage::Format_RGB32);
         QDir().mkpath(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR));
@@ -99,7 +100,7 @@ class TestMap3DObject : public QObject
     {
         QSignalSpy loaded(item, &Map3DObject::heightDataLoaded);
         item->loadHeightData(area);
-        if (!loaded.wait(30000))
+        if (!loaded.wait(BusyMachine::TimeoutMs))
             return QStringLiteral("no answer");
         return loaded.constFirst().constFirst().toString();
     }
@@ -123,7 +124,7 @@ private Q_SLOTS:
         // The lowest scale factor the settings offer: the steepest flanks.
         m_item->set_heightScaleFactor(0.5f);
         m_view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&m_view));
+        QVERIFY(QTest::qWaitForWindowExposed(&m_view, BusyMachine::TimeoutMs));
     }
 
     void nothingIsDrawnBeforeTheFirstMesh()
@@ -190,7 +191,7 @@ private Q_SLOTS:
         QSignalSpy loaded(m_item, &Map3DObject::heightDataLoaded);
         m_item->loadHeightData(visibleRegion());
         m_item->loadHeightData(Map3DObject::getBoundingBoxWithDistance(QGeoCoordinate(-33.9, 18.4), 4));
-        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 2, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 2, BusyMachine::TimeoutMs);
         QThreadPool::globalInstance()->waitForDone();
         // Time for a third answer that must not come.
         QTest::qWait(100);

@@ -3,6 +3,7 @@
 // that is never shown, cancelling and overlapping requests.
 
 #include "AltitudeAnswers.h"
+#include "BusyMachine.h"
 #include "LoopbackHttpServer.h"
 #include "SettingsTestSupport.h"
 #include "ThreadSafeMessages.h"
@@ -160,7 +161,7 @@ void TestMapQuestAltitudeProvider::keyChoice()
         QCOMPARE(m_server.requests().size(), 0);
         return;
     }
-    QVERIFY(ready.wait(5000));
+    QVERIFY(ready.wait(BusyMachine::TimeoutMs));
     QCOMPARE(m_server.requests().first().query.queryItemValue("key"), sentKey);
 }
 
@@ -279,7 +280,7 @@ void TestMapQuestAltitudeProvider::cancel()
     AltitudeAnswers answers(&provider);
     provider.getAltitude(QGeoCoordinate(47, 11));
     // The request leaves once the event loop runs.
-    QTRY_VERIFY_WITH_TIMEOUT(!m_server.requests().isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_server.requests().isEmpty(), BusyMachine::TimeoutMs);
     provider.cancelRequest();
     QVERIFY(answers.waitForEnd());
     // Time for an answer after the cancel, which must not come.
@@ -304,7 +305,7 @@ void TestMapQuestAltitudeProvider::newerRequestAbandonsTheOlder()
     AltitudeAnswers answers(&provider);
     provider.getAltitude(QGeoCoordinate(47, 11));
     // The request leaves once the event loop runs.
-    QTRY_VERIFY_WITH_TIMEOUT(!m_server.requests().isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_server.requests().isEmpty(), BusyMachine::TimeoutMs);
     const QList<QGeoCoordinate> second{{10, 1}, {20, 2}};
     provider.getAltitude(second);
     QVERIFY(answers.waitForEnd());

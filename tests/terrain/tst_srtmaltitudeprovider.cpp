@@ -4,6 +4,7 @@
 // loopback server, also by several providers of one folder.
 
 #include "AltitudeAnswers.h"
+#include "BusyMachine.h"
 #include "FifoFile.h"
 #include "HeightFiles.h"
 #include "LoopbackHttpServer.h"
@@ -314,7 +315,7 @@ void TestSRTMAltitudeProvider::heightsAgreeWithGdal()
         process.start(gdal, {QStringLiteral("-valonly"), QStringLiteral("-wgs84"), heightPath(QStringLiteral("N47E011")),
                              QString::number(points[i].longitude(), 'f', 10),
                              QString::number(points[i].latitude(), 'f', 10)});
-        QVERIFY(process.waitForFinished(30000));
+        QVERIFY(process.waitForFinished(BusyMachine::TimeoutMs));
         const QString output = QString::fromLatin1(process.readAllStandardOutput()).trimmed();
         bool ok = false;
         const int gdalValue = output.toInt(&ok);
@@ -543,7 +544,7 @@ void TestSRTMAltitudeProvider::failedDownloadIsNeitherOpenedNorKept()
     SRTMAltitudeProvider provider(folder());
     AltitudeAnswers answers(&provider);
     provider.getAltitude(QGeoCoordinate(50.1, 9.1));
-    QVERIFY(answers.waitForEnd(15000));
+    QVERIFY(answers.waitForEnd(BusyMachine::TimeoutMs));
     QCOMPARE(answers.answers.size(), 1);
     QCOMPARE(answers.answers.first().heights, QVector<float>{-20000.0f});
     const QString error = answers.answers.first().error;
@@ -560,7 +561,7 @@ void TestSRTMAltitudeProvider::failedDownloadIsNeitherOpenedNorKept()
     serveArchives({name});
     answers.clear();
     provider.getAltitude(QGeoCoordinate(50.1, 9.1));
-    QVERIFY(answers.waitForEnd(15000));
+    QVERIFY(answers.waitForEnd(BusyMachine::TimeoutMs));
     QCOMPARE(answers.answers.size(), 1);
     QVERIFY(std::abs(answers.answers.first().heights.first() - expectedHeight(QGeoCoordinate(50.1, 9.1))) < 0.05);
     QCOMPARE(answers.answers.first().error, QString());
@@ -573,7 +574,7 @@ void TestSRTMAltitudeProvider::cancelRemovesPartialArchive()
     AltitudeAnswers answers(&provider);
     provider.getAltitude(QGeoCoordinate(47.5, 11.5));
     const QString archive = folder() + "/N47E011.hgt.zip";
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(archive).size() > 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(archive).size() > 0, BusyMachine::TimeoutMs);
     provider.cancelRequest();
     QVERIFY(answers.waitForEnd());
     QCOMPARE(answers.cancels(), 1);
@@ -620,7 +621,7 @@ void TestSRTMAltitudeProvider::providersOfOneFolderFetchEachFileOnce()
     const QGeoCoordinate point(47.25, 11.75);
     const QString archive = folder() + "/N47E011.hgt.zip";
     first.getAltitude(point);
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(archive).size() > 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(archive).size() > 0, BusyMachine::TimeoutMs);
     second.getAltitude(point);
     {
         HillshadeSRTMProvider reader(folder());
@@ -629,8 +630,8 @@ void TestSRTMAltitudeProvider::providersOfOneFolderFetchEachFileOnce()
     }
     QVERIFY2(QFile::exists(archive), "an archive being written was deleted");
 
-    QVERIFY(firstAnswers.waitForEnd(30000));
-    QVERIFY(secondAnswers.waitForEnd(30000));
+    QVERIFY(firstAnswers.waitForEnd(BusyMachine::TimeoutMs));
+    QVERIFY(secondAnswers.waitForEnd(BusyMachine::TimeoutMs));
     QCOMPARE(requestedArchives(), QStringList{"N47E011.hgt.zip"});
     for (const AltitudeAnswers *answers : {&firstAnswers, &secondAnswers}) {
         QCOMPARE(answers->answers.size(), 1);
@@ -646,7 +647,7 @@ void TestSRTMAltitudeProvider::providerGoingDuringADownloadLeavesNoArchive()
     {
         SRTMAltitudeProvider provider(folder());
         provider.getAltitude(QGeoCoordinate(47.5, 11.5));
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(archive).size() > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(archive).size() > 0, BusyMachine::TimeoutMs);
     }
     QVERIFY2(!QFile::exists(archive), "a half archive outlived its provider");
 
@@ -752,7 +753,8 @@ void TestSRTMAltitudeProvider::overlappingRequestsKeepTheirPoints()
         answers.clear();
         provider.getAltitude(many);
         provider.getAltitude(few);
-        QTRY_VERIFY_WITH_TIMEOUT(!answers.answers.isEmpty() && answers.answers.last().coordinates == few, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!answers.answers.isEmpty() && answers.answers.last().coordinates == few,
+                                 BusyMachine::TimeoutMs);
         // Time for late answers of the large request, checked below as well.
         QTest::qWait(200);
         for (const AltitudeAnswers::Answer &answer : answers.answers) {
@@ -809,7 +811,7 @@ void TestSRTMAltitudeProvider::automaticDownloadTurnedOnLater()
     provider.setAutomaticDownload(true);
     const QList<QGeoCoordinate> points{{46.5, 11.5}};
     QVERIFY(!provider.checkForRequiredFiles(points));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(heightPath(QStringLiteral("N46E011"))), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(heightPath(QStringLiteral("N46E011"))), BusyMachine::TimeoutMs);
     QCOMPARE(requestedArchives(), QStringList{"N46E011.hgt.zip"});
     QTRY_VERIFY(provider.checkForRequiredFiles(points));
     QCOMPARE(QFileInfo(heightPath(QStringLiteral("N46E011"))).size(), 2884802);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AbstractTrackReader.h"
+#include "BusyMachine.h"
 #include "GpsTrack.h"
 #include "GpxTrackReader.h"
 #include "KMLTrackReader.h"
@@ -139,11 +140,12 @@ inline Run run(const QString &program, const QStringList &arguments,
     QProcess process;
     process.start(program, arguments);
     Run result;
-    if (!process.waitForStarted(10000))
+    if (!process.waitForStarted(BusyMachine::TimeoutMs))
         return result;
     process.write(input);
     process.closeWriteChannel();
-    result.finished = process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit;
+    result.finished =
+        process.waitForFinished(2 * BusyMachine::TimeoutMs) && process.exitStatus() == QProcess::NormalExit;
     result.exitCode = process.exitCode();
     result.output = process.readAllStandardOutput();
     result.errors = process.readAllStandardError();

@@ -1,7 +1,9 @@
+#include "BusyMachine.h"
+
 #include <AudioRecorderBackend.h>
 #include <QmlAudioRecorder.h>
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -86,7 +88,7 @@ private Q_SLOTS:
     void silentRecorder();
     void emptyFileIsNoNote_data();
     void emptyFileIsNoNote();
-    void realRecorderFailsClearly();
+    void realRecorderFailsWithinTheStartTimeout();
     void realRecordingOnNullSink();
 
 private:
@@ -196,7 +198,7 @@ void TestQmlAudioRecorder::silentRecorder()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("did not start"));
     session.recorder.toggleRecording();
     QCOMPARE(session.errors.count(), 0);
-    QVERIFY(session.errors.wait(2000));
+    QVERIFY(session.errors.wait(BusyMachine::TimeoutMs));
     QCOMPARE(session.errors.count(), 1);
     QVERIFY(!session.recorder.getRecording());
     QCOMPARE(session.finished.count(), 0);
@@ -225,22 +227,27 @@ void TestQmlAudioRecorder::emptyFileIsNoNote()
     QCOMPARE(session.errors.count(), 1);
 }
 
-void TestQmlAudioRecorder::realRecorderFailsClearly()
+void TestQmlAudioRecorder::realRecorderFailsWithinTheStartTimeout()
 {
     // This machine, like CI, has no audio device: whatever Qt's recorder does
-    // (nothing, or an error), the user hears of it within 2 s.
+    // (nothing, or an error), the user hears of it once the recorder's start
+    // timeout has run. That time is waited for on the clock of the program's
+    // own timer, then the event loop turns once more: however busy the
+    // machine, the failure is there.
     qunsetenv("PULSE_SERVER");
     QmlAudioRecorder recorder;
     recorder.setTargetFilename(target());
     QSignalSpy errors(&recorder, &QmlAudioRecorder::recordingError);
     QSignalSpy finished(&recorder, &QmlAudioRecorder::recordingFinished);
-    QElapsedTimer clock;
-    clock.start();
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Audio recorder error: "));
     recorder.toggleRecording();
-    QTRY_VERIFY_WITH_TIMEOUT(errors.count() > 0, 2000);
-    qInfo("recordingError after %lld ms: %s", clock.elapsed(), qPrintable(errors.first().first().toString()));
-    QVERIFY(clock.elapsed() <= 2000);
+    // A coarse timer, as the recorder's is, may fire up to 5 % of its interval late.
+    const QDeadlineTimer startTimeout(QmlAudioRecorder::startTimeoutMs + QmlAudioRecorder::startTimeoutMs / 20 + 1);
+    while (errors.isEmpty() && !startTimeout.hasExpired())
+        QTest::qWait(10);
+    QCoreApplication::processEvents();
+    QVERIFY2(!errors.isEmpty(), "no failure once the recorder's start timeout had run");
+    qInfo("recordingError: %s", qPrintable(errors.first().first().toString()));
     if (recorder.getRecording())
         recorder.toggleRecording();
     // Time for a finished note that must not come.
@@ -271,9 +278,9 @@ void TestQmlAudioRecorder::realRecordingOnNullSink()
                               QStringLiteral("--system=false"), QStringLiteral("-n"),
                               QStringLiteral("--load=module-null-sink"),
                               QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") + socket});
-    if (!daemon.waitForStarted(5000))
+    if (!daemon.waitForStarted(BusyMachine::TimeoutMs))
         QSKIP("pulseaudio does not start here");
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket) || daemon.state() == QProcess::NotRunning, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket) || daemon.state() == QProcess::NotRunning, BusyMachine::TimeoutMs);
     if (daemon.state() == QProcess::NotRunning)
         QSKIP(qPrintable(QStringLiteral("pulseaudio ended: ") + QString::fromLocal8Bit(daemon.readAllStandardError())));
     qputenv("PULSE_SERVER", QFile::encodeName(QStringLiteral("unix:") + socket));
@@ -285,12 +292,12 @@ void TestQmlAudioRecorder::realRecordingOnNullSink()
         QSignalSpy errors(&recorder, &QmlAudioRecorder::recordingError);
         QSignalSpy finished(&recorder, &QmlAudioRecorder::recordingFinished);
         recorder.toggleRecording();
-        QTRY_VERIFY_WITH_TIMEOUT(recorder.getRecording() || errors.count() > 0, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.getRecording() || errors.count() > 0, BusyMachine::TimeoutMs);
         if (errors.isEmpty()) {
             // The sound server takes a moment to deliver: 3 s leave at least 2 s of sound.
             QTest::qWait(3000);
             recorder.toggleRecording();
-            QTRY_VERIFY_WITH_TIMEOUT(finished.count() + errors.count() > 0, 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(finished.count() + errors.count() > 0, BusyMachine::TimeoutMs);
         }
         if (!errors.isEmpty())
             qWarning("recording on the null sink failed: %s", qPrintable(errors.first().first().toString()));
@@ -298,12 +305,12 @@ void TestQmlAudioRecorder::realRecordingOnNullSink()
     }
     qunsetenv("PULSE_SERVER");
     daemon.terminate();
-    daemon.waitForFinished(5000);
+    daemon.waitForFinished(BusyMachine::TimeoutMs);
     QVERIFY(finishedOk);
 
     QProcess discover;
     discover.start(discoverer, {target()});
-    QVERIFY(discover.waitForFinished(20000));
+    QVERIFY(discover.waitForFinished(BusyMachine::TimeoutMs));
     const QString report = QString::fromLocal8Bit(discover.readAllStandardOutput());
     qInfo("%s", qPrintable(report));
     QCOMPARE(discover.exitCode(), 0);

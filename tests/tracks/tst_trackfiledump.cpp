@@ -1,3 +1,5 @@
+#include "BusyMachine.h"
+
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -20,7 +22,7 @@ private:
     {
         QProcess process;
         process.start(QStringLiteral(TRACKFILE_DUMP), arguments);
-        if (!process.waitForFinished(30000))
+        if (!process.waitForFinished(BusyMachine::TimeoutMs))
             return QString();
         *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
         if (errors)

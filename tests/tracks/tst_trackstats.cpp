@@ -1,3 +1,4 @@
+#include "BusyMachine.h"
 #include "GpsbabelListing.h"
 #include "SettingsTestSupport.h"
 #include "TrackFileTestSupport.h"
@@ -404,7 +405,7 @@ void TestTrackStats::walkMatchesGeodesicSum()
     QVERIFY(geod.waitForStarted());
     geod.write(geodInput);
     geod.closeWriteChannel();
-    QVERIFY(geod.waitForFinished(30000));
+    QVERIFY(geod.waitForFinished(BusyMachine::TimeoutMs));
     double geodesicSum = 0;
     int lines = 0;
     for (const QByteArray &line : geod.readAllStandardOutput().split('\n')) {

@@ -53,7 +53,7 @@ Item {
                 return near(pixelAboveAxis(image), 0.55 + 0.45 * 0x20 / 255, 0.55 + 0.45 * 0x60 / 255,
                             0.55 + 0.45 * 0xc0 / 255)
             }
-            tryVerify(function() { return filled(grabImage(chart)) }, 5000)
+            tryVerify(function() { return filled(grabImage(chart)) }, busyMachineTimeoutMs)
             var image = grabImage(chart)
             verify(filled(image), String(pixelAboveAxis(image)))
         }
@@ -82,7 +82,7 @@ Item {
             tryVerify(function() {
                 var shown = grabImage(chart)
                 return linePixels(shown) > chart.plotArea.width / 4 && !filled(shown)
-            }, 5000)
+            }, busyMachineTimeoutMs)
             var image = grabImage(chart)
             verify(!filled(image))
             verify(linePixels(image) > chart.plotArea.width / 4, linePixels(image))

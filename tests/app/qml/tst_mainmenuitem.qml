@@ -144,7 +144,7 @@ Item {
             compare(row.height, 0)
             verify(!row.visible)
             // The rows below move up: where it was lies now the next section's heading.
-            tryVerify(function () { return topOf(rowOf(kept)) === keptY - height })
+            tryVerify(function () { return topOf(rowOf(kept)) === keptY - height }, busyMachineTimeoutMs)
             mouseClick(panel, where.x, where.y)
             compare(secondTriggered.count, 0)
             compare(keptTriggered.count, 0)
@@ -152,7 +152,7 @@ Item {
 
             second.visible = true
             compare(row.height, height)
-            tryVerify(function () { return topOf(rowOf(kept)) === keptY })
+            tryVerify(function () { return topOf(rowOf(kept)) === keptY }, busyMachineTimeoutMs)
             compare(menuModel.get(1), second)
             mouseClick(row)
             compare(secondTriggered.count, 1)

@@ -78,7 +78,7 @@ Item {
             GlobalSettings.selectLanguage("de")
             loader.setSource("qrc:/qml/components/NumberField.qml", {value: 8.202099737532808, decimals: 3,
                                                                    from: -10, to: 10})
-            tryCompare(loader, "status", Loader.Ready)
+            tryCompare(loader, "status", Loader.Ready, busyMachineTimeoutMs)
             var field = loader.item
             compare(field.text, "8,202")
             compare(field.edited, false)

@@ -36,7 +36,7 @@ Item {
             mapQuest.roadGrade = 0
             mapQuest.routeType = 0
             loader.setSource("qrc:/qml/MapQuestRoutingComponent.qml", {"provider": mapQuest})
-            tryCompare(loader, "status", Loader.Ready)
+            tryCompare(loader, "status", Loader.Ready, busyMachineTimeoutMs)
         }
 
         function test_checkBoxesWriteTheirFlags_data() {

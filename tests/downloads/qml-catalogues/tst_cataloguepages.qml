@@ -45,7 +45,7 @@ Item {
         // a few frames later on a busy machine: wait for what the user would see.
         function compareShown(list, name, expected) {
             var texts = function() { return shownTexts(list, name).map(function(item) { return item.text }) }
-            tryVerify(function() { return JSON.stringify(texts()) === JSON.stringify(expected) }, 5000)
+            tryVerify(function() { return JSON.stringify(texts()) === JSON.stringify(expected) }, busyMachineTimeoutMs)
             compare(texts(), expected)
         }
 
@@ -58,7 +58,7 @@ Item {
             // The list is asked for after half a second, under the progress indicator.
             var shown = false
             progress.visibleChanged.connect(function() { shown = shown || progress.visible })
-            tryVerify(function() { return shown && !progress.visible }, 10000)
+            tryVerify(function() { return shown && !progress.visible }, busyMachineTimeoutMs)
             return page
         }
 
@@ -69,7 +69,7 @@ Item {
                 rows = findAll(findChild(root.page, "productList").contentItem, "productRow")
                                 .filter(function(row) { return row.entry === entry })
                 return rows.length > 0
-            }, 5000)
+            }, busyMachineTimeoutMs)
             return rows
         }
 
@@ -94,7 +94,7 @@ Item {
             var catalogue = fixture.createProductCatalogue(false)
             openPage("ProductDownloadPage.qml", {"catalogue": catalogue})
             var list = findChild(root.page, "productList")
-            tryCompare(list, "count", 4)
+            tryCompare(list, "count", 4, busyMachineTimeoutMs)
 
             compareShown(list, "sectionHeading", ["Europe", "USA", "Arctic"])
             compareShown(list, "productName", ["France", "Germany", "Texas", "Svalbard"])
@@ -120,7 +120,7 @@ Item {
             fixture.serveList(root.mapsReply())
             var catalogue = fixture.createProductCatalogue(false)
             openPage("ProductDownloadPage.qml", {"catalogue": catalogue})
-            tryCompare(findChild(root.page, "productList"), "count", 4)
+            tryCompare(findChild(root.page, "productList"), "count", 4, busyMachineTimeoutMs)
 
             // Without an entry; with details.
             compare(root.page.menuEntries(productOf(catalogue, "Germany")),
@@ -139,21 +139,21 @@ Item {
             // The menu a click opens offers the same, worded.
             mouseClick(rowsOf(svalbard.ptrDownloadItem)[0])
             var menu = findChild(root.page, "rowMenu")
-            tryCompare(menu, "opened", true)
+            tryCompare(menu, "opened", true, busyMachineTimeoutMs)
             var texts = []
             for (var i = 0; i < menu.count; ++i)
                 texts.push(menu.itemAt(i).text)
             compare(texts, ["Cancel", "Pause", "Cancel all", "Pause all"])
             menu.itemAt(1).triggered()
             menu.close()
-            tryCompare(svalbard.ptrDownloadItem, "itemState", 7 /* Paused */, 5000)
+            tryCompare(svalbard.ptrDownloadItem, "itemState", 7 /* Paused */, busyMachineTimeoutMs)
             compare(root.page.menuEntries(svalbard), ["download", "cancel", "cancelAll", "pauseAll"])
 
             // Details open in a message titled "Information".
             root.page.selectedProduct = productOf(catalogue, "Germany")
             root.page.choose("details")
             var details = findChild(root.page, "detailsDialog")
-            tryCompare(details, "opened", true)
+            tryCompare(details, "opened", true, busyMachineTimeoutMs)
             compare(details.title, "Information")
             compare(details.text, "Vector map of: Bavaria.")
             details.close()
@@ -165,18 +165,18 @@ Item {
             fixture.serveList(root.mapsReply())
             var catalogue = fixture.createProductCatalogue(false)
             openPage("ProductDownloadPage.qml", {"catalogue": catalogue})
-            tryCompare(findChild(root.page, "productList"), "count", 4)
+            tryCompare(findChild(root.page, "productList"), "count", 4, busyMachineTimeoutMs)
             var germany = productOf(catalogue, "Germany")
             compare(germany.ptrDownloadItem, entry)
             compare(rowsOf(entry).length, 1)
 
             fixture.cancelEntry(entry)
-            tryCompare(germany, "ptrDownloadItem", null, 5000)
+            tryCompare(germany, "ptrDownloadItem", null, busyMachineTimeoutMs)
             var withEntry = function() {
                 return findAll(findChild(root.page, "productList").contentItem, "productRow")
                            .filter(function(row) { return row.entry !== null }).length
             }
-            tryVerify(function() { return withEntry() === 0 }, 5000)
+            tryVerify(function() { return withEntry() === 0 }, busyMachineTimeoutMs)
             compare(withEntry(), 0)
             compare(root.page.menuEntries(germany), ["download", "details", "cancelAll", "pauseAll"])
             catalogue.cancelDownloadProduct(germany)
@@ -188,15 +188,15 @@ Item {
             fixture.serveList([{"cat": "europe", "pid": "Gone", "fn": "gone.map"}])
             var catalogue = fixture.createProductCatalogue(false)
             openPage("ProductDownloadPage.qml", {"catalogue": catalogue})
-            tryCompare(findChild(root.page, "productList"), "count", 1)
+            tryCompare(findChild(root.page, "productList"), "count", 1, busyMachineTimeoutMs)
             var gone = productOf(catalogue, "Gone")
             catalogue.downloadProduct(gone)
-            tryCompare(gone.ptrDownloadItem, "itemState", 4 /* Failed */, 10000)
+            tryCompare(gone.ptrDownloadItem, "itemState", 4 /* Failed */, busyMachineTimeoutMs)
             var reasons = []
             tryVerify(function() {
                 reasons = findAll(rowsOf(gone.ptrDownloadItem)[0], "productFailure")
                 return reasons.length === 1 && reasons[0].visible
-            }, 5000)
+            }, busyMachineTimeoutMs)
             verify(reasons[0].text.indexOf("Not Found") >= 0, reasons[0].text)
             compare(reasons[0].textFormat, Text.PlainText)
         }
@@ -206,7 +206,7 @@ Item {
             var catalogue = fixture.createProductCatalogue(true)
             openPage("ProductDownloadPage.qml", {"catalogue": catalogue, "showIcons": false})
             var list = findChild(root.page, "productList")
-            tryCompare(list, "count", 1)
+            tryCompare(list, "count", 1, busyMachineTimeoutMs)
             compareShown(list, "sectionHeading", ["Water"])
         }
 
@@ -220,7 +220,7 @@ Item {
             var downloader = fixture.createStyleDownloader()
             openPage("StyleDownloadPage.qml", {"downloader": downloader})
             var list = findChild(root.page, "styleList")
-            tryCompare(list, "count", 3)
+            tryCompare(list, "count", 3, busyMachineTimeoutMs)
             compareShown(list, "sectionHeading", ["Hiking", "Cycling"])
             var rows = shownTexts(list, "styleRow")
             compare(rows.map(function(row) { return row.enabled }), [true, false, true])
@@ -233,9 +233,9 @@ Item {
             verify(progress.visible)
             compare(progress.text, "Downloading style from server...")
             // Cancelled while the server holds the style.
-            tryVerify(function() { return fixture.requestsTo("/held/") > asked }, 5000)
+            tryVerify(function() { return fixture.requestsTo("/held/") > asked }, busyMachineTimeoutMs)
             mouseClick(findChild(progress, "cancelButton"))
-            tryCompare(progress, "visible", false, 5000)
+            tryCompare(progress, "visible", false, busyMachineTimeoutMs)
         }
 
         function test_markupIsShownAsText_data() {
@@ -254,37 +254,38 @@ Item {
             if (data.tag === "styles") {
                 openPage("StyleDownloadPage.qml", {"downloader": fixture.createStyleDownloader()})
                 list = findChild(root.page, "styleList")
-                tryCompare(list, "count", 2)
+                tryCompare(list, "count", 2, busyMachineTimeoutMs)
                 compareShown(list, "styleName", [name, "Last"])
             } else {
                 openPage("ProductDownloadPage.qml", {"catalogue": fixture.createProductCatalogue(data.overlays)})
                 list = findChild(root.page, "productList")
-                tryCompare(list, "count", 2)
+                tryCompare(list, "count", 2, busyMachineTimeoutMs)
                 compareShown(list, "productName", [name, "Last"])
             }
             // Style headings are the catalogue's own, the products' capitalised.
             compareShown(list, "sectionHeading", [image + "section", data.tag === "styles" ? "z" : "Z"])
             waitForRendering(list)
             if (data.tag === "maps")
-                tryVerify(function() { return fixture.requestsTo("/images/flags/last") > 0 }, 5000)
+                tryVerify(function() { return fixture.requestsTo("/images/flags/last") > 0 }, busyMachineTimeoutMs)
             wait(300)
             compare(fixture.beaconHits(), 0)
         }
 
         function test_cancelledListClosesTheIndicator() {
-            fixture.serveList([], 20000)
+            // Held back longer than the wait: only the cancel closes the indicator.
+            fixture.serveList([], 4 * busyMachineTimeoutMs)
             var asked = fixture.requestsTo("/iap/getProducts")
             var downloader = fixture.createStyleDownloader()
             var component = Qt.createComponent("qrc:/qml/pages/StyleDownloadPage.qml")
             root.page = component.createObject(root, {"downloader": downloader})
             root.page.anchors.fill = root
             var progress = findChild(root.page, "progress")
-            tryCompare(progress, "visible", true, 3000)
+            tryCompare(progress, "visible", true, busyMachineTimeoutMs)
             compare(progress.text, "Downloading styles list...")
             // Cancelled while the server holds the list.
-            tryVerify(function() { return fixture.requestsTo("/iap/getProducts") > asked }, 5000)
+            tryVerify(function() { return fixture.requestsTo("/iap/getProducts") > asked }, busyMachineTimeoutMs)
             mouseClick(findChild(progress, "cancelButton"))
-            tryCompare(progress, "visible", false, 5000)
+            tryCompare(progress, "visible", false, busyMachineTimeoutMs)
             compare(findChild(root.page, "styleList").count, 0)
         }
     }

@@ -47,7 +47,7 @@ Item {
             var row = queueView.count
             fileDownloads.downloadFile(serverUrl + "/slow.map", "roles.map", 2)
             compare(queueView.count, row + 1)
-            tryVerify(function() { return rowText(row) === "Downloaded 100%" }, 20000)
+            tryVerify(function() { return rowText(row) === "Downloaded 100%" }, busyMachineTimeoutMs)
 
             var texts = root.shown[row]
             var downloading = percents(texts, "Downloading")
@@ -61,7 +61,7 @@ Item {
         function test_failedRowSaysWhy() {
             var row = queueView.count
             fileDownloads.downloadFile(serverUrl + "/missing.map", "missing.map", 2)
-            tryVerify(function() { return rowText(row).indexOf("Failed ") === 0 }, 20000)
+            tryVerify(function() { return rowText(row).indexOf("Failed ") === 0 }, busyMachineTimeoutMs)
             var reason = queueView.itemAtIndex(row).reason
             verify(reason.indexOf(serverUrl + "/missing.map") >= 0 && reason.indexOf("Not Found") >= 0, reason)
         }
@@ -73,15 +73,15 @@ Item {
             tryVerify(function() {
                 var text = rowText(row)
                 return text.indexOf("Downloading ") === 0 && parseInt(text.split(" ")[1]) >= 10
-            }, 20000)
+            }, busyMachineTimeoutMs)
 
             var item = fileDownloads.ptrDownloadQueue.get(row)
             fileDownloads.pauseDownloadItem(item)
-            tryVerify(function() { return rowText(row).indexOf("Paused ") === 0 }, 5000)
+            tryVerify(function() { return rowText(row).indexOf("Paused ") === 0 }, busyMachineTimeoutMs)
             var pausedAt = parseInt(rowText(row).split(" ")[1])
 
             fileDownloads.downloadItem(item)
-            tryVerify(function() { return rowText(row) === "Downloaded 100%" }, 20000)
+            tryVerify(function() { return rowText(row) === "Downloaded 100%" }, busyMachineTimeoutMs)
             // Continued from the bytes on disk: no step back below the pause.
             var texts = root.shown[row]
             var pause = texts.indexOf("Paused " + pausedAt + "%")

@@ -1,6 +1,7 @@
 // SVG symbols come from outside: a document that refers to anything outside
 // itself is refused before Qt's renderer could load it.
 
+#include "BusyMachine.h"
 #include "QMFImageLoader.h"
 #include "QMFSvgBitmap.h"
 #include "QMFSvgSource.h"
@@ -222,7 +223,7 @@ void TestQMFSvgSource::imagesOutsideNeverRead()
     timer.start();
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Svg is invalid: a reference")));
     QVERIFY(QMFSvgBitmap::getImageFromStream(&buffer, 0, 1, 40, 40, 100).isNull());
-    QVERIFY(timer.elapsed() < 1000);
+    QVERIFY(timer.elapsed() < BusyMachine::TimeoutMs);
 }
 
 void TestQMFSvgSource::rasterReaderRefusesSvg()

@@ -1,3 +1,4 @@
+#include "BusyMachine.h"
 #include "MapFixtureWriter.h"
 
 #include <QElapsedTimer>
@@ -26,7 +27,7 @@ private:
     {
         QProcess process;
         process.start(QStringLiteral(MAPSFORGE_DUMP), arguments);
-        if (!process.waitForFinished(30000))
+        if (!process.waitForFinished(BusyMachine::TimeoutMs))
             return QString();
         *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
         return QString::fromUtf8(process.readAllStandardOutput());
@@ -113,7 +114,7 @@ void TestMapsforgeDump::failures()
     timer.start();
     run(arguments, &actual);
     QCOMPARE(actual, exitCode);
-    QVERIFY(timer.elapsed() < 20000);
+    QVERIFY(timer.elapsed() < BusyMachine::TimeoutMs);
 }
 
 QTEST_GUILESS_MAIN(TestMapsforgeDump)

@@ -3,6 +3,7 @@
 // a crash and within bounded memory, and nothing from outside the theme's folder
 // reaches the tile.
 
+#include "BusyMachine.h"
 #include "CityMap.h"
 
 #include <QDir>
@@ -125,7 +126,7 @@ Run TestHostileThemes::render(const QString &themePath, const QString &out)
     Run run;
     QProcess process;
     process.start(QStringLiteral(MAPSFORGE_RENDER), QStringList{mapPath, themePath} << TILE << out);
-    run.finished = process.waitForFinished(240000);
+    run.finished = process.waitForFinished(8 * BusyMachine::TimeoutMs);
     if (!run.finished) {
         process.kill();
         process.waitForFinished();

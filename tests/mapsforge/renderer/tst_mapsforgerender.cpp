@@ -1,4 +1,5 @@
 // The mapsforge-render tool, run on the synthetic city.
+#include "BusyMachine.h"
 #include "CityMap.h"
 
 #include <QImage>
@@ -23,7 +24,7 @@ Run run(const QStringList &arguments)
     QProcess process;
     process.start(QStringLiteral(MAPSFORGE_RENDER), arguments);
     Run result;
-    if (!process.waitForFinished(60000))
+    if (!process.waitForFinished(2 * BusyMachine::TimeoutMs))
         return result;
     result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     result.output = QString::fromUtf8(process.readAllStandardOutput());

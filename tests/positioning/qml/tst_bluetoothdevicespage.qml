@@ -91,14 +91,14 @@ Item {
             scripted.keepDiscoveryRunning(true)
             GlobalSettings.enableBluetooth = true
             pageLoader.active = true
-            tryCompare(BluetoothManager, "isSearching", true)
+            tryCompare(BluetoothManager, "isSearching", true, busyMachineTimeoutMs)
             verify(!refresh().enabled)
-            tryVerify(function() { return list().count === 3 })
+            tryVerify(function() { return list().count === 3 }, busyMachineTimeoutMs)
             compare(rowButton("Pulse 'belt' 100%").text, "Remove pairing")
             compare(rowButton("crank").text, "Pair")
 
             pageLoader.active = false
-            tryCompare(BluetoothManager, "isSearching", false)
+            tryCompare(BluetoothManager, "isSearching", false, busyMachineTimeoutMs)
             scripted.keepDiscoveryRunning(false)
         }
 
@@ -107,37 +107,39 @@ Item {
             searchSpy.clear()
             pageLoader.active = true
             // The search the page starts begins and ends.
-            tryCompare(searchSpy, "count", 2)
-            tryVerify(function() { return rowButton("crank") !== null })
+            tryCompare(searchSpy, "count", 2, busyMachineTimeoutMs)
+            tryVerify(function() { return rowButton("crank") !== null }, busyMachineTimeoutMs)
             verify(refresh().enabled)
 
             mouseClick(rowButton("crank"))
-            tryCompare(rowButton("crank"), "text", "Remove pairing")
-            tryVerify(function() { return scripted.storedDevices() === 2 })
+            tryCompare(rowButton("crank"), "text", "Remove pairing", busyMachineTimeoutMs)
+            tryVerify(function() { return scripted.storedDevices() === 2 }, busyMachineTimeoutMs)
 
             mouseClick(rowButton("crank"))
-            tryVerify(function() { return scripted.storedDevices() === 1 })
+            tryVerify(function() { return scripted.storedDevices() === 1 }, busyMachineTimeoutMs)
             var grabbed = false
             pageLoader.item.grabToImage(function(result) {
                 result.saveToFile(outputDir + "/bluetooth-devices-page.png")
                 grabbed = true
             })
-            tryVerify(function() { return grabbed })
+            tryVerify(function() { return grabbed }, busyMachineTimeoutMs)
         }
 
         function test_clickOnTheRowOfADeviceThatLeft() {
             GlobalSettings.enableBluetooth = true
             pageLoader.active = true
-            tryVerify(function() { return rowButton("crank") !== null && !BluetoothManager.isSearching })
+            tryVerify(function() { return rowButton("crank") !== null && !BluetoothManager.isSearching },
+                      busyMachineTimeoutMs)
             leaving.button = rowButton("crank")
             leaving.device = rowOf("crank").device
             leaving.clicked = false
 
             // A new search takes the unpaired devices off the list first.
             mouseClick(refresh())
-            tryVerify(function() { return leaving.clicked })
+            tryVerify(function() { return leaving.clicked }, busyMachineTimeoutMs)
             leaving.device = null
-            tryVerify(function() { return rowButton("crank") !== null && !BluetoothManager.isSearching })
+            tryVerify(function() { return rowButton("crank") !== null && !BluetoothManager.isSearching },
+                      busyMachineTimeoutMs)
             compare(rowButton("crank").text, "Pair")
             compare(scripted.storedDevices(), 1)
         }
@@ -152,7 +154,8 @@ Item {
             // Switched on from the page, Bluetooth searches at once.
             mouseClick(findChild(pageLoader.item.header, "enableBluetoothSwitch"))
             verify(GlobalSettings.enableBluetooth)
-            tryVerify(function() { return rowButton("crank") !== null && !BluetoothManager.isSearching })
+            tryVerify(function() { return rowButton("crank") !== null && !BluetoothManager.isSearching },
+                      busyMachineTimeoutMs)
             verify(refresh().enabled)
         }
     }

@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# The real program's messages answered with a key held down as xdotool holds
+# it (keydown, keyup 1.5 s later) while busy processes keep every core three
+# times over, so that X's repetitions of the key reach the program as new
+# presses, as on a busy machine. A second start hands over three track files
+# that fail while the track manager is open: Return held answers the first
+# message alone, one press more the second, Escape held the third, and the
+# track manager beneath stays. Screenshots go to OUTPUT.
+#   held_keys.sh PROGRAM SQLITE3 OUTPUT
+# Runs with a display (Xvfb) and HOME pointing at a folder of its own.
+#
+# The clicks go to places of the window's fixed layout at 1000 x 900 at the
+# top left of the screen: the right-menu button in the middle of the right
+# edge and the right menu (360 units wide), whose "Track manager" row lies
+# below its "Tracks and Routes" heading.
+set -euo pipefail
+
+program=$1
+sqlite3=$2
+output=$3
+mkdir -p "$output"
+
+busy=()
+# busy_start: as many busy processes as three times the cores; busy_stop ends them.
+busy_start() {
+  for _ in $(seq 1 $((3 * $(nproc)))); do
+    yes >/dev/null &
+    busy+=($!)
+  done
+}
+busy_stop() {
+  [ "${#busy[@]}" -gt 0 ] || return 0
+  kill "${busy[@]}" 2>/dev/null || true
+  wait "${busy[@]}" 2>/dev/null || true
+  busy=()
+}
+trap busy_stop EXIT
+
+fail() {
+  busy_stop
+  echo "FAIL: $*" >&2
+  import -window root "$output/held-keys-failure.png" || true
+  [ -f "$HOME/stderr" ] && tail -n 20 "$HOME/stderr" >&2
+  [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null
+  exit 1
+}
+
+. "$(dirname "$0")/program_test_home.sh"
+cat >>"$XDG_CONFIG_HOME/eu.ombrelin.mac/Ombrelin.conf" <<'EOF'
+mainWindowPosition=@Point(0 0)
+mainWindowSize=@Size(1000 900)
+zoomButtonsVisible=false
+fadeOutMainMenus=false
+EOF
+database="$HOME/Documents/Ombrelin/maindb.sqlite"
+
+# Three track files that cannot be read, each named in its own message.
+printf '%s' '<?xml version="1.0" encoding="UTF-8"?><gpx version="1.1"><trk><trkseg><trkpt lat="46.1" lon=' \
+  >"$HOME/broken.gpx"
+echo 'These are notes about a walk, not a track.' >"$HOME/notes.gpx"
+echo '<kml xmlns="http://www.opengis.net/kml/2.2"><Document><Placemark>' >"$HOME/cut.kml"
+
+click_at() { click_in "$window" "$1" "$2" "$3"; }
+# What the screen shows of the window's states, read at places of its layout:
+# the map with the right-menu button at rest at the right edge;
+map_shown() { shows root 980 450 1A1A1A && shows root 20 880 FFFFFF; }
+# the right menu open all the way, its left edge 360 units from the right;
+right_menu_open() { shows root 639 600 B0B0B0 && shows root 641 600 FFFFFF; }
+# a page slid in all the way: its green title bar at the left edge, not dimmed;
+page_shown() { shows root 2 25 5CAA15; }
+# a message over the page: its cover dims the title bar, the message's box
+# white in the middle of the window (its left margin, beside the text), within BOX.
+message_shown() { shows root 2 25 2E550A && shows root 258 450 FFFFFF; }
+box=500x500+250+200
+# hold KEY: the key held down for a second and a half under the busy processes.
+hold() {
+  busy_start
+  xdotool keydown "$1"
+  sleep 1.5
+  xdotool keyup "$1"
+  busy_stop
+}
+
+"$program" >"$HOME/stdout" 2>"$HOME/stderr" &
+pid=$!
+window=$(find_window 60 '^Ombrelin$') || fail "no window"
+wait_for 60 "the map with the right-menu button" map_shown
+click_at 980 450 "the right-menu button"
+wait_for 30 "the right menu to open" right_menu_open
+click_at 820 102 "the right menu's entry \"Track manager\""
+wait_for 60 "the track manager page" page_shown
+
+status=0
+"$program" "$HOME/broken.gpx" "$HOME/notes.gpx" "$HOME/cut.kml" >"$HOME/second.out" 2>"$HOME/second.err" || status=$?
+[ "$status" -eq 0 ] || fail "the second start exited with $status"
+wait_for 60 "the message of the first failure" message_shown
+wait_for 30 "the message at rest" settled root
+keep_area root "$box" "$HOME/first-message.png"
+
+# Return held: the first message is answered, the second shows.
+hold Return
+wait_for 30 "the first message to give way" area_differs root "$box" "$HOME/first-message.png"
+wait_for 30 "the window at rest" settled root
+import -window root "$output/held-keys-return.png"
+message_shown || fail "Return held answered more than the message shown"
+keep_area root "$box" "$HOME/second-message.png"
+
+# One press: the second is answered, the third shows.
+xdotool key Return
+wait_for 30 "the second message to give way" area_differs root "$box" "$HOME/second-message.png"
+wait_for 30 "the window at rest" settled root
+message_shown || fail "one press of Return answered more than the message shown"
+
+# Escape held: the third is answered, the track manager stays.
+hold Escape
+wait_for 30 "the window at rest" settled root
+import -window root "$output/held-keys-escape.png"
+! message_shown || fail "Escape held left the last message"
+page_shown || fail "Escape held closed the track manager beneath the last message"
+[ "$("$sqlite3" "$database" 'SELECT COUNT(*) FROM TRACKS')" = 0 ] || fail "a track of the failing files was stored"
+
+kill -TERM "$pid"
+wait "$pid" || fail "exit code $? after SIGTERM"
+echo "PASS"

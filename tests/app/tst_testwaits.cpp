@@ -1,0 +1,267 @@
+// Walks the tests' own sources (C++ and the QML of the Qt Quick tests) for
+// waits that give a fixed time of their own: a wait for something to happen
+// lasts as long as a busy machine needs, BusyMachine::TimeoutMs or a multiple
+// of it, and never Qt's five seconds of a wait that names no time (QSignalSpy::
+// wait(), QTest::qWaitFor(), qWaitForWindowExposed(), QML's tryCompare() and
+// tryVerify(); the QTRY_ macros that name none are given it by TestWaits.h).
+// Flagged are such a wait whose time is a number or missing, a wait helper
+// given a time of a second or more as a number, and a time limit declared with
+// a number. A short wait for something that must not come, and a pause, are
+// no wait for something to happen. The few places that may give a time of
+// their own are listed below with the reason.
+
+#include "SourceCallWalk.h"
+
+#include <QDirIterator>
+#include <QSet>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <algorithm>
+
+namespace {
+
+using SourceCallWalk::arguments;
+using SourceCallWalk::described;
+using SourceCallWalk::FoundPlace;
+using SourceCallWalk::KnownPlace;
+using SourceCallWalk::lex;
+using SourceCallWalk::lineAt;
+
+const QList<KnownPlace> &knownPlaces()
+{
+    static const QList<KnownPlace> places{
+        {QStringLiteral("tests/app/MainWindowTestSupport.h"), QStringLiteral("QImage grabWhenSettled(Grab grab, int timeoutMs = 10000)"),
+         QStringLiteral("a picture is taken as it is once this time has passed: a busy indicator never comes to rest")},
+        {QStringLiteral("tests/app/MainWindowTestSupport.h"),
+         QStringLiteral("inline QImage grabWhenSettled(QQuickWindow *window, int timeoutMs = 10000)"),
+         QStringLiteral("a picture is taken as it is once this time has passed: a busy indicator never comes to rest")},
+    };
+    return places;
+}
+
+/// Every source of the tests below @p root (the project's "tests"), read whole, its path from the project's root.
+QList<SourceCallWalk::SourceFile> testSources(const QString &root)
+{
+    const QDir tests(root);
+    QDirIterator entries(tests.path(), {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.qml")},
+                         QDir::Files, QDirIterator::Subdirectories);
+    QList<SourceCallWalk::SourceFile> files;
+    while (entries.hasNext()) {
+        QFile file(entries.next());
+        if (file.open(QIODevice::ReadOnly))
+            files.append({QStringLiteral("tests/") + tests.relativeFilePath(file.fileName()), QString::fromUtf8(file.readAll())});
+    }
+    return files;
+}
+
+/// The integer numbers in @p text that are a time worth naming: @p least milliseconds or more.
+bool holdsNumber(const QString &text, int least)
+{
+    static const QRegularExpression number(QStringLiteral("(?<![\\w.])(\\d+)(?![\\w.])"));
+    for (auto match = number.globalMatch(text); match.hasNext();) {
+        if (match.next().captured(1).toLongLong() >= least)
+            return true;
+    }
+    return false;
+}
+
+/// Why the time @p time of a wait for something to happen is fixed; empty when it is the busy machine's.
+QString fixedTime(const QString &time)
+{
+    if (time.contains(QLatin1String("BusyMachine::TimeoutMs")) || time.contains(QLatin1String("busyMachineTimeoutMs")))
+        return QString();
+    return holdsNumber(time, 100) ? QStringLiteral("waits a time of its own") : QString();
+}
+
+class Walk
+{
+public:
+    QList<FoundPlace> found;
+    int waits = 0;
+
+    void file(const SourceCallWalk::SourceFile &source)
+    {
+        m_path = source.path;
+        m_source = source.text;
+        QString code;
+        lex(m_source, &code, &m_blanked);
+        if (m_path.endsWith(QLatin1String(".qml"))) {
+            qmlWaits();
+            return;
+        }
+        // The signal spies of the file, by name: their wait() is QSignalSpy's.
+        m_spies.clear();
+        static const QRegularExpression spy(QStringLiteral("\\bQSignalSpy\\s+(\\w+)"));
+        for (auto match = spy.globalMatch(m_blanked); match.hasNext();)
+            m_spies.insert(match.next().captured(1));
+        cppWaits();
+        timeLimits();
+    }
+
+private:
+    void flag(int offset, const QString &why)
+    {
+        const QPair<int, QString> line = lineAt(m_source, offset);
+        const bool known = std::any_of(knownPlaces().cbegin(), knownPlaces().cend(), [&](const KnownPlace &place) {
+            return place.file == m_path && line.second.contains(place.code);
+        });
+        if (!known)
+            found.append({m_path, line.first, line.second, why});
+    }
+    QString text(const QPair<int, int> &range) const { return m_blanked.mid(range.first, range.second - range.first); }
+
+    /// The QTRY_ macros, QTest's waits for a condition, a signal spy's wait() and the tests' own wait helpers.
+    void cppWaits()
+    {
+        static const QRegularExpression call(QStringLiteral(
+            "\\b(QTRY_VERIFY_WITH_TIMEOUT|QTRY_COMPARE_WITH_TIMEOUT|QTRY_VERIFY2_WITH_TIMEOUT|qWaitFor|"
+            "qWaitForWindowExposed|qWaitForWindowActive|wait|wait[A-Z]\\w*)\\s*\\("));
+        for (auto match = call.globalMatch(m_blanked); match.hasNext();) {
+            const QRegularExpressionMatch found = match.next();
+            const QString name = found.captured(1);
+            const int open = found.capturedEnd() - 1;
+            int close = 0;
+            const QList<QPair<int, int>> given = arguments(m_blanked, open, &close);
+            if (name.startsWith(QLatin1String("QTRY_"))) {
+                // The macros' own definitions name their parameters.
+                if (given.isEmpty() || m_path.endsWith(QLatin1String("TestWaits.h")))
+                    continue;
+                ++waits;
+                const QString why = fixedTime(text(given.last()));
+                if (!why.isEmpty())
+                    flag(found.capturedStart(), why);
+            } else if (name.startsWith(QLatin1String("qWaitFor"))) {
+                ++waits;
+                if (given.size() < 2)
+                    flag(found.capturedStart(), QStringLiteral("waits Qt's five seconds"));
+                else if (!fixedTime(text(given.at(1))).isEmpty())
+                    flag(found.capturedStart(), fixedTime(text(given.at(1))));
+            } else if (name == QLatin1String("wait")) {
+                static const QRegularExpression receiver(QStringLiteral("(\\w+)\\s*(?:\\.|->)\\s*$"));
+                const QRegularExpressionMatch on = receiver.match(m_blanked.left(found.capturedStart()));
+                if (!on.hasMatch() || !m_spies.contains(on.captured(1)))
+                    continue;
+                ++waits;
+                if (given.isEmpty())
+                    flag(found.capturedStart(), QStringLiteral("waits Qt's five seconds"));
+                else if (!fixedTime(text(given.first())).isEmpty())
+                    flag(found.capturedStart(), fixedTime(text(given.first())));
+            } else {
+                // A declaration names its parameters' types: its defaults are time limits, checked below.
+                static const QRegularExpression declared(QStringLiteral("\\b(?:bool|void|QImage|QByteArray|auto)\\s+$"));
+                if (declared.match(m_blanked.left(found.capturedStart())).hasMatch())
+                    continue;
+                ++waits;
+                // A helper's time is one of its arguments; counts and short polls are no time worth naming.
+                for (const QPair<int, int> &argument : given) {
+                    static const QRegularExpression number(QStringLiteral("^\\s*(\\d+)\\s*$"));
+                    const QRegularExpressionMatch bare = number.match(text(argument));
+                    if (bare.hasMatch() && bare.captured(1).toLongLong() >= 1000)
+                        flag(found.capturedStart(), QStringLiteral("waits a time of its own"));
+                }
+            }
+        }
+    }
+
+    /// Time limits declared with a number: a parameter's default, a constant. The busy machine's own is the one.
+    void timeLimits()
+    {
+        if (m_path == QLatin1String("tests/support/BusyMachine.h"))
+            return;
+        static const QRegularExpression limit(
+            QStringLiteral("\\b(?:int|qint64|long)\\s+(\\w*[Tt]imeout\\w*|msec)\\s*=\\s*([^,;){]+)"));
+        for (auto match = limit.globalMatch(m_blanked); match.hasNext();) {
+            const QRegularExpressionMatch found = match.next();
+            if (holdsNumber(found.captured(2), 100) && !found.captured(2).contains(QLatin1String("BusyMachine::TimeoutMs")))
+                flag(found.capturedStart(), QStringLiteral("a time limit of its own"));
+        }
+    }
+
+    /// tryCompare() and tryVerify() of the Qt Quick tests.
+    void qmlWaits()
+    {
+        static const QRegularExpression call(QStringLiteral("(?<![\\w.])(tryCompare|tryVerify)\\s*\\("));
+        for (auto match = call.globalMatch(m_blanked); match.hasNext();) {
+            const QRegularExpressionMatch found = match.next();
+            int close = 0;
+            const QList<QPair<int, int>> given = arguments(m_blanked, found.capturedEnd() - 1, &close);
+            const int time = found.captured(1) == QLatin1String("tryCompare") ? 3 : 1;
+            ++waits;
+            if (given.size() <= time)
+                flag(found.capturedStart(), QStringLiteral("waits Qt's five seconds"));
+            else if (!fixedTime(text(given.at(time))).isEmpty())
+                flag(found.capturedStart(), fixedTime(text(given.at(time))));
+        }
+    }
+
+    QString m_path;
+    QString m_source;
+    QString m_blanked;
+    QSet<QString> m_spies;
+};
+
+} // namespace
+
+class TestTestWaits : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void everyWaitLastsAsLongAsABusyMachineNeeds()
+    {
+        Walk walk;
+        for (const SourceCallWalk::SourceFile &source : testSources(QStringLiteral(OMBRELIN_TESTS_DIR)))
+            walk.file(source);
+        // The walk sees the tests' waits at all.
+        QVERIFY2(walk.waits > 500, qPrintable(QString::number(walk.waits)));
+        QVERIFY2(walk.found.isEmpty(), qPrintable(QStringLiteral("waits with a time of their own:\n")
+                                                  + described(walk.found).join(QLatin1Char('\n'))));
+    }
+
+    /// The walk flags what it is meant to: a table of waits, each as a test would write it.
+    void theWalkFlagsFixedWaits_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("why"); // empty: passes
+        QTest::newRow("QTRY with a number") << "tests/x/tst_x.cpp" << "QTRY_VERIFY_WITH_TIMEOUT(done, 8000);"
+                                            << "waits a time of its own";
+        QTest::newRow("QTRY with the busy machine's time")
+            << "tests/x/tst_x.cpp" << "QTRY_COMPARE_WITH_TIMEOUT(a.size(), 6, 2 * BusyMachine::TimeoutMs);" << "";
+        QTest::newRow("qWaitFor without a time") << "tests/x/tst_x.cpp" << "QTest::qWaitFor([&] { return done; });"
+                                                 << "waits Qt's five seconds";
+        QTest::newRow("qWaitFor with a number in its condition")
+            << "tests/x/tst_x.cpp" << "QTest::qWaitFor([&] { return size > 20000; }, BusyMachine::TimeoutMs);" << "";
+        QTest::newRow("a spy's wait without a time") << "tests/x/tst_x.cpp" << "QSignalSpy done(a, &A::b);\ndone.wait();"
+                                                     << "waits Qt's five seconds";
+        QTest::newRow("a thread's wait") << "tests/x/tst_x.cpp" << "QThread thread;\nthread.wait();" << "";
+        QTest::newRow("a helper given a number") << "tests/x/tst_x.cpp" << "QVERIFY(process.waitForFinished(10000));"
+                                                 << "waits a time of its own";
+        QTest::newRow("a short wait for what must not come")
+            << "tests/x/tst_x.cpp" << "QVERIFY(!client.waitForReadyRead(300));" << "";
+        QTest::newRow("a count") << "tests/x/tst_x.cpp" << "QVERIFY(server.waitForRequests(40));" << "";
+        QTest::newRow("a default limit") << "tests/x/X.h" << "bool waitForEnd(int timeoutMs = 10000);"
+                                         << "a time limit of its own";
+        QTest::newRow("a limit") << "tests/x/X.h" << "constexpr int StepTimeout = 20000;" << "a time limit of its own";
+        QTest::newRow("QML without a time") << "tests/x/tst_x.qml" << "tryCompare(list, \"count\", 4)"
+                                            << "waits Qt's five seconds";
+        QTest::newRow("QML with a number") << "tests/x/tst_x.qml" << "tryVerify(function() { return done }, 5000)"
+                                           << "waits a time of its own";
+        QTest::newRow("QML with the busy machine's time")
+            << "tests/x/tst_x.qml" << "tryCompare(list, \"count\", 4, busyMachineTimeoutMs)" << "";
+    }
+
+    void theWalkFlagsFixedWaits()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, source);
+        QFETCH(QString, why);
+        Walk walk;
+        walk.file({path, source});
+        QCOMPARE(walk.found.isEmpty() ? QString() : walk.found.first().why, why);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTestWaits)
+#include "tst_testwaits.moc"
