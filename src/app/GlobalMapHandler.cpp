@@ -149,8 +149,8 @@ GlobalMapHandler::~GlobalMapHandler()
         return;
     }
     for (GpsTrack *track : m_trackManager->toList()) {
-        if (track->loaded() && track->unsafedChanges())
-            m_database->fullAddTrack(track);
+        if (track->loaded() && track->unsafedChanges() && !m_database->fullAddTrack(track))
+            qWarning().noquote() << "The changes of the track are lost, the database refused them:" << track->name();
     }
 }
 
@@ -225,11 +225,8 @@ void GlobalMapHandler::initializeData()
     for (const DataFolders::Kind kind : {DataFolders::MapStyles, DataFolders::OfflineMaps, DataFolders::OfflineOverlays})
         ImportFiles::removeStagingLeftovers(folders.folder(kind));
     m_database->getMapStyles(*m_styleManager, -1);
-    if (m_styleManager->isEmpty()) {
-        MapStyleObject *style = MapStyleObject::getDefaultMapsforgeStyle();
-        m_database->addMapStyle(style);
-        m_styleManager->append(style);
-    }
+    if (m_styleManager->isEmpty())
+        m_styleManager->append(builtInStyle());
 
     if (m_database->getMaps(*m_mapManager, -1))
         dropGoneMultiMapMembers();

@@ -21,6 +21,7 @@
 #include <QGeoShape>
 #include <QHash>
 #include <QImage>
+#include <QJSValue>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -295,7 +296,9 @@ public:
      * Deletes @p map's row, then in the background its offline file (inside
      * the offline maps folder) and cache files, each unless another map uses
      * it, and last its record. The map leaves every multi-map that holds it,
-     * whose cached tiles go. A map shown in a layer is refused with a warning.
+     * in the same transaction as its row, and their cached tiles go. When
+     * the database refuses, nothing changes and the user is told. A map
+     * shown in a layer is refused with a warning.
      */
     Q_INVOKABLE void deleteMap(MapFileObject *map);
     /**
@@ -304,8 +307,12 @@ public:
      * also the maps' offline files, and the records leave the library.
      */
     Q_INVOKABLE void clearMapCache(MapFileObject *map = nullptr, bool deleteMap = false);
-    /// Stores @p map; a new record goes to the front of the library. Selects it.
-    Q_INVOKABLE void saveMapObject(MapFileObject *map);
+    /**
+     * Stores @p map; a new record goes to the front of the library. Selects
+     * it. Whether it was stored: when the database refuses, the user is told
+     * and the library stays as it was.
+     */
+    Q_INVOKABLE bool saveMapObject(MapFileObject *map);
     /// Checks exactly the maps whose row ids the comma-separated @p maplistString names.
     Q_INVOKABLE void updateCheckedStateForMultimapList(const QString &maplistString);
     /// The row ids of the checked maps, in library order, joined by ",".
@@ -392,8 +399,12 @@ public:
     Q_INVOKABLE void cloneStyle(MapStyleObject *style);
     /// Reads the style menu of a Mapsforge @p style's theme, once per record.
     Q_INVOKABLE void initStyleSettings(MapStyleObject *style);
-    /// Stores @p style, a Mapsforge style with its style-menu choice as flags.
-    Q_INVOKABLE void saveStyle(MapStyleObject *style);
+    /**
+     * Stores @p style, a Mapsforge style with its style-menu choice as flags.
+     * Whether it was stored: when the database refuses, the user is told and
+     * the style keeps the flags it had.
+     */
+    Q_INVOKABLE bool saveStyle(MapStyleObject *style);
     ///@}
 
     /**
@@ -441,9 +452,10 @@ public:
      * holds the track's waypoints (the track is open, or a page has read
      * them); a track without its waypoints in memory gets it from the
      * database with the others when they are next read. In a loaded track
-     * it is announced (waypointAdded) and selected.
+     * it is announced (waypointAdded) and selected. Whether it was stored:
+     * when the database refuses, the user is told and nothing changes.
      */
-    Q_INVOKABLE void addWaypointPoint(TrackWaypoint *waypoint, GpsTrack *track = nullptr);
+    Q_INVOKABLE bool addWaypointPoint(TrackWaypoint *waypoint, GpsTrack *track = nullptr);
     /// Stores a copy of @p waypoint named "… (Clone)", with its own media files, at the top of the list.
     Q_INVOKABLE void cloneWaypoint(TrackWaypoint *waypoint, GpsTrack *waypointTrack);
     /// Stores copies of the checked waypoints of @p source, with their own media files, in @p dest.
@@ -531,8 +543,10 @@ public:
     Q_INVOKABLE QStringList getSupportedOverlayExtensions(bool includeCompressed = false,
                                                           bool qmlList = false) const;
     /**
-     * Deletes @p overlay's options and row, its file when it lies in the
-     * overlays folder and no other overlay uses it, and the source.
+     * Deletes @p overlay's row with its options, then takes it off the map
+     * and deletes its file when it lies in the overlays folder and no other
+     * overlay uses it, and the source. When the database refuses, nothing
+     * changes and the user is told.
      */
     Q_INVOKABLE void deleteOverlay(AbstractOverlayProvider *overlay);
     /// Shows @p overlay on the map, now and after a restart.
@@ -562,7 +576,8 @@ public:
     ///@{
     /// Cancels the current cancelable process, if any.
     Q_INVOKABLE void requestToCancelCurrentOperation();
-    /// Compacts the database in the background; vacuumDatabaseFinished() follows.
+    /// Compacts the database in the background; vacuumDatabaseFinished() follows,
+    /// or a message when the database refuses.
     Q_INVOKABLE void vacuumDatabase();
     /// Asks for a target file and exports the database there (exportDatabaseToFile).
     Q_INVOKABLE void exportDatabase();
@@ -583,6 +598,18 @@ public:
      * back into the new one.
      */
     void importDatabaseFromFile(const QString &sourcePath);
+    ///@}
+
+    /// @name Options of providers, services and overlay sources
+    ///@{
+    /**
+     * Runs @p change, a function that writes what the options page holds
+     * into @p object (a provider, service or overlay source: it declares
+     * DatabaseParameterInterface), and stores the object's options. When
+     * the database refuses, the object takes back the options it had before
+     * @p change and the user is told. Whether they were stored.
+     */
+    Q_INVOKABLE bool storeOptions(QObject *object, const QJSValue &change);
     ///@}
 
     /// @name Downloads and the update check
@@ -884,6 +911,13 @@ public Q_SLOTS:
     bool set_selectedSearchResultIndex(int selectedSearchResultIndex);
     /// Emits showGlobalMessageBox with @p message and @p title.
     void showMessagebox(const QString &message, const QString &title);
+    /**
+     * Tells the user, with the error title, that a write the database
+     * refused left @p notDone undone (a sentence such as that the map "X"
+     * was not deleted), and why: every refused write of the interface is
+     * told this way (GlobalLanguageHandler::refusedWriteMessage()).
+     */
+    void showRefusedWrite(const QString &notDone);
 
 private Q_SLOTS:
     /// Shows an engine's error message with the error title.
@@ -1072,7 +1106,9 @@ private:
      * deleted) brings: its file, put in the place of the held one in the
      * overlays folder or else used where it lies, and its name, version,
      * time and description. Its row and whether it is loaded stay; it goes
-     * first in the list, selected.
+     * first in the list, selected. The held file goes only once the row
+     * names the new one; when the database refuses, the source keeps what
+     * its row holds.
      */
     void keepArrivedOverlay(DBOverlayProvider *held, DBOverlayProvider *arrived);
     /// The full path of @p overlay's file; empty for a source without file.
@@ -1107,6 +1143,8 @@ private:
     QGeoTiledMappingManagerEngineGenericOnlineMap *layerEngine(const char *operation, int layer) const;
     /// The style for a Mapsforge map in @p layer, stored and listed if it had to be created.
     MapStyleObject *styleForLayer(int layer);
+    /// A new record of the built-in style, stored when the database takes it; without parent.
+    MapStyleObject *builtInStyle();
     /// Whether the stored @p map is the map of a layer, by the row ids that the settings remember.
     bool isShownInALayer(const MapFileObject *map) const;
     /// The layer that shows @p map, -1 for none.
@@ -1133,8 +1171,6 @@ private:
      * shows a map.
      */
     void dropGoneMultiMapMembers();
-    /// Takes @p member out of every multi-map holding it, stored; those multi-maps.
-    QList<MapFileObject *> takeOutOfMultiMaps(const MapFileObject *member);
     /**
      * Deletes the cache files of @p maps in the background, with
      * @p deleteMaps also their map files and then their records, which leave

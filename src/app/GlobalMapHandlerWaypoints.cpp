@@ -104,21 +104,24 @@ TrackWaypoint *GlobalMapHandler::createNewEmptyWaypoint(qlonglong dbRowId)
     return waypoint;
 }
 
-void GlobalMapHandler::addWaypointPoint(TrackWaypoint *waypoint, GpsTrack *track)
+bool GlobalMapHandler::addWaypointPoint(TrackWaypoint *waypoint, GpsTrack *track)
 {
     if (!waypoint || !track) {
         qWarning("addWaypointPoint(): no waypoint or no track given");
-        return;
+        return false;
     }
     const bool isNew = waypoint->dbRowId() < 0;
+    const qlonglong trackId = waypoint->track_id();
     waypoint->set_track_id(track->dbRowId());
     if (!m_database->addTrackWaypoint(waypoint)) {
-        showError(tr("Error while storing the waypoint '%1' in the database.").arg(waypoint->name()));
-        return;
+        waypoint->set_track_id(trackId);
+        showRefusedWrite(tr("The waypoint \"%1\" was not saved.").arg(waypoint->name()));
+        return false;
     }
     if (isNew && holdsItsWaypoints(track))
         track->qmlWaypoints()->append(waypoint);
     showAndSelectWaypoint(track, waypoint);
+    return true;
 }
 
 bool GlobalMapHandler::loadWaypointsForPage(GpsTrack *track)

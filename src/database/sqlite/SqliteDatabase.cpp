@@ -18,6 +18,9 @@ constexpr int progressInterval = 1000;
 /// Set once, when the process ends: every statement on a file from outside ends.
 std::atomic<bool> untrustedStopped{false};
 
+/// The wait for a lock of new connections, in milliseconds.
+std::atomic<qint64> lockWait{SqliteDatabase::defaultBusyTimeout.count()};
+
 /// A refusal of @p path before SQLite sees it, in the form of SQLite's own.
 [[noreturn]] void refuse(const QString &path, const QString &reason)
 {
@@ -38,6 +41,16 @@ struct SqliteDatabase::Watch
 };
 
 SqliteDatabase::SqliteDatabase() = default;
+
+std::chrono::milliseconds SqliteDatabase::busyTimeout()
+{
+    return std::chrono::milliseconds(lockWait.load());
+}
+
+void SqliteDatabase::setBusyTimeout(std::chrono::milliseconds timeout)
+{
+    lockWait.store(timeout.count());
+}
 
 SqliteDatabase::~SqliteDatabase()
 {
@@ -62,7 +75,7 @@ void SqliteDatabase::open(const QString &path, int flags, const char *vfsName)
         throw SqliteException(message, code);
     }
     sqlite3_extended_result_codes(handle, 1);
-    sqlite3_busy_timeout(handle, static_cast<int>(busyTimeout.count()));
+    sqlite3_busy_timeout(handle, static_cast<int>(busyTimeout().count()));
     m_handle = handle;
 }
 

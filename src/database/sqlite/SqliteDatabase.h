@@ -47,13 +47,18 @@ public:
     /// before it fails: other programs (a database browser, a backup) may
     /// read the file at any moment, and a write that failed at once would lose
     /// what it was storing.
-    static constexpr std::chrono::milliseconds busyTimeout = std::chrono::seconds(5);
+    static constexpr std::chrono::milliseconds defaultBusyTimeout = std::chrono::seconds(5);
+    /// The wait for a lock of the connections opened from now on; defaultBusyTimeout unless set.
+    static std::chrono::milliseconds busyTimeout();
+    /// Sets busyTimeout(): a test of a database that another program holds
+    /// need not wait the whole time for each refused write. Any thread.
+    static void setBusyTimeout(std::chrono::milliseconds timeout);
 
     /// Opens the file at @p path with @p flags through the file system named
     /// @p vfsName (SQLite's default one when null), closing any open file first.
     /// A path that names something other than a regular file (a FIFO, a
     /// device, a folder) is refused. A lock held elsewhere is waited for up
-    /// to busyTimeout. On failure the connection stays closed.
+    /// to busyTimeout(). On failure the connection stays closed.
     void open(const QString &path, int flags = DefaultOpenFlags, const char *vfsName = nullptr);
     /**
      * Opens a file that comes from outside, such as a user's tile or overlay
