@@ -160,7 +160,7 @@ void BluetoothManager::changeItem(const QString &key,
                                   language->errorTitle());
         else if (storage == DeleteItem && !m_database->deleteBluetoothDevice(item))
             Q_EMIT showMessageBox(language->refusedWriteMessage(
-                                      tr("The sensor \"%1\" was not forgotten.").arg(item->name())),
+                                      tr("The pairing of the sensor \"%1\" was not removed.").arg(item->name())),
                                   language->errorTitle());
     }, Qt::QueuedConnection);
 }
