@@ -160,7 +160,7 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
      * shows with the keys on its button, Return answers it, and the keys go
      * back to what had them before, below @p keeper.
      */
-    void refusalToldAndAnsweredWithReturn(const QString &notDone, QQuickItem *keeper)
+    void refusalToldAndAnsweredWithReturn(const QString &notDone, const QPointer<QQuickItem> &keeper)
     {
         QQuickItem *dialog = item("messageDialog");
         QTRY_VERIFY(dialog->isVisible());
@@ -172,6 +172,7 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
         QTest::keyClick(m_window, Qt::Key_Return);
         QTRY_VERIFY(!dialog->isVisible());
         // The keys are back with the page, not with a closed message.
+        QVERIFY2(keeper, "the page or editor closed");
         QQuickItem *focused = m_window->activeFocusItem();
         QVERIFY2(focused && keeper->isAncestorOf(focused),
                  qPrintable(QStringLiteral("the keys are with %1").arg(focused ? focused->objectName() : QString("nothing"))));
@@ -499,6 +500,8 @@ private Q_SLOTS:
             QVERIFY(hold.held());
             deletion.press(name);
             refusalToldAndAnsweredWithReturn(deletion.notDone, currentPage());
+            if (QTest::currentTestFailed())
+                return;
             // Files the job would delete would be gone by now.
             QTRY_VERIFY(!m_handler->showProgressIndicator());
             const Left held = deletion.left(name);
@@ -545,6 +548,8 @@ private Q_SLOTS:
             QVERIFY(hold.held());
             press(item(saveButton, editor));
             refusalToldAndAnsweredWithReturn(edit.notDone, editor);
+            if (QTest::currentTestFailed())
+                return;
             QVERIFY(editor->isVisible());
             QCOMPARE(edit.shown(editor), typed);
             QCOMPARE(edit.stored(), before);
