@@ -2005,18 +2005,18 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+31"/>
-        <source>Error while storing the clone of waypoint &apos;%1&apos; in the database.</source>
-        <translation>Fehler beim Speichern der Kopie des Wegpunkts „%1“ in der Datenbank.</translation>
+        <source>The clone of the waypoint &quot;%1&quot; was not saved.</source>
+        <translation>Das Duplikat des Wegpunkts „%1“ wurde nicht gespeichert.</translation>
     </message>
     <message>
         <location line="+40"/>
-        <source>Error while storing these waypoints in the database: %1</source>
-        <translation>Fehler beim Speichern dieser Wegpunkte in der Datenbank: %1</translation>
+        <source>These waypoints were not copied: %1.</source>
+        <translation>Diese Wegpunkte wurden nicht kopiert: %1.</translation>
     </message>
     <message>
         <location line="+39"/>
-        <source>Error while deleting these waypoints from the database: %1</source>
-        <translation>Fehler beim Löschen dieser Wegpunkte aus der Datenbank: %1</translation>
+        <source>These waypoints were not deleted: %1.</source>
+        <translation>Diese Wegpunkte wurden nicht gelöscht: %1.</translation>
     </message>
     <message>
         <location line="+76"/>
