@@ -26,7 +26,9 @@
 #include "TrackManagerObject.h"
 #include "TrackManagerTestSupport.h"
 
+#include <AbstractLiveTrackingService.h>
 #include <AbstractSearchProvider.h>
+#include <DatabaseParameterInterface.h>
 #include <GpsTrack.h>
 #include <TrackWaypoint.h>
 #include <TrackWaypointItemListModel.h>
@@ -109,6 +111,8 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
         /// The values of the editor's fields.
         std::function<QStringList(QQuickItem *)> shown;
         QString notDone;
+        /// The editor's "Save".
+        const char *saveButton;
     };
     QHash<QString, Edit> m_edits;
 
@@ -363,7 +367,7 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
                 return QStringList{item("waypointName", editor)->property("text").toString(),
                                    item("waypointDescription", editor)->property("text").toString()};
             },
-            QStringLiteral("The waypoint \"Spring\" was not saved.")});
+            QStringLiteral("The waypoint \"Spring\" was not saved."), "waypointSave"});
 
         // The track editor of the walk, from the track manager.
         m_edits.insert(QStringLiteral("track"), {
@@ -383,7 +387,7 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
                     + stored(QStringLiteral("SELECT track_name FROM TRACKS WHERE track_id = %1").arg(m_walk->dbRowId()));
             },
             [this](QQuickItem *editor) { return QStringList{item("trackNameField", editor)->property("text").toString()}; },
-            QStringLiteral("The track \"Held tour\" was not saved.")});
+            QStringLiteral("The track \"Held tour\" was not saved."), "trackSaveButton"});
 
         // The editor of an online map, with "Edit" in its row's menu.
         m_edits.insert(QStringLiteral("online map"), {
@@ -408,7 +412,7 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
                 return QStringList{item("mapNameField", editor)->property("text").toString(),
                                    item("mapUrlField", editor)->property("text").toString()};
             },
-            QStringLiteral("The map \"Night tiles\" was not saved.")});
+            QStringLiteral("The map \"Night tiles\" was not saved."), "mapSaveButton"});
 
         // The options of the place search, from the search page's providers.
         m_edits.insert(QStringLiteral("provider options"), {
@@ -433,10 +437,71 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
                     + stored(QStringLiteral("SELECT par_value FROM APP_PARAMETERS WHERE par_key = 'UserAgent'"));
             },
             [this](QQuickItem *editor) { return QStringList{item("userAgentField", editor)->property("text").toString()}; },
-            QStringLiteral("The options of \"OpenStreetMap Nominatim (online)\" were not saved.")});
+            QStringLiteral("The options of \"OpenStreetMap Nominatim (online)\" were not saved."), "optionsSaveButton"});
+
+        // The style editor of the built-in style, with "Edit" in its row's menu.
+        m_edits.insert(QStringLiteral("style"), {
+            [this]() -> QQuickItem * {
+                openPage(QStringLiteral("qrc:/qml/StylesManagerPage.qml"));
+                QQuickItem *row = libraryRow("styleList", "style", QStringLiteral("Default mapsforge style"));
+                QQuickItem *entry = row ? row->findChild<QQuickItem *>(QStringLiteral("editStyleEntry")) : nullptr;
+                if (!entry)
+                    return nullptr;
+                press(item("styleActionsButton", row));
+                if (!QTest::qWaitFor([&] { return entry->isVisible() && entry->height() > 0 && entry->window(); },
+                                     BusyMachine::TimeoutMs))
+                    return nullptr;
+                press(entry);
+                QQuickItem *editor = nullptr;
+                if (!QTest::qWaitFor([&] { return (editor = item("styleEditor")) && editor->isVisible(); },
+                                     BusyMachine::TimeoutMs))
+                    return nullptr;
+                typeInto(item("styleNameField", editor), QStringLiteral("Held style"));
+                return editor;
+            },
+            [this] {
+                const MapStyleObject *style = m_styles->at(m_styles->getIndexForStyle(m_builtInStyle));
+                return QStringList{style->name()}
+                    + stored(QStringLiteral("SELECT style_name FROM MAPSTYLES WHERE style_id = %1").arg(style->dbRowId()));
+            },
+            [this](QQuickItem *editor) { return QStringList{item("styleNameField", editor)->property("text").toString()}; },
+            QStringLiteral("The style \"Held style\" was not saved."), "styleSaveButton"});
+
+        // The options of the custom tracking service, from its row's menu on the live tracking page.
+        m_edits.insert(QStringLiteral("live service options"), {
+            [this]() -> QQuickItem * {
+                sideMenuClick(m_window, SideMenu::Right, QStringLiteral("Live tracking"));
+                QQuickItem *list = nullptr;
+                if (!QTest::qWaitFor([&] { return (list = item("liveTrackingServiceList")) && list->isVisible(); },
+                                     BusyMachine::TimeoutMs))
+                    return nullptr;
+                press(rowAt(list, 0));
+                QObject *menu = list->findChild<QObject *>(QStringLiteral("liveServiceMenu"));
+                QQuickItem *entry = menu ? popupMenuEntry(menu, QStringLiteral("Options")) : nullptr;
+                if (!entry || !QTest::qWaitFor([&] { return entry->isVisible() && entry->height() > 0; },
+                                               BusyMachine::TimeoutMs))
+                    return nullptr;
+                press(entry);
+                QQuickItem *editor = nullptr;
+                if (!QTest::qWaitFor([&] { return (editor = item("liveTrackingGeneralService")) && editor->isVisible(); },
+                                     BusyMachine::TimeoutMs))
+                    return nullptr;
+                typeInto(item("urlField", editor), QStringLiteral("http://127.0.0.1:9/held?lat={lat}"));
+                return editor;
+            },
+            [this] {
+                QObject *service = m_handler->getLiveTrackingServices()->toList().at(0);
+                const unsigned int key = qobject_cast<DatabaseParameterInterface *>(service)->hash();
+                return QStringList{service->property("url").toString()}
+                    + stored(QStringLiteral("SELECT par_value FROM APP_PARAMETERS WHERE par_hash = %1 AND par_key = 'url'")
+                                 .arg(key));
+            },
+            [this](QQuickItem *editor) { return QStringList{item("urlField", editor)->property("text").toString()}; },
+            QStringLiteral("The options of \"Custom tracking service\" were not saved."), "saveButton"});
     }
 
     qint64 m_tilesId = -1;
+    MapStyleObject *m_builtInStyle = nullptr;
     MapFileObject *mapWithRow(qint64 id) const
     {
         for (MapFileObject *map : m_maps->toList()) {
@@ -471,6 +536,11 @@ private Q_SLOTS:
         MapFileObject *tiles = storedOnlineMap(m_handler, QStringLiteral("Tiles"), QStringLiteral("http://127.0.0.1:9/{z}/{x}/{y}.png"));
         m_tilesId = tiles->dbRowId();
         QVERIFY(m_tilesId > 0);
+        for (MapStyleObject *style : m_styles->toList()) {
+            if (style->name() == QLatin1String("Default mapsforge style"))
+                m_builtInStyle = style;
+        }
+        QVERIFY(m_builtInStyle);
         buildDeletions();
         buildEdits();
     }
@@ -525,7 +595,7 @@ private Q_SLOTS:
     void aRefusedSaveKeepsTheEditorOpenWithWhatWasTyped_data()
     {
         QTest::addColumn<QString>("kind");
-        for (const char *kind : {"waypoint", "track", "online map", "provider options"})
+        for (const char *kind : {"waypoint", "track", "online map", "style", "provider options", "live service options"})
             QTest::newRow(kind) << QString::fromLatin1(kind);
     }
 
@@ -533,10 +603,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, kind);
         const Edit &edit = m_edits[kind];
-        const char *saveButton = kind == QLatin1String("waypoint") ? "waypointSave"
-            : kind == QLatin1String("track")                      ? "trackSaveButton"
-            : kind == QLatin1String("online map")                 ? "mapSaveButton"
-                                                                  : "optionsSaveButton";
+        const char *saveButton = edit.saveButton;
         const QStringList before = edit.stored();
         const QPointer<QQuickItem> editor = edit.open();
         QVERIFY2(editor, "the editor did not open");
