@@ -6,9 +6,9 @@
 // style unpacked from an archive) and on the overlays page (an overlay in
 // the overlays folder) leaves the row, the files, the list and the
 // multi-map as they were and says what was not done. Save in the waypoint
-// editor, the track editor, the online map editor and a provider's options
-// page keeps the editor open with what was typed, and the record and its
-// row as they were. The message is answered with Return, as every message
+// editor, the track editor, the online map editor, the style editor, a
+// provider's options page and a live service's options page keeps the
+// editor open with what was typed, and the record and its row as they were. The message is answered with Return, as every message
 // is, and the keys come back to the page. Once the other program lets go,
 // the same press goes through: the row first, then the files.
 
