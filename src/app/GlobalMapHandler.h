@@ -290,7 +290,8 @@ public:
     Q_INVOKABLE MapFileObject *createNewEmptyOnlineMapFileObject(qlonglong dbRowId = -1);
     /// A new multi-map record with a cache file of its own; not stored, not listed, without parent.
     Q_INVOKABLE MapFileObject *createNewEmptyMapsforgeMultiFileObject(qlonglong dbRowId = -1);
-    /// Stores a copy of @p map named "… (Clone)" at the front of the library and selects it.
+    /// Stores a copy of @p map named "… (Clone)" at the front of the library and selects it; when
+    /// the database refuses the copy, the library stays as it was and the user is told.
     Q_INVOKABLE void cloneMap(MapFileObject *map);
     /**
      * Deletes @p map's row, then in the background its offline file (inside
@@ -382,14 +383,16 @@ public:
      */
     Q_INVOKABLE void importMapStyle(const QString &filename);
     /**
-     * Deletes @p style's row and record and, when its theme lies in the
-     * map-styles folder, the theme file unless another style names it, and
-     * the theme's folder (in the background) when no other style's file lies
-     * in it. Nothing outside the map-styles folder, and never the folder
-     * itself, is removed.
+     * Deletes @p style's row and, once it is gone, its record and, when its
+     * theme lies in the map-styles folder, the theme file unless another
+     * style names it, and the theme's folder (in the background) when no
+     * other style's file lies in it. Nothing outside the map-styles folder,
+     * and never the folder itself, is removed. When the database refuses,
+     * nothing changes and the user is told.
      */
     Q_INVOKABLE void deleteStyle(MapStyleObject *style);
     /// Deletes the rows and records of the styles whose theme file is gone; no file is touched.
+    /// The styles whose rows the database keeps stay listed, and the user is told which.
     Q_INVOKABLE void removeEmptyStyles();
     /**
      * Puts an unstored copy of @p style named "… (Clone)" first in the list
