@@ -233,11 +233,8 @@ void GlobalMapHandler::initializeData()
     for (const DataFolders::Kind kind : {DataFolders::MapStyles, DataFolders::OfflineMaps, DataFolders::OfflineOverlays})
         ImportFiles::removeStagingLeftovers(folders.folder(kind));
     m_database->getMapStyles(*m_styleManager, -1);
-    if (m_styleManager->isEmpty()) {
-        MapStyleObject *style = MapStyleObject::getDefaultMapsforgeStyle();
-        m_database->addMapStyle(style);
-        m_styleManager->append(style);
-    }
+    if (m_styleManager->isEmpty())
+        m_styleManager->append(builtInStyle());
 
     if (m_database->getMaps(*m_mapManager, -1))
         dropGoneMultiMapMembers();

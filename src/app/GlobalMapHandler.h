@@ -21,6 +21,7 @@
 #include <QGeoShape>
 #include <QHash>
 #include <QImage>
+#include <QJSValue>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -296,13 +297,16 @@ public:
     Q_INVOKABLE MapFileObject *createNewEmptyOnlineMapFileObject(qlonglong dbRowId = -1);
     /// A new multi-map record with a cache file of its own; not stored, not listed, without parent.
     Q_INVOKABLE MapFileObject *createNewEmptyMapsforgeMultiFileObject(qlonglong dbRowId = -1);
-    /// Stores a copy of @p map named "… (Clone)" at the front of the library and selects it.
+    /// Stores a copy of @p map named "… (Clone)" at the front of the library and selects it; when
+    /// the database refuses the copy, the library stays as it was and the user is told.
     Q_INVOKABLE void cloneMap(MapFileObject *map);
     /**
      * Deletes @p map's row, then in the background its offline file (inside
      * the offline maps folder) and cache files, each unless another map uses
      * it, and last its record. The map leaves every multi-map that holds it,
-     * whose cached tiles go. A map shown in a layer is refused with a warning.
+     * in the same transaction as its row, and their cached tiles go. When
+     * the database refuses, nothing changes and the user is told. A map
+     * shown in a layer is refused with a warning.
      */
     Q_INVOKABLE void deleteMap(MapFileObject *map);
     /**
@@ -311,8 +315,12 @@ public:
      * also the maps' offline files, and the records leave the library.
      */
     Q_INVOKABLE void clearMapCache(MapFileObject *map = nullptr, bool deleteMap = false);
-    /// Stores @p map; a new record goes to the front of the library. Selects it.
-    Q_INVOKABLE void saveMapObject(MapFileObject *map);
+    /**
+     * Stores @p map; a new record goes to the front of the library. Selects
+     * it. Whether it was stored: when the database refuses, the user is told
+     * and the library stays as it was.
+     */
+    Q_INVOKABLE bool saveMapObject(MapFileObject *map);
     /// Checks exactly the maps whose row ids the comma-separated @p maplistString names.
     Q_INVOKABLE void updateCheckedStateForMultimapList(const QString &maplistString);
     /// The row ids of the checked maps, in library order, joined by ",".
@@ -382,14 +390,16 @@ public:
      */
     Q_INVOKABLE void importMapStyle(const QString &filename);
     /**
-     * Deletes @p style's row and record and, when its theme lies in the
-     * map-styles folder, the theme file unless another style names it, and
-     * the theme's folder (in the background) when no other style's file lies
-     * in it. Nothing outside the map-styles folder, and never the folder
-     * itself, is removed.
+     * Deletes @p style's row and, once it is gone, its record and, when its
+     * theme lies in the map-styles folder, the theme file unless another
+     * style names it, and the theme's folder (in the background) when no
+     * other style's file lies in it. Nothing outside the map-styles folder,
+     * and never the folder itself, is removed. When the database refuses,
+     * nothing changes and the user is told.
      */
     Q_INVOKABLE void deleteStyle(MapStyleObject *style);
     /// Deletes the rows and records of the styles whose theme file is gone; no file is touched.
+    /// The styles whose rows the database keeps stay listed, and the user is told which.
     Q_INVOKABLE void removeEmptyStyles();
     /**
      * Puts an unstored copy of @p style named "… (Clone)" first in the list
@@ -399,8 +409,12 @@ public:
     Q_INVOKABLE void cloneStyle(MapStyleObject *style);
     /// Reads the style menu of a Mapsforge @p style's theme, once per record.
     Q_INVOKABLE void initStyleSettings(MapStyleObject *style);
-    /// Stores @p style, a Mapsforge style with its style-menu choice as flags.
-    Q_INVOKABLE void saveStyle(MapStyleObject *style);
+    /**
+     * Stores @p style, a Mapsforge style with its style-menu choice as flags.
+     * Whether it was stored: when the database refuses, the user is told and
+     * the style keeps the flags it had.
+     */
+    Q_INVOKABLE bool saveStyle(MapStyleObject *style);
     ///@}
 
     /**
@@ -448,9 +462,10 @@ public:
      * holds the track's waypoints (the track is open, or a page has read
      * them); a track without its waypoints in memory gets it from the
      * database with the others when they are next read. In a loaded track
-     * it is announced (waypointAdded) and selected.
+     * it is announced (waypointAdded) and selected. Whether it was stored:
+     * when the database refuses, the user is told and nothing changes.
      */
-    Q_INVOKABLE void addWaypointPoint(TrackWaypoint *waypoint, GpsTrack *track = nullptr);
+    Q_INVOKABLE bool addWaypointPoint(TrackWaypoint *waypoint, GpsTrack *track = nullptr);
     /// Stores a copy of @p waypoint named "… (Clone)", with its own media files, at the top of the list.
     Q_INVOKABLE void cloneWaypoint(TrackWaypoint *waypoint, GpsTrack *waypointTrack);
     /// Stores copies of the checked waypoints of @p source, with their own media files, in @p dest.
@@ -538,8 +553,10 @@ public:
     Q_INVOKABLE QStringList getSupportedOverlayExtensions(bool includeCompressed = false,
                                                           bool qmlList = false) const;
     /**
-     * Deletes @p overlay's options and row, its file when it lies in the
-     * overlays folder and no other overlay uses it, and the source.
+     * Deletes @p overlay's row with its options, then takes it off the map
+     * and deletes its file when it lies in the overlays folder and no other
+     * overlay uses it, and the source. When the database refuses, nothing
+     * changes and the user is told.
      */
     Q_INVOKABLE void deleteOverlay(AbstractOverlayProvider *overlay);
     /// Shows @p overlay on the map, now and after a restart.
@@ -575,7 +592,8 @@ public:
     ///@{
     /// Cancels the current cancelable process, if any.
     Q_INVOKABLE void requestToCancelCurrentOperation();
-    /// Compacts the database in the background; vacuumDatabaseFinished() follows.
+    /// Compacts the database in the background; vacuumDatabaseFinished() follows,
+    /// or a message when the database refuses.
     Q_INVOKABLE void vacuumDatabase();
     /// Asks for a target file and exports the database there (exportDatabaseToFile).
     Q_INVOKABLE void exportDatabase();
@@ -596,6 +614,18 @@ public:
      * back into the new one.
      */
     void importDatabaseFromFile(const QString &sourcePath);
+    ///@}
+
+    /// @name Options of providers, services and overlay sources
+    ///@{
+    /**
+     * Runs @p change, a function that writes what the options page holds
+     * into @p object (a provider, service or overlay source: it declares
+     * DatabaseParameterInterface), and stores the object's options. When
+     * the database refuses, the object takes back the options it had before
+     * @p change and the user is told. Whether they were stored.
+     */
+    Q_INVOKABLE bool storeOptions(QObject *object, const QJSValue &change);
     ///@}
 
     /// @name Downloads and the update check
@@ -897,6 +927,13 @@ public Q_SLOTS:
     bool set_selectedSearchResultIndex(int selectedSearchResultIndex);
     /// Emits showGlobalMessageBox with @p message and @p title.
     void showMessagebox(const QString &message, const QString &title);
+    /**
+     * Tells the user, with the error title, that a write the database
+     * refused left @p notDone undone (a sentence such as that the map "X"
+     * was not deleted), and why: every refused write of the interface is
+     * told this way (GlobalLanguageHandler::refusedWriteMessage()).
+     */
+    void showRefusedWrite(const QString &notDone);
 
 private Q_SLOTS:
     /// Shows an engine's error message with the error title.
@@ -1085,7 +1122,9 @@ private:
      * deleted) brings: its file, put in the place of the held one in the
      * overlays folder or else used where it lies, and its name, version,
      * time and description. Its row and whether it is loaded stay; it goes
-     * first in the list, selected.
+     * first in the list, selected. The held file goes only once the row
+     * names the new one; when the database refuses, the source keeps what
+     * its row holds.
      */
     void keepArrivedOverlay(DBOverlayProvider *held, DBOverlayProvider *arrived);
     /// The full path of @p overlay's file; empty for a source without file.
@@ -1121,6 +1160,8 @@ private:
     QGeoTiledMappingManagerEngineGenericOnlineMap *layerEngine(const char *operation, int layer) const;
     /// The style for a Mapsforge map in @p layer, stored and listed if it had to be created.
     MapStyleObject *styleForLayer(int layer);
+    /// A new record of the built-in style, stored when the database takes it; without parent.
+    MapStyleObject *builtInStyle();
     /// Whether the stored @p map is the map of a layer, by the row ids that the settings remember.
     bool isShownInALayer(const MapFileObject *map) const;
     /// The layer that shows @p map, -1 for none.
@@ -1147,8 +1188,6 @@ private:
      * shows a map.
      */
     void dropGoneMultiMapMembers();
-    /// Takes @p member out of every multi-map holding it, stored; those multi-maps.
-    QList<MapFileObject *> takeOutOfMultiMaps(const MapFileObject *member);
     /**
      * Deletes the cache files of @p maps in the background, with
      * @p deleteMaps also their map files and then their records, which leave

@@ -229,6 +229,8 @@ void GlobalMapHandler::fixTrackAltitudesInternal(const QVector<float> &altitudes
     int i = 0;
     int written = 0;
     int points = 0;
+    // The points' altitudes before, for a store the database refuses.
+    QVector<QPair<TrackPoint *, float>> before;
     for (TrackSegment *segment : track->segments) {
         points += segment->points.size();
         for (TrackPoint *point : segment->points) {
@@ -238,17 +240,26 @@ void GlobalMapHandler::fixTrackAltitudesInternal(const QVector<float> &altitudes
             }
             // No height (-20000 and below) and NaN leave the point as it was.
             if (isHeight(altitudes[i])) {
+                before.append({point, point->altitude});
                 point->altitude = altitudes[i];
                 ++written;
             }
             ++i;
         }
     }
-    m_database->fullAddTrack(track);
+    const bool stored = m_database->fullAddTrack(track);
+    if (!stored) {
+        for (const auto &[point, altitude] : qAsConst(before))
+            point->altitude = altitude;
+    }
     if (track->requiresUnload())
         track->unload();
     m_elevationTrack.clear();
     m_elevationRequestPoints.clear();
+    if (!stored) {
+        showRefusedWrite(tr("The altitudes of the track \"%1\" were not saved.").arg(track->name()));
+        return;
+    }
 
     // Either way the user learns what became of the track.
     QString message = written == 0 ? tr("No altitude is known for the points of this track.")

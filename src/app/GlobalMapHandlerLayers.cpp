@@ -65,6 +65,16 @@ QGeoTiledMappingManagerEngineGenericOnlineMap *GlobalMapHandler::layerEngine(con
     return engine;
 }
 
+MapStyleObject *GlobalMapHandler::builtInStyle()
+{
+    MapStyleObject *style = MapStyleObject::getDefaultMapsforgeStyle();
+    // The built-in theme draws all the same: unstored (row id -1), its row
+    // is made at the next start or when the style is saved.
+    if (!m_database->addMapStyle(style))
+        qWarning("The built-in style is used unstored, the database refused it.");
+    return style;
+}
+
 MapStyleObject *GlobalMapHandler::styleForLayer(int layer)
 {
     const qlonglong remembered =
@@ -83,8 +93,7 @@ MapStyleObject *GlobalMapHandler::styleForLayer(int layer)
         }
     }
     if (!chosen) {
-        chosen = MapStyleObject::getDefaultMapsforgeStyle();
-        m_database->addMapStyle(chosen);
+        chosen = builtInStyle();
         m_styleManager->append(chosen);
     }
     if (layer == 0)
@@ -222,7 +231,10 @@ void GlobalMapHandler::saveLastMapPositionForLoadedMap(const QGeoCoordinate &pos
         map->set_lastLatitude(pos.latitude());
         map->set_lastLongitude(pos.longitude());
         map->set_lastZoom(zoom);
-        m_database->addMap(map);
+        // The record keeps the view, which its next store takes along: a
+        // view is no work of the user's, and is saved at every page and end.
+        if (!m_database->addMap(map))
+            qWarning().noquote() << "The view of the map is not stored now, the database refused it:" << map->name();
     }
 }
 

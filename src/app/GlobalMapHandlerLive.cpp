@@ -12,6 +12,8 @@
 #include <LivePollingServiceUser.h>
 #include <QQmlObjectListModel.h>
 
+#include <QtDebug>
+
 void GlobalMapHandler::initializeLiveTrackingService(AbstractLiveTrackingService *service)
 {
     m_liveTrackingServices->append(service);
@@ -19,8 +21,10 @@ void GlobalMapHandler::initializeLiveTrackingService(AbstractLiveTrackingService
     m_database->fillDatabaseParameterItem(service);
     // Older versions stored secrets among the options; the service holds them safely now.
     const QStringList secretKeys = service->secretOptionKeysHeldElsewhere();
-    if (!secretKeys.isEmpty())
-        m_database->deleteDatabaseParameters(service, secretKeys);
+    // Refused, they stay for the next start to delete; the service reads them no more.
+    if (!secretKeys.isEmpty() && !m_database->deleteDatabaseParameters(service, secretKeys))
+        qWarning().noquote() << "The old rows of the secrets of a live-tracking service stay until the next start:"
+                             << service->name();
 }
 
 void GlobalMapHandler::initializeLivePollingService(AbstractLivePollingService *service)

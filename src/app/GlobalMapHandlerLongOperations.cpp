@@ -58,10 +58,10 @@ void GlobalMapHandler::requestToCancelCurrentOperation()
 
 void GlobalMapHandler::vacuumDatabase()
 {
-    DatabaseManager *database = m_database;
-    m_longOperations.run(
-        tr("Compacting database..."), [database] { database->vacuumDatabase(); },
-        [this] { Q_EMIT vacuumDatabaseFinished(); });
+    runFileTool(
+        this, tr("Compacting database..."), [](DatabaseManager *database) { return database->vacuumDatabase(); },
+        &GlobalMapHandler::vacuumDatabaseFinished,
+        GlobalLanguageHandler::refusedWriteMessage(tr("The database was not compacted.")));
 }
 
 void GlobalMapHandler::exportDatabase()

@@ -17,6 +17,9 @@
 #include <QSet>
 #include <QtDebug>
 
+#include <memory>
+#include <vector>
+
 QStringList GlobalMapHandler::getSupportedMapTypes(bool online) const
 {
     return MapFileObject::getSupportedMapTypes(online);
@@ -59,7 +62,11 @@ void GlobalMapHandler::cloneMap(MapFileObject *map)
     copy->set_name(map->name() + QLatin1Char(' ') + tr("(Clone)"));
     if (copy->supportsCaching())
         copy->set_cacheDatabaseFile(MHRecordDefaults::newCacheDatabaseFile(m_settings->dataFolders()));
-    m_database->addMap(copy);
+    if (!m_database->addMap(copy)) {
+        delete copy;
+        showRefusedWrite(tr("The map \"%1\" was not cloned.").arg(map->name()));
+        return;
+    }
     m_mapManager->prepend(copy);
     m_mapManager->setSelectedIndexFromMap(copy);
 }
@@ -75,9 +82,23 @@ void GlobalMapHandler::deleteMap(MapFileObject *map)
         qWarning().noquote() << "deleteMap: the map is shown in a map layer and stays:" << map->name();
         return;
     }
-    // While the row id still names the map.
-    const QList<MapFileObject *> multiMaps = takeOutOfMultiMaps(map);
-    m_database->deleteMap(map);
+    // The row goes first, with the map's place in its multi-maps: only once
+    // it is gone do the files, the list and the multi-maps in memory change.
+    // A refused write leaves all as it was.
+    const QList<MapFileObject *> multiMaps = multiMapsHolding(map);
+    std::vector<std::unique_ptr<MapFileObject>> changed;
+    QList<MapFileObject *> changedMaps;
+    for (const MapFileObject *multiMap : multiMaps) {
+        changed.emplace_back(multiMap->clone(true));
+        changed.back()->set_mapFilePath(MultiMapMembers::without(multiMap->mapFilePath(), map->dbRowId()));
+        changedMaps.append(changed.back().get());
+    }
+    if (!m_database->deleteMap(map, changedMaps)) {
+        showRefusedWrite(tr("The map \"%1\" was not deleted.").arg(map->name()));
+        return;
+    }
+    for (int i = 0; i < multiMaps.size(); ++i)
+        multiMaps.at(i)->set_mapFilePath(changedMaps.at(i)->mapFilePath());
     removeMapFiles({map}, true);
     m_mapManager->set_selectedIndex(-1);
     // Their tiles were drawn with the deleted map's data.
@@ -91,16 +112,6 @@ QList<MapFileObject *> GlobalMapHandler::multiMapsHolding(const MapFileObject *m
         if (multiMap->mapType() == MapFileObject::MapType_MapsforgeMultimap
             && MultiMapMembers::holds(multiMap->mapFilePath(), member->dbRowId()))
             holding.append(multiMap);
-    }
-    return holding;
-}
-
-QList<MapFileObject *> GlobalMapHandler::takeOutOfMultiMaps(const MapFileObject *member)
-{
-    const QList<MapFileObject *> holding = multiMapsHolding(member);
-    for (MapFileObject *multiMap : holding) {
-        multiMap->set_mapFilePath(MultiMapMembers::without(multiMap->mapFilePath(), member->dbRowId()));
-        m_database->addMap(multiMap);
     }
     return holding;
 }
@@ -123,9 +134,16 @@ void GlobalMapHandler::dropGoneMultiMapMembers()
         if (members == multiMap->mapFilePath())
             continue;
         // A map deleted before its multi-maps let go of it: its tiles may
-        // still be in their caches, which no layer has opened yet.
+        // still be in their caches, which no layer has opened yet. Left as
+        // stored when the database refuses, for the next start to try again.
+        const QString stored = multiMap->mapFilePath();
         multiMap->set_mapFilePath(members);
-        m_database->addMap(multiMap);
+        if (!m_database->addMap(multiMap)) {
+            qWarning().noquote() << "The multi-map keeps the maps that are gone until the next start:"
+                                 << multiMap->name();
+            multiMap->set_mapFilePath(stored);
+            continue;
+        }
         MapLibraryFiles::of(*multiMap, {}, folders).remove(false, folders);
     }
 }
@@ -176,17 +194,21 @@ void GlobalMapHandler::removeMapFiles(const QList<MapFileObject *> &maps, bool d
         });
 }
 
-void GlobalMapHandler::saveMapObject(MapFileObject *map)
+bool GlobalMapHandler::saveMapObject(MapFileObject *map)
 {
     if (!map) {
         qWarning("saveMapObject: no map given");
-        return;
+        return false;
     }
     const bool isNew = map->dbRowId() < 0;
-    m_database->addMap(map);
+    if (!m_database->addMap(map)) {
+        showRefusedWrite(tr("The map \"%1\" was not saved.").arg(map->name()));
+        return false;
+    }
     if (isNew)
         m_mapManager->prepend(map);
     m_mapManager->setSelectedIndexFromMap(map);
+    return true;
 }
 
 void GlobalMapHandler::updateCheckedStateForMultimapList(const QString &maplistString)

@@ -71,8 +71,8 @@ void GlobalMapHandler::offlineOverlayImportFinished(DBOverlayProvider *provider)
             return;
         }
     }
-    if (!m_database->addOverlay(provider) || !m_database->addDatabaseParameterItem(provider)) {
-        m_database->deleteOverlay(provider);
+    // The row with its options, which name its file, or nothing.
+    if (!m_database->addOverlayWithOptions(provider)) {
         delete provider;
         Q_EMIT offlineOverlayImportFailed(tr("The overlay could not be stored in the database."));
         return;
@@ -86,9 +86,16 @@ void GlobalMapHandler::keepArrivedOverlay(DBOverlayProvider *held, DBOverlayProv
     const QString heldFile = overlayFile(held);
     const QString arrivedFile = overlayFile(arrived);
     const bool wasLoaded = m_loadedOverlays.contains(held);
+    // What the row holds now, should the database refuse the new values.
+    const QHash<QString, QString> heldOptions = held->getOptions();
+    const QString heldName = held->name();
+    const QString heldVersion = held->version();
+    const qlonglong heldTime = held->time();
+    const QString heldDescription = held->description();
     // Its file closes before it changes, and opens again below.
     if (wasLoaded)
         unloadOverlay(held);
+    bool heldFileGoes = false;
     if (!ImportFiles::sameFile(heldFile, arrivedFile)) {
         // A file of the overlays folder takes the place of the held one
         // there; else the row takes the arrived file, and a file of ours it
@@ -97,7 +104,7 @@ void GlobalMapHandler::keepArrivedOverlay(DBOverlayProvider *held, DBOverlayProv
             m_settings->isFileInOfflineOverlaysPath(heldFile) && m_settings->isFileInOfflineOverlaysPath(arrivedFile);
         if (!ours || !WholeFile::moveReplacing(arrivedFile, heldFile)) {
             held->setOptions({{QStringLiteral("filepath"), arrived->filepath()}});
-            removeOverlayFile(heldFile, held);
+            heldFileGoes = true;
         }
     }
     // What the file says changes; whether the overlay is loaded stays.
@@ -106,7 +113,17 @@ void GlobalMapHandler::keepArrivedOverlay(DBOverlayProvider *held, DBOverlayProv
     held->update_time(arrived->time());
     held->update_description(arrived->description());
     delete arrived;
-    const bool stored = m_database->addOverlay(held) && m_database->addDatabaseParameterItem(held);
+    // The row names the new file before the old one goes.
+    const bool stored = m_database->addOverlayWithOptions(held);
+    if (stored && heldFileGoes) {
+        removeOverlayFile(heldFile, held);
+    } else if (!stored) {
+        held->setOptions(heldOptions);
+        held->update_name(heldName);
+        held->update_version(heldVersion);
+        held->update_time(heldTime);
+        held->update_description(heldDescription);
+    }
     if (wasLoaded) {
         loadOverlay(held);
         if (m_overlayView.isValid())
@@ -150,10 +167,14 @@ void GlobalMapHandler::deleteOverlay(AbstractOverlayProvider *overlay)
         qWarning("deleteOverlay: the overlay is not in the library");
         return;
     }
+    // The row and its options first: the file, the map and the list change
+    // only once they are gone. A refused write leaves all as it was.
+    if (!m_database->deleteOverlayWithOptions(overlay)) {
+        showRefusedWrite(tr("The overlay \"%1\" was not deleted.").arg(overlay->name()));
+        return;
+    }
     if (overlay->loaded())
         unloadOverlay(overlay);
-    m_database->deleteDatabaseParameterItem(overlay);
-    m_database->deleteOverlay(overlay);
     removeOverlayFile(overlayFile(overlay), overlay);
     m_overlayManager->remove(overlay);
     m_overlayManager->set_selectedIndex(-1);

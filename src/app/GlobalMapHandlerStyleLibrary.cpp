@@ -20,6 +20,8 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -83,42 +85,42 @@ void GlobalMapHandler::mapStyleArrived(const MapStyleImporter::Result &result)
             theme = placed + QLatin1Char('/') + theme;
     }
 
-    // One theme file, one row: a theme the library holds keeps its rows and their settings.
+    // One theme file, one row: a theme the library holds keeps its rows and
+    // their settings. All rows are written in one transaction: when the
+    // database refuses, nothing of the archive stays, and the styles it
+    // arrived for keep their times.
     QList<MapStyleObject *> arrived;
-    QList<MapStyleObject *> added;
+    std::vector<std::unique_ptr<MapStyleObject>> added;
     QList<MapStyleObject *> renewed;
-    bool stored = true;
+    QList<qint64> renewedTimes;
+    QList<MapStyleObject *> written;
     for (const QString &theme : qAsConst(themes)) {
         const QList<MapStyleObject *> holders = stylesUsingTheme(theme);
         for (MapStyleObject *held : holders) {
+            renewedTimes.append(held->timeModified());
             held->set_timeModified(MapStyleImporter::themeTime(theme));
-            stored = m_database->addMapStyle(held) && stored;
             renewed.append(held);
+            written.append(held);
         }
         if (!holders.isEmpty()) {
             arrived.append(holders.first());
             continue;
         }
-        MapStyleObject *style = MapStyleImporter::createRecord(theme, folders);
-        added.append(style);
-        arrived.append(style);
-        if (!m_database->addMapStyle(style)) {
-            stored = false;
-            break;
-        }
+        added.emplace_back(MapStyleImporter::createRecord(theme, folders));
+        arrived.append(added.back().get());
+        written.append(added.back().get());
     }
-    if (!stored) {
-        // All or nothing for what is new: its rows and the archive's new folder go again.
-        for (MapStyleObject *style : qAsConst(added)) {
-            if (style->dbRowId() > 0)
-                m_database->deleteMapStyle(style);
-            delete style;
-        }
+    if (!m_database->addMapStyles(written)) {
+        for (int i = 0; i < renewed.size(); ++i)
+            renewed.at(i)->set_timeModified(renewedTimes.at(i));
         if (!createdFolder.isEmpty())
             m_longOperations.startJob([createdFolder] { deleteDirectoryRecursivelyInternal(createdFolder); });
         Q_EMIT mapStyleImportFailed(tr("The style could not be stored in the database."));
         return;
     }
+    // The list owns the new records from here on.
+    for (std::unique_ptr<MapStyleObject> &style : added)
+        style.release();
     // The last theme ends first in the list, selected.
     for (MapStyleObject *style : qAsConst(arrived))
         m_styleManager->putFirstAndSelect(style);
@@ -162,7 +164,11 @@ void GlobalMapHandler::deleteStyle(MapStyleObject *style)
         qWarning("deleteStyle: no style given");
         return;
     }
-    m_database->deleteMapStyle(style);
+    // The row first: its files and its record go only once it is gone.
+    if (!m_database->deleteMapStyle(style)) {
+        showRefusedWrite(tr("The style \"%1\" was not deleted.").arg(style->name()));
+        return;
+    }
     const QString fullPath = m_settings->convertMapStylesPathToFullPath(style->filename(), false);
 
     if (m_settings->isFileInMapsStylesPath(fullPath)) {
@@ -201,13 +207,19 @@ void GlobalMapHandler::removeEmptyStyles()
         if (!QFileInfo::exists(m_settings->convertMapStylesPathToFullPath(style->filename(), false)))
             gone.append(style);
     }
+    QStringList kept;
     for (MapStyleObject *style : qAsConst(gone)) {
-        m_database->deleteMapStyle(style);
+        if (!m_database->deleteMapStyle(style)) {
+            kept << QStringLiteral("\"%1\"").arg(style->name());
+            continue;
+        }
         if (style == selected)
             selected = nullptr;
         m_styleManager->remove(style);
     }
     m_styleManager->setSelectedIndexFromStyle(selected);
+    if (!kept.isEmpty())
+        showRefusedWrite(tr("These styles were not removed: %1.").arg(kept.join(QStringLiteral(", "))));
 }
 
 void GlobalMapHandler::cloneStyle(MapStyleObject *style)
@@ -244,13 +256,19 @@ void GlobalMapHandler::initStyleSettings(MapStyleObject *style)
     style->mapsforgeSettings()->initFromFile(m_settings->convertMapStylesPathToFullPath(style->filename(), false));
 }
 
-void GlobalMapHandler::saveStyle(MapStyleObject *style)
+bool GlobalMapHandler::saveStyle(MapStyleObject *style)
 {
     if (!style) {
         qWarning("saveStyle: no style given");
-        return;
+        return false;
     }
+    const QString flags = style->flags();
     if (style->mapType() == MapFileObject::MapType_Mapsforge)
         style->set_flags(style->mapsforgeSettings()->getSettingsAsFlags());
-    m_database->addMapStyle(style);
+    if (!m_database->addMapStyle(style)) {
+        style->set_flags(flags);
+        showRefusedWrite(tr("The style \"%1\" was not saved.").arg(style->name()));
+        return false;
+    }
+    return true;
 }

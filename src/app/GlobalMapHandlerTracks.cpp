@@ -33,3 +33,8 @@ void GlobalMapHandler::showError(const QString &message)
 {
     showMessagebox(message, GlobalLanguageHandler::getInstance()->errorTitle());
 }
+
+void GlobalMapHandler::showRefusedWrite(const QString &notDone)
+{
+    showError(GlobalLanguageHandler::refusedWriteMessage(notDone));
+}

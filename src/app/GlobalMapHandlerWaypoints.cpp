@@ -104,21 +104,24 @@ TrackWaypoint *GlobalMapHandler::createNewEmptyWaypoint(qlonglong dbRowId)
     return waypoint;
 }
 
-void GlobalMapHandler::addWaypointPoint(TrackWaypoint *waypoint, GpsTrack *track)
+bool GlobalMapHandler::addWaypointPoint(TrackWaypoint *waypoint, GpsTrack *track)
 {
     if (!waypoint || !track) {
         qWarning("addWaypointPoint(): no waypoint or no track given");
-        return;
+        return false;
     }
     const bool isNew = waypoint->dbRowId() < 0;
+    const qlonglong trackId = waypoint->track_id();
     waypoint->set_track_id(track->dbRowId());
     if (!m_database->addTrackWaypoint(waypoint)) {
-        showError(tr("Error while storing the waypoint '%1' in the database.").arg(waypoint->name()));
-        return;
+        waypoint->set_track_id(trackId);
+        showRefusedWrite(tr("The waypoint \"%1\" was not saved.").arg(waypoint->name()));
+        return false;
     }
     if (isNew && holdsItsWaypoints(track))
         track->qmlWaypoints()->append(waypoint);
     showAndSelectWaypoint(track, waypoint);
+    return true;
 }
 
 bool GlobalMapHandler::loadWaypointsForPage(GpsTrack *track)
@@ -161,7 +164,7 @@ void GlobalMapHandler::cloneWaypoint(TrackWaypoint *waypoint, GpsTrack *waypoint
     TrackWaypoint *copy = storedCopy(waypoint, waypoint->track_id(),
                                      waypoint->name() + QLatin1Char(' ') + tr("(Clone)"), m_trackManager, m_database);
     if (!copy) {
-        showError(tr("Error while storing the clone of waypoint '%1' in the database.").arg(waypoint->name()));
+        showRefusedWrite(tr("The clone of the waypoint \"%1\" was not saved.").arg(waypoint->name()));
         return;
     }
     if (!holdsItsWaypoints(waypointTrack)) {
@@ -201,7 +204,7 @@ void GlobalMapHandler::importWaypointsBetweenTracks(GpsTrack *source, GpsTrack *
     }
     sortWaypoints(dest);
     if (!failed.isEmpty())
-        showError(tr("Error while storing these waypoints in the database: %1").arg(failed.join(QStringLiteral(", "))));
+        showRefusedWrite(tr("These waypoints were not copied: %1.").arg(failed.join(QStringLiteral(", "))));
 }
 
 void GlobalMapHandler::deleteWaypoints(TrackWaypoint *waypoint, GpsTrack *waypointTrack)
@@ -240,7 +243,7 @@ void GlobalMapHandler::deleteWaypoints(TrackWaypoint *waypoint, GpsTrack *waypoi
     }
     set_showProgressIndicator(false);
     if (!failed.isEmpty())
-        showError(tr("Error while deleting these waypoints from the database: %1").arg(failed.join(QStringLiteral(", "))));
+        showRefusedWrite(tr("These waypoints were not deleted: %1.").arg(failed.join(QStringLiteral(", "))));
 }
 
 void GlobalMapHandler::sortWaypoints(GpsTrack *waypointTrack)

@@ -23,8 +23,9 @@ void MacSandboxHelper::addFileOrPath(const QString &path)
         qWarning().noquote() << QStringLiteral("Error adding sandboxed file ") + path;
         return;
     }
-    if (m_databaseManager)
-        m_databaseManager->addSandboxDataForKey(path, bookmark);
+    // Refused, the access holds for this run; the next one asks for the file again.
+    if (m_databaseManager && !m_databaseManager->addSandboxDataForKey(path, bookmark))
+        qWarning().noquote() << QStringLiteral("Error storing the bookmark of sandboxed file ") + path;
     m_urls.insert(path, url);
 }
 

@@ -152,18 +152,30 @@ bool DatabaseManager::addDatabaseParameterItem(DatabaseParameterInterface *item)
     const unsigned int key = item->hash();
     return runLocked([&] {
         m_database.beginTransaction();
-        sqlite::SqliteStatement insert(m_database,
-            QStringLiteral("INSERT OR REPLACE INTO APP_PARAMETERS (par_hash, par_key, par_value) "
-                           "VALUES (?, ?, ?)"));
-        for (auto it = options.cbegin(); it != options.cend(); ++it) {
-            insert.bindInt64(1, qint64(key));
-            insert.bindText(2, quoteQuotes(it.key()));
-            insert.bindText(3, quoteQuotes(it.value()));
-            insert.execute();
-            insert.reset();
-        }
+        writeParameters(key, options);
         m_database.commitTransaction();
     });
+}
+
+void DatabaseManager::writeParameters(unsigned int key, const QHash<QString, QString> &options)
+{
+    sqlite::SqliteStatement insert(m_database,
+        QStringLiteral("INSERT OR REPLACE INTO APP_PARAMETERS (par_hash, par_key, par_value) "
+                       "VALUES (?, ?, ?)"));
+    for (auto it = options.cbegin(); it != options.cend(); ++it) {
+        insert.bindInt64(1, qint64(key));
+        insert.bindText(2, quoteQuotes(it.key()));
+        insert.bindText(3, quoteQuotes(it.value()));
+        insert.execute();
+        insert.reset();
+    }
+}
+
+void DatabaseManager::removeParameters(unsigned int key)
+{
+    sqlite::SqliteStatement remove(m_database, QStringLiteral("DELETE FROM APP_PARAMETERS WHERE par_hash = ?"));
+    remove.bindInt64(1, qint64(key));
+    remove.execute();
 }
 
 bool DatabaseManager::fillDatabaseParameterItem(DatabaseParameterInterface *item)
@@ -190,12 +202,7 @@ bool DatabaseManager::deleteDatabaseParameterItem(DatabaseParameterInterface *it
     if (!checkItem(item))
         return false;
     const unsigned int key = item->hash();
-    return runLocked([&] {
-        sqlite::SqliteStatement remove(m_database,
-            QStringLiteral("DELETE FROM APP_PARAMETERS WHERE par_hash = ?"));
-        remove.bindInt64(1, qint64(key));
-        remove.execute();
-    });
+    return runLocked([&] { removeParameters(key); });
 }
 
 bool DatabaseManager::deleteDatabaseParameters(DatabaseParameterInterface *item, const QStringList &names)

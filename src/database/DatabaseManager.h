@@ -7,6 +7,7 @@
 #include <QQmlObjectListModel.h>
 
 #include <QAtomicInt>
+#include <QHash>
 #include <QMutex>
 #include <QObject>
 #include <QString>
@@ -186,6 +187,12 @@ public:
     /// Deletes the row of @p map, which is then unstored (dbRowId -1).
     Q_INVOKABLE bool deleteMap(MapFileObject *map);
     /**
+     * As above, and stores the stored maps @p changedMaps (the multi-maps
+     * that held @p map, without it now) in the same transaction: all of it
+     * or, on a failure, nothing.
+     */
+    bool deleteMap(MapFileObject *map, const QList<MapFileObject *> &changedMaps);
+    /**
      * Appends new maps without parent, owned by the caller, to @p maps: every
      * stored map by name (ASCII case ignored) when @p id is below 1, else the
      * map with that row id. After a failure the maps read so far stay.
@@ -195,6 +202,9 @@ public:
     bool getMaps(QQmlObjectListModel<MapFileObject> &model, qlonglong id);
     /// Stores @p style in MAPSTYLES, updating or inserting as addMap() does.
     Q_INVOKABLE bool addMapStyle(MapStyleObject *style);
+    /// Stores @p styles as addMapStyle() stores one, all in one transaction;
+    /// new row ids reach the styles only once all are written.
+    bool addMapStyles(const QList<MapStyleObject *> &styles);
     /// Deletes the row of @p style, which is then unstored (dbRowId -1).
     Q_INVOKABLE bool deleteMapStyle(MapStyleObject *style);
     /// Reads styles as getMaps() reads maps.
@@ -214,6 +224,14 @@ public:
     Q_INVOKABLE bool addOverlay(AbstractOverlayProvider *overlay);
     /// Deletes the row of @p overlay, which is then unstored (dbRowId -1).
     Q_INVOKABLE bool deleteOverlay(AbstractOverlayProvider *overlay);
+    /**
+     * As addOverlay(), and stores the options of @p overlay in the same
+     * transaction: a row never stays without the options that name its file.
+     */
+    bool addOverlayWithOptions(AbstractOverlayProvider *overlay);
+    /// As deleteOverlay(), and deletes the options stored under the hash() of
+    /// @p overlay in the same transaction.
+    bool deleteOverlayWithOptions(AbstractOverlayProvider *overlay);
     /**
      * Appends a new source without parent, owned by the caller, for each row
      * of a known kind (overlay databases; other rows are skipped and stay):
@@ -445,6 +463,15 @@ private:
     /// Runs @p body, turning an SQLite failure into the logged failure pattern
     /// with the location @p file and @p line; the caller holds the mutex.
     bool runHandled(const std::function<void()> &body, const char *file, int line);
+
+    /// Stores the options @p options under @p key; the caller holds the mutex.
+    void writeParameters(unsigned int key, const QHash<QString, QString> &options);
+    /// Deletes every option stored under @p key; the caller holds the mutex.
+    void removeParameters(unsigned int key);
+    /// addOverlay(), with its options when @p withOptions.
+    bool storeOverlay(AbstractOverlayProvider *overlay, bool withOptions);
+    /// deleteOverlay(), with its options when @p withOptions.
+    bool removeOverlay(AbstractOverlayProvider *overlay, bool withOptions);
 
     /// Warns and returns false when the @p record handed to @p operation is null.
     static bool checkRecord(const void *record, const char *operation);

@@ -2,6 +2,7 @@
 // maps and style that new tables start with.
 
 #include "DatabaseManager.h"
+#include "RowWriter.h"
 #include "StoredReal.h"
 
 #include "sqlite/SqliteStatement.h"
@@ -13,6 +14,7 @@
 
 #include <QDateTime>
 #include <QScopedPointer>
+#include <QVector>
 #include <QtDebug>
 
 namespace {
@@ -222,16 +224,39 @@ bool DatabaseManager::addMap(MapFileObject *map)
 
 bool DatabaseManager::deleteMap(MapFileObject *map)
 {
+    return deleteMap(map, {});
+}
+
+bool DatabaseManager::deleteMap(MapFileObject *map, const QList<MapFileObject *> &changedMaps)
+{
     if (!map) {
         qWarning("DatabaseManager: no map given");
         return false;
     }
+    for (const MapFileObject *changed : changedMaps) {
+        if (!changed || changed->dbRowId() < 1) {
+            qWarning("DatabaseManager: a map changed with a deleted one is not stored");
+            return false;
+        }
+    }
     const qlonglong id = map->dbRowId();
     const bool deleted = runLocked([&] {
+        m_database.beginTransaction();
+        if (!changedMaps.isEmpty()) {
+            sqlite::SqliteStatement update(
+                m_database, QStringLiteral("UPDATE MAPS SET %1 WHERE map_id = ?").arg(assignments(mapColumns)));
+            for (const MapFileObject *changed : changedMaps) {
+                bindMap(update, *changed);
+                update.bindInt64(30, changed->dbRowId());
+                update.execute();
+                update.reset();
+            }
+        }
         sqlite::SqliteStatement remove(m_database,
                                        QStringLiteral("DELETE FROM MAPS WHERE map_id = ?"));
         remove.bindInt64(1, id);
         remove.execute();
+        m_database.commitTransaction();
     });
     // The record is unstored now: a later addMap() inserts it again.
     if (deleted)
@@ -287,6 +312,35 @@ bool DatabaseManager::addMapStyle(MapStyleObject *style)
     });
     if (stored && id <= 0)
         style->set_dbRowId(insertedId);
+    return stored;
+}
+
+bool DatabaseManager::addMapStyles(const QList<MapStyleObject *> &styles)
+{
+    for (const MapStyleObject *style : styles) {
+        if (!style) {
+            qWarning("DatabaseManager: no map style given");
+            return false;
+        }
+    }
+    QVector<qlonglong> ids;
+    const bool stored = runLocked([&] {
+        m_database.beginTransaction();
+        RowWriter writer(m_database,
+                         QStringLiteral("INSERT INTO MAPSTYLES (%1) VALUES (%2)").arg(styleColumns, placeholders(styleColumns)),
+                         QStringLiteral("UPDATE MAPSTYLES SET %1 WHERE style_id = ?").arg(assignments(styleColumns)), 6);
+        for (const MapStyleObject *style : styles) {
+            sqlite::SqliteStatement &statement = writer.statementFor(style->dbRowId());
+            bindStyle(statement, *style);
+            ids.append(writer.run(statement, style->dbRowId()));
+        }
+        m_database.commitTransaction();
+    });
+    // Only once all are written: after a failure no style holds an id that names no row.
+    if (stored) {
+        for (int i = 0; i < styles.size(); ++i)
+            styles.at(i)->set_dbRowId(ids.at(i));
+    }
     return stored;
 }
 

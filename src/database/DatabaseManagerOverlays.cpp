@@ -46,13 +46,28 @@ AbstractOverlayProvider *readOverlay(const sqlite::SqliteStatement &row, GlobalS
 
 bool DatabaseManager::addOverlay(AbstractOverlayProvider *overlay)
 {
+    return storeOverlay(overlay, false);
+}
+
+bool DatabaseManager::addOverlayWithOptions(AbstractOverlayProvider *overlay)
+{
+    return storeOverlay(overlay, true);
+}
+
+bool DatabaseManager::storeOverlay(AbstractOverlayProvider *overlay, bool withOptions)
+{
     if (!overlay) {
         qWarning("DatabaseManager: no overlay given");
         return false;
     }
     const qlonglong id = overlay->dbRowId();
+    // Asked before taking the mutex, so that the source may use the manager.
+    const QHash<QString, QString> options = withOptions ? overlay->getOptions() : QHash<QString, QString>();
+    const unsigned int key = overlay->hash();
     qlonglong insertedId = 0;
     const bool stored = runLocked([&] {
+        if (withOptions)
+            m_database.beginTransaction();
         if (id > 0) {
             sqlite::SqliteStatement update(
                 m_database,
@@ -69,6 +84,10 @@ bool DatabaseManager::addOverlay(AbstractOverlayProvider *overlay)
             insert.execute();
             insertedId = m_database.lastInsertRowId();
         }
+        if (withOptions) {
+            writeParameters(key, options);
+            m_database.commitTransaction();
+        }
     });
     // Outside the mutex, so that receivers of the change may use the manager.
     if (stored && id <= 0)
@@ -78,15 +97,32 @@ bool DatabaseManager::addOverlay(AbstractOverlayProvider *overlay)
 
 bool DatabaseManager::deleteOverlay(AbstractOverlayProvider *overlay)
 {
+    return removeOverlay(overlay, false);
+}
+
+bool DatabaseManager::deleteOverlayWithOptions(AbstractOverlayProvider *overlay)
+{
+    return removeOverlay(overlay, true);
+}
+
+bool DatabaseManager::removeOverlay(AbstractOverlayProvider *overlay, bool withOptions)
+{
     if (!overlay) {
         qWarning("DatabaseManager: no overlay given");
         return false;
     }
     const qlonglong id = overlay->dbRowId();
+    const unsigned int key = overlay->hash();
     const bool deleted = runLocked([&] {
+        if (withOptions)
+            m_database.beginTransaction();
         sqlite::SqliteStatement remove(m_database, QStringLiteral("DELETE FROM OVERLAYS WHERE row_id = ?"));
         remove.bindInt64(1, id);
         remove.execute();
+        if (withOptions) {
+            removeParameters(key);
+            m_database.commitTransaction();
+        }
     });
     // The source is unstored now: a later addOverlay() inserts it again
     // instead of updating a row that is gone.

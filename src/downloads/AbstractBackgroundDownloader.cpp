@@ -149,6 +149,9 @@ void AbstractBackgroundDownloader::persist(BackgroundDownloadItem *item)
     const int generation = m_database->contentGeneration();
     if (m_database->addDownloadItem(item))
         m_rowGeneration.insert(item, generation);
+    else
+        // The queue goes on in memory; the item's next change stores it with this one.
+        qWarning().noquote() << "The download's state is not stored now, the database refused it:" << item->url();
 }
 
 void AbstractBackgroundDownloader::registerUrl(BackgroundDownloadItem *item)
@@ -158,8 +161,10 @@ void AbstractBackgroundDownloader::registerUrl(BackgroundDownloadItem *item)
 
 void AbstractBackgroundDownloader::removeItem(BackgroundDownloadItem *item)
 {
-    if (m_database && rowIsCurrent(item))
-        m_database->deleteDownloadItem(item);
+    // A refused delete leaves the row for the next start to read again.
+    if (m_database && rowIsCurrent(item) && !m_database->deleteDownloadItem(item))
+        qWarning().noquote() << "The download's row stays until the next start, the database refused it:"
+                             << item->url();
     m_rowGeneration.remove(item);
     if (m_urlIndex.value(item->url()) == item)
         m_urlIndex.remove(item->url());

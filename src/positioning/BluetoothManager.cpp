@@ -5,6 +5,7 @@
 #include "QtBluetoothPlatform.h"
 
 #include <DatabaseManager.h>
+#include <GlobalLanguageHandler.h>
 #include <GlobalSettings.h>
 
 #include <QMutexLocker>
@@ -150,10 +151,17 @@ void BluetoothManager::changeItem(const QString &key,
         // Items are deleted on this thread only, so the item is still alive.
         if (!item || !m_database)
             return;
-        if (storage == StoreItem)
-            m_database->addBluetoothDevice(item);
-        else if (storage == DeleteItem)
-            m_database->deleteBluetoothDevice(item);
+        // The sensor works on as paired or not for this run; the user
+        // learns that the next start will see it otherwise.
+        GlobalLanguageHandler *language = GlobalLanguageHandler::getInstance();
+        if (storage == StoreItem && !m_database->addBluetoothDevice(item))
+            Q_EMIT showMessageBox(language->refusedWriteMessage(
+                                      tr("The pairing of the sensor \"%1\" was not saved.").arg(item->name())),
+                                  language->errorTitle());
+        else if (storage == DeleteItem && !m_database->deleteBluetoothDevice(item))
+            Q_EMIT showMessageBox(language->refusedWriteMessage(
+                                      tr("The pairing of the sensor \"%1\" was not removed.").arg(item->name())),
+                                  language->errorTitle());
     }, Qt::QueuedConnection);
 }
 

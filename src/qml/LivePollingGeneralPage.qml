@@ -10,7 +10,6 @@ LiveServiceList {
     property var managerPage: null
 
     model: livePollingServices
-    saveService: function(service) { DatabaseManager.addLivePollingServiceParameters(service) }
     onOptionsRequested: {
         QmlSharedSingleton.selectedLivePollingService = service
         managerPage.showView(service.getQmlOptionsPageUrl(), () => service.name, {managerPage: managerPage})

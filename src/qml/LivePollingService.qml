@@ -20,7 +20,6 @@ LiveServiceOptions {
             objectName: "urlField"
             width: parent.width
             selectByMouse: true
-            text: form.service ? form.service.url : ""
             placeholderText: form.service ? form.service.defaultUrl() : ""
         }
     ]
@@ -29,13 +28,16 @@ LiveServiceOptions {
         id: drawTrackBox
         objectName: "drawTrackBox"
         text: qsTr("Draw track") + GlobalSettings.emptyString
-        checked: form.service ? form.service.drawTrack : true
+        checked: true
     }
 
+    onLoadRequested: {
+        urlField.text = service.url
+        drawTrackBox.checked = service.drawTrack
+    }
     onApplyRequested: {
         service.url = urlField.text
         service.drawTrack = drawTrackBox.checked
     }
-    onStoreRequested: DatabaseManager.addLivePollingServiceParameters(service)
     onClosed: managerPage.selectEntry(1)
 }

@@ -25,7 +25,6 @@ LiveServiceOptions {
             objectName: "usernameField"
             width: parent.width
             selectByMouse: true
-            text: form.service ? form.service.username : ""
         },
         Label { text: qsTr("PIN") + GlobalSettings.emptyString },
         TextField {
@@ -33,7 +32,6 @@ LiveServiceOptions {
             objectName: "pinField"
             width: parent.width
             echoMode: TextInput.Password
-            text: form.service ? form.service.pin : ""
         },
         Label { text: qsTr("FileId (optional)") + GlobalSettings.emptyString },
         TextField {
@@ -41,15 +39,18 @@ LiveServiceOptions {
             objectName: "fileIdField"
             width: parent.width
             selectByMouse: true
-            text: form.service ? form.service.fileId : ""
         }
     ]
 
+    onLoadRequested: {
+        usernameField.text = service.username
+        pinField.text = service.pin
+        fileIdField.text = service.fileId
+    }
     onApplyRequested: {
         service.username = usernameField.text
         service.pin = pinField.text
         service.fileId = fileIdField.text
     }
-    onStoreRequested: DatabaseManager.addLiveTrackingServiceParameters(service)
     onClosed: managerPage.selectEntry(0)
 }

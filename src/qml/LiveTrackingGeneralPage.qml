@@ -10,7 +10,6 @@ LiveServiceList {
     property var managerPage: null
 
     model: liveTrackingServices
-    saveService: function(service) { DatabaseManager.addLiveTrackingServiceParameters(service) }
     onOptionsRequested: {
         QmlSharedSingleton.selectedLiveTrackingService = service
         managerPage.showView(service.getQmlOptionsPageUrl(), () => service.name, {managerPage: managerPage})

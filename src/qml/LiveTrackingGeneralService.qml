@@ -19,7 +19,6 @@ LiveServiceOptions {
             objectName: "urlField"
             width: parent.width
             selectByMouse: true
-            text: form.service ? form.service.url : ""
             placeholderText: form.service ? form.service.defaultUrl() : ""
         },
         Label {
@@ -29,7 +28,7 @@ LiveServiceOptions {
         }
     ]
 
+    onLoadRequested: urlField.text = service.url
     onApplyRequested: service.url = urlField.text
-    onStoreRequested: DatabaseManager.addLiveTrackingServiceParameters(service)
     onClosed: managerPage.selectEntry(0)
 }

@@ -5,6 +5,5 @@ import "components"
 // the routing's key page also gives.
 ApiKeyOptions {
     objectName: "mapQuestElevationOptions"
-    store: DatabaseManager.addElevationDataProviderParameters
     keyPage: "mapquest-developer-page"
 }

@@ -4,6 +4,5 @@ import "components"
 // The options of the MapQuest routing: the user's API key.
 ApiKeyOptions {
     objectName: "mapQuestOptions"
-    store: DatabaseManager.addRoutingProviderParameters
     keyPage: "mapquest-developer-page"
 }

@@ -3,6 +3,7 @@ import QtQuick.Controls 2.12
 import eu.ombrelin 1.0
 import "components"
 import "pages"
+import "components/EditedRecord.js" as EditedRecord
 
 // The map library: the installed maps, to show as the map ("1") or as the
 // overlay ("2"), to edit, clone and delete; offline maps imported from a
@@ -30,6 +31,13 @@ ManagerPage {
 
     function showList() {
         page.selectEntry(0)
+    }
+
+    // Stores @p values typed in an editor into @p map; the list shows again
+    // once the database took them, else the editor stays with what was typed.
+    function saveMap(map, values) {
+        if (EditedRecord.store(map, values, function (record) { return GlobalMapHandler.saveMapObject(record) }))
+            page.showList()
     }
 
     BaseMenuItem {
@@ -282,31 +290,40 @@ ManagerPage {
             readonly property bool valid: header.name !== "" && urlField.text.trim() !== ""
                                           && minZoomBox.acceptable && maxZoomBox.acceptable
 
+            // The fields start from the map's values.
+            Component.onCompleted: {
+                urlField.text = map.mapFilePath
+                projectionBox.currentIndex = map.mapProjection
+                attributionField.text = map.attribution
+                userAgentField.text = map.userAgent
+                minZoomBox.value = map.minZoom
+                maxZoomBox.value = map.maxZoom
+                cachingSwitch.checked = map.supportsCaching
+            }
+
             MapNameAndType { id: header; map: editor.map }
             Label { text: qsTr("Tile address, with {x}, {y} and {z}, or the WMS request") + GlobalSettings.emptyString }
-            TextField { id: urlField; objectName: "mapUrlField"; width: parent.width; text: editor.map.mapFilePath }
+            TextField { id: urlField; objectName: "mapUrlField"; width: parent.width }
             Label { text: qsTr("Projection") + GlobalSettings.emptyString }
             ComboBox {
                 id: projectionBox
                 objectName: "mapProjectionBox"
                 width: parent.width
                 model: GlobalMapHandler.getSupportedMapProjections()
-                currentIndex: editor.map.mapProjection
             }
             Label { text: qsTr("Attribution") + GlobalSettings.emptyString }
-            TextField { id: attributionField; width: parent.width; text: editor.map.attribution }
+            TextField { id: attributionField; width: parent.width }
             Label { text: qsTr("User agent") + GlobalSettings.emptyString }
-            TextField { id: userAgentField; width: parent.width; text: editor.map.userAgent }
+            TextField { id: userAgentField; width: parent.width }
             Label { text: qsTr("Zoom levels") + GlobalSettings.emptyString }
             Row {
                 spacing: 10
-                NumberSpinBox { id: minZoomBox; objectName: "mapMinZoomBox"; from: 0; to: 22; value: editor.map.minZoom }
-                NumberSpinBox { id: maxZoomBox; objectName: "mapMaxZoomBox"; from: 0; to: 22; value: editor.map.maxZoom }
+                NumberSpinBox { id: minZoomBox; objectName: "mapMinZoomBox"; from: 0; to: 22 }
+                NumberSpinBox { id: maxZoomBox; objectName: "mapMaxZoomBox"; from: 0; to: 22 }
             }
             Switch {
                 id: cachingSwitch
                 text: qsTr("Keep tiles in a cache") + GlobalSettings.emptyString
-                checked: editor.map.supportsCaching
             }
             Row {
                 spacing: 10
@@ -318,23 +335,17 @@ ManagerPage {
                     objectName: "mapSaveButton"
                     text: qsTr("Save") + GlobalSettings.emptyString
                     enabled: editor.valid
-                    onClicked: {
-                        var map = editor.map
-                        map.name = header.name
-                        map.mapType = header.mapType
-                        map.mapFilePath = urlField.text.trim()
-                        map.mapProjection = projectionBox.currentIndex
-                        map.attribution = attributionField.text
-                        map.userAgent = userAgentField.text
-                        // Both read before either is set: each box shows what the map holds.
-                        var lowest = Math.min(minZoomBox.value, maxZoomBox.value)
-                        var highest = Math.max(minZoomBox.value, maxZoomBox.value)
-                        map.minZoom = lowest
-                        map.maxZoom = highest
-                        map.supportsCaching = cachingSwitch.checked
-                        GlobalMapHandler.saveMapObject(map)
-                        page.showList()
-                    }
+                    onClicked: page.saveMap(editor.map, {
+                        name: header.name,
+                        mapType: header.mapType,
+                        mapFilePath: urlField.text.trim(),
+                        mapProjection: projectionBox.currentIndex,
+                        attribution: attributionField.text,
+                        userAgent: userAgentField.text,
+                        minZoom: Math.min(minZoomBox.value, maxZoomBox.value),
+                        maxZoom: Math.max(minZoomBox.value, maxZoomBox.value),
+                        supportsCaching: cachingSwitch.checked
+                    })
                 }
             }
         }
@@ -353,11 +364,17 @@ ManagerPage {
             property var map
             readonly property var box: map.boundingBox
 
+            // The fields start from the map's values.
+            Component.onCompleted: {
+                commentsField.text = map.comments
+                attributionField.text = map.attribution
+            }
+
             MapNameAndType { id: header; map: editor.map }
             Label { text: qsTr("Description") + GlobalSettings.emptyString }
-            TextField { id: commentsField; objectName: "mapCommentsField"; width: parent.width; text: editor.map.comments }
+            TextField { id: commentsField; objectName: "mapCommentsField"; width: parent.width }
             Label { text: qsTr("Attribution") + GlobalSettings.emptyString }
-            TextField { id: attributionField; width: parent.width; text: editor.map.attribution }
+            TextField { id: attributionField; width: parent.width }
 
             // What the map file told: the row's name, caption and value.
             Repeater {
@@ -412,15 +429,12 @@ ManagerPage {
                     objectName: "mapSaveButton"
                     text: qsTr("Save") + GlobalSettings.emptyString
                     enabled: header.name !== ""
-                    onClicked: {
-                        var map = editor.map
-                        map.name = header.name
-                        map.mapType = header.mapType
-                        map.comments = commentsField.text
-                        map.attribution = attributionField.text
-                        GlobalMapHandler.saveMapObject(map)
-                        page.showList()
-                    }
+                    onClicked: page.saveMap(editor.map, {
+                        name: header.name,
+                        mapType: header.mapType,
+                        comments: commentsField.text,
+                        attribution: attributionField.text
+                    })
                 }
             }
         }
@@ -434,8 +448,11 @@ ManagerPage {
             id: editor
             objectName: "multimapEditor"
             property var map
-            property string members: map.mapFilePath
+            // The members as chosen; they start from the map's.
+            property string members
             property bool picking: false
+
+            Component.onCompleted: members = map.mapFilePath
 
             SettingsView {
                 anchors.fill: parent
@@ -466,13 +483,11 @@ ManagerPage {
                         objectName: "multimapSaveButton"
                         text: qsTr("Save") + GlobalSettings.emptyString
                         enabled: header.name !== "" && editor.members !== ""
-                        onClicked: {
-                            editor.map.name = header.name
-                            editor.map.mapType = header.mapType
-                            editor.map.mapFilePath = editor.members
-                            GlobalMapHandler.saveMapObject(editor.map)
-                            page.showList()
-                        }
+                        onClicked: page.saveMap(editor.map, {
+                            name: header.name,
+                            mapType: header.mapType,
+                            mapFilePath: editor.members
+                        })
                     }
                 }
             }

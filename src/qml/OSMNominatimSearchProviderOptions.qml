@@ -7,7 +7,9 @@ ProviderOptions {
     id: options
     objectName: "nominatimOptions"
 
-    store: DatabaseManager.addSearchProviderParameters
+    load: function () {
+        userAgentField.text = provider.userAgent
+    }
     apply: function () {
         provider.userAgent = userAgentField.text
     }
@@ -17,7 +19,6 @@ ProviderOptions {
         id: userAgentField
         objectName: "userAgentField"
         width: parent.width
-        text: options.provider ? options.provider.userAgent : ""
         selectByMouse: true
     }
 }

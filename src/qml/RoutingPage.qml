@@ -98,10 +98,13 @@ ManagerPage {
                 enabled: page.anchorTrack !== null && routeOptions.status === Loader.Ready
                 text: qsTr("Calculate route") + GlobalSettings.emptyString
                 onClicked: {
-                    routeOptions.item.applySettings()
-                    // The route's options are the provider's stored options too.
-                    if (page.currentProvider.hasOptions())
-                        DatabaseManager.addRoutingProviderParameters(page.currentProvider)
+                    var apply = function () { routeOptions.item.applySettings() }
+                    // The route's options are the provider's stored options
+                    // too: a route goes only with options the database took.
+                    if (!page.currentProvider.hasOptions())
+                        apply()
+                    else if (!GlobalMapHandler.storeOptions(page.currentProvider, apply))
+                        return
                     GlobalMapHandler.startRouteCalculation(page.anchorTrack)
                 }
             }

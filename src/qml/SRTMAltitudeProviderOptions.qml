@@ -9,7 +9,10 @@ ProviderOptions {
     id: options
     objectName: "srtmOptions"
 
-    store: DatabaseManager.addElevationDataProviderParameters
+    load: function () {
+        automaticDownloadBox.checked = provider.automaticDownloadData
+        ignoreMissingBox.checked = provider.ignoreMissingData
+    }
     apply: function () {
         provider.automaticDownloadData = automaticDownloadBox.checked
         provider.ignoreMissingData = ignoreMissingBox.checked
@@ -19,13 +22,11 @@ ProviderOptions {
         id: automaticDownloadBox
         objectName: "automaticDownloadBox"
         text: qsTr("Automatic download missing data") + GlobalSettings.emptyString
-        checked: options.provider ? options.provider.automaticDownloadData : false
     }
     CheckBox {
         id: ignoreMissingBox
         objectName: "ignoreMissingBox"
         text: qsTr("Ignore missing data") + GlobalSettings.emptyString
-        checked: options.provider ? options.provider.ignoreMissingData : false
     }
     Label {
         width: parent.width

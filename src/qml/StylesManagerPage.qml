@@ -3,6 +3,7 @@ import QtQuick.Controls 2.12
 import eu.ombrelin 1.0
 import "components"
 import "pages"
+import "components/EditedRecord.js" as EditedRecord
 
 // The render styles: the style of the map ("1") and of the overlay ("2"),
 // and another style for a map that takes it; styles imported from a theme or
@@ -44,13 +45,8 @@ ManagerPage {
     // A clone is stored before a layer takes it: the layer is remembered by
     // the style's row, and an unstored clone would be gone at the next start.
     function loadStyle(style, layer) {
-        if (style.dbRowId < 1)
-            GlobalMapHandler.saveStyle(style)
-        if (style.dbRowId < 1) {
-            GlobalMapHandler.showMessagebox(qsTr("The style could not be stored in the database.")
-                                            + GlobalSettings.emptyString, GlobalLanguageHandler.errorTitle)
+        if (style.dbRowId < 1 && !GlobalMapHandler.saveStyle(style))
             return
-        }
         GlobalMapHandler.openMapStyle(style, layer)
     }
 
@@ -84,7 +80,8 @@ ManagerPage {
                 id: nameField
                 objectName: "styleNameField"
                 width: parent.width
-                text: editor.style.name
+                // Filled once: it keeps what was typed when the database refuses the style.
+                Component.onCompleted: text = editor.style.name
             }
             Label {
                 visible: editor.hasMenu
@@ -124,10 +121,11 @@ ManagerPage {
                     enabled: nameField.text.trim() !== ""
                     onClicked: {
                         var style = editor.style
-                        style.name = nameField.text.trim()
                         if (editor.hasMenu)
                             editor.settings.updateSelectedSettings(layerBox.currentIndex)
-                        GlobalMapHandler.saveStyle(style)
+                        if (!EditedRecord.store(style, {name: nameField.text.trim()},
+                                                function (record) { return GlobalMapHandler.saveStyle(record) }))
+                            return
                         // The layers that draw with the style draw anew.
                         if (style.dbRowId === GlobalSettings.lastMapStyleId)
                             GlobalMapHandler.resetStyle(0)

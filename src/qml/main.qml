@@ -264,7 +264,6 @@ ApplicationWindow {
         mainMap: mapRoot
         onTrackShown: rightMenuEntries.addTrackEntry(track, line)
         onRecordingRequested: recording.recordIntoTrack(track)
-        onMessageRequested: mainWindow.showMessage(title, text)
     }
 
     MainMap {

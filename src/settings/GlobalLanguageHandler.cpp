@@ -213,6 +213,11 @@ void GlobalLanguageHandler::reloadTranslations()
         m_categoryNameTranslations.insert(QString::fromUtf8(category.key), tr(category.sourceText));
 }
 
+QString GlobalLanguageHandler::refusedWriteMessage(const QString &notDone)
+{
+    return tr("%1 The database could not be written: another program may be using it.").arg(notDone);
+}
+
 bool GlobalLanguageHandler::update_errorTitle(const QString &errorTitle)
 {
     if (m_errorTitle == errorTitle)

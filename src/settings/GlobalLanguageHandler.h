@@ -39,6 +39,13 @@ public:
     /// Overlay identifiers of the overlay catalogue mapped to their texts in the current language.
     const QHash<QString, QString> &categoryNameTranslations() const { return m_categoryNameTranslations; }
 
+    /**
+     * The message of a write that the database refused: @p notDone, a
+     * sentence saying what was not done (that a map was not deleted, say),
+     * then why. Every refused write is told in these words.
+     */
+    static QString refusedWriteMessage(const QString &notDone);
+
     /// Translates the titles and the values of both tables with the installed translators.
     void reloadTranslations();
 

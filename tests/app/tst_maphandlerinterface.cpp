@@ -208,6 +208,7 @@ void TestMapHandlerInterface::slotsAndInvokables()
         "bool set_mapOverlay(MapFileObject*)",
         "bool set_selectedSearchResultIndex(int)",
         "void showMessagebox(QString,QString)",
+        "void showRefusedWrite(QString)",
     };
     QCOMPARE(methodSignatures(meta, QMetaMethod::Slot, QMetaMethod::Public), publicSlots);
     const QStringList privateSlots = {
@@ -254,15 +255,15 @@ void TestMapHandlerInterface::slotsAndInvokables()
         "void removeEmptyStyles()",
         "void cloneStyle(MapStyleObject*)",
         "void initStyleSettings(MapStyleObject*)",
-        "void saveStyle(MapStyleObject*)",
+        "bool saveStyle(MapStyleObject*)",
         "void populateIconModelList()",
         "void deleteSelectedIcons()",
         "void importNewIcons()",
         // Waypoint tools
         "TrackWaypoint* createNewEmptyWaypoint(qlonglong)",
         "TrackWaypoint* createNewEmptyWaypoint()",
-        "void addWaypointPoint(TrackWaypoint*,GpsTrack*)",
-        "void addWaypointPoint(TrackWaypoint*)",
+        "bool addWaypointPoint(TrackWaypoint*,GpsTrack*)",
+        "bool addWaypointPoint(TrackWaypoint*)",
         "void cloneWaypoint(TrackWaypoint*,GpsTrack*)",
         "void importWaypointsBetweenTracks(GpsTrack*,GpsTrack*)",
         "bool loadWaypointsForPage(GpsTrack*)",
@@ -293,6 +294,8 @@ void TestMapHandlerInterface::slotsAndInvokables()
         "void vacuumDatabase()",
         "void exportDatabase()",
         "void importDatabase()",
+        // Options of providers, services and overlay sources
+        "bool storeOptions(QObject*,QJSValue)",
         "QString getFilesizeStringFromBytes(qlonglong)",
         "QString convertLocalFileToUrlString(QString)",
         "bool deleteFile(QString)",
@@ -335,7 +338,7 @@ void TestMapHandlerInterface::slotsAndInvokables()
         "void clearMapCache(MapFileObject*,bool)",
         "void clearMapCache(MapFileObject*)",
         "void clearMapCache()",
-        "void saveMapObject(MapFileObject*)",
+        "bool saveMapObject(MapFileObject*)",
         "void updateCheckedStateForMultimapList(QString)",
         "QString getMultimapListFromCheckedState()",
         // Downloads and the update check

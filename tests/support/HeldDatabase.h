@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BusyMachine.h"
+
 #include <DatabaseManager.h>
 
 #include <QByteArray>
@@ -27,7 +29,7 @@ public:
     explicit HeldDatabase(const QString &path, std::chrono::milliseconds length = std::chrono::milliseconds(0))
     {
         m_sqlite3.start(QStringLiteral(SQLITE3_PROGRAM), {QStringLiteral("-bail"), path});
-        if (!m_sqlite3.waitForStarted(10000))
+        if (!m_sqlite3.waitForStarted(BusyMachine::TimeoutMs))
             return;
         QByteArray script = "begin immediate;\nselect 'held';\n";
         if (length.count() > 0) {
@@ -40,7 +42,7 @@ public:
             m_sqlite3.closeWriteChannel();
         // The answer comes once the transaction holds the lock.
         QByteArray answer;
-        const QDeadlineTimer deadline(10000);
+        const QDeadlineTimer deadline(BusyMachine::TimeoutMs);
         while (!answer.contains("held\n") && !deadline.hasExpired() && m_sqlite3.state() == QProcess::Running) {
             m_sqlite3.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
             answer += m_sqlite3.readAllStandardOutput();
@@ -55,19 +57,20 @@ public:
 
     bool isHeld() const { return m_held; }
 
-    /// Ends the hold, committing nothing, and waits until the process has gone.
-    void release()
+    /// Ends the hold, committing nothing, and waits until the process has gone; whether it went by itself.
+    bool release()
     {
         if (m_sqlite3.state() == QProcess::NotRunning)
-            return;
+            return true;
         if (!m_timed) {
             m_sqlite3.write("commit;\n.quit\n");
             m_sqlite3.closeWriteChannel();
         }
-        if (!m_sqlite3.waitForFinished(30000)) {
-            m_sqlite3.kill();
-            m_sqlite3.waitForFinished(10000);
-        }
+        if (m_sqlite3.waitForFinished(BusyMachine::TimeoutMs))
+            return true;
+        m_sqlite3.kill();
+        m_sqlite3.waitForFinished(BusyMachine::TimeoutMs);
+        return false;
     }
 
     /// Whether a hold of a given length has ended by itself within @p timeoutMs.

@@ -9,6 +9,9 @@ ProviderOptions {
     // The name of the service's key page (GlobalMapHandler.servicePageUrl).
     property string keyPage
 
+    load: function () {
+        apiKeyField.text = provider.apiKey
+    }
     apply: function () {
         provider.apiKey = apiKeyField.text
     }
@@ -18,7 +21,6 @@ ProviderOptions {
         id: apiKeyField
         objectName: "apiKeyField"
         width: parent.width
-        text: options.provider ? options.provider.apiKey : ""
         // A key is a secret: shown only while it is being edited.
         echoMode: TextInput.PasswordEchoOnEdit
         selectByMouse: true

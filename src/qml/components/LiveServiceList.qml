@@ -3,13 +3,11 @@ import QtQuick.Controls 2.12
 
 // A list of live services by name, a check mark at each enabled one. A
 // click opens a menu: "Options" asks for the service's options page
-// (optionsRequested), "Disable all" disables every enabled service and
-// saves it with `saveService`.
+// (optionsRequested), "Disable all" disables every enabled service, stored
+// one after the other; when the database refuses one, it and those after it
+// stay enabled.
 ListView {
     id: list
-
-    // Stores the options of one service.
-    property var saveService: function(service) {}
 
     signal optionsRequested(var service)
 
@@ -71,10 +69,9 @@ ListView {
             onTriggered: {
                 for (var i = 0; i < list.model.count; ++i) {
                     var service = list.model.get(i)
-                    if (service.isEnabled) {
-                        service.isEnabled = false
-                        list.saveService(service)
-                    }
+                    if (service.isEnabled
+                            && !GlobalMapHandler.storeOptions(service, function () { service.isEnabled = false }))
+                        break
                 }
             }
         }

@@ -3,12 +3,15 @@ import QtQuick.Controls 2.12
 
 // The options form of a live service: "Enable service", the service's own
 // `fields`, the interval (whole seconds), `trailingFields` and the buttons.
-// "Save", offered only while the interval's text is a number, has the page
-// apply its own fields (applyRequested), sets the interval, and enables or
-// disables the service only then: an enabled service sends at once, and its
-// first request must go to the address just typed, never to the one it
-// replaces. Then the page stores the service (storeRequested). Both buttons
-// end with closed().
+// The fields are filled from the service once (the page fills its own on
+// loadRequested). "Save", offered only while the interval's text is a
+// number, has the page apply its own fields (applyRequested), sets the
+// interval, and enables or disables the service only then: an enabled
+// service sends at once, and its first request must go to the address just
+// typed, never to the one it replaces. The service's options are stored at
+// once (GlobalMapHandler.storeOptions); when the database refuses, the
+// service takes back its former options and the form stays with what was
+// typed. Cancel, and Save once stored, end with closed().
 SettingsView {
     id: form
 
@@ -20,15 +23,22 @@ SettingsView {
     // Controls after the interval.
     property alias trailingFields: trailingColumn.data
 
+    signal loadRequested()
     signal applyRequested()
-    signal storeRequested()
     signal closed()
+
+    Component.onCompleted: {
+        if (!service)
+            return
+        enableBox.checked = service.isEnabled
+        intervalBox.value = Math.max(intervalBox.from, Math.min(intervalBox.to, service.minInterval))
+        loadRequested()
+    }
 
     CheckBox {
         id: enableBox
         objectName: "enableServiceBox"
         text: qsTr("Enable service") + GlobalSettings.emptyString
-        checked: form.service ? form.service.isEnabled : false
     }
     Column {
         id: fieldColumn
@@ -42,7 +52,7 @@ SettingsView {
         from: 10
         to: 3600
         stepSize: 1
-        value: form.service ? Math.max(from, Math.min(to, form.service.minInterval)) : 60
+        value: 60
     }
     Column {
         id: trailingColumn
@@ -61,11 +71,13 @@ SettingsView {
             text: qsTr("Save") + GlobalSettings.emptyString
             enabled: intervalBox.acceptable
             onClicked: {
-                form.applyRequested()
-                form.service.minInterval = form.interval
-                form.service.isEnabled = form.serviceEnabled
-                form.storeRequested()
-                form.closed()
+                var stored = GlobalMapHandler.storeOptions(form.service, function () {
+                    form.applyRequested()
+                    form.service.minInterval = form.interval
+                    form.service.isEnabled = form.serviceEnabled
+                })
+                if (stored)
+                    form.closed()
             }
         }
     }

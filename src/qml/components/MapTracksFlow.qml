@@ -14,7 +14,6 @@ QtObject {
     signal trackShown(var track, var line)
     // @p track was opened to record into.
     signal recordingRequested(var track)
-    signal messageRequested(string title, string text)
 
     // The route, the waypoints' markers, then the track's line and its
     // entry: the order of adding decides which map item lies on top.
@@ -40,9 +39,8 @@ QtObject {
     // that fails the track stays open. Whether it was closed.
     function unloadTrack(track) {
         if (track.unsafedChanges && !DatabaseManager.fullAddTrack(track)) {
-            messageRequested(GlobalLanguageHandler.errorTitle,
-                             qsTr("Error while storing the track '%1'. It stays open.").arg(track.name)
-                             + GlobalSettings.emptyString)
+            GlobalMapHandler.showRefusedWrite(qsTr("The track \"%1\" stays open: its changes were not saved.")
+                                              .arg(track.name) + GlobalSettings.emptyString)
             return false
         }
         var wasCurrent = track.dbRowId === GlobalSettings.currentTrackId

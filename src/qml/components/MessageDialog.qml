@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
+import QtQuick.Window 2.12
 
 // The window's messages and questions, one at a time: a title, a text, an
 // accept button ("Ok" unless told otherwise) and, when it has a text, a
@@ -12,6 +13,11 @@ import QtQuick.Controls 2.12
 // show() never replaces what shows. What arrives meanwhile waits and shows
 // after it, in arrival order, and accept() and reject() answer only the one
 // shown.
+//
+// The keys go to the shown one's button, so that Return answers it, and
+// once the last one is answered back to what had them before the first
+// showed (the field or button of an editor that stays open), while that is
+// still shown; else to the window, as any closed dialog leaves them.
 ModalFrame {
     id: dialog
 
@@ -24,6 +30,8 @@ ModalFrame {
     // The messages and questions that arrived while another showed, oldest first.
     property var waiting: []
     readonly property int waitingCount: waiting.length
+    // What had the keys before the first of them showed.
+    property Item keysBefore: null
 
     // Shows the message, or the question when it has a @p handler, now when
     // nothing shows, else after all that arrived before it.
@@ -35,9 +43,11 @@ ModalFrame {
             "rejectText": rejectText || "",
             "handler": handler || null
         }
-        if (!visible)
+        if (!visible) {
+            var window = dialog.Window.window
+            keysBefore = window ? window.activeFocusItem : null
             present(message)
-        else if (!repeatsTheLast(message))
+        } else if (!repeatsTheLast(message))
             waiting = waiting.concat([message])
     }
 
@@ -95,11 +105,21 @@ ModalFrame {
     function showNext() {
         handler = null
         visible = false
-        if (waiting.length === 0)
+        if (waiting.length === 0) {
+            giveBackKeys()
             return
+        }
         var next = waiting[0]
         waiting = waiting.slice(1)
         present(next)
+    }
+
+    function giveBackKeys() {
+        var holder = keysBefore
+        keysBefore = null
+        // Not an item that went away or hides meanwhile: a hidden one would hold the keys unseen.
+        if (holder && holder.visible && holder.enabled)
+            holder.forceActiveFocus()
     }
 
     Flickable {

@@ -3,8 +3,11 @@ import QtQuick.Controls 2.12
 
 // The frame of a provider's options page, shown in its manager page's
 // content: the fields, then "Cancel" and "Save". Saving runs apply(), which
-// writes the fields into the provider, then has the database store the
-// provider's options with `store`; either button goes back to the list.
+// writes the fields into the provider, and has the database store the
+// provider's options (GlobalMapHandler.storeOptions). Cancel, and Save once
+// the database took them, go back to the list; when it refuses, the provider
+// keeps its former options and the page stays with what was typed. The
+// pages fill their fields from the provider once, with load().
 SettingsView {
     id: options
 
@@ -14,21 +17,21 @@ SettingsView {
     default property alias fields: fieldColumn.data
     // Writes the fields into the provider.
     property var apply: function () {}
-    // Stores the provider's options: a DatabaseManager function taking the provider.
-    property var store: null
+    // Fills the fields from the provider.
+    property var load: function () {}
 
     function back() {
         StackView.view.pop(StackView.Immediate)
     }
 
     function save() {
-        apply()
-        if (!store(provider)) {
-            GlobalMapHandler.showMessagebox(qsTr("The options could not be stored.") + GlobalSettings.emptyString,
-                                            GlobalLanguageHandler.errorTitle)
-            return
-        }
-        back()
+        if (GlobalMapHandler.storeOptions(provider, apply))
+            back()
+    }
+
+    Component.onCompleted: {
+        if (provider)
+            load()
     }
 
     Column {

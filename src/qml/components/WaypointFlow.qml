@@ -12,7 +12,8 @@ QtObject {
     }
 
     // A new waypoint (or @p waypoint) at @p coordinate for the current track,
-    // stored in the database; shown on the map while the track is open.
+    // stored in the database; shown on the map while the track is open. One
+    // the database refuses is not lost: its editor opens, to save it again.
     function addWaypointAt(coordinate, waypoint) {
         var track = targetTrack()
         if (!track || !coordinate.isValid)
@@ -21,10 +22,8 @@ QtObject {
         newWaypoint.latitude = coordinate.latitude
         newWaypoint.longitude = coordinate.longitude
         newWaypoint.track_id = track.dbRowId
-        if (GlobalSettings.showWaypointDialogOnAdd)
+        if (GlobalSettings.showWaypointDialogOnAdd || !GlobalMapHandler.addWaypointPoint(newWaypoint, track))
             openWaypointManager(track, newWaypoint)
-        else
-            GlobalMapHandler.addWaypointPoint(newWaypoint, track)
     }
 
     // The waypoint manager of @p track; on the metadata page of @p waypoint

@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "../components"
+import "../components/EditedRecord.js" as EditedRecord
 
 // The fields of one track: name, description, category and the look of its
 // line. "Save" writes them into the database; a track not stored yet (a new
@@ -15,7 +16,6 @@ SettingsView {
     property var page: null
     property var track: null
     readonly property bool isNew: track !== null && track.dbRowId < 1
-    readonly property var fields: ["name", "description", "cat_activity_id", "color", "line_width", "opacity"]
 
     function values() {
         return {
@@ -39,22 +39,18 @@ SettingsView {
         opacitySlider.value = track.opacity
     }
 
-    function assign(values) {
-        for (var i = 0; i < fields.length; ++i)
-            track[fields[i]] = values[fields[i]]
+    // The database's answer; the user is told when it refuses.
+    function store(record) {
+        if (DatabaseManager.addTrack(record))
+            return true
+        GlobalMapHandler.showRefusedWrite(qsTr("The track \"%1\" was not saved.").arg(nameField.text.trim())
+                                          + GlobalSettings.emptyString)
+        return false
     }
 
     function save() {
-        var before = {}
-        for (var i = 0; i < fields.length; ++i)
-            before[fields[i]] = track[fields[i]]
-        assign(values())
-        if (!DatabaseManager.addTrack(track)) {
-            assign(before)
-            view.page.reportError(qsTr("Error while storing the track '%1'.").arg(track.name)
-                                  + GlobalSettings.emptyString)
+        if (!EditedRecord.store(track, values(), store))
             return
-        }
         if (isNew || gpsTracks.getIndexForTrack(track, true) < 0) {
             gpsTracks.append(track)
             gpsTracks.sortTracks()

@@ -4,12 +4,17 @@ import QtQuick.Layouts 1.12
 import QtMultimedia 5.12
 import eu.ombrelin 1.0
 import "../components"
+import "../components/EditedRecord.js" as EditedRecord
 
 // Edits one waypoint of a track: name, description, category, link,
 // position, altitude, and its attachment, a photo or a sound note. Save
-// stores it through the map handler; both buttons then call `finished`.
+// stores it through the map handler; Cancel, and Save once the database took
+// the waypoint, call `finished`. The fields are filled from the waypoint
+// once: when the database refuses, the waypoint keeps what it held and the
+// editor stays open with what was typed.
 Flickable {
     id: view
+    objectName: "waypointMetadataView"
 
     property var track: null
     property var waypoint: null
@@ -26,26 +31,40 @@ Flickable {
     // hundredth of a foot), in the short unit, beyond any place on earth.
     readonly property int coordinateDecimals: 9
     readonly property real highestAltitude: 100000
+    // The altitude in metres that the field shows in the user's unit.
+    property real heldAltitude: NaN
 
     signal finished()
 
     function save() {
-        waypoint.name = nameField.text
-        waypoint.description = descriptionField.text
-        waypoint.url = urlField.text
-        waypoint.wp_cat_id = categoryBox.selectedId()
-        // Untouched fields hold the stored values themselves. The altitude is
-        // shown in the user's unit: converted back only when it was typed,
-        // so that an untouched one stays exactly as stored.
-        waypoint.latitude = latitudeField.number
-        waypoint.longitude = longitudeField.number
+        var values = {
+            name: nameField.text,
+            description: descriptionField.text,
+            url: urlField.text,
+            wp_cat_id: categoryBox.selectedId(),
+            // Untouched fields hold the stored values themselves.
+            latitude: latitudeField.number,
+            longitude: longitudeField.number,
+            attachment: attachment,
+            attachment2: attachment2,
+            attachment_type: attachment !== "" ? attachmentType : TrackWaypoint.AttachmentDefault
+        }
+        // The altitude is shown in the user's unit: converted back only when
+        // it was typed, so that an untouched one stays exactly as stored.
         if (altitudeField.edited)
-            waypoint.altitude = MapUnitsHandler.convertToMeters(altitudeField.number)
-        waypoint.attachment = attachment
-        waypoint.attachment2 = attachment2
-        waypoint.attachment_type = attachment !== "" ? attachmentType : TrackWaypoint.AttachmentDefault
-        GlobalMapHandler.addWaypointPoint(waypoint, track)
-        finished()
+            values.altitude = MapUnitsHandler.convertToMeters(altitudeField.number)
+        if (EditedRecord.store(waypoint, values, function (record) { return GlobalMapHandler.addWaypointPoint(record, track) }))
+            finished()
+    }
+
+    // The fields start from the waypoint's values.
+    function load() {
+        nameField.text = waypoint.name
+        descriptionField.text = waypoint.description
+        urlField.text = waypoint.url
+        latitudeField.value = waypoint.latitude
+        longitudeField.value = waypoint.longitude
+        heldAltitude = waypoint.altitude
     }
 
     contentHeight: form.height + 20
@@ -78,6 +97,8 @@ Flickable {
     }
 
     Component.onCompleted: {
+        if (waypoint)
+            load()
         audioTarget = GlobalMapHandler.getNextAvailableAudioFilename("audio")
         if (audioTarget !== "")
             recorder.setTargetFilename(audioTarget)
@@ -98,9 +119,9 @@ Flickable {
         columnSpacing: 10
 
         Label { text: qsTr("Name") + GlobalSettings.emptyString }
-        TextField { id: nameField; objectName: "waypointName"; Layout.fillWidth: true; text: view.waypoint ? view.waypoint.name : "" }
+        TextField { id: nameField; objectName: "waypointName"; Layout.fillWidth: true }
         Label { text: qsTr("Description") + GlobalSettings.emptyString }
-        TextField { id: descriptionField; Layout.fillWidth: true; text: view.waypoint ? view.waypoint.description : "" }
+        TextField { id: descriptionField; objectName: "waypointDescription"; Layout.fillWidth: true }
         Label { text: qsTr("Category") + GlobalSettings.emptyString }
         CategoryBox {
             id: categoryBox
@@ -110,7 +131,7 @@ Flickable {
             categoryId: view.waypoint ? view.waypoint.wp_cat_id : -1
         }
         Label { text: qsTr("Website") + GlobalSettings.emptyString }
-        TextField { id: urlField; Layout.fillWidth: true; text: view.waypoint ? view.waypoint.url : "" }
+        TextField { id: urlField; Layout.fillWidth: true }
         Label { text: qsTr("Latitude") + GlobalSettings.emptyString }
         NumberField {
             id: latitudeField
@@ -119,7 +140,6 @@ Flickable {
             from: -90
             to: 90
             decimals: view.coordinateDecimals
-            value: view.waypoint ? view.waypoint.latitude : NaN
         }
         Label { text: qsTr("Longitude") + GlobalSettings.emptyString }
         NumberField {
@@ -129,7 +149,6 @@ Flickable {
             from: -180
             to: 180
             decimals: view.coordinateDecimals
-            value: view.waypoint ? view.waypoint.longitude : NaN
         }
         Label { textFormat: Text.PlainText; text: qsTr("Altitude") + " (" + MapUnitsHandler.getShortDistanceString() + ")" + GlobalSettings.emptyString }
         NumberField {
@@ -139,7 +158,7 @@ Flickable {
             from: -view.highestAltitude
             to: view.highestAltitude
             decimals: 2
-            value: view.waypoint ? MapUnitsHandler.convertFromMeters(view.waypoint.altitude) : NaN
+            value: MapUnitsHandler.convertFromMeters(view.heldAltitude)
         }
 
         Label { text: qsTr("Photo") + GlobalSettings.emptyString }

@@ -130,12 +130,12 @@
 <context>
     <name>ApiKeyOptions</name>
     <message>
-        <location filename="../../qml/components/ApiKeyOptions.qml" line="+16"/>
+        <location filename="../../qml/components/ApiKeyOptions.qml" line="+19"/>
         <source>API Key</source>
         <translation>API-Schlüssel</translation>
     </message>
     <message>
-        <location line="+13"/>
+        <location line="+12"/>
         <source>An API key can be generated here.</source>
         <translation>Einen API-Schlüssel können Sie hier erzeugen.</translation>
     </message>
@@ -297,6 +297,19 @@
         <location line="+0"/>
         <source>Pair</source>
         <translation>Koppeln</translation>
+    </message>
+</context>
+<context>
+    <name>BluetoothManager</name>
+    <message>
+        <location filename="../../positioning/BluetoothManager.cpp" line="+159"/>
+        <source>The pairing of the sensor &quot;%1&quot; was not saved.</source>
+        <translation>Die Kopplung des Sensors „%1“ wurde nicht gespeichert.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The pairing of the sensor &quot;%1&quot; was not removed.</source>
+        <translation>Die Kopplung des Sensors „%1“ wurde nicht aufgehoben.</translation>
     </message>
 </context>
 <context>
@@ -592,7 +605,7 @@
         <translation>Spazierengehen</translation>
     </message>
     <message>
-        <location filename="../../database/DatabaseManagerMaps.cpp" line="+149"/>
+        <location filename="../../database/DatabaseManagerMaps.cpp" line="+151"/>
         <source>Data © OpenStreetMap contributors</source>
         <translation>Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
@@ -1591,6 +1604,11 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <source>Restaurant, café, fast food</source>
         <translation>Restaurant, Café, Imbiss</translation>
     </message>
+    <message>
+        <location line="+32"/>
+        <source>%1 The database could not be written: another program may be using it.</source>
+        <translation>%1 Die Datenbank konnte nicht beschrieben werden: Möglicherweise verwendet ein anderes Programm sie.</translation>
+    </message>
 </context>
 <context>
     <name>GlobalMapHandler</name>
@@ -1688,7 +1706,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Daten heruntergeladen.</translation>
     </message>
     <message>
-        <location line="+33"/>
+        <location line="+39"/>
+        <source>The altitudes of the track &quot;%1&quot; were not saved.</source>
+        <translation>Die Höhen des Tracks „%1“ wurden nicht gespeichert.</translation>
+    </message>
+    <message>
+        <location line="+5"/>
         <source>No altitude is known for the points of this track.</source>
         <translation>Für die Punkte dieses Tracks ist keine Höhe bekannt.</translation>
     </message>
@@ -1701,7 +1724,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         </translation>
     </message>
     <message>
-        <location line="-36"/>
+        <location line="-47"/>
         <source>Download finished with status: &apos;%1&apos;.</source>
         <translation>Download beendet mit dem Status „%1“.</translation>
     </message>
@@ -1712,17 +1735,17 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+2"/>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+349"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+352"/>
         <source>Images (*.png *.jpg);;All files (*.*)</source>
         <translation>Bilder (*.png *.jpg);;Alle Dateien (*.*)</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerLayers.cpp" line="+131"/>
+        <location filename="../../app/GlobalMapHandlerLayers.cpp" line="+140"/>
         <source>The multi-map &quot;%1&quot; holds no maps. Choose its maps with &quot;Edit&quot; on the maps page.</source>
         <translation>Die Multikarte „%1“ enthält keine Karten. Wählen Sie ihre Karten mit „Bearbeiten“ auf der Seite „Karten“.</translation>
     </message>
     <message>
-        <location line="+112"/>
+        <location line="+115"/>
         <source>Refreshing map metadata...</source>
         <translation>Kartenmetadaten werden aktualisiert...</translation>
     </message>
@@ -1732,12 +1755,17 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Ombrelin-Datenbank (*.sqlite)</translation>
     </message>
     <message>
-        <location line="+42"/>
+        <location line="+41"/>
         <source>Compacting database...</source>
         <translation>Datenbank wird komprimiert...</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+2"/>
+        <source>The database was not compacted.</source>
+        <translation>Die Datenbank wurde nicht komprimiert.</translation>
+    </message>
+    <message>
+        <location line="+5"/>
         <source>Export database</source>
         <translation>Datenbank exportieren</translation>
     </message>
@@ -1788,15 +1816,30 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Die Karte konnte nicht in der Datenbank gespeichert werden.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerMapLibrary.cpp" line="+59"/>
+        <location filename="../../app/GlobalMapHandlerMapLibrary.cpp" line="+62"/>
         <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-187"/>
         <source>(Clone)</source>
         <translation>(Kopie)</translation>
     </message>
     <message>
-        <location line="+105"/>
+        <location line="+5"/>
+        <source>The map &quot;%1&quot; was not cloned.</source>
+        <translation>Die Karte „%1“ wurde nicht dupliziert.</translation>
+    </message>
+    <message>
+        <location line="+30"/>
+        <source>The map &quot;%1&quot; was not deleted.</source>
+        <translation>Die Karte „%1“ wurde nicht gelöscht.</translation>
+    </message>
+    <message>
+        <location line="+85"/>
         <source>Deleting map caches...</source>
         <translation>Karten-Caches werden gelöscht...</translation>
+    </message>
+    <message>
+        <location line="+23"/>
+        <source>The map &quot;%1&quot; was not saved.</source>
+        <translation>Die Karte „%1“ wurde nicht gespeichert.</translation>
     </message>
     <message>
         <location filename="../../app/GlobalMapHandlerOverlays.cpp" line="+27"/>
@@ -1815,12 +1858,17 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+25"/>
-        <location line="+42"/>
+        <location line="+59"/>
         <source>The overlay could not be stored in the database.</source>
         <translation>Das Overlay konnte nicht in der Datenbank gespeichert werden.</translation>
     </message>
     <message>
-        <location line="+81"/>
+        <location line="+37"/>
+        <source>The overlay &quot;%1&quot; was not deleted.</source>
+        <translation>Das Overlay „%1“ wurde nicht gelöscht.</translation>
+    </message>
+    <message>
+        <location line="+48"/>
         <source>Select track file</source>
         <translation>Track-Datei auswählen</translation>
     </message>
@@ -1843,6 +1891,11 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <location line="+34"/>
         <source>Error while storing the track &apos;%1&apos; in the database. It is kept and stored once more when it is closed or the program ends.</source>
         <translation>Fehler beim Speichern des Tracks „%1“ in der Datenbank. Er bleibt erhalten und wird erneut gespeichert, wenn er geschlossen oder das Programm beendet wird.</translation>
+    </message>
+    <message>
+        <location line="+32"/>
+        <source>Error while storing the track &apos;%1&apos; in the database.</source>
+        <translation>Fehler beim Speichern des Tracks „%1“ in der Datenbank.</translation>
     </message>
     <message>
         <location filename="../../app/GlobalMapHandlerSearchRouting.cpp" line="-3"/>
@@ -1906,7 +1959,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Die Datei ist zu groß für den Versand per E-Mail. Die maximale Dateigröße beträgt %1 MB.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerStyleLibrary.cpp" line="+36"/>
+        <location filename="../../app/GlobalMapHandlerStyleLibrary.cpp" line="+38"/>
         <source>Import map style</source>
         <translation>Kartenstil importieren</translation>
     </message>
@@ -1921,12 +1974,22 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Stil wird importiert...</translation>
     </message>
     <message>
-        <location line="+68"/>
+        <location line="+65"/>
         <source>The style could not be stored in the database.</source>
         <translation>Der Stil konnte nicht in der Datenbank gespeichert werden.</translation>
     </message>
     <message>
-        <location line="+101"/>
+        <location line="+51"/>
+        <source>The style &quot;%1&quot; was not deleted.</source>
+        <translation>Der Stil „%1“ wurde nicht gelöscht.</translation>
+    </message>
+    <message>
+        <location line="+53"/>
+        <source>These styles were not removed: %1.</source>
+        <translation>Diese Stile wurden nicht entfernt: %1.</translation>
+    </message>
+    <message>
+        <location line="+10"/>
         <source> (Clone)</source>
         <translation> (Kopie)</translation>
     </message>
@@ -1936,29 +1999,34 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Kopieren der Stildatei „%1“.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-247"/>
-        <source>Error while storing the waypoint &apos;%1&apos; in the database.</source>
-        <translation>Fehler beim Speichern des Wegpunkts „%1“ in der Datenbank.</translation>
+        <location line="+27"/>
+        <source>The style &quot;%1&quot; was not saved.</source>
+        <translation>Der Stil „%1“ wurde nicht gespeichert.</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-248"/>
+        <source>The waypoint &quot;%1&quot; was not saved.</source>
+        <translation>Der Wegpunkt „%1“ wurde nicht gespeichert.</translation>
+    </message>
+    <message>
+        <location line="+18"/>
         <source>Error while reading the waypoints of the track &apos;%1&apos; from the database.</source>
         <translation>Fehler beim Lesen der Wegpunkte des Tracks „%1“ aus der Datenbank.</translation>
     </message>
     <message>
         <location line="+31"/>
-        <source>Error while storing the clone of waypoint &apos;%1&apos; in the database.</source>
-        <translation>Fehler beim Speichern der Kopie des Wegpunkts „%1“ in der Datenbank.</translation>
+        <source>The clone of the waypoint &quot;%1&quot; was not saved.</source>
+        <translation>Das Duplikat des Wegpunkts „%1“ wurde nicht gespeichert.</translation>
     </message>
     <message>
         <location line="+40"/>
-        <source>Error while storing these waypoints in the database: %1</source>
-        <translation>Fehler beim Speichern dieser Wegpunkte in der Datenbank: %1</translation>
+        <source>These waypoints were not copied: %1.</source>
+        <translation>Diese Wegpunkte wurden nicht kopiert: %1.</translation>
     </message>
     <message>
         <location line="+39"/>
-        <source>Error while deleting these waypoints from the database: %1</source>
-        <translation>Fehler beim Löschen dieser Wegpunkte aus der Datenbank: %1</translation>
+        <source>These waypoints were not deleted: %1.</source>
+        <translation>Diese Wegpunkte wurden nicht gelöscht: %1.</translation>
     </message>
     <message>
         <location line="+76"/>
@@ -2012,6 +2080,11 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <location filename="../../app/OverlayImporter.cpp" line="+24"/>
         <source>The format of the offline overlay could not be detected, there is insufficient free disk space, or the file is corrupt. Please check the website for supported formats and eventually try to re-download the file.</source>
         <translation>Das Format des Offline-Overlays wurde nicht erkannt, der freie Speicherplatz reicht nicht aus, oder die Datei ist beschädigt. Bitte prüfen Sie auf der Website die unterstützten Formate und laden Sie die Datei gegebenenfalls erneut herunter.</translation>
+    </message>
+    <message>
+        <location filename="../../app/GlobalMapHandlerOptions.cpp" line="+46"/>
+        <source>The options of &quot;%1&quot; were not saved.</source>
+        <translation>Die Optionen von „%1“ wurden nicht gespeichert.</translation>
     </message>
 </context>
 <context>
@@ -2185,7 +2258,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Dienst-URL</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+13"/>
         <source>Draw track</source>
         <translation>Track zeichnen</translation>
     </message>
@@ -2193,7 +2266,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>LiveServiceList</name>
     <message>
-        <location filename="../../qml/components/LiveServiceList.qml" line="+65"/>
+        <location filename="../../qml/components/LiveServiceList.qml" line="+63"/>
         <source>Options</source>
         <translation>Optionen</translation>
     </message>
@@ -2206,12 +2279,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>LiveServiceOptions</name>
     <message>
-        <location filename="../../qml/components/LiveServiceOptions.qml" line="+30"/>
+        <location filename="../../qml/components/LiveServiceOptions.qml" line="+41"/>
         <source>Enable service</source>
         <translation>Dienst aktivieren</translation>
     </message>
     <message>
-        <location line="+26"/>
+        <location line="+25"/>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
@@ -2239,12 +2312,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Benutzername</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+7"/>
         <source>PIN</source>
         <translation>PIN</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+7"/>
         <source>FileId (optional)</source>
         <translation>Datei-ID (optional)</translation>
     </message>
@@ -2262,7 +2335,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Dienst-URL*</translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="+11"/>
         <source>* Consult the documentation for details about possible parameters.</source>
         <translation>* Die möglichen Parameter sind in der Dokumentation beschrieben.</translation>
     </message>
@@ -2659,7 +2732,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>MapNameAndType</name>
     <message>
-        <location filename="../../qml/components/MapNameAndType.qml" line="+20"/>
+        <location filename="../../qml/components/MapNameAndType.qml" line="+22"/>
         <source>Name</source>
         <translation>Name</translation>
     </message>
@@ -2906,15 +2979,15 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>MapTracksFlow</name>
     <message>
-        <location filename="../../qml/components/MapTracksFlow.qml" line="+44"/>
-        <source>Error while storing the track &apos;%1&apos;. It stays open.</source>
-        <translation>Fehler beim Speichern des Tracks „%1“. Er bleibt geöffnet.</translation>
+        <location filename="../../qml/components/MapTracksFlow.qml" line="+42"/>
+        <source>The track &quot;%1&quot; stays open: its changes were not saved.</source>
+        <translation>Der Track „%1“ bleibt geöffnet: Seine Änderungen wurden nicht gespeichert.</translation>
     </message>
 </context>
 <context>
     <name>MapsManagerPage</name>
     <message>
-        <location filename="../../qml/MapsManagerPage.qml" line="+37"/>
+        <location filename="../../qml/MapsManagerPage.qml" line="+45"/>
         <location line="+1"/>
         <location line="+7"/>
         <location line="+11"/>
@@ -3000,20 +3073,20 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Die Karte „%1“ mit ihren Dateien löschen?</translation>
     </message>
     <message>
-        <location line="+64"/>
+        <location line="+73"/>
         <location line="+94"/>
         <location line="+54"/>
-        <location line="+57"/>
+        <location line="+55"/>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <location line="-254"/>
+        <location line="-261"/>
         <source>Clear cache of all unloaded maps</source>
         <translation>Cache aller nicht geladenen Karten leeren</translation>
     </message>
     <message>
-        <location line="+21"/>
+        <location line="+32"/>
         <source>Tile address, with {x}, {y} and {z}, or the WMS request</source>
         <translation>Kacheladresse mit {x}, {y} und {z} oder die WMS-Anfrage</translation>
     </message>
@@ -3023,37 +3096,37 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Projektion</translation>
     </message>
     <message>
-        <location line="+8"/>
-        <location line="+63"/>
+        <location line="+7"/>
+        <location line="+62"/>
         <source>Attribution</source>
         <translation>Quellenangabe</translation>
     </message>
     <message>
-        <location line="-61"/>
+        <location line="-60"/>
         <source>User agent</source>
         <translation>User-Agent</translation>
     </message>
     <message>
         <location line="+2"/>
-        <location line="+70"/>
+        <location line="+69"/>
         <source>Zoom levels</source>
         <translation>Zoomstufen</translation>
     </message>
     <message>
-        <location line="-62"/>
+        <location line="-61"/>
         <source>Keep tiles in a cache</source>
         <translation>Kacheln zwischenspeichern</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+10"/>
         <location line="+94"/>
         <location line="+54"/>
-        <location line="+57"/>
+        <location line="+55"/>
         <source>Save</source>
         <translation>Speichern</translation>
     </message>
     <message>
-        <location line="-167"/>
+        <location line="-165"/>
         <source>Description</source>
         <translation>Beschreibung</translation>
     </message>
@@ -3097,7 +3170,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+5"/>
-        <location line="+36"/>
+        <location line="+34"/>
         <source>Select mapsforge maps</source>
         <translation>Mapsforge-Karten auswählen</translation>
     </message>
@@ -3196,7 +3269,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>OSMNominatimSearchProviderOptions</name>
     <message>
-        <location filename="../../qml/OSMNominatimSearchProviderOptions.qml" line="+15"/>
+        <location filename="../../qml/OSMNominatimSearchProviderOptions.qml" line="+17"/>
         <source>User agent</source>
         <translation>User-Agent</translation>
     </message>
@@ -3468,12 +3541,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>ProviderOptions</name>
     <message>
-        <location filename="../../qml/components/ProviderOptions.qml" line="+27"/>
-        <source>The options could not be stored.</source>
-        <translation>Die Optionen konnten nicht gespeichert werden.</translation>
-    </message>
-    <message>
-        <location line="+16"/>
+        <location filename="../../qml/components/ProviderOptions.qml" line="+46"/>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
@@ -3772,17 +3840,17 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>SRTMAltitudeProviderOptions</name>
     <message>
-        <location filename="../../qml/SRTMAltitudeProviderOptions.qml" line="+21"/>
+        <location filename="../../qml/SRTMAltitudeProviderOptions.qml" line="+24"/>
         <source>Automatic download missing data</source>
         <translation>Fehlende Daten automatisch herunterladen</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+5"/>
         <source>Ignore missing data</source>
         <translation>Fehlende Daten ignorieren</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+5"/>
         <source>SRTM data can be manually downloaded from</source>
         <translation>SRTM-Daten können Sie manuell herunterladen bei:</translation>
     </message>
@@ -4323,7 +4391,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>StylesManagerPage</name>
     <message>
-        <location filename="../../qml/StylesManagerPage.qml" line="+16"/>
+        <location filename="../../qml/StylesManagerPage.qml" line="+17"/>
         <location line="+1"/>
         <location line="+7"/>
         <location line="+11"/>
@@ -4341,17 +4409,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Stile herunterladen</translation>
     </message>
     <message>
-        <location line="+16"/>
-        <source>The style could not be stored in the database.</source>
-        <translation>Der Stil konnte nicht in der Datenbank gespeichert werden.</translation>
-    </message>
-    <message>
-        <location line="+32"/>
+        <location line="+43"/>
         <source>Name</source>
         <translation>Name</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+10"/>
         <source>Layer</source>
         <translation>Ebene</translation>
     </message>
@@ -4366,7 +4429,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Speichern</translation>
     </message>
     <message>
-        <location line="+90"/>
+        <location line="+91"/>
         <source>Load as map style</source>
         <translation>Als Kartenstil laden</translation>
     </message>
@@ -4858,12 +4921,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>TrackMetadataView</name>
     <message>
-        <location filename="../../qml/pages/TrackMetadataView.qml" line="+54"/>
-        <source>Error while storing the track &apos;%1&apos;.</source>
-        <translation>Fehler beim Speichern des Tracks „%1“.</translation>
+        <location filename="../../qml/pages/TrackMetadataView.qml" line="+46"/>
+        <source>The track &quot;%1&quot; was not saved.</source>
+        <translation>Der Track „%1“ wurde nicht gespeichert.</translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location line="+23"/>
         <source>Name</source>
         <translation>Name</translation>
     </message>
@@ -5371,7 +5434,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>WaypointMetadataView</name>
     <message>
-        <location filename="../../qml/pages/WaypointMetadataView.qml" line="+100"/>
+        <location filename="../../qml/pages/WaypointMetadataView.qml" line="+121"/>
         <source>Name</source>
         <translation>Name</translation>
     </message>
@@ -5396,12 +5459,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Breitengrad</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+9"/>
         <source>Longitude</source>
         <translation>Längengrad</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+9"/>
         <source>Altitude</source>
         <translation>Höhe</translation>
     </message>

@@ -34,7 +34,7 @@
         </translation>
     </message>
     <message numerus="yes">
-        <location line="+64"/>
+        <location line="+75"/>
         <source>The altitudes of %1 of %n point(s) were updated.</source>
         <translation>
             <numerusform>The altitude of %1 of %n point was updated.</numerusform>
@@ -78,7 +78,7 @@
 <context>
     <name>MapsManagerPage</name>
     <message numerus="yes">
-        <location filename="../../qml/MapsManagerPage.qml" line="+448"/>
+        <location filename="../../qml/MapsManagerPage.qml" line="+465"/>
         <source>%n map(s)</source>
         <translation>
             <numerusform>%n map</numerusform>

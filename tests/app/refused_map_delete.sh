@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# The real program deletes a map while another program holds its database:
+# the sqlite3 program in a transaction begun with "begin immediate;", held
+# past the program's five seconds of waiting for the lock. The maps page's
+# "Delete" for a map whose file lies in "Offline maps" is refused with a
+# message that names the map, answered with Return; the map's row, its file
+# and its cache file stay, and after a restart the map is listed again on
+# its file. Once the other program lets go, the same "Delete" removes the
+# row, the file and the cache file. The database is read with sqlite3;
+# screenshots go to OUTPUT.
+#   refused_map_delete.sh PROGRAM SQLITE3 WRITE_CITY_MAP OUTPUT
+# Runs with a display (Xvfb) and HOME pointing at a folder of its own.
+#
+# The clicks go to places of the window's fixed layout at 1000 x 900 at the
+# top left of the screen: the left-menu button in the middle of the left
+# edge, its entry "Maps" below the heading "Maps and Styles"; on the maps
+# page the first row of the list (the map, first by name) with its "…"
+# button at the right, whose menu shows "Edit", "Clear cache" and "Delete";
+# the question and the message in the middle of the window.
+set -euo pipefail
+
+program=$1
+sqlite3=$2
+write_city_map=$3
+output=$4
+mkdir -p "$output"
+
+fail() {
+  echo "FAIL: $*" >&2
+  import -window root "$output/refused-map-delete-failure.png" || true
+  [ -f "$HOME/stderr" ] && tail -n 20 "$HOME/stderr" >&2
+  exit 1
+}
+
+. "$(dirname "$0")/program_test_home.sh"
+settings="$XDG_CONFIG_HOME/eu.ombrelin.mac/Ombrelin.conf"
+cat >>"$settings" <<'EOF'
+mainWindowPosition=@Point(0 0)
+mainWindowSize=@Size(1000 900)
+zoomButtonsVisible=false
+fadeOutMainMenus=false
+EOF
+folder="$HOME/Documents/Ombrelin"
+database="$folder/maindb.sqlite"
+offline="$folder/Offline maps"
+mkdir -p "$offline"
+"$write_city_map" "$offline/harbour.map" >/dev/null
+
+pid=""
+holder=""
+keeper=""
+stop_all() {
+  for process in $keeper $holder $pid; do
+    kill -KILL "$process" 2>/dev/null || true
+  done
+}
+trap stop_all EXIT
+
+sql() { "$sqlite3" "$database" "$1"; }
+# count_is QUERY N: whether QUERY counts N rows.
+count_is() { [ "$(sql "$1" 2>/dev/null)" = "$2" ]; }
+map_rows="SELECT COUNT(*) FROM MAPS WHERE map_name = 'harbour' AND map_filename = 'harbour.map'"
+
+# What the screen shows of the window's states, read at places of its layout:
+# the map with the left-menu button at rest at the left edge;
+map_shown() { shows root 20 450 1A1A1A; }
+# the left menu open, its entries on white;
+left_menu_open() { shows root 300 150 FFFFFF; }
+# a page slid in all the way: its green title bar at the left edge, not dimmed;
+page_shown() { shows root 2 25 5CAA15; }
+# the row menu open over the second row's "…" button;
+row_menu_open() { shows root 970 150 FFFFFF; }
+# a question or a message, its box white in the middle of the dimmed window.
+box_shown() { shows root 500 400 FFFFFF; }
+box_gone() { ! box_shown; }
+
+start() {
+  "$program" "$@" >>"$HOME/stdout" 2>>"$HOME/stderr" &
+  pid=$!
+  window=$(find_window 60 '^Ombrelin$') || fail "no window"
+}
+
+# Opens the maps page from the left menu.
+open_maps_page() {
+  wait_for 60 "the map with the left-menu button" map_shown
+  click_in "$window" 20 450 "the left-menu button"
+  wait_for 30 "the left menu to open" left_menu_open
+  wait_for 30 "the left menu at rest" settled root
+  click_in "$window" 46 102 "the left menu's entry \"Maps\""
+  wait_for 60 "the maps page" page_shown
+  wait_for 30 "the maps page at rest" settled root
+}
+
+# Presses "Delete" in the menu of the first row and "Delete" in the question.
+delete_first_map() {
+  click_in "$window" 940 82 "the first row's button \"…\""
+  wait_for 30 "the row's menu" row_menu_open
+  wait_for 30 "the row's menu at rest" settled root
+  click_in "$window" 822 182 "the menu's entry \"Delete\""
+  wait_for 30 "the question" box_shown
+  wait_for 30 "the question at rest" settled root
+  click_in "$window" 680 483 "the question's button \"Delete\""
+}
+
+# The map handed over on the command line lies in "Offline maps": its row
+# names it there, by its name in that folder.
+start "$offline/harbour.map"
+wait_for 60 "the map's row" count_is "$map_rows" 1
+cache="$folder/cached_maps/$(sql "SELECT map_cachefile FROM MAPS WHERE map_name = 'harbour'")"
+mkdir -p "$(dirname "$cache")"
+printf 'tiles' >"$cache"
+open_maps_page
+
+# Another program takes the database: sqlite3 reads its statements from a
+# pipe that a sleeping writer keeps open, and holds the lock until told.
+mkfifo "$HOME/hold"
+sleep 600 >"$HOME/hold" &
+keeper=$!
+"$sqlite3" "$database" <"$HOME/hold" >"$HOME/hold.out" 2>&1 &
+holder=$!
+echo 'begin immediate;' >"$HOME/hold"
+locked() { ! "$sqlite3" -cmd '.timeout 0' "$database" 'begin immediate; rollback;' >/dev/null 2>&1; }
+wait_for 30 "sqlite3 to hold the database" locked
+
+delete_first_map
+# The program waits five seconds for the lock, then gives up and says so.
+wait_for 60 "the refused write in the log" grep -q 'database is locked' "$HOME/stderr"
+wait_for 30 "the message" box_shown
+wait_for 30 "the message at rest" settled root
+import -window root -crop 1000x900+0+0 +repage "$output/refused-map-delete-message.png"
+xdotool key Return
+wait_for 30 "Return to answer the message" box_gone
+count_is "$map_rows" 1 || fail "the row of the refused map is gone"
+[ -f "$offline/harbour.map" ] || fail "the file of the refused map is gone"
+[ -f "$cache" ] || fail "the cache file of the refused map is gone"
+page_shown || fail "the maps page closed"
+import -window root -crop 1000x900+0+0 +repage "$output/refused-map-delete-kept.png"
+
+# The other program lets go; the program ends and starts again.
+echo 'rollback;' >"$HOME/hold"
+kill -TERM "$keeper"
+wait "$holder" || fail "sqlite3 ended with $?"
+holder=""
+keeper=""
+locked && fail "the database is still held"
+kill -TERM "$pid"
+wait "$pid" || fail "exit code $? after SIGTERM"
+start
+open_maps_page
+count_is "$map_rows" 1 || fail "the map's row is gone after the restart"
+[ -f "$offline/harbour.map" ] || fail "the map's file is gone after the restart"
+import -window root -crop 1000x900+0+0 +repage "$output/refused-map-delete-restarted.png"
+
+# The same press goes through now: the row, then the file and the cache file.
+delete_first_map
+wait_for 30 "the question to close" box_gone
+wait_for 30 "the map's row to go" count_is "$map_rows" 0
+wait_for 30 "the map's file to go" test ! -e "$offline/harbour.map"
+wait_for 30 "the cache file to go" test ! -e "$cache"
+wait_for 30 "the window at rest" settled root
+box_gone || fail "a message shows after the deletion"
+import -window root -crop 1000x900+0+0 +repage "$output/refused-map-delete-done.png"
+
+kill -TERM "$pid"
+wait "$pid" || fail "exit code $? after SIGTERM"
+pid=""
+echo "PASS"
