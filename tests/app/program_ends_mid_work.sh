@@ -10,7 +10,10 @@
 #    map) is stored as its check button stores it; a drawing without points
 #    leaves no track behind, so the next start opens no empty current track;
 #  - following the position without recording stores no track;
-#  - a track whose stored figures were lost is put right by its next start.
+#  - a track whose stored figures were lost is put right by its next start;
+#  - the first SIGTERM or SIGINT ends it so also while a file dialog runs
+#    ("Save screenshot" of the toolbar, "Import track(s)" of the track
+#    manager), a dialog with an event loop of its own.
 #   program_ends_mid_work.sh PROGRAM SQLITE3 OUTPUT
 # Runs with a display (Xvfb, 1280 x 1024) and HOME pointing at a folder of its
 # own. Screenshots of failures land in OUTPUT.
@@ -20,7 +23,11 @@
 # row, and the control row at the bottom centre (40 units a button, 10
 # apart, zoom buttons switched off): record and crosshairs without a current
 # track; map marker, record and crosshairs with one; map marker, crosshairs,
-# undo, check and list while drawing.
+# undo, check and list while drawing. The toolbar across the top: 42 units a
+# button from x 20; the picture (screenshot) button is the eighth, the ninth
+# once a position has come (the measure button shows before it then). The
+# right menu's first row opens the track manager, whose side menu's second
+# row is "Import track(s)".
 set -euo pipefail
 
 program=$1
@@ -223,6 +230,41 @@ done
 start
 end TERM
 count_is 'SELECT COUNT(*) FROM TRACKS' 0 || fail "the start after an empty drawing made a track"
+
+# open_dialog WHICH: opens the file dialog WHICH (screenshot, import) and waits for it.
+open_dialog() {
+  case $1 in
+    screenshot)
+      local button=314
+      # The measure button shows before it once a position has come.
+      count_is 'SELECT COUNT(*) FROM TRACK_POINT' 0 || button=356
+      click_at "$button" 20 "the toolbar's screenshot button"
+      find_window 60 '^Save screenshot$' >/dev/null || fail "no dialog \"Save screenshot\""
+      ;;
+    import)
+      click_at 780 300 "the right-menu button"
+      wait_for 30 "the right menu to open" right_menu_open
+      click_at 650 102 "the right menu's entry \"Track manager\""
+      wait_for 60 "the track manager page" shows "$window" 2 25 5CAA15
+      click_at 140 216 "the track manager's entry \"Import track(s)\""
+      find_window 60 '^Import tracks$' >/dev/null || fail "no dialog \"Import tracks\""
+      ;;
+  esac
+}
+
+# The first signal ends the program while a file dialog runs, as it does without one.
+for case in screenshot:TERM import:INT; do
+  start_fresh
+  record_walk
+  open_dialog "${case%%:*}"
+  end "${case##*:}"
+  expect_walk "recording, a dialog \"${case%%:*}\" open, then ${case##*:}"
+done
+start_fresh
+draw_track 200 200 300 320 420 220
+open_dialog screenshot
+end TERM
+count_is "$points_of_drawing" 3 || fail "drawing, a dialog open, then TERM: $(sql "$points_of_drawing") points stored, not 3"
 
 # Following the position without recording stores no track.
 start_fresh
