@@ -72,9 +72,10 @@ void GlobalMapHandler::offlineOverlayImportFinished(DBOverlayProvider *provider)
         }
     }
     if (!m_database->addOverlay(provider) || !m_database->addDatabaseParameterItem(provider)) {
+        const QString file = overlayFile(provider);
         m_database->deleteOverlay(provider);
         delete provider;
-        Q_EMIT offlineOverlayImportFailed(tr("The overlay could not be stored in the database."));
+        Q_EMIT offlineOverlayImportFailed(tr("The overlay '%1' could not be stored in the database.").arg(file));
         return;
     }
     m_overlayManager->putFirstAndSelect(provider);
@@ -116,7 +117,7 @@ void GlobalMapHandler::keepArrivedOverlay(DBOverlayProvider *held, DBOverlayProv
     if (stored)
         Q_EMIT offlineOverlayProviderImported(held);
     else
-        Q_EMIT offlineOverlayImportFailed(tr("The overlay could not be stored in the database."));
+        Q_EMIT offlineOverlayImportFailed(tr("The overlay '%1' could not be stored in the database.").arg(overlayFile(held)));
 }
 
 void GlobalMapHandler::removeOverlayFile(const QString &file, const AbstractOverlayProvider *owner)

@@ -116,7 +116,7 @@ void GlobalMapHandler::mapStyleArrived(const MapStyleImporter::Result &result)
         }
         if (!createdFolder.isEmpty())
             m_longOperations.startJob([createdFolder] { deleteDirectoryRecursivelyInternal(createdFolder); });
-        Q_EMIT mapStyleImportFailed(tr("The style could not be stored in the database."));
+        Q_EMIT mapStyleImportFailed(tr("The style '%1' could not be stored in the database.").arg(result.source));
         return;
     }
     // The last theme ends first in the list, selected.

@@ -143,7 +143,7 @@
 <context>
     <name>BackgroundDownloadItem</name>
     <message>
-        <location filename="../../downloads/BackgroundDownloadItem.cpp" line="+13"/>
+        <location filename="../../downloads/BackgroundDownloadItem.cpp" line="+14"/>
         <source>Idle</source>
         <translation>Bereit</translation>
     </message>
@@ -1595,7 +1595,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>GlobalMapHandler</name>
     <message>
-        <location filename="../../app/GlobalMapHandler.cpp" line="+180"/>
+        <location filename="../../app/GlobalMapHandler.cpp" line="+181"/>
         <location line="+8"/>
         <source>Undefined</source>
         <translation>Undefiniert</translation>
@@ -1762,7 +1762,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Importieren der Datenbankdatei.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerMapImport.cpp" line="+29"/>
+        <location filename="../../app/GlobalMapHandlerMapImport.cpp" line="+30"/>
         <source>Import offline map</source>
         <translation>Offline-Karte importieren</translation>
     </message>
@@ -1777,10 +1777,10 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Karte wird importiert...</translation>
     </message>
     <message>
-        <location line="+23"/>
+        <location line="+24"/>
         <location line="+67"/>
-        <source>The map could not be stored in the database.</source>
-        <translation>Die Karte konnte nicht in der Datenbank gespeichert werden.</translation>
+        <source>The map &apos;%1&apos; could not be stored in the database.</source>
+        <translation>Die Karte „%1“ konnte nicht in der Datenbank gespeichert werden.</translation>
     </message>
     <message>
         <location filename="../../app/GlobalMapHandlerMapLibrary.cpp" line="+59"/>
@@ -1794,7 +1794,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Karten-Caches werden gelöscht...</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerOverlays.cpp" line="+26"/>
+        <location filename="../../app/GlobalMapHandlerOverlays.cpp" line="+27"/>
         <source>Import offline overlay</source>
         <translation>Offline-Overlay importieren</translation>
     </message>
@@ -1809,10 +1809,10 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Overlay wird importiert...</translation>
     </message>
     <message>
-        <location line="+25"/>
+        <location line="+26"/>
         <location line="+42"/>
-        <source>The overlay could not be stored in the database.</source>
-        <translation>Das Overlay konnte nicht in der Datenbank gespeichert werden.</translation>
+        <source>The overlay &apos;%1&apos; could not be stored in the database.</source>
+        <translation>Das Overlay „%1“ konnte nicht in der Datenbank gespeichert werden.</translation>
     </message>
     <message>
         <location line="+81"/>
@@ -1835,7 +1835,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Speichern des Tracks „%1“ in der Datenbank. Die Aufzeichnung wurde nicht gestartet.</translation>
     </message>
     <message>
-        <location line="+25"/>
+        <location line="+32"/>
         <source>Error while storing the track &apos;%1&apos; in the database.</source>
         <translation>Fehler beim Speichern des Tracks „%1“ in der Datenbank.</translation>
     </message>
@@ -1917,8 +1917,8 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+68"/>
-        <source>The style could not be stored in the database.</source>
-        <translation>Der Stil konnte nicht in der Datenbank gespeichert werden.</translation>
+        <source>The style &apos;%1&apos; could not be stored in the database.</source>
+        <translation>Der Stil „%1“ konnte nicht in der Datenbank gespeichert werden.</translation>
     </message>
     <message>
         <location line="+101"/>
@@ -1981,14 +1981,14 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Foto importieren</translation>
     </message>
     <message>
-        <location filename="../../app/ImportFiles.cpp" line="+79"/>
+        <location filename="../../app/ImportFiles.cpp" line="+86"/>
         <source>Not enought free disk space for extracing &apos;%1&apos;</source>
         <translation>Nicht genug freier Speicherplatz zum Entpacken von „%1“</translation>
     </message>
     <message>
         <location filename="../../app/GlobalMapHandlerStyleLibrary.cpp" line="-154"/>
-        <location filename="../../app/ImportFiles.cpp" line="+22"/>
-        <location filename="../../app/MapStyleImporter.cpp" line="+90"/>
+        <location filename="../../app/ImportFiles.cpp" line="+23"/>
+        <location filename="../../app/MapStyleImporter.cpp" line="+75"/>
         <source>Error extracting zip file &apos;%1&apos;.</source>
         <translation>Fehler beim Entpacken der Zip-Datei „%1“.</translation>
     </message>
@@ -2000,13 +2000,13 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+12"/>
-        <source>The format of the offline map could not be detected, there is insufficient free disk space, or the map file is corrupt. Please check the website for supported formats and eventually try to re-download the map file.</source>
-        <translation>Das Format der Offline-Karte wurde nicht erkannt, der freie Speicherplatz reicht nicht aus, oder die Kartendatei ist beschädigt. Bitte prüfen Sie auf der Website die unterstützten Formate und laden Sie die Kartendatei gegebenenfalls erneut herunter.</translation>
+        <source>The format of the offline map &apos;%1&apos; could not be detected, there is insufficient free disk space, or the map file is corrupt. Please check the website for supported formats and eventually try to re-download the map file.</source>
+        <translation>Das Format der Offline-Karte „%1“ wurde nicht erkannt, der freie Speicherplatz reicht nicht aus, oder die Kartendatei ist beschädigt. Bitte prüfen Sie auf der Website die unterstützten Formate und laden Sie die Kartendatei gegebenenfalls erneut herunter.</translation>
     </message>
     <message>
         <location filename="../../app/OverlayImporter.cpp" line="+24"/>
-        <source>The format of the offline overlay could not be detected, there is insufficient free disk space, or the file is corrupt. Please check the website for supported formats and eventually try to re-download the file.</source>
-        <translation>Das Format des Offline-Overlays wurde nicht erkannt, der freie Speicherplatz reicht nicht aus, oder die Datei ist beschädigt. Bitte prüfen Sie auf der Website die unterstützten Formate und laden Sie die Datei gegebenenfalls erneut herunter.</translation>
+        <source>The format of the offline overlay &apos;%1&apos; could not be detected, there is insufficient free disk space, or the file is corrupt. Please check the website for supported formats and eventually try to re-download the file.</source>
+        <translation>Das Format des Offline-Overlays „%1“ wurde nicht erkannt, der freie Speicherplatz reicht nicht aus, oder die Datei ist beschädigt. Bitte prüfen Sie auf der Website die unterstützten Formate und laden Sie die Datei gegebenenfalls erneut herunter.</translation>
     </message>
 </context>
 <context>
@@ -2880,12 +2880,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>MapStyleDownloader</name>
     <message>
-        <location filename="../../downloads/MapStyleDownloader.cpp" line="+122"/>
+        <location filename="../../downloads/MapStyleDownloader.cpp" line="+125"/>
         <source>Error parsing result from webserver. Please try again in a few minutes and contact us if the problem persists.</source>
         <translation>Fehler beim Lesen der Antwort des Servers. Bitte versuchen Sie es in einigen Minuten erneut und kontaktieren Sie uns, wenn das Problem bestehen bleibt.</translation>
     </message>
     <message>
-        <location filename="../../downloads/MapStyleDownloader.cpp" line="+92"/>
+        <location line="-33"/>
         <source>Error while saving the style archive in %1: %2</source>
         <translation>Fehler beim Speichern des Stilarchivs in %1: %2</translation>
     </message>
@@ -3162,7 +3162,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>MessageDialog</name>
     <message>
-        <location filename="../../qml/components/MessageDialog.qml" line="+144"/>
+        <location filename="../../qml/components/MessageDialog.qml" line="+146"/>
         <source>Ok</source>
         <translation>OK</translation>
     </message>
@@ -3419,12 +3419,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Leeren</translation>
     </message>
     <message>
-        <location line="+77"/>
+        <location line="+79"/>
         <source>Size</source>
         <translation>Größe</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Version</source>
         <translation>Version</translation>
     </message>
@@ -3609,12 +3609,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>QtBackgroundDownloader</name>
     <message>
-        <location filename="../../downloads/QtBackgroundDownloader.cpp" line="+167"/>
+        <location filename="../../downloads/QtBackgroundDownloader.cpp" line="+175"/>
         <source>The file would lie outside the folders of maps, overlays and styles.</source>
         <translation>Die Datei läge außerhalb der Ordner für Karten, Overlays und Stile.</translation>
     </message>
     <message>
-        <location line="+23"/>
+        <location line="+27"/>
         <source>The download could not start.</source>
         <translation>Der Download konnte nicht beginnen.</translation>
     </message>
@@ -3624,7 +3624,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>%1 Bytes auf dem Datenträger statt %2</translation>
     </message>
     <message>
-        <location filename="../../downloads/QtBackgroundDownloader.cpp" line="+334"/>
+        <location line="+65"/>
         <source>The downloaded file could not be given its name %1: %2</source>
         <translation>Die heruntergeladene Datei konnte nicht den Namen %1 erhalten: %2</translation>
     </message>
@@ -4300,12 +4300,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Herunterladen</translation>
     </message>
     <message>
-        <location line="+44"/>
+        <location line="+45"/>
         <source>Version</source>
         <translation>Version</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+8"/>
         <source>Website</source>
         <translation>Website</translation>
     </message>
@@ -4631,7 +4631,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>TrackManagerObject</name>
     <message>
-        <location filename="../../app/TrackManagerObject.cpp" line="+111"/>
+        <location filename="../../app/TrackManagerObject.cpp" line="+107"/>
         <source>Date/time</source>
         <translation>Datum/Uhrzeit</translation>
     </message>
@@ -4664,7 +4664,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         </translation>
     </message>
     <message>
-        <location filename="../../app/TrackManagerObjectFiles.cpp" line="+96"/>
+        <location filename="../../app/TrackManagerObjectFiles.cpp" line="+95"/>
         <source>Error while opening file &apos;%1&apos; for reading. Make sure that the file format is supported (supported formats: %2)</source>
         <translation>Fehler beim Öffnen der Datei „%1“ zum Lesen. Stellen Sie sicher, dass das Dateiformat unterstützt wird (unterstützte Formate: %2)</translation>
     </message>
@@ -4684,12 +4684,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Schreiben der Datei „%1“: %2</translation>
     </message>
     <message>
-        <location line="+22"/>
+        <location line="+24"/>
         <source>Error opening file &apos;%1&apos; for writing.</source>
         <translation>Fehler beim Öffnen der Datei „%1“ zum Schreiben.</translation>
     </message>
     <message>
-        <location line="+34"/>
+        <location line="+30"/>
         <source>Import tracks</source>
         <translation>Tracks importieren</translation>
     </message>
