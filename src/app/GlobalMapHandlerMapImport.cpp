@@ -84,10 +84,11 @@ void GlobalMapHandler::offlineMapArrived(const OfflineMapImporter::Result &resul
         return;
     }
     if (!m_database->addMap(result.map)) {
+        const QString file = MapLibraryFiles::mapFile(*result.map, m_settings->dataFolders());
         if (!result.ownedFile.isEmpty() && !QFile::remove(result.ownedFile))
             qWarning().noquote() << "Error deleting map file: " + result.ownedFile;
         delete result.map;
-        Q_EMIT offlineMapImportFailed(tr("The map could not be stored in the database."));
+        Q_EMIT offlineMapImportFailed(tr("The map '%1' could not be stored in the database.").arg(file));
         return;
     }
     m_mapManager->putFirstAndSelect(result.map);
@@ -154,5 +155,6 @@ void GlobalMapHandler::keepArrivedMap(const QList<MapFileObject *> &holders, con
     if (stored)
         Q_EMIT offlineMapImportFinished(first);
     else
-        Q_EMIT offlineMapImportFailed(tr("The map could not be stored in the database."));
+        Q_EMIT offlineMapImportFailed(tr("The map '%1' could not be stored in the database.")
+                                          .arg(MapLibraryFiles::mapFile(*first, m_settings->dataFolders())));
 }

@@ -73,8 +73,9 @@ void GlobalMapHandler::offlineOverlayImportFinished(DBOverlayProvider *provider)
     }
     // The row with its options, which name its file, or nothing.
     if (!m_database->addOverlayWithOptions(provider)) {
+        const QString file = overlayFile(provider);
         delete provider;
-        Q_EMIT offlineOverlayImportFailed(tr("The overlay could not be stored in the database."));
+        Q_EMIT offlineOverlayImportFailed(tr("The overlay '%1' could not be stored in the database.").arg(file));
         return;
     }
     m_overlayManager->putFirstAndSelect(provider);
@@ -133,7 +134,7 @@ void GlobalMapHandler::keepArrivedOverlay(DBOverlayProvider *held, DBOverlayProv
     if (stored)
         Q_EMIT offlineOverlayProviderImported(held);
     else
-        Q_EMIT offlineOverlayImportFailed(tr("The overlay could not be stored in the database."));
+        Q_EMIT offlineOverlayImportFailed(tr("The overlay '%1' could not be stored in the database.").arg(overlayFile(held)));
 }
 
 void GlobalMapHandler::removeOverlayFile(const QString &file, const AbstractOverlayProvider *owner)

@@ -115,7 +115,7 @@ void GlobalMapHandler::mapStyleArrived(const MapStyleImporter::Result &result)
             renewed.at(i)->set_timeModified(renewedTimes.at(i));
         if (!createdFolder.isEmpty())
             m_longOperations.startJob([createdFolder] { deleteDirectoryRecursivelyInternal(createdFolder); });
-        Q_EMIT mapStyleImportFailed(tr("The style could not be stored in the database."));
+        Q_EMIT mapStyleImportFailed(tr("The style '%1' could not be stored in the database.").arg(result.source));
         return;
     }
     // The list owns the new records from here on.

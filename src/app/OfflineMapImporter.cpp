@@ -112,9 +112,10 @@ OfflineMapImporter::Result OfflineMapImporter::import(const QString &filename, S
         const bool listed = ImportFiles::isOneOf(ownedFile, options.listedFiles);
         if (!ownedFile.isEmpty() && !listed && !QFile::remove(ownedFile))
             qWarning().noquote() << "Error deleting map file: " + ownedFile;
-        return failure(tr("The format of the offline map could not be detected, there is insufficient free "
+        return failure(tr("The format of the offline map '%1' could not be detected, there is insufficient free "
                           "disk space, or the map file is corrupt. Please check the website for supported "
-                          "formats and eventually try to re-download the map file."));
+                          "formats and eventually try to re-download the map file.")
+                           .arg(filename));
     }
     startAtOwnView(*map);
     map->moveToThread(importingThread);

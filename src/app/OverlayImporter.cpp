@@ -74,7 +74,8 @@ OverlayImporter::Result OverlayImporter::import(const QString &filename, const O
     const bool listed = ImportFiles::isOneOf(overlayFile, options.listedFiles);
     if (folders.contains(DataFolders::OfflineOverlays, overlayFile) && !listed && !QFile::remove(overlayFile))
         qWarning().noquote() << "Error deleting overlay file: " + overlayFile;
-    return failure(tr("The format of the offline overlay could not be detected, there is insufficient free "
+    return failure(tr("The format of the offline overlay '%1' could not be detected, there is insufficient free "
                       "disk space, or the file is corrupt. Please check the website for supported formats and "
-                      "eventually try to re-download the file."));
+                      "eventually try to re-download the file.")
+                       .arg(filename));
 }

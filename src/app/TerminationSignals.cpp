@@ -1,8 +1,11 @@
 #include "TerminationSignals.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QSocketNotifier>
+#include <QWidget>
 #include <QWindow>
 #include <QtDebug>
 
@@ -65,6 +68,8 @@ void TerminationSignals::closeWindows()
 
     bool closing = false;
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        // A window beneath a modal dialog takes no close.
+        cancelModalDialogs();
         for (QWindow *window : QGuiApplication::topLevelWindows()) {
             if (window->isVisible()) {
                 window->close();
@@ -76,4 +81,31 @@ void TerminationSignals::closeWindows()
     // one) the loop ends directly.
     if (!closing)
         QCoreApplication::quit();
+}
+
+void TerminationSignals::cancelModalDialogs()
+{
+    // The widget dialogs: the file dialogs, also where the platform's own
+    // dialog shows for them (its hidden dialog widget stands for it).
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        QWidget *previous = nullptr;
+        while (QWidget *modal = QApplication::activeModalWidget()) {
+            // One that stays open would be met again and again.
+            if (modal == previous)
+                break;
+            previous = modal;
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        }
+    }
+    // Modal windows of their own, which no widget stands for.
+    QWindow *previous = nullptr;
+    while (QWindow *modal = QGuiApplication::modalWindow()) {
+        if (modal == previous)
+            break;
+        previous = modal;
+        modal->close();
+    }
 }

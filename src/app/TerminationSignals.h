@@ -12,6 +12,12 @@ class QSocketNotifier;
  * in time is left behind (ProcessEnd). A program without windows (a
  * QCoreApplication) just leaves its event loop.
  *
+ * The first signal ends the program also while a dialog runs an event loop
+ * of its own (a file dialog, a question): such a dialog keeps the windows
+ * beneath it from closing, so the dialogs go first, the innermost first, as
+ * if the user had cancelled them; then the windows close. Their loops and
+ * the program's end together.
+ *
  * A signal handler may do almost nothing, so it only writes a byte into a
  * socket pair; the GUI thread reads it and closes the windows. One object at
  * a time; the default handlers return when it goes.
@@ -27,6 +33,8 @@ public:
 private:
     static void onSignal(int signalNumber);
     void closeWindows();
+    /// Cancels the dialogs that run a loop of their own, the innermost first.
+    static void cancelModalDialogs();
 
     QSocketNotifier *m_notifier = nullptr;
 };

@@ -15,6 +15,9 @@
 #    and duration its stored points give (computed here from the points read
 #    with sqlite3), and kill -9 in the middle of a drawing leaves a row that
 #    the next start removes.
+#  - the first SIGTERM or SIGINT ends it so also while a file dialog runs
+#    ("Save screenshot" of the toolbar, "Import track(s)" of the track
+#    manager), a dialog with an event loop of its own.
 #   program_ends_mid_work.sh PROGRAM SQLITE3 OUTPUT
 # Runs with a display (Xvfb, 1280 x 1024) and HOME pointing at a folder of its
 # own. Screenshots of failures land in OUTPUT.
@@ -24,7 +27,11 @@
 # row, and the control row at the bottom centre (40 units a button, 10
 # apart, zoom buttons switched off): record and crosshairs without a current
 # track; map marker, record and crosshairs with one; map marker, crosshairs,
-# undo, check and list while drawing.
+# undo, check and list while drawing. The toolbar across the top: 42 units a
+# button from x 20; the picture (screenshot) button is the eighth, the ninth
+# once a position has come (the measure button shows before it then). The
+# right menu's first row opens the track manager, whose side menu's second
+# row is "Import track(s)".
 set -euo pipefail
 
 program=$1
@@ -294,6 +301,40 @@ for points in "" "200 200 300 320"; do
   count_is 'SELECT COUNT(*) FROM TRACKS' 0 || fail "the end after a drawing ended by kill -9 made a track"
   [ "$(stored currentTrackId)" = -1 ] || fail "a drawing ended by kill -9: currentTrackId is $(stored currentTrackId)"
 done
+# open_dialog WHICH: opens the file dialog WHICH (screenshot, import) and waits for it.
+open_dialog() {
+  case $1 in
+    screenshot)
+      local button=314
+      # The measure button shows before it once a position has come.
+      count_is 'SELECT COUNT(*) FROM TRACK_POINT' 0 || button=356
+      click_at "$button" 20 "the toolbar's screenshot button"
+      find_window 60 '^Save screenshot$' >/dev/null || fail "no dialog \"Save screenshot\""
+      ;;
+    import)
+      click_at 780 300 "the right-menu button"
+      wait_for 30 "the right menu to open" right_menu_open
+      click_at 650 102 "the right menu's entry \"Track manager\""
+      wait_for 60 "the track manager page" shows "$window" 2 25 5CAA15
+      click_at 140 216 "the track manager's entry \"Import track(s)\""
+      find_window 60 '^Import tracks$' >/dev/null || fail "no dialog \"Import tracks\""
+      ;;
+  esac
+}
+
+# The first signal ends the program while a file dialog runs, as it does without one.
+for case in screenshot:TERM import:INT; do
+  start_fresh
+  record_walk
+  open_dialog "${case%%:*}"
+  end "${case##*:}"
+  expect_walk "recording, a dialog \"${case%%:*}\" open, then ${case##*:}"
+done
+start_fresh
+draw_track 200 200 300 320 420 220
+open_dialog screenshot
+end TERM
+count_is "$points_of_drawing" 3 || fail "drawing, a dialog open, then TERM: $(sql "$points_of_drawing") points stored, not 3"
 
 # Following the position without recording stores no track.
 start_fresh

@@ -31,7 +31,7 @@ namespace {
 
 const QString extractionFailed = QStringLiteral("Error extracting zip file '%1'.");
 const QString formatFailed = QStringLiteral(
-    "The format of the offline map could not be detected, there is insufficient free disk space, or the map "
+    "The format of the offline map '%1' could not be detected, there is insufficient free disk space, or the map "
     "file is corrupt. Please check the website for supported formats and eventually try to re-download the "
     "map file.");
 const QRegularExpression randomFolder(QStringLiteral("^[0-9a-f]{40}$"));
@@ -61,7 +61,7 @@ class TestLibraryImports : public QObject
     /// helper, "file:…" in the work folder, "maps:…" in the offline maps
     /// folder; the content follows the suffix (".map" the city, ".mbtiles"
     /// and ".db" GDAL's MBTiles, ".sqlitedb" a Locus file), "broken" names
-    /// hold garbage.
+    /// hold garbage, "cut" names the city's first 5,000 bytes.
     QString prepare(const QString &spec)
     {
         const QString kind = spec.section(QLatin1Char(':'), 0, 0);
@@ -73,7 +73,7 @@ class TestLibraryImports : public QObject
         QByteArray data = "not a map at all";
         if (!name.startsWith(QLatin1String("broken"))) {
             if (suffix == QLatin1String("map"))
-                data = readFile(m_city);
+                data = name.startsWith(QLatin1String("cut")) ? readFile(m_city).left(5000) : readFile(m_city);
             else if (suffix == QLatin1String("mbtiles") || suffix == QLatin1String("db"))
                 data = readFile(m_mbtiles);
             else if (suffix == QLatin1String("sqlitedb")) {
@@ -201,6 +201,8 @@ private Q_SLOTS:
         QTest::newRow("Locus copied") << "file:tiles.sqlitedb" << true << QStringList{"tiles.sqlitedb"}
                                        << noError;
         QTest::newRow("user's broken file is kept") << "file:broken.map" << false << QStringList() << formatFailed;
+        QTest::newRow("user's map cut off is kept") << "file:cut.map" << false << QStringList() << formatFailed;
+        QTest::newRow("a copied map cut off goes") << "file:cut.map" << true << QStringList() << formatFailed;
         QTest::newRow("a copied broken file goes") << "file:broken.map" << true << QStringList() << formatFailed;
         QTest::newRow(".db in the maps folder is kept") << "maps:tiles.db" << false << QStringList{"tiles.db"}
                                                          << formatFailed;
@@ -703,7 +705,8 @@ private Q_SLOTS:
         const int before = handler().getMapManager()->count();
         QString error;
         QVERIFY(!importMap(archive(QStringLiteral("map.zip")), &error));
-        QCOMPARE(error, QStringLiteral("The map could not be stored in the database."));
+        QCOMPARE(error, QStringLiteral("The map '%1' could not be stored in the database.")
+                            .arg(QDir(m_maps).filePath(QStringLiteral("city.map"))));
         QCOMPARE(listing(m_maps), QStringList());
         QCOMPARE(handler().getMapManager()->count(), before);
     }
@@ -721,7 +724,7 @@ private Q_SLOTS:
         QCOMPARE(handler().progressIndicatorText(), QStringLiteral("Importing map..."));
         waitForImports();
         QCOMPARE(failed.count(), 1);
-        QCOMPARE(failed.first().first().toString(), formatFailed);
+        QCOMPARE(failed.first().first().toString(), formatFailed.arg(file));
         QCOMPARE(messages.count(QStringLiteral("Exception Occured in MHSQLiteMaps: interrupted: the statement took "
                                                "longer than 30000 ms")),
                  1);
@@ -767,7 +770,7 @@ private Q_SLOTS:
         const QString zip = archive(QStringLiteral("hostile-zeros-map.zip"));
         QString error;
         QVERIFY(!importMap(zip, &error));
-        QCOMPARE(error, formatFailed);
+        QCOMPARE(error, formatFailed.arg(zip));
         QCOMPARE(listing(m_maps), QStringList());
     }
 };

@@ -827,7 +827,8 @@ private Q_SLOTS:
         clickEntry(QStringLiteral("Import offline map"));
         const QStringList message = takeMessage();
         QCOMPARE(message.value(0), GlobalLanguageHandler::getInstance()->errorTitle());
-        QVERIFY2(message.value(1).startsWith(QStringLiteral("The format of the offline map could not be detected")),
+        QVERIFY2(message.value(1).startsWith(
+                     QStringLiteral("The format of the offline map '%1' could not be detected").arg(notes)),
                  qPrintable(message.value(1)));
         QCOMPARE(m_maps->count(), before + 1);
 

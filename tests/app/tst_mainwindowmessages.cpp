@@ -1,6 +1,7 @@
 // The messages and questions of the real main window taking turns, in
 // English and German: the failures of track files that a second start hands
-// over at once, each shown after the other and naming its file; a failure
+// over at once, each shown after the other and naming its file; a map file
+// cut off, handed over with a whole one, refused naming its file; a failure
 // that arrives while a deletion question waits, shown only once the question
 // is answered and its answer has landed in the database; and the window's
 // queue itself: arrival order, repeats, questions never dropped, a held key
@@ -13,6 +14,7 @@
 #include "MainWindowTestSupport.h"
 #include "RunningInstance.h"
 #include "TestFiles.h"
+#include "TileFileFixtures.h"
 #include "TrackManagerTestSupport.h"
 
 #include <GlobalLanguageHandler.h>
@@ -467,6 +469,56 @@ private Q_SLOTS:
         QCOMPARE(storedTracksNamed(lakeName), 1);
         QCOMPARE(storedTracksNamed(QStringLiteral("Broken")), 0);
         QCOMPARE(sqlite3(QStringLiteral("SELECT COUNT(*) FROM TRACKS")).toInt(), tracksBefore.toInt() + 1);
+    }
+
+    void aMapCutOffIsRefusedNamingItsFile_data() { addLanguages(); }
+
+    void aMapCutOffIsRefusedNamingItsFile()
+    {
+        QFETCH(QString, language);
+        const auto english = speak(language);
+        const QString folder = m_files.filePath(QStringLiteral("maps-") + language);
+        QVERIFY(QDir().mkpath(folder));
+        const QString town = folder + QStringLiteral("/town.map");
+        QVERIFY(TileFileFixtures::writeCity(town));
+        // As `head -c 5000 town.map > truncated.map` leaves it.
+        const QString truncated = folder + QStringLiteral("/truncated.map");
+        QFile whole(town);
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        QVERIFY(whole.size() > 10000);
+        QVERIFY(writeFile(truncated, whole.read(5000)));
+        const auto rowsOf = [this](const QString &file) {
+            return sqlite3(QStringLiteral("SELECT COUNT(*) FROM MAPS WHERE map_filename = '%1'").arg(file));
+        };
+
+        QSignalSpy imported(m_handler, &GlobalMapHandler::offlineMapImportFinished);
+        QSignalSpy failed(m_handler, &GlobalMapHandler::offlineMapImportFailed);
+        handOver({truncated, town});
+        QTRY_COMPARE_WITH_TIMEOUT(imported.count() + failed.count(), 2, 30000);
+        QTRY_VERIFY(!m_handler->showProgressIndicator());
+        QCOMPARE(failed.count(), 1);
+
+        // The message a broken map gets, naming the file of the two that failed.
+        QTRY_VERIFY(dialog()->isVisible());
+        QCOMPARE(shownTitle(), GlobalLanguageHandler::getInstance()->errorTitle());
+        const QString refused = QCoreApplication::translate(
+            "GlobalMapHandler",
+            "The format of the offline map '%1' could not be detected, there is insufficient free disk space, or "
+            "the map file is corrupt. Please check the website for supported formats and eventually try to "
+            "re-download the map file.");
+        QVERIFY(refused.contains(QLatin1String("%1")));
+        QCOMPARE(shownText(), refused.arg(truncated));
+        if (language == QLatin1String("de"))
+            QVERIFY2(shownText().startsWith(QStringLiteral("Das Format der Offline-Karte „%1“").arg(truncated)),
+                     qPrintable(shownText()));
+        screenshot(QStringLiteral("messages-map-cut-off-") + language);
+        answer("messageAcceptButton");
+        QTRY_VERIFY(!dialog()->isVisible());
+
+        // One row, for the whole file; none for the one cut off, which stays where the user has it.
+        QCOMPARE(rowsOf(town), QStringLiteral("1"));
+        QCOMPARE(rowsOf(truncated), QStringLiteral("0"));
+        QVERIFY(QFile::exists(truncated));
     }
 
     void anOverlayThatFailsIsToldWithOrWithoutItsPage_data()

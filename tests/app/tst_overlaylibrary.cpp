@@ -184,7 +184,9 @@ private Q_SLOTS:
             QVERIFY(OverlayFixtures::copy(m_outside, QStringLiteral("hostile-view"), QStringLiteral("junk.db")).size());
             QVERIFY(QFile::copy(m_outside.filePath(QStringLiteral("junk.db")), junk));
             QVERIFY(!import(handler, junk, &failure));
-            QVERIFY(failure.startsWith(QStringLiteral("The format of the offline overlay could not be detected")));
+            QVERIFY2(failure.startsWith(QStringLiteral("The format of the offline overlay '%1' could not be detected")
+                                            .arg(junk)),
+                     qPrintable(failure));
             QVERIFY(!QFile::exists(junk));
 
             // Unloading takes the features off the map.
@@ -339,7 +341,8 @@ private Q_SLOTS:
             QVERIFY(!import(app.handler, fifo.path(), &failure));
         }
         QVERIFY2(timer.elapsed() < fifo.releaseAfter().count(), qPrintable(QString::number(timer.elapsed())));
-        QVERIFY2(failure.startsWith(QLatin1String("The format of the offline overlay could not be detected")),
+        QVERIFY2(failure.startsWith(QStringLiteral("The format of the offline overlay '%1' could not be detected")
+                                        .arg(fifo.path())),
                  qPrintable(failure));
         QTRY_VERIFY(!app.handler.showProgressIndicator());
         QCOMPARE(app.handler.findChild<MapOverlayManagerObject *>()->count(), 0);

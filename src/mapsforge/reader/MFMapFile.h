@@ -80,9 +80,10 @@ public:
     /**
      * Opens the file and reads its header. False when the file cannot be opened or
      * is no regular file (a FIFO or a device is refused at once, never waited
-     * on), is not a map file, has a header cut short or malformed, or has a version other
-     * than 3 or 4; each with a warning. The header summary stays available when
-     * the header could be loaded, also for a refused version.
+     * on), is not a map file, has a header cut short or malformed, has a version other
+     * than 3 or 4, or cannot be read whole (it is shorter than its header states, or a
+     * sub-file starts or ends outside it); each with a warning. The header summary
+     * stays available when the header could be loaded, also for a refused file.
      */
     bool openFile();
 

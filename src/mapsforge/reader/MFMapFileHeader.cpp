@@ -18,9 +18,13 @@ const int ZOOM_LEVEL_MAX = 22;
 const qint64 SUB_FILE_START_ADDRESS_MIN = 70;
 const int SIGNATURE_LENGTH_INDEX = 16;
 
-/** Reads one sub-file description; null, after a warning, when it cannot be used. */
+/**
+ * Reads one sub-file description; null, after a warning, when it cannot be
+ * used. @p insideFile turns false when the sub-file starts or ends outside the
+ * file of @p fileSize bytes.
+ */
 QSharedPointer<MFSubFileParameter> readSubFileParameter(MFReadBuffer &readBuffer, qint64 fileSize,
-                                                        const MFMapFileInfoBuilder &info)
+                                                        const MFMapFileInfoBuilder &info, bool &insideFile)
 {
     MFSubFileParameterBuilder builder;
     bool usable = true;
@@ -48,6 +52,9 @@ QSharedPointer<MFSubFileParameter> readSubFileParameter(MFReadBuffer &readBuffer
     if (builder.startAddress < SUB_FILE_START_ADDRESS_MIN || builder.startAddress >= fileSize) {
         qWarning().nospace() << "invalid start address: " << builder.startAddress;
         usable = false;
+        // One in the header is merely unusable; one before or past the file means the file is not whole.
+        if (builder.startAddress < 0 || builder.startAddress >= fileSize)
+            insideFile = false;
     }
     builder.indexStartAddress = builder.startAddress;
     if (info.optionalFields && info.optionalFields->isDebugFile)
@@ -56,6 +63,11 @@ QSharedPointer<MFSubFileParameter> readSubFileParameter(MFReadBuffer &readBuffer
     if (builder.subFileSize < 1) {
         qWarning().nospace() << "invalid sub-file size: " << builder.subFileSize;
         usable = false;
+    } else if (usable && builder.subFileSize > fileSize - builder.startAddress) {
+        qWarning().nospace() << "sub-file ends beyond the file: " << builder.startAddress << " + "
+                             << builder.subFileSize << " > " << fileSize;
+        usable = false;
+        insideFile = false;
     }
     builder.boundingBox = info.boundingBox;
     if (!usable)
@@ -80,7 +92,7 @@ bool MFMapFileHeader::readHeader(MFReadBuffer &readBuffer, qint64 fileSize)
 
     MFMapFileInfoBuilder builder;
     MFRequiredFields::readFileVersion(readBuffer, builder);
-    MFRequiredFields::readFileSize(readBuffer, fileSize, builder);
+    const bool wholeFile = MFRequiredFields::readFileSize(readBuffer, fileSize, builder);
     MFRequiredFields::readMapDate(readBuffer, builder);
     MFRequiredFields::readBoundingBox(readBuffer, builder);
     MFRequiredFields::readTilePixelSize(readBuffer, builder);
@@ -88,7 +100,7 @@ bool MFMapFileHeader::readHeader(MFReadBuffer &readBuffer, qint64 fileSize)
     MFOptionalFields::readOptionalFields(readBuffer, builder);
     MFRequiredFields::readPoiTags(readBuffer, builder);
     MFRequiredFields::readWayTags(readBuffer, builder);
-    readSubFileParameters(readBuffer, fileSize, builder);
+    const bool subFilesInside = readSubFileParameters(readBuffer, fileSize, builder);
 
     mapFileInfo = builder.build();
 
@@ -96,10 +108,15 @@ bool MFMapFileHeader::readHeader(MFReadBuffer &readBuffer, qint64 fileSize)
         qWarning() << "the map file header is cut short or malformed";
         return false;
     }
+    // Shown, such a map would stay blank where its data is missing, without a word.
+    if (!wholeFile || !subFilesInside) {
+        qWarning() << "the map file cannot be read whole";
+        return false;
+    }
     return MFRequiredFields::isSupportedFileVersion(builder.fileVersion);
 }
 
-void MFMapFileHeader::readSubFileParameters(MFReadBuffer &readBuffer, qint64 fileSize, MFMapFileInfoBuilder &builder)
+bool MFMapFileHeader::readSubFileParameters(MFReadBuffer &readBuffer, qint64 fileSize, MFMapFileInfoBuilder &builder)
 {
     const int numberOfSubFiles = readBuffer.readByte();
     if (numberOfSubFiles < 1)
@@ -109,9 +126,11 @@ void MFMapFileHeader::readSubFileParameters(MFReadBuffer &readBuffer, qint64 fil
     zoomLevelMinimum = std::numeric_limits<int>::max();
     zoomLevelMaximum = std::numeric_limits<int>::min();
 
+    bool insideFile = true;
     QVector<QSharedPointer<MFSubFileParameter>> usable;
     for (int index = 0; index < numberOfSubFiles && !readBuffer.isCorrupt(); ++index) {
-        const QSharedPointer<MFSubFileParameter> parameter = readSubFileParameter(readBuffer, fileSize, builder);
+        const QSharedPointer<MFSubFileParameter> parameter =
+            readSubFileParameter(readBuffer, fileSize, builder, insideFile);
         if (!parameter)
             continue;
         usable.append(parameter);
@@ -123,12 +142,13 @@ void MFMapFileHeader::readSubFileParameters(MFReadBuffer &readBuffer, qint64 fil
 
     subFileParameters.clear();
     if (usable.isEmpty())
-        return;
+        return insideFile;
     subFileParameters.resize(zoomLevelMaximum + 1);
     for (const QSharedPointer<MFSubFileParameter> &parameter : qAsConst(usable)) {
         for (int zoomLevel = parameter->zoomLevelMin; zoomLevel <= parameter->zoomLevelMax; ++zoomLevel)
             subFileParameters[zoomLevel] = parameter;
     }
+    return insideFile;
 }
 
 int MFMapFileHeader::getQueryZoomLevel(int zoomLevel) const

@@ -17,20 +17,23 @@ class MFMapFileHeader
 {
 public:
     /**
-     * Reads the whole header from the start of the file. Field checks only warn;
-     * the result is false when the file is not a map file, its header is cut short
-     * or malformed, or its version is not one this reader decodes. The header
-     * summary is kept whenever the header could be loaded, also for a refused
-     * version, so that the caller can tell what it got.
+     * Reads the whole header from the start of the file, whose real size is
+     * @p fileSize. Most field checks only warn; the result is false when the
+     * file is not a map file, its header is cut short or malformed, its version
+     * is not one this reader decodes, or it cannot be read whole: it is shorter
+     * than its header states, or a sub-file starts or ends outside it. The
+     * header summary is kept whenever the header could be loaded, also for a
+     * refused file, so that the caller can tell what it got.
      */
     bool readHeader(MFReadBuffer &readBuffer, qint64 fileSize);
 
     /**
      * Reads the sub-file descriptions. A sub-file whose zoom levels, addresses or
      * block grid cannot be right is reported and left out of the zoom table, so that
-     * no read ever uses it.
+     * no read ever uses it. False when a sub-file starts or ends outside the file
+     * of @p fileSize bytes: the file is cut off or its header lies about it.
      */
-    void readSubFileParameters(MFReadBuffer &readBuffer, qint64 fileSize, MFMapFileInfoBuilder &builder);
+    bool readSubFileParameters(MFReadBuffer &readBuffer, qint64 fileSize, MFMapFileInfoBuilder &builder);
 
     /** The header summary; null before readHeader() loaded a header. */
     QSharedPointer<MFMapFileInfo> getMapFileInfo() const { return mapFileInfo; }

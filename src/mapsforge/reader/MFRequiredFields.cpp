@@ -66,12 +66,14 @@ bool MFRequiredFields::readRemainingHeader(MFReadBuffer &readBuffer)
     return true;
 }
 
-void MFRequiredFields::readFileSize(MFReadBuffer &readBuffer, qint64 fileSize, MFMapFileInfoBuilder &builder)
+bool MFRequiredFields::readFileSize(MFReadBuffer &readBuffer, qint64 fileSize, MFMapFileInfoBuilder &builder)
 {
     const qint64 headerFileSize = readBuffer.readLong();
     if (headerFileSize != fileSize)
         qWarning().nospace() << "invalid file size: " << headerFileSize;
     builder.fileSize = fileSize;
+    // Bytes after the stated end harm no read; missing ones leave blocks unreadable.
+    return headerFileSize <= fileSize;
 }
 
 void MFRequiredFields::readFileVersion(MFReadBuffer &readBuffer, MFMapFileInfoBuilder &builder)

@@ -1810,10 +1810,10 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Karte wird importiert...</translation>
     </message>
     <message>
-        <location line="+23"/>
+        <location line="+24"/>
         <location line="+67"/>
-        <source>The map could not be stored in the database.</source>
-        <translation>Die Karte konnte nicht in der Datenbank gespeichert werden.</translation>
+        <source>The map &apos;%1&apos; could not be stored in the database.</source>
+        <translation>Die Karte „%1“ konnte nicht in der Datenbank gespeichert werden.</translation>
     </message>
     <message>
         <location filename="../../app/GlobalMapHandlerMapLibrary.cpp" line="+62"/>
@@ -1857,10 +1857,10 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Overlay wird importiert...</translation>
     </message>
     <message>
-        <location line="+25"/>
-        <location line="+59"/>
-        <source>The overlay could not be stored in the database.</source>
-        <translation>Das Overlay konnte nicht in der Datenbank gespeichert werden.</translation>
+        <location line="+26"/>
+        <location line="+42"/>
+        <source>The overlay &apos;%1&apos; could not be stored in the database.</source>
+        <translation>Das Overlay „%1“ konnte nicht in der Datenbank gespeichert werden.</translation>
     </message>
     <message>
         <location line="+37"/>
@@ -1974,9 +1974,9 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Stil wird importiert...</translation>
     </message>
     <message>
-        <location line="+65"/>
-        <source>The style could not be stored in the database.</source>
-        <translation>Der Stil konnte nicht in der Datenbank gespeichert werden.</translation>
+        <location line="+68"/>
+        <source>The style &apos;%1&apos; could not be stored in the database.</source>
+        <translation>Der Stil „%1“ konnte nicht in der Datenbank gespeichert werden.</translation>
     </message>
     <message>
         <location line="+51"/>
@@ -2073,13 +2073,13 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+12"/>
-        <source>The format of the offline map could not be detected, there is insufficient free disk space, or the map file is corrupt. Please check the website for supported formats and eventually try to re-download the map file.</source>
-        <translation>Das Format der Offline-Karte wurde nicht erkannt, der freie Speicherplatz reicht nicht aus, oder die Kartendatei ist beschädigt. Bitte prüfen Sie auf der Website die unterstützten Formate und laden Sie die Kartendatei gegebenenfalls erneut herunter.</translation>
+        <source>The format of the offline map &apos;%1&apos; could not be detected, there is insufficient free disk space, or the map file is corrupt. Please check the website for supported formats and eventually try to re-download the map file.</source>
+        <translation>Das Format der Offline-Karte „%1“ wurde nicht erkannt, der freie Speicherplatz reicht nicht aus, oder die Kartendatei ist beschädigt. Bitte prüfen Sie auf der Website die unterstützten Formate und laden Sie die Kartendatei gegebenenfalls erneut herunter.</translation>
     </message>
     <message>
         <location filename="../../app/OverlayImporter.cpp" line="+24"/>
-        <source>The format of the offline overlay could not be detected, there is insufficient free disk space, or the file is corrupt. Please check the website for supported formats and eventually try to re-download the file.</source>
-        <translation>Das Format des Offline-Overlays wurde nicht erkannt, der freie Speicherplatz reicht nicht aus, oder die Datei ist beschädigt. Bitte prüfen Sie auf der Website die unterstützten Formate und laden Sie die Datei gegebenenfalls erneut herunter.</translation>
+        <source>The format of the offline overlay &apos;%1&apos; could not be detected, there is insufficient free disk space, or the file is corrupt. Please check the website for supported formats and eventually try to re-download the file.</source>
+        <translation>Das Format des Offline-Overlays „%1“ wurde nicht erkannt, der freie Speicherplatz reicht nicht aus, oder die Datei ist beschädigt. Bitte prüfen Sie auf der Website die unterstützten Formate und laden Sie die Datei gegebenenfalls erneut herunter.</translation>
     </message>
     <message>
         <location filename="../../app/GlobalMapHandlerOptions.cpp" line="+46"/>

@@ -157,7 +157,9 @@ void TestMFMapFileHeader::fieldChecks_data()
     QTest::newRow("version 2") << bigEndian(24, 2, 4) << QStringLiteral("unsupported file version: 2") << false;
     QTest::newRow("version 3") << bigEndian(24, 3, 4) << QString() << true;
     QTest::newRow("version 5") << bigEndian(24, 5, 4) << QStringLiteral("unsupported file version: 5") << false;
-    QTest::newRow("file size") << bigEndian(28, 12345, 8) << QStringLiteral("invalid file size: 12345") << true;
+    // A file longer than its header states only warns; one shorter cannot be read whole (below).
+    QTest::newRow("file size 100") << bigEndian(28, 100, 8) << QStringLiteral("invalid file size: 100") << true;
+    QTest::newRow("file size 12345") << bigEndian(28, 12345, 8) << QStringLiteral("invalid file size: 12345") << false;
     QTest::newRow("map date 1199999999999") << bigEndian(36, 1199999999999, 8)
                                             << QStringLiteral("invalid map date: 1199999999999") << true;
     QTest::newRow("map date 1200000000000") << bigEndian(36, 1200000000000, 8) << QString() << true;
@@ -167,6 +169,37 @@ void TestMFMapFileHeader::fieldChecks_data()
                                       << QStringLiteral("reading header data has failed: ") << false;
     QTest::newRow("file of 10 bytes") << Patch([](QByteArray &bytes) { bytes.truncate(10); })
                                       << QStringLiteral("reading magic byte has failed") << false;
+
+    // A file that cannot be read whole is refused: it would show blank where its data is missing.
+    Layout layout;
+    const QByteArray intact = write(twoSubFiles(), &layout);
+    const int size = intact.size();
+    const int firstStart = subFileEntry(layout, 2, 0) + 3;
+    const int secondStart = subFileEntry(layout, 2, 1) + 3;
+    const int secondSize = subFileEntry(layout, 2, 1) + 11;
+    const QString fileSize = QString::number(size);
+    QTest::newRow("cut to its header") << Patch([header = int(layout.headerSize)](QByteArray &bytes) { bytes.truncate(header); })
+                                       << QStringLiteral("invalid file size: ") + fileSize << false;
+    QTest::newRow("cut in its data") << Patch([middle = int(layout.headerSize + size) / 2](QByteArray &bytes) {
+        bytes.truncate(middle);
+    }) << QStringLiteral("invalid file size: ") + fileSize << false;
+    QTest::newRow("one byte missing") << Patch([](QByteArray &bytes) { bytes.chop(1); })
+                                      << QStringLiteral("invalid file size: ") + fileSize << false;
+    QTest::newRow("file size one byte more") << bigEndian(28, size + 1, 8)
+                                             << QStringLiteral("invalid file size: %1").arg(size + 1) << false;
+    QTest::newRow("bytes after the end") << Patch([](QByteArray &bytes) { bytes.append(100, '\0'); })
+                                         << QStringLiteral("invalid file size: ") + fileSize << true;
+    QTest::newRow("first sub-file starts at the end") << bigEndian(firstStart, size, 8)
+                                                      << QStringLiteral("invalid start address: ") + fileSize << false;
+    QTest::newRow("second sub-file starts past the end")
+        << bigEndian(secondStart, 96486, 8) << QStringLiteral("invalid start address: 96486") << false;
+    QTest::newRow("sub-file starts before the file") << bigEndian(secondStart, quint64(-1), 8)
+                                                     << QStringLiteral("invalid start address: -1") << false;
+    QTest::newRow("sub-file ends past the end")
+        << bigEndian(secondSize, quint64(size - layout.subFileStarts[1] + 1), 8)
+        << QStringLiteral("sub-file ends beyond the file: %1 + %2 > %3")
+               .arg(layout.subFileStarts[1]).arg(size - layout.subFileStarts[1] + 1).arg(size)
+        << false;
 }
 
 void TestMFMapFileHeader::fieldChecks()

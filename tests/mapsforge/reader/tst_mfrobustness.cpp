@@ -146,36 +146,38 @@ void TestMFRobustness::damagedCopies_data()
     QTest::addColumn<Damage>("damage");
     QTest::addColumn<int>("copies");
     QTest::addColumn<bool>("onlyLosesData");
+    // A file cut off cannot be read whole: none opens.
+    QTest::addColumn<bool>("opens");
 
     QTest::newRow("truncated") << Damage([](const QByteArray &bytes, QRandomGenerator &random) {
         return bytes.left(random.bounded(bytes.size()));
-    }) << 150 << true;
+    }) << 150 << true << false;
     QTest::newRow("one bit flipped") << Damage([](const QByteArray &bytes, QRandomGenerator &random) {
         QByteArray copy = bytes;
         const int position = random.bounded(copy.size());
         copy[position] = char(copy.at(position) ^ (1 << random.bounded(8)));
         return copy;
-    }) << 200 << false;
+    }) << 200 << false << true;
     QTest::newRow("ten bytes randomised") << Damage([](const QByteArray &bytes, QRandomGenerator &random) {
         QByteArray copy = bytes;
         for (int count = 0; count < 10; ++count)
             copy[random.bounded(copy.size())] = char(random.bounded(256));
         return copy;
-    }) << 100 << false;
+    }) << 100 << false << true;
     QTest::newRow("range zero-filled") << Damage([](const QByteArray &bytes, QRandomGenerator &random) {
         QByteArray copy = bytes;
         const int start = random.bounded(copy.size());
         const int length = qMin(1 + random.bounded(64), copy.size() - start);
         copy.replace(start, length, QByteArray(length, '\0'));
         return copy;
-    }) << 100 << false;
+    }) << 100 << false << true;
     QTest::newRow("range set to 0xff") << Damage([](const QByteArray &bytes, QRandomGenerator &random) {
         QByteArray copy = bytes;
         const int start = random.bounded(copy.size());
         const int length = qMin(1 + random.bounded(16), copy.size() - start);
         copy.replace(start, length, QByteArray(length, '\xff'));
         return copy;
-    }) << 100 << false;
+    }) << 100 << false << true;
 }
 
 void TestMFRobustness::damagedCopies()
@@ -183,6 +185,7 @@ void TestMFRobustness::damagedCopies()
     QFETCH(Damage, damage);
     QFETCH(int, copies);
     QFETCH(bool, onlyLosesData);
+    QFETCH(bool, opens);
 
     QRandomGenerator random(20240601);
     WarningRecorder warnings;
@@ -201,6 +204,10 @@ void TestMFRobustness::damagedCopies()
                          qPrintable(QStringLiteral("copy %1, request %2: %3 records, intact %4")
                                         .arg(copy).arg(request).arg(counts[request]).arg(intactCounts[request])));
         }
+    }
+    if (!opens) {
+        QCOMPARE(opened, 0);
+        return;
     }
     // Most copies keep a readable header, so the block reader got its share of damage.
     QVERIFY(opened > copies / 2);
