@@ -14,6 +14,7 @@
 #include <GlobalImageProvider.h>
 #include <GlobalSettings.h>
 #include <OverlayCreator.h>
+#include <PendingFiles.h>
 #include <WholeFile.h>
 
 #include <QFile>
@@ -71,12 +72,16 @@ void GlobalMapHandler::offlineOverlayImportFinished(DBOverlayProvider *provider)
             return;
         }
     }
+    const QString file = overlayFile(provider);
     if (!m_database->addOverlay(provider) || !m_database->addDatabaseParameterItem(provider)) {
         m_database->deleteOverlay(provider);
         delete provider;
+        // A file the import placed goes with the row; the user's own stays.
+        PendingFiles::discard(file);
         Q_EMIT offlineOverlayImportFailed(tr("The overlay could not be stored in the database."));
         return;
     }
+    PendingFiles::settle(file);
     m_overlayManager->putFirstAndSelect(provider);
     Q_EMIT offlineOverlayProviderImported(provider);
 }
@@ -107,6 +112,9 @@ void GlobalMapHandler::keepArrivedOverlay(DBOverlayProvider *held, DBOverlayProv
     held->update_description(arrived->description());
     delete arrived;
     const bool stored = m_database->addOverlay(held) && m_database->addDatabaseParameterItem(held);
+    // The held row names the arrived file now, where it lies or where it has gone.
+    if (stored)
+        PendingFiles::settle(arrivedFile);
     if (wasLoaded) {
         loadOverlay(held);
         if (m_overlayView.isValid())

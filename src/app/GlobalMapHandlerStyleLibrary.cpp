@@ -11,6 +11,7 @@
 #include <GlobalSettings.h>
 #include <GlobalUtils.h>
 #include <MapsforgeStyleSettings.h>
+#include <PendingFiles.h>
 #include <WholeFile.h>
 
 #include <QDir>
@@ -115,10 +116,11 @@ void GlobalMapHandler::mapStyleArrived(const MapStyleImporter::Result &result)
             delete style;
         }
         if (!createdFolder.isEmpty())
-            m_longOperations.startJob([createdFolder] { deleteDirectoryRecursivelyInternal(createdFolder); });
+            m_longOperations.startJob([createdFolder] { PendingFiles::remove(createdFolder); });
         Q_EMIT mapStyleImportFailed(tr("The style could not be stored in the database."));
         return;
     }
+    PendingFiles::settle(createdFolder);
     // The last theme ends first in the list, selected.
     for (MapStyleObject *style : qAsConst(arrived))
         m_styleManager->putFirstAndSelect(style);
@@ -222,8 +224,9 @@ void GlobalMapHandler::cloneStyle(MapStyleObject *style)
     const QString fullPath = m_settings->convertMapStylesPathToFullPath(style->filename(), false);
     if (m_settings->isFileInMapsStylesPath(fullPath)) {
         const QFileInfo theme(fullPath);
-        const QString copy =
-            WholeFile::copyToFreeName(fullPath, theme.absolutePath(), theme.baseName(), theme.suffix());
+        // Stored only when the style editor saves the clone.
+        const QString copy = WholeFile::copyToFreeName(fullPath, theme.absolutePath(), theme.baseName(),
+                                                       theme.suffix(), nullptr, WholeFile::Arrival::AwaitingRow);
         if (copy.isEmpty()) {
             qWarning().noquote() << "Error copying file " + fullPath + " to "
                     + GlobalUtils::getNextValidFilename(theme.absolutePath(), theme.baseName(), theme.suffix());
@@ -252,5 +255,7 @@ void GlobalMapHandler::saveStyle(MapStyleObject *style)
     }
     if (style->mapType() == MapFileObject::MapType_Mapsforge)
         style->set_flags(style->mapsforgeSettings()->getSettingsAsFlags());
-    m_database->addMapStyle(style);
+    // A clone's theme copy has its row now.
+    if (m_database->addMapStyle(style))
+        PendingFiles::settle(m_settings->convertMapStylesPathToFullPath(style->filename(), false));
 }
