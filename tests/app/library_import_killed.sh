@@ -5,7 +5,7 @@
 # the map appears in "Offline maps", and once its row is stored. The next
 # start finds either the map's row and its file, or neither, and nothing
 # hidden in the folder; the same archive handed over again then gives one
-# row on one file (no "town_0.map" beside it). The database is read with
+# row on one file (no "_0" copy beside it). The database is read with
 # sqlite3.
 #   library_import_killed.sh PROGRAM SQLITE3 WRITE_CITY_MAP
 # Runs with a display (xvfb-run) and HOME pointing at a folder of its own.
@@ -30,24 +30,30 @@ database="$data/maindb.sqlite"
 maps="$data/Offline maps"
 work="$HOME/work"
 mkdir -p "$work"
-cp "$XDG_CONFIG_HOME/eu.ombrelin.mac/Ombrelin.conf" "$work/settings.conf"
+moments="10 30 80 200 appears stored"
 
-# The archive: 5 MiB that do not compress, then the city map.
+# The archives, one for each moment: 5 MiB that do not compress, then the
+# city map named after the moment, so that one run of the program can take
+# the next archive once the last one is in the library.
 "$write_city_map" "$work/town.map" >/dev/null
-python3 - "$work" <<'EOF'
+python3 - "$work" $moments <<'PY'
 import os, sys, zipfile
 work = sys.argv[1]
-with zipfile.ZipFile(os.path.join(work, "big.zip"), "w", zipfile.ZIP_DEFLATED) as archive:
-    archive.writestr("pictures/cover.jpg", os.urandom(5 << 20))
-    archive.write(os.path.join(work, "town.map"), "town.map")
-EOF
-[ "$(stat -c %s "$work/big.zip")" -gt $((5 << 20)) ] || fail "the archive is not larger than 5 MiB"
+for moment in sys.argv[2:]:
+    with zipfile.ZipFile(os.path.join(work, "big-%s.zip" % moment), "w", zipfile.ZIP_DEFLATED) as archive:
+        archive.writestr("pictures/cover.jpg", os.urandom(5 << 20))
+        archive.write(os.path.join(work, "town.map"), "town-%s.map" % moment)
+PY
+for moment in $moments; do
+  [ "$(stat -c %s "$work/big-$moment.zip")" -gt $((5 << 20)) ] || fail "the archive is not larger than 5 MiB"
+done
 
 sql() { "$sqlite3" "$database" "$1" 2>/dev/null; }
-# The Mapsforge maps' rows: their file names, one a line.
-map_rows() { sql "SELECT map_filename FROM MAPS WHERE map_type = 1 ORDER BY map_filename"; }
-# The map files of the folder, one a line; and everything hidden there (notes, staging, temporaries).
-map_files() { (cd "$maps" 2>/dev/null && ls -1 -- *.map 2>/dev/null) || true; }
+# map_rows NAME: the file names in the rows of the map NAME (also as NAME_0 and so on), one a line.
+map_rows() { sql "SELECT map_filename FROM MAPS WHERE map_type = 1 AND map_filename LIKE '$1%' ORDER BY map_filename"; }
+# map_files NAME: the files of the map NAME (also as NAME_0 and so on) in the folder, one a line.
+map_files() { (cd "$maps" 2>/dev/null && ls -1 -- "$1"*.map 2>/dev/null) || true; }
+# hidden_entries: everything hidden in the folder (notes, staging folders, temporaries).
 hidden_entries() { (cd "$maps" 2>/dev/null && ls -1A | grep '^\.') || true; }
 folder_time() { stat -c %y "$maps" 2>/dev/null || true; }
 
@@ -65,56 +71,57 @@ kill_program() {
   pid=""
 }
 
-# hand_over: a second start hands the archive to the running program.
+# hand_over MOMENT: a second start hands the archive of MOMENT to the running program.
 hand_over() {
-  "$program" "$work/big.zip" >"$HOME/hand-over.out" 2>"$HOME/hand-over.err" || fail "the hand-over failed"
+  "$program" "$work/big-$1.zip" >"$HOME/hand-over.out" 2>"$HOME/hand-over.err" || fail "the hand-over failed"
 }
 
-# whole_or_nothing WHEN: the library holds the map's row and its file, or neither, and nothing hidden lies in the folder.
+# whole_or_nothing MOMENT: the library holds the map's row and its file, or
+# neither, and nothing hidden lies in the folder.
 whole_or_nothing() {
-  local rows files hidden
-  rows=$(map_rows)
-  files=$(map_files)
+  local name=town-$1 rows files hidden
+  rows=$(map_rows "$name")
+  files=$(map_files "$name")
   hidden=$(hidden_entries)
-  [ -z "$hidden" ] || fail "$1: hidden entries left in the folder: $hidden"
-  [ "$rows" = "$files" ] || fail "$1: rows [$rows], files [$files]"
-  [ -z "$rows" ] || [ "$rows" = town.map ] || fail "$1: the map is stored as [$rows]"
-  echo "$1: ${rows:-nothing}"
+  [ -z "$hidden" ] || fail "killed $1: hidden entries left in the folder: $hidden"
+  [ "$rows" = "$files" ] || fail "killed $1: rows [$rows], files [$files]"
+  [ -z "$rows" ] || [ "$rows" = "$name.map" ] || fail "killed $1: the map is stored as [$rows]"
+  echo "killed $1: ${rows:-nothing}"
 }
 
-# imported_once SINCE: the import that changed the folder after SINCE has ended with one row on one file.
+# imported_once MOMENT SINCE: the import that changed the folder after SINCE
+# has ended with one row on one file.
 imported_once() {
-  [ "$(folder_time)" != "$1" ] && [ "$(map_rows)" = town.map ] && [ "$(map_files)" = town.map ] \
-    && [ -z "$(hidden_entries)" ]
+  local name=town-$1
+  [ "$(folder_time)" != "$2" ] && [ "$(map_rows "$name")" = "$name.map" ] \
+    && [ "$(map_files "$name")" = "$name.map" ] && [ -z "$(hidden_entries)" ]
 }
 
-# A table of moments of the kill after the hand-over.
-for moment in 10 30 80 200 appears stored; do
-  # A new user's data each time.
-  rm -rf "$data"
-  cp "$work/settings.conf" "$XDG_CONFIG_HOME/eu.ombrelin.mac/Ombrelin.conf"
-  start "killed-$moment"
-  hand_over
+# A table of moments of the kill after the hand-over. Each start after a kill
+# also takes the next moment's archive.
+start first
+for moment in $moments; do
+  hand_over "$moment"
   case $moment in
     appears)
-      # The moment the unpacked map takes its name in the folder, before its row:
-      # asked without pause, so that the kill follows within microseconds.
+      # The moment the unpacked map takes its name in the folder, before its
+      # row: asked without pause, so that the kill follows within microseconds.
       deadline=$((SECONDS + 60))
-      while [ ! -e "$maps/town.map" ]; do
+      while [ ! -e "$maps/town-$moment.map" ]; do
         [ "$SECONDS" -lt "$deadline" ] || fail "timed out after 60 s waiting for the map to appear"
       done
       ;;
-    stored) wait_for 60 "the map's row" eval '[ "$(map_rows)" = town.map ]' ;;
+    stored) wait_for 60 "the map's row" eval '[ "$(map_rows town-stored)" = town-stored.map ]' ;;
     *) sleep "$(printf '0.%03d' "$moment")" ;;
   esac
   kill_program
 
   start "after-$moment"
-  # The next start has put the folder right before its window came.
-  whole_or_nothing "killed $moment"
+  # The start has put the folder right before its window came.
+  whole_or_nothing "$moment"
   since=$(folder_time)
-  hand_over
-  wait_for 60 "the map imported again, one row on one file" imported_once "$since"
-  kill_program
+  hand_over "$moment"
+  wait_for 60 "the map imported again, one row on one file" imported_once "$moment" "$since"
 done
+kill_program
 echo "PASS"
