@@ -704,7 +704,10 @@ public:
     Q_INVOKABLE QString getFilesizeStringFromBytes(qlonglong size) const;
     /// The file URL of the local path @p localFilename.
     Q_INVOKABLE QString convertLocalFileToUrlString(const QString &localFilename) const;
-    /// Removes the file, with its note when it waited for a row (PendingFiles); false when it does not exist or cannot be removed.
+    /**
+     * Removes the file, with its note when it waited for a row (PendingFiles);
+     * false when it does not exist or cannot be removed.
+     */
     Q_INVOKABLE bool deleteFile(const QString &fullPath) const;
     /**
      * @p time (milliseconds since the epoch) in local time: with @p includeTime

@@ -56,9 +56,8 @@ QStringList notesIn(const QString &folder)
 /// @p entries without the notes.
 QStringList withoutNotes(QStringList entries)
 {
-    entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                 [](const QString &entry) { return PendingFiles::isNoteName(QFileInfo(entry).fileName()); }),
-                  entries.end());
+    const auto isNote = [](const QString &entry) { return PendingFiles::isNoteName(QFileInfo(entry).fileName()); };
+    entries.erase(std::remove_if(entries.begin(), entries.end(), isNote), entries.end());
     return entries;
 }
 
