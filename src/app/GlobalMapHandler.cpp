@@ -4,7 +4,7 @@
 
 #include "DrawingTrackPoint.h"
 #include "IconModelEntry.h"
-#include "ImportFiles.h"
+#include "LeftoverFiles.h"
 #include "MapManagerObject.h"
 #include "MapOverlayManagerObject.h"
 #include "MapStyleManagerObject.h"
@@ -30,6 +30,7 @@
 #include <SearchResult.h>
 #include <TripComputerObject.h>
 
+#include <QFileInfo>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QtDebug>
@@ -228,10 +229,11 @@ void GlobalMapHandler::initializeData()
     m_trackManager->sortTracks();
     m_trackManager->removeDrawingLeftEmpty();
 
-    // What an import that the end of the program cut short was unpacking belongs to nothing.
-    const DataFolders folders = m_settings->dataFolders();
-    for (const DataFolders::Kind kind : {DataFolders::MapStyles, DataFolders::OfflineMaps, DataFolders::OfflineOverlays})
-        ImportFiles::removeStagingLeftovers(folders.folder(kind));
+    // What the end of an earlier run left half done belongs to nothing.
+    LeftoverFiles::removeAll(m_settings->dataFolders(),
+                             {m_settings->getDefaultExportDirectory(), m_settings->lastTrackExportPath(),
+                              QFileInfo(m_database->databaseFilePath()).absolutePath()},
+                             *m_database);
     m_database->getMapStyles(*m_styleManager, -1);
     if (m_styleManager->isEmpty())
         m_styleManager->append(builtInStyle());

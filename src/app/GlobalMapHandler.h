@@ -13,6 +13,7 @@
 #include <MapOverlayObject.h>
 #include <MapStyleObject.h>
 #include <TrackWaypoint.h>
+#include <WholeFile.h>
 
 #include <QColor>
 #include <QFuture>
@@ -438,10 +439,12 @@ public:
      * @p baseName. A ".png" or ".jpg" source keeps its suffix, ".jpeg"
      * becomes ".jpg", anything else is stored as PNG with ".png". Returns the
      * new file's full path, or an empty string when the image cannot be read
-     * or saved (nothing is stored then).
+     * or saved (nothing is stored then). A waypoint's picture arrives
+     * awaiting the waypoint's row (@p arrival).
      */
     static QString scaleAndSaveIconForImage(const QString &folder, const QString &imagePath, int maxSize,
-                                            const QString &baseName);
+                                            const QString &baseName,
+                                            WholeFile::Arrival arrival = WholeFile::Arrival::Named);
     ///@}
 
     /**
@@ -744,7 +747,10 @@ public:
     Q_INVOKABLE QString getFilesizeStringFromBytes(qlonglong size) const;
     /// The file URL of the local path @p localFilename.
     Q_INVOKABLE QString convertLocalFileToUrlString(const QString &localFilename) const;
-    /// Removes the file; false when it does not exist or cannot be removed.
+    /**
+     * Removes the file, with its note when it waited for a row (PendingFiles);
+     * false when it does not exist or cannot be removed.
+     */
     Q_INVOKABLE bool deleteFile(const QString &fullPath) const;
     /**
      * @p time (milliseconds since the epoch) in local time: with @p includeTime

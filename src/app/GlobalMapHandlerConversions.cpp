@@ -7,6 +7,7 @@
 
 #include <GlobalSettings.h>
 #include <MapUnitsHandler.h>
+#include <PendingFiles.h>
 
 #include <QFile>
 #include <QLocale>
@@ -23,7 +24,11 @@ QString GlobalMapHandler::convertLocalFileToUrlString(const QString &localFilena
 
 bool GlobalMapHandler::deleteFile(const QString &fullPath) const
 {
-    return QFile::remove(fullPath);
+    if (!QFile::remove(fullPath))
+        return false;
+    // A file that waited for a row (a sound note, a picture) waits no more.
+    PendingFiles::settle(fullPath);
+    return true;
 }
 
 QString GlobalMapHandler::getDateStringFromTime(qlonglong time, bool includeTime) const

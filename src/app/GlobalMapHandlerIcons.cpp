@@ -122,8 +122,10 @@ void GlobalMapHandler::importNewIconsInternal(const QStringList &files)
     // file lands there, or it would list that file a second time.
     QStringList &names = iconNames();
     for (const QString &file : files) {
+        // The icon library lists the folder: a new icon is in the library once it is there.
         const QString stored = scaleAndSaveIconForImage(m_settings->defaultIconPath(), file,
-                                                        m_settings->maximumIconSize(), QStringLiteral("icons"));
+                                                        m_settings->maximumIconSize(), QStringLiteral("icons"),
+                                                        WholeFile::Arrival::Named);
         if (stored.isEmpty())
             continue;
         const QString name = QFileInfo(stored).fileName();
@@ -133,7 +135,7 @@ void GlobalMapHandler::importNewIconsInternal(const QStringList &files)
 }
 
 QString GlobalMapHandler::scaleAndSaveIconForImage(const QString &folder, const QString &imagePath, int maxSize,
-                                                   const QString &baseName)
+                                                   const QString &baseName, WholeFile::Arrival arrival)
 {
     QFile source(imagePath);
     // A FIFO or a device chosen as a picture would be read for ever.
@@ -150,6 +152,7 @@ QString GlobalMapHandler::scaleAndSaveIconForImage(const QString &folder, const 
     const QImage image = size.isValid() ? reader.read() : QImage();
     QDir().mkpath(folder);
     WholeFile file(folder);
+    file.setArrival(arrival);
     QString target;
     if (!image.isNull() && file.open(QIODevice::WriteOnly)
         && image.save(&file, suffix.toLower() == QLatin1String("jpg") ? "JPG" : "PNG", 80))

@@ -10,10 +10,10 @@
 #include <DatabaseManager.h>
 #include <DataFolders.h>
 #include <GlobalSettings.h>
+#include <PendingFiles.h>
 #include <WholeFile.h>
 
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QThread>
@@ -79,18 +79,21 @@ void GlobalMapHandler::offlineMapArrived(const OfflineMapImporter::Result &resul
     }
     const QList<MapFileObject *> holders = mapsHoldingArrival(result);
     if (!holders.isEmpty()) {
+        // The held rows name the file now, where it lies or where it has gone.
+        PendingFiles::settle(result.ownedFile);
         keepArrivedMap(holders, *result.map);
         delete result.map;
         return;
     }
     if (!m_database->addMap(result.map)) {
         const QString file = MapLibraryFiles::mapFile(*result.map, m_settings->dataFolders());
-        if (!result.ownedFile.isEmpty() && !QFile::remove(result.ownedFile))
+        if (!result.ownedFile.isEmpty() && !PendingFiles::remove(result.ownedFile))
             qWarning().noquote() << "Error deleting map file: " + result.ownedFile;
         delete result.map;
         Q_EMIT offlineMapImportFailed(tr("The map '%1' could not be stored in the database.").arg(file));
         return;
     }
+    PendingFiles::settle(result.ownedFile);
     m_mapManager->putFirstAndSelect(result.map);
     Q_EMIT offlineMapImportFinished(result.map);
 }

@@ -14,6 +14,7 @@
 #include <GlobalImageProvider.h>
 #include <GlobalSettings.h>
 #include <OverlayCreator.h>
+#include <PendingFiles.h>
 #include <WholeFile.h>
 
 #include <QFile>
@@ -71,13 +72,16 @@ void GlobalMapHandler::offlineOverlayImportFinished(DBOverlayProvider *provider)
             return;
         }
     }
+    const QString file = overlayFile(provider);
     // The row with its options, which name its file, or nothing.
     if (!m_database->addOverlayWithOptions(provider)) {
-        const QString file = overlayFile(provider);
         delete provider;
+        // A file the import placed goes with the row; the user's own stays.
+        PendingFiles::discard(file);
         Q_EMIT offlineOverlayImportFailed(tr("The overlay '%1' could not be stored in the database.").arg(file));
         return;
     }
+    PendingFiles::settle(file);
     m_overlayManager->putFirstAndSelect(provider);
     Q_EMIT offlineOverlayProviderImported(provider);
 }
@@ -116,6 +120,9 @@ void GlobalMapHandler::keepArrivedOverlay(DBOverlayProvider *held, DBOverlayProv
     delete arrived;
     // The row names the new file before the old one goes.
     const bool stored = m_database->addOverlayWithOptions(held);
+    // The held row names the arrived file now, where it lies or where it has gone.
+    if (stored)
+        PendingFiles::settle(arrivedFile);
     if (stored && heldFileGoes) {
         removeOverlayFile(heldFile, held);
     } else if (!stored) {

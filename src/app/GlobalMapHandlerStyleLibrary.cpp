@@ -11,6 +11,7 @@
 #include <GlobalSettings.h>
 #include <GlobalUtils.h>
 #include <MapsforgeStyleSettings.h>
+#include <PendingFiles.h>
 #include <WholeFile.h>
 
 #include <QDir>
@@ -114,13 +115,14 @@ void GlobalMapHandler::mapStyleArrived(const MapStyleImporter::Result &result)
         for (int i = 0; i < renewed.size(); ++i)
             renewed.at(i)->set_timeModified(renewedTimes.at(i));
         if (!createdFolder.isEmpty())
-            m_longOperations.startJob([createdFolder] { deleteDirectoryRecursivelyInternal(createdFolder); });
+            m_longOperations.startJob([createdFolder] { PendingFiles::remove(createdFolder); });
         Q_EMIT mapStyleImportFailed(tr("The style '%1' could not be stored in the database.").arg(result.source));
         return;
     }
     // The list owns the new records from here on.
     for (std::unique_ptr<MapStyleObject> &style : added)
         style.release();
+    PendingFiles::settle(createdFolder);
     // The last theme ends first in the list, selected.
     for (MapStyleObject *style : qAsConst(arrived))
         m_styleManager->putFirstAndSelect(style);
@@ -234,8 +236,9 @@ void GlobalMapHandler::cloneStyle(MapStyleObject *style)
     const QString fullPath = m_settings->convertMapStylesPathToFullPath(style->filename(), false);
     if (m_settings->isFileInMapsStylesPath(fullPath)) {
         const QFileInfo theme(fullPath);
-        const QString copy =
-            WholeFile::copyToFreeName(fullPath, theme.absolutePath(), theme.baseName(), theme.suffix());
+        // Stored only when the style editor saves the clone.
+        const QString copy = WholeFile::copyToFreeName(fullPath, theme.absolutePath(), theme.baseName(),
+                                                       theme.suffix(), nullptr, WholeFile::Arrival::AwaitingRow);
         if (copy.isEmpty()) {
             qWarning().noquote() << "Error copying file " + fullPath + " to "
                     + GlobalUtils::getNextValidFilename(theme.absolutePath(), theme.baseName(), theme.suffix());
@@ -270,5 +273,7 @@ bool GlobalMapHandler::saveStyle(MapStyleObject *style)
         showRefusedWrite(tr("The style \"%1\" was not saved.").arg(style->name()));
         return false;
     }
+    // A clone's theme copy has its row now.
+    PendingFiles::settle(m_settings->convertMapStylesPathToFullPath(style->filename(), false));
     return true;
 }

@@ -10,7 +10,9 @@
 #include <GlobalSettings.h>
 #include <GlobalUtils.h>
 #include <MapUnitsHandler.h>
+#include <PendingFiles.h>
 #include <TrackWaypointItemListModel.h>
+#include <WholeFile.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -66,11 +68,14 @@ TrackWaypoint *storedCopy(const TrackWaypoint *waypoint, qlonglong trackId, cons
     copy->set_track_id(trackId);
     copy->set_name(name);
     const QStringList mediaCopies = tracks->createMediaCopyForWaypoint(copy.get());
-    if (database->addTrackWaypoint(copy.get()))
-        return copy.release();
-    for (const QString &path : mediaCopies)
-        QFile::remove(path);
-    return nullptr;
+    const bool stored = database->addTrackWaypoint(copy.get());
+    for (const QString &path : mediaCopies) {
+        if (stored)
+            PendingFiles::settle(path);
+        else
+            PendingFiles::remove(path);
+    }
+    return stored ? copy.release() : nullptr;
 }
 
 /// Keeps the selection of @p model on the same waypoint across a change of the list.
@@ -118,6 +123,9 @@ bool GlobalMapHandler::addWaypointPoint(TrackWaypoint *waypoint, GpsTrack *track
         showRefusedWrite(tr("The waypoint \"%1\" was not saved.").arg(waypoint->name()));
         return false;
     }
+    // A picture or a sound note made for the waypoint has its row now.
+    PendingFiles::settle(m_settings->convertIconPathToFullPath(waypoint->attachment2(), false));
+    PendingFiles::settle(waypoint->attachment());
     if (isNew && holdsItsWaypoints(track))
         track->qmlWaypoints()->append(waypoint);
     showAndSelectWaypoint(track, waypoint);
@@ -331,19 +339,16 @@ QString GlobalMapHandler::getNextAvailableAudioFilename(const QString &ext)
 {
     const QString folder = m_settings->mediaCachePath();
     QDir().mkpath(folder);
-    // The name is taken by creating the file: two notes never share one.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString path = GlobalUtils::getNextValidFilename(
-            folder, QStringLiteral("audio_%1").arg(GlobalUtils::getRandomString()), ext);
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return path;
-        if (!file.exists()) {
-            qWarning().noquote() << "Cannot create a sound note file in " + folder + ": " + file.errorString();
-            return QString();
-        }
-    }
-    return QString();
+    // The name is taken by an empty file, so that two notes never share one,
+    // which waits for the row of the waypoint that keeps the note.
+    WholeFile file(folder);
+    file.setArrival(WholeFile::Arrival::AwaitingRow);
+    QString path;
+    if (file.open(QIODevice::WriteOnly))
+        path = file.commitToFreeName(QStringLiteral("audio_%1").arg(GlobalUtils::getRandomString()), ext);
+    if (path.isEmpty())
+        qWarning().noquote() << "Cannot create a sound note file in " + folder + ": " + file.errorString();
+    return path;
 }
 
 void GlobalMapHandler::openImagePicker()
@@ -365,7 +370,8 @@ void GlobalMapHandler::openImagePickerInternal(const QString &filepath)
     m_longOperations.run(
         tr("Loading image..."),
         [folder, filepath] {
-            return scaleAndSaveIconForImage(folder, filepath, waypointPictureSize, QStringLiteral("wpphoto"));
+            return scaleAndSaveIconForImage(folder, filepath, waypointPictureSize, QStringLiteral("wpphoto"),
+                                            WholeFile::Arrival::AwaitingRow);
         },
         [this, filepath](const QString &picture) {
             if (picture.isEmpty())

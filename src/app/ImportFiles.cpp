@@ -1,6 +1,7 @@
 #include "ImportFiles.h"
 
 #include <GlobalUtils.h>
+#include <PendingFiles.h>
 #include <WholeFile.h>
 #include <ZipExtractor.h>
 
@@ -76,7 +77,8 @@ bool lacksSpaceForExtracting(const QFileInfo &zip)
 QString copyIntoFolder(const QString &source, const QString &folder)
 {
     const QFileInfo info(source);
-    return WholeFile::copyToFreeName(source, folder, info.baseName(), info.suffix());
+    return WholeFile::copyToFreeName(source, folder, info.baseName(), info.suffix(), nullptr,
+                                     WholeFile::Arrival::AwaitingRow);
 }
 
 Unpacked unpackFirst(const QString &zip, const QString &folder, const QStringList &suffixes, bool removeArchive)
@@ -99,8 +101,8 @@ Unpacked unpackFirst(const QString &zip, const QString &folder, const QStringLis
     if (!extracted.isEmpty()) {
         const QFileInfo unpacked(extracted.first());
         result.wantedName = unpacked.fileName();
-        result.file = GlobalUtils::moveToNextValidFilename(unpacked.filePath(), folder, unpacked.completeBaseName(),
-                                                           unpacked.suffix());
+        result.file =
+            PendingFiles::placeAtFreeName(unpacked.filePath(), folder, unpacked.completeBaseName(), unpacked.suffix());
     }
     if (!staging.isEmpty())
         QDir(staging).removeRecursively();

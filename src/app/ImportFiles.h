@@ -7,7 +7,9 @@ class QFileInfo;
 
 /**
  * File steps shared by the imports of the library (maps, overlays): they
- * run on pool threads and use no handler state.
+ * run on pool threads and use no handler state. A file they place is
+ * pending (PendingFiles) until the handler has stored the row that names it,
+ * or has given it up.
  */
 namespace ImportFiles {
 
@@ -43,7 +45,8 @@ bool lacksSpaceForExtracting(const QFileInfo &zip);
 /**
  * Copies @p source into @p folder under the first free name of its base name
  * (up to the first dot) and its suffix, whole or not at all (WholeFile),
- * never over an existing file. The new path, or empty when the copy failed.
+ * never over an existing file, and pending until its row is stored
+ * (PendingFiles). The new path, or empty when the copy failed.
  */
 QString copyIntoFolder(const QString &source, const QString &folder);
 
@@ -60,7 +63,7 @@ struct Unpacked
  * Unpacks the first file with one of @p suffixes from the zip archive @p zip
  * into @p folder, without its sub-folders, skipping macOS metadata and taking
  * the next free name: into a hidden folder of @p folder first, moved out
- * when whole. With @p removeArchive the archive is deleted afterwards,
+ * when whole, pending until its row is stored (PendingFiles). With @p removeArchive the archive is deleted afterwards,
  * whatever the outcome. Fails, with the user's message, when the archive's
  * volume lacks the space or nothing was unpacked.
  */

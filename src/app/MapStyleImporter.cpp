@@ -5,6 +5,7 @@
 #include <DataFolders.h>
 #include <GlobalUtils.h>
 #include <MapStyleObject.h>
+#include <PendingFiles.h>
 #include <WholeFile.h>
 #include <ZipExtractor.h>
 
@@ -20,12 +21,12 @@ namespace {
 // Attempts at a new folder name when others keep taking the chosen one.
 constexpr int MaxNameAttempts = 100;
 
-/// Renames @p staging to a new random name in @p parent, never onto an existing one.
+/// Renames @p staging to a new random name in @p parent, never onto an existing one, pending until its rows are stored.
 QString moveToNewRandomFolder(const QString &staging, const QString &parent)
 {
     for (int attempt = 0; attempt < MaxNameAttempts; ++attempt) {
         const QString folder = parent + QDir::separator() + GlobalUtils::getRandomString();
-        switch (GlobalUtils::renameWithoutReplacing(staging, folder)) {
+        switch (PendingFiles::place(staging, folder)) {
         case GlobalUtils::RenameResult::Renamed:
             return folder;
         case GlobalUtils::RenameResult::Failed:
@@ -66,7 +67,7 @@ MapStyleImporter::Result MapStyleImporter::import(const QString &filename, const
                                  QStringLiteral("xml")},
                                 true, true, MaxArchiveFiles, true, MaxArchiveBytes);
     // An archive in the styles folder was downloaded there to be unpacked.
-    if (folders.contains(DataFolders::MapStyles, filename) && !QFile::remove(filename))
+    if (folders.contains(DataFolders::MapStyles, filename) && !PendingFiles::remove(filename))
         qWarning().noquote() << "Error deleting zip file: " + filename;
     const QStringList themes = extracted.isEmpty() ? QStringList() : themesIn(staging);
     if (themes.isEmpty()) {

@@ -17,7 +17,9 @@ class MapStyleObject;
  *
  * An archive arrives whole or not at all: it is unpacked into a hidden
  * temporary folder of the map-styles folder, which takes its place (see
- * placeArchive()) only when it holds at least one theme. An archive holds at
+ * placeArchive()) only when it holds at least one theme; a new folder stays
+ * pending (PendingFiles) until the map handler has stored the rows of its
+ * themes or given it up. An archive holds at
  * most MaxArchiveFiles files of MaxArchiveBytes in total. Whether the
  * library holds its themes already is the map handler's to tell, on the GUI
  * thread, where the imports finish one after another.

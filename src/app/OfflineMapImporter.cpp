@@ -6,8 +6,8 @@
 #include <MHMapsforge.h>
 #include <MHSQLiteMaps.h>
 #include <MapFileObject.h>
+#include <PendingFiles.h>
 
-#include <QFile>
 #include <QFileInfo>
 #include <QGeoRectangle>
 #include <QThread>
@@ -110,7 +110,7 @@ OfflineMapImporter::Result OfflineMapImporter::import(const QString &filename, S
     MapFileObject *map = createRecord(mapFile, folders);
     if (!map) {
         const bool listed = ImportFiles::isOneOf(ownedFile, options.listedFiles);
-        if (!ownedFile.isEmpty() && !listed && !QFile::remove(ownedFile))
+        if (!ownedFile.isEmpty() && !listed && !PendingFiles::remove(ownedFile))
             qWarning().noquote() << "Error deleting map file: " + ownedFile;
         return failure(tr("The format of the offline map '%1' could not be detected, there is insufficient free "
                           "disk space, or the map file is corrupt. Please check the website for supported "

@@ -17,9 +17,11 @@ class QThread;
  *
  * Every file it places appears whole or not at all: it is written under a
  * hidden temporary name in the offline maps folder and renamed to a free
- * name when complete, never over an existing file. When the import fails it
- * removes what it placed and the file it was handed to own, and nothing
- * else: a file the user chose, or a listed map's file, stays.
+ * name when complete, never over an existing file, and stays pending
+ * (PendingFiles) until the map handler has stored its row or given it up.
+ * When the import fails it removes what it placed and the file it was handed
+ * to own, and nothing else: a file the user chose, or a listed map's file,
+ * stays.
  *
  * Whether the library holds the file already is the map handler's to tell,
  * on the GUI thread, where the imports finish one after another: the

@@ -2,7 +2,8 @@
 
 #include "ImportFiles.h"
 
-#include <QFile>
+#include <PendingFiles.h>
+
 #include <QFileInfo>
 #include <QThread>
 #include <QtDebug>
@@ -72,7 +73,7 @@ OverlayImporter::Result OverlayImporter::import(const QString &filename, const O
     provider.reset();
 
     const bool listed = ImportFiles::isOneOf(overlayFile, options.listedFiles);
-    if (folders.contains(DataFolders::OfflineOverlays, overlayFile) && !listed && !QFile::remove(overlayFile))
+    if (folders.contains(DataFolders::OfflineOverlays, overlayFile) && !listed && !PendingFiles::remove(overlayFile))
         qWarning().noquote() << "Error deleting overlay file: " + overlayFile;
     return failure(tr("The format of the offline overlay '%1' could not be detected, there is insufficient free "
                       "disk space, or the file is corrupt. Please check the website for supported formats and "

@@ -46,16 +46,18 @@ Comparator trackComparator(int criteria, bool ascending)
 constexpr qlonglong MillisecondsPerHour = 3600000;
 
 /**
- * Copies the file @p stored of @p kind to a free name beside it; returns the
- * new full path, or an empty string (after the warning "Error copying
- * <field> to <path>") when the copy failed.
+ * Copies the file @p stored of @p kind to a free name beside it, pending until
+ * the row of its waypoint is stored; returns the new full path, or an empty
+ * string (after the warning "Error copying <field> to <path>") when the copy
+ * failed.
  */
-QString copyToFreeName(const DataFolders &folders, DataFolders::Kind kind, const QString &source,
+QString copyMediaFile(const DataFolders &folders, DataFolders::Kind kind, const QString &source,
                        const QString &stored, const char *field)
 {
     const QFileInfo info(stored);
     const QString folder = folders.folder(kind);
-    const QString copy = WholeFile::copyToFreeName(source, folder, info.baseName(), info.suffix());
+    const QString copy = WholeFile::copyToFreeName(source, folder, info.baseName(), info.suffix(), nullptr,
+                                                   WholeFile::Arrival::AwaitingRow);
     if (copy.isEmpty())
         qWarning().noquote() << QStringLiteral("Error copying %1 to %2").arg(QLatin1String(field), folder);
     return copy;
@@ -339,7 +341,7 @@ QStringList TrackManagerObject::createMediaCopyForWaypoint(TrackWaypoint *waypoi
 {
     QStringList created;
     if (!waypoint->attachment2().isEmpty()) {
-        const QString copy = copyToFreeName(
+        const QString copy = copyMediaFile(
             folders, DataFolders::Icons,
             folders.toFullPath(DataFolders::Icons, waypoint->attachment2(), false),
             waypoint->attachment2(), "attachment2");
@@ -349,7 +351,7 @@ QStringList TrackManagerObject::createMediaCopyForWaypoint(TrackWaypoint *waypoi
     }
     if (!waypoint->attachment().isEmpty()
         && folders.contains(DataFolders::MediaCache, waypoint->attachment())) {
-        const QString copy = copyToFreeName(folders, DataFolders::MediaCache, waypoint->attachment(),
+        const QString copy = copyMediaFile(folders, DataFolders::MediaCache, waypoint->attachment(),
                                             waypoint->attachment(), "attachment");
         if (!copy.isEmpty())
             created << copy;

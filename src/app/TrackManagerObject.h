@@ -241,7 +241,9 @@ public:
      * picture copy (`attachment2`, in the icon folder) and its media file
      * (`attachment`, when it lies in the media folder) are copied to free
      * names in their folders. A copy that fails clears the field, with a
-     * warning. Returns the full paths of the files it created.
+     * warning. Returns the full paths of the files it created, which are
+     * pending (PendingFiles) until the caller has stored the waypoint's row
+     * and settled them, or removed them.
      */
     QStringList createMediaCopyForWaypoint(TrackWaypoint *waypoint) const;
     /// The same with the data folders @p folders, for any thread.

@@ -15,6 +15,7 @@
 #include <GlobalSettings.h>
 #include <GlobalUtils.h>
 #include <MFRegularFile.h>
+#include <PendingFiles.h>
 #include <TrackPoint.h>
 #include <TrackSegment.h>
 #include <TrackWaypoint.h>
@@ -84,10 +85,18 @@ QList<TrackWaypoint *> waypointsOf(GpsTrack *track)
     return waypoints;
 }
 
+/// Removes the media copies @p paths of waypoints whose rows were not stored.
 void removeFiles(const QStringList &paths)
 {
     for (const QString &path : paths)
-        QFile::remove(path);
+        PendingFiles::remove(path);
+}
+
+/// The rows of the waypoints that the media copies @p paths belong to are stored.
+void settleFiles(const QStringList &paths)
+{
+    for (const QString &path : paths)
+        PendingFiles::settle(path);
 }
 
 QString unreadableFileMessage(const QString &path, const QString &reason)
@@ -397,6 +406,8 @@ TrackManagerObject::combineTracksInternal(DatabaseManager *database, const QList
     }
     if (result.trackId < 1)
         removeFiles(mediaCopies);
+    else
+        settleFiles(mediaCopies);
     return result;
 }
 
@@ -550,6 +561,7 @@ void TrackManagerObject::cloneTrack(GpsTrack *track)
         showError(tr("Error while storing the clone of track '%1' in the database.").arg(track->name()));
         return;
     }
+    settleFiles(mediaCopies);
     copy->unload();
     GpsTrack *clone = copy.release();
     append(clone);

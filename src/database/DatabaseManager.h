@@ -2,6 +2,7 @@
 
 #include "sqlite/SqliteDatabase.h"
 
+#include <DataFolders.h>
 #include <MapFileObject.h>
 #include <MapStyleObject.h>
 #include <QQmlObjectListModel.h>
@@ -245,6 +246,16 @@ public:
     bool getOverlays(GlobalSettings *settings, GlobalImageProvider *imageProvider,
                      QQmlObjectListModel<AbstractOverlayProvider> &model, qlonglong id);
     ///@}
+
+    /**
+     * Whether a row names the file or folder @p path of the data folder of
+     * @p kind in @p folders, by its short form or its full path: a map's file
+     * or tile cache, a style's theme or a folder that holds one, an
+     * overlay's file, a waypoint's picture or medium, a waypoint's or a
+     * category's icon. No answer when the database cannot be read now;
+     * false for the elevation data, which no row names.
+     */
+    std::optional<bool> rowsNameFile(DataFolders::Kind kind, const QString &path, const DataFolders &folders);
 
     /// Stores the eight maps that a new MAPS table starts with.
     void addDefaultOnlineMaps();

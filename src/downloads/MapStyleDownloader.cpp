@@ -69,8 +69,10 @@ void MapStyleDownloader::downloadStyle(const QString &url)
     if (m_downloader->isBusy())
         return;
     m_styleMode = true;
-    // The archive takes its name in the folder only once it has arrived whole.
+    // The archive takes its name in the folder only once it has arrived
+    // whole, and lies there only until the import has unpacked it.
     m_archive = new WholeFile(m_folder, this);
+    m_archive->setArrival(WholeFile::Arrival::AwaitingRow);
     // Archives have no natural bound; only the list is limited.
     m_downloader->setSizeLimit(0);
     m_downloader->startDownload(QUrl(url, QUrl::TolerantMode), m_archive);

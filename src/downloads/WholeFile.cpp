@@ -1,6 +1,7 @@
 #include "WholeFile.h"
 
 #include "GlobalUtils.h"
+#include "PendingFiles.h"
 
 #include <MFRegularFile.h>
 
@@ -188,9 +189,10 @@ bool WholeFile::writeCopyOf(const QString &source)
 }
 
 QString WholeFile::copyToFreeName(const QString &source, const QString &folder, const QString &baseName,
-                                  const QString &suffix, QString *error)
+                                  const QString &suffix, QString *error, Arrival arrival)
 {
     WholeFile copy(folder);
+    copy.setArrival(arrival);
     QString path;
     if (QDir().mkpath(folder) && copy.open(WriteOnly) && copy.writeCopyOf(source))
         path = copy.commitToFreeName(baseName, suffix);
@@ -264,7 +266,10 @@ bool WholeFile::commit(const QString &path)
         settle(QString(), errorString());
         return false;
     }
-    switch (GlobalUtils::renameWithoutReplacing(m_temporary, path)) {
+    const GlobalUtils::RenameResult renamed = m_arrival == Arrival::AwaitingRow
+        ? PendingFiles::place(m_temporary, path)
+        : GlobalUtils::renameWithoutReplacing(m_temporary, path);
+    switch (renamed) {
     case GlobalUtils::RenameResult::Renamed:
         return settle(path, QString());
     case GlobalUtils::RenameResult::Taken:
@@ -294,7 +299,9 @@ QString WholeFile::commitToFreeName(const QString &baseName, const QString &suff
         settle(QString(), errorString());
         return QString();
     }
-    const QString path = GlobalUtils::moveToNextValidFilename(m_temporary, m_folder, baseName, suffix);
+    const QString path = m_arrival == Arrival::AwaitingRow
+        ? PendingFiles::placeAtFreeName(m_temporary, m_folder, baseName, suffix)
+        : GlobalUtils::moveToNextValidFilename(m_temporary, m_folder, baseName, suffix);
     settle(path, systemError());
     return path;
 }

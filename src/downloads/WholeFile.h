@@ -27,7 +27,10 @@
  *
  * A commit brings the written bytes to the disk before the file takes its
  * name, so that not even a power cut leaves a short file under it; writers
- * of many small files at once may forgo that (setSyncToDisk()).
+ * of many small files at once may forgo that (setSyncToDisk()). A file that
+ * a database row is to name takes its name noted (setArrival(),
+ * PendingFiles), so that the end of the program before the row is stored
+ * leaves nothing that the next start does not remove.
  *
  * Use it as a QFile: open() creates the temporary, write into it (or close
  * it at once and hand fileName() to a writer that opens files by path, such
@@ -66,6 +69,22 @@ public:
     void setSyncToDisk(bool sync) { m_syncToDisk = sync; }
     bool syncToDisk() const { return m_syncToDisk; }
 
+    /// What a file is when it takes its name.
+    enum class Arrival {
+        /// Whatever is to name it does so already: the user chose the path, or a listing of the folder finds it.
+        Named,
+        /**
+         * A database row is to name it (an imported map, a waypoint's picture):
+         * it is noted (PendingFiles) before it takes its name, so that the
+         * next start removes it unless the row has been stored.
+         */
+        AwaitingRow,
+    };
+
+    /// What the file is when a commit (commit(), commitToFreeName()) gives it its name; Named by default.
+    void setArrival(Arrival arrival) { m_arrival = arrival; }
+    Arrival arrival() const { return m_arrival; }
+
     /**
      * Writes what the regular file at @p source holds into the open file.
      * False, with errorString() set, when the source is no regular file or
@@ -96,11 +115,13 @@ public:
     /**
      * Copies the regular file at @p source into @p folder (created with its
      * parents when missing) under the first free name of @p baseName and
-     * @p suffix (commitToFreeName()). The new path, or an empty text with
-     * @p error set when the copy failed and left nothing behind.
+     * @p suffix (commitToFreeName()), arriving as @p arrival says. The new
+     * path, or an empty text with @p error set when the copy failed and left
+     * nothing behind.
      */
     static QString copyToFreeName(const QString &source, const QString &folder, const QString &baseName,
-                                  const QString &suffix, QString *error = nullptr);
+                                  const QString &suffix, QString *error = nullptr,
+                                  Arrival arrival = Arrival::Named);
 
     /// What moveIntoPlace() does when its name is taken.
     enum class Placement {
@@ -155,4 +176,5 @@ private:
     /// Whether a write into the temporary fell short: the file is not whole.
     bool m_writeFailed = false;
     bool m_syncToDisk = true;
+    Arrival m_arrival = Arrival::Named;
 };

@@ -143,8 +143,10 @@ void OverlayCreator::createOverlayInternal(const QString &trackFile, const QUrl 
         return;
     }
     const QByteArray iconPng = iconAsPng(iconUrl);
-    // The database appears in the overlays folder only once it is whole.
+    // The database appears in the overlays folder only once it is whole, and
+    // waits there for the library's row, which its import stores.
     WholeFile file(m_folder);
+    file.setArrival(WholeFile::Arrival::AwaitingRow);
     if (!file.open(QIODevice::WriteOnly)) {
         qWarning().noquote() << "Cannot create an overlay in " + m_folder + ": " + file.errorString();
         Q_EMIT overlayCreated(QString(), true);

@@ -29,7 +29,8 @@ public:
     /**
      * The work: reads the track file by its suffix ("gpx", "kml", any case),
      * writes a new "<40 hex digits>.overlaydb" into the folder, whole or not
-     * at all (WholeFile), and emits overlayCreated(). A file that does not
+     * at all (WholeFile) and pending until its library row is stored
+     * (PendingFiles), and emits overlayCreated(). A file that does not
      * read writes nothing; a database failure leaves nothing behind. An icon
      * that does not load gives an empty icon.
      */

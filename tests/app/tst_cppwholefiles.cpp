@@ -35,9 +35,6 @@ const QList<KnownPlace> &knownPlaces()
          QStringLiteral("out.open(QIODevice::WriteOnly | QIODevice::Truncate)"),
          QStringLiteral("copyFile() writes its target in place by its contract; the program's copies go through "
                         "WholeFile")},
-        {QStringLiteral("src/app/GlobalMapHandlerWaypoints.cpp"),
-         QStringLiteral("file.open(QIODevice::WriteOnly | QIODevice::NewOnly)"),
-         QStringLiteral("an empty file that takes the name of a sound note, which the recorder then records")},
         {QStringLiteral("src/app/ImageFileWriter.cpp"), QStringLiteral("QSaveFile file(filename)"),
          QStringLiteral("a screenshot replaces the file the user chose in the save dialog")},
         {QStringLiteral("src/downloads/WholeFile.cpp"), QStringLiteral("std::rename("),

@@ -285,6 +285,9 @@ private Q_SLOTS:
             return list;
         };
         const QStringList withClone = sorted(alpineFiles + QStringList{"<random>/alpine/alpine_0.xml"});
+        // Until the clone is stored, its theme's copy waits for the row, noted beside it.
+        const QStringList withUnstoredClone =
+            sorted(withClone + QStringList{"<random>/alpine/.ombrelin-pending-<random>"});
         // The archive's folder keeps what lies beside the theme's own folder.
         const QStringList leftover{"<random>/", "<random>/symbols/", "<random>/symbols/peak.png"};
         const QStringList hikingFiles = sorted(leftover + QStringList{"<random>/", "<random>/hiking.xml", "<random>/symbols/",
@@ -334,7 +337,7 @@ private Q_SLOTS:
             {"Clone", [&] { chooseAction(QStringLiteral("Alpine winter"), "cloneStyleEntry"); },
              {{styles, "*Alpine winter (Clone)||map,overlay,edit,delete", "Alpine winter||map,overlay,edit,delete",
                builtIn + "|12|edit"},
-              {builtInRow, winterRow}, builtIn + "|" + builtIn, withClone}},
+              {builtInRow, winterRow}, builtIn + "|" + builtIn, withUnstoredClone}},
             // The clone not saved yet: it is stored as the layer takes it.
             {"Load as map style, on the clone",
              [&] { pressRowButton(QStringLiteral("Alpine winter (Clone)"), "loadAsMapStyleButton"); },

@@ -1484,6 +1484,105 @@ private Q_SLOTS:
         QTRY_VERIFY(pagesAt(1));
     }
 
+    /**
+     * The files a waypoint editor makes wait for the waypoint's row: given
+     * up with Cancel, it leaves no picture of the photos chosen in it and no
+     * sound note; saved, the waypoint keeps the picture of the last photo
+     * chosen, and only that.
+     */
+    void aWaypointEditorLeavesOnlyWhatTheWaypointKeeps()
+    {
+        GpsTrack *orchard = listedTrack(QStringLiteral("Orchard walk"));
+        QVERIFY(orchard);
+        if (!orchard->loaded())
+            tracks()->openGpsTrackInMap(orchard, false);
+        QTRY_VERIFY(orchard->loaded());
+        QQuickItem *page = openWaypointsOf(orchard);
+        QVERIFY(page);
+        QTRY_VERIFY(item("waypointList"));
+        GlobalSettings *settings = GlobalSettings::getInstance();
+        const QString icons = settings->defaultIconPath();
+        const QString media = settings->mediaCachePath();
+        const auto everythingIn = [](const QString &folder) {
+            return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        };
+        const QStringList iconsBefore = everythingIn(icons);
+        const QStringList mediaBefore = everythingIn(media);
+        const auto newIn = [&](const QString &folder, const QStringList &before) {
+            QStringList added = everythingIn(folder);
+            for (const QString &name : before)
+                added.removeOne(name);
+            return added;
+        };
+        const auto pictures = [&] {
+            QStringList found;
+            for (const QString &name : newIn(icons, iconsBefore)) {
+                if (name.startsWith(QLatin1String("wpphoto")))
+                    found << name;
+            }
+            return found;
+        };
+        const QString waypoints = QStringLiteral("SELECT COUNT(*) FROM POI WHERE track_id = %1").arg(orchard->dbRowId());
+        const QString storedBefore = stored(waypoints);
+        QStringList photos;
+        for (const QColor colour : {QColor(Qt::red), QColor(Qt::blue)}) {
+            QImage picture(64, 48, QImage::Format_RGB32);
+            picture.fill(colour);
+            photos << m_files.filePath(colour.name().mid(1) + QStringLiteral(".png"));
+            QVERIFY(picture.save(photos.last()));
+        }
+        // choosePhoto N: chooses the N-th photo and waits for its picture in the editor.
+        const auto choosePhoto = [&](int n) {
+            const QString shownBefore = item("waypointPicture")->property("source").toString();
+            answerFileDialog(photos.at(n));
+            click(item("choosePhotoButton"));
+            return QTest::qWaitFor(
+                [&] {
+                    return item("waypointPicture")->isVisible()
+                        && item("waypointPicture")->property("source").toString() != shownBefore;
+                },
+                BusyMachine::TimeoutMs);
+        };
+
+        // Two photos, then Cancel.
+        pageMenuClick(page, QStringLiteral("New waypoint"));
+        QTRY_VERIFY(item("choosePhotoButton"));
+        // The editor holds a sound note ready, with its note until a waypoint keeps it.
+        QTRY_COMPARE(newIn(media, mediaBefore).size(), 2);
+        QVERIFY(choosePhoto(0));
+        const QStringList first = pictures();
+        QCOMPARE(first.size(), 1);
+        QVERIFY(choosePhoto(1));
+        // The first picture has gone as the second came.
+        QTRY_COMPARE(pictures().size(), 1);
+        QVERIFY(pictures() != first);
+        screenshot(QStringLiteral("waypoint-editor-second-photo"));
+        click(item("waypointCancel"));
+        QTRY_VERIFY(item("waypointList"));
+        QTRY_COMPARE(everythingIn(icons), iconsBefore);
+        QTRY_COMPARE(everythingIn(media), mediaBefore);
+        QCOMPARE(stored(waypoints), storedBefore);
+
+        // Two photos, then Save: the second picture stays, without its note.
+        pageMenuClick(page, QStringLiteral("New waypoint"));
+        QTRY_VERIFY(item("choosePhotoButton"));
+        item("waypointName")->setProperty("text", QStringLiteral("Blue spot"));
+        QVERIFY(choosePhoto(0));
+        QVERIFY(choosePhoto(1));
+        QTRY_COMPARE(pictures().size(), 1);
+        const QString kept = pictures().first();
+        click(item("waypointSave"));
+        QTRY_VERIFY(item("waypointList"));
+        QTRY_COMPARE(newIn(icons, iconsBefore), QStringList{kept});
+        QTRY_COMPARE(everythingIn(media), mediaBefore);
+        QCOMPARE(stored(QStringLiteral("SELECT poi_attachment2 || ' ' || poi_attachment FROM POI "
+                                       "WHERE poi_name = 'Blue spot'")),
+                 kept + QLatin1Char(' ') + photos.at(1));
+        QCOMPARE(QImage(icons + QLatin1Char('/') + kept).pixelColor(0, 0), QColor(Qt::blue));
+        click(item("pageBackButton"));
+        QTRY_VERIFY(pagesAt(1));
+    }
+
     void theRightMenuInAUsersOrder()
     {
         // Whatever the earlier cases left open goes first.

@@ -17,6 +17,7 @@
 #include <MapInfoDownloader.h>
 #include <MapStyleDownloader.h>
 #include <OverlayInfoDownloader.h>
+#include <PendingFiles.h>
 #include <QtBackgroundDownloader.h>
 #include <ShownText.h>
 
@@ -30,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -1027,7 +1029,13 @@ void TestCatalogues::styleDownloads()
     styles.downloadStyle(m_server.url(QStringLiteral("/styles/alpine.zip")).toString()); // typed by the user
     QVERIFY(downloaded.wait(BusyMachine::TimeoutMs));
     QVERIFY(downloaded.last().first().toString() != first);
-    QCOMPARE(filesBelow(folder).size(), 2);
+    // The two archives, each noted until the import that unpacks it removes it.
+    const QStringList files = filesBelow(folder);
+    const int notes = int(std::count_if(files.cbegin(), files.cend(), [](const QString &file) {
+        return PendingFiles::isNoteName(QFileInfo(file).fileName());
+    }));
+    QCOMPARE(files.size() - notes, 2);
+    QCOMPARE(notes, 2);
     QVERIFY(page.events.isEmpty()); // the import takes over the indicator
 }
 

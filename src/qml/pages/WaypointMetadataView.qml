@@ -25,6 +25,8 @@ Flickable {
     property int attachmentType: waypoint ? waypoint.attachment_type : TrackWaypoint.AttachmentDefault
     // The file reserved for a sound note; removed when no note took it.
     property string audioTarget: ""
+    // The picture made here from a chosen photo; removed when the waypoint did not keep it.
+    property string madePicture: ""
     property string recorderMessage: ""
     readonly property bool hasSound: attachment !== "" && attachment === audioTarget
     // Degrees to a tenth of a millimetre; altitudes to the centimetre (or a
@@ -35,6 +37,13 @@ Flickable {
     property real heldAltitude: NaN
 
     signal finished()
+
+    // Removes the picture made here unless the waypoint keeps it.
+    function dropMadePicture() {
+        if (madePicture !== "" && (!waypoint || waypoint.attachment2 !== madePicture))
+            GlobalMapHandler.deleteFile(GlobalSettings.convertIconPathToFullPath(madePicture, false))
+        madePicture = ""
+    }
 
     function save() {
         var values = {
@@ -90,6 +99,8 @@ Flickable {
     Connections {
         target: GlobalMapHandler
         function onWaypointImagePicked(imagePathFullPath, iconFilename) {
+            view.dropMadePicture()
+            view.madePicture = iconFilename
             view.attachment = imagePathFullPath
             view.attachment2 = iconFilename
             view.attachmentType = TrackWaypoint.AttachmentImage
@@ -108,6 +119,7 @@ Flickable {
             recorder.toggleRecording()
         if (audioTarget !== "" && (!waypoint || waypoint.attachment !== audioTarget))
             GlobalMapHandler.deleteFile(audioTarget)
+        dropMadePicture()
     }
 
     GridLayout {

@@ -1,0 +1,318 @@
+#include "PendingFiles.h"
+
+#include "WholeFile.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QSet>
+#include <QStringList>
+#include <QUrl>
+#include <QtDebug>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+// Attempts at a free name when other writers keep taking the chosen one.
+constexpr int MaxNameAttempts = 100;
+// A note is a few dozen bytes; anything longer is not one of ours.
+constexpr qint64 MaxNoteSize = 4096;
+const QLatin1String notePrefix(".ombrelin-pending-");
+const QByteArray noteHeader("ombrelin-pending 1");
+
+/**
+ * Which file a noted one is: its device and inode, which a rename keeps, and
+ * its birth time where the file system keeps one (0 where not), which tells
+ * it from a file that took a freed inode again.
+ */
+struct Identity
+{
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    long long bornSeconds = 0;
+    long long bornNanoseconds = 0;
+
+    bool operator==(const Identity &other) const
+    {
+        return device == other.device && inode == other.inode && bornSeconds == other.bornSeconds
+            && bornNanoseconds == other.bornNanoseconds;
+    }
+};
+
+/// The identity of the file or folder at @p path itself (not of what a link there leads to); false when there is none.
+bool identityOf(const QString &path, Identity *identity)
+{
+    const QByteArray name = QFile::encodeName(path);
+#ifdef STATX_BTIME
+    struct statx status;
+    if (::statx(AT_FDCWD, name.constData(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &status) != 0)
+        return false;
+    identity->device = (static_cast<unsigned long long>(status.stx_dev_major) << 32) | status.stx_dev_minor;
+    identity->inode = status.stx_ino;
+    if (status.stx_mask & STATX_BTIME) {
+        identity->bornSeconds = status.stx_btime.tv_sec;
+        identity->bornNanoseconds = status.stx_btime.tv_nsec;
+    }
+#else
+    struct stat status;
+    if (::lstat(name.constData(), &status) != 0)
+        return false;
+    identity->device = static_cast<unsigned long long>(status.st_dev);
+    identity->inode = static_cast<unsigned long long>(status.st_ino);
+#endif
+    return true;
+}
+
+/// The notes that this process wrote and has not settled: work under way, which no sweep takes.
+struct LiveNotes
+{
+    QMutex mutex;
+    QSet<QString> paths;
+};
+
+LiveNotes &liveNotes()
+{
+    static LiveNotes instance;
+    return instance;
+}
+
+bool isLive(const QString &note)
+{
+    LiveNotes &live = liveNotes();
+    QMutexLocker locker(&live.mutex);
+    return live.paths.contains(note);
+}
+
+void setLive(const QString &note, bool underWay)
+{
+    LiveNotes &live = liveNotes();
+    QMutexLocker locker(&live.mutex);
+    if (underWay)
+        live.paths.insert(note);
+    else
+        live.paths.remove(note);
+}
+
+/// The note of the file named @p fileName in @p folder.
+QString notePath(const QString &folder, const QString &fileName)
+{
+    const QByteArray hash = QCryptographicHash::hash(fileName.toUtf8(), QCryptographicHash::Sha1).toHex();
+    return QDir::cleanPath(folder) + QLatin1Char('/') + notePrefix + QString::fromLatin1(hash);
+}
+
+QString noteFor(const QString &path)
+{
+    const QFileInfo info(path);
+    return notePath(info.absolutePath(), info.fileName());
+}
+
+/// The note's text: which file takes which name.
+QByteArray noteText(const Identity &identity, const QString &fileName)
+{
+    return noteHeader + '\n' + QByteArray::number(identity.device) + ' ' + QByteArray::number(identity.inode) + ' '
+        + QByteArray::number(identity.bornSeconds) + ' ' + QByteArray::number(identity.bornNanoseconds) + '\n'
+        + QUrl::toPercentEncoding(fileName) + '\n';
+}
+
+/// Reads the note at @p note; false when it is none of ours or is cut short.
+bool readNote(const QString &note, Identity *identity, QString *fileName)
+{
+    QFile file(note);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxNoteSize)
+        return false;
+    const QList<QByteArray> lines = file.read(MaxNoteSize).split('\n');
+    if (lines.size() != 4 || lines.at(0) != noteHeader || !lines.at(3).isEmpty())
+        return false;
+    const QList<QByteArray> numbers = lines.at(1).split(' ');
+    if (numbers.size() != 4)
+        return false;
+    bool read[4] = {};
+    identity->device = numbers.at(0).toULongLong(&read[0]);
+    identity->inode = numbers.at(1).toULongLong(&read[1]);
+    identity->bornSeconds = numbers.at(2).toLongLong(&read[2]);
+    identity->bornNanoseconds = numbers.at(3).toLongLong(&read[3]);
+    *fileName = QString::fromUtf8(QByteArray::fromPercentEncoding(lines.at(2)));
+    return read[0] && read[1] && read[2] && read[3] && !fileName->isEmpty() && !fileName->contains(QLatin1Char('/'))
+        && *fileName != QLatin1String(".") && *fileName != QLatin1String("..");
+}
+
+void removeNote(const QString &note)
+{
+    setLive(note, false);
+    if ((QFileInfo::exists(note) || QFileInfo(note).isSymLink()) && !QFile::remove(note))
+        qWarning().noquote() << "Cannot remove the note of a placed file:" << note;
+}
+
+/**
+ * Writes the note that @p whole is about to become @p path, whole and on
+ * disk, unless a note of that name is there (another placement on its way
+ * there, or one an ended run left, whose file a sweep has not settled yet).
+ */
+GlobalUtils::RenameResult writeNote(const QString &whole, const QString &path, const QString &note)
+{
+    Identity identity;
+    if (!identityOf(whole, &identity))
+        return GlobalUtils::RenameResult::Failed;
+    {
+        // Known as live before it exists, so that no sweep takes it for a leftover.
+        LiveNotes &live = liveNotes();
+        QMutexLocker locker(&live.mutex);
+        if (live.paths.contains(note)) {
+            errno = EEXIST;
+            return GlobalUtils::RenameResult::Taken;
+        }
+        live.paths.insert(note);
+    }
+    WholeFile file(QFileInfo(note).absolutePath());
+    if (file.open(QIODevice::WriteOnly) && file.write(noteText(identity, QFileInfo(path).fileName())) >= 0
+        && file.commit(note))
+        return GlobalUtils::RenameResult::Renamed;
+    const bool taken = QFileInfo::exists(note) || QFileInfo(note).isSymLink();
+    setLive(note, false);
+    file.discard();
+    if (taken) {
+        errno = EEXIST;
+        return GlobalUtils::RenameResult::Taken;
+    }
+    return GlobalUtils::RenameResult::Failed;
+}
+
+} // namespace
+
+GlobalUtils::RenameResult PendingFiles::place(const QString &whole, const QString &path)
+{
+    const QString note = noteFor(path);
+    // A name under which something lies, or which another placement is taking, is not free.
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
+        errno = EEXIST;
+        return GlobalUtils::RenameResult::Taken;
+    }
+    const GlobalUtils::RenameResult noted = writeNote(whole, path, note);
+    if (noted != GlobalUtils::RenameResult::Renamed)
+        return noted;
+    const GlobalUtils::RenameResult placed = GlobalUtils::renameWithoutReplacing(whole, path);
+    if (placed != GlobalUtils::RenameResult::Renamed) {
+        const int error = errno;
+        removeNote(note);
+        errno = error;
+    }
+    return placed;
+}
+
+QString PendingFiles::placeAtFreeName(const QString &whole, const QString &folder, const QString &baseName,
+                                      const QString &suffix)
+{
+    // The names that are on their way to files: free on disk, but promised.
+    const auto promised = [](const QString &path) { return QFileInfo::exists(noteFor(path)); };
+    for (int attempt = 0; attempt < MaxNameAttempts; ++attempt) {
+        const QString path = GlobalUtils::getNextValidFilename(folder, baseName, suffix, promised);
+        switch (place(whole, path)) {
+        case GlobalUtils::RenameResult::Renamed:
+            return path;
+        case GlobalUtils::RenameResult::Failed:
+            return QString();
+        case GlobalUtils::RenameResult::Taken:
+            break;
+        }
+    }
+    errno = EEXIST;
+    return QString();
+}
+
+void PendingFiles::settle(const QString &path)
+{
+    if (!path.isEmpty())
+        removeNote(noteFor(path));
+}
+
+bool PendingFiles::isPending(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const QString note = noteFor(path);
+    return isLive(note) && QFileInfo::exists(note);
+}
+
+bool PendingFiles::discard(const QString &path)
+{
+    return isPending(path) && remove(path);
+}
+
+bool PendingFiles::remove(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    bool removed = true;
+    if (info.isDir() && !info.isSymLink())
+        removed = QDir(path).removeRecursively();
+    else if (info.exists() || info.isSymLink())
+        removed = QFile::remove(path);
+    if (!removed) {
+        qWarning().noquote() << "Error deleting " + path;
+        return false;
+    }
+    settle(path);
+    return true;
+}
+
+int PendingFiles::sweep(const QString &folder, const std::function<Use(const QString &path)> &use,
+                        bool withSubFolders)
+{
+    if (folder.isEmpty())
+        return 0;
+    QStringList notes;
+    QDirIterator it(folder, {notePrefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System,
+                    withSubFolders ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
+    while (it.hasNext())
+        notes.append(QDir::cleanPath(it.next()));
+
+    int removed = 0;
+    for (const QString &note : qAsConst(notes)) {
+        if (isLive(note))
+            continue;
+        Identity noted;
+        QString fileName;
+        const QString noteFolder = QFileInfo(note).absolutePath();
+        // A note cut short was written before its file took the name: no file came of it.
+        if (!readNote(note, &noted, &fileName) || notePath(noteFolder, fileName) != note) {
+            removeNote(note);
+            continue;
+        }
+        const QString path = noteFolder + QLatin1Char('/') + fileName;
+        Identity present;
+        if (!identityOf(path, &present)) {
+            if (errno == ENOENT)
+                removeNote(note);
+            continue;
+        }
+        // Someone else's file under the name: the noted one has gone.
+        if (!(present == noted)) {
+            removeNote(note);
+            continue;
+        }
+        switch (use(path)) {
+        case Use::Named:
+            removeNote(note);
+            break;
+        case Use::Unknown:
+            break;
+        case Use::Unnamed:
+            if (remove(path))
+                ++removed;
+            break;
+        }
+    }
+    return removed;
+}
+
+bool PendingFiles::isNoteName(const QString &fileName)
+{
+    return fileName.startsWith(notePrefix);
+}

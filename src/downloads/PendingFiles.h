@@ -1,0 +1,103 @@
+#pragma once
+
+#include "GlobalUtils.h"
+
+#include <QString>
+
+#include <functional>
+
+/**
+ * Files and folders that the program places in its data folders before a
+ * database row names them: an imported map or overlay, the folder of an
+ * imported style archive, a downloaded style archive on its way to being
+ * unpacked, a waypoint's picture or sound note, the copy of a waypoint's
+ * media or of a cloned style's theme. Such a file takes its place before its
+ * row is stored, since no row may name a file that is not there; the end of
+ * the program in between would leave a file that nothing names and nothing
+ * ever removes.
+ *
+ * So before such a file takes its name, a note goes beside it: a hidden file
+ * ".ombrelin-pending-HASH" in the same folder (HASH from the name) that says
+ * which name the file takes and which file it is, by its device, inode and
+ * birth time, which a rename keeps. Once the row that names the file is stored (or the
+ * file has gone, or moved on to a name a row holds), settle() removes the
+ * note. At the next start, sweep() looks at the notes that earlier runs left:
+ * a file that a row names keeps its place and loses its note, one that no
+ * row names goes with its note, and one about which the database cannot
+ * tell now stays noted for the start after. The file under a noted name is
+ * removed only when it is the very file that was noted: one that someone put
+ * under that name since, and every file without a note (a map the user
+ * copied into the folder, an icon of the icon library), is never touched.
+ *
+ * A WholeFile committed with WholeFile::Arrival::AwaitingRow is placed this
+ * way.
+ *
+ * Only one program runs per user: notes that this process wrote and has not
+ * settled belong to work still under way and are never swept; all others
+ * belong to runs that have ended. All functions may be called from any
+ * thread.
+ */
+class PendingFiles
+{
+public:
+    /// Whether the rows name a file, as the sweep's caller tells it.
+    enum class Use {
+        Named,   ///< a row names it: it stays, its note goes
+        Unnamed, ///< no row names it: it goes
+        Unknown, ///< the rows cannot be read now: it stays noted
+    };
+
+    /**
+     * Gives the whole file or folder @p whole (beside its place, in the same
+     * file system) the name @p path, noted first, unless something has that
+     * name already or another placement is on its way to it (then Taken).
+     * Failed, with errno set, when the note cannot be written or the rename
+     * fails; @p whole then stays where it was.
+     */
+    static GlobalUtils::RenameResult place(const QString &whole, const QString &path);
+
+    /**
+     * As place(), under the first free name that
+     * GlobalUtils::getNextValidFilename() gives for @p baseName and @p suffix
+     * in @p folder, taking the next one while others take it first. The new
+     * path, or an empty text when the file could not be placed (it stays).
+     */
+    static QString placeAtFreeName(const QString &whole, const QString &folder, const QString &baseName,
+                                   const QString &suffix);
+
+    /**
+     * Ends the wait of @p path: the row that names it is stored, or it has
+     * gone or moved on. Its note goes; nothing when it has none.
+     */
+    static void settle(const QString &path);
+
+    /**
+     * Gives up a placement of this process that no row will name: when
+     * @p path is noted by this process and not settled, removes the file or
+     * folder there, then its note. A path that is not pending (a file the
+     * user chose, one that a row names) stays. Whether it removed something.
+     */
+    static bool discard(const QString &path);
+
+    /**
+     * Removes the file or folder at @p path, then its note, if any: for a
+     * file that the caller knows to be its own whether noted or not. False
+     * when something stays there.
+     */
+    static bool remove(const QString &path);
+
+    /// Whether @p path is noted by this process and not settled yet.
+    static bool isPending(const QString &path);
+
+    /**
+     * Settles the notes that ended runs left in @p folder, and in its
+     * sub-folders with @p withSubFolders, asking @p use about each noted file
+     * that is still the file that was noted. Returns how many files or
+     * folders it removed. Call it before the program places files there.
+     */
+    static int sweep(const QString &folder, const std::function<Use(const QString &path)> &use,
+                     bool withSubFolders = false);
+
+    /// Whether @p fileName (without folder) names a note of this class.
+    static bool isNoteName(const QString &fileName);
+};

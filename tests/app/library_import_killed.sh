@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# The real program killed with SIGKILL while it imports a map: a second start
+# hands it a zip archive of more than 5 MiB holding a map, and the first is
+# killed a while later: 10, 30, 80 or 200 ms after the hand-over, the moment
+# the map appears in "Offline maps", and once its row is stored. The next
+# start finds either the map's row and its file, or neither, and nothing
+# hidden in the folder; the same archive handed over again then gives one
+# row on one file (no "_0" copy beside it). The database is read with
+# sqlite3.
+#   library_import_killed.sh PROGRAM SQLITE3 WRITE_CITY_MAP
+# Runs with a display (xvfb-run) and HOME pointing at a folder of its own.
+set -euo pipefail
+
+program=$1
+sqlite3=$2
+write_city_map=$3
+
+fail() {
+  echo "FAIL: $*" >&2
+  for log in "$HOME"/*.err; do
+    [ -s "$log" ] && { echo "--- $log" >&2; tail -n 20 "$log" >&2; }
+  done
+  [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null
+  exit 1
+}
+
+. "$(dirname "$0")/program_test_home.sh"
+data="$HOME/Documents/Ombrelin"
+database="$data/maindb.sqlite"
+maps="$data/Offline maps"
+work="$HOME/work"
+mkdir -p "$work"
+moments="10 30 80 200 appears stored"
+
+# The archives, one for each moment: 5 MiB that do not compress, then the
+# city map named after the moment, so that one run of the program can take
+# the next archive once the last one is in the library.
+"$write_city_map" "$work/town.map" >/dev/null
+python3 - "$work" $moments <<'PY'
+import os, sys, zipfile
+work = sys.argv[1]
+for moment in sys.argv[2:]:
+    with zipfile.ZipFile(os.path.join(work, "big-%s.zip" % moment), "w", zipfile.ZIP_DEFLATED) as archive:
+        archive.writestr("pictures/cover.jpg", os.urandom(5 << 20))
+        archive.write(os.path.join(work, "town.map"), "town-%s.map" % moment)
+PY
+for moment in $moments; do
+  [ "$(stat -c %s "$work/big-$moment.zip")" -gt $((5 << 20)) ] || fail "the archive is not larger than 5 MiB"
+done
+
+sql() { "$sqlite3" "$database" "$1" 2>/dev/null; }
+# map_rows NAME: the file names in the rows of the map NAME (also as NAME_0 and so on), one a line.
+map_rows() { sql "SELECT map_filename FROM MAPS WHERE map_type = 1 AND map_filename LIKE '$1%' ORDER BY map_filename"; }
+# map_files NAME: the files of the map NAME (also as NAME_0 and so on) in the folder, one a line.
+map_files() { (cd "$maps" 2>/dev/null && ls -1 -- "$1"*.map 2>/dev/null) || true; }
+# hidden_entries: everything hidden in the folder (notes, staging folders, temporaries).
+hidden_entries() { (cd "$maps" 2>/dev/null && ls -1A | grep '^\.') || true; }
+folder_time() { stat -c %y "$maps" 2>/dev/null || true; }
+
+# start NAME: the program on the data as they are; waits for its window.
+start() {
+  "$program" >"$HOME/$1.out" 2>"$HOME/$1.err" &
+  pid=$!
+  find_window 60 '^Ombrelin$' >/dev/null || fail "no window of the start $1"
+}
+
+# kill_program: SIGKILL, as a crash or a killed session ends it.
+kill_program() {
+  kill -KILL "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  pid=""
+}
+
+# hand_over MOMENT: a second start hands the archive of MOMENT to the running program.
+hand_over() {
+  "$program" "$work/big-$1.zip" >"$HOME/hand-over.out" 2>"$HOME/hand-over.err" || fail "the hand-over failed"
+}
+
+# whole_or_nothing MOMENT: the library holds the map's row and its file, or
+# neither, and nothing hidden lies in the folder.
+whole_or_nothing() {
+  local name=town-$1 rows files hidden
+  rows=$(map_rows "$name")
+  files=$(map_files "$name")
+  hidden=$(hidden_entries)
+  [ -z "$hidden" ] || fail "killed $1: hidden entries left in the folder: $hidden"
+  [ "$rows" = "$files" ] || fail "killed $1: rows [$rows], files [$files]"
+  [ -z "$rows" ] || [ "$rows" = "$name.map" ] || fail "killed $1: the map is stored as [$rows]"
+  echo "killed $1: ${rows:-nothing}"
+}
+
+# imported_once MOMENT SINCE: the import that changed the folder after SINCE
+# has ended with one row on one file.
+imported_once() {
+  local name=town-$1
+  [ "$(folder_time)" != "$2" ] && [ "$(map_rows "$name")" = "$name.map" ] \
+    && [ "$(map_files "$name")" = "$name.map" ] && [ -z "$(hidden_entries)" ]
+}
+
+# A table of moments of the kill after the hand-over. Each start after a kill
+# also takes the next moment's archive.
+start first
+for moment in $moments; do
+  hand_over "$moment"
+  case $moment in
+    appears)
+      # The moment the unpacked map takes its name in the folder, before its
+      # row: asked without pause, so that the kill follows within microseconds.
+      deadline=$((SECONDS + 60))
+      while [ ! -e "$maps/town-$moment.map" ]; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "timed out after 60 s waiting for the map to appear"
+      done
+      ;;
+    stored) wait_for 60 "the map's row" eval '[ "$(map_rows town-stored)" = town-stored.map ]' ;;
+    *) sleep "$(printf '0.%03d' "$moment")" ;;
+  esac
+  kill_program
+
+  start "after-$moment"
+  # The start has put the folder right before its window came.
+  whole_or_nothing "$moment"
+  since=$(folder_time)
+  hand_over "$moment"
+  wait_for 60 "the map imported again, one row on one file" imported_once "$moment" "$since"
+done
+kill_program
+echo "PASS"

@@ -1,0 +1,265 @@
+// What a run killed with SIGKILL leaves in the program's folders, read by the
+// start after it: every file the run placed for a row that never came goes
+// (an imported map, a style's folder, an overlay copy, a waypoint's picture
+// and sound note, a cloned style's theme copy, an export's temporary), every
+// file whose row was stored stays, and every file the program did not make
+// (the user's own, an icon of the icon library) stays. No note is left.
+
+#include "AppTestSupport.h"
+#include "ChildTestRun.h"
+#include "DatabaseTestSupport.h"
+#include "ImportFiles.h"
+#include "LibraryTestSupport.h"
+#include "MapStyleImporter.h"
+#include "MapStyleManagerObject.h"
+#include "OfflineMapImporter.h"
+#include "SettingsTestSupport.h"
+#include "TileFileFixtures.h"
+
+#include <DataFolders.h>
+#include <DatabaseManager.h>
+#include <GlobalSettings.h>
+#include <MapStyleObject.h>
+#include <PendingFiles.h>
+#include <WholeFile.h>
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+const char *const childMarker = "OMBRELIN_LEFTOVER_FILES_CHILD";
+// The folder of the test's own files, which the child run reads.
+const char *const workVariable = "OMBRELIN_LEFTOVER_FILES_WORK";
+
+/// One line "KEY PATH" of what the killed run says it left.
+QString leftPath(const QString &output, const QString &key)
+{
+    for (const QString &line : output.split(QLatin1Char('\n'))) {
+        if (line.startsWith(key + QLatin1Char(' ')))
+            return line.mid(key.size() + 1).trimmed();
+    }
+    return QString();
+}
+
+void say(const QString &key, const QString &path)
+{
+    fprintf(stderr, "%s %s\n", qPrintable(key), qPrintable(path));
+    fflush(stderr);
+}
+
+} // namespace
+
+class TestLeftoverFiles : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    QTemporaryDir m_workFolder;
+    QString m_work;
+    DataFolders m_folders;
+    QString m_exports;
+    /// What the killed run said it left, by key.
+    QHash<QString, QString> m_left;
+    std::unique_ptr<MapHandlerFixture> m_app;
+
+    QString folder(DataFolders::Kind kind) const { return m_folders.folder(kind); }
+    QString work(const QString &name) const { return m_work + QLatin1Char('/') + name; }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // The child run works in the folders of the run that started it.
+        const bool child = !qEnvironmentVariableIsEmpty(childMarker);
+        if (child) {
+            QCoreApplication::setOrganizationName(QStringLiteral("eu.ombrelin.mac"));
+            QCoreApplication::setApplicationName(QStringLiteral("Ombrelin"));
+            m_work = qEnvironmentVariable(workVariable);
+        } else {
+            QVERIFY(isolateUserFolders(m_home));
+            m_work = m_workFolder.path();
+            qputenv(workVariable, QFile::encodeName(m_work));
+        }
+        GlobalSettings *settings = GlobalSettings::getInstance();
+        m_folders = settings->dataFolders();
+        m_exports = settings->getDefaultExportDirectory();
+        if (child)
+            return;
+        QVERIFY(TileFileFixtures::writeCity(work(QStringLiteral("city.map"))));
+        QImage photo(640, 480, QImage::Format_RGB32);
+        photo.fill(Qt::darkGreen);
+        QVERIFY(photo.save(work(QStringLiteral("photo.png"))));
+        QVERIFY(writeFile(work(QStringLiteral("overlay.overlaydb")), "an overlay"));
+
+        // The user's own files, which no row names and no run of the program made.
+        for (DataFolders::Kind kind : {DataFolders::OfflineMaps, DataFolders::MapStyles, DataFolders::OfflineOverlays,
+                                       DataFolders::Icons, DataFolders::MediaCache})
+            QVERIFY(QDir().mkpath(folder(kind)));
+        QVERIFY(writeFile(folder(DataFolders::OfflineMaps) + QStringLiteral("/mine.map"), "the user's"));
+        QVERIFY(QDir().mkpath(folder(DataFolders::MapStyles) + QStringLiteral("/mine")));
+        QVERIFY(writeFile(folder(DataFolders::MapStyles) + QStringLiteral("/mine/theme.xml"), "the user's"));
+        QVERIFY(writeFile(folder(DataFolders::OfflineOverlays) + QStringLiteral("/mine.overlaydb"), "the user's"));
+        QVERIFY(writeFile(folder(DataFolders::Icons) + QStringLiteral("/wpphoto_mine.png"), "the user's"));
+        QVERIFY(writeFile(folder(DataFolders::MediaCache) + QStringLiteral("/audio_mine.audio"), "the user's"));
+        QVERIFY(writeFile(m_exports + QStringLiteral("/mine.gpx"), "the user's"));
+
+        const std::pair<int, QString> run = runChildTest("aKilledRunLeaves", childMarker, 120000);
+        QVERIFY2(run.second.contains(QLatin1String("killed now")), qPrintable(run.second));
+        QCOMPARE(run.first, -1);
+        for (const QString &key : {"map", "storedMap", "styleFolder", "storedStyleFolder", "cloneTheme", "overlay",
+                                   "storedOverlay", "picture", "storedPicture", "libraryIcon", "audio", "storedAudio",
+                                   "export"}) {
+            m_left.insert(key, leftPath(run.second, key));
+            QVERIFY2(QFileInfo::exists(m_left.value(key)), qPrintable(key + QLatin1Char(' ') + m_left.value(key)));
+        }
+
+        // Rows the run stored just before the kill, and had no time to settle.
+        const QString database = QDir(settings->mainDatabasePath()).filePath(QStringLiteral("maindb.sqlite"));
+        DatabaseTestSupport::execute(
+            database, QStringLiteral("INSERT INTO APP_PARAMETERS (par_hash, par_key, par_value) "
+                                     "VALUES (4711, 'filepath', '%1');"
+                                     "INSERT INTO POI (track_id, poi_name, poi_attachment, poi_attachment2) "
+                                     "VALUES (1, 'kept', '%2', '%3');")
+                          .arg(QFileInfo(m_left.value("storedOverlay")).fileName(), m_left.value("storedAudio"),
+                               QFileInfo(m_left.value("storedPicture")).fileName()));
+
+        // The start after the kill.
+        m_app.reset(new MapHandlerFixture);
+    }
+
+    void cleanupTestCase() { m_app.reset(); }
+
+    void theStartKeepsWhatRowsNameAndWhatTheProgramDidNotMake_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("stays");
+
+        const auto row = [](const char *name, const QString &path, bool stays) {
+            QTest::newRow(name) << path << stays;
+        };
+        row("maps: imported, no row", m_left.value("map"), false);
+        row("maps: imported, stored", m_left.value("storedMap"), true);
+        row("maps: the user's", folder(DataFolders::OfflineMaps) + QStringLiteral("/mine.map"), true);
+        row("styles: an archive's folder, no row", m_left.value("styleFolder"), false);
+        row("styles: an archive's folder, stored", m_left.value("storedStyleFolder") + QStringLiteral("/style/theme.xml"),
+            true);
+        row("styles: the theme copy of an unsaved clone", m_left.value("cloneTheme"), false);
+        row("styles: the user's", folder(DataFolders::MapStyles) + QStringLiteral("/mine/theme.xml"), true);
+        row("overlays: copied, no row", m_left.value("overlay"), false);
+        row("overlays: copied, stored", m_left.value("storedOverlay"), true);
+        row("overlays: the user's", folder(DataFolders::OfflineOverlays) + QStringLiteral("/mine.overlaydb"), true);
+        row("icons: a waypoint's picture, no row", m_left.value("picture"), false);
+        row("icons: a waypoint's picture, stored", m_left.value("storedPicture"), true);
+        row("icons: an icon of the library", m_left.value("libraryIcon"), true);
+        row("icons: the user's", folder(DataFolders::Icons) + QStringLiteral("/wpphoto_mine.png"), true);
+        row("media: the sound note of an open editor", m_left.value("audio"), false);
+        row("media: a sound note, stored", m_left.value("storedAudio"), true);
+        row("media: the user's", folder(DataFolders::MediaCache) + QStringLiteral("/audio_mine.audio"), true);
+        row("exported tracks: an export's temporary", m_left.value("export"), false);
+        row("exported tracks: the user's", m_exports + QStringLiteral("/mine.gpx"), true);
+    }
+
+    void theStartKeepsWhatRowsNameAndWhatTheProgramDidNotMake()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, stays);
+        QCOMPARE(QFileInfo::exists(path), stays);
+    }
+
+    void noNoteIsLeft()
+    {
+        for (int kind = 0; kind < DataFolders::KindCount; ++kind) {
+            for (const QString &entry : listing(folder(DataFolders::Kind(kind))))
+                QVERIFY2(!PendingFiles::isNoteName(QFileInfo(entry).fileName()), qPrintable(entry));
+        }
+        QCOMPARE(listing(m_exports), QStringList{"mine.gpx"});
+    }
+
+    /// The run that the test kills: it places a file of each kind, for some stores the row, and dies.
+    void aKilledRunLeaves()
+    {
+        if (qEnvironmentVariableIsEmpty(childMarker))
+            QSKIP("the child run of initTestCase");
+        MapHandlerFixture app;
+        GlobalMapHandler &handler = app.handler;
+        DatabaseManager *database = handler.getDatabaseManager();
+
+        // Maps copied in by their imports; the second one's row stored.
+        OfflineMapImporter::Options options;
+        options.folders = m_folders;
+        options.copyFilesAlwaysToLocalDirectory = true;
+        const OfflineMapImporter::Result map = OfflineMapImporter::import(
+            work(QStringLiteral("city.map")), OfflineMapImporter::Source::UserFile, QString(), options,
+            QThread::currentThread());
+        QVERIFY(map.map);
+        say(QStringLiteral("map"), map.ownedFile);
+        const OfflineMapImporter::Result storedMap = OfflineMapImporter::import(
+            work(QStringLiteral("city.map")), OfflineMapImporter::Source::UserFile, QString(), options,
+            QThread::currentThread());
+        QVERIFY(storedMap.map && database->addMap(storedMap.map));
+        say(QStringLiteral("storedMap"), storedMap.ownedFile);
+
+        // Two archives' folders; the second one's theme stored, and cloned unsaved.
+        const QString styles = folder(DataFolders::MapStyles);
+        QStringList placed;
+        for (int i = 0; i < 2; ++i) {
+            const QString staging = ImportFiles::makeStagingFolder(styles);
+            QVERIFY(QDir().mkpath(staging + QStringLiteral("/style")));
+            QVERIFY(writeFile(staging + QStringLiteral("/style/theme.xml"), "<rendertheme version=\"5\"/>"));
+            placed << MapStyleImporter::placeArchive(staging, styles, QString());
+            QVERIFY(!placed.last().isEmpty());
+        }
+        say(QStringLiteral("styleFolder"), placed.first());
+        MapStyleObject *style = MapStyleImporter::createRecord(placed.last() + QStringLiteral("/style/theme.xml"),
+                                                               m_folders);
+        QVERIFY(database->addMapStyle(style));
+        handler.getStyleManager()->append(style);
+        say(QStringLiteral("storedStyleFolder"), placed.last());
+        handler.cloneStyle(style);
+        say(QStringLiteral("cloneTheme"), GlobalSettings::getInstance()->convertMapStylesPathToFullPath(
+                                              handler.getStyleManager()->at(0)->filename(), false));
+
+        // Overlays copied in by their imports.
+        say(QStringLiteral("overlay"), ImportFiles::copyIntoFolder(work(QStringLiteral("overlay.overlaydb")),
+                                                                   folder(DataFolders::OfflineOverlays)));
+        say(QStringLiteral("storedOverlay"),
+            ImportFiles::copyIntoFolder(work(QStringLiteral("overlay.overlaydb")),
+                                        folder(DataFolders::OfflineOverlays)));
+
+        // Pictures of a chosen photo, an icon of the icon library.
+        const QString icons = folder(DataFolders::Icons);
+        const QString photo = work(QStringLiteral("photo.png"));
+        say(QStringLiteral("picture"), GlobalMapHandler::scaleAndSaveIconForImage(
+                                           icons, photo, 400, QStringLiteral("wpphoto"), WholeFile::Arrival::AwaitingRow));
+        say(QStringLiteral("storedPicture"),
+            GlobalMapHandler::scaleAndSaveIconForImage(icons, photo, 400, QStringLiteral("wpphoto"),
+                                                       WholeFile::Arrival::AwaitingRow));
+        handler.importNewIconsInternal({photo});
+        const QStringList library = QDir(icons).entryList({QStringLiteral("icons*")}, QDir::Files);
+        QCOMPARE(library.size(), 1);
+        say(QStringLiteral("libraryIcon"), icons + QLatin1Char('/') + library.first());
+
+        // The sound notes that two waypoint editors reserve as they open.
+        say(QStringLiteral("audio"), handler.getNextAvailableAudioFilename());
+        say(QStringLiteral("storedAudio"), handler.getNextAvailableAudioFilename());
+
+        // An export cut short.
+        WholeFile exported(m_exports);
+        QVERIFY(exported.open(QIODevice::WriteOnly));
+        QVERIFY(exported.write("<gpx>") > 0);
+        QVERIFY(exported.flush());
+        say(QStringLiteral("export"), exported.fileName());
+
+        say(QStringLiteral("killed"), QStringLiteral("now"));
+        ::raise(SIGKILL);
+    }
+};
+
+QTEST_MAIN(TestLeftoverFiles)
+#include "tst_leftoverfiles.moc"

@@ -1,0 +1,271 @@
+// Files placed before the row that names them: each takes its name with a
+// note beside it, which goes once the row is stored; what a killed run left
+// noted is removed at the next start unless a row names it, and a file that
+// run did not place (the user's own, one that took the name since) stays.
+
+#include "ChildTestRun.h"
+#include "TestFiles.h"
+
+#include <PendingFiles.h>
+#include <WholeFile.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+using TestFiles::writeFile;
+
+const char *const childMarker = "OMBRELIN_PENDING_FILES_CHILD";
+const char *const folderVariable = "OMBRELIN_PENDING_FILES_FOLDER";
+
+/// Everything below @p folder, hidden files included, sorted; folders end in "/".
+QStringList everythingIn(const QString &folder)
+{
+    QStringList entries;
+    const QDir root(folder);
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        entries << root.relativeFilePath(it.filePath()) + (it.fileInfo().isDir() ? QStringLiteral("/") : QString());
+    }
+    entries.sort();
+    return entries;
+}
+
+/// The notes below @p folder.
+QStringList notesIn(const QString &folder)
+{
+    QStringList notes;
+    for (const QString &entry : everythingIn(folder)) {
+        if (PendingFiles::isNoteName(QFileInfo(entry).fileName()))
+            notes << entry;
+    }
+    return notes;
+}
+
+/// @p entries without the notes.
+QStringList withoutNotes(QStringList entries)
+{
+    const auto isNote = [](const QString &entry) { return PendingFiles::isNoteName(QFileInfo(entry).fileName()); };
+    entries.erase(std::remove_if(entries.begin(), entries.end(), isNote), entries.end());
+    return entries;
+}
+
+/// Writes @p content whole, awaiting its row, to @p name in @p folder.
+QString placeFile(const QString &folder, const QString &name, const QByteArray &content)
+{
+    WholeFile file(folder);
+    file.setArrival(WholeFile::Arrival::AwaitingRow);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return QString();
+    const QFileInfo info(name);
+    return file.commitToFreeName(info.completeBaseName(), info.suffix());
+}
+
+} // namespace
+
+class TestPendingFiles : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void aPlacedFileIsNotedUntilItsRowIsStored();
+    void aNameOnItsWayToAFileIsNotTaken();
+    void onlyPendingFilesAreDiscarded();
+    void aFailedPlacementLeavesNoNote();
+    void startAfterAKill_data();
+    void startAfterAKill();
+    void theWorkOfThisRunIsNeverSwept();
+    void aKilledRunPlaces();
+};
+
+void TestPendingFiles::aPlacedFileIsNotedUntilItsRowIsStored()
+{
+    QTemporaryDir dir;
+    const QString placed = placeFile(dir.path(), QStringLiteral("city.map"), "map");
+    QCOMPARE(placed, dir.filePath(QStringLiteral("city.map")));
+    QVERIFY(PendingFiles::isPending(placed));
+    QCOMPARE(notesIn(dir.path()).size(), 1);
+    // A second one beside it, under the next free name, with a note of its own.
+    const QString second = placeFile(dir.path(), QStringLiteral("city.map"), "map");
+    QCOMPARE(second, dir.filePath(QStringLiteral("city_0.map")));
+    QCOMPARE(notesIn(dir.path()).size(), 2);
+
+    PendingFiles::settle(placed);
+    QVERIFY(!PendingFiles::isPending(placed));
+    QVERIFY(PendingFiles::isPending(second));
+    PendingFiles::settle(second);
+    QCOMPARE(everythingIn(dir.path()), (QStringList{"city.map", "city_0.map"}));
+
+    // A file committed for no row takes its name without a note.
+    WholeFile named(dir.path());
+    QVERIFY(named.open(QIODevice::WriteOnly));
+    QVERIFY(named.commit(dir.filePath(QStringLiteral("export.gpx"))));
+    QCOMPARE(everythingIn(dir.path()), (QStringList{"city.map", "city_0.map", "export.gpx"}));
+}
+
+void TestPendingFiles::aNameOnItsWayToAFileIsNotTaken()
+{
+    QTemporaryDir dir;
+    const QString first = placeFile(dir.path(), QStringLiteral("city.map"), "first");
+    QVERIFY(QFile::rename(first, dir.filePath(QStringLiteral("elsewhere.map"))));
+    // "city.map" is free on disk but promised to the file its note names.
+    QCOMPARE(placeFile(dir.path(), QStringLiteral("city.map"), "second"), dir.filePath(QStringLiteral("city_0.map")));
+    QCOMPARE(PendingFiles::place(dir.filePath(QStringLiteral("elsewhere.map")), dir.filePath(QStringLiteral("city.map"))),
+             GlobalUtils::RenameResult::Taken);
+    QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("elsewhere.map"))));
+}
+
+void TestPendingFiles::onlyPendingFilesAreDiscarded()
+{
+    QTemporaryDir dir;
+    const QString users = dir.filePath(QStringLiteral("mine.map"));
+    QVERIFY(writeFile(users, "the user's"));
+    QVERIFY(!PendingFiles::discard(users));
+    const QString placed = placeFile(dir.path(), QStringLiteral("city.map"), "map");
+    QVERIFY(PendingFiles::discard(placed));
+    // A folder goes whole.
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral(".import-1/style"))));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral(".import-1/style/theme.xml")), "<rendertheme/>"));
+    const QString folder = dir.filePath(QStringLiteral("0123abcd"));
+    QCOMPARE(PendingFiles::place(dir.filePath(QStringLiteral(".import-1")), folder), GlobalUtils::RenameResult::Renamed);
+    QCOMPARE(everythingIn(dir.path()).size(), 5); // mine.map, the folder, its folder and theme, the note
+    QVERIFY(PendingFiles::discard(folder));
+    QVERIFY(!PendingFiles::discard(folder));
+    QCOMPARE(everythingIn(dir.path()), QStringList{"mine.map"});
+}
+
+void TestPendingFiles::aFailedPlacementLeavesNoNote()
+{
+    QTemporaryDir dir;
+    // Nothing to place: no note, nothing under the name.
+    QCOMPARE(PendingFiles::place(dir.filePath(QStringLiteral("missing")), dir.filePath(QStringLiteral("city.map"))),
+             GlobalUtils::RenameResult::Failed);
+    // No note can be written where the folder is missing: the file is not placed.
+    const QString whole = dir.filePath(QStringLiteral("whole.map"));
+    QVERIFY(writeFile(whole, "map"));
+    QCOMPARE(PendingFiles::place(whole, dir.filePath(QStringLiteral("missing/city.map"))),
+             GlobalUtils::RenameResult::Failed);
+    QVERIFY(QFileInfo::exists(whole));
+    QCOMPARE(everythingIn(dir.path()), QStringList{"whole.map"});
+}
+
+void TestPendingFiles::startAfterAKill_data()
+{
+    QTest::addColumn<QString>("afterKill");  // what happens between the kill and the start
+    QTest::addColumn<int>("use");            // PendingFiles::Use of every noted file
+    QTest::addColumn<QStringList>("left");   // what the start leaves, notes aside
+    QTest::addColumn<int>("notesLeft");
+
+    const QStringList users{"mine.map", "sub/", "sub/mine.xml"};
+    const QStringList placed{"0123abcd/", "0123abcd/theme.xml", "city.map", "sub/theme_0.xml"};
+    const int named = int(PendingFiles::Use::Named);
+    const int unnamed = int(PendingFiles::Use::Unnamed);
+    const int unknown = int(PendingFiles::Use::Unknown);
+    QTest::newRow("no row names them: they go") << QString() << unnamed << users << 0;
+    QTest::newRow("their rows were stored: they stay") << QString() << named << (users + placed) << 0;
+    QTest::newRow("the database cannot tell: they stay noted") << QString() << unknown << (users + placed) << 3;
+    QTest::newRow("the user put a file under the name since")
+        << QStringLiteral("replace city.map") << unnamed << (users + QStringList{"city.map"}) << 0;
+    QTest::newRow("the file has gone since") << QStringLiteral("remove city.map") << unnamed << users << 0;
+    QTest::newRow("a note cut short: no file came of it")
+        << QStringLiteral("cut note") << unnamed << (users + QStringList{"city.map"}) << 0;
+}
+
+void TestPendingFiles::startAfterAKill()
+{
+    QFETCH(QString, afterKill);
+    QFETCH(int, use);
+    QFETCH(QStringList, left);
+    QFETCH(int, notesLeft);
+
+    QTemporaryDir dir;
+    // The user's own files, in the folder and in a folder of a style.
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("mine.map")), "the user's"));
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("sub"))));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("sub/mine.xml")), "the user's"));
+
+    qputenv(folderVariable, QFile::encodeName(dir.path()));
+    const std::pair<int, QString> child = runChildTest("aKilledRunPlaces", childMarker);
+    QVERIFY2(child.second.contains(QLatin1String("placed")), qPrintable(child.second));
+    QCOMPARE(child.first, -1); // killed
+    QCOMPARE(notesIn(dir.path()).size(), 3);
+
+    if (afterKill == QLatin1String("replace city.map")) {
+        QVERIFY(QFile::remove(dir.filePath(QStringLiteral("city.map"))));
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("city.map")), "the user's"));
+    } else if (afterKill == QLatin1String("remove city.map")) {
+        QVERIFY(QFile::remove(dir.filePath(QStringLiteral("city.map"))));
+    } else if (afterKill == QLatin1String("cut note")) {
+        // As if the kill came while the note of city.map was written: the rest never came.
+        for (const QString &note : notesIn(dir.path())) {
+            QFile file(dir.filePath(note));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            if (file.readAll().contains("city.map")) {
+                file.close();
+                QVERIFY(file.resize(20));
+            }
+        }
+    }
+
+    QStringList asked;
+    const auto answer = [&asked, use](const QString &path) {
+        asked << QFileInfo(path).fileName();
+        return PendingFiles::Use(use);
+    };
+    const int removed = PendingFiles::sweep(dir.path(), answer, true);
+    left.sort();
+    QCOMPARE(withoutNotes(everythingIn(dir.path())), left);
+    QCOMPARE(notesIn(dir.path()).size(), notesLeft);
+    QCOMPARE(removed, use == int(PendingFiles::Use::Unnamed) ? 3 - (afterKill.isEmpty() ? 0 : 1) : 0);
+    // Only about the very files that were placed: never about the user's.
+    QVERIFY2(!asked.contains(QStringLiteral("mine.map")) && !asked.contains(QStringLiteral("mine.xml")),
+             qPrintable(asked.join(QLatin1Char(','))));
+
+    // Without sub-folders a sweep leaves what lies in them.
+    if (use == int(PendingFiles::Use::Unknown)) {
+        PendingFiles::sweep(dir.path(), [](const QString &) { return PendingFiles::Use::Unnamed; }, false);
+        QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("sub/theme_0.xml"))));
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("city.map"))));
+    }
+}
+
+void TestPendingFiles::theWorkOfThisRunIsNeverSwept()
+{
+    QTemporaryDir dir;
+    const QString placed = placeFile(dir.path(), QStringLiteral("city.map"), "map");
+    QCOMPARE(PendingFiles::sweep(dir.path(), [](const QString &) { return PendingFiles::Use::Unnamed; }), 0);
+    QVERIFY(QFileInfo::exists(placed));
+    QVERIFY(PendingFiles::isPending(placed));
+}
+
+void TestPendingFiles::aKilledRunPlaces()
+{
+    if (qEnvironmentVariableIsEmpty(childMarker))
+        QSKIP("the child run of startAfterAKill");
+    const QString folder = qEnvironmentVariable(folderVariable);
+    // A map, a style folder and a theme copy in a style's folder, placed and never given their rows.
+    QCOMPARE(placeFile(folder, QStringLiteral("city.map"), "map"), folder + QStringLiteral("/city.map"));
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/.import-1")));
+    QVERIFY(writeFile(folder + QStringLiteral("/.import-1/theme.xml"), "<rendertheme/>"));
+    QCOMPARE(PendingFiles::place(folder + QStringLiteral("/.import-1"), folder + QStringLiteral("/0123abcd")),
+             GlobalUtils::RenameResult::Renamed);
+    QCOMPARE(placeFile(folder + QStringLiteral("/sub"), QStringLiteral("theme_0.xml"), "copy"),
+             folder + QStringLiteral("/sub/theme_0.xml"));
+    fprintf(stderr, "placed\n");
+    fflush(stderr);
+    ::raise(SIGKILL);
+}
+
+QTEST_GUILESS_MAIN(TestPendingFiles)
+#include "tst_pendingfiles.moc"
