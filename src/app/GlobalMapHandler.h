@@ -757,6 +757,15 @@ public:
     /// The names of the waypoint (0) or track (1) categories in list order;
     /// empty for any other type.
     Q_INVOKABLE QStringList getStringListForGenericCategoryList(int categoryType) const;
+    /**
+     * The row id of the category that a track of the category @p catId
+     * shows: @p catId while that category exists, else -1, "Undefined".
+     * The filters compare these, so that "Undefined" finds what the lists
+     * show as "Undefined".
+     */
+    qlonglong shownTrackCategoryId(qlonglong catId) const;
+    /// As shownTrackCategoryId(), for a waypoint of the category @p catId.
+    qlonglong shownWaypointCategoryId(qlonglong catId) const;
     ///@}
 
     /**
@@ -979,6 +988,13 @@ private:
     void retranslateDefaultNames();
     /// Fills the lists from the database.
     void initializeData();
+    /**
+     * Sets every setting that names a category (the categories of new
+     * tracks and waypoints, the filters' categories) that its list does not
+     * hold to "Undefined", -1: after a deletion, and at the start for a
+     * category deleted meanwhile.
+     */
+    void forgetMissingCategories();
     /// Stores the current track with the figures its recording gave it, as Stop stores it.
     void storeEndedRecording();
     /// The category model published as @p name, holding the pseudo-category "Undefined".

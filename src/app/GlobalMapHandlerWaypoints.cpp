@@ -281,7 +281,7 @@ void GlobalMapHandler::applyWaypointFilter(GpsTrack *waypointTrack)
         if (settings.waypointFilterNameChecked() && waypoint->name().indexOf(name, 0, Qt::CaseInsensitive) < 0)
             return false;
         if (settings.waypointFilterCategoryIdChecked()
-            && waypoint->wp_cat_id() != settings.waypointFilterCategoryId())
+            && shownWaypointCategoryId(waypoint->wp_cat_id()) != shownWaypointCategoryId(settings.waypointFilterCategoryId()))
             return false;
         // A waypoint without a recorded time has no date to lie within bounds.
         if (settings.waypointFilterDateChecked()) {
