@@ -208,7 +208,6 @@ void GlobalMapHandler::deleteWaypoints(TrackWaypoint *waypoint, GpsTrack *waypoi
 {
     if (!waypointTrack) {
         qWarning("deleteWaypoints(): no track given");
-        set_showProgressIndicator(false);
         return;
     }
     TrackWaypointItemListModel *model = waypointTrack->qmlWaypoints();
@@ -238,7 +237,6 @@ void GlobalMapHandler::deleteWaypoints(TrackWaypoint *waypoint, GpsTrack *waypoi
             model->remove(victim);
         }
     }
-    set_showProgressIndicator(false);
     if (!failed.isEmpty())
         showError(tr("Error while deleting these waypoints from the database: %1").arg(failed.join(QStringLiteral(", "))));
 }

@@ -279,8 +279,6 @@ void TrackManagerObject::deleteTracks(GpsTrack *track)
             kept << name;
     }
 
-    if (m_handler->showProgressIndicator())
-        m_handler->set_showProgressIndicator(false);
     if (selected && !selectedDeleted)
         reselect(selected);
     else

@@ -325,9 +325,11 @@ void TestWaypointTools::failedCopyListsNothing()
 void TestWaypointTools::deleteNothingChecked()
 {
     GpsTrack *track = trackWithWaypoints({QStringLiteral("a"), QStringLiteral("b")});
-    handler().set_showProgressIndicator(true);
+    // The deletion leaves alone what another operation shows.
+    const LongOperationRunner::Operation other = handler().longOperations().begin(QStringLiteral("Elsewhere"));
     handler().deleteWaypoints(nullptr, track);
-    QVERIFY(!handler().showProgressIndicator());
+    QVERIFY(handler().showProgressIndicator());
+    handler().longOperations().end(other);
     QCOMPARE(names(track), QStringList({"a", "b"}));
     QCOMPARE(poiRows(), 2);
 }

@@ -143,7 +143,7 @@
 <context>
     <name>BackgroundDownloadItem</name>
     <message>
-        <location filename="../../downloads/BackgroundDownloadItem.cpp" line="+13"/>
+        <location filename="../../downloads/BackgroundDownloadItem.cpp" line="+14"/>
         <source>Idle</source>
         <translation>Bereit</translation>
     </message>
@@ -1595,13 +1595,13 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>GlobalMapHandler</name>
     <message>
-        <location filename="../../app/GlobalMapHandler.cpp" line="+180"/>
+        <location filename="../../app/GlobalMapHandler.cpp" line="+181"/>
         <location line="+8"/>
         <source>Undefined</source>
         <translation>Undefiniert</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerCategories.cpp" line="+96"/>
+        <location filename="../../app/GlobalMapHandlerCategories.cpp" line="+134"/>
         <location line="+8"/>
         <source>Error while saving the category &apos;%1&apos;.</source>
         <translation>Fehler beim Speichern der Kategorie „%1“.</translation>
@@ -1612,12 +1612,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Löschen der Kategorie „%1“.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerDownloads.cpp" line="+76"/>
+        <location filename="../../app/GlobalMapHandlerDownloads.cpp" line="+81"/>
         <source>Checking for updates...</source>
         <translation>Suche nach Aktualisierungen...</translation>
     </message>
     <message>
-        <location line="+13"/>
+        <location line="+12"/>
         <source>Error while checking for updates.</source>
         <translation>Fehler bei der Suche nach Aktualisierungen.</translation>
     </message>
@@ -1633,19 +1633,19 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location filename="../../app/GlobalMapHandlerElevation.cpp" line="+111"/>
-        <location line="+12"/>
+        <location line="+21"/>
         <source>Getting altitude data...</source>
         <translation>Höhendaten werden abgefragt...</translation>
     </message>
     <message>
-        <location line="+18"/>
+        <location line="+15"/>
         <source>Downloading SRTM data...</source>
         <translation>SRTM-Daten werden heruntergeladen...</translation>
     </message>
     <message>
-        <location line="+41"/>
-        <location filename="../../app/GlobalMapHandlerSearchRouting.cpp" line="+123"/>
-        <location line="+15"/>
+        <location line="+34"/>
+        <location filename="../../app/GlobalMapHandlerSearchRouting.cpp" line="+121"/>
+        <location line="+14"/>
         <source>Nothing found.</source>
         <translation>Nichts gefunden.</translation>
     </message>
@@ -1707,12 +1707,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+2"/>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+349"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+347"/>
         <source>Images (*.png *.jpg);;All files (*.*)</source>
         <translation>Bilder (*.png *.jpg);;Alle Dateien (*.*)</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerLayers.cpp" line="+131"/>
+        <location filename="../../app/GlobalMapHandlerLayers.cpp" line="+121"/>
         <source>The multi-map &quot;%1&quot; holds no maps. Choose its maps with &quot;Edit&quot; on the maps page.</source>
         <translation>Die Multikarte „%1“ enthält keine Karten. Wählen Sie ihre Karten mit „Bearbeiten“ auf der Seite „Karten“.</translation>
     </message>
@@ -1727,7 +1727,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Ombrelin-Datenbank (*.sqlite)</translation>
     </message>
     <message>
-        <location line="+42"/>
+        <location line="+52"/>
         <source>Compacting database...</source>
         <translation>Datenbank wird komprimiert...</translation>
     </message>
@@ -1762,7 +1762,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Importieren der Datenbankdatei.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerMapImport.cpp" line="+29"/>
+        <location filename="../../app/GlobalMapHandlerMapImport.cpp" line="+30"/>
         <source>Import offline map</source>
         <translation>Offline-Karte importieren</translation>
     </message>
@@ -1784,7 +1784,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location filename="../../app/GlobalMapHandlerMapLibrary.cpp" line="+59"/>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-187"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-185"/>
         <source>(Clone)</source>
         <translation>(Kopie)</translation>
     </message>
@@ -1794,7 +1794,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Karten-Caches werden gelöscht...</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerOverlays.cpp" line="+26"/>
+        <location filename="../../app/GlobalMapHandlerOverlays.cpp" line="+27"/>
         <source>Import offline overlay</source>
         <translation>Offline-Overlay importieren</translation>
     </message>
@@ -1835,7 +1835,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Speichern des Tracks „%1“ in der Datenbank. Die Aufzeichnung wurde nicht gestartet.</translation>
     </message>
     <message>
-        <location line="+25"/>
+        <location line="+32"/>
         <source>Error while storing the track &apos;%1&apos; in the database.</source>
         <translation>Fehler beim Speichern des Tracks „%1“ in der Datenbank.</translation>
     </message>
@@ -1850,17 +1850,23 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Route </translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+24"/>
         <source>Searching route...</source>
         <translation>Route wird gesucht...</translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="-3"/>
         <source>At least two anchor points are required to calculate a route.</source>
         <translation>Für die Berechnung einer Route sind mindestens zwei Ankerpunkte nötig.</translation>
     </message>
     <message>
-        <location line="+13"/>
+        <location line="-91"/>
+        <location line="+25"/>
+        <source>Searching...</source>
+        <translation>Suche läuft...</translation>
+    </message>
+    <message>
+        <location line="+78"/>
         <source>Error while querying route.</source>
         <translation>Fehler bei der Routenabfrage.</translation>
     </message>
@@ -1870,13 +1876,13 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Speichern der Route „%1“.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerSharing.cpp" line="+60"/>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+201"/>
+        <location filename="../../app/GlobalMapHandlerSharing.cpp" line="+65"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+199"/>
         <source>Loading image...</source>
         <translation>Bild wird geladen...</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+13"/>
         <source>Error while starting 3D view.</source>
         <translation>Fehler beim Starten der 3D-Ansicht.</translation>
     </message>
@@ -1931,7 +1937,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Kopieren der Stildatei „%1“.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-247"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-245"/>
         <source>Error while storing the waypoint &apos;%1&apos; in the database.</source>
         <translation>Fehler beim Speichern des Wegpunkts „%1“ in der Datenbank.</translation>
     </message>
@@ -1951,7 +1957,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Speichern dieser Wegpunkte in der Datenbank: %1</translation>
     </message>
     <message>
-        <location line="+39"/>
+        <location line="+37"/>
         <source>Error while deleting these waypoints from the database: %1</source>
         <translation>Fehler beim Löschen dieser Wegpunkte aus der Datenbank: %1</translation>
     </message>
@@ -1981,14 +1987,14 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Foto importieren</translation>
     </message>
     <message>
-        <location filename="../../app/ImportFiles.cpp" line="+79"/>
+        <location filename="../../app/ImportFiles.cpp" line="+86"/>
         <source>Not enought free disk space for extracing &apos;%1&apos;</source>
         <translation>Nicht genug freier Speicherplatz zum Entpacken von „%1“</translation>
     </message>
     <message>
         <location filename="../../app/GlobalMapHandlerStyleLibrary.cpp" line="-154"/>
-        <location filename="../../app/ImportFiles.cpp" line="+22"/>
-        <location filename="../../app/MapStyleImporter.cpp" line="+90"/>
+        <location filename="../../app/ImportFiles.cpp" line="+23"/>
+        <location filename="../../app/MapStyleImporter.cpp" line="+75"/>
         <source>Error extracting zip file &apos;%1&apos;.</source>
         <translation>Fehler beim Entpacken der Zip-Datei „%1“.</translation>
     </message>
@@ -2537,12 +2543,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>3D-Ansicht</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+16"/>
         <source>Calculating height data...</source>
         <translation>Höhendaten werden berechnet...</translation>
     </message>
     <message numerus="yes">
-        <location line="+28"/>
+        <location line="+29"/>
         <source>%1 and %n more</source>
         <translation>
             <numerusform>%1 und %n weiterer</numerusform>
@@ -2667,7 +2673,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>MapPopupMenu</name>
     <message>
-        <location filename="../../qml/components/MapPopupMenu.qml" line="+37"/>
+        <location filename="../../qml/components/MapPopupMenu.qml" line="+34"/>
         <source>Center here</source>
         <translation>Hier zentrieren</translation>
     </message>
@@ -2677,7 +2683,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Was ist hier?</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+7"/>
         <source>Copy position to clipboard</source>
         <translation>Position in die Zwischenablage kopieren</translation>
     </message>
@@ -2880,12 +2886,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>MapStyleDownloader</name>
     <message>
-        <location filename="../../downloads/MapStyleDownloader.cpp" line="+122"/>
+        <location filename="../../downloads/MapStyleDownloader.cpp" line="+125"/>
         <source>Error parsing result from webserver. Please try again in a few minutes and contact us if the problem persists.</source>
         <translation>Fehler beim Lesen der Antwort des Servers. Bitte versuchen Sie es in einigen Minuten erneut und kontaktieren Sie uns, wenn das Problem bestehen bleibt.</translation>
     </message>
     <message>
-        <location filename="../../downloads/MapStyleDownloader.cpp" line="+92"/>
+        <location line="-33"/>
         <source>Error while saving the style archive in %1: %2</source>
         <translation>Fehler beim Speichern des Stilarchivs in %1: %2</translation>
     </message>
@@ -3162,7 +3168,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>MessageDialog</name>
     <message>
-        <location filename="../../qml/components/MessageDialog.qml" line="+144"/>
+        <location filename="../../qml/components/MessageDialog.qml" line="+146"/>
         <source>Ok</source>
         <translation>OK</translation>
     </message>
@@ -3419,12 +3425,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Leeren</translation>
     </message>
     <message>
-        <location line="+77"/>
+        <location line="+79"/>
         <source>Size</source>
         <translation>Größe</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Version</source>
         <translation>Version</translation>
     </message>
@@ -3609,12 +3615,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>QtBackgroundDownloader</name>
     <message>
-        <location filename="../../downloads/QtBackgroundDownloader.cpp" line="+167"/>
+        <location filename="../../downloads/QtBackgroundDownloader.cpp" line="+175"/>
         <source>The file would lie outside the folders of maps, overlays and styles.</source>
         <translation>Die Datei läge außerhalb der Ordner für Karten, Overlays und Stile.</translation>
     </message>
     <message>
-        <location line="+23"/>
+        <location line="+27"/>
         <source>The download could not start.</source>
         <translation>Der Download konnte nicht beginnen.</translation>
     </message>
@@ -3624,7 +3630,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>%1 Bytes auf dem Datenträger statt %2</translation>
     </message>
     <message>
-        <location filename="../../downloads/QtBackgroundDownloader.cpp" line="+334"/>
+        <location line="+65"/>
         <source>The downloaded file could not be given its name %1: %2</source>
         <translation>Die heruntergeladene Datei konnte nicht den Namen %1 erhalten: %2</translation>
     </message>
@@ -3800,12 +3806,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>SearchPage</name>
     <message>
-        <location filename="../../qml/SearchPage.qml" line="+26"/>
-        <source>Searching...</source>
-        <translation>Suche läuft...</translation>
-    </message>
-    <message>
-        <location line="+20"/>
+        <location filename="../../qml/SearchPage.qml" line="+45"/>
         <location line="+1"/>
         <location line="+7"/>
         <source>Search</source>
@@ -4300,12 +4301,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Herunterladen</translation>
     </message>
     <message>
-        <location line="+44"/>
+        <location line="+45"/>
         <source>Version</source>
         <translation>Version</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+8"/>
         <source>Website</source>
         <translation>Website</translation>
     </message>
@@ -4356,7 +4357,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Speichern</translation>
     </message>
     <message>
-        <location line="+90"/>
+        <location line="+93"/>
         <source>Load as map style</source>
         <translation>Als Kartenstil laden</translation>
     </message>
@@ -4631,7 +4632,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>TrackManagerObject</name>
     <message>
-        <location filename="../../app/TrackManagerObject.cpp" line="+111"/>
+        <location filename="../../app/TrackManagerObject.cpp" line="+107"/>
         <source>Date/time</source>
         <translation>Datum/Uhrzeit</translation>
     </message>
@@ -4651,12 +4652,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Distanz</translation>
     </message>
     <message>
-        <location line="+139"/>
+        <location line="+140"/>
         <source>The changes of track &apos;%1&apos; could not be stored.</source>
         <translation>Die Änderungen am Track „%1“ konnten nicht gespeichert werden.</translation>
     </message>
     <message numerus="yes">
-        <location line="+42"/>
+        <location line="+40"/>
         <source>Error while deleting the track(s) %1: they stay as they are.</source>
         <translation>
             <numerusform>Fehler beim Löschen des Tracks %1: Er bleibt unverändert.</numerusform>
@@ -4664,7 +4665,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         </translation>
     </message>
     <message>
-        <location filename="../../app/TrackManagerObjectFiles.cpp" line="+96"/>
+        <location filename="../../app/TrackManagerObjectFiles.cpp" line="+95"/>
         <source>Error while opening file &apos;%1&apos; for reading. Make sure that the file format is supported (supported formats: %2)</source>
         <translation>Fehler beim Öffnen der Datei „%1“ zum Lesen. Stellen Sie sicher, dass das Dateiformat unterstützt wird (unterstützte Formate: %2)</translation>
     </message>
@@ -4684,12 +4685,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Schreiben der Datei „%1“: %2</translation>
     </message>
     <message>
-        <location line="+22"/>
+        <location line="+24"/>
         <source>Error opening file &apos;%1&apos; for writing.</source>
         <translation>Fehler beim Öffnen der Datei „%1“ zum Schreiben.</translation>
     </message>
     <message>
-        <location line="+34"/>
+        <location line="+30"/>
         <source>Import tracks</source>
         <translation>Tracks importieren</translation>
     </message>
@@ -5135,7 +5136,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Statistik</translation>
     </message>
     <message>
-        <location line="+54"/>
+        <location line="+47"/>
         <source>Sections</source>
         <translation>Abschnitte</translation>
     </message>
