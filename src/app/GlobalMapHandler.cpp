@@ -219,11 +219,14 @@ void GlobalMapHandler::initializeData()
 
     // In the database's order (by name), above the pseudo-category.
     QList<GenericDBCategory *> categories;
-    m_database->getGenericCategories(categories, DatabaseManager::CategoryTrack);
+    bool categoriesRead = m_database->getGenericCategories(categories, DatabaseManager::CategoryTrack);
     m_trackCategories->prepend(categories);
     categories.clear();
-    m_database->getGenericCategories(categories, DatabaseManager::CategoryWaypoint);
+    categoriesRead = m_database->getGenericCategories(categories, DatabaseManager::CategoryWaypoint) && categoriesRead;
     m_waypointCategories->prepend(categories);
+    // Lists that could not be read say nothing about what is gone.
+    if (categoriesRead)
+        forgetMissingCategories();
 
     m_database->getTracks(*m_trackManager, -1);
     m_trackManager->sortTracks();

@@ -35,6 +35,7 @@
 #include <QUrl>
 
 class AbstractAltitudeDataProvider;
+class AppUpdateChecker;
 class AbstractBackgroundDownloader;
 class BackgroundDownloadItem;
 class AbstractLivePollingService;
@@ -80,11 +81,12 @@ class QQmlObjectListModel;
  * loads the stored lists; uiIsInitialized(), which the main window calls when
  * it is complete, releases the requests that waited for the interface.
  *
- * Long operations show the progress overlay through the properties
- * `showProgressIndicator`, `progressIndicatorText` and
- * `progressIndicatorCancelable` and run through longOperations(): every job
- * of the handler starts there, and the handler waits for all of them before
- * it goes.
+ * Long operations run through longOperations(): every job of the handler
+ * starts there, and the handler waits for all of them before it goes. It
+ * keeps the operations that run and shows the newest of them on the progress
+ * overlay through the read-only properties `showProgressIndicator`,
+ * `progressIndicatorText` and `progressIndicatorCancelable`, which nothing
+ * else writes.
  *
  * Every writable property `name` has the slot `set_name`, which assigns only
  * a different value, then emits `nameChanged(newValue)` and returns true.
@@ -97,15 +99,13 @@ class GlobalMapHandler : public QObject, public AbstractPositioningHost
     Q_PROPERTY(int screenWidth READ screenWidth WRITE set_screenWidth NOTIFY screenWidthChanged)
     /// Logical height of the map container.
     Q_PROPERTY(int screenHeight READ screenHeight WRITE set_screenHeight NOTIFY screenHeightChanged)
-    /// Whether the modal progress overlay covers the main window.
-    Q_PROPERTY(bool showProgressIndicator READ showProgressIndicator WRITE set_showProgressIndicator
-                   NOTIFY showProgressIndicatorChanged)
-    /// The text under the overlay's busy indicator.
-    Q_PROPERTY(QString progressIndicatorText READ progressIndicatorText
-                   WRITE set_progressIndicatorText NOTIFY progressIndicatorTextChanged)
-    /// Whether a click on the overlay asks to cancel the running operation.
+    /// Whether the modal progress overlay covers the main window: while a long operation runs.
+    Q_PROPERTY(bool showProgressIndicator READ showProgressIndicator NOTIFY showProgressIndicatorChanged)
+    /// The text under the overlay's busy indicator: the newest running operation's.
+    Q_PROPERTY(QString progressIndicatorText READ progressIndicatorText NOTIFY progressIndicatorTextChanged)
+    /// Whether a click on the overlay asks to cancel the newest running operation.
     Q_PROPERTY(bool progressIndicatorCancelable READ progressIndicatorCancelable
-                   WRITE set_progressIndicatorCancelable NOTIFY progressIndicatorCancelableChanged)
+                   NOTIFY progressIndicatorCancelableChanged)
     /// The map of layer 0, the main map; not owned.
     Q_PROPERTY(MapFileObject *mapNormal READ mapNormal WRITE set_mapNormal NOTIFY mapNormalChanged)
     /// The map of layer 1, the semi-transparent overlay map; not owned.
@@ -593,8 +593,16 @@ public:
 
     /// @name Long operations and database tools
     ///@{
-    /// Cancels the current cancelable process, if any.
+    /// Cancels the operation the overlay shows, if a process does it (see LongOperationRunner).
     Q_INVOKABLE void requestToCancelCurrentOperation();
+    /**
+     * For work that the interface does itself (a page being made, the 3D
+     * view's heights): an operation that the overlay shows with @p text
+     * until endProgress() with the number returned.
+     */
+    Q_INVOKABLE int beginProgress(const QString &text);
+    /// Ends the operation @p operation of beginProgress(); nothing for 0 or one that has ended.
+    Q_INVOKABLE void endProgress(int operation);
     /// Compacts the database in the background; vacuumDatabaseFinished() follows,
     /// or a message when the database refuses.
     Q_INVOKABLE void vacuumDatabase();
@@ -692,9 +700,8 @@ public:
     ///@{
     /**
      * The statistics of @p track, computed at once under the progress
-     * overlay (the statistics page hides it); a track not open in the map is
-     * read for them and closed again by the object. No parent: the page
-     * destroys the object.
+     * overlay; a track not open in the map is read for them and closed again
+     * by the object. No parent: the page destroys the object.
      */
     Q_INVOKABLE TrackStatsObject *createTrackStats(GpsTrack *track);
     /// The chart series of @p track, read as for createTrackStats(); the chart page destroys the object.
@@ -806,6 +813,15 @@ public:
     /// The names of the waypoint (0) or track (1) categories in list order;
     /// empty for any other type.
     Q_INVOKABLE QStringList getStringListForGenericCategoryList(int categoryType) const;
+    /**
+     * The row id of the category that a track of the category @p catId
+     * shows: @p catId while that category exists, else -1, "Undefined".
+     * The filters compare these, so that "Undefined" finds what the lists
+     * show as "Undefined".
+     */
+    qlonglong shownTrackCategoryId(qlonglong catId) const;
+    /// As shownTrackCategoryId(), for a waypoint of the category @p catId.
+    qlonglong shownWaypointCategoryId(qlonglong catId) const;
     ///@}
 
     /**
@@ -925,9 +941,6 @@ public:
 public Q_SLOTS:
     bool set_screenWidth(int screenWidth);
     bool set_screenHeight(int screenHeight);
-    bool set_showProgressIndicator(bool showProgressIndicator);
-    bool set_progressIndicatorText(const QString &progressIndicatorText);
-    bool set_progressIndicatorCancelable(bool progressIndicatorCancelable);
     bool set_mapNormal(MapFileObject *mapNormal);
     bool set_mapOverlay(MapFileObject *mapOverlay);
     bool set_selectedSearchResultIndex(int selectedSearchResultIndex);
@@ -1035,6 +1048,20 @@ private:
     void retranslateDefaultNames();
     /// Fills the lists from the database.
     void initializeData();
+    /**
+     * Sets every setting that names a category (the categories of new
+     * tracks and waypoints, the filters' categories) that its list does not
+     * hold to "Undefined", -1: after a deletion, and at the start for a
+     * category deleted meanwhile.
+     */
+    void forgetMissingCategories();
+    /// @name The overlay's properties, written by the long operations only
+    ///@{
+    friend class LongOperationRunner;
+    bool update_showProgressIndicator(bool showProgressIndicator);
+    bool update_progressIndicatorText(const QString &progressIndicatorText);
+    bool update_progressIndicatorCancelable(bool progressIndicatorCancelable);
+    ///@}
     /// Stores the current track with the figures its recording gave it, as Stop stores it.
     void storeEndedRecording();
     /// The category model published as @p name, holding the pseudo-category "Undefined".
@@ -1052,12 +1079,14 @@ private:
     /// The kinds of elevation request, by the number the answer is read with.
     enum class ElevationRequest { Point = 0, Track = 1, Download = 2 };
     /**
-     * Makes @p kind for @p points the newest elevation request and @p provider
-     * the current cancelable process; without a provider the overlay goes and
-     * false is returned.
+     * Makes @p kind for @p points the elevation request that runs, shown
+     * with @p text and cancelled through @p provider; false without a
+     * provider, which nothing would answer.
      */
     bool sendElevationRequest(AbstractAltitudeDataProvider *provider, ElevationRequest kind,
-                              const QList<QGeoCoordinate> &points);
+                              const QList<QGeoCoordinate> &points, const QString &text);
+    /// Whether an elevation request runs: one at a time, as one answer slot serves them all.
+    bool elevationRequestRuns() const { return m_longOperations.isRunning(m_elevationOperation); }
     /**
      * Writes the valid @p altitudes into the points of @p track in order,
      * stores it and tells how many points got one, adding @p missingText
@@ -1267,6 +1296,8 @@ private:
     QQmlObjectListModel<AbstractRoutingProvider> *m_routingProviders = nullptr;
     QQmlObjectListModel<AbstractAltitudeDataProvider> *m_elevationProviders = nullptr;
     ElevationRequest m_elevationRequestType = ElevationRequest::Point;
+    /// The overlay's operation of the elevation request.
+    LongOperationRunner::Operation m_elevationOperation = 0;
     /// The points of the newest elevation request, as sent.
     QList<QGeoCoordinate> m_elevationRequestPoints;
     /// The track whose altitudes are being fetched.
@@ -1281,8 +1312,12 @@ private:
     QList<QPointer<QGeoTiledMappingManagerEngineGenericOnlineMap>> m_mapEngines;
     /// The URLs of the drag over the window.
     QList<QUrl> m_dropUrls;
+    /// The update check that runs, if any.
+    QPointer<AppUpdateChecker> m_updateCheck;
     /// The grab of the map area in progress, if any; a new grab replaces it.
     QSharedPointer<QQuickItemGrabResult> m_pendingGrab;
+    /// The overlay's operation while the picture for the 3D view is taken.
+    LongOperationRunner::Operation m_grabFor3DMap = 0;
 
     // Destroyed before the children above, it waits for the jobs that use them.
     LongOperationRunner m_longOperations;

@@ -7,6 +7,7 @@
 #include <GlobalSettings.h>
 #include <QQmlObjectListModel.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -26,6 +27,43 @@ GenericDBCategory *categoryForId(const CategoryLookup &lookup, qlonglong id)
 {
     // Tracks and waypoints of a deleted category show as "Undefined".
     return lookup.value(id, lookup.value(-1, nullptr));
+}
+
+/// Whether @p model holds the category with the row id @p id.
+bool holds(const CategoryModel &model, qlonglong id)
+{
+    const QList<GenericDBCategory *> categories = model.toList();
+    return std::any_of(categories.cbegin(), categories.cend(),
+                       [id](const GenericDBCategory *category) { return category->dbRowId() == id; });
+}
+
+/// One setting that names a category: how it is read and written.
+struct CategorySetting
+{
+    qlonglong (GlobalSettings::*read)() const;
+    bool (GlobalSettings::*write)(const qlonglong &);
+};
+
+/// The settings that name a track category.
+const CategorySetting trackCategorySettings[] = {
+    {&GlobalSettings::defaultTrackCategoryId, &GlobalSettings::set_defaultTrackCategoryId},
+    {&GlobalSettings::trackFilterCategoryId, &GlobalSettings::set_trackFilterCategoryId},
+};
+
+/// The settings that name a waypoint category.
+const CategorySetting waypointCategorySettings[] = {
+    {&GlobalSettings::defaultWaypointCategoryId, &GlobalSettings::set_defaultWaypointCategoryId},
+    {&GlobalSettings::waypointFilterCategoryId, &GlobalSettings::set_waypointFilterCategoryId},
+};
+
+/// Sets each of @p settings that names no category of @p model to "Undefined" (-1).
+template <std::size_t Count>
+void forgetMissing(GlobalSettings *settings, const CategorySetting (&named)[Count], const CategoryModel &model)
+{
+    for (const CategorySetting &setting : named) {
+        if (!holds(model, (settings->*setting.read)()))
+            (settings->*setting.write)(-1);
+    }
 }
 
 QStringList namesOf(const CategoryModel &model)
@@ -132,4 +170,23 @@ void GlobalMapHandler::deleteGenericDBCategory(GenericDBCategory *cat)
         m_trackCategories->remove(cat);
     else
         m_waypointCategories->remove(cat);
+    forgetMissingCategories();
+}
+
+void GlobalMapHandler::forgetMissingCategories()
+{
+    forgetMissing(m_settings, trackCategorySettings, *m_trackCategories);
+    forgetMissing(m_settings, waypointCategorySettings, *m_waypointCategories);
+}
+
+qlonglong GlobalMapHandler::shownTrackCategoryId(qlonglong catId) const
+{
+    const GenericDBCategory *shown = getTrackCategoryForId(catId);
+    return shown ? shown->dbRowId() : -1;
+}
+
+qlonglong GlobalMapHandler::shownWaypointCategoryId(qlonglong catId) const
+{
+    const GenericDBCategory *shown = getWaypointCategoryForId(catId);
+    return shown ? shown->dbRowId() : -1;
 }

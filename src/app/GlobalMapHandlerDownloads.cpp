@@ -72,18 +72,22 @@ void GlobalMapHandler::setCancelableProcessNull()
 
 void GlobalMapHandler::checkForAppUpdates()
 {
+    // One check at a time.
+    if (m_updateCheck)
+        return;
     // The check ends by itself when the server stalls, and the user may end it sooner.
-    m_longOperations.showOverlay(tr("Checking for updates..."), true);
     auto *checker = new AppUpdateChecker(this);
-    m_longOperations.setCancelableProcess(checker);
+    m_updateCheck = checker;
+    m_longOperations.begin(tr("Checking for updates..."), checker);
     connect(checker, &AppUpdateChecker::checkCanceled, this, [this, checker] {
-        m_longOperations.hideOverlay();
+        m_longOperations.endOperationOf(checker);
+        m_updateCheck.clear();
         checker->deleteLater();
     });
     connect(checker, &AppUpdateChecker::checkFinished, this,
             [this, checker](const QString &newVersionUrl, bool error) {
-                m_longOperations.hideOverlay();
-                m_longOperations.forgetCancelableProcess();
+                m_longOperations.endOperationOf(checker);
+                m_updateCheck.clear();
                 const GlobalLanguageHandler *language = GlobalLanguageHandler::getInstance();
                 if (error) {
                     QString message = tr("Error while checking for updates.");

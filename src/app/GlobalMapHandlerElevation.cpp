@@ -93,24 +93,22 @@ void GlobalMapHandler::setCurrentElevationDataProvider(AbstractAltitudeDataProvi
 }
 
 bool GlobalMapHandler::sendElevationRequest(AbstractAltitudeDataProvider *provider, ElevationRequest kind,
-                                            const QList<QGeoCoordinate> &points)
+                                            const QList<QGeoCoordinate> &points, const QString &text)
 {
-    if (!provider) {
-        // Nothing would answer and the overlay would stay.
-        m_longOperations.hideOverlay();
+    if (!provider)
         return false;
-    }
+    m_elevationOperation = m_longOperations.begin(text, provider);
     m_elevationRequestType = kind;
     m_elevationRequestPoints = points;
-    m_longOperations.setCancelableProcess(provider);
     return true;
 }
 
 void GlobalMapHandler::getAltitude(const QGeoCoordinate &coordinate)
 {
-    m_longOperations.showOverlay(tr("Getting altitude data..."), true);
+    if (elevationRequestRuns())
+        return;
     AbstractAltitudeDataProvider *provider = getCurrentElevationDataProvider();
-    if (sendElevationRequest(provider, ElevationRequest::Point, {coordinate}))
+    if (sendElevationRequest(provider, ElevationRequest::Point, {coordinate}, tr("Getting altitude data...")))
         provider->getAltitude(coordinate);
 }
 
@@ -120,7 +118,8 @@ void GlobalMapHandler::getAltitudeDataForTrack(GpsTrack *track)
         qWarning("GlobalMapHandler::getAltitudeDataForTrack: no track given");
         return;
     }
-    m_longOperations.showOverlay(tr("Getting altitude data..."), true);
+    if (elevationRequestRuns())
+        return;
     if (track->loaded()) {
         track->update_requiresUnload(false);
     } else {
@@ -130,7 +129,7 @@ void GlobalMapHandler::getAltitudeDataForTrack(GpsTrack *track)
     }
     const QList<QGeoCoordinate> points = pointsOf(track);
     AbstractAltitudeDataProvider *provider = getCurrentElevationDataProvider();
-    if (!sendElevationRequest(provider, ElevationRequest::Track, points))
+    if (!sendElevationRequest(provider, ElevationRequest::Track, points, tr("Getting altitude data...")))
         return;
     m_elevationTrack = track;
     provider->getAltitude(points);
@@ -138,13 +137,14 @@ void GlobalMapHandler::getAltitudeDataForTrack(GpsTrack *track)
 
 void GlobalMapHandler::downloadSRTMDataForRegion(const QGeoShape &boundingBox)
 {
-    m_longOperations.showOverlay(tr("Downloading SRTM data..."), true);
+    if (elevationRequestRuns())
+        return;
     SRTMAltitudeProvider *provider = firstSRTMProvider(m_elevationProviders);
     // The provider that downloads is the one a cancel has to reach, whichever provider is current.
     const QList<QGeoCoordinate> points = boundingBox.type() == QGeoShape::RectangleType
         ? SRTMAltitudeProvider::pointsForRegion(QGeoRectangle(boundingBox))
         : QList<QGeoCoordinate>();
-    if (sendElevationRequest(provider, ElevationRequest::Download, points))
+    if (sendElevationRequest(provider, ElevationRequest::Download, points, tr("Downloading SRTM data...")))
         provider->downloadData(boundingBox);
 }
 
@@ -175,8 +175,7 @@ void GlobalMapHandler::altitudeReady(const QVector<float> &altitude, const QList
                    << "points that belongs to an earlier request";
         return;
     }
-    set_showProgressIndicator(false);
-    m_longOperations.forgetCancelableProcess();
+    m_longOperations.end(m_elevationOperation);
     GlobalLanguageHandler *language = GlobalLanguageHandler::getInstance();
     if (altitude.isEmpty()) {
         showError(error.isEmpty() ? tr("Nothing found.") : error);

@@ -23,16 +23,6 @@
 // (QT_LOGGING_RULES="ombrelin.app.layers.debug=true").
 Q_LOGGING_CATEGORY(lcMapLayers, "ombrelin.app.layers", QtInfoMsg)
 
-namespace {
-
-bool takesStyles(const MapFileObject *map)
-{
-    return map->mapType() == MapFileObject::MapType_Mapsforge
-        || map->mapType() == MapFileObject::MapType_MapsforgeMultimap;
-}
-
-} // namespace
-
 void GlobalMapHandler::registerMapEngine(QGeoTiledMappingManagerEngineGenericOnlineMap *engine)
 {
     m_mapEngines.append(engine);
@@ -129,7 +119,7 @@ void GlobalMapHandler::loadMap(MapFileObject *map, int layer, const QGeoCoordina
 bool GlobalMapHandler::switchEngineMap(QGeoTiledMappingManagerEngineGenericOnlineMap *engine, MapFileObject *map,
                                        int layer)
 {
-    MapStyleObject *style = takesStyles(map) ? styleForLayer(layer) : nullptr;
+    MapStyleObject *style = map->supportsStyling() ? styleForLayer(layer) : nullptr;
     const QList<MapFileObject *> library = m_mapManager->toList();
     engine->switchMap(map, style, library);
     if (map->mapType() != MapFileObject::MapType_MapsforgeMultimap || !MultiMapMembers::installed(*map, library).isEmpty())

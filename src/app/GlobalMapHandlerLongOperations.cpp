@@ -56,6 +56,16 @@ void GlobalMapHandler::requestToCancelCurrentOperation()
     m_longOperations.cancelCurrentOperation();
 }
 
+int GlobalMapHandler::beginProgress(const QString &text)
+{
+    return m_longOperations.begin(text);
+}
+
+void GlobalMapHandler::endProgress(int operation)
+{
+    m_longOperations.end(operation);
+}
+
 void GlobalMapHandler::vacuumDatabase()
 {
     runFileTool(

@@ -237,10 +237,10 @@ void GlobalMapHandler::createOverlayFromTrackFile(const QString &trackFile, cons
                                                   const QString &overlayName)
 {
     m_settings->set_lastTrackImportPath(QFileInfo(trackFile).absolutePath());
-    m_longOperations.showOverlay(tr("Creating overlay..."));
+    const LongOperationRunner::Operation creating = m_longOperations.begin(tr("Creating overlay..."));
     auto *creator = new OverlayCreator(m_settings->offlineOverlaysPath(), this);
-    connect(creator, &OverlayCreator::overlayCreated, this, [this, creator](const QString &path, bool error) {
-        m_longOperations.hideOverlay();
+    connect(creator, &OverlayCreator::overlayCreated, this, [this, creator, creating](const QString &path, bool error) {
+        m_longOperations.end(creating);
         if (error)
             showError(tr("Error while creating overlay. Make sure that the selected input file is supported "
                          "and valid."));

@@ -16,19 +16,19 @@ bool GlobalMapHandler::set_screenHeight(int screenHeight)
     return assign(this, m_screenHeight, screenHeight, &GlobalMapHandler::screenHeightChanged);
 }
 
-bool GlobalMapHandler::set_showProgressIndicator(bool showProgressIndicator)
+bool GlobalMapHandler::update_showProgressIndicator(bool showProgressIndicator)
 {
     return assign(this, m_showProgressIndicator, showProgressIndicator,
                   &GlobalMapHandler::showProgressIndicatorChanged);
 }
 
-bool GlobalMapHandler::set_progressIndicatorText(const QString &progressIndicatorText)
+bool GlobalMapHandler::update_progressIndicatorText(const QString &progressIndicatorText)
 {
     return assign(this, m_progressIndicatorText, progressIndicatorText,
                   &GlobalMapHandler::progressIndicatorTextChanged);
 }
 
-bool GlobalMapHandler::set_progressIndicatorCancelable(bool progressIndicatorCancelable)
+bool GlobalMapHandler::update_progressIndicatorCancelable(bool progressIndicatorCancelable)
 {
     return assign(this, m_progressIndicatorCancelable, progressIndicatorCancelable,
                   &GlobalMapHandler::progressIndicatorCancelableChanged);

@@ -77,6 +77,10 @@ void GlobalMapHandler::setCurrentRoutingProvider(AbstractRoutingProvider *provid
 void GlobalMapHandler::searchAddress(const QString &query, const QGeoCoordinate &currentPosition,
                                      const QGeoShape &boundingBox, bool boundToBoundingBox)
 {
+    AbstractSearchProvider *provider = getCurrentSearchProvider();
+    // Refused while the provider still searches: its answer is that search's.
+    if (!provider || !m_longOperations.begin(tr("Searching..."), provider))
+        return;
     m_addressSearchResults->clear();
     const QGeoRectangle viewBox = boundingBox.type() == QGeoShape::RectangleType && boundingBox.isValid()
         ? QGeoRectangle(boundingBox)
@@ -88,10 +92,6 @@ void GlobalMapHandler::searchAddress(const QString &query, const QGeoCoordinate 
         terms.removeLast();
     m_settings->set_lastSearchTerms(terms);
 
-    AbstractSearchProvider *provider = getCurrentSearchProvider();
-    if (!provider)
-        return;
-    m_longOperations.setCancelableProcess(provider);
     provider->search(query, m_settings->preferedLanguage(), m_settings->nrSearchResults(), currentPosition,
                      viewBox, boundToBoundingBox);
 }
@@ -104,16 +104,14 @@ QString GlobalMapHandler::getLastSearchQuery() const
 void GlobalMapHandler::whatIsHere(const QGeoCoordinate &coordinate, int zoom)
 {
     AbstractSearchProvider *provider = getCurrentSearchProvider();
-    if (!provider)
+    if (!provider || !m_longOperations.begin(tr("Searching..."), provider))
         return;
-    m_longOperations.setCancelableProcess(provider);
     provider->whatIsHere(coordinate, zoom, m_settings->preferedLanguage());
 }
 
 void GlobalMapHandler::searchFinished(const QList<SearchResult *> &results, const QString &message)
 {
-    set_showProgressIndicator(false);
-    m_longOperations.forgetCancelableProcess();
+    m_longOperations.endOperationOf(sender());
     if (!message.isEmpty()) {
         qDeleteAll(results);
         showError(message);
@@ -129,8 +127,7 @@ void GlobalMapHandler::searchFinished(const QList<SearchResult *> &results, cons
 
 void GlobalMapHandler::whatIsHereFinished(WhatIsHereResult *result, const QString &message)
 {
-    set_showProgressIndicator(false);
-    m_longOperations.forgetCancelableProcess();
+    m_longOperations.endOperationOf(sender());
     if (result) {
         showMessagebox(result->description(), tr("Result"));
         result->deleteLater();
@@ -160,9 +157,10 @@ GpsTrack *GlobalMapHandler::prepareRouteTrack()
 
 void GlobalMapHandler::startRouteCalculation(GpsTrack *anchorPoints)
 {
-    m_longOperations.showOverlay(tr("Searching route..."), true);
-
-    GpsTrack *route = prepareRouteTrack();
+    AbstractRoutingProvider *provider = getCurrentRoutingProvider();
+    // Refused while the provider still calculates: it fills the one route track.
+    if (provider && m_longOperations.operationOf(provider))
+        return;
     QList<QGeoCoordinate> anchors;
     if (anchorPoints) {
         for (const TrackSegment *segment : anchorPoints->segments) {
@@ -170,19 +168,18 @@ void GlobalMapHandler::startRouteCalculation(GpsTrack *anchorPoints)
                 anchors.append(QGeoCoordinate(point->latitude, point->longitude));
         }
     }
-    AbstractRoutingProvider *provider = getCurrentRoutingProvider();
+    GpsTrack *route = prepareRouteTrack();
     if (anchors.size() < 2 || !provider) {
         routeCalculationFinished(nullptr, tr("At least two anchor points are required to calculate a route."));
         return;
     }
-    m_longOperations.setCancelableProcess(provider);
+    m_longOperations.begin(tr("Searching route..."), provider);
     provider->calculateRoute(anchors, route);
 }
 
 void GlobalMapHandler::routeCalculationFinished(GpsTrack *track, const QString &message)
 {
-    set_showProgressIndicator(false);
-    m_longOperations.forgetCancelableProcess();
+    m_longOperations.endOperationOf(sender());
     if (!track || !message.isEmpty()) {
         Q_EMIT routeSearchFinished(false);
         showError(message.isEmpty() ? tr("Error while querying route.") : message);
@@ -228,12 +225,14 @@ void GlobalMapHandler::unloadCalculatedRouteAndShowRouteAnchorPoints(GpsTrack *a
 
 void GlobalMapHandler::processingCanceled()
 {
-    set_showProgressIndicator(false);
-    m_longOperations.forgetCancelableProcess();
-    endElevationTrackFix();
+    const LongOperationRunner::Operation cancelled = m_longOperations.operationOf(sender());
+    m_longOperations.end(cancelled);
+    // A search or a route that was cancelled leaves the altitudes of a track alone.
+    if (cancelled && cancelled == m_elevationOperation)
+        endElevationTrackFix();
 }
 
 void GlobalMapHandler::progressMessage(const QString &message)
 {
-    set_progressIndicatorText(message);
+    m_longOperations.setText(m_longOperations.operationOf(sender()), message);
 }

@@ -33,8 +33,11 @@ bool GlobalMapHandler::grabMapRoot(void (GlobalMapHandler::*whenReady)())
     QQuickItem *mapRoot = mapRootItem();
     if (!mapRoot)
         return false;
-    if (m_pendingGrab)
+    if (m_pendingGrab) {
+        // The grab it replaces answers nobody: the 3D view's wait for it ends.
         disconnect(m_pendingGrab.data(), nullptr, this, nullptr);
+        m_longOperations.end(m_grabFor3DMap);
+    }
     m_pendingGrab = mapRoot->grabToImage();
     if (!m_pendingGrab)
         return false;
@@ -57,15 +60,19 @@ void GlobalMapHandler::takeScreenshot()
 
 void GlobalMapHandler::takeScreenshotFor3DMap()
 {
-    m_longOperations.showOverlay(tr("Loading image..."), false);
+    if (m_longOperations.isRunning(m_grabFor3DMap))
+        return;
+    const LongOperationRunner::Operation grab = m_longOperations.begin(tr("Loading image..."));
     // Without a picture the page would wait under the indicator for good.
-    if (!grabMapRoot(&GlobalMapHandler::screenshotFor3DMapCaptureReady))
+    const bool started = grabMapRoot(&GlobalMapHandler::screenshotFor3DMapCaptureReady);
+    m_grabFor3DMap = grab;
+    if (!started)
         screenshotFor3DMapCaptureReady();
 }
 
 void GlobalMapHandler::screenshotFor3DMapCaptureReady()
 {
-    m_longOperations.hideOverlay();
+    m_longOperations.end(m_grabFor3DMap);
     const QSharedPointer<QQuickItemGrabResult> grab = takePendingGrab();
     if (!grab || grab->image().isNull()) {
         showError(tr("Error while starting 3D view."));

@@ -20,10 +20,11 @@ TrackStatsObject *GlobalMapHandler::createTrackStats(GpsTrack *track)
         qWarning("GlobalMapHandler::createTrackStats: no track given");
         return nullptr;
     }
-    m_longOperations.showOverlay(QString());
+    const LongOperationRunner::Operation computing = m_longOperations.begin(QString());
     loadTrackForFigures(track);
     auto *stats = new TrackStatsObject(m_unitsHandler, track);
     stats->updateStats();
+    m_longOperations.end(computing);
     return stats;
 }
 

@@ -219,7 +219,6 @@ void GlobalMapHandler::deleteWaypoints(TrackWaypoint *waypoint, GpsTrack *waypoi
 {
     if (!waypointTrack) {
         qWarning("deleteWaypoints(): no track given");
-        set_showProgressIndicator(false);
         return;
     }
     TrackWaypointItemListModel *model = waypointTrack->qmlWaypoints();
@@ -249,7 +248,6 @@ void GlobalMapHandler::deleteWaypoints(TrackWaypoint *waypoint, GpsTrack *waypoi
             model->remove(victim);
         }
     }
-    set_showProgressIndicator(false);
     if (!failed.isEmpty())
         showRefusedWrite(tr("These waypoints were not deleted: %1.").arg(failed.join(QStringLiteral(", "))));
 }
@@ -292,7 +290,7 @@ void GlobalMapHandler::applyWaypointFilter(GpsTrack *waypointTrack)
         if (settings.waypointFilterNameChecked() && waypoint->name().indexOf(name, 0, Qt::CaseInsensitive) < 0)
             return false;
         if (settings.waypointFilterCategoryIdChecked()
-            && waypoint->wp_cat_id() != settings.waypointFilterCategoryId())
+            && shownWaypointCategoryId(waypoint->wp_cat_id()) != shownWaypointCategoryId(settings.waypointFilterCategoryId()))
             return false;
         // A waypoint without a recorded time has no date to lie within bounds.
         if (settings.waypointFilterDateChecked()) {

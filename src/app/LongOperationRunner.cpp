@@ -15,16 +15,84 @@ LongOperationRunner::~LongOperationRunner()
     waitForJobs();
 }
 
-void LongOperationRunner::showOverlay(const QString &text, bool cancelable)
+LongOperationRunner::Operation LongOperationRunner::begin(const QString &text)
 {
-    m_handler->set_showProgressIndicator(true);
-    m_handler->set_progressIndicatorText(text);
-    m_handler->set_progressIndicatorCancelable(cancelable);
+    return beginWith(text, nullptr, nullptr);
 }
 
-void LongOperationRunner::hideOverlay()
+LongOperationRunner::Operation LongOperationRunner::beginWith(const QString &text, QObject *processObject,
+                                                              CancelableProcess *process)
 {
-    m_handler->set_showProgressIndicator(false);
+    if (processObject && operationOf(processObject))
+        return 0;
+    Running running;
+    running.operation = ++m_lastOperation;
+    running.text = text;
+    running.processObject = processObject;
+    running.process = process;
+    if (processObject) {
+        // A process that goes ends what it did; nothing else would.
+        const Operation operation = running.operation;
+        running.processGone =
+            QObject::connect(processObject, &QObject::destroyed, m_context, [this, operation] { end(operation); });
+    }
+    m_running.append(running);
+    publish();
+    return running.operation;
+}
+
+LongOperationRunner::Operation LongOperationRunner::operationOf(const QObject *process) const
+{
+    if (!process)
+        return 0;
+    for (const Running &running : m_running) {
+        if (running.processObject == process)
+            return running.operation;
+    }
+    return 0;
+}
+
+bool LongOperationRunner::isRunning(Operation operation) const
+{
+    return std::any_of(m_running.cbegin(), m_running.cend(),
+                       [operation](const Running &running) { return running.operation == operation; });
+}
+
+void LongOperationRunner::setText(Operation operation, const QString &text)
+{
+    for (Running &running : m_running) {
+        if (running.operation == operation) {
+            running.text = text;
+            publish();
+            return;
+        }
+    }
+}
+
+void LongOperationRunner::end(Operation operation)
+{
+    const auto ended = std::remove_if(m_running.begin(), m_running.end(),
+                                      [operation](const Running &running) { return running.operation == operation; });
+    if (ended == m_running.end())
+        return;
+    for (auto running = ended; running != m_running.end(); ++running)
+        QObject::disconnect(running->processGone);
+    m_running.erase(ended, m_running.end());
+    publish();
+}
+
+void LongOperationRunner::publish()
+{
+    // Shown first, then what it shows, as the overlay takes them; when none
+    // runs, the overlay goes and keeps its last text.
+    if (m_running.isEmpty()) {
+        m_handler->update_showProgressIndicator(false);
+        return;
+    }
+    const Running &shown = m_running.last();
+    m_handler->update_showProgressIndicator(true);
+    m_handler->update_progressIndicatorText(shown.text);
+    m_handler->update_progressIndicatorCancelable(shown.processObject && !shown.cancelAsked);
 }
 
 void LongOperationRunner::forgetCancelableProcess()
@@ -35,10 +103,22 @@ void LongOperationRunner::forgetCancelableProcess()
 
 bool LongOperationRunner::cancelCurrentOperation()
 {
+    if (!m_running.isEmpty() && m_running.last().processObject) {
+        Running &shown = m_running.last();
+        if (shown.cancelAsked)
+            return false;
+        shown.cancelAsked = true;
+        CancelableProcess *process = shown.process;
+        publish();
+        // The process may report the cancel, and so end the operation, before it returns.
+        process->cancelRequest();
+        return true;
+    }
     const bool alive = !m_processObject.isNull();
-    if (alive)
-        m_process->cancelRequest();
+    CancelableProcess *process = m_process;
     forgetCancelableProcess();
+    if (alive)
+        process->cancelRequest();
     return alive;
 }
 
@@ -53,9 +133,7 @@ void LongOperationRunner::waitForJobs()
 void LongOperationRunner::startNextTurn()
 {
     m_turns.removeFirst();
-    if (m_turns.isEmpty())
-        hideOverlay();
-    else
+    if (!m_turns.isEmpty())
         m_turns.first()();
 }
 

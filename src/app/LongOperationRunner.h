@@ -18,21 +18,31 @@
 class GlobalMapHandler;
 
 /**
- * The one way the map handler runs long work: the progress overlay goes on,
- * the work runs as a job on the global thread pool, and its closing steps run
- * on the GUI thread, where the overlay goes off and the outcome is announced.
+ * The one way the map handler runs long work, and the one that keeps the
+ * progress overlay: the operations that run now, each with its text and,
+ * when a process does it, its cancel.
  *
- * Every job of the handler starts here (startJob() or run()), so that the
- * handler's teardown can wait for all of them before the objects they use
- * go (waitForJobs()). A job therefore must never wait for the GUI thread,
- * which may be waiting for the job: it hands results back by queued calls
- * or futures only.
+ * An operation runs from begin() to end(). While any runs, the overlay is
+ * shown (the handler's `showProgressIndicator`); it shows the newest
+ * operation still running, with that operation's text and cancel, so that
+ * an operation that ends never hides one that still runs. A process does one
+ * operation at a time: begin() with a process whose operation still runs is
+ * refused.
+ *
+ * Every job of the handler starts here (startJob(), run() or runInTurn()),
+ * so that the handler's teardown can wait for all of them before the objects
+ * they use go (waitForJobs()). A job therefore must never wait for the GUI
+ * thread, which may be waiting for the job: it hands results back by queued
+ * calls or futures only.
  *
  * The runner belongs to one handler and is used on the GUI thread.
  */
 class LongOperationRunner
 {
 public:
+    /// A running operation; 0 is none and is never handed out.
+    using Operation = int;
+
     explicit LongOperationRunner(GlobalMapHandler *handler);
     /// Waits for the jobs that are still running.
     ~LongOperationRunner();
@@ -40,10 +50,31 @@ public:
     LongOperationRunner(const LongOperationRunner &) = delete;
     LongOperationRunner &operator=(const LongOperationRunner &) = delete;
 
-    /// Covers the window: the overlay shows @p text; when @p cancelable, a click cancels.
-    void showOverlay(const QString &text, bool cancelable = false);
-    /// Uncovers the window.
-    void hideOverlay();
+    /// Starts an operation that nothing cancels, shown with @p text until end().
+    Operation begin(const QString &text);
+    /**
+     * Starts the operation that @p process, an object derived from QObject
+     * and from CancelableProcess, does: shown with @p text and cancelable
+     * until end(). Refused with 0 while an operation of @p process runs.
+     * The process is held weakly; the operation ends when it is destroyed.
+     */
+    template <class Process>
+    Operation begin(const QString &text, Process *process)
+    {
+        static_assert(std::is_base_of_v<QObject, Process> && std::is_base_of_v<CancelableProcess, Process>,
+                      "a cancelable process is a QObject and a CancelableProcess");
+        return beginWith(text, process, process);
+    }
+    /// The operation that @p process does now; 0 when none.
+    Operation operationOf(const QObject *process) const;
+    /// Whether @p operation has begun and not ended.
+    bool isRunning(Operation operation) const;
+    /// The text of @p operation from now on, shown while it is the newest.
+    void setText(Operation operation, const QString &text);
+    /// Ends @p operation; nothing for 0 or an operation that has ended.
+    void end(Operation operation);
+    /// Ends the operation of @p process, if one runs.
+    void endOperationOf(const QObject *process) { end(operationOf(process)); }
 
     /**
      * Starts @p job on the global thread pool and keeps track of it. Use the
@@ -59,17 +90,17 @@ public:
     }
 
     /**
-     * The whole pattern for work that cannot be cancelled: shows the overlay
-     * with @p text, runs @p job on the pool and then, on the GUI thread,
-     * hides the overlay and calls @p finish with the job's result (with
-     * nothing for a job without result). When the handler is gone by then,
-     * the closing steps are dropped.
+     * The whole pattern for work that cannot be cancelled: an operation
+     * shown with @p text, @p job on the pool and then, on the GUI thread,
+     * the operation's end and @p finish with the job's result (with nothing
+     * for a job without result). When the handler is gone by then, the
+     * closing steps are dropped.
      */
     template <class Job, class Finish>
     void run(const QString &text, Job job, Finish finish)
     {
-        showOverlay(text);
-        runThenClose(std::move(job), std::move(finish), [this] { hideOverlay(); });
+        const Operation operation = begin(text);
+        runThenClose(std::move(job), std::move(finish), [this, operation] { end(operation); });
     }
 
     /**
@@ -77,19 +108,21 @@ public:
      * runs (imports handed over together): they run one after another, in
      * the order they arrived, and each one's @p finish has run before the
      * next job starts. Two of them therefore never decide at once which file
-     * is whose. The overlay shows the running one's @p text and stays on
-     * until the last of them has finished.
+     * is whose. Each one is shown with its @p text while it runs, and the
+     * overlay stays on from the first to the last of them.
      */
     template <class Job, class Finish>
     void runInTurn(const QString &text, Job job, Finish finish)
     {
         m_turns.append([this, text, job = std::move(job), finish = std::move(finish)]() mutable {
-            showOverlay(text);
+            const Operation operation = begin(text);
             runThenClose(
                 std::move(job),
-                [this, finish = std::move(finish)](auto &&...result) mutable {
+                [this, operation, finish = std::move(finish)](auto &&...result) mutable {
                     finish(std::forward<decltype(result)>(result)...);
+                    // The next one begins before this one ends: the overlay stays on between them.
                     startNextTurn();
+                    end(operation);
                 },
                 [] {});
         });
@@ -99,8 +132,10 @@ public:
 
     /**
      * Makes @p process, an object derived from QObject and from
-     * CancelableProcess, the one that a cancel request reaches. It is held
-     * weakly: a process destroyed meanwhile is simply no longer there.
+     * CancelableProcess, the one that a cancel request reaches while no
+     * operation's process is shown: the catalogue of a download page, which
+     * shows its requests on its own. It is held weakly: a process destroyed
+     * meanwhile is simply no longer there.
      */
     template <class Process>
     void setCancelableProcess(Process *process)
@@ -110,10 +145,15 @@ public:
         m_processObject = process;
         m_process = process;
     }
-    /// Forgets the current cancelable process without cancelling it.
+    /// Forgets the process of setCancelableProcess() without cancelling it.
     void forgetCancelableProcess();
-    /// Asks the current cancelable process, if it still lives, to cancel, and
-    /// forgets it. Returns whether a process was asked.
+    /**
+     * Asks the process of the shown operation, once, to cancel; when the
+     * shown operation has none, or none runs, the process of
+     * setCancelableProcess(), which is then forgotten. The operation ends
+     * when its process reports the cancel. Returns whether a process was
+     * asked.
+     */
     bool cancelCurrentOperation();
 
     /// Waits until every job started so far has finished. A job still queued
@@ -121,6 +161,23 @@ public:
     void waitForJobs();
 
 private:
+    /// One operation that runs.
+    struct Running
+    {
+        Operation operation = 0;
+        QString text;
+        /// The process that does it, if any; null once destroyed.
+        QPointer<QObject> processObject;
+        CancelableProcess *process = nullptr;
+        /// Its process has been asked to cancel: it is asked once.
+        bool cancelAsked = false;
+        /// Ends it when its process is destroyed.
+        QMetaObject::Connection processGone;
+    };
+
+    Operation beginWith(const QString &text, QObject *processObject, CancelableProcess *process);
+    /// Shows the newest running operation on the handler's overlay, or none.
+    void publish();
     void track(const QFuture<void> &job);
     /// Drops the operation of runInTurn() that has finished and starts the next one, if any.
     void startNextTurn();
@@ -154,6 +211,9 @@ private:
     GlobalMapHandler *m_handler;
     QObject *m_context;
     QList<QFuture<void>> m_jobs;
+    /// The running operations, the oldest first.
+    QList<Running> m_running;
+    Operation m_lastOperation = 0;
     QPointer<QObject> m_processObject;
     CancelableProcess *m_process = nullptr;
     /// The operations of runInTurn() that have not finished, the running one first.

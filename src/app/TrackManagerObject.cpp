@@ -165,7 +165,8 @@ bool TrackManagerObject::passesTrackFilter(const GpsTrack *track) const
         && !track->name().contains(settings.trackFilterName(), Qt::CaseInsensitive))
         return false;
     if (settings.trackFilterCategoryIdChecked()
-        && track->cat_activity_id() != settings.trackFilterCategoryId())
+        && m_handler->shownTrackCategoryId(track->cat_activity_id())
+               != m_handler->shownTrackCategoryId(settings.trackFilterCategoryId()))
         return false;
     // A track without recorded times has no date and no duration to lie within bounds.
     if (settings.trackFilterDateChecked()) {
@@ -280,8 +281,6 @@ void TrackManagerObject::deleteTracks(GpsTrack *track)
             kept << name;
     }
 
-    if (m_handler->showProgressIndicator())
-        m_handler->set_showProgressIndicator(false);
     if (selected && !selectedDeleted)
         reselect(selected);
     else

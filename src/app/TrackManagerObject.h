@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JobQueue.h"
+#include "LongOperationRunner.h"
 
 #include <DataFolders.h>
 #include <GpsTrack.h>
@@ -338,4 +339,8 @@ private:
     JobQueue m_imports;
     JobQueue m_combinations;
     JobQueue m_exports;
+    /// What the overlay shows of the running job of each kind.
+    LongOperationRunner::Operation m_importOperation = 0;
+    LongOperationRunner::Operation m_combineOperation = 0;
+    LongOperationRunner::Operation m_exportOperation = 0;
 };

@@ -268,7 +268,7 @@ void TrackManagerObject::importTracks(const QStringList &paths)
 void TrackManagerObject::startImport(const QStringList &paths)
 {
     LongOperationRunner &runner = m_handler->longOperations();
-    runner.showOverlay(tr("Importing tracks..."));
+    m_importOperation = runner.begin(tr("Importing tracks..."));
     DatabaseManager *database = m_database;
     const qlonglong categoryId = m_settings->defaultTrackCategoryId();
     m_importWatcher.setFuture(runner.startJob(
@@ -298,7 +298,7 @@ void TrackManagerObject::trackImportFutureWatcherFinished()
     if (imported.size() != result.trackIds.size() && error.isEmpty())
         error = tr("The imported tracks are stored but could not be read back; they show after a restart.");
     sortTracks();
-    m_handler->longOperations().hideOverlay();
+    m_handler->longOperations().end(m_importOperation);
     if (imported.size() == 1) {
         reselect(imported.first());
         if (m_settings->openTrackAfterLoading())
@@ -344,7 +344,7 @@ void TrackManagerObject::startCombination(qlonglong newCategoryId, bool createSe
     handOver(sources);
 
     LongOperationRunner &runner = m_handler->longOperations();
-    runner.showOverlay(tr("Merging tracks..."));
+    m_combineOperation = runner.begin(tr("Merging tracks..."));
     DatabaseManager *database = m_database;
     const DataFolders folders = m_settings->dataFolders();
     m_combineWatcher.setFuture(runner.startJob([=] {
@@ -418,7 +418,7 @@ void TrackManagerObject::trackCombineFutureWatcherFinished()
         result.trackId > 0 ? appendStoredTracks({result.trackId}) : QList<GpsTrack *>();
     if (!combined.isEmpty())
         sortTracks();
-    m_handler->longOperations().hideOverlay();
+    m_handler->longOperations().end(m_combineOperation);
     if (!combined.isEmpty()) {
         reselect(combined.first());
         Q_EMIT trackCombined();
@@ -475,7 +475,7 @@ void TrackManagerObject::startExport(const QList<QPointer<GpsTrack>> &tracks, co
     handOver(sources);
 
     LongOperationRunner &runner = m_handler->longOperations();
-    runner.showOverlay(tr("Exporting tracks..."));
+    m_exportOperation = runner.begin(tr("Exporting tracks..."));
     DatabaseManager *database = m_database;
     m_exportWatcher.setFuture(runner.startJob(
         [=] { return exportTracksInternal(database, sources, filename, format); }));
@@ -509,7 +509,7 @@ TrackManagerObject::ExportResult TrackManagerObject::exportTracksInternal(Databa
 void TrackManagerObject::trackExportFutureWatcherFinished()
 {
     const ExportResult result = m_exportWatcher.result();
-    m_handler->longOperations().hideOverlay();
+    m_handler->longOperations().end(m_exportOperation);
     if (result.error.isEmpty())
         Q_EMIT trackExportFinished(false, QStringLiteral("ok"));
     else

@@ -43,9 +43,9 @@ void TrackManagerObject::openGpsTracksInMap(const QList<GpsTrack *> &tracks, qlo
                                             bool fitToViewport)
 {
     LongOperationRunner &runner = m_handler->longOperations();
-    runner.showOverlay(tr("Loading track(s)..."));
+    const LongOperationRunner::Operation loading = runner.begin(tr("Loading track(s)..."));
     loadTracksInternal(tracks, routeId, fitToViewport);
-    runner.hideOverlay();
+    runner.end(loading);
 }
 
 void TrackManagerObject::loadTracksInternal(const QList<GpsTrack *> &tracks, qlonglong routeId,

@@ -11,14 +11,24 @@ PageBase {
 
     title: qsTr("3D view") + GlobalSettings.emptyString
 
+    // The progress overlay's operation while the heights are calculated; 0 for none.
+    property int heightProgress: 0
+
     function handleItemLoaded() {
         GlobalMapHandler.takeScreenshotFor3DMap()
+    }
+
+    // The calculation's operation ends with the page, also while it runs.
+    Component.onDestruction: {
+        if (heightProgress !== 0)
+            GlobalMapHandler.endProgress(heightProgress)
     }
 
     Connections {
         target: GlobalMapHandler
         function onScreenshotFor3DMap(image) {
-            page.mainWindow.showProgress(qsTr("Calculating height data...") + GlobalSettings.emptyString)
+            if (page.heightProgress === 0)
+                page.heightProgress = GlobalMapHandler.beginProgress(qsTr("Calculating height data...") + GlobalSettings.emptyString)
             map3d.mapImage = image
             map3d.loadHeightData(GlobalMapHandler.viewBox(page.mainWindow.mapItem.visibleRegion))
         }
@@ -38,7 +48,8 @@ PageBase {
         heightScaleFactor: GlobalSettings.map3dAltitudeScaleFactor
 
         onHeightDataLoaded: {
-            GlobalMapHandler.showProgressIndicator = false
+            GlobalMapHandler.endProgress(page.heightProgress)
+            page.heightProgress = 0
             // The keys go to the view as soon as it shows: the page was
             // disabled while the heights were calculated, which took them away.
             forceActiveFocus()

@@ -23,7 +23,6 @@ ManagerPage {
         if (text.trim() === "")
             return
         var map = mainWindow.mapItem
-        mainWindow.showProgress(qsTr("Searching...") + GlobalSettings.emptyString, true)
         GlobalMapHandler.selectedSearchResultIndex = -1
         // The box of the view, never wider than the world.
         GlobalMapHandler.searchAddress(text, map.center, GlobalMapHandler.viewBox(map.visibleRegion),

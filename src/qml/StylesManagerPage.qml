@@ -158,11 +158,14 @@ ManagerPage {
                     // An unsaved clone (row id -1) is no layer's style, whatever "none" (-1) the settings hold.
                     readonly property bool inLayer0: model.dbRowId > 0 && model.dbRowId === GlobalSettings.lastMapStyleId
                     readonly property bool inLayer1: model.dbRowId > 0 && model.dbRowId === GlobalSettings.lastOverlayStyleId
-                    // A layer takes the style when its map has the style's type and shows another style.
-                    readonly property bool forMap: style !== null && GlobalMapHandler.mapNormal !== null
-                                                   && GlobalMapHandler.mapNormal.mapType === style.mapType && !inLayer0
-                    readonly property bool forOverlay: style !== null && GlobalMapHandler.mapOverlay !== null
-                                                       && GlobalMapHandler.mapOverlay.mapType === style.mapType && !inLayer1
+                    // A Mapsforge style draws every map that takes styles, a
+                    // multi-map as a Mapsforge map; a layer takes it while it
+                    // shows such a map with another style.
+                    readonly property bool mapsforgeStyle: style !== null && style.mapType === MapFileObject.MapType_Mapsforge
+                    readonly property bool forMap: mapsforgeStyle && GlobalMapHandler.mapNormal !== null
+                                                   && GlobalMapHandler.mapNormal.supportsStyling && !inLayer0
+                    readonly property bool forOverlay: mapsforgeStyle && GlobalMapHandler.mapOverlay !== null
+                                                       && GlobalMapHandler.mapOverlay.supportsStyling && !inLayer1
 
                     rowIndex: index
 
@@ -229,7 +232,7 @@ ManagerPage {
                         MenuItem {
                             objectName: "editStyleEntry"
                             text: qsTr("Edit") + GlobalSettings.emptyString
-                            enabled: row.style !== null && row.style.mapType === MapFileObject.MapType_Mapsforge
+                            enabled: row.mapsforgeStyle
                             visible: enabled
                             height: enabled ? implicitHeight : 0
                             onTriggered: {

@@ -43,11 +43,13 @@ ApplicationWindow {
     color: GlobalAppStyle.backgroundColor
     visible: false
 
-    // The progress overlay with @p text; a click cancels when @p cancelable.
-    function showProgress(text, cancelable) {
-        GlobalMapHandler.progressIndicatorText = text || ""
-        GlobalMapHandler.progressIndicatorCancelable = cancelable || false
-        GlobalMapHandler.showProgressIndicator = true
+    // The progress overlay's operation while a page is being made; 0 for none.
+    property int pageProgress: 0
+
+    // Ends the page's operation: the page has been made, or was not.
+    function endPageProgress() {
+        GlobalMapHandler.endProgress(pageProgress)
+        pageProgress = 0
     }
 
     // Opens the page at @p url on the page stack, under the progress overlay
@@ -59,11 +61,11 @@ ApplicationWindow {
     // As openPage(), the page made with the initial values @p properties.
     function openPageWithProperties(url, withoutProgress, properties) {
         currentMenu = -1
-        if (!withoutProgress)
-            showProgress("")
+        if (!withoutProgress && pageProgress === 0)
+            pageProgress = GlobalMapHandler.beginProgress("")
         var page = pageShown ? pageStack.replace(url, properties) : pageStack.push(url, properties)
         if (!page)
-            GlobalMapHandler.showProgressIndicator = false
+            endPageProgress()
         return page
     }
 
@@ -320,7 +322,7 @@ ApplicationWindow {
 
         onCurrentItemChanged: {
             if (mainWindow.pageShown && currentItem) {
-                GlobalMapHandler.showProgressIndicator = false
+                mainWindow.endPageProgress()
                 currentItem.mainWindow = mainWindow
                 currentItem.stackView = pageStack
                 currentItem.mapRoot = mapRoot
@@ -434,7 +436,6 @@ ApplicationWindow {
         id: mapPopupMenu
         mainMap: mapRoot
         waypoints: waypoints
-        onProgressRequested: mainWindow.showProgress("", cancelable)
     }
     WaypointPopupMenu {
         id: waypointPopupMenu

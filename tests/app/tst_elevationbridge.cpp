@@ -386,6 +386,8 @@ void TestElevationBridge::cancelUnloadsTrackLoadedForTheFix()
     QVERIFY(track->requiresUnload());
     QCOMPARE(track->segments.size(), 2);
     QTRY_VERIFY_WITH_TIMEOUT(!m_server.requests().isEmpty(), BusyMachine::TimeoutMs);
+    // A second request waits for the first to end: none starts meanwhile.
+    handler().getAltitude(QGeoCoordinate(47.5, 8.5));
     handler().requestToCancelCurrentOperation();
     QTRY_VERIFY(!handler().showProgressIndicator());
     QCOMPARE(track->segments.size(), 0);
@@ -393,6 +395,7 @@ void TestElevationBridge::cancelUnloadsTrackLoadedForTheFix()
     // Time for a message that must not come.
     QTest::qWait(1200);
     QCOMPARE(messages.size(), 0);
+    QCOMPARE(m_server.requests().size(), 1);
     QCOMPARE(storedAltitudes(*m_fixture, track->dbRowId()).first(), QStringLiteral("400"));
 }
 

@@ -58,6 +58,8 @@ private Q_SLOTS:
 
     void overlayJobAndClosingSteps();
     void jobWithoutResult();
+    void theNewestRunningOperationShows();
+    void cancelReachesTheShownOperationOnce();
     void waitingCoversRunningAndQueuedJobs();
     void operationsInTurnRunOneAfterAnother();
     void closingStepsOfAGoneHandlerAreDropped();
@@ -140,14 +142,97 @@ void TestLongOperations::overlayJobAndClosingSteps()
 void TestLongOperations::jobWithoutResult()
 {
     GlobalMapHandler &handler = m_fixture->handler;
-    handler.longOperations().showOverlay(QStringLiteral("Earlier"), true);
+    LongOperationRunner &runner = handler.longOperations();
+    CountingProcess process;
+    const LongOperationRunner::Operation earlier = runner.begin(QStringLiteral("Earlier"), &process);
     bool finished = false;
-    handler.longOperations().run(QStringLiteral("Void"), [] {}, [&finished] { finished = true; });
-    // A new operation overwrites the text and the cancel flag.
+    runner.run(QStringLiteral("Void"), [] {}, [&finished] { finished = true; });
+    // The newest operation shows its text, and no cancel.
     QCOMPARE(handler.progressIndicatorText(), QStringLiteral("Void"));
     QVERIFY(!handler.progressIndicatorCancelable());
     QTRY_VERIFY(finished);
+    // Its end shows the earlier one again, which still runs, with its cancel.
+    QVERIFY(handler.showProgressIndicator());
+    QCOMPARE(handler.progressIndicatorText(), QStringLiteral("Earlier"));
+    QVERIFY(handler.progressIndicatorCancelable());
+    runner.end(earlier);
     QVERIFY(!handler.showProgressIndicator());
+}
+
+void TestLongOperations::theNewestRunningOperationShows()
+{
+    GlobalMapHandler &handler = m_fixture->handler;
+    LongOperationRunner &runner = handler.longOperations();
+    const auto shown = [&handler] {
+        return handler.showProgressIndicator()
+            ? handler.progressIndicatorText() + (handler.progressIndicatorCancelable() ? QStringLiteral(" (cancel)") : QString())
+            : QStringLiteral("(none)");
+    };
+    CountingProcess searcher;
+    auto *checker = new CountingProcess();
+
+    const LongOperationRunner::Operation import = runner.begin(QStringLiteral("Importing"));
+    const LongOperationRunner::Operation search = runner.begin(QStringLiteral("Searching"), &searcher);
+    QVERIFY(import && search && import != search);
+    QCOMPARE(shown(), QStringLiteral("Searching (cancel)"));
+    // A process does one operation at a time.
+    QCOMPARE(runner.begin(QStringLiteral("Searching again"), &searcher), 0);
+    QCOMPARE(runner.operationOf(&searcher), search);
+    QCOMPARE(shown(), QStringLiteral("Searching (cancel)"));
+
+    const LongOperationRunner::Operation check = runner.begin(QStringLiteral("Checking"), checker);
+    QCOMPARE(shown(), QStringLiteral("Checking (cancel)"));
+    // An older one ends: the newest still shows; its text changes where it runs.
+    runner.end(search);
+    QVERIFY(!runner.isRunning(search));
+    QCOMPARE(shown(), QStringLiteral("Checking (cancel)"));
+    runner.setText(import, QStringLiteral("Importing the second file"));
+    QCOMPARE(shown(), QStringLiteral("Checking (cancel)"));
+    // A process that goes ends its operation.
+    delete checker;
+    QVERIFY(!runner.isRunning(check));
+    QCOMPARE(shown(), QStringLiteral("Importing the second file"));
+    // Ending none, or one that has ended, changes nothing.
+    runner.end(0);
+    runner.end(search);
+    QCOMPARE(shown(), QStringLiteral("Importing the second file"));
+    // The searcher may search again.
+    const LongOperationRunner::Operation again = runner.begin(QStringLiteral("Searching"), &searcher);
+    QVERIFY(again && again != search);
+    runner.end(again);
+    runner.end(import);
+    QCOMPARE(shown(), QStringLiteral("(none)"));
+}
+
+void TestLongOperations::cancelReachesTheShownOperationOnce()
+{
+    GlobalMapHandler &handler = m_fixture->handler;
+    LongOperationRunner &runner = handler.longOperations();
+    CountingProcess catalogue;
+    CountingProcess searcher;
+    runner.setCancelableProcess(&catalogue);
+    const LongOperationRunner::Operation import = runner.begin(QStringLiteral("Importing"));
+    const LongOperationRunner::Operation search = runner.begin(QStringLiteral("Searching"), &searcher);
+
+    handler.requestToCancelCurrentOperation();
+    QCOMPARE(searcher.cancels, 1);
+    // Asked once; it runs until its process reports the cancel, shown without a cancel.
+    QVERIFY(runner.isRunning(search));
+    QVERIFY(!handler.progressIndicatorCancelable());
+    handler.requestToCancelCurrentOperation();
+    QCOMPARE(searcher.cancels, 1);
+    QCOMPARE(catalogue.cancels, 0);
+
+    // The shown operation has no process: a cancel reaches the catalogue, once.
+    runner.end(search);
+    QCOMPARE(handler.progressIndicatorText(), QStringLiteral("Importing"));
+    handler.requestToCancelCurrentOperation();
+    QCOMPARE(catalogue.cancels, 1);
+    handler.requestToCancelCurrentOperation();
+    QCOMPARE(catalogue.cancels, 1);
+    QCOMPARE(searcher.cancels, 1);
+    QVERIFY(runner.isRunning(import));
+    runner.end(import);
 }
 
 void TestLongOperations::waitingCoversRunningAndQueuedJobs()

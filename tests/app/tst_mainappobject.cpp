@@ -271,8 +271,7 @@ void TestMainAppObject::overlayCancelsByClickAndBack()
     CountingProcess process;
     LongOperationRunner &runner = handler->longOperations();
 
-    runner.setCancelableProcess(&process);
-    runner.showOverlay(QStringLiteral("Downloading..."), true);
+    const LongOperationRunner::Operation download = runner.begin(QStringLiteral("Downloading..."), &process);
     QVERIFY(overlay->isVisible());
     // At rest, for the click below and the picture, though its busy indicator turns.
     QVERIFY(MainWindowTestSupport::waitUntilSettled(overlay));
@@ -280,15 +279,16 @@ void TestMainAppObject::overlayCancelsByClickAndBack()
     MainWindowTestSupport::click(overlay);
     QCOMPARE(process.cancels, 1);
 
-    // Not cancelable: a click does nothing, Back still asks to cancel.
+    // Not cancelable: a click does nothing, Back still asks to cancel (the catalogue's process).
+    runner.end(download);
     runner.setCancelableProcess(&process);
-    runner.showOverlay(QStringLiteral("Importing..."), false);
+    const LongOperationRunner::Operation import = runner.begin(QStringLiteral("Importing..."));
     MainWindowTestSupport::click(overlay);
     QCOMPARE(process.cancels, 1);
     QVERIFY(pressBack(window));
     QCOMPARE(process.cancels, 2);
 
-    runner.hideOverlay();
+    runner.end(import);
     QVERIFY(!overlay->isVisible());
     QVERIFY(!pressBack(window));
 }

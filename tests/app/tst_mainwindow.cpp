@@ -265,10 +265,10 @@ private Q_SLOTS:
 
         // While the progress overlay shows, Back asks to cancel and closes nothing.
         openLeftMenu();
-        m_handler->set_showProgressIndicator(true);
+        const LongOperationRunner::Operation running = m_handler->longOperations().begin(QString());
         QVERIFY(back());
         QCOMPARE(currentMenu(), 0);
-        m_handler->set_showProgressIndicator(false);
+        m_handler->longOperations().end(running);
         QVERIFY(back());
         QCOMPARE(currentMenu(), -1);
     }

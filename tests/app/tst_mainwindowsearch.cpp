@@ -12,7 +12,9 @@
 #include "LoopbackHttpServer.h"
 #include "MainWindowTestSupport.h"
 #include "PolylineWriter.h"
+#include "TestFiles.h"
 #include "TestTiles.h"
+#include "TrackManagerTestSupport.h"
 
 #include <DatabaseManager.h>
 #include <DrawingTrackPoint.h>
@@ -37,6 +39,16 @@ using namespace MainWindowTestSupport;
 namespace {
 
 const QGeoCoordinate munich(48.137154, 11.575382);
+
+/// Two places, as Nominatim answers.
+LoopbackHttpServer::Response marienplatzReply()
+{
+    return LoopbackHttpServer::Response::withBody(
+        "application/json",
+        "[{\"display_name\":\"Marienplatz, Altstadt, M\u00fcnchen\",\"lat\":\"48.137154\","
+        "\"lon\":\"11.575382\",\"boundingbox\":[\"48.1366\",\"48.1376\",\"11.5746\",\"11.5762\"]},"
+        "{\"display_name\":\"<b>Marienplatz</b> station\",\"lat\":\"48.1365\",\"lon\":\"11.5769\"}]");
+}
 
 /// The number the sqlite3 program prints for @p sql on the file at @p path.
 int countWithSqlite3(const QString &path, const QString &sql)
@@ -68,6 +80,7 @@ class TestMainWindowSearch : public MainWindowTest
     Q_OBJECT
 
     LoopbackHttpServer m_server;
+    QTemporaryDir m_files;
 
     QQuickItem *item(const char *name) const { return itemNamed(m_window, name); }
     QQuickItem *map() const { return item("mapNormal"); }
@@ -186,12 +199,7 @@ private Q_SLOTS:
         QVERIFY(prepareUserFolders());
         QVERIFY(TestTiles::startServer(m_server));
         // Replies as Nominatim and OSRM write them.
-        m_server.route(QStringLiteral("/search"),
-                       LoopbackHttpServer::Response::withBody(
-                           "application/json",
-                           "[{\"display_name\":\"Marienplatz, Altstadt, M\u00fcnchen\",\"lat\":\"48.137154\","
-                           "\"lon\":\"11.575382\",\"boundingbox\":[\"48.1366\",\"48.1376\",\"11.5746\",\"11.5762\"]},"
-                           "{\"display_name\":\"<b>Marienplatz</b> station\",\"lat\":\"48.1365\",\"lon\":\"11.5769\"}]"));
+        m_server.route(QStringLiteral("/search"), marienplatzReply());
         m_server.route(QStringLiteral("/reverse"),
                        LoopbackHttpServer::Response::withBody(
                            "application/json", "{\"display_name\":\"Rindermarkt 10, M\u00fcnchen\"}"));
@@ -299,6 +307,71 @@ private Q_SLOTS:
         QTRY_COMPARE(shown("searchResultMarker").size(), 0);
         QCOMPARE(m_handler->getAddressSearchResults()->count(), 0);
         QCOMPARE(m_handler->selectedSearchResultIndex(), -1);
+    }
+
+    // A search against a slow server shows its progress, text and cancel, until it ends, also while a
+    // track import handed over meanwhile begins and ends; the page takes no second search until then.
+    void aSearchShowsItsProgressUntilItEnds()
+    {
+        const QString file = QDir(m_files.path()).filePath(QStringLiteral("evening walk.gpx"));
+        QVERIFY(TestFiles::writeFile(file, TrackManagerTestSupport::walkGpx(QStringLiteral("Evening walk"), 48.14, 11.57)));
+        LoopbackHttpServer::Response slow = LoopbackHttpServer::Response::withBody("application/json", "[]");
+        // Longer than the test waits for anything: the search ends by its cancel.
+        slow.delayMs = 10 * BusyMachine::TimeoutMs;
+        m_server.route(QStringLiteral("/search"), slow);
+        m_server.clearRequests();
+
+        click(item("toolbarSearch"));
+        QTRY_VERIFY(pagesAt(2));
+        QQuickItem *field = nullptr;
+        QTRY_VERIFY((field = item("searchField")) && field->isVisible());
+        typeInto(field, QStringLiteral("Slow street"));
+        click(item("searchButton"));
+        QTRY_COMPARE(m_server.requests(QStringLiteral("/search")).size(), 1);
+
+        // On the screen: the overlay with the search's text; a click on it cancels.
+        QQuickItem *overlay = item("progressOverlay");
+        const auto showsTheSearch = [&] {
+            return overlay->isVisible() && m_handler->progressIndicatorCancelable()
+                && item("progressText")->property("text").toString() == QLatin1String("Searching...");
+        };
+        QTRY_VERIFY(showsTheSearch());
+
+        TrackManagerObject *tracks = m_handler->getTrackManager();
+        QSignalSpy imported(tracks, &TrackManagerObject::trackImportFinished);
+        tracks->importTracks({file});
+        QCOMPARE(m_handler->progressIndicatorText(), QStringLiteral("Importing tracks..."));
+        QVERIFY(!m_handler->progressIndicatorCancelable());
+        QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 1, BusyMachine::TimeoutMs);
+        QVERIFY2(showsTheSearch(), qPrintable(QStringLiteral("shown: %1, \"%2\"")
+                                                  .arg(overlay->isVisible())
+                                                  .arg(item("progressText")->property("text").toString())));
+        screenshot(QStringLiteral("search-progress-after-an-import"));
+
+        // No second search meanwhile: the page takes no press, the handler no request.
+        QVERIFY(!item("searchButton")->isEnabled());
+        QVERIFY(!field->isEnabled());
+        m_handler->searchAddress(QStringLiteral("Second street"), munich, QGeoRectangle(), false);
+        QCOMPARE(GlobalSettings::getInstance()->lastSearchTerms().value(0), QStringLiteral("Slow street"));
+        QVERIFY(showsTheSearch());
+
+        // Its cancel ends it; the overlay goes, and the page takes the next search.
+        click(overlay);
+        QTRY_VERIFY(!m_handler->showProgressIndicator());
+        QVERIFY(!overlay->isVisible());
+        QVERIFY(!item("messageDialog")->isVisible());
+        m_server.route(QStringLiteral("/search"), marienplatzReply());
+        QTRY_VERIFY(item("searchButton")->isEnabled());
+        click(item("searchButton"));
+        QTRY_COMPARE(m_server.requests(QStringLiteral("/search")).size(), 2);
+        QTRY_COMPARE(shown("searchResultRow").size(), 2);
+        QVERIFY(!m_handler->showProgressIndicator());
+
+        backToTheMapWithoutResults();
+        for (GpsTrack *track : tracks->toList()) {
+            if (track->name() == QLatin1String("Evening walk"))
+                tracks->deleteTracks(track);
+        }
     }
 
     void whatIsHereNamesThePlace()

@@ -495,6 +495,92 @@ private Q_SLOTS:
         QTRY_VERIFY(pixelsLeaningTo("mapOverlay", Qt::red) > 200 && pixelsLeaningTo("mapOverlay", Qt::blue) == 0);
         screenshot(QStringLiteral("styles-reset"));
     }
+
+    // A multi-map in either layer takes the Mapsforge styles: each row offers
+    // to load the style into the layer, the layer draws with it, and the
+    // choice holds at the next start.
+    void aMultiMapTakesStylesInEitherLayer()
+    {
+        const QGeoCoordinate city = m_handler->mapNormal()->boundingBox().center();
+        MapFileObject *halves[2] = {};
+        const QString names[2] = {QStringLiteral("west.map"), QStringLiteral("east.map")};
+        QVERIFY(TileFileFixtures::writeCitySplit(m_work.filePath(names[0]), m_work.filePath(names[1])));
+        for (int half = 0; half < 2; ++half) {
+            QSignalSpy imported(m_handler, &GlobalMapHandler::offlineMapImportFinished);
+            m_handler->openOfflineMapImport(m_work.filePath(names[half]));
+            QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 1, BusyMachine::TimeoutMs);
+            halves[half] = imported.first().first().value<MapFileObject *>();
+        }
+        MapFileObject *multiMap = m_handler->createNewEmptyMapsforgeMultiFileObject(-1);
+        multiMap->set_name(QStringLiteral("Both halves"));
+        multiMap->set_mapFilePath(QStringLiteral("%1,%2").arg(halves[0]->dbRowId()).arg(halves[1]->dbRowId()));
+        m_handler->saveMapObject(multiMap);
+        const qlonglong multiMapId = multiMap->dbRowId();
+        QVERIFY(multiMapId > 0);
+        // The layers draw it with the style they had: "lines", red by now.
+        m_handler->loadMap(multiMap, 0);
+        m_handler->loadMap(multiMap, 1);
+        QTRY_VERIFY(m_handler->mapNormal() == multiMap && m_handler->mapOverlay() == multiMap);
+
+        const QString theme = m_work.filePath(QStringLiteral("halves.xml"));
+        QVERIFY(writeFile(theme, linesTheme(QColor(0x20, 0x40, 0xc0))));
+        if (!pageStackAt(m_window, 1))
+            press(item("pageBackButton", currentPage()));
+        QTRY_VERIFY(pageStackAt(m_window, 1));
+        openFromLeftMenu(QStringLiteral("Map styles"));
+        importThroughDialog(theme);
+        QTRY_COMPARE(styleListRows().first(), QStringLiteral("*halves||map,overlay,edit,delete"));
+        pressRowButton(QStringLiteral("halves"), "loadAsMapStyleButton");
+        QTRY_COMPARE(state().layers, QStringLiteral("halves|lines"));
+        pressRowButton(QStringLiteral("halves"), "loadAsOverlayStyleButton");
+        QTRY_COMPARE(state().layers, QStringLiteral("halves|halves"));
+        QTRY_COMPARE(styleListRows().first(), QStringLiteral("*halves|12|edit"));
+
+        // Both layers draw blue lines, on screen, now and after a new start from the same folders.
+        const auto drawsWithTheStyle = [&](const QString &shot) {
+            if (!pageStackAt(m_window, 1))
+                press(item("pageBackButton", currentPage()));
+            QTRY_VERIFY(pageStackAt(m_window, 1));
+            // At a start the view goes to where the map was last shown once the map is loaded: the city again.
+            const bool blue = QTest::qWaitFor([&] {
+                QQuickItem *view = item("mapNormal");
+                if (view->property("center").value<QGeoCoordinate>().distanceTo(city) > 10
+                    || view->property("zoomLevel").toInt() != 16) {
+                    view->setProperty("zoomLevel", 16);
+                    view->setProperty("center", QVariant::fromValue(city));
+                    return false;
+                }
+                return pixelsLeaningTo("mapNormal", Qt::blue) > 200 && pixelsLeaningTo("mapOverlay", Qt::blue) > 200;
+            }, BusyMachine::TimeoutMs);
+            screenshot(shot);
+            QVERIFY2(blue, qPrintable(QStringLiteral("blue pixels: %1 in the map, %2 in the overlay")
+                                          .arg(pixelsLeaningTo("mapNormal", Qt::blue))
+                                          .arg(pixelsLeaningTo("mapOverlay", Qt::blue))));
+            QCOMPARE(pixelsLeaningTo("mapNormal", Qt::red), 0);
+            QCOMPARE(pixelsLeaningTo("mapOverlay", Qt::red), 0);
+        };
+        drawsWithTheStyle(QStringLiteral("styles-multimap"));
+        if (QTest::currentTestFailed())
+            return;
+
+        m_app.reset();
+        // The settings object of the program's start, read from the settings file.
+        m_settings = GlobalSettings::getInstance();
+        QVERIFY(startMainWindow());
+        QVERIFY(waitForMapLayers(m_window));
+        m_styles = contextObject<MapStyleManagerObject>("mapStyles");
+        QTRY_VERIFY(m_handler->mapNormal() && m_handler->mapOverlay());
+        QCOMPARE(m_handler->mapNormal()->dbRowId(), multiMapId);
+        QCOMPARE(m_handler->mapOverlay()->dbRowId(), multiMapId);
+        QCOMPARE(state().layers, QStringLiteral("halves|halves"));
+        drawsWithTheStyle(QStringLiteral("styles-multimap-next-start"));
+        if (QTest::currentTestFailed())
+            return;
+        openFromLeftMenu(QStringLiteral("Map styles"));
+        QTRY_VERIFY(styleRow(QStringLiteral("halves")));
+        QCOMPARE(item("styleMarks", styleRow(QStringLiteral("halves")))->property("text").toString(),
+                 QStringLiteral("12"));
+    }
 };
 
 QTEST_MAIN(TestMainWindowStyles)

@@ -219,6 +219,9 @@ void TestMapHandlerDownloads::updateCheckEndsOnASilentServerOrACancel()
     handler.checkForAppUpdates();
     QVERIFY(handler.progressIndicatorCancelable());
     QVERIFY(m_server.waitForRequests(1));
+    // A second check waits for the first to end: none starts meanwhile.
+    handler.checkForAppUpdates();
+    QCOMPARE(handler.findChildren<AppUpdateChecker *>().size(), 1);
     handler.requestToCancelCurrentOperation();
     QVERIFY(!handler.showProgressIndicator());
     QTRY_COMPARE(handler.findChildren<AppUpdateChecker *>().size(), 0);

@@ -121,9 +121,10 @@ void TestMapHandlerInterface::properties()
     const Row table[] = {
         {"screenWidth", "int", true, "screenWidthChanged(int)", 0},
         {"screenHeight", "int", true, "screenHeightChanged(int)", 0},
-        {"showProgressIndicator", "bool", true, "showProgressIndicatorChanged(bool)", false},
-        {"progressIndicatorText", "QString", true, "progressIndicatorTextChanged(QString)", QString()},
-        {"progressIndicatorCancelable", "bool", true, "progressIndicatorCancelableChanged(bool)", false},
+        // The long operations that run write these three, nobody else.
+        {"showProgressIndicator", "bool", false, "showProgressIndicatorChanged(bool)", false},
+        {"progressIndicatorText", "QString", false, "progressIndicatorTextChanged(QString)", QString()},
+        {"progressIndicatorCancelable", "bool", false, "progressIndicatorCancelableChanged(bool)", false},
         {"mapNormal", "MapFileObject*", true, "mapNormalChanged(MapFileObject*)", {}},
         {"mapOverlay", "MapFileObject*", true, "mapOverlayChanged(MapFileObject*)", {}},
         {"selectedSearchResultIndex", "int", true, "selectedSearchResultIndexChanged(int)", -1},
@@ -201,9 +202,6 @@ void TestMapHandlerInterface::slotsAndInvokables()
     const QStringList publicSlots = {
         "bool set_screenWidth(int)",
         "bool set_screenHeight(int)",
-        "bool set_showProgressIndicator(bool)",
-        "bool set_progressIndicatorText(QString)",
-        "bool set_progressIndicatorCancelable(bool)",
         "bool set_mapNormal(MapFileObject*)",
         "bool set_mapOverlay(MapFileObject*)",
         "bool set_selectedSearchResultIndex(int)",
@@ -291,6 +289,8 @@ void TestMapHandlerInterface::slotsAndInvokables()
         "void createOverlayFromFile(QUrl,QString)",
         // Long operations and database tools
         "void requestToCancelCurrentOperation()",
+        "int beginProgress(QString)",
+        "void endProgress(int)",
         "void vacuumDatabase()",
         "void exportDatabase()",
         "void importDatabase()",
@@ -651,11 +651,6 @@ void TestMapHandlerInterface::setterRule_data()
     static MapFileObject map;
     QTest::newRow("screenWidth") << "GlobalMapHandler" << QByteArray("screenWidth") << QVariant(800);
     QTest::newRow("screenHeight") << "GlobalMapHandler" << QByteArray("screenHeight") << QVariant(600);
-    QTest::newRow("showProgressIndicator") << "GlobalMapHandler" << QByteArray("showProgressIndicator") << QVariant(true);
-    QTest::newRow("progressIndicatorText") << "GlobalMapHandler" << QByteArray("progressIndicatorText")
-                                           << QVariant(QStringLiteral("Working..."));
-    QTest::newRow("progressIndicatorCancelable") << "GlobalMapHandler" << QByteArray("progressIndicatorCancelable")
-                                                 << QVariant(true);
     QTest::newRow("mapNormal") << "GlobalMapHandler" << QByteArray("mapNormal") << QVariant::fromValue(&map);
     QTest::newRow("mapOverlay") << "GlobalMapHandler" << QByteArray("mapOverlay") << QVariant::fromValue(&map);
     QTest::newRow("selectedSearchResultIndex") << "GlobalMapHandler" << QByteArray("selectedSearchResultIndex")

@@ -146,9 +146,11 @@ void TestSearchRouting::searchFillsResults()
                        "application/json", R"([{"display_name":"A","lat":"1","lon":"2"},{"display_name":"B","lat":"3","lon":"4"}])"));
     QSignalSpy finished(&handler(), &GlobalMapHandler::addressSearchFinished);
     QSignalSpy messages(&handler(), &GlobalMapHandler::showGlobalMessageBox);
-    handler().set_showProgressIndicator(true);
     const QGeoRectangle view(QGeoCoordinate(2, 1), QGeoCoordinate(1, 2));
     handler().searchAddress(QStringLiteral("Place"), QGeoCoordinate(1.5, 1.5), view, true);
+    QVERIFY(handler().showProgressIndicator());
+    QCOMPARE(handler().progressIndicatorText(), QStringLiteral("Searching..."));
+    QVERIFY(handler().progressIndicatorCancelable());
     QVERIFY(finished.wait(BusyMachine::TimeoutMs));
     QCOMPARE(messages.size(), 0);
     QVERIFY(!handler().showProgressIndicator());
@@ -180,8 +182,8 @@ void TestSearchRouting::searchMessages()
     QFETCH(QString, message);
     m_server.route(QStringLiteral("/search"), response);
     QSignalSpy messages(&handler(), &GlobalMapHandler::showGlobalMessageBox);
-    handler().set_showProgressIndicator(true);
     handler().searchAddress(QStringLiteral("x"), QGeoCoordinate(), QGeoRectangle(), false);
+    QVERIFY(handler().showProgressIndicator());
     QVERIFY(messages.wait(BusyMachine::TimeoutMs));
     QVERIFY2(messages.at(0).at(0).toString().startsWith(message), qPrintable(messages.at(0).at(0).toString()));
     QVERIFY(!handler().showProgressIndicator());
@@ -286,12 +288,16 @@ void TestSearchRouting::cancelHidesTheIndicatorSilently()
     auto anchor = anchors(3);
     handler().startRouteCalculation(anchor.get());
     QVERIFY(m_server.waitForRequests(1));
+    // A second calculation waits for the first to end: none starts meanwhile.
+    handler().startRouteCalculation(anchor.get());
+    QCOMPARE(handler().progressIndicatorText(), QStringLiteral("Searching route..."));
     handler().requestToCancelCurrentOperation();
     QTRY_VERIFY(!handler().showProgressIndicator());
     // Longer than the slow reply, for an answer that must not come.
     QTest::qWait(1300);
     QCOMPARE(finished.size(), 0);
     QCOMPARE(messages.size(), 0);
+    QCOMPARE(m_server.requests().size(), 1);
 }
 
 QTEST_MAIN(TestSearchRouting)

@@ -488,12 +488,15 @@ void TestTrackManagerObject::deletesCheckedTracksHiddenOrNot()
     hidden->set_visible(false);
     shown->set_checked(true);
     tracks->set_selectedIndex(tracks->getIndexForTrack(keep, true));
-    m_fixture->handler.set_showProgressIndicator(true);
+    // The deletion leaves alone what another operation shows.
+    LongOperationRunner &operations = m_fixture->handler.longOperations();
+    const LongOperationRunner::Operation other = operations.begin(QStringLiteral("Elsewhere"));
 
     tracks->deleteTracks();
     QCOMPARE(namesOf(*tracks), QStringList{"Keep"});
     QCOMPARE(tracks->selectedIndex(), 0);
-    QVERIFY(!m_fixture->handler.showProgressIndicator());
+    QVERIFY(m_fixture->handler.showProgressIndicator());
+    operations.end(other);
     QCOMPARE(rowCount(path, QStringLiteral("TRACKS")), 1);
     QCOMPARE(rowCount(path, QStringLiteral("TRACK_SEGMENT")), 1);
     QCOMPARE(rowCount(path, QStringLiteral("TRACK_POINT")), 3);

@@ -3,6 +3,7 @@
 #include "BusyMachine.h"
 #include "TrackManagerTestSupport.h"
 
+#include <GenericDBCategory.h>
 #include <GlobalLanguageHandler.h>
 #include <MapUnitsHandler.h>
 #include <TrackWaypointItemListModel.h>
@@ -325,9 +326,11 @@ void TestWaypointTools::failedCopyListsNothing()
 void TestWaypointTools::deleteNothingChecked()
 {
     GpsTrack *track = trackWithWaypoints({QStringLiteral("a"), QStringLiteral("b")});
-    handler().set_showProgressIndicator(true);
+    // The deletion leaves alone what another operation shows.
+    const LongOperationRunner::Operation other = handler().longOperations().begin(QStringLiteral("Elsewhere"));
     handler().deleteWaypoints(nullptr, track);
-    QVERIFY(!handler().showProgressIndicator());
+    QVERIFY(handler().showProgressIndicator());
+    handler().longOperations().end(other);
     QCOMPARE(names(track), QStringList({"a", "b"}));
     QCOMPARE(poiRows(), 2);
 }
@@ -439,7 +442,8 @@ void TestWaypointTools::filter_data()
     QTest::addColumn<int>("unit");
     QTest::addColumn<QStringList>("visible");
     // Waypoints p0 … p4: times T+1 … T+5 minutes, distances 1000,
-    // 1609.35, 2500, 3218.68, 3300 m, altitudes 10, 20, 30, 40, 50 m; p2 in category 5.
+    // 1609.35, 2500, 3218.68, 3300 m, altitudes 10, 20, 30, 40, 50 m; p2 in the first stored
+    // waypoint category, the others in none.
     QTest::newRow("nothing enabled") << QString() << 0 << QStringList({"p0", "p1", "p2", "p3", "P4"});
     QTest::newRow("name, letter case ignored") << "name" << 0 << QStringList({"p0", "p1", "p2", "p3", "P4"});
     QTest::newRow("category") << "category" << 0 << QStringList({"p2"});
@@ -461,13 +465,15 @@ void TestWaypointTools::filter()
         waypointAt(track, row)->set_distance(distances.at(row));
         waypointAt(track, row)->set_altitude(10 * (row + 1));
     }
-    waypointAt(track, 2)->set_wp_cat_id(5);
+    const qlonglong category = handler().getWaypointCategories()->at(0)->dbRowId();
+    QVERIFY(category > 0);
+    waypointAt(track, 2)->set_wp_cat_id(category);
     GlobalSettings *settings = GlobalSettings::getInstance();
     settings->set_mapUnit(MapUnitTypes::Type(unit));
     settings->set_waypointFilterNameChecked(condition == "name");
     settings->set_waypointFilterName(QStringLiteral("p"));
     settings->set_waypointFilterCategoryIdChecked(condition == "category");
-    settings->set_waypointFilterCategoryId(5);
+    settings->set_waypointFilterCategoryId(category);
     settings->set_waypointFilterDateChecked(condition.startsWith(QLatin1String("date")));
     QDateTime fromDate = QDateTime::fromMSecsSinceEpoch(waypointAt(track, 1)->time());
     QDateTime toDate = QDateTime::fromMSecsSinceEpoch(waypointAt(track, 3)->time());

@@ -12,9 +12,6 @@ PopupMenu {
     property Item mainMap: null
     property QtObject waypoints: null
 
-    // The progress overlay, without a text, cancelable or not.
-    signal progressRequested(bool cancelable)
-
     // Opens at @p point of the map.
     function openAt(point) {
         if (GlobalMapHandler.showProgressIndicator || GlobalSettings.disableMapPopupMenu)
@@ -42,10 +39,7 @@ PopupMenu {
         id: whatIsHereEntry
         MenuItem {
             text: qsTr("What is here?") + GlobalSettings.emptyString
-            onTriggered: {
-                menu.progressRequested(true)
-                GlobalMapHandler.whatIsHere(menu.coordinate, Math.round(menu.mainMap.mapItem.zoomLevel))
-            }
+            onTriggered: GlobalMapHandler.whatIsHere(menu.coordinate, Math.round(menu.mainMap.mapItem.zoomLevel))
         }
     }
     Component {

@@ -57,6 +57,7 @@ Item {
         }
 
         Text {
+            objectName: "progressText"
             textFormat: Text.PlainText
             width: parent.width
             horizontalAlignment: Text.AlignHCenter

@@ -61,13 +61,6 @@ PageBase {
             statsObject.destroy()
     }
 
-    Connections {
-        target: page.statsObject
-        function onStatsUpdated() {
-            GlobalMapHandler.showProgressIndicator = false
-        }
-    }
-
     Flickable {
         anchors.fill: parent
         contentHeight: content.height + 20

@@ -289,7 +289,7 @@ ManagerPage {
             Label { text: qsTr("Name") + GlobalSettings.emptyString }
             TextField { Layout.fillWidth: true; text: GlobalSettings.waypointFilterName; onEditingFinished: GlobalSettings.waypointFilterName = text }
 
-            CheckBox { checked: GlobalSettings.waypointFilterCategoryIdChecked; onToggled: GlobalSettings.waypointFilterCategoryIdChecked = checked }
+            CheckBox { objectName: "waypointFilterCategoryCheck"; checked: GlobalSettings.waypointFilterCategoryIdChecked; onToggled: GlobalSettings.waypointFilterCategoryIdChecked = checked }
             Label { text: qsTr("Category") + GlobalSettings.emptyString }
             CategoryBox {
                 objectName: "waypointFilterCategoryBox"

@@ -1635,12 +1635,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Löschen der Kategorie „%1“.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerDownloads.cpp" line="+76"/>
+        <location filename="../../app/GlobalMapHandlerDownloads.cpp" line="+81"/>
         <source>Checking for updates...</source>
         <translation>Suche nach Aktualisierungen...</translation>
     </message>
     <message>
-        <location line="+13"/>
+        <location line="+12"/>
         <source>Error while checking for updates.</source>
         <translation>Fehler bei der Suche nach Aktualisierungen.</translation>
     </message>
@@ -1656,19 +1656,19 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location filename="../../app/GlobalMapHandlerElevation.cpp" line="+111"/>
-        <location line="+12"/>
+        <location line="+21"/>
         <source>Getting altitude data...</source>
         <translation>Höhendaten werden abgefragt...</translation>
     </message>
     <message>
-        <location line="+18"/>
+        <location line="+15"/>
         <source>Downloading SRTM data...</source>
         <translation>SRTM-Daten werden heruntergeladen...</translation>
     </message>
     <message>
-        <location line="+41"/>
-        <location filename="../../app/GlobalMapHandlerSearchRouting.cpp" line="+123"/>
-        <location line="+15"/>
+        <location line="+34"/>
+        <location filename="../../app/GlobalMapHandlerSearchRouting.cpp" line="+121"/>
+        <location line="+14"/>
         <source>Nothing found.</source>
         <translation>Nichts gefunden.</translation>
     </message>
@@ -1908,17 +1908,23 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Route </translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+24"/>
         <source>Searching route...</source>
         <translation>Route wird gesucht...</translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="-3"/>
         <source>At least two anchor points are required to calculate a route.</source>
         <translation>Für die Berechnung einer Route sind mindestens zwei Ankerpunkte nötig.</translation>
     </message>
     <message>
-        <location line="+13"/>
+        <location line="-91"/>
+        <location line="+25"/>
+        <source>Searching...</source>
+        <translation>Suche läuft...</translation>
+    </message>
+    <message>
+        <location line="+78"/>
         <source>Error while querying route.</source>
         <translation>Fehler bei der Routenabfrage.</translation>
     </message>
@@ -1928,13 +1934,13 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Speichern der Route „%1“.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerSharing.cpp" line="+60"/>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+201"/>
+        <location filename="../../app/GlobalMapHandlerSharing.cpp" line="+65"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+199"/>
         <source>Loading image...</source>
         <translation>Bild wird geladen...</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+13"/>
         <source>Error while starting 3D view.</source>
         <translation>Fehler beim Starten der 3D-Ansicht.</translation>
     </message>
@@ -2004,6 +2010,11 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Der Stil „%1“ wurde nicht gespeichert.</translation>
     </message>
     <message>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-245"/>
+        <source>Error while storing the waypoint &apos;%1&apos; in the database.</source>
+        <translation>Fehler beim Speichern des Wegpunkts „%1“ in der Datenbank.</translation>
+    </message>
+    <message>
         <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-248"/>
         <source>The waypoint &quot;%1&quot; was not saved.</source>
         <translation>Der Wegpunkt „%1“ wurde nicht gespeichert.</translation>
@@ -2027,6 +2038,11 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <location line="+39"/>
         <source>These waypoints were not deleted: %1.</source>
         <translation>Diese Wegpunkte wurden nicht gelöscht: %1.</translation>
+    </message>
+    <message>
+        <location line="+37"/>
+        <source>Error while deleting these waypoints from the database: %1</source>
+        <translation>Fehler beim Löschen dieser Wegpunkte aus der Datenbank: %1</translation>
     </message>
     <message>
         <location line="+76"/>
@@ -2615,12 +2631,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>3D-Ansicht</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+16"/>
         <source>Calculating height data...</source>
         <translation>Höhendaten werden berechnet...</translation>
     </message>
     <message numerus="yes">
-        <location line="+28"/>
+        <location line="+29"/>
         <source>%1 and %n more</source>
         <translation>
             <numerusform>%1 und %n weiterer</numerusform>
@@ -2745,7 +2761,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>MapPopupMenu</name>
     <message>
-        <location filename="../../qml/components/MapPopupMenu.qml" line="+37"/>
+        <location filename="../../qml/components/MapPopupMenu.qml" line="+34"/>
         <source>Center here</source>
         <translation>Hier zentrieren</translation>
     </message>
@@ -2755,7 +2771,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Was ist hier?</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+7"/>
         <source>Copy position to clipboard</source>
         <translation>Position in die Zwischenablage kopieren</translation>
     </message>
@@ -3873,12 +3889,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>SearchPage</name>
     <message>
-        <location filename="../../qml/SearchPage.qml" line="+26"/>
-        <source>Searching...</source>
-        <translation>Suche läuft...</translation>
-    </message>
-    <message>
-        <location line="+20"/>
+        <location filename="../../qml/SearchPage.qml" line="+45"/>
         <location line="+1"/>
         <location line="+7"/>
         <source>Search</source>
@@ -4724,12 +4735,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Distanz</translation>
     </message>
     <message>
-        <location line="+139"/>
+        <location line="+140"/>
         <source>The changes of track &apos;%1&apos; could not be stored.</source>
         <translation>Die Änderungen am Track „%1“ konnten nicht gespeichert werden.</translation>
     </message>
     <message numerus="yes">
-        <location line="+42"/>
+        <location line="+40"/>
         <source>Error while deleting the track(s) %1: they stay as they are.</source>
         <translation>
             <numerusform>Fehler beim Löschen des Tracks %1: Er bleibt unverändert.</numerusform>
@@ -5208,7 +5219,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Statistik</translation>
     </message>
     <message>
-        <location line="+54"/>
+        <location line="+47"/>
         <source>Sections</source>
         <translation>Abschnitte</translation>
     </message>

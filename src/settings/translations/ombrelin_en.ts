@@ -26,7 +26,7 @@
 <context>
     <name>GlobalMapHandler</name>
     <message numerus="yes">
-        <location filename="../../app/GlobalMapHandlerElevation.cpp" line="+191"/>
+        <location filename="../../app/GlobalMapHandlerElevation.cpp" line="+190"/>
         <source>%1 and %n more</source>
         <translation>
             <numerusform>%1 and %n more</numerusform>
@@ -45,7 +45,7 @@
 <context>
     <name>Map3DPage</name>
     <message numerus="yes">
-        <location filename="../../qml/Map3DPage.qml" line="+49"/>
+        <location filename="../../qml/Map3DPage.qml" line="+57"/>
         <source>%1 and %n more</source>
         <translation>
             <numerusform>%1 and %n more</numerusform>
