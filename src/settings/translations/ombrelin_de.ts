@@ -1613,18 +1613,18 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>GlobalMapHandler</name>
     <message>
-        <location filename="../../app/GlobalMapHandler.cpp" line="+188"/>
+        <location filename="../../app/GlobalMapHandler.cpp" line="+189"/>
         <location line="+8"/>
         <source>Undefined</source>
         <translation>Undefiniert</translation>
     </message>
     <message>
-        <location line="+81"/>
+        <location line="+82"/>
         <source>The window is not built anew while a track is being recorded. Stop the recording first.</source>
         <translation>Das Fenster wird nicht neu aufgebaut, während ein Track aufgezeichnet wird. Beenden Sie zuerst die Aufzeichnung.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerCategories.cpp" line="+96"/>
+        <location filename="../../app/GlobalMapHandlerCategories.cpp" line="+134"/>
         <location line="+8"/>
         <source>Error while saving the category &apos;%1&apos;.</source>
         <translation>Fehler beim Speichern der Kategorie „%1“.</translation>
@@ -1735,12 +1735,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+2"/>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+352"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+355"/>
         <source>Images (*.png *.jpg);;All files (*.*)</source>
         <translation>Bilder (*.png *.jpg);;Alle Dateien (*.*)</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerLayers.cpp" line="+140"/>
+        <location filename="../../app/GlobalMapHandlerLayers.cpp" line="+130"/>
         <source>The multi-map &quot;%1&quot; holds no maps. Choose its maps with &quot;Edit&quot; on the maps page.</source>
         <translation>Die Multikarte „%1“ enthält keine Karten. Wählen Sie ihre Karten mit „Bearbeiten“ auf der Seite „Karten“.</translation>
     </message>
@@ -1755,7 +1755,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Ombrelin-Datenbank (*.sqlite)</translation>
     </message>
     <message>
-        <location line="+41"/>
+        <location line="+51"/>
         <source>Compacting database...</source>
         <translation>Datenbank wird komprimiert...</translation>
     </message>
@@ -1810,14 +1810,14 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Karte wird importiert...</translation>
     </message>
     <message>
-        <location line="+24"/>
-        <location line="+67"/>
+        <location line="+26"/>
+        <location line="+68"/>
         <source>The map &apos;%1&apos; could not be stored in the database.</source>
         <translation>Die Karte „%1“ konnte nicht in der Datenbank gespeichert werden.</translation>
     </message>
     <message>
         <location filename="../../app/GlobalMapHandlerMapLibrary.cpp" line="+62"/>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-187"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-182"/>
         <source>(Clone)</source>
         <translation>(Kopie)</translation>
     </message>
@@ -1842,7 +1842,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Die Karte „%1“ wurde nicht gespeichert.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerOverlays.cpp" line="+27"/>
+        <location filename="../../app/GlobalMapHandlerOverlays.cpp" line="+28"/>
         <source>Import offline overlay</source>
         <translation>Offline-Overlay importieren</translation>
     </message>
@@ -1857,8 +1857,8 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Overlay wird importiert...</translation>
     </message>
     <message>
-        <location line="+26"/>
-        <location line="+42"/>
+        <location line="+28"/>
+        <location line="+63"/>
         <source>The overlay &apos;%1&apos; could not be stored in the database.</source>
         <translation>Das Overlay „%1“ konnte nicht in der Datenbank gespeichert werden.</translation>
     </message>
@@ -1891,11 +1891,6 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <location line="+34"/>
         <source>Error while storing the track &apos;%1&apos; in the database. It is kept and stored once more when it is closed or the program ends.</source>
         <translation>Fehler beim Speichern des Tracks „%1“ in der Datenbank. Er bleibt erhalten und wird erneut gespeichert, wenn er geschlossen oder das Programm beendet wird.</translation>
-    </message>
-    <message>
-        <location line="+32"/>
-        <source>Error while storing the track &apos;%1&apos; in the database.</source>
-        <translation>Fehler beim Speichern des Tracks „%1“ in der Datenbank.</translation>
     </message>
     <message>
         <location filename="../../app/GlobalMapHandlerSearchRouting.cpp" line="-3"/>
@@ -1935,7 +1930,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location filename="../../app/GlobalMapHandlerSharing.cpp" line="+65"/>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+199"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+196"/>
         <source>Loading image...</source>
         <translation>Bild wird geladen...</translation>
     </message>
@@ -1965,7 +1960,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Die Datei ist zu groß für den Versand per E-Mail. Die maximale Dateigröße beträgt %1 MB.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerStyleLibrary.cpp" line="+38"/>
+        <location filename="../../app/GlobalMapHandlerStyleLibrary.cpp" line="+39"/>
         <source>Import map style</source>
         <translation>Kartenstil importieren</translation>
     </message>
@@ -1980,12 +1975,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Stil wird importiert...</translation>
     </message>
     <message>
-        <location line="+68"/>
+        <location line="+65"/>
         <source>The style &apos;%1&apos; could not be stored in the database.</source>
         <translation>Der Stil „%1“ konnte nicht in der Datenbank gespeichert werden.</translation>
     </message>
     <message>
-        <location line="+51"/>
+        <location line="+52"/>
         <source>The style &quot;%1&quot; was not deleted.</source>
         <translation>Der Stil „%1“ wurde nicht gelöscht.</translation>
     </message>
@@ -2000,7 +1995,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation> (Kopie)</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+12"/>
         <source>Error copying the style file &apos;%1&apos;.</source>
         <translation>Fehler beim Kopieren der Stildatei „%1“.</translation>
     </message>
@@ -2010,17 +2005,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Der Stil „%1“ wurde nicht gespeichert.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-245"/>
-        <source>Error while storing the waypoint &apos;%1&apos; in the database.</source>
-        <translation>Fehler beim Speichern des Wegpunkts „%1“ in der Datenbank.</translation>
-    </message>
-    <message>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-248"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-246"/>
         <source>The waypoint &quot;%1&quot; was not saved.</source>
         <translation>Der Wegpunkt „%1“ wurde nicht gespeichert.</translation>
     </message>
     <message>
-        <location line="+18"/>
+        <location line="+21"/>
         <source>Error while reading the waypoints of the track &apos;%1&apos; from the database.</source>
         <translation>Fehler beim Lesen der Wegpunkte des Tracks „%1“ aus der Datenbank.</translation>
     </message>
@@ -2035,14 +2025,9 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Diese Wegpunkte wurden nicht kopiert: %1.</translation>
     </message>
     <message>
-        <location line="+39"/>
+        <location line="+37"/>
         <source>These waypoints were not deleted: %1.</source>
         <translation>Diese Wegpunkte wurden nicht gelöscht: %1.</translation>
-    </message>
-    <message>
-        <location line="+37"/>
-        <source>Error while deleting these waypoints from the database: %1</source>
-        <translation>Fehler beim Löschen dieser Wegpunkte aus der Datenbank: %1</translation>
     </message>
     <message>
         <location line="+76"/>
@@ -2065,25 +2050,25 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Höhe</translation>
     </message>
     <message>
-        <location line="+29"/>
+        <location line="+26"/>
         <source>Import photo</source>
         <translation>Foto importieren</translation>
     </message>
     <message>
-        <location filename="../../app/ImportFiles.cpp" line="+86"/>
+        <location filename="../../app/ImportFiles.cpp" line="+88"/>
         <source>Not enought free disk space for extracing &apos;%1&apos;</source>
         <translation>Nicht genug freier Speicherplatz zum Entpacken von „%1“</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerStyleLibrary.cpp" line="-154"/>
+        <location filename="../../app/GlobalMapHandlerStyleLibrary.cpp" line="-193"/>
         <location filename="../../app/ImportFiles.cpp" line="+23"/>
-        <location filename="../../app/MapStyleImporter.cpp" line="+75"/>
+        <location filename="../../app/MapStyleImporter.cpp" line="+76"/>
         <source>Error extracting zip file &apos;%1&apos;.</source>
         <translation>Fehler beim Entpacken der Zip-Datei „%1“.</translation>
     </message>
     <message>
         <location filename="../../app/OfflineMapImporter.cpp" line="+103"/>
-        <location filename="../../app/OverlayImporter.cpp" line="+53"/>
+        <location filename="../../app/OverlayImporter.cpp" line="+54"/>
         <source>Error copying file &apos;%1&apos;. Make sure that the file exists and that there is sufficient free disk space.</source>
         <translation>Fehler beim Kopieren der Datei „%1“. Stellen Sie sicher, dass die Datei existiert und genug freier Speicherplatz vorhanden ist.</translation>
     </message>
@@ -2631,7 +2616,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>3D-Ansicht</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+19"/>
         <source>Calculating height data...</source>
         <translation>Höhendaten werden berechnet...</translation>
     </message>
@@ -2974,7 +2959,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>MapStyleDownloader</name>
     <message>
-        <location filename="../../downloads/MapStyleDownloader.cpp" line="+125"/>
+        <location filename="../../downloads/MapStyleDownloader.cpp" line="+127"/>
         <source>Error parsing result from webserver. Please try again in a few minutes and contact us if the problem persists.</source>
         <translation>Fehler beim Lesen der Antwort des Servers. Bitte versuchen Sie es in einigen Minuten erneut und kontaktieren Sie uns, wenn das Problem bestehen bleibt.</translation>
     </message>
@@ -3256,7 +3241,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>MessageDialog</name>
     <message>
-        <location filename="../../qml/components/MessageDialog.qml" line="+146"/>
+        <location filename="../../qml/components/MessageDialog.qml" line="+166"/>
         <source>Ok</source>
         <translation>OK</translation>
     </message>
@@ -4440,7 +4425,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Speichern</translation>
     </message>
     <message>
-        <location line="+91"/>
+        <location line="+94"/>
         <source>Load as map style</source>
         <translation>Als Kartenstil laden</translation>
     </message>
@@ -4715,7 +4700,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>TrackManagerObject</name>
     <message>
-        <location filename="../../app/TrackManagerObject.cpp" line="+107"/>
+        <location filename="../../app/TrackManagerObject.cpp" line="+109"/>
         <source>Date/time</source>
         <translation>Datum/Uhrzeit</translation>
     </message>
@@ -4748,7 +4733,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         </translation>
     </message>
     <message>
-        <location filename="../../app/TrackManagerObjectFiles.cpp" line="+95"/>
+        <location filename="../../app/TrackManagerObjectFiles.cpp" line="+104"/>
         <source>Error while opening file &apos;%1&apos; for reading. Make sure that the file format is supported (supported formats: %2)</source>
         <translation>Fehler beim Öffnen der Datei „%1“ zum Lesen. Stellen Sie sicher, dass das Dateiformat unterstützt wird (unterstützte Formate: %2)</translation>
     </message>
@@ -4798,7 +4783,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Speichern des zusammengefügten Tracks „%1“ in der Datenbank.</translation>
     </message>
     <message>
-        <location line="+41"/>
+        <location line="+43"/>
         <source>Export track</source>
         <translation>Track exportieren</translation>
     </message>
@@ -5445,7 +5430,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>WaypointMetadataView</name>
     <message>
-        <location filename="../../qml/pages/WaypointMetadataView.qml" line="+121"/>
+        <location filename="../../qml/pages/WaypointMetadataView.qml" line="+133"/>
         <source>Name</source>
         <translation>Name</translation>
     </message>

@@ -45,7 +45,7 @@
 <context>
     <name>Map3DPage</name>
     <message numerus="yes">
-        <location filename="../../qml/Map3DPage.qml" line="+57"/>
+        <location filename="../../qml/Map3DPage.qml" line="+60"/>
         <source>%1 and %n more</source>
         <translation>
             <numerusform>%1 and %n more</numerusform>
@@ -141,7 +141,7 @@
 <context>
     <name>TrackManagerObject</name>
     <message numerus="yes">
-        <location filename="../../app/TrackManagerObject.cpp" line="+288"/>
+        <location filename="../../app/TrackManagerObject.cpp" line="+289"/>
         <source>Error while deleting the track(s) %1: they stay as they are.</source>
         <translation>
             <numerusform>Error while deleting the track %1: it stays as it is.</numerusform>
