@@ -16,6 +16,7 @@
 #include <DatabaseManager.h>
 #include <GlobalSettings.h>
 #include <MHMapsforge.h>
+#include <PendingFiles.h>
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -25,6 +26,7 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -505,9 +507,13 @@ private Q_SLOTS:
         handler().openOfflineMapImport(archive(QStringLiteral("two-maps.zip")));
         // No event is taken meanwhile: the first import's end waits, and the turns after it with it.
         QVERIFY(QThreadPool::globalInstance()->waitForDone(BusyMachine::TimeoutMs));
-        QVERIFY2(listing(m_styles).isEmpty() && listing(m_maps) == QStringList{"city.map"},
-                 qPrintable(QStringLiteral("imports ran at once, not in turn: ")
-                            + (listing(m_maps) + listing(m_styles)).join(QLatin1String(", "))));
+        // The first map waits for its row noted; nothing else has arrived.
+        QStringList arrived = listing(m_maps) + listing(m_styles);
+        arrived.erase(std::remove_if(arrived.begin(), arrived.end(),
+                                     [](const QString &entry) { return PendingFiles::isNoteName(entry); }),
+                      arrived.end());
+        QVERIFY2(arrived == QStringList{"city.map"},
+                 qPrintable(QStringLiteral("imports ran at once, not in turn: ") + arrived.join(QLatin1String(", "))));
         waitForImports();
         QCOMPARE(maps.count(), 2);
         QCOMPARE(styles.count(), 1);

@@ -494,7 +494,7 @@ private Q_SLOTS:
         QSignalSpy imported(m_handler, &GlobalMapHandler::offlineMapImportFinished);
         QSignalSpy failed(m_handler, &GlobalMapHandler::offlineMapImportFailed);
         handOver({truncated, town});
-        QTRY_COMPARE_WITH_TIMEOUT(imported.count() + failed.count(), 2, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(imported.count() + failed.count(), 2, BusyMachine::TimeoutMs);
         QTRY_VERIFY(!m_handler->showProgressIndicator());
         QCOMPARE(failed.count(), 1);
 
