@@ -3,6 +3,12 @@
 # map is an online one, beyond this machine). Then the helpers with which
 # they wait for the state they need, never for a fixed time: each wait has a
 # time limit and, when it runs out, fails the test naming what it waited for.
+# HOME is emptied: only the folder the test was given for it, never a user's
+# own home (a script started by hand with HOME unchanged).
+if [ -z "${OMBRELIN_TEST_HOME:-}" ] || [ "$HOME" != "$OMBRELIN_TEST_HOME" ]; then
+  echo "FAIL: HOME ($HOME) is not the test's own folder (OMBRELIN_TEST_HOME); nothing is removed" >&2
+  exit 1
+fi
 rm -rf "$HOME"
 mkdir -p "$HOME"
 export XDG_RUNTIME_DIR="$HOME/runtime"
