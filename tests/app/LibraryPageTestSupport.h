@@ -248,6 +248,12 @@ protected:
     QJsonObject settingsFile() const
     {
         m_settings->saveSettings();
+        return settingsOnDisk();
+    }
+
+    /// The settings file's [General] section as it lies on disk now, as a killed program leaves it.
+    QJsonObject settingsOnDisk() const
+    {
         bool ok = false;
         const QJsonObject stored = readIniWithPython(settingsPath(), &ok);
         if (!ok)

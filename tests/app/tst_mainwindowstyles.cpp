@@ -530,9 +530,16 @@ private Q_SLOTS:
         openFromLeftMenu(QStringLiteral("Map styles"));
         importThroughDialog(theme);
         QTRY_COMPARE(styleListRows().first(), QStringLiteral("*halves||map,overlay,edit,delete"));
+        // The page stays open: a program killed once a layer has taken the
+        // style finds the choice in the settings file.
+        const auto onDisk = [&](const char *key) { return styleName(settingsOnDisk().value(QLatin1String(key))); };
         pressRowButton(QStringLiteral("halves"), "loadAsMapStyleButton");
+        QTRY_COMPARE(styleName(QString::number(m_settings->lastMapStyleId())), QStringLiteral("halves"));
+        QCOMPARE(onDisk("lastMapStyleId"), QStringLiteral("halves"));
         QTRY_COMPARE(state().layers, QStringLiteral("halves|lines"));
         pressRowButton(QStringLiteral("halves"), "loadAsOverlayStyleButton");
+        QTRY_COMPARE(styleName(QString::number(m_settings->lastOverlayStyleId())), QStringLiteral("halves"));
+        QCOMPARE(onDisk("lastOverlayStyleId"), QStringLiteral("halves"));
         QTRY_COMPARE(state().layers, QStringLiteral("halves|halves"));
         QTRY_COMPARE(styleListRows().first(), QStringLiteral("*halves|12|edit"));
 
@@ -580,6 +587,13 @@ private Q_SLOTS:
         QTRY_VERIFY(styleRow(QStringLiteral("halves")));
         QCOMPARE(item("styleMarks", styleRow(QStringLiteral("halves")))->property("text").toString(),
                  QStringLiteral("12"));
+
+        // So is the overlay's removal from the left menu, which stays on the map.
+        press(item("pageBackButton", currentPage()));
+        QTRY_VERIFY(pageStackAt(m_window, 1));
+        sideMenuClick(m_window, SideMenu::Left, QStringLiteral("Remove overlay map"));
+        QTRY_COMPARE(m_handler->mapOverlay(), nullptr);
+        QCOMPARE(settingsOnDisk().value(QStringLiteral("lastOverlayMapId")).toString(), QStringLiteral("-1"));
     }
 };
 
