@@ -1195,12 +1195,6 @@ private:
     QGeoTiledMappingManagerEngineGenericOnlineMap *layerEngine(const char *operation, int layer) const;
     /// The style for a Mapsforge map in @p layer, stored and listed if it had to be created.
     MapStyleObject *styleForLayer(int layer);
-    /**
-     * Writes the settings store at once after a layer took another style or
-     * lost its map: the page or menu that did it stays open, and the store
-     * is otherwise written only when a page closes and at the end.
-     */
-    void keepLayerChoice();
     /// A new record of the built-in style, stored when the database takes it; without parent.
     MapStyleObject *builtInStyle();
     /// Whether the stored @p map is the map of a layer, by the row ids that the settings remember.

@@ -179,7 +179,6 @@ void GlobalMapHandler::unloadMap(int layer)
         set_mapOverlay(nullptr);
         m_settings->set_lastOverlayMapId(-1);
     }
-    keepLayerChoice();
 }
 
 void GlobalMapHandler::openMapStyle(MapStyleObject *style, int layer)
@@ -196,14 +195,7 @@ void GlobalMapHandler::openMapStyle(MapStyleObject *style, int layer)
         m_settings->set_lastMapStyleId(style->dbRowId());
     else if (layer == 1)
         m_settings->set_lastOverlayStyleId(style->dbRowId());
-    keepLayerChoice();
     Q_EMIT mapStyleLoaded(style);
-}
-
-void GlobalMapHandler::keepLayerChoice()
-{
-    // A program killed now starts with the layers as the user left them.
-    m_settings->saveSettings();
 }
 
 void GlobalMapHandler::resetStyle(int layer)

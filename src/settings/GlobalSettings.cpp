@@ -64,6 +64,21 @@ GlobalSettings::GlobalSettings(QObject *parent)
     qRegisterMetaType<Notation>();
     m_appRootPath = documentsFolder();
     loadSettings();
+    watchStoredSettings();
+}
+
+void GlobalSettings::watchStoredSettings()
+{
+    m_saveSoon.setSingleShot(true);
+    m_saveSoon.setInterval(200);
+    connect(&m_saveSoon, &QTimer::timeout, this, &GlobalSettings::saveSettings);
+    using namespace GlobalSettingsCodecs;
+    const auto saveSoon = [this] { m_saveSoon.start(); };
+#define OMBRELIN_SETTING_WATCH(access, type, name, defaultValue, codec)                            \
+    if (codec.stored)                                                                              \
+        connect(this, &GlobalSettings::name##Changed, this, saveSoon);
+    OMBRELIN_GLOBAL_SETTINGS_PROPERTIES(OMBRELIN_SETTING_WATCH)
+#undef OMBRELIN_SETTING_WATCH
 }
 
 GlobalSettings::~GlobalSettings()
@@ -116,6 +131,7 @@ void GlobalSettings::loadSettings()
 void GlobalSettings::saveSettings()
 {
     using namespace GlobalSettingsCodecs;
+    m_saveSoon.stop();
     QSettings store;
     store.clear();
 

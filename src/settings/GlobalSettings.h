@@ -13,6 +13,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QTranslator>
 #include <QVector>
 
@@ -54,7 +55,8 @@ private:                                                                        
  * data folders. The stored settings live in the platform's settings store of
  * the application (an INI file under the XDG config folder on Linux), one flat
  * key per property; loadSettings reads them once at construction and
- * saveSettings rewrites the whole store.
+ * saveSettings rewrites the whole store, which also happens by itself
+ * shortly after a stored setting has changed.
  *
  * Every writable property `name` has a slot `set_name` that assigns only a
  * different value, then emits `nameChanged(newValue)` and returns true.
@@ -179,6 +181,8 @@ public:
 private:
     explicit GlobalSettings(QObject *parent = nullptr);
     void loadSettings();
+    /// Has every change of a stored setting write the store soon after (m_saveSoon).
+    void watchStoredSettings();
 
     static GlobalSettings *m_settings;
 
@@ -188,4 +192,7 @@ private:
     QTranslator m_qtTranslator;
     QLocale m_interfaceLocale;
     GlobalAppStyle *m_globalAppStyle = nullptr;
+    /// A program killed after a choice starts with it: changes are written
+    /// once they settle, a burst of them (a slider dragged) in one write.
+    QTimer m_saveSoon;
 };

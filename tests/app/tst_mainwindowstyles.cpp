@@ -535,11 +535,11 @@ private Q_SLOTS:
         const auto onDisk = [&](const char *key) { return styleName(settingsOnDisk().value(QLatin1String(key))); };
         pressRowButton(QStringLiteral("halves"), "loadAsMapStyleButton");
         QTRY_COMPARE(styleName(QString::number(m_settings->lastMapStyleId())), QStringLiteral("halves"));
-        QCOMPARE(onDisk("lastMapStyleId"), QStringLiteral("halves"));
+        QTRY_COMPARE(onDisk("lastMapStyleId"), QStringLiteral("halves"));
         QTRY_COMPARE(state().layers, QStringLiteral("halves|lines"));
         pressRowButton(QStringLiteral("halves"), "loadAsOverlayStyleButton");
         QTRY_COMPARE(styleName(QString::number(m_settings->lastOverlayStyleId())), QStringLiteral("halves"));
-        QCOMPARE(onDisk("lastOverlayStyleId"), QStringLiteral("halves"));
+        QTRY_COMPARE(onDisk("lastOverlayStyleId"), QStringLiteral("halves"));
         QTRY_COMPARE(state().layers, QStringLiteral("halves|halves"));
         QTRY_COMPARE(styleListRows().first(), QStringLiteral("*halves|12|edit"));
 
@@ -593,7 +593,7 @@ private Q_SLOTS:
         QTRY_VERIFY(pageStackAt(m_window, 1));
         sideMenuClick(m_window, SideMenu::Left, QStringLiteral("Remove overlay map"));
         QTRY_COMPARE(m_handler->mapOverlay(), nullptr);
-        QCOMPARE(settingsOnDisk().value(QStringLiteral("lastOverlayMapId")).toString(), QStringLiteral("-1"));
+        QTRY_COMPARE(settingsOnDisk().value(QStringLiteral("lastOverlayMapId")).toString(), QStringLiteral("-1"));
     }
 };
 

@@ -174,6 +174,7 @@ private Q_SLOTS:
     void listsSurviveSaveAndLoad_data();
     void listsSurviveSaveAndLoad();
     void savingTwiceLeavesTheSameStore();
+    void aChangeReachesTheStoreUnasked();
     void storedFoldersAreKeptAndCreated();
     void setDeviceScalingFactor_data();
     void setDeviceScalingFactor();
@@ -320,6 +321,17 @@ void TestGlobalSettingsStore::saveWritesEveryKeyOnce()
     QCOMPARE(stored.value(QLatin1String("gpsSource")).toString(), QStringLiteral("default"));
     QCOMPARE(stored.value(QLatin1String("gpsWebserverAllowRemote")).toString(), QStringLiteral("false"));
     QCOMPARE(stored.value(QLatin1String("offlineMapsPath")).toString(), applicationFolder() + QStringLiteral("/Offline maps"));
+}
+
+void TestGlobalSettingsStore::aChangeReachesTheStoreUnasked()
+{
+    // A burst of changes, as a dragged slider makes them, with no page closed
+    // and no end: a program killed afterwards finds the last on disk.
+    GlobalSettings *settings = GlobalSettings::getInstance();
+    for (int id = 1; id <= 50; ++id)
+        settings->set_lastMapStyleId(id);
+    QTRY_VERIFY(readFile(settingsFile()).contains("\nlastMapStyleId=50\n"));
+    QCOMPARE(reload()->lastMapStyleId(), 50);
 }
 
 void TestGlobalSettingsStore::reloadRepairsHandEditedValues_data()
