@@ -18,24 +18,12 @@
 
 namespace {
 
-// Attempts at a new folder name when others keep taking the chosen one.
-constexpr int MaxNameAttempts = 100;
-
 /// Renames @p staging to a new random name in @p parent, never onto an existing one, pending until its rows are stored.
 QString moveToNewRandomFolder(const QString &staging, const QString &parent)
 {
-    for (int attempt = 0; attempt < MaxNameAttempts; ++attempt) {
-        const QString folder = parent + QDir::separator() + GlobalUtils::getRandomString();
-        switch (PendingFiles::place(staging, folder)) {
-        case GlobalUtils::RenameResult::Renamed:
-            return folder;
-        case GlobalUtils::RenameResult::Failed:
-            return QString();
-        case GlobalUtils::RenameResult::Taken:
-            break;
-        }
-    }
-    return QString();
+    return GlobalUtils::placeUnderFreeName(
+        [&] { return parent + QDir::separator() + GlobalUtils::getRandomString(); },
+        [&](const QString &folder) { return PendingFiles::place(staging, folder); });
 }
 
 /// The render themes below @p folder, in the order of the walk.

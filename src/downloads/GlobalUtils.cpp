@@ -101,11 +101,18 @@ GlobalUtils::RenameResult GlobalUtils::renameWithoutReplacing(const QString &fro
 QString GlobalUtils::moveToNextValidFilename(const QString &temporary, const QString &folder,
                                              const QString &baseName, const QString &suffix)
 {
+    return placeUnderFreeName([&] { return getNextValidFilename(folder, baseName, suffix); },
+                              [&](const QString &path) { return renameWithoutReplacing(temporary, path); });
+}
+
+QString GlobalUtils::placeUnderFreeName(const std::function<QString()> &nextName,
+                                        const std::function<RenameResult(const QString &)> &place)
+{
     for (int attempt = 0; attempt < MaxNameAttempts; ++attempt) {
-        const QString path = getNextValidFilename(folder, baseName, suffix);
-        switch (renameWithoutReplacing(temporary, path)) {
+        const QString name = nextName();
+        switch (place(name)) {
         case RenameResult::Renamed:
-            return path;
+            return name;
         case RenameResult::Failed:
             return QString();
         case RenameResult::Taken:

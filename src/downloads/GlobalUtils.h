@@ -84,6 +84,17 @@ public:
     static QString moveToNextValidFilename(const QString &temporary, const QString &folder,
                                            const QString &baseName, const QString &suffix);
 
+    /**
+     * Places something under the names that @p nextName gives, one after
+     * the other, while other writers keep taking them: @p place puts it
+     * under a name unless that name is taken (as renameWithoutReplacing()
+     * does). Returns the name it took, or an empty string when @p place
+     * failed (errno as it left it) or every name tried was taken (errno
+     * EEXIST).
+     */
+    static QString placeUnderFreeName(const std::function<QString()> &nextName,
+                                      const std::function<RenameResult(const QString &)> &place);
+
     /// 160 random bits from the system's generator as 40 lower-case hex digits.
     static QString getRandomString();
 

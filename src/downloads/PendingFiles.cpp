@@ -19,8 +19,6 @@
 
 namespace {
 
-// Attempts at a free name when other writers keep taking the chosen one.
-constexpr int MaxNameAttempts = 100;
 // A note is a few dozen bytes; anything longer is not one of ours.
 constexpr qint64 MaxNoteSize = 4096;
 const QLatin1String notePrefix(".ombrelin-pending-");
@@ -210,19 +208,9 @@ QString PendingFiles::placeAtFreeName(const QString &whole, const QString &folde
 {
     // The names that are on their way to files: free on disk, but promised.
     const auto promised = [](const QString &path) { return QFileInfo::exists(noteFor(path)); };
-    for (int attempt = 0; attempt < MaxNameAttempts; ++attempt) {
-        const QString path = GlobalUtils::getNextValidFilename(folder, baseName, suffix, promised);
-        switch (place(whole, path)) {
-        case GlobalUtils::RenameResult::Renamed:
-            return path;
-        case GlobalUtils::RenameResult::Failed:
-            return QString();
-        case GlobalUtils::RenameResult::Taken:
-            break;
-        }
-    }
-    errno = EEXIST;
-    return QString();
+    return GlobalUtils::placeUnderFreeName(
+        [&] { return GlobalUtils::getNextValidFilename(folder, baseName, suffix, promised); },
+        [&](const QString &path) { return place(whole, path); });
 }
 
 void PendingFiles::settle(const QString &path)

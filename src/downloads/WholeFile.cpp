@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -340,17 +341,17 @@ QString WholeFile::moveIntoPlace(const QString &file, const QString &path, Place
         return QString();
     if (placement == Placement::Replacing)
         return moveReplacing(file, path) ? path : QString();
-    switch (GlobalUtils::renameWithoutReplacing(file, path)) {
-    case GlobalUtils::RenameResult::Renamed:
-        return path;
-    case GlobalUtils::RenameResult::Failed:
-        return QString();
-    case GlobalUtils::RenameResult::Taken:
-        break;
-    }
+    // The name asked for first, then the next free ones beside it.
     const QFileInfo target(path);
-    return GlobalUtils::moveToNextValidFilename(file, target.absolutePath(), target.completeBaseName(),
-                                                target.suffix());
+    bool first = true;
+    return GlobalUtils::placeUnderFreeName(
+        [&] {
+            return std::exchange(first, false) ? path
+                                               : GlobalUtils::getNextValidFilename(target.absolutePath(),
+                                                                                   target.completeBaseName(),
+                                                                                   target.suffix());
+        },
+        [&](const QString &name) { return GlobalUtils::renameWithoutReplacing(file, name); });
 }
 
 bool WholeFile::moveReplacing(const QString &file, const QString &path)

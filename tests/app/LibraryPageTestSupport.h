@@ -58,6 +58,14 @@ protected:
         return MainWindowTestSupport::itemNamed(m_window, name, from);
     }
     QQuickItem *currentPage() const { return item("pageStack")->property("currentItem").value<QQuickItem *>(); }
+    /// The item named @p name once it is visible, waited for; null when it does not show in time.
+    QQuickItem *shownItem(const char *name) const
+    {
+        QQuickItem *found = nullptr;
+        return QTest::qWaitFor([&] { return (found = item(name)) && found->isVisible(); }, BusyMachine::TimeoutMs)
+            ? found
+            : nullptr;
+    }
     QString pageTitle() const { return currentPage() ? currentPage()->property("title").toString() : QString(); }
 
     template <class T>

@@ -5,8 +5,11 @@
 #include <QFile>
 #include <QList>
 #include <QPair>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+
+#include <algorithm>
 
 /**
  * Reads program sources (C++, QML, JavaScript) as text, for the checks that
@@ -126,6 +129,23 @@ inline QPair<int, QString> lineAt(const QString &source, int offset)
     return {source.leftRef(offset).count(QLatin1Char('\n')) + 1, source.mid(start, end - start).trimmed()};
 }
 
+/// The place of @p source (the file @p file) at @p offset, found for @p why.
+inline FoundPlace placeAt(const QString &file, const QString &source, int offset, const QString &why)
+{
+    const QPair<int, QString> line = lineAt(source, offset);
+    return {file, line.first, line.second, why};
+}
+
+/// Blanks the preprocessor lines of @p blanked: an include names a class without using it.
+inline void blankDirectives(QString *blanked)
+{
+    static const QRegularExpression directive(QStringLiteral("^[ \\t]*#[^\\n]*"), QRegularExpression::MultilineOption);
+    for (auto directives = directive.globalMatch(*blanked); directives.hasNext();) {
+        const QRegularExpressionMatch match = directives.next();
+        blanked->replace(match.capturedStart(), match.capturedLength(), QString(match.capturedLength(), QLatin1Char(' ')));
+    }
+}
+
 /// One source file: its path from the project's root ("src/...") and its text.
 struct SourceFile
 {
@@ -133,19 +153,71 @@ struct SourceFile
     QString text;
 };
 
-/// Every C++ source and header below the folder @p root (the project's "src"), read whole.
-inline QList<SourceFile> cppSources(const QString &root)
+/**
+ * Every file below the project's folder @p root (named @p folder, as "src")
+ * whose name matches one of @p patterns, read whole, its path from the
+ * project's root.
+ */
+inline QList<SourceFile> sourcesBelow(const QString &root, const QString &folder, const QStringList &patterns)
 {
     const QDir sources(root);
-    QDirIterator entries(sources.path(), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                         QDirIterator::Subdirectories);
+    QDirIterator entries(sources.path(), patterns, QDir::Files, QDirIterator::Subdirectories);
     QList<SourceFile> files;
     while (entries.hasNext()) {
         QFile file(entries.next());
         if (file.open(QIODevice::ReadOnly))
-            files.append({QStringLiteral("src/") + sources.relativeFilePath(file.fileName()), QString::fromUtf8(file.readAll())});
+            files.append({folder + QLatin1Char('/') + sources.relativeFilePath(file.fileName()),
+                          QString::fromUtf8(file.readAll())});
     }
     return files;
+}
+
+/// Every C++ source and header below the folder @p root (the project's "src"), read whole.
+inline QList<SourceFile> cppSources(const QString &root)
+{
+    return sourcesBelow(root, QStringLiteral("src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")});
+}
+
+/// What a walk of the C++ sources found, held against the places it lets pass.
+struct CppSourceCheck
+{
+    /// How many files the walk read.
+    int files = 0;
+    /// The places found that no known place lets pass.
+    QList<FoundPlace> faults;
+    /// The known places that nothing found matched: each leaves the list.
+    QList<KnownPlace> unused;
+};
+
+/**
+ * Walks every C++ source below @p root (the project's "src") but the files
+ * @p skipped, finds places with @p placesIn (called with a file's path and
+ * text, returning its FoundPlace list) and lets pass each one that a place of
+ * @p known names by its file and a piece of its line, once.
+ */
+template <class PlacesIn>
+CppSourceCheck checkCppSources(const QString &root, PlacesIn placesIn, const QList<KnownPlace> &known,
+                               const QStringList &skipped = {})
+{
+    CppSourceCheck check;
+    check.unused = known;
+    const QList<SourceFile> files = cppSources(root);
+    check.files = files.size();
+    for (const SourceFile &file : files) {
+        if (skipped.contains(file.path))
+            continue;
+        const QList<FoundPlace> found = placesIn(file.path, file.text);
+        for (const FoundPlace &place : found) {
+            const auto allowed = std::find_if(check.unused.begin(), check.unused.end(), [&place](const KnownPlace &k) {
+                return k.file == place.file && place.code.contains(k.code);
+            });
+            if (allowed != check.unused.end())
+                check.unused.erase(allowed);
+            else
+                check.faults.append(place);
+        }
+    }
+    return check;
 }
 
 /// The known places @p places as a failed check names them: a place that no longer needs its entry leaves the list.

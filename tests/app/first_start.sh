@@ -20,7 +20,6 @@ fail() {
 trap '[ -z "$running" ] || kill -KILL "$running" 2>/dev/null || true' EXIT
 
 . "$(dirname "$0")/program_test_home.sh"
-settings="$XDG_CONFIG_HOME/eu.ombrelin.mac/Ombrelin.conf"
 
 # stored KEY: the value of KEY in the settings store, empty when it has none.
 stored() {

@@ -36,23 +36,15 @@ busy_stop() {
 }
 trap busy_stop EXIT
 
+failure_shot="$output/held-keys-failure.png"
 fail() {
   busy_stop
-  echo "FAIL: $*" >&2
-  import -window root "$output/held-keys-failure.png" || true
-  [ -f "$HOME/stderr" ] && tail -n 20 "$HOME/stderr" >&2
-  [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null
-  exit 1
+  fail_test "$@"
 }
 
 . "$(dirname "$0")/program_test_home.sh"
-cat >>"$XDG_CONFIG_HOME/eu.ombrelin.mac/Ombrelin.conf" <<'EOF'
-mainWindowPosition=@Point(0 0)
-mainWindowSize=@Size(1000 900)
-zoomButtonsVisible=false
-fadeOutMainMenus=false
-EOF
-database="$HOME/Documents/Ombrelin/maindb.sqlite"
+window_at_top_left 1000 900
+add_settings zoomButtonsVisible=false fadeOutMainMenus=false
 
 # Three track files that cannot be read, each named in its own message.
 printf '%s' '<?xml version="1.0" encoding="UTF-8"?><gpx version="1.1"><trk><trkseg><trkpt lat="46.1" lon=' \
@@ -60,15 +52,7 @@ printf '%s' '<?xml version="1.0" encoding="UTF-8"?><gpx version="1.1"><trk><trks
 echo 'These are notes about a walk, not a track.' >"$HOME/notes.gpx"
 echo '<kml xmlns="http://www.opengis.net/kml/2.2"><Document><Placemark>' >"$HOME/cut.kml"
 
-click_at() { click_in "$window" "$1" "$2" "$3"; }
-# What the screen shows of the window's states, read at places of its layout:
-# the map with the right-menu button at rest at the right edge;
-map_shown() { shows root 980 450 1A1A1A && shows root 20 880 FFFFFF; }
-# the right menu open all the way, its left edge 360 units from the right;
-right_menu_open() { shows root 639 600 B0B0B0 && shows root 641 600 FFFFFF; }
-# a page slid in all the way: its green title bar at the left edge, not dimmed;
-page_shown() { shows root 2 25 5CAA15; }
-# a message over the page: its cover dims the title bar, the message's box
+# A message over the page: its cover dims the title bar, the message's box
 # white in the middle of the window (its left margin, beside the text), within BOX.
 message_shown() { shows root 2 25 2E550A && shows root 258 450 FFFFFF; }
 box=500x500+250+200
@@ -81,18 +65,11 @@ hold() {
   busy_stop
 }
 
-"$program" >"$HOME/stdout" 2>"$HOME/stderr" &
-pid=$!
-window=$(find_window 60 '^Ombrelin$') || fail "no window"
-wait_for 60 "the map with the right-menu button" map_shown
-click_at 980 450 "the right-menu button"
-wait_for 30 "the right menu to open" right_menu_open
-click_at 820 102 "the right menu's entry \"Track manager\""
+start_window
+open_right_menu_entry 102 "the right menu's entry \"Track manager\""
 wait_for 60 "the track manager page" page_shown
 
-status=0
-"$program" "$HOME/broken.gpx" "$HOME/notes.gpx" "$HOME/cut.kml" >"$HOME/second.out" 2>"$HOME/second.err" || status=$?
-[ "$status" -eq 0 ] || fail "the second start exited with $status"
+start_again second "$HOME/broken.gpx" "$HOME/notes.gpx" "$HOME/cut.kml"
 wait_for 60 "the message of the first failure" message_shown
 wait_for 30 "the message at rest" settled root
 keep_area root "$box" "$HOME/first-message.png"
@@ -117,7 +94,7 @@ wait_for 30 "the window at rest" settled root
 import -window root "$output/held-keys-escape.png"
 ! message_shown || fail "Escape held left the last message"
 page_shown || fail "Escape held closed the track manager beneath the last message"
-[ "$("$sqlite3" "$database" 'SELECT COUNT(*) FROM TRACKS')" = 0 ] || fail "a track of the failing files was stored"
+count_is 'SELECT COUNT(*) FROM TRACKS' 0 || fail "a track of the failing files was stored"
 
 kill -TERM "$pid"
 wait "$pid" || fail "exit code $? after SIGTERM"

@@ -16,8 +16,6 @@ fail() {
 }
 
 . "$(dirname "$0")/program_test_home.sh"
-settings="$XDG_CONFIG_HOME/eu.ombrelin.mac/Ombrelin.conf"
-database="$HOME/Documents/Ombrelin/maindb.sqlite"
 
 # run_once SIGNAL: starts the program, waits for its window, sends SIGNAL.
 run_once() {

@@ -49,8 +49,6 @@ fail() {
 }
 
 . "$(dirname "$0")/program_test_home.sh"
-settings="$XDG_CONFIG_HOME/eu.ombrelin.mac/Ombrelin.conf"
-database="$HOME/Documents/Ombrelin/maindb.sqlite"
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 cat >>"$settings" <<CONF
 mainWindowPosition=@Point(100 100)
@@ -67,7 +65,6 @@ cp "$settings" "$HOME/settings-template.conf"
 
 . "$(dirname "$0")/program_window_manager.sh"
 
-sql() { "$sqlite3" "$database" "$1"; }
 # figures_agree WHEN: the one track is stored with the distance and duration
 # its stored points give: the great-circle steps between them, on the sphere of
 # 6371.0072 km that the program measures on, and the time from the first to
@@ -93,8 +90,6 @@ figures_agree() {
     || fail "$1: the track is stored with distance|duration $figures; its points give other figures: $points"
 }
 
-# count_is QUERY N: whether QUERY counts N rows.
-count_is() { [ "$(sql "$1" 2>/dev/null)" = "$2" ]; }
 # stored KEY: the value of KEY in the settings store.
 stored() { sed -n "s/^$1=//p" "$settings"; }
 

@@ -25,8 +25,6 @@ fail() {
 }
 
 . "$(dirname "$0")/program_test_home.sh"
-settings="$XDG_CONFIG_HOME/eu.ombrelin.mac/Ombrelin.conf"
-database="$HOME/Documents/Ombrelin/maindb.sqlite"
 mkdir -p "$output"
 work="$HOME/work"
 mkdir -p "$work/map" "$work/style/symbols"

@@ -1,8 +1,10 @@
 # Sourced by the tests that start the real program: a fresh HOME of their own
 # with a private runtime folder, and map layers that stay empty (the default
-# map is an online one, beyond this machine). Then the helpers with which
-# they wait for the state they need, never for a fixed time: each wait has a
-# time limit and, when it runs out, fails the test naming what it waited for.
+# map is an online one, beyond this machine); settings names the settings
+# file the program starts with, database its database. Then the helpers with
+# which they start the program and wait for the state they need, never for
+# a fixed time: each wait has a time limit and, when it runs out, fails the
+# test naming what it waited for.
 # HOME is emptied: only the folder the test was given for it, never a user's
 # own home (a script started by hand with HOME unchanged).
 if [ -z "${OMBRELIN_TEST_HOME:-}" ] || [ "$HOME" != "$OMBRELIN_TEST_HOME" ]; then
@@ -13,8 +15,25 @@ rm -rf "$HOME"
 mkdir -p "$HOME"
 export XDG_RUNTIME_DIR="$HOME/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-mkdir -p "$XDG_CONFIG_HOME/eu.ombrelin.mac"
-printf '[General]\nlastMapId=-1\n' >"$XDG_CONFIG_HOME/eu.ombrelin.mac/Ombrelin.conf"
+settings="$XDG_CONFIG_HOME/eu.ombrelin.mac/Ombrelin.conf"
+database="$HOME/Documents/Ombrelin/maindb.sqlite"
+mkdir -p "$(dirname "$settings")"
+printf '[General]\nlastMapId=-1\n' >"$settings"
+
+# add_settings LINE...: adds the lines LINE (key=value) to the settings the
+# program starts with.
+add_settings() {
+  printf '%s\n' "$@" >>"$settings"
+}
+
+# window_at_top_left WIDTH HEIGHT: the program's window opens WIDTH x HEIGHT
+# at the top left of the screen, so that the screen's pixels are the
+# window's and its clicks go to places of a fixed layout.
+window_at_top_left() {
+  window_width=$1
+  window_height=$2
+  add_settings 'mainWindowPosition=@Point(0 0)' "mainWindowSize=@Size($1 $2)"
+}
 
 # find_window SECONDS TITLE: prints the first visible window whose name
 # matches the pattern TITLE, waiting up to SECONDS for one. xdotool's own
@@ -33,11 +52,56 @@ find_window() {
   return 1
 }
 
-# The scripts define fail themselves (some keep a screenshot); this one
-# stands in for a script that does not.
-declare -F fail >/dev/null || fail() {
+# fail_test MESSAGE: ends the test with MESSAGE, keeping what tells why: a
+# screenshot of the screen in $failure_shot (when the script names one) and
+# the end of the program's errors; the program ($pid) is ended.
+fail_test() {
   echo "FAIL: $*" >&2
+  [ -n "${failure_shot:-}" ] && { import -window root "$failure_shot" 2>/dev/null || true; }
+  [ -f "$HOME/stderr" ] && tail -n 20 "$HOME/stderr" >&2
+  [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null
   exit 1
+}
+
+# A script that must undo more first (busy processes) defines fail itself.
+declare -F fail >/dev/null || fail() { fail_test "$@"; }
+
+# start_window [ARG...]: starts the program ($program) with the arguments
+# ARG, its output added to $HOME/stdout and $HOME/stderr, and waits for its
+# window: pid names the process, window the window.
+start_window() {
+  "$program" "$@" >>"$HOME/stdout" 2>>"$HOME/stderr" &
+  pid=$!
+  window=$(find_window 60 '^Ombrelin$') || fail "no window"
+}
+
+# start_again NAME ARG...: a start of the program while it runs, as a file
+# manager or a shell makes one: it hands the arguments ARG over and ends;
+# the test fails unless it ends well. Its output goes to $HOME/NAME.out and
+# $HOME/NAME.err.
+start_again() {
+  local name=$1 status=0
+  shift
+  "$program" "$@" >"$HOME/$name.out" 2>"$HOME/$name.err" || status=$?
+  [ "$status" -eq 0 ] || fail "the $name start exited with $status"
+}
+
+# sql QUERY: QUERY's answer from the program's database, read with $sqlite3;
+# count_is QUERY N: whether QUERY counts N rows.
+sql() { "$sqlite3" "$database" "$1"; }
+count_is() { [ "$(sql "$1" 2>/dev/null)" = "$2" ]; }
+
+# write_walk_gpx FILE NAME: a GPX file FILE of a 41-point walk NAME in the Alps.
+write_walk_gpx() {
+  {
+    echo '<?xml version="1.0" encoding="UTF-8"?>'
+    echo '<gpx version="1.1" creator="program_test_home.sh" xmlns="http://www.topografix.com/GPX/1/1">'
+    echo "<trk><name>$2</name><trkseg>"
+    awk 'BEGIN { for (i = 0; i <= 40; i++)
+      printf "<trkpt lat=\"%.6f\" lon=\"%.6f\"><ele>%d</ele><time>2024-06-01T08:%02d:00Z</time></trkpt>\n",
+        46.5 + i * 0.002, 8.0 + (i % 10) * 0.004 + i * 0.001, 1000 + i * 5, i }'
+    echo '</trkseg></trk></gpx>'
+  } >"$1"
 }
 
 # click_in WINDOW X Y WHAT [CLICK...]: moves the pointer to the point (X, Y)
@@ -151,4 +215,39 @@ answer_dialog() {
 # dialog_gone TITLE: whether no window titled TITLE shows.
 dialog_gone() {
   ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1
+}
+
+# What the screen shows of a window at the top left (window_at_top_left),
+# read at places of its layout. click_at X Y WHAT clicks its point (X, Y).
+click_at() { click_in "$window" "$1" "$2" "$3"; }
+# The map, with the right-menu button at rest in the middle of the right
+# edge and nothing over the map's bottom left corner.
+map_shown() {
+  shows root $((window_width - 20)) $((window_height / 2)) 1A1A1A && shows root 20 $((window_height - 20)) FFFFFF
+}
+# The right menu open all the way: its left edge (with its shadow) near the
+# bottom, as wide as the window makes its menus (main.qml's menuWidth).
+right_menu_open() {
+  local short=$window_width long=$window_height
+  [ "$short" -le "$long" ] || { short=$window_height; long=$window_width; }
+  local width=$((2 * short / 5)) half=$((long / 2))
+  [ "$half" -le 300 ] || half=300
+  [ "$width" -ge "$half" ] || width=$half
+  shows root $((window_width - width - 1)) $((window_height - 10)) B0B0B0 \
+    && shows root $((window_width - width + 1)) $((window_height - 10)) FFFFFF
+}
+# A page slid in all the way: its green title bar at the left edge, not dimmed.
+page_shown() { shows root 2 25 5CAA15; }
+
+# open_right_menu: opens the right menu from the map with its button.
+open_right_menu() {
+  wait_for 60 "the map with the right-menu button" map_shown
+  click_at $((window_width - 20)) $((window_height / 2)) "the right-menu button"
+  wait_for 30 "the right menu to open" right_menu_open
+}
+# open_right_menu_entry Y WHAT: opens the right menu and clicks its row at Y,
+# WHAT (rows 64 units high below a 70-unit heading).
+open_right_menu_entry() {
+  open_right_menu
+  click_at $((window_width - 180)) "$1" "$2"
 }

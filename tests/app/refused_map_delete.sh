@@ -25,23 +25,11 @@ write_city_map=$3
 output=$4
 mkdir -p "$output"
 
-fail() {
-  echo "FAIL: $*" >&2
-  import -window root "$output/refused-map-delete-failure.png" || true
-  [ -f "$HOME/stderr" ] && tail -n 20 "$HOME/stderr" >&2
-  exit 1
-}
-
+failure_shot="$output/refused-map-delete-failure.png"
 . "$(dirname "$0")/program_test_home.sh"
-settings="$XDG_CONFIG_HOME/eu.ombrelin.mac/Ombrelin.conf"
-cat >>"$settings" <<'EOF'
-mainWindowPosition=@Point(0 0)
-mainWindowSize=@Size(1000 900)
-zoomButtonsVisible=false
-fadeOutMainMenus=false
-EOF
-folder="$HOME/Documents/Ombrelin"
-database="$folder/maindb.sqlite"
+window_at_top_left 1000 900
+add_settings zoomButtonsVisible=false fadeOutMainMenus=false
+folder=$(dirname "$database")
 offline="$folder/Offline maps"
 mkdir -p "$offline"
 "$write_city_map" "$offline/harbour.map" >/dev/null
@@ -56,33 +44,22 @@ stop_all() {
 }
 trap stop_all EXIT
 
-sql() { "$sqlite3" "$database" "$1"; }
-# count_is QUERY N: whether QUERY counts N rows.
-count_is() { [ "$(sql "$1" 2>/dev/null)" = "$2" ]; }
 map_rows="SELECT COUNT(*) FROM MAPS WHERE map_name = 'harbour' AND map_filename = 'harbour.map'"
 
 # What the screen shows of the window's states, read at places of its layout:
 # the map with the left-menu button at rest at the left edge;
-map_shown() { shows root 20 450 1A1A1A; }
+left_menu_button_shown() { shows root 20 450 1A1A1A; }
 # the left menu open, its entries on white;
 left_menu_open() { shows root 300 150 FFFFFF; }
-# a page slid in all the way: its green title bar at the left edge, not dimmed;
-page_shown() { shows root 2 25 5CAA15; }
 # the row menu open over the second row's "…" button;
 row_menu_open() { shows root 970 150 FFFFFF; }
 # a question or a message, its box white in the middle of the dimmed window.
 box_shown() { shows root 500 400 FFFFFF; }
 box_gone() { ! box_shown; }
 
-start() {
-  "$program" "$@" >>"$HOME/stdout" 2>>"$HOME/stderr" &
-  pid=$!
-  window=$(find_window 60 '^Ombrelin$') || fail "no window"
-}
-
 # Opens the maps page from the left menu.
 open_maps_page() {
-  wait_for 60 "the map with the left-menu button" map_shown
+  wait_for 60 "the map with the left-menu button" left_menu_button_shown
   click_in "$window" 20 450 "the left-menu button"
   wait_for 30 "the left menu to open" left_menu_open
   wait_for 30 "the left menu at rest" settled root
@@ -104,7 +81,7 @@ delete_first_map() {
 
 # The map handed over on the command line lies in "Offline maps": its row
 # names it there, by its name in that folder.
-start "$offline/harbour.map"
+start_window "$offline/harbour.map"
 wait_for 60 "the map's row" count_is "$map_rows" 1
 cache="$folder/cached_maps/$(sql "SELECT map_cachefile FROM MAPS WHERE map_name = 'harbour'")"
 mkdir -p "$(dirname "$cache")"
@@ -145,7 +122,7 @@ keeper=""
 locked && fail "the database is still held"
 kill -TERM "$pid"
 wait "$pid" || fail "exit code $? after SIGTERM"
-start
+start_window
 open_maps_page
 count_is "$map_rows" 1 || fail "the map's row is gone after the restart"
 [ -f "$offline/harbour.map" ] || fail "the map's file is gone after the restart"

@@ -27,24 +27,10 @@ sqlite3=$2
 output=$3
 mkdir -p "$output"
 
-fail() {
-  echo "FAIL: $*" >&2
-  import -window root "$output/second-press-failure.png" || true
-  [ -f "$HOME/stderr" ] && tail -n 20 "$HOME/stderr" >&2
-  [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null
-  exit 1
-}
-
+failure_shot="$output/second-press-failure.png"
 . "$(dirname "$0")/program_test_home.sh"
-settings="$XDG_CONFIG_HOME/eu.ombrelin.mac/Ombrelin.conf"
-cat >>"$settings" <<'EOF'
-mainWindowPosition=@Point(0 0)
-mainWindowSize=@Size(1000 900)
-zoomButtonsVisible=false
-openTrackAfterLoading=false
-fadeOutMainMenus=false
-EOF
-database="$HOME/Documents/Ombrelin/maindb.sqlite"
+window_at_top_left 1000 900
+add_settings zoomButtonsVisible=false openTrackAfterLoading=false fadeOutMainMenus=false
 
 # Ten walks, a day apart: the list shows the latest first, Walk 10 on top.
 walks=()
@@ -62,29 +48,12 @@ for n in $(seq 1 10); do
   walks+=("$walk")
 done
 
-sql() { "$sqlite3" "$database" "$1"; }
-# count_is QUERY N: whether QUERY counts N rows.
-count_is() { [ "$(sql "$1" 2>/dev/null)" = "$2" ]; }
-
-# click_at X Y WHAT: a left click on WHAT at the window's point (X, Y), the
-# screen's as well: the window lies at the top left of the screen.
-click_at() {
-  click_in "$window" "$1" "$2" "$3"
-}
 # double_click_at X Y WHAT: two clicks on WHAT 80 ms apart, as a hand double-clicks.
 double_click_at() {
   click_in "$window" "$1" "$2" "$3" --repeat 2 --delay 80 1
 }
 
 # What the screen shows of the window's states, read at places of its layout:
-# the map with the right-menu button at rest at the right edge (the black
-# middle bar of its glyph) and no menu dimming the map's bottom left corner;
-map_shown() { shows root 980 450 1A1A1A && shows root 20 880 FFFFFF; }
-# the right menu open all the way, its left edge (with its shadow) 360 units
-# from the right;
-right_menu_open() { shows root 639 600 B0B0B0 && shows root 641 600 FFFFFF; }
-# a page slid in all the way: its green title bar at the left edge, not dimmed;
-page_shown() { shows root 2 25 5CAA15; }
 # the drawing buttons, with the glyph of the list button, their last;
 drawing_buttons_shown() { [ "$(pixels_like root 1A1A1A 20x20+590+850)" -ge 10 ]; }
 drawing_done() { ! drawing_buttons_shown; }
@@ -99,17 +68,7 @@ combine_view_shown() { shows root 330 279 E0E0E0; }
 question_shown() { shows root 500 400 FFFFFF; }
 question_gone() { ! question_shown; }
 
-# open_right_menu_entry Y WHAT: opens the right menu at rest and clicks its row WHAT at Y.
-open_right_menu_entry() {
-  wait_for 60 "the map with the right-menu button" map_shown
-  click_at 980 450 "the right-menu button"
-  wait_for 30 "the right menu to open" right_menu_open
-  click_at 820 "$1" "$2"
-}
-
-"$program" "${walks[@]}" >"$HOME/stdout" 2>"$HOME/stderr" &
-pid=$!
-window=$(find_window 60 '^Ombrelin$') || fail "no window"
+start_window "${walks[@]}"
 # The database is read only once the program has shown that it wrote what
 # is read: it does not wait for other readers, and would fail its writes.
 open_right_menu_entry 102 "the right menu's entry \"Track manager\""
@@ -121,9 +80,7 @@ click_at 25 25 "the page's Back button"
 
 # "Draw track" double-clicked: drawing starts, and the second click draws no
 # point on the map where the menu was.
-wait_for 60 "the map with the right-menu button" map_shown
-click_at 980 450 "the right-menu button"
-wait_for 30 "the right menu to open" right_menu_open
+open_right_menu
 double_click_at 820 166 "the right menu's entry \"Draw track\""
 wait_for 30 "the drawing buttons" drawing_buttons_shown
 wait_for 30 "the right menu to close" map_shown

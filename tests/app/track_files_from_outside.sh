@@ -29,36 +29,15 @@ mkdir -p "$output"
 suffix=
 [ "$language" = en ] || suffix="-$language"
 
-fail() {
-  echo "FAIL: $*" >&2
-  import -window root "$output/outside-failure$suffix.png" || true
-  [ -f "$HOME/first.err" ] && tail -n 20 "$HOME/first.err" >&2
-  [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null
-  exit 1
-}
-
+failure_shot="$output/outside-failure$suffix.png"
 . "$(dirname "$0")/program_test_home.sh"
-cat >>"$XDG_CONFIG_HOME/eu.ombrelin.mac/Ombrelin.conf" <<'EOF'
-mainWindowPosition=@Point(0 0)
-mainWindowSize=@Size(1000 900)
-openTrackAfterLoading=true
-fadeOutMainMenus=false
-EOF
-echo "userSelectedLanguage=$language" >>"$XDG_CONFIG_HOME/eu.ombrelin.mac/Ombrelin.conf"
-database="$HOME/Documents/Ombrelin/maindb.sqlite"
+window_at_top_left 1000 900
+add_settings openTrackAfterLoading=true fadeOutMainMenus=false "userSelectedLanguage=$language"
 
 # A walk in the Alps as GPX, and a loop far from it as KML: after each "Fit
 # to viewport" only the fitted track can be in view.
 gpx="$HOME/alpine walk.gpx"
-{
-  echo '<?xml version="1.0" encoding="UTF-8"?>'
-  echo '<gpx version="1.1" creator="track_files_from_outside.sh" xmlns="http://www.topografix.com/GPX/1/1">'
-  echo '<trk><name>Alpine walk</name><trkseg>'
-  awk 'BEGIN { for (i = 0; i <= 40; i++)
-    printf "<trkpt lat=\"%.6f\" lon=\"%.6f\"><ele>%d</ele><time>2024-06-01T08:%02d:00Z</time></trkpt>\n",
-      46.5 + i * 0.002, 8.0 + (i % 10) * 0.004 + i * 0.001, 1000 + i * 5, i }'
-  echo '</trkseg></trk></gpx>'
-} >"$gpx"
+write_walk_gpx "$gpx" 'Alpine walk'
 kml="$HOME/lake loop.kml"
 {
   echo '<?xml version="1.0" encoding="UTF-8"?>'
@@ -69,17 +48,10 @@ kml="$HOME/lake loop.kml"
   echo '</coordinates></LineString></Placemark></Document></kml>'
 } >"$kml"
 
-sql() { "$sqlite3" "$database" "$1"; }
 # points_of NAME N: whether the track NAME has N stored points.
 points_of() {
   [ "$(sql "SELECT COUNT(*) FROM TRACK_POINT JOIN TRACK_SEGMENT USING (segment_id) JOIN TRACKS USING (track_id)
             WHERE track_name = '$1'" 2>/dev/null)" = "$2" ]
-}
-
-# click_at X Y WHAT: a left click on WHAT at the window's point (X, Y), the
-# screen's as well: the window lies at the top left of the screen.
-click_at() {
-  click_in "$window" "$1" "$2" "$3"
 }
 
 # Pixels of the line colour (opaque blue: the default track colour) in the
@@ -100,17 +72,11 @@ moved_from() {
 fitted() { [ "$(line_pixels "$1")" -gt 150 ] && moved_from "$1" "${2:-}"; }
 
 # What the screen shows of the window's states, read at places of its layout:
-# the map with the right-menu button at rest at the right edge (the black
-# middle bar of its glyph) and no menu dimming the map's bottom left corner;
-map_shown() { shows root 980 450 1A1A1A && shows root 20 880 FFFFFF; }
 # a message over the map, whose cover dims the map's white to half, with the
 # message's box in the middle of the window (its left margin, beside the
 # text), within BOX;
 message_shown() { shows root 20 880 7F7F7F && shows root 258 450 FFFFFF; }
 box=500x500+250+200
-# the right menu open all the way, its left edge (with its shadow) 360 units
-# from the right;
-right_menu_open() { shows root 639 600 B0B0B0 && shows root 641 600 FFFFFF; }
 # a loaded track's pop-up menu, opened at its row: its frame's left side;
 track_menu_open() { shows root 795 600 353637; }
 track_menu_closed() { ! track_menu_open && right_menu_open; }
@@ -120,9 +86,7 @@ track_menu_closed() { ! track_menu_open && right_menu_open; }
 # the right menu, which dims the map while it is open. The map then shows
 # the fitted track, kept in FILE, and no longer the view of EARLIER.
 fit_first_loaded_track() {
-  wait_for 60 "the map with the right-menu button" map_shown
-  click_at 980 450 "the right-menu button"
-  wait_for 30 "the right menu to open" right_menu_open
+  open_right_menu
   click_at 850 367 "the right menu's first loaded track"
   wait_for 30 "the track's pop-up menu" track_menu_open
   wait_for 30 "the pop-up menu at rest" settled root
@@ -133,17 +97,13 @@ fit_first_loaded_track() {
   wait_for 30 "the track fitted into the view" fitted "$@"
 }
 
-"$program" "$gpx" >"$HOME/first.out" 2>"$HOME/first.err" &
-pid=$!
-window=$(find_window 60 '^Ombrelin$') || fail "no window"
+start_window "$gpx"
 
 wait_for 30 "the GPX file of the command line in the database" points_of 'Alpine walk' 41
 fit_first_loaded_track "$output/outside-command-line$suffix.png"
 
 # A second start hands its file to the running program and ends.
-status=0
-"$program" "$kml" >"$HOME/second.out" 2>"$HOME/second.err" || status=$?
-[ "$status" -eq 0 ] || fail "the second start exited with $status"
+start_again second "$kml"
 wait_for 30 "the KML file of the second start in the database" points_of 'Lake loop' 30
 [ "$(sql 'SELECT COUNT(*) FROM TRACKS')" -eq 2 ] || fail "not two tracks"
 fit_first_loaded_track "$output/outside-second-start$suffix.png" "$output/outside-command-line$suffix.png"
@@ -163,9 +123,7 @@ river="$HOME/track.kml"
   awk 'BEGIN { for (i = 0; i < 20; i++) printf "%.6f,%.6f,300 ", 7.6 + i * 0.003, 47.55 + (i % 5) * 0.002 }'
   echo '</coordinates></LineString></Placemark></Document></kml>'
 } >"$river"
-status=0
-"$program" "$broken" "$notxml" "$river" >"$HOME/third.out" 2>"$HOME/third.err" || status=$?
-[ "$status" -eq 0 ] || fail "the third start exited with $status"
+start_again third "$broken" "$notxml" "$river"
 # The imports run one after the other: with the last file stored, both failures have been told.
 wait_for 30 "the KML file of the third start in the database" points_of 'River bend' 20
 [ "$(sql 'SELECT COUNT(*) FROM TRACKS')" -eq 3 ] || fail "not three tracks"

@@ -22,42 +22,13 @@ sqlite3=$2
 output=$3
 mkdir -p "$output"
 
-fail() {
-  echo "FAIL: $*" >&2
-  import -window root "$output/xdotool-failure.png" || true
-  [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null
-  exit 1
-}
-
+failure_shot="$output/xdotool-failure.png"
 . "$(dirname "$0")/program_test_home.sh"
-cat >>"$XDG_CONFIG_HOME/eu.ombrelin.mac/Ombrelin.conf" <<'EOF'
-mainWindowPosition=@Point(0 0)
-mainWindowSize=@Size(800 600)
-zoomButtonsVisible=false
-openTrackAfterLoading=false
-EOF
-database="$HOME/Documents/Ombrelin/maindb.sqlite"
+window_at_top_left 800 600
+add_settings zoomButtonsVisible=false openTrackAfterLoading=false
 
 gpx="$HOME/alpine crossing.gpx"
-{
-  echo '<?xml version="1.0" encoding="UTF-8"?>'
-  echo '<gpx version="1.1" creator="track_window.sh" xmlns="http://www.topografix.com/GPX/1/1">'
-  echo '<trk><name>Alpine crossing</name><trkseg>'
-  awk 'BEGIN { for (i = 0; i <= 40; i++)
-    printf "<trkpt lat=\"%.6f\" lon=\"%.6f\"><ele>%d</ele><time>2024-06-01T08:%02d:00Z</time></trkpt>\n",
-      46.5 + i * 0.002, 8.0 + (i % 10) * 0.004 + i * 0.001, 1000 + i * 5, i }'
-  echo '</trkseg></trk></gpx>'
-} >"$gpx"
-
-sql() { "$sqlite3" "$database" "$1"; }
-# count_is QUERY N: whether QUERY counts N rows.
-count_is() { [ "$(sql "$1" 2>/dev/null)" = "$2" ]; }
-
-# click_at X Y WHAT: a left click on WHAT at the window's point (X, Y), the
-# screen's as well: the window lies at the top left of the screen.
-click_at() {
-  click_in "$window" "$1" "$2" "$3"
-}
+write_walk_gpx "$gpx" 'Alpine crossing'
 
 # Pixels of the line colour (opaque blue: the default track colour) on the screen.
 line_pixels() {
@@ -65,14 +36,6 @@ line_pixels() {
 }
 
 # What the screen shows of the window's states, read at places of its layout:
-# the map with the right-menu button at rest at the right edge (the black
-# middle bar of its glyph) and no menu dimming the map;
-map_shown() { shows root 780 300 1A1A1A && shows root 700 450 FFFFFF; }
-# the right menu open all the way, its left edge (with its shadow) 300 units
-# from the right;
-right_menu_open() { shows root 499 590 B0B0B0 && shows root 501 590 FFFFFF; }
-# a page slid in all the way: its green title bar at the left edge;
-page_shown() { shows root 2 25 5CAA15; }
 # a page gone all the way: its title bar no more at the right edge.
 page_gone() { ! shows root 798 25 5CAA15 && map_shown; }
 # the track manager's list with a row, where the empty list is white;
@@ -82,17 +45,7 @@ drawing_buttons_shown() { [ "$(pixels_like root 1A1A1A 20x20+490+550)" -ge 10 ];
 # point_drawn X Y: a drawn point's green ring around (X, Y).
 point_drawn() { [ "$(pixels_like root 00FF00 20x20+$(($1 - 10))+$(($2 - 10)))" -ge 20 ]; }
 
-# open_right_menu_entry Y WHAT: opens the right menu and clicks its row WHAT at Y.
-open_right_menu_entry() {
-  wait_for 60 "the map with the right-menu button" map_shown
-  click_at 780 300 "the right-menu button"
-  wait_for 30 "the right menu to open" right_menu_open
-  click_at 650 "$1" "$2"
-}
-
-"$program" >"$HOME/stdout" 2>"$HOME/stderr" &
-pid=$!
-window=$(find_window 60 '^Ombrelin$') || fail "no window"
+start_window
 
 # The right menu's first entry opens the track manager.
 open_right_menu_entry 102 "the right menu's entry \"Track manager\""

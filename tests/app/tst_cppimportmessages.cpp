@@ -11,13 +11,9 @@
 
 namespace {
 
-using SourceCallWalk::arguments;
-using SourceCallWalk::described;
-using SourceCallWalk::lex;
-using SourceCallWalk::lineAt;
-using SourceCallWalk::literalText;
+using namespace SourceCallWalk;
 
-using UnnamedFile = SourceCallWalk::FoundPlace;
+using UnnamedFile = FoundPlace;
 
 /// The files of the imports: their importers and the map handler's parts that finish them.
 const QStringList &importSources()
@@ -49,8 +45,7 @@ QList<UnnamedFile> unnamedFilesIn(const QString &file, const QString &source)
         const QString text = literalText(code, blanked, range);
         if (text.isNull() || text.contains(QLatin1String("%1")))
             return;
-        const QPair<int, QString> line = lineAt(code, offset);
-        found.append({file, line.first, line.second, why});
+        found.append(placeAt(file, code, offset, why));
     };
     for (auto match = call.globalMatch(blanked); match.hasNext();) {
         const QRegularExpressionMatch m = match.next();

@@ -15,13 +15,9 @@
 
 namespace {
 
-using SourceCallWalk::arguments;
-using SourceCallWalk::described;
-using SourceCallWalk::KnownPlace;
-using SourceCallWalk::lex;
-using SourceCallWalk::lineAt;
+using namespace SourceCallWalk;
 
-using Placement = SourceCallWalk::FoundPlace;
+using Placement = FoundPlace;
 
 /// The shared pieces that place files: the others go through them.
 const QStringList &sharedPieces()
@@ -66,20 +62,12 @@ QList<Placement> unnotedPlacementsIn(const QString &file, const QString &source)
     static const QRegularExpression declared(
         QStringLiteral("\\bWholeFile\\s+([A-Za-z_][A-Za-z0-9_]*)\\s*[({]|\\b([A-Za-z_][A-Za-z0-9_]*)\\s*=\\s*new\\s+"
                        "WholeFile\\b"));
-    static const QRegularExpression directive(QStringLiteral("^[ \\t]*#[^\\n]*"), QRegularExpression::MultilineOption);
     QString code;
     QString blanked;
     lex(source, &code, &blanked);
-    auto directives = directive.globalMatch(blanked);
-    while (directives.hasNext()) {
-        const QRegularExpressionMatch match = directives.next();
-        blanked.replace(match.capturedStart(), match.capturedLength(), QString(match.capturedLength(), QLatin1Char(' ')));
-    }
+    blankDirectives(&blanked);
     QList<Placement> found;
-    const auto add = [&](int offset, const QString &why) {
-        const QPair<int, QString> line = lineAt(source, offset);
-        found.append({file, line.first, line.second, why});
-    };
+    const auto add = [&](int offset, const QString &why) { found.append(placeAt(file, source, offset, why)); };
 
     auto renames = rename.globalMatch(blanked);
     while (renames.hasNext()) {
@@ -112,22 +100,6 @@ QList<Placement> unnotedPlacementsIn(const QString &file, const QString &source)
     return found;
 }
 
-/// What @p found holds that @p unused does not list; @p unused keeps the known places nothing matched.
-QList<Placement> unknownPlaces(const QList<Placement> &found, QList<KnownPlace> *unused)
-{
-    QList<Placement> faults;
-    for (const Placement &place : found) {
-        const auto allowed = std::find_if(unused->begin(), unused->end(), [&place](const KnownPlace &known) {
-            return known.file == place.file && place.code.contains(known.code);
-        });
-        if (allowed != unused->end())
-            unused->erase(allowed);
-        else
-            faults.append(place);
-    }
-    return faults;
-}
-
 } // namespace
 
 class TestCppPendingFiles : public QObject
@@ -137,20 +109,14 @@ class TestCppPendingFiles : public QObject
 private Q_SLOTS:
     void filesAwaitingRowsAreNoted()
     {
-        const QList<SourceCallWalk::SourceFile> files = SourceCallWalk::cppSources(QStringLiteral(OMBRELIN_SOURCE_DIR));
-        QVERIFY2(files.size() > 300, qPrintable(QString::number(files.size())));
-        QList<Placement> found;
-        for (const SourceCallWalk::SourceFile &file : files) {
-            if (!sharedPieces().contains(file.path))
-                found += unnotedPlacementsIn(file.path, file.text);
-        }
-        QList<KnownPlace> unused = knownPlaces();
-        const QList<Placement> faults = unknownPlaces(found, &unused);
-        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("files placed without their notes (use PendingFiles or "
-                                                             "WholeFile::Arrival::AwaitingRow):\n")
-                                              + described(faults).join(QLatin1Char('\n'))));
+        const CppSourceCheck check = checkCppSources(QStringLiteral(OMBRELIN_SOURCE_DIR), unnotedPlacementsIn,
+                                                     knownPlaces(), sharedPieces());
+        QVERIFY2(check.files > 300, qPrintable(QString::number(check.files)));
+        QVERIFY2(check.faults.isEmpty(), qPrintable(QStringLiteral("files placed without their notes (use PendingFiles "
+                                                                   "or WholeFile::Arrival::AwaitingRow):\n")
+                                                    + described(check.faults).join(QLatin1Char('\n'))));
         // A place that no longer places a file leaves the list.
-        QVERIFY2(unused.isEmpty(), qPrintable(SourceCallWalk::describedKnown(unused).join(QLatin1Char('\n'))));
+        QVERIFY2(check.unused.isEmpty(), qPrintable(describedKnown(check.unused).join(QLatin1Char('\n'))));
     }
 
     void theCheckFindsUnnotedPlacements_data()

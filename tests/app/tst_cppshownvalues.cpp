@@ -19,8 +19,7 @@ using SourceCallWalk::arguments;
 using SourceCallWalk::described;
 using SourceCallWalk::lex;
 using SourceCallWalk::literalText;
-
-using SourceCallWalk::lineAt;
+using SourceCallWalk::placeAt;
 
 /// One place of a source that writes a shown value in a notation of its own.
 using OwnNotation = SourceCallWalk::FoundPlace;
@@ -72,10 +71,7 @@ QList<OwnNotation> ownNotationIn(const QString &file, const QString &source)
     QString blanked;
     lex(source, &code, &blanked);
     QList<OwnNotation> found;
-    const auto add = [&](int offset, const QString &why) {
-        const QPair<int, QString> line = lineAt(source, offset);
-        found.append({file, line.first, line.second, why});
-    };
+    const auto add = [&](int offset, const QString &why) { found.append(placeAt(file, source, offset, why)); };
 
     auto locales = systemLocale.globalMatch(blanked);
     while (locales.hasNext())

@@ -16,14 +16,10 @@
 
 namespace {
 
-using SourceCallWalk::arguments;
-using SourceCallWalk::described;
-using SourceCallWalk::KnownPlace;
-using SourceCallWalk::lex;
-using SourceCallWalk::lineAt;
+using namespace SourceCallWalk;
 
 /// One place of a source that writes a file in place.
-using InPlaceWrite = SourceCallWalk::FoundPlace;
+using InPlaceWrite = FoundPlace;
 
 const QList<KnownPlace> &knownPlaces()
 {
@@ -76,22 +72,12 @@ QList<InPlaceWrite> inPlaceWritesIn(const QString &file, const QString &source)
     // A first argument of save() that names a file rather than a device.
     static const QRegularExpression pathArgument(QStringLiteral("^\\s*(?:\"|\\w*(?:path|name|target)\\w*\\b)"),
                                                  QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression directive(QStringLiteral("^[ \\t]*#[^\\n]*"),
-                                              QRegularExpression::MultilineOption);
     QString code;
     QString blanked;
     lex(source, &code, &blanked);
-    // An include names a class without using it.
-    auto directives = directive.globalMatch(blanked);
-    while (directives.hasNext()) {
-        const QRegularExpressionMatch match = directives.next();
-        blanked.replace(match.capturedStart(), match.capturedLength(), QString(match.capturedLength(), QLatin1Char(' ')));
-    }
+    blankDirectives(&blanked);
     QList<InPlaceWrite> found;
-    const auto add = [&](int offset, const QString &why) {
-        const QPair<int, QString> line = lineAt(source, offset);
-        found.append({file, line.first, line.second, why});
-    };
+    const auto add = [&](int offset, const QString &why) { found.append(placeAt(file, source, offset, why)); };
 
     auto opens = open.globalMatch(blanked);
     while (opens.hasNext()) {
@@ -126,22 +112,6 @@ QList<InPlaceWrite> inPlaceWritesIn(const QString &file, const QString &source)
     return found;
 }
 
-/// What @p found holds that @p unused does not list; @p unused keeps the known places nothing matched.
-QList<InPlaceWrite> unknownPlaces(const QList<InPlaceWrite> &found, QList<KnownPlace> *unused)
-{
-    QList<InPlaceWrite> faults;
-    for (const InPlaceWrite &place : found) {
-        const auto allowed = std::find_if(unused->begin(), unused->end(), [&place](const KnownPlace &known) {
-            return known.file == place.file && place.code.contains(known.code);
-        });
-        if (allowed != unused->end())
-            unused->erase(allowed);
-        else
-            faults.append(place);
-    }
-    return faults;
-}
-
 } // namespace
 
 class TestCppWholeFiles : public QObject
@@ -151,18 +121,14 @@ class TestCppWholeFiles : public QObject
 private Q_SLOTS:
     void filesAreWrittenWhole()
     {
-        const QList<SourceCallWalk::SourceFile> files = SourceCallWalk::cppSources(QStringLiteral(OMBRELIN_SOURCE_DIR));
-        QVERIFY2(files.size() > 300, qPrintable(QString::number(files.size())));
-        QList<InPlaceWrite> found;
-        for (const SourceCallWalk::SourceFile &file : files)
-            found += inPlaceWritesIn(file.path, file.text);
-
-        QList<KnownPlace> unused = knownPlaces();
-        const QList<InPlaceWrite> faults = unknownPlaces(found, &unused);
-        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("files written in place (use WholeFile):\n")
-                                              + described(faults).join(QLatin1Char('\n'))));
+        const CppSourceCheck check
+            = checkCppSources(QStringLiteral(OMBRELIN_SOURCE_DIR), inPlaceWritesIn, knownPlaces());
+        QVERIFY2(check.files > 300, qPrintable(QString::number(check.files)));
+        QVERIFY2(check.faults.isEmpty(), qPrintable(QStringLiteral("files written in place (use WholeFile):\n")
+                                                    + described(check.faults).join(QLatin1Char('\n'))));
         // A place that no longer writes in place leaves the list.
-        QVERIFY2(unused.isEmpty(), qPrintable(SourceCallWalk::describedKnown(unused).join(QLatin1Char('\n'))));
+        QVERIFY2(check.unused.isEmpty(),
+                 qPrintable(describedKnown(check.unused).join(QLatin1Char('\n'))));
     }
 
     void theCheckFindsInPlaceWrites_data()

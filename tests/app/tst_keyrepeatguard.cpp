@@ -5,10 +5,10 @@
 // told of each press.
 
 #include "BusyMachine.h"
+#include "QuickScene.h"
 
 #include <KeyRepeatGuard.h>
 
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -101,14 +101,13 @@ class TestKeyRepeatGuard : public QObject
 private Q_SLOTS:
     void init()
     {
-        QQmlComponent component(&m_engine);
-        component.setData(scene, QUrl());
-        m_window.reset(qobject_cast<QQuickWindow *>(component.create()));
-        QVERIFY2(m_window, qPrintable(component.errorString()));
-        // Before the guard, as the program installs its map handler.
-        m_seen = std::make_unique<PressesSeen>(m_window.get());
-        new KeyRepeatGuard(m_window.get());
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get(), BusyMachine::TimeoutMs));
+        QuickScene::show(&m_engine, scene, &m_window, [this](QQuickWindow *window) {
+            // Before the guard, as the program installs its map handler.
+            m_seen = std::make_unique<PressesSeen>(window);
+            new KeyRepeatGuard(window);
+        });
+        if (QTest::currentTestFailed())
+            return;
         m_window->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get(), BusyMachine::TimeoutMs));
     }

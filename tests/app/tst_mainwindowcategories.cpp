@@ -57,6 +57,14 @@ Kind kindNamed(const QString &name)
             QStringLiteral("defaultTrackCategoryId"), QStringLiteral("trackFilterCategoryId")};
 }
 
+/// The rows of a test run once for each kind of category, as the column "kind".
+void addKindRows()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("waypoint") << "waypoint";
+    QTest::newRow("track") << "track";
+}
+
 /**
  * A sqlite3 program that holds the database at @p path with "begin
  * immediate;" until it is ended: every write of the program waits for it
@@ -230,12 +238,7 @@ private Q_SLOTS:
 
     void cleanupTestCase() { m_app.reset(); }
 
-    void deletingACategoryResetsTheSettingsNamingIt_data()
-    {
-        QTest::addColumn<QString>("kind");
-        QTest::newRow("waypoint") << "waypoint";
-        QTest::newRow("track") << "track";
-    }
+    void deletingACategoryResetsTheSettingsNamingIt_data() { addKindRows(); }
 
     /// Delete on the categories page: the settings that named the category name "Undefined", in the settings
     /// file too, and a new waypoint or track stores "Undefined".
@@ -289,12 +292,7 @@ private Q_SLOTS:
         }
     }
 
-    void theUndefinedFilterShowsWhatTheListShowsAsUndefined_data()
-    {
-        QTest::addColumn<QString>("kind");
-        QTest::newRow("waypoint") << "waypoint";
-        QTest::newRow("track") << "track";
-    }
+    void theUndefinedFilterShowsWhatTheListShowsAsUndefined_data() { addKindRows(); }
 
     /// Of a deleted category, of none and of one that exists: the rows the list shows as "Undefined" are
     /// the rows the "Undefined" filter shows; the deleted category's rows keep its id.

@@ -101,6 +101,25 @@ class TestMainWindowEnding : public MainWindowTest
 
     QQuickItem *item(const char *name) const { return itemNamed(m_window, name); }
     TrackManagerObject *tracks() const { return m_handler->getTrackManager(); }
+
+    /**
+     * Waits for the window's message, which is to say @p text among its
+     * words, and answers it with its button, as a user does: what went
+     * otherwise, or an empty text.
+     */
+    QString answerMessageSaying(const QString &text)
+    {
+        QQuickItem *message = item("messageDialog");
+        if (!QTest::qWaitFor([message] { return message->isVisible(); }, BusyMachine::TimeoutMs))
+            return QStringLiteral("no message");
+        const QString shown = message->property("text").toString();
+        if (!shown.contains(text))
+            return QStringLiteral("the message says: ") + shown;
+        click(itemNamed(m_window, "messageAcceptButton", message));
+        if (!QTest::qWaitFor([message] { return !message->isVisible(); }, BusyMachine::TimeoutMs))
+            return QStringLiteral("the message stays after its button");
+        return QString();
+    }
     LocationManager *location() const { return m_handler->getLocationManager(); }
     QStringList rows(const QString &sql) const { return DatabaseTestSupport::sqlite3Rows(m_database, sql); }
     int count(const QString &sql) const { return rows(sql).value(0).toInt(); }
@@ -693,12 +712,8 @@ private Q_SLOTS:
             } else {
                 chooseTileSize(QStringLiteral("512"));
             }
-            QQuickItem *message = item("messageDialog");
-            QTRY_VERIFY(message->isVisible());
-            QVERIFY2(message->property("text").toString().contains(QStringLiteral("The drawing goes on")),
-                     qPrintable(message->property("text").toString()));
-            click(itemNamed(m_window, "messageAcceptButton", message));
-            QTRY_VERIFY(!message->isVisible());
+            const QString answered = answerMessageSaying(QStringLiteral("The drawing goes on"));
+            QVERIFY2(answered.isEmpty(), qPrintable(answered));
         }
         // The same window, still drawing the same points, which a second try stores; the tile size as it was.
         QCOMPARE(rebuilds.count(), 0);
@@ -747,12 +762,8 @@ private Q_SLOTS:
 
         // Nor does any other way of asking for it build the window anew: it says why.
         QVERIFY(!m_handler->requestAppReload());
-        QQuickItem *message = item("messageDialog");
-        QTRY_VERIFY(message->isVisible());
-        QVERIFY2(message->property("text").toString().contains(QStringLiteral("Stop the recording first")),
-                 qPrintable(message->property("text").toString()));
-        click(itemNamed(m_window, "messageAcceptButton", message));
-        QTRY_VERIFY(!message->isVisible());
+        const QString answered = answerMessageSaying(QStringLiteral("Stop the recording first"));
+        QVERIFY2(answered.isEmpty(), qPrintable(answered));
 
         // The recording goes on in the same window, into the same track.
         QCOMPARE(rebuilds.count(), 0);

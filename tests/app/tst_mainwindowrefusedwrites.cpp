@@ -350,9 +350,8 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
                                      BusyMachine::TimeoutMs))
                     return nullptr;
                 press(item("waypointEditButton", list));
-                QQuickItem *editor = nullptr;
-                if (!QTest::qWaitFor([&] { return (editor = item("waypointMetadataView")) && editor->isVisible(); },
-                                     BusyMachine::TimeoutMs))
+                QQuickItem *editor = shownItem("waypointMetadataView");
+                if (!editor)
                     return nullptr;
                 typeInto(item("waypointName", editor), QStringLiteral("Spring"));
                 typeInto(item("waypointDescription", editor), QStringLiteral("Fresh water"));
@@ -375,9 +374,8 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
                 openPage(QStringLiteral("qrc:/qml/TrackManagerPage.qml"));
                 QMetaObject::invokeMethod(currentPage(), "editTrack", Q_ARG(QVariant, QVariant::fromValue<QObject *>(m_walk)),
                                           Q_ARG(QVariant, QStringLiteral("Edit")));
-                QQuickItem *editor = nullptr;
-                if (!QTest::qWaitFor([&] { return (editor = item("trackMetadataView")) && editor->isVisible(); },
-                                     BusyMachine::TimeoutMs))
+                QQuickItem *editor = shownItem("trackMetadataView");
+                if (!editor)
                     return nullptr;
                 typeInto(item("trackNameField", editor), QStringLiteral("Held tour"));
                 return editor;
@@ -395,9 +393,8 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
                 openPage(QStringLiteral("qrc:/qml/MapsManagerPage.qml"));
                 chooseRowAction(libraryRow("mapList", "map", QStringLiteral("Tiles")), "mapActionsButton",
                                 "mapActionsMenu", QStringLiteral("Edit"));
-                QQuickItem *editor = nullptr;
-                if (!QTest::qWaitFor([&] { return (editor = item("onlineMapEditor")) && editor->isVisible(); },
-                                     BusyMachine::TimeoutMs))
+                QQuickItem *editor = shownItem("onlineMapEditor");
+                if (!editor)
                     return nullptr;
                 typeInto(item("mapNameField", editor), QStringLiteral("Night tiles"));
                 typeInto(item("mapUrlField", editor), QStringLiteral("http://127.0.0.1:9/night/{z}/{x}/{y}.png"));
@@ -419,14 +416,12 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
             [this]() -> QQuickItem * {
                 openPage(QStringLiteral("qrc:/qml/SearchPage.qml"));
                 clickEntry(QStringLiteral("Search providers"));
-                QQuickItem *list = nullptr;
-                if (!QTest::qWaitFor([&] { return (list = item("searchProviderList")) && list->isVisible(); },
-                                     BusyMachine::TimeoutMs))
+                QQuickItem *list = shownItem("searchProviderList");
+                if (!list)
                     return nullptr;
                 press(item("providerOptionsButton", list));
-                QQuickItem *editor = nullptr;
-                if (!QTest::qWaitFor([&] { return (editor = item("nominatimOptions")) && editor->isVisible(); },
-                                     BusyMachine::TimeoutMs))
+                QQuickItem *editor = shownItem("nominatimOptions");
+                if (!editor)
                     return nullptr;
                 typeInto(item("userAgentField", editor), QStringLiteral("Held agent"));
                 return editor;
@@ -452,9 +447,8 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
                                      BusyMachine::TimeoutMs))
                     return nullptr;
                 press(entry);
-                QQuickItem *editor = nullptr;
-                if (!QTest::qWaitFor([&] { return (editor = item("styleEditor")) && editor->isVisible(); },
-                                     BusyMachine::TimeoutMs))
+                QQuickItem *editor = shownItem("styleEditor");
+                if (!editor)
                     return nullptr;
                 typeInto(item("styleNameField", editor), QStringLiteral("Held style"));
                 return editor;
@@ -471,9 +465,8 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
         m_edits.insert(QStringLiteral("live service options"), {
             [this]() -> QQuickItem * {
                 sideMenuClick(m_window, SideMenu::Right, QStringLiteral("Live tracking"));
-                QQuickItem *list = nullptr;
-                if (!QTest::qWaitFor([&] { return (list = item("liveTrackingServiceList")) && list->isVisible(); },
-                                     BusyMachine::TimeoutMs))
+                QQuickItem *list = shownItem("liveTrackingServiceList");
+                if (!list)
                     return nullptr;
                 press(rowAt(list, 0));
                 QObject *menu = list->findChild<QObject *>(QStringLiteral("liveServiceMenu"));
@@ -482,9 +475,8 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
                                                BusyMachine::TimeoutMs))
                     return nullptr;
                 press(entry);
-                QQuickItem *editor = nullptr;
-                if (!QTest::qWaitFor([&] { return (editor = item("liveTrackingGeneralService")) && editor->isVisible(); },
-                                     BusyMachine::TimeoutMs))
+                QQuickItem *editor = shownItem("liveTrackingGeneralService");
+                if (!editor)
                     return nullptr;
                 typeInto(item("urlField", editor), QStringLiteral("http://127.0.0.1:9/held?lat={lat}"));
                 return editor;

@@ -205,6 +205,29 @@ class TestMainWindowStyles : public LibraryPageTest
         QTRY_VERIFY(!m_handler->showProgressIndicator());
     }
 
+    /// Back from the open page to the map, the page stack's first page; whether it shows in time.
+    bool backToMap()
+    {
+        if (!pageStackAt(m_window, 1))
+            press(item("pageBackButton", currentPage()));
+        return QTest::qWaitFor([&] { return pageStackAt(m_window, 1); }, BusyMachine::TimeoutMs);
+    }
+
+    /**
+     * Writes @p fileName, a theme of blue lines, in the work folder and imports
+     * it from the styles page, reached from the map as a user does; its path,
+     * or an empty text when it could not be written or the map did not show.
+     */
+    QString importBlueLines(const QString &fileName)
+    {
+        const QString theme = m_work.filePath(fileName);
+        if (!writeFile(theme, linesTheme(QColor(0x20, 0x40, 0xc0))) || !backToMap())
+            return QString();
+        openFromLeftMenu(QStringLiteral("Map styles"));
+        importThroughDialog(theme);
+        return theme;
+    }
+
     void serveArchive(const QString &path, const QString &archive)
     {
         LoopbackHttpServer::FileRoute file;
@@ -467,19 +490,13 @@ private Q_SLOTS:
     // theme file as it is now: the other layer keeps what it drew.
     void resetStylesRedrawTheirLayerFromTheThemeFile()
     {
-        const QString theme = m_work.filePath(QStringLiteral("lines.xml"));
-        QVERIFY(writeFile(theme, linesTheme(QColor(0x20, 0x40, 0xc0))));
-        if (!pageStackAt(m_window, 1))
-            press(item("pageBackButton", currentPage()));
-        QTRY_VERIFY(pageStackAt(m_window, 1));
-        openFromLeftMenu(QStringLiteral("Map styles"));
-        importThroughDialog(theme);
+        const QString theme = importBlueLines(QStringLiteral("lines.xml"));
+        QVERIFY(!theme.isEmpty());
         QTRY_VERIFY(styleRow(QStringLiteral("lines")));
         pressRowButton(QStringLiteral("lines"), "loadAsMapStyleButton");
         pressRowButton(QStringLiteral("lines"), "loadAsOverlayStyleButton");
         QTRY_COMPARE(state().layers, QStringLiteral("lines|lines"));
-        press(item("pageBackButton", currentPage()));
-        QTRY_VERIFY(pageStackAt(m_window, 1));
+        QVERIFY(backToMap());
         item("mapNormal")->setProperty("center", QVariant::fromValue(m_handler->mapNormal()->boundingBox().center()));
         item("mapNormal")->setProperty("zoomLevel", 16);
         QTRY_VERIFY(pixelsLeaningTo("mapNormal", Qt::blue) > 200 && pixelsLeaningTo("mapOverlay", Qt::blue) > 200);
@@ -522,13 +539,7 @@ private Q_SLOTS:
         m_handler->loadMap(multiMap, 1);
         QTRY_VERIFY(m_handler->mapNormal() == multiMap && m_handler->mapOverlay() == multiMap);
 
-        const QString theme = m_work.filePath(QStringLiteral("halves.xml"));
-        QVERIFY(writeFile(theme, linesTheme(QColor(0x20, 0x40, 0xc0))));
-        if (!pageStackAt(m_window, 1))
-            press(item("pageBackButton", currentPage()));
-        QTRY_VERIFY(pageStackAt(m_window, 1));
-        openFromLeftMenu(QStringLiteral("Map styles"));
-        importThroughDialog(theme);
+        QVERIFY(!importBlueLines(QStringLiteral("halves.xml")).isEmpty());
         QTRY_COMPARE(styleListRows().first(), QStringLiteral("*halves||map,overlay,edit,delete"));
         // The page stays open: a program killed once a layer has taken the
         // style finds the choice in the settings file.
@@ -545,9 +556,7 @@ private Q_SLOTS:
 
         // Both layers draw blue lines, on screen, now and after a new start from the same folders.
         const auto drawsWithTheStyle = [&](const QString &shot) {
-            if (!pageStackAt(m_window, 1))
-                press(item("pageBackButton", currentPage()));
-            QTRY_VERIFY(pageStackAt(m_window, 1));
+            QVERIFY(backToMap());
             // At a start the view goes to where the map was last shown once the map is loaded: the city again.
             const bool blue = QTest::qWaitFor([&] {
                 QQuickItem *view = item("mapNormal");

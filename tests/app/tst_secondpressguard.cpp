@@ -10,11 +10,11 @@
 #include "BusyMachine.h"
 #include "QmlSourceWalk.h"
 #include "QuickClicks.h"
+#include "QuickScene.h"
 
 #include <SecondPressGuard.h>
 
 #include <QGuiApplication>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -143,12 +143,9 @@ class TestSecondPressGuard : public QObject
 private Q_SLOTS:
     void init()
     {
-        QQmlComponent component(&m_engine);
-        component.setData(scene, QUrl());
-        m_window.reset(qobject_cast<QQuickWindow *>(component.create()));
-        QVERIFY2(m_window, qPrintable(component.errorString()));
-        new SecondPressGuard(m_window.get());
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get(), BusyMachine::TimeoutMs));
+        QuickScene::show(&m_engine, scene, &m_window, [](QQuickWindow *window) { new SecondPressGuard(window); });
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(doubleClickTime() >= 100);
     }
 

@@ -43,16 +43,8 @@ const QList<KnownPlace> &knownPlaces()
 /// Every source of the tests below @p root (the project's "tests"), read whole, its path from the project's root.
 QList<SourceCallWalk::SourceFile> testSources(const QString &root)
 {
-    const QDir tests(root);
-    QDirIterator entries(tests.path(), {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.qml")},
-                         QDir::Files, QDirIterator::Subdirectories);
-    QList<SourceCallWalk::SourceFile> files;
-    while (entries.hasNext()) {
-        QFile file(entries.next());
-        if (file.open(QIODevice::ReadOnly))
-            files.append({QStringLiteral("tests/") + tests.relativeFilePath(file.fileName()), QString::fromUtf8(file.readAll())});
-    }
-    return files;
+    return SourceCallWalk::sourcesBelow(root, QStringLiteral("tests"),
+                                        {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.qml")});
 }
 
 /// The integer numbers in @p text that are a time worth naming: @p least milliseconds or more.

@@ -20,7 +20,6 @@ fail() {
 }
 
 . "$(dirname "$0")/program_test_home.sh"
-settings="$XDG_CONFIG_HOME/eu.ombrelin.mac/Ombrelin.conf"
 mkdir -p "$output"
 
 . "$(dirname "$0")/program_window_manager.sh"

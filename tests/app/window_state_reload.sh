@@ -16,20 +16,9 @@ set -euo pipefail
 program=$1
 output=$2
 
-fail() {
-  echo "FAIL: $*" >&2
-  import -window root "$output/window-state-failure.png" 2>/dev/null || true
-  [ -f "$HOME/stderr" ] && tail -n 20 "$HOME/stderr" >&2
-  exit 1
-}
-
+failure_shot="$output/window-state-failure.png"
 . "$(dirname "$0")/program_test_home.sh"
-settings="$XDG_CONFIG_HOME/eu.ombrelin.mac/Ombrelin.conf"
-cat >>"$settings" <<'CONF'
-mainWindowPosition=@Point(100 100)
-mainWindowSize=@Size(800 600)
-fadeOutMainMenus=false
-CONF
+add_settings 'mainWindowPosition=@Point(100 100)' 'mainWindowSize=@Size(800 600)' fadeOutMainMenus=false
 mkdir -p "$output"
 
 . "$(dirname "$0")/program_window_manager.sh"
@@ -103,9 +92,7 @@ reload() {
   echo "$new_window"
 }
 
-"$program" >"$HOME/stdout" 2>"$HOME/stderr" &
-pid=$!
-window=$(find_window 60 '^Ombrelin$') || fail "no window"
+start_window
 wait_for 30 "the window manager's frame around the window" normal "$window"
 wait_for 30 "the window to come to rest" settled root
 screen_width=$(xwininfo -root | awk '/^ *Width:/ { print $2 }')
