@@ -802,8 +802,9 @@ public:
      * name does not sort before @p name. @p icon is kept in its stored form.
      * "Undefined" is never stored: its waypoint icon becomes the setting
      * defaultWaypointIcon. Waypoint categories make the markers read their
-     * icons again. Returns the category; null when a new one could not be
-     * stored.
+     * icons again. Returns the category; null when the database refused
+     * the new one or the change, which is then told and leaves the category
+     * as it was.
      */
     Q_INVOKABLE GenericDBCategory *saveGenericDBCategory(const QString &name, const QString &icon,
                                                          int categoryType, GenericDBCategory *cat = nullptr);

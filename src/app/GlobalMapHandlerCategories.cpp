@@ -131,15 +131,16 @@ GenericDBCategory *GlobalMapHandler::saveGenericDBCategory(const QString &name, 
         // Stored first: the list shows only what the database holds.
         GenericDBCategory stored(name, storedIcon, cat->dbRowId());
         if (!m_database->addGenericCategory(&stored, type)) {
-            showError(tr("Error while saving the category '%1'.").arg(name));
-            return cat;
+            showRefusedWrite(tr("The category \"%1\" was not saved.").arg(name));
+            // The editor stays open with what was typed.
+            return nullptr;
         }
         cat->set_name(name);
         cat->set_defaultIcon(storedIcon);
     } else {
         auto created = std::make_unique<GenericDBCategory>(name, storedIcon, -1);
         if (!m_database->addGenericCategory(created.get(), type)) {
-            showError(tr("Error while saving the category '%1'.").arg(name));
+            showRefusedWrite(tr("The category \"%1\" was not saved.").arg(name));
             return nullptr;
         }
         CategoryModel *model = type == DatabaseManager::CategoryTrack ? m_trackCategories : m_waypointCategories;
@@ -162,7 +163,7 @@ void GlobalMapHandler::deleteGenericDBCategory(GenericDBCategory *cat)
         return;
     const QString name = cat->name();
     if (!m_database->deleteGenericCategory(cat, DatabaseManager::CategoryUnspecified)) {
-        showError(tr("Error while deleting the category '%1'.").arg(name));
+        showRefusedWrite(tr("The category \"%1\" was not deleted.").arg(name));
         return;
     }
     // The removal changes the count, which fills the lookup anew.

@@ -271,7 +271,8 @@ void TestCategories::failedSaveShowsNothingSaved()
     {
         WarningRecorder warnings;
         QCOMPARE(handler().saveGenericDBCategory(QStringLiteral("Lost"), QString(), 0), nullptr);
-        QCOMPARE(handler().saveGenericDBCategory(QStringLiteral("Not renamed"), QString(), 0, existing), existing);
+        // Null, as for a new one: the editor that asked stays open.
+        QCOMPARE(handler().saveGenericDBCategory(QStringLiteral("Not renamed"), QString(), 0, existing), nullptr);
     }
     QCOMPARE(messages.count(), 2);
     QCOMPARE(messages.first().last().toString(), GlobalLanguageHandler::getInstance()->errorTitle());

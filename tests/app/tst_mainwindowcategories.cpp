@@ -161,8 +161,8 @@ class TestMainWindowCategories : public MainWindowTest
         QTRY_VERIFY((list = item("categoryList", currentPage())) && list->isVisible());
     }
 
-    /// On the open categories page: the category named @p name opened in the editor, Delete pressed and confirmed.
-    void deleteOnThePage(const QString &name)
+    /// On the open categories page: the category named @p name opened in the editor.
+    void editOnThePage(const QString &name)
     {
         QQuickItem *page = currentPage();
         QQuickItem *list = item("categoryList", page);
@@ -178,7 +178,15 @@ class TestMainWindowCategories : public MainWindowTest
         QVERIFY2(row, qPrintable(QStringLiteral("no row %1").arg(name)));
         click(scrolledTo(row));
         QTRY_VERIFY(item("categoryEditor", page)->isVisible());
-        click(item("deleteCategoryButton", page));
+    }
+
+    /// On the open categories page: the category named @p name opened in the editor, Delete pressed and confirmed.
+    void deleteOnThePage(const QString &name)
+    {
+        editOnThePage(name);
+        if (QTest::currentTestFailed())
+            return;
+        click(item("deleteCategoryButton", currentPage()));
         QTRY_VERIFY(item("messageDialog")->isVisible());
         click(item("messageAcceptButton"));
     }
@@ -478,7 +486,8 @@ private Q_SLOTS:
         deleteOnThePage(QStringLiteral("Held back"));
         QCOMPARE(acceptMessage(),
                  (QStringList{GlobalLanguageHandler::getInstance()->errorTitle(),
-                              QStringLiteral("Error while deleting the category 'Held back'.")}));
+                              GlobalLanguageHandler::refusedWriteMessage(
+                                  QStringLiteral("The category \"Held back\" was not deleted."))}));
         holder.release();
         QVERIFY(listed(of, QStringLiteral("Held back")));
         QCOMPARE(locked->dbRowId(), id);
@@ -491,6 +500,64 @@ private Q_SLOTS:
         QCOMPARE(stored(QStringLiteral("SELECT count(*) FROM GENERIC_CATEGORY WHERE wp_cat_id = %1").arg(id)),
                  QStringList{QStringLiteral("0")});
         QCOMPARE(storedSetting(of.defaultKey), QStringLiteral("-1"));
+        closePages();
+    }
+
+    void aRefusedSaveKeepsTheEditorOpen_data()
+    {
+        QTest::addColumn<bool>("renaming");
+        QTest::newRow("new category") << false;
+        QTest::newRow("renamed category") << true;
+    }
+
+    /// The database held by another program past the wait: Save of the category editor, for a new
+    /// category and for a renamed one, stores nothing, says so and keeps the editor open with the
+    /// typed name; once the database is free, the same Save stores it.
+    void aRefusedSaveKeepsTheEditorOpen()
+    {
+        QFETCH(bool, renaming);
+        const Kind of = kindNamed(QStringLiteral("waypoint"));
+        const QString typed = renaming ? QStringLiteral("Snowshoe trail") : QStringLiteral("Snowshoe");
+        GenericDBCategory *existing = renaming ? newCategory(of, QStringLiteral("Winter walk")) : nullptr;
+        QVERIFY(!renaming || existing);
+        openCategories(of);
+        QQuickItem *page = currentPage();
+        if (renaming)
+            editOnThePage(QStringLiteral("Winter walk"));
+        else
+            click(item("newCategoryButton", page));
+        QQuickItem *editor = item("categoryEditor", page);
+        QTRY_VERIFY(editor->isVisible());
+        QQuickItem *field = item("categoryNameField", page);
+        click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
+        for (const QChar letter : typed)
+            QTest::keyClick(m_window, letter.toLatin1());
+        QTRY_COMPARE(field->property("text").toString(), typed);
+        const QString byName = QStringLiteral("SELECT count(*) FROM GENERIC_CATEGORY WHERE cat_name = '%1'");
+
+        DatabaseHolder holder;
+        QVERIFY(holder.hold(database()));
+        click(item("saveCategoryButton", page));
+        QCOMPARE(acceptMessage(),
+                 (QStringList{GlobalLanguageHandler::getInstance()->errorTitle(),
+                              GlobalLanguageHandler::refusedWriteMessage(
+                                  QStringLiteral("The category \"%1\" was not saved.").arg(typed))}));
+        holder.release();
+        QVERIFY(editor->isVisible());
+        QCOMPARE(field->property("text").toString(), typed);
+        QVERIFY(!listed(of, typed));
+        QCOMPARE(stored(byName.arg(typed)), QStringList{QStringLiteral("0")});
+        if (renaming) {
+            QCOMPARE(existing->name(), QStringLiteral("Winter walk"));
+            QCOMPARE(stored(byName.arg(QStringLiteral("Winter walk"))), QStringList{QStringLiteral("1")});
+        }
+
+        click(item("saveCategoryButton", page));
+        QTRY_VERIFY(!editor->isVisible());
+        QVERIFY(listed(of, typed));
+        QCOMPARE(stored(byName.arg(typed)), QStringList{QStringLiteral("1")});
         closePages();
     }
 };

@@ -1624,17 +1624,6 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Das Fenster wird nicht neu aufgebaut, während ein Track aufgezeichnet wird. Beenden Sie zuerst die Aufzeichnung.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerCategories.cpp" line="+134"/>
-        <location line="+8"/>
-        <source>Error while saving the category &apos;%1&apos;.</source>
-        <translation>Fehler beim Speichern der Kategorie „%1“.</translation>
-    </message>
-    <message>
-        <location line="+23"/>
-        <source>Error while deleting the category &apos;%1&apos;.</source>
-        <translation>Fehler beim Löschen der Kategorie „%1“.</translation>
-    </message>
-    <message>
         <location filename="../../app/GlobalMapHandlerDownloads.cpp" line="+81"/>
         <source>Checking for updates...</source>
         <translation>Suche nach Aktualisierungen...</translation>
@@ -2086,6 +2075,17 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <location filename="../../app/GlobalMapHandlerOptions.cpp" line="+46"/>
         <source>The options of &quot;%1&quot; were not saved.</source>
         <translation>Die Optionen von „%1“ wurden nicht gespeichert.</translation>
+    </message>
+    <message>
+        <location filename="../../app/GlobalMapHandlerCategories.cpp" line="+134"/>
+        <location line="+9"/>
+        <source>The category &quot;%1&quot; was not saved.</source>
+        <translation>Die Kategorie „%1“ wurde nicht gespeichert.</translation>
+    </message>
+    <message>
+        <location line="+23"/>
+        <source>The category &quot;%1&quot; was not deleted.</source>
+        <translation>Die Kategorie „%1“ wurde nicht gelöscht.</translation>
     </message>
 </context>
 <context>
