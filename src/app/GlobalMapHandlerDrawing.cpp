@@ -240,8 +240,8 @@ bool GlobalMapHandler::finishTrackDrawing(GpsTrack *track)
     // the removed points are gone from the database and their ids are -1,
     // so finishing again deletes nothing twice and writes the whole edit.
     if (!m_database->deleteTrackPoints(track->deletedTrackPoints) || !m_database->fullAddTrack(track)) {
-        showError(tr("Error while storing the track '%1'. The drawing goes on; finish it again to store it.")
-                      .arg(track->name()));
+        showRefusedWrite(tr("Error while storing the track '%1'. The drawing goes on; finish it again to store it.")
+                             .arg(track->name()));
         return false;
     }
     qDeleteAll(track->deletedTrackPoints);

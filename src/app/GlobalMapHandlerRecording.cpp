@@ -19,8 +19,8 @@ void GlobalMapHandler::startRecording(GpsTrack *track)
         track->appendNewSegment();
     // Points stored under a segment without a row would be lost to every reader.
     if (!m_database->fullAddTrack(track)) {
-        showError(tr("Error while storing the track '%1' in the database. Recording was not started.")
-                      .arg(track->name()));
+        showRefusedWrite(tr("Error while storing the track '%1' in the database. Recording was not started.")
+                             .arg(track->name()));
         Q_EMIT recordingStateChanged(false);
         return;
     }
@@ -53,9 +53,9 @@ void GlobalMapHandler::storeEndedRecording()
         // Kept for the next store of the track: when it is closed, recorded into again or the program ends.
         if (!m_database->fullAddTrack(track)) {
             track->set_unsafedChanges(true);
-            showError(tr("Error while storing the track '%1' in the database. It is kept and stored once more "
-                         "when it is closed or the program ends.")
-                          .arg(track->name()));
+            showRefusedWrite(tr("Error while storing the track '%1' in the database. It is kept and stored once "
+                                "more when it is closed or the program ends.")
+                                 .arg(track->name()));
         }
     }
     Q_EMIT recordingStateChanged(false);

@@ -199,7 +199,7 @@ void GlobalMapHandler::saveCalculatedRoute()
     if (!route)
         return;
     if (!m_database->fullAddTrack(route)) {
-        showError(tr("Error while storing the route '%1'.").arg(route->name()));
+        showRefusedWrite(tr("Error while storing the route '%1'.").arg(route->name()));
         return;
     }
     // From now on the track list owns the route.

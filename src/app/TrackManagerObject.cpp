@@ -246,7 +246,8 @@ void TrackManagerObject::setTrackAsCurrentTrack(GpsTrack *track)
             for (GpsTrack *previous : toList()) {
                 if (previous->dbRowId() == previousId && previous->unsafedChanges()
                     && !m_database->addTrack(previous))
-                    showError(tr("The changes of track '%1' could not be stored.").arg(previous->name()));
+                    showError(GlobalLanguageHandler::refusedWriteMessage(
+                        tr("The changes of track '%1' could not be stored.").arg(previous->name())));
             }
         }
         m_settings->set_currentTrackId(track->dbRowId());
@@ -286,8 +287,9 @@ void TrackManagerObject::deleteTracks(GpsTrack *track)
     else
         set_selectedIndex(-1);
     if (!kept.isEmpty())
-        showError(tr("Error while deleting the track(s) %1: they stay as they are.", "", kept.size())
-                      .arg(kept.join(QStringLiteral(", "))));
+        showError(GlobalLanguageHandler::refusedWriteMessage(
+            tr("Error while deleting the track(s) %1: they stay as they are.", "", kept.size())
+                .arg(kept.join(QStringLiteral(", ")))));
 }
 
 bool TrackManagerObject::deleteTrack(GpsTrack *track)

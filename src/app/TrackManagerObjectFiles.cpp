@@ -12,6 +12,7 @@
 
 #include <AbstractTrackReader.h>
 #include <DatabaseManager.h>
+#include <GlobalLanguageHandler.h>
 #include <GlobalSettings.h>
 #include <GlobalUtils.h>
 #include <MFRegularFile.h>
@@ -558,7 +559,8 @@ void TrackManagerObject::cloneTrack(GpsTrack *track)
         mediaCopies << createMediaCopyForWaypoint(waypoint);
     if (!m_database->fullAddTrack(copy.get())) {
         removeFiles(mediaCopies);
-        showError(tr("Error while storing the clone of track '%1' in the database.").arg(track->name()));
+        showError(GlobalLanguageHandler::refusedWriteMessage(
+            tr("Error while storing the clone of track '%1' in the database.").arg(track->name())));
         return;
     }
     settleFiles(mediaCopies);

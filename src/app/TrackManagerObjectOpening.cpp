@@ -5,6 +5,7 @@
 #include "GlobalMapHandler.h"
 
 #include <DatabaseManager.h>
+#include <GlobalLanguageHandler.h>
 #include <GlobalSettings.h>
 #include <TrackPoint.h>
 #include <TrackSegment.h>
@@ -141,7 +142,8 @@ GpsTrack *TrackManagerObject::createTrackForDrawing()
     track->appendNewSegment();
     // An unstored track (row id -1) would open as the route and unload the user's.
     if (!m_database->addTrack(track.get())) {
-        showError(tr("Error while storing the new track '%1' in the database.").arg(track->name()));
+        showError(GlobalLanguageHandler::refusedWriteMessage(
+            tr("Error while storing the new track '%1' in the database.").arg(track->name())));
         return nullptr;
     }
     // Saved now: a program killed before the drawing ends leaves the row empty.

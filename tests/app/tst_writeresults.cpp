@@ -142,6 +142,35 @@ QList<FoundPlace> droppedIn(const QString &file, const QString &source, const QS
     return found;
 }
 
+/**
+ * The places of @p source (the file @p file) where a write's refusal is told
+ * without its reason: a message shown within a few lines after a write found
+ * refused (`!m_database->write(...)`) that does not go through the shared
+ * refused-write message, which says the database could not be written.
+ */
+QList<FoundPlace> toldWithoutReasonIn(const QString &file, const QString &source, const QStringList &writes)
+{
+    static const QRegularExpression shown(
+        QStringLiteral("\\bshowError\\s*\\((?!\\s*GlobalLanguageHandler::refusedWriteMessage\\b)"));
+    const QRegularExpression refused(
+        QStringLiteral("!\\s*(?:m_database|database)\\s*->\\s*(?:%1)\\s*\\(").arg(writes.join(QLatin1Char('|'))));
+    QString code;
+    QString blanked;
+    lex(source, &code, &blanked);
+    QList<FoundPlace> found;
+    auto matches = shown.globalMatch(blanked);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        // The write and its message lie a few lines apart at most.
+        const int from = qMax(0, match.capturedStart() - 400);
+        if (!refused.match(blanked.mid(from, match.capturedStart() - from)).hasMatch())
+            continue;
+        const auto [line, text] = lineAt(source, match.capturedStart());
+        found.append({file, line, text, QStringLiteral("a refused write told without its reason")});
+    }
+    return found;
+}
+
 bool isKnown(const FoundPlace &place)
 {
     const QList<KnownPlace> &places = knownPlaces();
@@ -209,6 +238,21 @@ private Q_SLOTS:
             dropped += droppedIn(file.path, file.text, QStringLiteral("\\bGlobalMapHandler"), handlerWrites, true);
         }
         QVERIFY2(dropped.isEmpty(), qPrintable(described(dropped).join(QLatin1Char('\n'))));
+    }
+
+    /// A refused write tells the user why, the same way everywhere; the map handler's showRefusedWrite() does so.
+    void aRefusedWriteIsToldWithItsReason()
+    {
+        const QStringList writes = databaseWrites();
+        QList<FoundPlace> told;
+        for (const auto &file : sources({QStringLiteral("*.cpp")}))
+            told += toldWithoutReasonIn(file.path, file.text, writes);
+        QVERIFY2(told.isEmpty(), qPrintable(described(told).join(QLatin1Char('\n'))));
+        const QString sample =
+            QStringLiteral("if (!m_database->addTrack(t)) {\n    showError(tr(\"lost\"));\n}\n"
+                           "if (!m_database->addTrack(t))\n"
+                           "    showError(GlobalLanguageHandler::refusedWriteMessage(tr(\"kept\")));\n");
+        QCOMPARE(toldWithoutReasonIn(QStringLiteral("sample"), sample, writes).size(), 1);
     }
 
     /// The walk finds what it looks for: a dropped write in each of the ways it was dropped before.

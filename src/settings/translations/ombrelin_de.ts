@@ -2051,7 +2051,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     <message>
         <location filename="../../app/GlobalMapHandlerStyleLibrary.cpp" line="-193"/>
         <location filename="../../app/ImportFiles.cpp" line="+23"/>
-        <location filename="../../app/MapStyleImporter.cpp" line="+76"/>
+        <location filename="../../app/MapStyleImporter.cpp" line="+64"/>
         <source>Error extracting zip file &apos;%1&apos;.</source>
         <translation>Fehler beim Entpacken der Zip-Datei „%1“.</translation>
     </message>
@@ -2091,7 +2091,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>GlobalSettings</name>
     <message>
-        <location filename="../GlobalSettings.cpp" line="+182"/>
+        <location filename="../GlobalSettings.cpp" line="+198"/>
         <source>Automatic</source>
         <translation>Automatisch</translation>
     </message>
@@ -4720,12 +4720,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Distanz</translation>
     </message>
     <message>
-        <location line="+140"/>
+        <location line="+141"/>
         <source>The changes of track &apos;%1&apos; could not be stored.</source>
         <translation>Die Änderungen am Track „%1“ konnten nicht gespeichert werden.</translation>
     </message>
     <message numerus="yes">
-        <location line="+40"/>
+        <location line="+41"/>
         <source>Error while deleting the track(s) %1: they stay as they are.</source>
         <translation>
             <numerusform>Fehler beim Löschen des Tracks %1: Er bleibt unverändert.</numerusform>
@@ -4733,7 +4733,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         </translation>
     </message>
     <message>
-        <location filename="../../app/TrackManagerObjectFiles.cpp" line="+104"/>
+        <location filename="../../app/TrackManagerObjectFiles.cpp" line="+105"/>
         <source>Error while opening file &apos;%1&apos; for reading. Make sure that the file format is supported (supported formats: %2)</source>
         <translation>Fehler beim Öffnen der Datei „%1“ zum Lesen. Stellen Sie sicher, dass das Dateiformat unterstützt wird (unterstützte Formate: %2)</translation>
     </message>
@@ -4803,12 +4803,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>(Kopie)</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+7"/>
         <source>Error while storing the clone of track &apos;%1&apos; in the database.</source>
         <translation>Fehler beim Speichern der Kopie des Tracks „%1“ in der Datenbank.</translation>
     </message>
     <message>
-        <location filename="../../app/TrackManagerObjectOpening.cpp" line="+46"/>
+        <location filename="../../app/TrackManagerObjectOpening.cpp" line="+47"/>
         <source>Loading track(s)...</source>
         <translation>Tracks werden geladen...</translation>
     </message>
@@ -4826,7 +4826,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Gezeichneter Track</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+5"/>
         <source>Error while storing the new track &apos;%1&apos; in the database.</source>
         <translation>Fehler beim Speichern des neuen Tracks „%1“ in der Datenbank.</translation>
     </message>
