@@ -73,7 +73,12 @@ void GlobalSettings::watchStoredSettings()
     m_saveSoon.setInterval(200);
     connect(&m_saveSoon, &QTimer::timeout, this, &GlobalSettings::saveSettings);
     using namespace GlobalSettingsCodecs;
-    const auto saveSoon = [this] { m_saveSoon.start(); };
+    // A process without an organization name (a tool, a test of one part)
+    // has no store that QSettings could write.
+    const auto saveSoon = [this] {
+        if (!QCoreApplication::organizationName().isEmpty())
+            m_saveSoon.start();
+    };
 #define OMBRELIN_SETTING_WATCH(access, type, name, defaultValue, codec)                            \
     if (codec.stored)                                                                              \
         connect(this, &GlobalSettings::name##Changed, this, saveSoon);
