@@ -168,14 +168,18 @@ class TestMainWindowCategories : public MainWindowTest
         QQuickItem *list = item("categoryList", page);
         QVERIFY(list);
         makeAllRows(list);
-        QQuickItem *row = nullptr;
-        for (QQuickItem *candidate : list->property("contentItem").value<QQuickItem *>()->childItems()) {
-            QQuickItem *label = item("categoryName", candidate);
-            if (candidate->objectName() == QLatin1String("categoryRow") && label
-                && label->property("text").toString() == name)
-                row = candidate;
-        }
-        QVERIFY2(row, qPrintable(QStringLiteral("no row %1").arg(name)));
+        // A busy machine makes the rows a while after the list has its records.
+        const auto rowNamed = [&]() -> QQuickItem * {
+            for (QQuickItem *candidate : list->property("contentItem").value<QQuickItem *>()->childItems()) {
+                QQuickItem *label = item("categoryName", candidate);
+                if (candidate->objectName() == QLatin1String("categoryRow") && label
+                    && label->property("text").toString() == name)
+                    return candidate;
+            }
+            return nullptr;
+        };
+        QTRY_VERIFY2(rowNamed(), qPrintable(QStringLiteral("no row %1").arg(name)));
+        QQuickItem *row = rowNamed();
         click(scrolledTo(row));
         QTRY_VERIFY(item("categoryEditor", page)->isVisible());
     }
