@@ -3,7 +3,7 @@
 # through CTest. Extra arguments go to ctest (for example -L mapsforge).
 #   OMBRELIN_SANITIZE=1      run the suite on an AddressSanitizer + UBSan build
 #   OMBRELIN_STRESS=1        run the suite several times in a row while stress-ng
-#                            keeps three times as many processes busy as there
+#                            keeps four times as many processes busy as there
 #                            are cores, to bring out tests that depend on timing;
 #                            stops at the first run that fails
 #   OMBRELIN_STRESS_RUNS=N   how many runs the stress mode makes (default 5)
@@ -24,7 +24,7 @@ mkdir -p Testing
 runs=1
 if [ "${OMBRELIN_STRESS:-0}" = 1 ]; then
   runs=${OMBRELIN_STRESS_RUNS:-5}
-  stress-ng --cpu $((3 * $(nproc))) --quiet &
+  stress-ng --cpu $((4 * $(nproc))) --quiet &
   stressor=$!
   trap 'kill "$stressor" 2>/dev/null; wait "$stressor" 2>/dev/null' EXIT
 fi

@@ -5,6 +5,7 @@
 #include "SettingsTestSupport.h"
 
 #include <GlobalMapHandler.h>
+#include <GlobalSettings.h>
 #include <LocationManager.h>
 #include <MainAppObject.h>
 #include <MapFileObject.h>
@@ -41,8 +42,53 @@ inline QQuickWindow *mainWindow()
 }
 
 /**
- * Builds the interface with @p app, as the program starts; the exposed window,
- * or null. From then on any QML warning fails the running test (QmlWarningGuard).
+ * The size the interface gives its window: the stored one, else 800 x 600;
+ * empty for a maximised window, whose size the screen decides.
+ */
+inline QSize intendedWindowSize()
+{
+    const GlobalSettings *settings = GlobalSettings::getInstance();
+    if (settings->mainWindowMaximized())
+        return QSize();
+    const QSize stored = settings->mainWindowSize();
+    return stored.width() > 0 && stored.height() > 0 ? stored : QSize(800, 600);
+}
+
+/**
+ * Waits until @p window has the size the interface gave it (see
+ * intendedWindowSize()): the window and its content agree on it and kept
+ * it over two frames, so that every page is laid out
+ * for it. On a busy machine the window can show first at another size and
+ * take its own a while later: a click meanwhile would go to a place of the
+ * old layout, outside the window.
+ */
+inline bool waitUntilSized(QQuickWindow *window)
+{
+    const QSize intended = intendedWindowSize();
+    const QuickClicks::FrameCounter *counter = QuickClicks::FrameCounter::of(window);
+    QSize last;
+    int framesAtLast = 0;
+    return QTest::qWaitFor(
+        [&] {
+            const QSize size = window->size();
+            const bool agree =
+                window->contentItem()->size().toSize() == size && (intended.isEmpty() || size == intended);
+            if (!agree || size != last) {
+                last = agree ? size : QSize();
+                framesAtLast = counter->frames();
+                window->update();
+                return false;
+            }
+            window->update();
+            return counter->frames() - framesAtLast >= 2;
+        },
+        BusyMachine::TimeoutMs);
+}
+
+/**
+ * Builds the interface with @p app, as the program starts; the exposed window
+ * at its size, or null. From then on any QML warning fails the running test
+ * (QmlWarningGuard).
  */
 inline QQuickWindow *start(std::unique_ptr<MainAppObject> &app)
 {
@@ -54,6 +100,10 @@ inline QQuickWindow *start(std::unique_ptr<MainAppObject> &app)
         return nullptr;
     if (!QTest::qWaitForWindowExposed(window, BusyMachine::TimeoutMs))
         return nullptr;
+    if (!waitUntilSized(window)) {
+        qWarning() << "The main window did not come to its size" << intendedWindowSize() << "but is" << window->size();
+        return nullptr;
+    }
     return window;
 }
 

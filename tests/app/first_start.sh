@@ -40,8 +40,8 @@ run() {
   shift
   QT_SCALE_FACTOR=$ratio "$program" >"$HOME/stdout" 2>"$HOME/stderr" &
   running=$!
-  find_window 60 '^Ombrelin$' >/dev/null || fail "no window at the ratio $ratio"
-  [ $# -eq 0 ] || wait_for 60 "the first start's tuning in the store at the ratio $ratio" "$@"
+  find_window "$busy_seconds" '^Ombrelin$' >/dev/null || fail "no window at the ratio $ratio"
+  [ $# -eq 0 ] || wait_for "$busy_seconds" "the first start's tuning in the store at the ratio $ratio" "$@"
   kill -TERM "$running"
   wait "$running" || status=$?
   running=

@@ -67,30 +67,30 @@ hold() {
 
 start_window
 open_right_menu_entry 102 "the right menu's entry \"Track manager\""
-wait_for 60 "the track manager page" page_shown
+wait_for "$busy_seconds" "the track manager page" page_shown
 
 start_again second "$HOME/broken.gpx" "$HOME/notes.gpx" "$HOME/cut.kml"
-wait_for 60 "the message of the first failure" message_shown
-wait_for 30 "the message at rest" settled root
+wait_for "$busy_seconds" "the message of the first failure" message_shown
+wait_for "$busy_seconds" "the message at rest" settled root
 keep_area root "$box" "$HOME/first-message.png"
 
 # Return held: the first message is answered, the second shows.
 hold Return
-wait_for 30 "the first message to give way" area_differs root "$box" "$HOME/first-message.png"
-wait_for 30 "the window at rest" settled root
+wait_for "$busy_seconds" "the first message to give way" area_differs root "$box" "$HOME/first-message.png"
+wait_for "$busy_seconds" "the window at rest" settled root
 import -window root "$output/held-keys-return.png"
 message_shown || fail "Return held answered more than the message shown"
 keep_area root "$box" "$HOME/second-message.png"
 
 # One press: the second is answered, the third shows.
 xdotool key Return
-wait_for 30 "the second message to give way" area_differs root "$box" "$HOME/second-message.png"
-wait_for 30 "the window at rest" settled root
+wait_for "$busy_seconds" "the second message to give way" area_differs root "$box" "$HOME/second-message.png"
+wait_for "$busy_seconds" "the window at rest" settled root
 message_shown || fail "one press of Return answered more than the message shown"
 
 # Escape held: the third is answered, the track manager stays.
 hold Escape
-wait_for 30 "the window at rest" settled root
+wait_for "$busy_seconds" "the window at rest" settled root
 import -window root "$output/held-keys-escape.png"
 ! message_shown || fail "Escape held left the last message"
 page_shown || fail "Escape held closed the track manager beneath the last message"

@@ -61,7 +61,7 @@ folder_time() { stat -c %y "$maps" 2>/dev/null || true; }
 start() {
   "$program" >"$HOME/$1.out" 2>"$HOME/$1.err" &
   pid=$!
-  find_window 60 '^Ombrelin$' >/dev/null || fail "no window of the start $1"
+  find_window "$busy_seconds" '^Ombrelin$' >/dev/null || fail "no window of the start $1"
 }
 
 # kill_program: SIGKILL, as a crash or a killed session ends it.
@@ -111,7 +111,7 @@ for moment in $moments; do
         [ "$SECONDS" -lt "$deadline" ] || fail "timed out after 60 s waiting for the map to appear"
       done
       ;;
-    stored) wait_for 60 "the map's row" eval '[ "$(map_rows town-stored)" = town-stored.map ]' ;;
+    stored) wait_for "$busy_seconds" "the map's row" eval '[ "$(map_rows town-stored)" = town-stored.map ]' ;;
     *) sleep "$(printf '0.%03d' "$moment")" ;;
   esac
   kill_program
@@ -121,7 +121,7 @@ for moment in $moments; do
   whole_or_nothing "$moment"
   since=$(folder_time)
   hand_over "$moment"
-  wait_for 60 "the map imported again, one row on one file" imported_once "$moment" "$since"
+  wait_for "$busy_seconds" "the map imported again, one row on one file" imported_once "$moment" "$since"
 done
 kill_program
 echo "PASS"

@@ -22,7 +22,7 @@ run_once() {
   local signal=$1 out="$HOME/stdout-$1" err="$HOME/stderr-$1"
   "$program" >"$out" 2>"$err" &
   local pid=$!
-  if ! find_window 60 '^Ombrelin$' >/dev/null; then
+  if ! find_window "$busy_seconds" '^Ombrelin$' >/dev/null; then
     kill -KILL "$pid" 2>/dev/null || true
     cat "$err" >&2
     fail "no visible window named Ombrelin"

@@ -113,10 +113,10 @@ point_drawn() { [ "$(pixels_like "$window" 00FF00 20x20+$(($1 - 10))+$(($2 - 10)
 start() {
   "$program" >"$HOME/stdout" 2>"$HOME/stderr" &
   pid=$!
-  window=$(find_window 60 '^Ombrelin$') || fail "no window"
-  wait_for 30 "the window manager's frame around the window" eval \
+  window=$(find_window "$busy_seconds" '^Ombrelin$') || fail "no window"
+  wait_for "$busy_seconds" "the window manager's frame around the window" eval \
     'xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | grep -q "="'
-  wait_for 60 "the window to come to rest" settled "$window"
+  wait_for "$busy_seconds" "the window to come to rest" settled "$window"
 }
 
 # start_fresh: the program on a new database with the settings of the first start.
@@ -128,7 +128,7 @@ start_fresh() {
 
 # ended HOW: waits until the program has ended, then checks its exit code and stderr.
 ended() {
-  wait_for 60 "the program to end after $1" eval '! kill -0 "$pid" 2>/dev/null'
+  wait_for "$busy_seconds" "the program to end after $1" eval '! kill -0 "$pid" 2>/dev/null'
   local status=0
   wait "$pid" || status=$?
   pid=""
@@ -178,13 +178,13 @@ send() {
 # record_walk: the record button, then four positions; waits until their points are stored.
 record_walk() {
   click_at 375 560 "the record button"
-  wait_for 30 "the recording track in the database" count_is 'SELECT COUNT(*) FROM TRACKS' 1
+  wait_for "$busy_seconds" "the recording track in the database" count_is 'SELECT COUNT(*) FROM TRACKS' 1
   # The server listens from the start of the recording on.
-  wait_for 30 "the position server to answer" send 0
+  wait_for "$busy_seconds" "the position server to answer" send 0
   for i in 1 2 3; do
     send "$i" || fail "position $i not taken"
   done
-  wait_for 30 "the 4 recorded points in the database" count_is 'SELECT COUNT(*) FROM TRACK_POINT' 4
+  wait_for "$busy_seconds" "the 4 recorded points in the database" count_is 'SELECT COUNT(*) FROM TRACK_POINT' 4
 }
 
 # expect_walk WHEN: the database holds the walk as one track of 4 points in
@@ -202,14 +202,14 @@ expect_walk() {
 # draw_track X Y...: "Draw track" from the right menu, then a point at each (X, Y).
 draw_track() {
   click_at 780 300 "the right-menu button"
-  wait_for 30 "the right menu to open" right_menu_open
+  wait_for "$busy_seconds" "the right menu to open" right_menu_open
   click_at 650 166 "the right menu's entry \"Draw track\""
-  wait_for 30 "the drawing buttons" drawing_buttons_shown
-  wait_for 30 "the drawing track in the database" \
+  wait_for "$busy_seconds" "the drawing buttons" drawing_buttons_shown
+  wait_for "$busy_seconds" "the drawing track in the database" \
     count_is "SELECT COUNT(*) FROM TRACKS WHERE track_name LIKE 'Drawing track%'" 1
   while [ $# -gt 0 ]; do
     click_at "$1" "$2" "the map, for a drawn point"
-    wait_for 30 "the drawn point at ($1, $2)" point_drawn "$1" "$2"
+    wait_for "$busy_seconds" "the drawn point at ($1, $2)" point_drawn "$1" "$2"
     shift 2
   done
 }
@@ -304,15 +304,15 @@ open_dialog() {
       # The measure button shows before it once a position has come.
       count_is 'SELECT COUNT(*) FROM TRACK_POINT' 0 || button=356
       click_at "$button" 20 "the toolbar's screenshot button"
-      find_window 60 '^Save screenshot$' >/dev/null || fail "no dialog \"Save screenshot\""
+      find_window "$busy_seconds" '^Save screenshot$' >/dev/null || fail "no dialog \"Save screenshot\""
       ;;
     import)
       click_at 780 300 "the right-menu button"
-      wait_for 30 "the right menu to open" right_menu_open
+      wait_for "$busy_seconds" "the right menu to open" right_menu_open
       click_at 650 102 "the right menu's entry \"Track manager\""
-      wait_for 60 "the track manager page" shows "$window" 2 25 5CAA15
+      wait_for "$busy_seconds" "the track manager page" shows "$window" 2 25 5CAA15
       click_at 140 216 "the track manager's entry \"Import track(s)\""
-      find_window 60 '^Import tracks$' >/dev/null || fail "no dialog \"Import tracks\""
+      find_window "$busy_seconds" '^Import tracks$' >/dev/null || fail "no dialog \"Import tracks\""
       ;;
   esac
 }
@@ -334,7 +334,7 @@ count_is "$points_of_drawing" 3 || fail "drawing, a dialog open, then TERM: $(sq
 # Following the position without recording stores no track.
 start_fresh
 click_at 425 560 "the crosshairs button"
-wait_for 30 "the position server to answer" send 0
+wait_for "$busy_seconds" "the position server to answer" send 0
 send 1 || fail "position 1 not taken"
 end TERM
 count_is 'SELECT COUNT(*) FROM TRACKS' 0 || fail "following the position stored a track"

@@ -64,7 +64,7 @@ EOF
 "$program" >"$HOME/stdout" 2>"$HOME/stderr" &
 pid=$!
 trap 'kill -KILL "$pid" 2>/dev/null || true' EXIT
-window=$(find_window 60 '^Ombrelin$') || fail "no window"
+window=$(find_window "$busy_seconds" '^Ombrelin$') || fail "no window"
 
 shot() {
   import -window "$window" "$output/new-user-$1.png"
@@ -115,9 +115,9 @@ icon_picker_shown() { shows "$window" 20 376 B3B3B3 && shows "$window" 628 557 D
 
 # open_page X Y WHAT: clicks the toolbar button WHAT at (X, Y) and waits for its page.
 open_page() {
-  wait_for 60 "the map with its toolbar" map_shown
+  wait_for "$busy_seconds" "the map with its toolbar" map_shown
   click "$1" "$2" "$3"
-  wait_for 60 "the page of $3" page_shown
+  wait_for "$busy_seconds" "the page of $3" page_shown
 }
 
 # screen_points X,Y...: the window pixels PX,PY of the city's points X metres
@@ -183,7 +183,7 @@ symbols_drawn() {
 # cogs), a page's toolbar 50, its menu 280 wide with 70 for a section heading
 # and 64 for an entry.
 window_at_rest() { drawn "$window" && settled "$window"; }
-wait_for 60 "the window drawn and at rest" window_at_rest
+wait_for "$busy_seconds" "the window drawn and at rest" window_at_rest
 shot 01-start
 
 # 1. The map: globe button, "Import offline map", the dialog.
@@ -193,42 +193,42 @@ shot 02-maps-page
 keep_area "$window" 180x40+300+60 "$HOME/first-row.png"
 click 140 216 "the maps page's entry \"Import offline map\""
 answer_dialog "Import offline map" "$work/city.zip"
-wait_for 30 "the map in the database" db_answers "SELECT COUNT(*) FROM MAPS WHERE map_filename LIKE '%city.map'" 1
-wait_for 30 "the map listed first" area_differs "$window" 180x40+300+60 "$HOME/first-row.png"
-wait_for 30 "the list at rest" settled "$window"
+wait_for "$busy_seconds" "the map in the database" db_answers "SELECT COUNT(*) FROM MAPS WHERE map_filename LIKE '%city.map'" 1
+wait_for "$busy_seconds" "the map listed first" area_differs "$window" 180x40+300+60 "$HOME/first-row.png"
+wait_for "$busy_seconds" "the list at rest" settled "$window"
 shot 03-map-imported
 [ -f "$HOME/Documents/Ombrelin/Offline maps/city.map" ] || fail "the map is not in the offline maps folder"
 # The first row's "Map" button: the page closes on the new map's own area,
 # at its start position and zoom.
 click "${MAP_BUTTON_X:-530}" 82 "the first map's button \"Map\""
-wait_for 30 "the maps page to close" page_gone
+wait_for "$busy_seconds" "the maps page to close" page_gone
 # The streets come from the map file as the tiles are drawn.
 map_drawn() {
   shot 04-map-shown
   streets_drawn "$output/new-user-04-map-shown.png"
 }
-wait_for 60 "the map's streets where the map has them" map_drawn
+wait_for "$busy_seconds" "the map's streets where the map has them" map_drawn
 
 # 2. The style: eye button, "Import style", the dialog, then "Load as map style".
 open_page 146 20 "the toolbar's eye button"
 click 140 216 "the styles page's entry \"Import style\""
 answer_dialog "Import map style" "$work/redspots.zip"
-wait_for 30 "the style in the database" \
+wait_for "$busy_seconds" "the style in the database" \
   db_answers "SELECT COUNT(*) FROM MAPSTYLES WHERE style_filename LIKE '%redspots.xml'" 1
-wait_for 30 "the style listed first" style_row_shown
-wait_for 30 "the list at rest" settled "$window"
+wait_for "$busy_seconds" "the style listed first" style_row_shown
+wait_for "$busy_seconds" "the list at rest" settled "$window"
 shot 05-style-imported
 click "${STYLE_BUTTON_X:-625}" 82 "the first style's button \"Load as map style\""
 # Back to the map, which draws with the new style: its own background and
 # the archive's symbol on the map's places.
 click 25 25 "the page's Back button"
-wait_for 30 "the styles page to close" page_gone
+wait_for "$busy_seconds" "the styles page to close" page_gone
 theme_drawn() {
   shot 06-style-drawn
   [ "$(colours_in "$output/new-user-06-style-drawn.png" '#fffff0')" -ge 200000 ] \
     && symbols_drawn "$output/new-user-06-style-drawn.png"
 }
-wait_for 60 "the map drawn with the imported theme and its symbol on the map's places" theme_drawn
+wait_for "$busy_seconds" "the map drawn with the imported theme and its symbol on the map's places" theme_drawn
 [ "$("$sqlite3" "$database" "SELECT COUNT(*) FROM MAPSTYLES")" -eq 2 ] || fail "styles listed twice or lost"
 
 # 3. An icon: the settings page's "GPS settings", "Direction marker icon",
@@ -245,19 +245,19 @@ open_gps_settings() {
   scroll_down 140 400 10 "the settings page's menu"
   settled "$window" || return 1
   click 140 376 "the settings page's entry \"GPS settings\""
-  wait_for 60 "an entry of the settings menu chosen" entry_chosen
+  wait_for "$busy_seconds" "an entry of the settings menu chosen" entry_chosen
   gps_settings_shown
 }
-wait_for 120 "the GPS settings" open_gps_settings
+wait_for "$((2 * busy_seconds))" "the GPS settings" open_gps_settings
 shot 07-gps-settings
 click 422 400 "the button \"Direction marker icon\""
-wait_for 30 "the icon picker" icon_picker_shown
+wait_for "$busy_seconds" "the icon picker" icon_picker_shown
 shot 08-icon-picker
 click 628 557 "the icon picker's button \"Import new icons\""
 answer_dialog "Import icons" "$work/icon.png"
 icon="$HOME/Documents/Ombrelin/cached_icons/icons.png"
 icon_stored() { [ "$(identify -format '%wx%h' "$icon" 2>/dev/null)" = 128x64 ]; }
-wait_for 30 "an icon of 128 x 64 stored" icon_stored
+wait_for "$busy_seconds" "an icon of 128 x 64 stored" icon_stored
 # Below the built-in icons: the list scrolled to its end, where the
 # picture's blue shows once the list holds the new icon.
 icon_listed() {
@@ -266,18 +266,18 @@ icon_listed() {
   shot 09-icon-listed
   [ "$(colours_in "$output/new-user-09-icon-listed.png" '#0000ff')" -ge 300 ]
 }
-wait_for 30 "the new icon listed" icon_listed
+wait_for "$busy_seconds" "the new icon listed" icon_listed
 # A click on its row chooses it.
 listed=$(convert "$output/new-user-09-icon-listed.png" -fuzz 4% -fill black +opaque '#0000ff' -trim -format '%O' info:)
 click 400 "$(( ${listed##*+} + 10 ))" "the new icon's row"
 icon_chosen() { grep -qx 'directionMarkerIcon=icons.png' "$settings"; }
-wait_for 30 "the chosen icon stored in the settings" icon_chosen
+wait_for "$busy_seconds" "the chosen icon stored in the settings" icon_chosen
 # Beside the page's button: the icon in the place of the built-in marker.
 icon_shown() {
   shot 10-icon-chosen
   [ "$(colours_in "$output/new-user-10-icon-chosen.png" '#0000ff' 40x40+295+380)" -ge 300 ]
 }
-wait_for 30 "the chosen icon beside the button" icon_shown
+wait_for "$busy_seconds" "the chosen icon beside the button" icon_shown
 
 kill -TERM "$pid"
 wait "$pid" || true

@@ -13,6 +13,12 @@ if [ -z "${OMBRELIN_TEST_HOME:-}" ] || [ "$HOME" != "$OMBRELIN_TEST_HOME" ]; the
 fi
 rm -rf "$HOME"
 mkdir -p "$HOME"
+# The seconds every wait gives what a step brings (a window, a page, a menu,
+# a message, a row) before it fails: as long as a machine needs whose cores
+# are busy four times over, as under OMBRELIN_STRESS. Longer than a test
+# process's own wait (BusyMachine::TimeoutMs), since the scripts also read the
+# screen through ImageMagick, which such a machine slows as well.
+busy_seconds=60
 export XDG_RUNTIME_DIR="$HOME/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 settings="$XDG_CONFIG_HOME/eu.ombrelin.mac/Ombrelin.conf"
@@ -72,7 +78,7 @@ declare -F fail >/dev/null || fail() { fail_test "$@"; }
 start_window() {
   "$program" "$@" >>"$HOME/stdout" 2>>"$HOME/stderr" &
   pid=$!
-  window=$(find_window 60 '^Ombrelin$') || fail "no window"
+  window=$(find_window "$busy_seconds" '^Ombrelin$') || fail "no window"
 }
 
 # start_again NAME ARG...: a start of the program while it runs, as a file
@@ -203,13 +209,13 @@ area_differs() {
 # FILE into it and accepts it; returns once the dialog has gone.
 answer_dialog() {
   local dialog
-  dialog=$(find_window 60 "^$1\$") || fail "timed out after 60 s waiting for the dialog '$1'"
+  dialog=$(find_window "$busy_seconds" "^$1\$") || fail "timed out after $busy_seconds s waiting for the dialog '$1'"
   # Keys go to the window that has the focus: the dialog, once it has it.
   xdotool windowfocus --sync "$dialog"
   xdotool key --clearmodifiers ctrl+a
   xdotool type --delay 5 "$2"
   xdotool key Return
-  wait_for 30 "the dialog '$1' to close" dialog_gone "$1"
+  wait_for "$busy_seconds" "the dialog '$1' to close" dialog_gone "$1"
 }
 
 # dialog_gone TITLE: whether no window titled TITLE shows.
@@ -241,9 +247,9 @@ page_shown() { shows root 2 25 5CAA15; }
 
 # open_right_menu: opens the right menu from the map with its button.
 open_right_menu() {
-  wait_for 60 "the map with the right-menu button" map_shown
+  wait_for "$busy_seconds" "the map with the right-menu button" map_shown
   click_at $((window_width - 20)) $((window_height / 2)) "the right-menu button"
-  wait_for 30 "the right menu to open" right_menu_open
+  wait_for "$busy_seconds" "the right menu to open" right_menu_open
 }
 # open_right_menu_entry Y WHAT: opens the right menu and clicks its row at Y,
 # WHAT (rows 64 units high below a 70-unit heading).

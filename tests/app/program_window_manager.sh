@@ -11,7 +11,7 @@ trap 'kill -KILL $pid $wm 2>/dev/null || true' EXIT
 wm_running() {
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
-wait_for 30 "openbox to manage the screen" wm_running
+wait_for "$busy_seconds" "openbox to manage the screen" wm_running
 
 # geometry WINDOW KEY: the value of the line KEY (a pattern) of xwininfo's report on WINDOW.
 geometry() {

@@ -51,6 +51,8 @@ map_rows="SELECT COUNT(*) FROM MAPS WHERE map_name = 'harbour' AND map_filename 
 left_menu_button_shown() { shows root 20 450 1A1A1A; }
 # the left menu open, its entries on white;
 left_menu_open() { shows root 300 150 FFFFFF; }
+# the first row's "…" button drawn at its place, grey above its text;
+row_button_shown() { shows root 925 70 E0E0E0; }
 # the row menu open over the second row's "…" button;
 row_menu_open() { shows root 970 150 FFFFFF; }
 # a question or a message, its box white in the middle of the dimmed window.
@@ -59,30 +61,33 @@ box_gone() { ! box_shown; }
 
 # Opens the maps page from the left menu.
 open_maps_page() {
-  wait_for 60 "the map with the left-menu button" left_menu_button_shown
+  wait_for "$busy_seconds" "the map with the left-menu button" left_menu_button_shown
   click_in "$window" 20 450 "the left-menu button"
-  wait_for 30 "the left menu to open" left_menu_open
-  wait_for 30 "the left menu at rest" settled root
+  wait_for "$busy_seconds" "the left menu to open" left_menu_open
+  wait_for "$busy_seconds" "the left menu at rest" settled root
   click_in "$window" 46 102 "the left menu's entry \"Maps\""
-  wait_for 60 "the maps page" page_shown
-  wait_for 30 "the maps page at rest" settled root
+  wait_for "$busy_seconds" "the maps page" page_shown
+  wait_for "$busy_seconds" "the maps page at rest" settled root
 }
 
 # Presses "Delete" in the menu of the first row and "Delete" in the question.
 delete_first_map() {
+  # On a busy machine the list's rows can come a while after the page.
+  wait_for "$busy_seconds" "the first row's button \"…\"" row_button_shown
+  wait_for "$busy_seconds" "the maps page at rest" settled root
   click_in "$window" 940 82 "the first row's button \"…\""
-  wait_for 30 "the row's menu" row_menu_open
-  wait_for 30 "the row's menu at rest" settled root
+  wait_for "$busy_seconds" "the row's menu" row_menu_open
+  wait_for "$busy_seconds" "the row's menu at rest" settled root
   click_in "$window" 822 182 "the menu's entry \"Delete\""
-  wait_for 30 "the question" box_shown
-  wait_for 30 "the question at rest" settled root
+  wait_for "$busy_seconds" "the question" box_shown
+  wait_for "$busy_seconds" "the question at rest" settled root
   click_in "$window" 680 483 "the question's button \"Delete\""
 }
 
 # The map handed over on the command line lies in "Offline maps": its row
 # names it there, by its name in that folder.
 start_window "$offline/harbour.map"
-wait_for 60 "the map's row" count_is "$map_rows" 1
+wait_for "$busy_seconds" "the map's row" count_is "$map_rows" 1
 cache="$folder/cached_maps/$(sql "SELECT map_cachefile FROM MAPS WHERE map_name = 'harbour'")"
 mkdir -p "$(dirname "$cache")"
 printf 'tiles' >"$cache"
@@ -93,20 +98,21 @@ open_maps_page
 mkfifo "$HOME/hold"
 sleep 600 >"$HOME/hold" &
 keeper=$!
-"$sqlite3" "$database" <"$HOME/hold" >"$HOME/hold.out" 2>&1 &
+# It waits for its lock while the program writes (a view, a setting row).
+"$sqlite3" -cmd ".timeout $((busy_seconds * 1000))" "$database" <"$HOME/hold" >"$HOME/hold.out" 2>&1 &
 holder=$!
 echo 'begin immediate;' >"$HOME/hold"
 locked() { ! "$sqlite3" -cmd '.timeout 0' "$database" 'begin immediate; rollback;' >/dev/null 2>&1; }
-wait_for 30 "sqlite3 to hold the database" locked
+wait_for "$busy_seconds" "sqlite3 to hold the database" locked
 
 delete_first_map
 # The program waits five seconds for the lock, then gives up and says so.
-wait_for 60 "the refused write in the log" grep -q 'database is locked' "$HOME/stderr"
-wait_for 30 "the message" box_shown
-wait_for 30 "the message at rest" settled root
+wait_for "$busy_seconds" "the refused write in the log" grep -q 'database is locked' "$HOME/stderr"
+wait_for "$busy_seconds" "the message" box_shown
+wait_for "$busy_seconds" "the message at rest" settled root
 import -window root -crop 1000x900+0+0 +repage "$output/refused-map-delete-message.png"
 xdotool key Return
-wait_for 30 "Return to answer the message" box_gone
+wait_for "$busy_seconds" "Return to answer the message" box_gone
 count_is "$map_rows" 1 || fail "the row of the refused map is gone"
 [ -f "$offline/harbour.map" ] || fail "the file of the refused map is gone"
 [ -f "$cache" ] || fail "the cache file of the refused map is gone"
@@ -130,11 +136,11 @@ import -window root -crop 1000x900+0+0 +repage "$output/refused-map-delete-resta
 
 # The same press goes through now: the row, then the file and the cache file.
 delete_first_map
-wait_for 30 "the question to close" box_gone
-wait_for 30 "the map's row to go" count_is "$map_rows" 0
-wait_for 30 "the map's file to go" test ! -e "$offline/harbour.map"
-wait_for 30 "the cache file to go" test ! -e "$cache"
-wait_for 30 "the window at rest" settled root
+wait_for "$busy_seconds" "the question to close" box_gone
+wait_for "$busy_seconds" "the map's row to go" count_is "$map_rows" 0
+wait_for "$busy_seconds" "the map's file to go" test ! -e "$offline/harbour.map"
+wait_for "$busy_seconds" "the cache file to go" test ! -e "$cache"
+wait_for "$busy_seconds" "the window at rest" settled root
 box_gone || fail "a message shows after the deletion"
 import -window root -crop 1000x900+0+0 +repage "$output/refused-map-delete-done.png"
 

@@ -72,8 +72,8 @@ start_window "${walks[@]}"
 # The database is read only once the program has shown that it wrote what
 # is read: it does not wait for other readers, and would fail its writes.
 open_right_menu_entry 102 "the right menu's entry \"Track manager\""
-wait_for 60 "the track manager page" page_shown
-wait_for 60 "the ten walks of the command line listed" ten_rows_listed
+wait_for "$busy_seconds" "the track manager page" page_shown
+wait_for "$busy_seconds" "the ten walks of the command line listed" ten_rows_listed
 count_is 'SELECT COUNT(*) FROM TRACKS' 10 || fail "not ten walks stored"
 # Back to the map.
 click_at 25 25 "the page's Back button"
@@ -82,14 +82,14 @@ click_at 25 25 "the page's Back button"
 # point on the map where the menu was.
 open_right_menu
 double_click_at 820 166 "the right menu's entry \"Draw track\""
-wait_for 30 "the drawing buttons" drawing_buttons_shown
-wait_for 30 "the right menu to close" map_shown
-wait_for 30 "the window at rest" settled root
+wait_for "$busy_seconds" "the drawing buttons" drawing_buttons_shown
+wait_for "$busy_seconds" "the right menu to close" map_shown
+wait_for "$busy_seconds" "the window at rest" settled root
 import -window root -crop 1000x900+0+0 +repage "$output/second-press-draw-track.png"
 ! point_drawn 820 166 || fail "a point drawn where the menu was"
 # The check button, fourth of the five in the control row, stores the drawing.
 click_at 550 860 "the check button"
-wait_for 30 "the drawing buttons to go" drawing_done
+wait_for "$busy_seconds" "the drawing buttons to go" drawing_done
 drawn="SELECT COUNT(*) FROM TRACKS WHERE track_name LIKE 'Drawing track%'"
 points="SELECT COUNT(*) FROM TRACK_POINT JOIN TRACK_SEGMENT USING (segment_id) JOIN TRACKS USING (track_id)
         WHERE track_name LIKE 'Drawing track%'"
@@ -99,21 +99,21 @@ count_is "$points" 0 || fail "$(sql "$points") points stored for the drawing"
 # "Combine 2 tracks" double-clicked, Walks 10 and 9 ticked: one combined
 # track, and the second click opens no track from the row under the button.
 open_right_menu_entry 102 "the right menu's entry \"Track manager\""
-wait_for 60 "the track manager page" page_shown
-wait_for 30 "the track manager at rest" settled root
+wait_for "$busy_seconds" "the track manager page" page_shown
+wait_for "$busy_seconds" "the track manager at rest" settled root
 # The settings are stored as each page shows: the drawn track is the open one.
 stored_open() { grep '^loadedTrackIds=' "$settings" || true; }
 open_before=$(stored_open)
 [ -n "$open_before" ] || fail "the drawn track is not stored as open"
 click_at 323 82 "the first row's tick box"
 click_at 323 146 "the second row's tick box"
-wait_for 30 "the ticked tracks' menu entries" settled root
+wait_for "$busy_seconds" "the ticked tracks' menu entries" settled root
 click_at 150 740 "the track manager's entry \"Combine tracks\""
-wait_for 30 "the combine view" combine_view_shown
-wait_for 30 "the combine view at rest" settled root
+wait_for "$busy_seconds" "the combine view" combine_view_shown
+wait_for "$busy_seconds" "the combine view at rest" settled root
 double_click_at 380 279 "the button \"Combine 2 tracks\""
-wait_for 60 "the list after the combination" list_shown
-wait_for 30 "the window at rest" settled root
+wait_for "$busy_seconds" "the list after the combination" list_shown
+wait_for "$busy_seconds" "the window at rest" settled root
 import -window root -crop 1000x900+0+0 +repage "$output/second-press-combine.png"
 page_shown || fail "the track manager closed: the second click opened a track"
 count_is "SELECT COUNT(*) FROM TRACKS WHERE track_name = 'Combined track'" 1 || fail "not one combined track"
@@ -121,11 +121,11 @@ count_is "SELECT COUNT(*) FROM TRACKS WHERE track_name = 'Combined track'" 1 || 
 # "Delete" of the question for the two ticked tracks double-clicked: both
 # are deleted, and the second click opens no track from the rows below.
 click_at 150 676 "the track manager's entry \"Delete\""
-wait_for 30 "the question" question_shown
-wait_for 30 "the question at rest" settled root
+wait_for "$busy_seconds" "the question" question_shown
+wait_for "$busy_seconds" "the question at rest" settled root
 double_click_at 680 483 "the question's button \"Delete\""
-wait_for 30 "the question to close" question_gone
-wait_for 30 "the window at rest" settled root
+wait_for "$busy_seconds" "the question to close" question_gone
+wait_for "$busy_seconds" "the window at rest" settled root
 import -window root -crop 1000x900+0+0 +repage "$output/second-press-delete.png"
 page_shown || fail "the track manager closed: the second click opened a track"
 count_is "SELECT COUNT(*) FROM TRACKS WHERE track_name IN ('Walk 9', 'Walk 10')" 0 || fail "the ticked walks stay"

@@ -24,7 +24,7 @@ fail() {
 "$program" "mailto:on-the-command-line" >"$HOME/first.out" 2>"$HOME/first.err" &
 first=$!
 trap 'kill -KILL "$first" 2>/dev/null || true' EXIT
-window=$(find_window 60 '^Ombrelin$') || fail "no window of the first start"
+window=$(find_window "$busy_seconds" '^Ombrelin$') || fail "no window of the first start"
 
 # logged TEXT: whether the first start has logged the line TEXT.
 logged() {
@@ -33,12 +33,12 @@ logged() {
 
 # Its own argument waited for the interface and was followed: the scheme is
 # unknown, which it says.
-wait_for 30 "the first start to follow its own argument" logged 'Unkown scheme: mailto:on-the-command-line'
+wait_for "$busy_seconds" "the first start to follow its own argument" logged 'Unkown scheme: mailto:on-the-command-line'
 # The hand-over is timed with the first start at rest: until its window is
 # drawn it answers nothing, and on a busy machine its first frame can take
 # seconds.
 at_rest() { drawn "$window" && settled "$window"; }
-wait_for 60 "the first start's window drawn and at rest" at_rest
+wait_for "$busy_seconds" "the first start's window drawn and at rest" at_rest
 
 # slowdown: how many times longer than its own processor time a short busy
 # loop runs now, in thousandths: about 1000 with a core to spare, more the
@@ -72,7 +72,7 @@ for attempt in 1 2 3; do
   [ "$status" -eq 0 ] || { cat "$HOME/second.err" >&2; fail "the second start exited with $status"; }
   [ ! -s "$HOME/second.err" ] || { cat "$HOME/second.err" >&2; fail "the second start wrote to stderr"; }
   # The running program follows the handed-over link.
-  wait_for 30 "the first start to follow the handed-over link" logged "Unkown scheme: mailto:handed-over-$attempt"
+  wait_for "$busy_seconds" "the first start to follow the handed-over link" logged "Unkown scheme: mailto:handed-over-$attempt"
   if [ -z "$elapsed" ] || [ "$took" -lt "$elapsed" ]; then
     elapsed=$took
   fi

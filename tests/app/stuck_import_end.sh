@@ -60,7 +60,7 @@ start_program() {
   shift
   "$program" "$@" >"$HOME/$name.out" 2>"$HOME/$name.err" &
   started=$!
-  find_window 60 '^Ombrelin$' >/dev/null || { kill -KILL "$started"; fail "no window of the $name start"; }
+  find_window "$busy_seconds" '^Ombrelin$' >/dev/null || { kill -KILL "$started"; fail "no window of the $name start"; }
 }
 
 # start_and_end NAME: a start that opens its window and ends with 0 on SIGTERM.

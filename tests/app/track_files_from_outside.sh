@@ -88,23 +88,23 @@ track_menu_closed() { ! track_menu_open && right_menu_open; }
 fit_first_loaded_track() {
   open_right_menu
   click_at 850 367 "the right menu's first loaded track"
-  wait_for 30 "the track's pop-up menu" track_menu_open
-  wait_for 30 "the pop-up menu at rest" settled root
+  wait_for "$busy_seconds" "the track's pop-up menu" track_menu_open
+  wait_for "$busy_seconds" "the pop-up menu at rest" settled root
   click_at 900 547 "the pop-up menu's entry \"Fit to viewport\""
-  wait_for 30 "the pop-up menu to close after 'Fit to viewport'" track_menu_closed
+  wait_for "$busy_seconds" "the pop-up menu to close after 'Fit to viewport'" track_menu_closed
   xdotool key Escape
-  wait_for 30 "the right menu to close" map_shown
-  wait_for 30 "the track fitted into the view" fitted "$@"
+  wait_for "$busy_seconds" "the right menu to close" map_shown
+  wait_for "$busy_seconds" "the track fitted into the view" fitted "$@"
 }
 
 start_window "$gpx"
 
-wait_for 30 "the GPX file of the command line in the database" points_of 'Alpine walk' 41
+wait_for "$busy_seconds" "the GPX file of the command line in the database" points_of 'Alpine walk' 41
 fit_first_loaded_track "$output/outside-command-line$suffix.png"
 
 # A second start hands its file to the running program and ends.
 start_again second "$kml"
-wait_for 30 "the KML file of the second start in the database" points_of 'Lake loop' 30
+wait_for "$busy_seconds" "the KML file of the second start in the database" points_of 'Lake loop' 30
 [ "$(sql 'SELECT COUNT(*) FROM TRACKS')" -eq 2 ] || fail "not two tracks"
 fit_first_loaded_track "$output/outside-second-start$suffix.png" "$output/outside-command-line$suffix.png"
 [ "$(xdotool search --onlyvisible --name '^Ombrelin$' | wc -l)" -eq 1 ] || fail "more than one window"
@@ -125,21 +125,21 @@ river="$HOME/track.kml"
 } >"$river"
 start_again third "$broken" "$notxml" "$river"
 # The imports run one after the other: with the last file stored, both failures have been told.
-wait_for 30 "the KML file of the third start in the database" points_of 'River bend' 20
+wait_for "$busy_seconds" "the KML file of the third start in the database" points_of 'River bend' 20
 [ "$(sql 'SELECT COUNT(*) FROM TRACKS')" -eq 3 ] || fail "not three tracks"
-wait_for 30 "the message of the first failure" message_shown
-wait_for 30 "the message at rest" settled root
+wait_for "$busy_seconds" "the message of the first failure" message_shown
+wait_for "$busy_seconds" "the message at rest" settled root
 import -window root "$output/outside-first-failure$suffix.png"
 keep_area root "$box" "$HOME/first-message.png"
 # Return answers the message shown; the second failure's message takes its place.
 xdotool key Return
-wait_for 30 "the first message to give way" area_differs root "$box" "$HOME/first-message.png"
-wait_for 30 "the message at rest" settled root
+wait_for "$busy_seconds" "the first message to give way" area_differs root "$box" "$HOME/first-message.png"
+wait_for "$busy_seconds" "the message at rest" settled root
 message_shown || fail "no message of the second failure after the first"
 import -window root "$output/outside-second-failure$suffix.png"
 # Escape answers it too; nothing waits behind it.
 xdotool key Escape
-wait_for 30 "the map without a message" map_shown
+wait_for "$busy_seconds" "the map without a message" map_shown
 
 kill -TERM "$pid"
 wait "$pid" || fail "exit code $? after SIGTERM"

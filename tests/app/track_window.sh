@@ -49,29 +49,29 @@ start_window
 
 # The right menu's first entry opens the track manager.
 open_right_menu_entry 102 "the right menu's entry \"Track manager\""
-wait_for 60 "the track manager page" page_shown
+wait_for "$busy_seconds" "the track manager page" page_shown
 # "Import track(s)", the second row of its side menu, asks for the files.
 click_at 140 216 "the track manager's entry \"Import track(s)\""
 answer_dialog 'Import tracks' "$gpx"
-wait_for 60 "the track's 41 points in the database" count_is 'SELECT COUNT(*) FROM TRACK_POINT' 41
-wait_for 30 "the track in the track manager's list" list_has_row
+wait_for "$busy_seconds" "the track's 41 points in the database" count_is 'SELECT COUNT(*) FROM TRACK_POINT' 41
+wait_for "$busy_seconds" "the track in the track manager's list" list_has_row
 # A double click on the track's row opens it on the map, fitted, and closes the page.
 click_in "$window" 540 82 "the track's row" --repeat 2 --delay 80 1
-wait_for 30 "the track manager page to close" page_gone
+wait_for "$busy_seconds" "the track manager page to close" page_gone
 line_on_map() { [ "$(line_pixels)" -gt 200 ]; }
-wait_for 30 "the track's line on the map" line_on_map
+wait_for "$busy_seconds" "the track's line on the map" line_on_map
 import -window root "$output/xdotool-imported-track.png"
 
 # "Draw track": the second row of the right menu's section (two route rows are hidden).
 open_right_menu_entry 166 "the right menu's entry \"Draw track\""
-wait_for 30 "the right menu to close" map_shown
-wait_for 30 "the drawing buttons" drawing_buttons_shown
-wait_for 30 "the drawing track in the database" \
+wait_for "$busy_seconds" "the right menu to close" map_shown
+wait_for "$busy_seconds" "the drawing buttons" drawing_buttons_shown
+wait_for "$busy_seconds" "the drawing track in the database" \
   count_is "SELECT COUNT(*) FROM TRACKS WHERE track_name LIKE 'Drawing track%'" 1
 for point in "200 200" "300 320" "420 220"; do
   read -r x y <<<"$point"
   click_at "$x" "$y" "the map, for a drawn point"
-  wait_for 30 "the drawn point at ($x, $y)" point_drawn "$x" "$y"
+  wait_for "$busy_seconds" "the drawn point at ($x, $y)" point_drawn "$x" "$y"
 done
 import -window root "$output/xdotool-drawing.png"
 [ "$(sql 'SELECT COUNT(*) FROM TRACK_POINT')" -eq 41 ] || fail "points stored before the check button"
@@ -79,9 +79,9 @@ import -window root "$output/xdotool-drawing.png"
 click_at 450 560 "the check button"
 points="SELECT COUNT(*) FROM TRACK_POINT JOIN TRACK_SEGMENT USING (segment_id) JOIN TRACKS USING (track_id)
         WHERE track_name LIKE 'Drawing track%'"
-wait_for 30 "the 3 drawn points in the database" count_is "$points" 3
+wait_for "$busy_seconds" "the 3 drawn points in the database" count_is "$points" 3
 drawing_done() { ! drawing_buttons_shown; }
-wait_for 30 "the drawing buttons to go" drawing_done
+wait_for "$busy_seconds" "the drawing buttons to go" drawing_done
 import -window root "$output/xdotool-drawn-track.png"
 
 kill -TERM "$pid"

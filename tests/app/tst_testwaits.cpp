@@ -6,13 +6,19 @@
 // tryVerify(); the QTRY_ macros that name none are given it by TestWaits.h).
 // Flagged are such a wait whose time is a number or missing, a wait helper
 // given a time of a second or more as a number, and a time limit declared with
-// a number. A short wait for something that must not come, and a pause, are
-// no wait for something to happen. The few places that may give a time of
-// their own are listed below with the reason.
+// a number; a name given as a wait's time stands for the number it was
+// declared with in the same file (a constant, a variable, a QML property). The
+// shell scripts that drive the real program wait through wait_for and
+// find_window with the busy machine's seconds of program_test_home.sh, never
+// a number of their own.
+// A short wait for something that must not come, and a pause, are no wait for
+// something to happen. The few places that may give a time of their own are
+// listed below with the reason.
 
 #include "SourceCallWalk.h"
 
 #include <QDirIterator>
+#include <QHash>
 #include <QSet>
 #include <QRegularExpression>
 #include <QTest>
@@ -43,8 +49,9 @@ const QList<KnownPlace> &knownPlaces()
 /// Every source of the tests below @p root (the project's "tests"), read whole, its path from the project's root.
 QList<SourceCallWalk::SourceFile> testSources(const QString &root)
 {
-    return SourceCallWalk::sourcesBelow(root, QStringLiteral("tests"),
-                                        {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.qml")});
+    return SourceCallWalk::sourcesBelow(
+        root, QStringLiteral("tests"),
+        {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.qml"), QStringLiteral("*.sh")});
 }
 
 /// The integer numbers in @p text that are a time worth naming: @p least milliseconds or more.
@@ -66,6 +73,49 @@ QString fixedTime(const QString &time)
     return holdsNumber(time, 100) ? QStringLiteral("waits a time of its own") : QString();
 }
 
+/**
+ * The names that @p blanked declares with a value, and the values' text: C++
+ * variables and constants of a number type, QML properties and script
+ * variables. A wait given such a name waits what its value says.
+ */
+QHash<QString, QString> declaredValues(const QString &blanked, bool qml)
+{
+    static const QRegularExpression cpp(QStringLiteral(
+        "\\b(?:int|qint64|qint32|long|unsigned|auto|double|std::chrono::\\w+)\\s+(\\w+)\\s*(?:=|\\{|\\()\\s*([^;,}\\n]+)"));
+    static const QRegularExpression script(QStringLiteral(
+        "\\b(?:property\\s+(?:int|real|double|var)\\s+(\\w+)\\s*:|(?:var|let|const)\\s+(\\w+)\\s*=)\\s*([^;\\n]+)"));
+    QHash<QString, QString> values;
+    for (auto match = (qml ? script : cpp).globalMatch(blanked); match.hasNext();) {
+        const QRegularExpressionMatch found = match.next();
+        if (qml)
+            values.insert(found.captured(1).isEmpty() ? found.captured(2) : found.captured(1), found.captured(3));
+        else
+            values.insert(found.captured(1), found.captured(2));
+    }
+    return values;
+}
+
+/// @p time with the value of every name in it that @p values knows set beside it, a few levels deep.
+QString withValues(QString time, const QHash<QString, QString> &values)
+{
+    static const QRegularExpression name(QStringLiteral("(?<![\\w.:])([A-Za-z_]\\w*)\\b"));
+    QSet<QString> seen;
+    for (int depth = 0; depth < 4; ++depth) {
+        QString more;
+        for (auto match = name.globalMatch(time); match.hasNext();) {
+            const QString found = match.next().captured(1);
+            if (values.contains(found) && !seen.contains(found)) {
+                seen.insert(found);
+                more += QLatin1Char(' ') + values.value(found);
+            }
+        }
+        if (more.isEmpty())
+            break;
+        time += more;
+    }
+    return time;
+}
+
 class Walk
 {
 public:
@@ -76,9 +126,15 @@ public:
     {
         m_path = source.path;
         m_source = source.text;
+        if (m_path.endsWith(QLatin1String(".sh"))) {
+            scriptWaits();
+            return;
+        }
         QString code;
         lex(m_source, &code, &m_blanked);
-        if (m_path.endsWith(QLatin1String(".qml"))) {
+        const bool qml = m_path.endsWith(QLatin1String(".qml"));
+        m_values = declaredValues(m_blanked, qml);
+        if (qml) {
             qmlWaits();
             return;
         }
@@ -101,7 +157,34 @@ private:
         if (!known)
             found.append({m_path, line.first, line.second, why});
     }
-    QString text(const QPair<int, int> &range) const { return m_blanked.mid(range.first, range.second - range.first); }
+    /// The text of @p range, with the values of the names in it (see withValues()).
+    QString text(const QPair<int, int> &range) const
+    {
+        return withValues(m_blanked.mid(range.first, range.second - range.first), m_values);
+    }
+
+    /// The scripts' wait_for and find_window, whose first argument is the seconds they wait.
+    void scriptWaits()
+    {
+        static const QRegularExpression call(QStringLiteral("(?:^|[\\s;&|(=])(?:wait_for|find_window)\\s+(\\S+)"));
+        static const QRegularExpression comment(QStringLiteral("(?:^|\\s)#.*$"));
+        const QStringList lines = m_source.split(QLatin1Char('\n'));
+        int offset = 0;
+        for (const QString &line : lines) {
+            const QString code = QString(line).remove(comment);
+            // The definition names its parameters.
+            const bool definition =
+                code.startsWith(QLatin1String("wait_for()")) || code.startsWith(QLatin1String("find_window()"));
+            const QRegularExpressionMatch found = definition ? QRegularExpressionMatch() : call.match(code);
+            if (found.hasMatch()) {
+                ++waits;
+                static const QRegularExpression number(QStringLiteral("^\\d"));
+                if (number.match(found.captured(1)).hasMatch())
+                    flag(offset + found.capturedStart(1), QStringLiteral("waits a time of its own"));
+            }
+            offset += line.size() + 1;
+        }
+    }
 
     /// The QTRY_ macros, QTest's waits for a condition, a signal spy's wait() and the tests' own wait helpers.
     void cppWaits()
@@ -145,10 +228,15 @@ private:
                 if (declared.match(m_blanked.left(found.capturedStart())).hasMatch())
                     continue;
                 ++waits;
-                // A helper's time is one of its arguments; counts and short polls are no time worth naming.
+                // A helper's time is one of its arguments, a number or a name
+                // declared with one; counts and short polls are no time worth naming.
                 for (const QPair<int, int> &argument : given) {
                     static const QRegularExpression number(QStringLiteral("^\\s*(\\d+)\\s*$"));
-                    const QRegularExpressionMatch bare = number.match(text(argument));
+                    static const QRegularExpression name(QStringLiteral("^\\s*([A-Za-z_]\\w*)\\s*$"));
+                    const QString written = m_blanked.mid(argument.first, argument.second - argument.first);
+                    const QRegularExpressionMatch named = name.match(written);
+                    const QString value = named.hasMatch() ? m_values.value(named.captured(1)) : written;
+                    const QRegularExpressionMatch bare = number.match(value);
                     if (bare.hasMatch() && bare.captured(1).toLongLong() >= 1000)
                         flag(found.capturedStart(), QStringLiteral("waits a time of its own"));
                 }
@@ -191,6 +279,7 @@ private:
     QString m_source;
     QString m_blanked;
     QSet<QString> m_spies;
+    QHash<QString, QString> m_values;
 };
 
 } // namespace
@@ -242,6 +331,37 @@ private Q_SLOTS:
                                            << "waits a time of its own";
         QTest::newRow("QML with the busy machine's time")
             << "tests/x/tst_x.qml" << "tryCompare(list, \"count\", 4, busyMachineTimeoutMs)" << "";
+        QTest::newRow("QTRY with a named constant")
+            << "tests/x/tst_x.cpp" << "const int patience = 3000;\nQTRY_VERIFY_WITH_TIMEOUT(done, patience);"
+            << "waits a time of its own";
+        QTest::newRow("qWaitFor with a named constant")
+            << "tests/x/tst_x.cpp" << "constexpr qint64 patience{3000};\nQTest::qWaitFor([&] { return done; }, patience);"
+            << "waits a time of its own";
+        QTest::newRow("a spy's wait with a variable")
+            << "tests/x/tst_x.cpp" << "QSignalSpy done(a, &A::b);\nint patience = 2 * 1500;\ndone.wait(patience);"
+            << "waits a time of its own";
+        QTest::newRow("a helper given a named constant")
+            << "tests/x/tst_x.cpp" << "const int patience = 3000;\nQVERIFY(process.waitForFinished(patience));"
+            << "waits a time of its own";
+        QTest::newRow("a named constant of the busy machine's time")
+            << "tests/x/tst_x.cpp"
+            << "const int patience = 2 * BusyMachine::TimeoutMs;\nQTRY_VERIFY_WITH_TIMEOUT(done, patience);" << "";
+        QTest::newRow("a constant named through another")
+            << "tests/x/tst_x.cpp"
+            << "const int base = 3000;\nconst int patience = 2 * base;\nQTRY_VERIFY_WITH_TIMEOUT(done, patience);"
+            << "waits a time of its own";
+        QTest::newRow("QML with a property")
+            << "tests/x/tst_x.qml" << "property int patience: 3000\ntryVerify(function() { return done }, patience)"
+            << "waits a time of its own";
+        QTest::newRow("QML with a script constant")
+            << "tests/x/tst_x.qml" << "const patience = 3000\ntryCompare(list, \"count\", 4, patience)"
+            << "waits a time of its own";
+        QTest::newRow("a script waiting seconds of its own")
+            << "tests/x/x.sh" << "wait_for 30 \"the page\" page_shown" << "waits a time of its own";
+        QTest::newRow("a script looking for a window for seconds of its own")
+            << "tests/x/x.sh" << "window=$(find_window 60 '^Ombrelin$') || fail" << "waits a time of its own";
+        QTest::newRow("a script waiting the busy machine's seconds")
+            << "tests/x/x.sh" << "# wait_for 30 in a comment\nwait_for \"$busy_seconds\" \"the page\" page_shown" << "";
     }
 
     void theWalkFlagsFixedWaits()

@@ -46,15 +46,15 @@ framed() {
 start() {
   "$program" >"$HOME/stdout" 2>"$HOME/stderr" &
   pid=$!
-  window=$(find_window 60 '^Ombrelin$') || fail "no window"
-  wait_for 30 "the window manager's frame around the window" framed "$window"
-  wait_for 30 "the window to come to rest" settled root
+  window=$(find_window "$busy_seconds" '^Ombrelin$') || fail "no window"
+  wait_for "$busy_seconds" "the window manager's frame around the window" framed "$window"
+  wait_for "$busy_seconds" "the window to come to rest" settled root
 }
 
 # stop: ends the program with a termination signal, as a desktop does.
 stop() {
   kill -TERM "$pid"
-  wait_for 30 "the program to end" eval '! kill -0 '"$pid"' 2>/dev/null'
+  wait_for "$busy_seconds" "the program to end" eval '! kill -0 '"$pid"' 2>/dev/null'
   wait "$pid" || fail "exit code $? after SIGTERM"
   pid=""
 }

@@ -79,22 +79,22 @@ new_window_found() {
 reload() {
   local old=$1
   click_at "$old" 355 19 "the toolbar's settings button"
-  wait_for 60 "the settings page" settings_shown "$old"
+  wait_for "$busy_seconds" "the settings page" settings_shown "$old"
   click_at "$old" 80 738 "the settings page's entry \"Map settings\""
-  wait_for 60 "the map settings" map_settings_shown "$old"
+  wait_for "$busy_seconds" "the map settings" map_settings_shown "$old"
   click_at "$old" 784 108 "the tile size box"
-  wait_for 60 "the list of tile sizes" sizes_shown "$old"
+  wait_for "$busy_seconds" "the list of tile sizes" sizes_shown "$old"
   xdotool key Down Return
   # Once found, the new window is kept: a search of its own could meet a
   # window going away (BadWindow) and come back empty.
-  wait_for 120 "the interface to be built again" new_window_found "$old"
-  wait_for 60 "the new window to come to rest" settled root
+  wait_for "$((2 * busy_seconds))" "the interface to be built again" new_window_found "$old"
+  wait_for "$busy_seconds" "the new window to come to rest" settled root
   echo "$new_window"
 }
 
 start_window
-wait_for 30 "the window manager's frame around the window" normal "$window"
-wait_for 30 "the window to come to rest" settled root
+wait_for "$busy_seconds" "the window manager's frame around the window" normal "$window"
+wait_for "$busy_seconds" "the window to come to rest" settled root
 screen_width=$(xwininfo -root | awk '/^ *Width:/ { print $2 }')
 
 size=256
@@ -107,11 +107,11 @@ for way in button double-click keyboard; do
       content=$(content_area "$window")
       keep_area root "$content" "$HOME/before-window-menu.png"
       xdotool key alt+space
-      wait_for 60 "the window menu" window_menu_shown "$content"
+      wait_for "$busy_seconds" "the window menu" window_menu_shown "$content"
       xdotool key x ;;
   esac
-  wait_for 10 "the window maximised by the $way" maximised "$window"
-  wait_for 30 "the maximised window to come to rest" settled root
+  wait_for "$busy_seconds" "the window maximised by the $way" maximised "$window"
+  wait_for "$busy_seconds" "the maximised window to come to rest" settled root
   window=$(reload "$window")
   size=$((size + 256))
   import -window root "$output/window-state-after-$way.png"
@@ -121,12 +121,12 @@ for way in button double-click keyboard; do
   grep -q '^mainWindowMaximized=true$' "$settings" || fail "mainWindowMaximized is not stored ($way)"
   # Back to the window's own size for the next way.
   click_at "$window" "$(maximise_button_x "$window")" -10 "the title bar's restore button"
-  wait_for 10 "the window back at its own size" normal "$window"
-  wait_for 30 "the window to come to rest" settled root
+  wait_for "$busy_seconds" "the window back at its own size" normal "$window"
+  wait_for "$busy_seconds" "the window to come to rest" settled root
 done
 
 kill -TERM "$pid"
-wait_for 30 "the program to end" eval '! kill -0 '"$pid"' 2>/dev/null'
+wait_for "$busy_seconds" "the program to end" eval '! kill -0 '"$pid"' 2>/dev/null'
 wait "$pid" || fail "exit code $? after SIGTERM"
 pid=""
 grep -q '^mainWindowMaximized=false$' "$settings" || fail "closed at its own size, the window is stored maximised"

@@ -28,7 +28,10 @@ public:
     /// Holds the database file at @p path; isHeld() tells whether the hold began.
     explicit HeldDatabase(const QString &path, std::chrono::milliseconds length = std::chrono::milliseconds(0))
     {
-        m_sqlite3.start(QStringLiteral(SQLITE3_PROGRAM), {QStringLiteral("-bail"), path});
+        // It waits for its lock while the program writes, as another program would.
+        m_sqlite3.start(QStringLiteral(SQLITE3_PROGRAM),
+                        {QStringLiteral("-bail"), QStringLiteral("-cmd"),
+                         QStringLiteral(".timeout %1").arg(BusyMachine::TimeoutMs), path});
         if (!m_sqlite3.waitForStarted(BusyMachine::TimeoutMs))
             return;
         QByteArray script = "begin immediate;\nselect 'held';\n";
