@@ -171,6 +171,7 @@ bool GlobalMapHandler::endWorkInProgress()
     m_database->beginFinalWrites();
     if (m_locationManager->isRecording())
         stopRecording();
+    endRouteInProgress();
     return endDrawingInProgress();
 }
 
@@ -279,8 +280,9 @@ bool GlobalMapHandler::requestAppReload()
         showError(tr("The window is not built anew while a track is being recorded. Stop the recording first."));
         return false;
     }
-    // The drawing would end with the interface; when the database refuses it, it goes on here.
-    if (!databaseReplaced() && !endDrawingInProgress())
+    // The drawing and the calculated route would end with the interface; when the database refuses them, they go
+    // on here.
+    if (!databaseReplaced() && (!endDrawingInProgress() || !endRouteInProgress()))
         return false;
     m_settings->saveSettings();
     Q_EMIT requestAppReloadSignal();

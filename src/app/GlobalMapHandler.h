@@ -154,6 +154,8 @@ public:
      * interface's lifetime, at the program's end and before the interface is
      * built again; a second call finds nothing left to end but what was
      * refused. Whether the drawing, if any, has ended.
+     * A calculated route on the map is stored as its check button stores it,
+     * and kept as the drawing is when refused (endRouteInProgress()).
      */
     bool endWorkInProgress();
 
@@ -584,10 +586,11 @@ public:
     Q_INVOKABLE void uiIsInitialized();
     /**
      * Saves the settings and asks for the interface to be rebuilt
-     * (requestAppReloadSignal), after storing a drawing as its check button
-     * does. The position source and the recording belong to this interface:
-     * while a track is being recorded, and when the drawing cannot be stored,
-     * nothing is rebuilt and a message says why. Whether the rebuild comes.
+     * (requestAppReloadSignal), after storing a drawing and a calculated
+     * route on the map as their check buttons do. The position source and
+     * the recording belong to this interface: while a track is being
+     * recorded, and when the drawing or the route cannot be stored, nothing
+     * is rebuilt and a message says why. Whether the rebuild comes.
      */
     Q_INVOKABLE bool requestAppReload();
 
@@ -901,8 +904,14 @@ public:
      * after routeSearchFinished(false).
      */
     Q_INVOKABLE void startRouteCalculation(GpsTrack *anchorPoints);
-    /// Stores the calculated route as a route of the track list; nothing without one.
-    Q_INVOKABLE void saveCalculatedRoute();
+    /**
+     * Stores the calculated route as a route of the track list and shows it
+     * as the route. When the database refuses it, the route stays
+     * calculated and on the map, with a message, and can be saved again.
+     * Whether it was stored: the window leaves route mode only then; false
+     * without a calculated route.
+     */
+    Q_INVOKABLE bool saveCalculatedRoute();
     /// Unloads the calculated route (it is refilled by the next calculation) and shows @p anchorTrack again.
     Q_INVOKABLE void unloadCalculatedRouteAndShowRouteAnchorPoints(GpsTrack *anchorTrack);
     ///@}
@@ -1105,6 +1114,20 @@ private:
     void initializeLivePollingService(AbstractLivePollingService *service);
     /// The route track of the next calculation: the last one emptied, else a new one.
     GpsTrack *prepareRouteTrack();
+    /**
+     * Writes the calculated route whole and hands it to the track list as a
+     * stored route. A refusal is told, and leaves the route calculated.
+     * Whether it was stored.
+     */
+    bool storeCalculatedRoute();
+    /**
+     * Stores the calculated route on the map as its check button does, for
+     * the end of the interface (endWorkInProgress()); the next interface
+     * shows it as the route. A route taken back to its anchor points is
+     * left. Whether no calculated route is left on the map: false when the
+     * database refused it.
+     */
+    bool endRouteInProgress();
     /// Opens the tracks and the route that were open at the last exit.
     void reopenTracksOfLastSession();
     /// Shows @p message with the error title.

@@ -16,6 +16,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QtDebug>
 
 namespace {
 
@@ -193,14 +194,25 @@ void GlobalMapHandler::routeCalculationFinished(GpsTrack *track, const QString &
     m_tripComputer->setCurrentTrack(track);
 }
 
-void GlobalMapHandler::saveCalculatedRoute()
+bool GlobalMapHandler::saveCalculatedRoute()
 {
     GpsTrack *route = m_calculatedRoute;
-    if (!route)
-        return;
+    if (!route || !storeCalculatedRoute())
+        return false;
+    m_trackManager->openGpsTrackInMap(route, true, false);
+    m_tripComputer->setCurrentTrack(m_trackManager->getCurrentTrack());
+    return true;
+}
+
+bool GlobalMapHandler::storeCalculatedRoute()
+{
+    GpsTrack *route = m_calculatedRoute;
+    // One transaction: a refused store leaves the route as it was, and the next try stores it once.
     if (!m_database->fullAddTrack(route)) {
-        showRefusedWrite(tr("Error while storing the route '%1'.").arg(route->name()));
-        return;
+        showRefusedWrite(tr("Error while storing the route '%1'. The route stays on the map; press the check "
+                            "button again to store it.")
+                             .arg(route->name()));
+        return false;
     }
     // From now on the track list owns the route.
     route->setParent(nullptr);
@@ -208,9 +220,23 @@ void GlobalMapHandler::saveCalculatedRoute()
     m_trackManager->sortTracks();
     route->set_isTransient(false);
     route->set_isRoute(true);
-    m_trackManager->openGpsTrackInMap(route, true, false);
     m_calculatedRoute.clear();
-    m_tripComputer->setCurrentTrack(m_trackManager->getCurrentTrack());
+    return true;
+}
+
+bool GlobalMapHandler::endRouteInProgress()
+{
+    GpsTrack *route = m_calculatedRoute;
+    // Only a route on the map: one taken back to its anchor points was left by the user.
+    if (!route || !route->loaded())
+        return true;
+    if (!storeCalculatedRoute()) {
+        qWarning().noquote() << "The route" << route->name() << "is not stored: the database refused it.";
+        return false;
+    }
+    // The next interface shows it as the route, as the check button leaves it.
+    m_settings->set_loadedRouteId(route->dbRowId());
+    return true;
 }
 
 void GlobalMapHandler::unloadCalculatedRouteAndShowRouteAnchorPoints(GpsTrack *anchorTrack)

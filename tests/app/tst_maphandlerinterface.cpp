@@ -386,7 +386,7 @@ void TestMapHandlerInterface::slotsAndInvokables()
         "AbstractRoutingProvider* getCurrentRoutingProvider()",
         "void setCurrentRoutingProvider(AbstractRoutingProvider*)",
         "void startRouteCalculation(GpsTrack*)",
-        "void saveCalculatedRoute()",
+        "bool saveCalculatedRoute()",
         "void unloadCalculatedRouteAndShowRouteAnchorPoints(GpsTrack*)",
         // Elevation
         "AbstractAltitudeDataProvider* getCurrentElevationDataProvider()",

@@ -1,6 +1,7 @@
 // The map handler's search and route workflow against the loopback server:
 // results into "addressSearchResults", the ten last search terms, route
-// tracks that are reused and stored, and the silent cancel.
+// tracks that are reused and stored, a second search, look-up or route
+// refused while the first one runs, and the silent cancel.
 
 #include "BusyMachine.h"
 #include "LoopbackHttpServer.h"
@@ -55,6 +56,8 @@ private Q_SLOTS:
     void whatIsHereShowsTheName();
     void oneAnchorPointIsRefused();
     void routeIsShownReusedAndSaved();
+    void aSecondRequestWhileTheFirstRunsIsRefused_data();
+    void aSecondRequestWhileTheFirstRunsIsRefused();
     void cancelHidesTheIndicatorSilently();
 
 private:
@@ -276,6 +279,68 @@ void TestSearchRouting::routeIsShownReusedAndSaved()
     handler().startRouteCalculation(anchor.get());
     QVERIFY(finished.wait(BusyMachine::TimeoutMs));
     QVERIFY(loaded.last().at(0).value<GpsTrack *>() != route);
+}
+
+void TestSearchRouting::aSecondRequestWhileTheFirstRunsIsRefused_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("body");
+    const QList<QGeoCoordinate> line{QGeoCoordinate(48.1, 11.5), QGeoCoordinate(48.105, 11.505),
+                                     QGeoCoordinate(48.11, 11.5)};
+    QTest::newRow("search") << QStringLiteral("/search")
+                            << QByteArray(R"([{"display_name":"First","lat":"1","lon":"2"}])");
+    QTest::newRow("what is here") << QStringLiteral("/reverse") << QByteArray(R"({"display_name":"First"})");
+    QTest::newRow("route") << QStringLiteral("/viaroute")
+                           << QByteArray(R"({"route_geometry":")" + writePolyline(line) + "\"}");
+}
+
+// The second press of a search, a look-up or a route, while the provider still
+// answers the first: the provider's one answer is the first one's, so the second
+// one sends nothing and changes nothing (terms, results, the route track).
+void TestSearchRouting::aSecondRequestWhileTheFirstRunsIsRefused()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, body);
+    LoopbackHttpServer::Response slow = LoopbackHttpServer::Response::withBody("application/json", body);
+    // Time enough for a second request, had one been sent, to reach the server before the first is answered.
+    slow.delayMs = 1000;
+    m_server.route(path, slow);
+    QSignalSpy messages(&handler(), &GlobalMapHandler::showGlobalMessageBox);
+    QSignalSpy searched(&handler(), &GlobalMapHandler::addressSearchFinished);
+    QSignalSpy routed(&handler(), &GlobalMapHandler::routeSearchFinished);
+    QSignalSpy loaded(handler().getTrackManager(), &TrackManagerObject::trackLoaded);
+    // The first request (1) or the second (2), which asks for something else.
+    const auto start = [&](int which) {
+        if (path == QLatin1String("/search")) {
+            handler().searchAddress(which == 1 ? QStringLiteral("first") : QStringLiteral("second"),
+                                    QGeoCoordinate(), QGeoRectangle(), false);
+        } else if (path == QLatin1String("/reverse")) {
+            handler().whatIsHere(QGeoCoordinate(47 + which, 11.5), 18);
+        } else {
+            auto anchor = anchors(1 + which);
+            handler().startRouteCalculation(anchor.get());
+        }
+    };
+    start(1);
+    QVERIFY(m_server.waitForRequests(1));
+    QVERIFY(handler().showProgressIndicator());
+    start(2);
+
+    // The first one's answer, and only that.
+    QTRY_VERIFY(!handler().showProgressIndicator());
+    QCOMPARE(m_server.requests(path).size(), 1);
+    QCOMPARE(searched.size() + routed.size() + messages.size(), 1);
+    if (path == QLatin1String("/search")) {
+        QCOMPARE(GlobalSettings::getInstance()->lastSearchTerms(), QStringList{QStringLiteral("first")});
+        QCOMPARE(handler().getAddressSearchResults()->count(), 1);
+    } else if (path == QLatin1String("/reverse")) {
+        QCOMPARE(messages.at(0).at(0).toString(), QStringLiteral("First"));
+    } else {
+        QCOMPARE(m_server.requests(path).at(0).query.allQueryItemValues(QStringLiteral("loc")).size(), 2);
+        QCOMPARE(routed.at(0).at(0).toBool(), true);
+        QCOMPARE(loaded.size(), 1);
+        QCOMPARE(loaded.at(0).at(0).value<GpsTrack *>()->segments.first()->points.size(), 3);
+    }
 }
 
 void TestSearchRouting::cancelHidesTheIndicatorSilently()

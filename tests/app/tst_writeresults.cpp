@@ -7,9 +7,9 @@
 // statement of its own in C++ (outside the database layer itself) or QML,
 // one handed on in QML as a function whose caller cannot be followed, and
 // a call of the map handler's own writes that tell whether the database
-// took them (saving a map, a style, a waypoint, options) whose answer QML
-// drops. The few places that may drop the result are listed below with
-// their reason.
+// took them (saving a map, a style, a waypoint, options, a drawing, a
+// route) whose answer QML drops. The few places that may drop the result
+// are listed below with their reason.
 
 #include "SourceCallWalk.h"
 
@@ -63,8 +63,9 @@ QStringList databaseWrites()
 }
 
 /// The map handler's writes that answer whether the database took them.
-const QStringList handlerWrites{QStringLiteral("saveMapObject"), QStringLiteral("saveStyle"),
-                                QStringLiteral("addWaypointPoint"), QStringLiteral("storeOptions")};
+const QStringList handlerWrites{QStringLiteral("saveMapObject"),      QStringLiteral("saveStyle"),
+                                QStringLiteral("addWaypointPoint"),   QStringLiteral("storeOptions"),
+                                QStringLiteral("finishTrackDrawing"), QStringLiteral("saveCalculatedRoute")};
 
 /// The last character of @p blanked before @p offset that is no blank, or a null character.
 QChar before(const QString &blanked, int offset, int *at = nullptr)

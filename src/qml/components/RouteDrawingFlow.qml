@@ -1,8 +1,9 @@
 import QtQuick 2.12
 
 // Route drawing: anchor points are drawn on a transient track; finishing
-// opens the route calculation, then saves the calculated route; cancelling
-// drops the anchors, or goes back to them from the route.
+// opens the route calculation, then saves the calculated route (a route the
+// database refuses stays, and finishing again saves it); cancelling drops
+// the anchors, or goes back to them from the route.
 QtObject {
     id: flow
 
@@ -26,9 +27,11 @@ QtObject {
             pageRequested("qrc:/qml/RoutingPage.qml", {}, "calculate", false)
             return
         }
+        // When the database refuses the route it stays, with these buttons, to be saved again.
+        if (!GlobalMapHandler.saveCalculatedRoute())
+            return
         trackDrawing.drop()
         routeDrawingEnabled = false
-        GlobalMapHandler.saveCalculatedRoute()
     }
 
     function cancel() {

@@ -1613,7 +1613,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>GlobalMapHandler</name>
     <message>
-        <location filename="../../app/GlobalMapHandler.cpp" line="+189"/>
+        <location filename="../../app/GlobalMapHandler.cpp" line="+190"/>
         <location line="+8"/>
         <source>Undefined</source>
         <translation>Undefiniert</translation>
@@ -1656,7 +1656,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+34"/>
-        <location filename="../../app/GlobalMapHandlerSearchRouting.cpp" line="+121"/>
+        <location filename="../../app/GlobalMapHandlerSearchRouting.cpp" line="+122"/>
         <location line="+14"/>
         <source>Nothing found.</source>
         <translation>Nichts gefunden.</translation>
@@ -1897,7 +1897,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Route wird gesucht...</translation>
     </message>
     <message>
-        <location line="-3"/>
+        <location line="+35"/>
+        <source>Error while storing the route &apos;%1&apos;. The route stays on the map; press the check button again to store it.</source>
+        <translation>Fehler beim Speichern der Route „%1“. Die Route bleibt auf der Karte; drücken Sie erneut auf das Häkchen, um sie zu speichern.</translation>
+    </message>
+    <message>
+        <location line="-38"/>
         <source>At least two anchor points are required to calculate a route.</source>
         <translation>Für die Berechnung einer Route sind mindestens zwei Ankerpunkte nötig.</translation>
     </message>
@@ -1911,11 +1916,6 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <location line="+78"/>
         <source>Error while querying route.</source>
         <translation>Fehler bei der Routenabfrage.</translation>
-    </message>
-    <message>
-        <location line="+17"/>
-        <source>Error while storing the route &apos;%1&apos;.</source>
-        <translation>Fehler beim Speichern der Route „%1“.</translation>
     </message>
     <message>
         <location filename="../../app/GlobalMapHandlerSharing.cpp" line="+65"/>
@@ -2091,7 +2091,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>GlobalSettings</name>
     <message>
-        <location filename="../GlobalSettings.cpp" line="+198"/>
+        <location filename="../GlobalSettings.cpp" line="+203"/>
         <source>Automatic</source>
         <translation>Automatisch</translation>
     </message>
@@ -3734,7 +3734,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>RouteDrawingFlow</name>
     <message>
-        <location filename="../../qml/components/RouteDrawingFlow.qml" line="+17"/>
+        <location filename="../../qml/components/RouteDrawingFlow.qml" line="+18"/>
         <source>Info</source>
         <translation>Hinweis</translation>
     </message>
