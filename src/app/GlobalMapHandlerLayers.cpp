@@ -223,7 +223,9 @@ void GlobalMapHandler::saveLastMapPositionForLoadedMap(const QGeoCoordinate &pos
         map->set_lastZoom(zoom);
         // The record keeps the view, which its next store takes along: a
         // view is no work of the user's, and is saved at every page and end.
-        if (!m_database->addMap(map))
+        if (!m_mapViewWrites.write(map, QStringLiteral("the view of the map \"%1\"").arg(map->name()),
+                                   [database = m_database, map] { return database->addMap(map); })
+            && !m_mapViewWrites.isPending(map))
             qWarning().noquote() << "The view of the map is not stored now, the database refused it:" << map->name();
     }
 }

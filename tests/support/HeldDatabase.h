@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 /**
  * Another program holding the database, as a database browser or a backup
@@ -91,12 +92,16 @@ private:
 class LockWaitsForTest
 {
 public:
-    LockWaitsForTest(std::chrono::milliseconds running, std::chrono::milliseconds ending)
+    /// The window's thread keeps its wait unless @p window is given.
+    LockWaitsForTest(std::chrono::milliseconds running, std::chrono::milliseconds ending,
+                     std::optional<std::chrono::milliseconds> window = std::nullopt)
         : m_before(DatabaseManager::lockWaits())
     {
-        DatabaseManager::LockWaits waits;
+        DatabaseManager::LockWaits waits = m_before;
         waits.running = running;
         waits.ending = ending;
+        if (window)
+            waits.window = *window;
         DatabaseManager::setLockWaits(waits);
     }
     ~LockWaitsForTest() { DatabaseManager::setLockWaits(m_before); }
