@@ -329,9 +329,8 @@ bool DatabaseManager::runLocked(const std::function<void()> &body, const char *f
     for (;;) {
         {
             QMutexLocker locker(&m_mutex);
-            const Clock::time_point now = Clock::now();
             if (!deadline)
-                deadline = now + currentLockWait();
+                deadline = Clock::now() + currentLockWait();
             // The program's end, begun meanwhile, ends every wait with its own.
             if (const std::optional<Clock::time_point> end = finalWritesEnd())
                 deadline = std::min(*deadline, *end);
@@ -339,12 +338,13 @@ bool DatabaseManager::runLocked(const std::function<void()> &body, const char *f
             const std::optional<sqlite::SqliteException> failure = attempt(body);
             if (!failure)
                 return true;
-            if (!isLockConflict(*failure) || Clock::now() + attemptPause >= *deadline) {
+            if (!isLockConflict(*failure) || Clock::now() >= *deadline) {
                 reportFailure(*failure, file, line);
                 return false;
             }
         }
-        std::this_thread::sleep_for(attemptPause);
+        // The last attempt comes at the end of the wait, with no time of SQLite's own.
+        std::this_thread::sleep_for(std::min(until(*deadline), attemptPause));
     }
 }
 
