@@ -15,6 +15,7 @@
 #include "HeldDatabase.h"
 #include "HoldWatch.h"
 #include "MainWindowTestSupport.h"
+#include "RecordingTestSupport.h"
 #include "TrackManagerObject.h"
 
 #include <DatabaseManager.h>
@@ -24,9 +25,7 @@
 
 #include <QGeoCoordinate>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPointer>
-#include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
 #include <QtPlugin>
@@ -46,12 +45,6 @@ namespace {
 /// milliseconds at a quiet machine: the work of a few positions, no wait for the database.
 constexpr qint64 HoldBound = 1000;
 
-/// The request of the @p step-th position of a walk due north, 0.001° (about 111 m) and 60 s a step.
-QString positionPath(int step)
-{
-    return QStringLiteral("/?lat=%1&lon=16.37&ts=%2").arg(48.2 + step * 0.001, 0, 'f', 6).arg(1700000000 + step * 60);
-}
-
 } // namespace
 
 class TestMainWindowHeldRecording : public MainWindowTest
@@ -67,18 +60,9 @@ class TestMainWindowHeldRecording : public MainWindowTest
     LocationManager *location() const { return m_handler->getLocationManager(); }
     QQuickItem *options() const { return m_window->findChild<QQuickItem *>(QStringLiteral("recordingOptionsDialog")); }
     QStringList rows(const QString &sql) const { return DatabaseTestSupport::sqlite3Rows(m_database, sql); }
-    int count(const QString &sql) const { return rows(sql).value(0, QStringLiteral("-1")).toInt(); }
 
-    int storedPoints(qint64 trackId) const
-    {
-        return count(QStringLiteral("SELECT COUNT(*) FROM TRACK_POINT JOIN TRACK_SEGMENT USING (segment_id) "
-                                    "WHERE track_id = %1")
-                         .arg(trackId));
-    }
-    int segmentRows(qint64 trackId) const
-    {
-        return count(QStringLiteral("SELECT COUNT(*) FROM TRACK_SEGMENT WHERE track_id = %1").arg(trackId));
-    }
+    int storedPoints(qint64 trackId) const { return RecordingTestSupport::storedPoints(m_database, trackId); }
+    int segmentRows(qint64 trackId) const { return RecordingTestSupport::segmentRows(m_database, trackId); }
     /// The points of each stored segment of track @p trackId, in segment order.
     QStringList pointsPerSegment(qint64 trackId) const
     {
@@ -134,14 +118,7 @@ class TestMainWindowHeldRecording : public MainWindowTest
         return QString();
     }
 
-    /// Sends the @p step-th position and waits for the answer; whether it was taken.
-    bool sendPosition(int step)
-    {
-        const QUrl url(QStringLiteral("http://127.0.0.1:%1").arg(m_port) + positionPath(step));
-        std::unique_ptr<QNetworkReply> reply(m_network.get(QNetworkRequest(url)));
-        QSignalSpy finished(reply.get(), &QNetworkReply::finished);
-        return finished.wait(BusyMachine::TimeoutMs) && reply->readAll() == "{\"result\":\"ok\"}";
-    }
+    bool sendPosition(int step) { return RecordingTestSupport::sendPosition(m_network, m_port, step); }
 
     /// The record button while nothing records; with a current track, @p choice in the options.
     void pressRecord(const char *choice)
@@ -195,13 +172,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(prepareUserFolders());
-        m_port = freePositionPort();
+        m_port = RecordingTestSupport::recordFromServer(GlobalSettings::getInstance());
         QVERIFY(m_port);
-        GlobalSettings *settings = GlobalSettings::getInstance();
-        settings->set_lastMapId(-1);
-        settings->set_fadeOutMainMenus(false);
-        settings->set_showMetadataPageOnCreateNewTrack(false);
-        takePositionsFromServer(settings, m_port);
         QVERIFY(startMainWindow());
         m_database = m_handler->getDatabaseManager()->databaseFilePath();
     }
@@ -279,7 +251,7 @@ private Q_SLOTS:
                 sockets[i].connectToHost(QHostAddress::LocalHost, m_port);
                 if (!sockets[i].waitForConnected(BusyMachine::TimeoutMs))
                     return;
-                sockets[i].write(QStringLiteral("GET %1 HTTP/1.1\r\n\r\n").arg(positionPath(i + 1)).toLatin1());
+                sockets[i].write(QStringLiteral("GET %1 HTTP/1.1\r\n\r\n").arg(RecordingTestSupport::positionPath(i + 1)).toLatin1());
                 sockets[i].waitForBytesWritten(BusyMachine::TimeoutMs);
             }
             // The user's moment between seeing the position sent and pressing Stop.

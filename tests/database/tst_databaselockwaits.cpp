@@ -35,28 +35,10 @@
 #include <memory>
 #include <thread>
 
+using DatabaseTestSupport::OptionOwner;
 using namespace std::chrono_literals;
 
 namespace {
-
-class OptionOwner : public DatabaseParameterInterface
-{
-public:
-    explicit OptionOwner(const QString &identifier)
-        : m_key(identifierHash(identifier))
-    {
-    }
-    bool hasOptions() override { return true; }
-    void setOptions(const QHash<QString, QString> &newOptions) override { options = newOptions; }
-    QHash<QString, QString> getOptions() override { return options; }
-    unsigned int hash() const override { return m_key; }
-    QString getQmlOptionsPageUrl() override { return QString(); }
-
-    QHash<QString, QString> options;
-
-private:
-    unsigned int m_key;
-};
 
 /// What one call cost the calling thread, in milliseconds.
 struct Cost

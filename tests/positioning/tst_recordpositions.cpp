@@ -127,6 +127,18 @@ bool sendPosition(quint16 port, int index)
     return writePosition(socket, port, index) && answeredOk(socket);
 }
 
+/// The recorder fed over HTTP on a free port, recording into a new database in a folder of its own.
+struct HttpRecording
+{
+    QTemporaryDir folder;
+    quint16 port = freePort();
+    /// Null when it did not begin recording.
+    std::unique_ptr<QProcess> recorder =
+        startRecorder(folder.path(), QStringLiteral("webserver_source"), QString::number(port));
+
+    QString database() const { return folder.filePath(QStringLiteral("maindb.sqlite")); }
+};
+
 } // namespace
 
 class TestRecordPositions : public QObject
@@ -157,11 +169,10 @@ void TestRecordPositions::killedWhileFedOverHttp()
 {
     QFETCH(quint32, seed);
     QRandomGenerator random(seed);
-    QTemporaryDir folder;
-    const quint16 port = freePort();
-    std::unique_ptr<QProcess> recorder = startRecorder(folder.path(), QStringLiteral("webserver_source"),
-                                                       QString::number(port));
-    QVERIFY(recorder);
+    HttpRecording recording;
+    QVERIFY(recording.recorder);
+    const quint16 port = recording.port;
+    QProcess *recorder = recording.recorder.get();
 
     int acknowledged = 0;
     // Each point is a transaction of its own on the disk: a few dozen milliseconds.
@@ -182,7 +193,7 @@ void TestRecordPositions::killedWhileFedOverHttp()
     if (inFlight.waitForReadyRead(BusyMachine::TimeoutMs) && inFlight.readAll().endsWith("{\"result\":\"ok\"}"))
         ++acknowledged;
 
-    const QString database = folder.filePath(QStringLiteral("maindb.sqlite"));
+    const QString database = recording.database();
     QCOMPARE(sqlite3Output(database, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
     const int stored = sqlite3Output(database, QStringLiteral("SELECT count(*) FROM TRACK_POINT")).toInt();
     QVERIFY2(stored == acknowledged || stored == acknowledged + 1,
@@ -245,11 +256,10 @@ void TestRecordPositions::terminationStopsCleanly_data()
 void TestRecordPositions::terminationStopsCleanly()
 {
     QFETCH(int, signalNumber);
-    QTemporaryDir folder;
-    const quint16 port = freePort();
-    std::unique_ptr<QProcess> recorder = startRecorder(folder.path(), QStringLiteral("webserver_source"),
-                                                       QString::number(port));
-    QVERIFY(recorder);
+    HttpRecording recording;
+    QVERIFY(recording.recorder);
+    const quint16 port = recording.port;
+    QProcess *recorder = recording.recorder.get();
     for (int i = 0; i < 3; ++i)
         QVERIFY(sendPosition(port, i * 100));
     QCOMPARE(::kill(pid_t(recorder->processId()), signalNumber), 0);
@@ -259,7 +269,7 @@ void TestRecordPositions::terminationStopsCleanly()
     QVERIFY(recorder->readAllStandardOutput().contains("Recorded 3 points"));
 
     // The track's totals are stored with it.
-    const QString database = folder.filePath(QStringLiteral("maindb.sqlite"));
+    const QString database = recording.database();
     const QStringList totals = sqlite3Output(database, QStringLiteral("SELECT track_duration, track_distance FROM TRACKS")).split(QLatin1Char('|'));
     QCOMPARE(totals.size(), 2);
     QCOMPARE(totals.at(0).toLongLong(), 200000);
@@ -268,14 +278,13 @@ void TestRecordPositions::terminationStopsCleanly()
 
 void TestRecordPositions::totalsTheDatabaseRefusesAreAFailure()
 {
-    QTemporaryDir folder;
-    const quint16 port = freePort();
-    std::unique_ptr<QProcess> recorder = startRecorder(folder.path(), QStringLiteral("webserver_source"),
-                                                       QString::number(port));
-    QVERIFY(recorder);
+    HttpRecording recording;
+    QVERIFY(recording.recorder);
+    const quint16 port = recording.port;
+    QProcess *recorder = recording.recorder.get();
     QVERIFY(sendPosition(port, 0));
     QVERIFY(sendPosition(port, 100));
-    const QString database = folder.filePath(QStringLiteral("maindb.sqlite"));
+    const QString database = recording.database();
     sqlite3Output(database, QStringLiteral("CREATE TRIGGER refused BEFORE UPDATE ON TRACKS BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
     recorder->terminate();
     QVERIFY(recorder->waitForFinished(BusyMachine::TimeoutMs));
@@ -289,13 +298,10 @@ void TestRecordPositions::totalsTheDatabaseRefusesAreAFailure()
 
 void TestRecordPositions::terminationWithTheDatabaseHeldLosesNoPosition()
 {
-    QTemporaryDir folder;
-    const quint16 port = freePort();
-    std::unique_ptr<QProcess> recorder = startRecorder(folder.path(), QStringLiteral("webserver_source"),
-                                                       QString::number(port));
-    QVERIFY(recorder);
-    QVERIFY(sendPosition(port, 0));
-    const QString database = folder.filePath(QStringLiteral("maindb.sqlite"));
+    HttpRecording recording;
+    QVERIFY(recording.recorder);
+    QVERIFY(sendPosition(recording.port, 0));
+    const QString database = recording.database();
 
     // Another program holds the database for a few seconds, past the signal; the end's last store waits for it.
     HeldDatabase held(database, std::chrono::seconds(4));
@@ -303,13 +309,13 @@ void TestRecordPositions::terminationWithTheDatabaseHeldLosesNoPosition()
     // Two positions one after the other, and the signal a moment after the second, their answers unread.
     QTcpSocket sockets[2];
     for (int i = 0; i < 2; ++i)
-        QVERIFY(writePosition(sockets[i], port, (i + 1) * 100));
+        QVERIFY(writePosition(sockets[i], recording.port, (i + 1) * 100));
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    QCOMPARE(::kill(pid_t(recorder->processId()), SIGTERM), 0);
-    QVERIFY(recorder->waitForFinished(BusyMachine::TimeoutMs));
-    QCOMPARE(recorder->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(recorder->exitCode(), 0);
-    QVERIFY(recorder->readAllStandardOutput().contains("Recorded 3 points"));
+    QCOMPARE(::kill(pid_t(recording.recorder->processId()), SIGTERM), 0);
+    QVERIFY(recording.recorder->waitForFinished(BusyMachine::TimeoutMs));
+    QCOMPARE(recording.recorder->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(recording.recorder->exitCode(), 0);
+    QVERIFY(recording.recorder->readAllStandardOutput().contains("Recorded 3 points"));
     QVERIFY(answeredOk(sockets[0]));
     QVERIFY(answeredOk(sockets[1]));
     QVERIFY(held.waitForEnd(BusyMachine::TimeoutMs));

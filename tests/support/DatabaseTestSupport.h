@@ -4,6 +4,8 @@
 #include "sqlite/SqliteDatabase.h"
 #include "sqlite/SqliteStatement.h"
 
+#include <DatabaseParameterInterface.h>
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QProcess>
@@ -83,6 +85,26 @@ inline QString endlessViewSql(const QString &name, const QStringList &columns)
                           "SELECT %2 FROM walk WHERE a < 0;")
         .arg(name, selected.join(QStringLiteral(", ")));
 }
+
+/// An owner of options under the key of @p identifier, which it keeps as they are set.
+class OptionOwner : public DatabaseParameterInterface
+{
+public:
+    explicit OptionOwner(const QString &identifier)
+        : m_key(identifierHash(identifier))
+    {
+    }
+    bool hasOptions() override { return true; }
+    void setOptions(const QHash<QString, QString> &newOptions) override { options = newOptions; }
+    QHash<QString, QString> getOptions() override { return options; }
+    unsigned int hash() const override { return m_key; }
+    QString getQmlOptionsPageUrl() override { return QString(); }
+
+    QHash<QString, QString> options;
+
+private:
+    unsigned int m_key;
+};
 
 /// Checksum of the bytes of the file at @p path.
 inline QByteArray checksum(const QString &path)
