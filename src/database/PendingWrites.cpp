@@ -28,7 +28,7 @@ bool PendingWrites::write(QObject *record, const QString &what, const std::funct
     } else if (index >= 0) {
         m_pending[index].write = write;
     } else {
-        qWarning().noquote() << "The database is busy:" << what << "is kept and stored once it is free.";
+        qWarning().noquote() << "Kept until the database is free:" << what;
         m_pending.append({record, what, write});
     }
     if (m_pending.isEmpty())

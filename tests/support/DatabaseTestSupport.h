@@ -8,6 +8,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QObject>
 #include <QProcess>
 #include <QStringList>
 
@@ -86,24 +87,32 @@ inline QString endlessViewSql(const QString &name, const QStringList &columns)
         .arg(name, selected.join(QStringLiteral(", ")));
 }
 
-/// An owner of options under the key of @p identifier, which it keeps as they are set.
-class OptionOwner : public DatabaseParameterInterface
+/// A provider whose options are whatever the test sets, under the key of its identifier.
+class OptionOwner : public QObject, public DatabaseParameterInterface
 {
 public:
-    explicit OptionOwner(const QString &identifier)
+    explicit OptionOwner(const QString &identifier, QHash<QString, QString> options = {})
         : m_key(identifierHash(identifier))
+        , options(std::move(options))
     {
     }
+
     bool hasOptions() override { return true; }
-    void setOptions(const QHash<QString, QString> &newOptions) override { options = newOptions; }
+    void setOptions(const QHash<QString, QString> &newOptions) override
+    {
+        ++setOptionsCalls;
+        options = newOptions;
+    }
     QHash<QString, QString> getOptions() override { return options; }
     unsigned int hash() const override { return m_key; }
     QString getQmlOptionsPageUrl() override { return QString(); }
 
-    QHash<QString, QString> options;
-
 private:
     unsigned int m_key;
+
+public:
+    QHash<QString, QString> options;
+    int setOptionsCalls = 0;
 };
 
 /// Checksum of the bytes of the file at @p path.
