@@ -4,14 +4,10 @@
 #include "DatabaseTestSupport.h"
 #include "MainWindowTestSupport.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QSignalSpy>
+#include <QHostAddress>
 #include <QString>
-#include <QUrl>
-
-#include <memory>
+#include <QTcpSocket>
+#include <QTest>
 
 // A recording fed over HTTP to the program's own position server (a walk due
 // north), and what the database file holds of it, read with sqlite3.
@@ -39,13 +35,20 @@ inline QString positionPath(int step)
     return QStringLiteral("/?lat=%1&lon=16.37&ts=%2").arg(48.2 + step * 0.001, 0, 'f', 6).arg(1700000000 + step * 60);
 }
 
-/// Sends the @p step-th position to the server on @p port with @p network; whether it was taken.
-inline bool sendPosition(QNetworkAccessManager &network, quint16 port, int step)
+/**
+ * Sends the @p step-th position to the server on @p port, on a connection of
+ * its own that is never sent again (as an HTTP client library may when a
+ * connection ends); whether the answer, which ends the connection, says "ok".
+ */
+inline bool sendPosition(quint16 port, int step)
 {
-    const QUrl url(QStringLiteral("http://127.0.0.1:%1").arg(port) + positionPath(step));
-    std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(url)));
-    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
-    return finished.wait(BusyMachine::TimeoutMs) && reply->readAll() == "{\"result\":\"ok\"}";
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    socket.write(QStringLiteral("GET %1 HTTP/1.1\r\n\r\n").arg(positionPath(step)).toLatin1());
+    if (!QTest::qWaitFor([&socket] { return socket.state() == QAbstractSocket::UnconnectedState; },
+                         BusyMachine::TimeoutMs))
+        return false;
+    return socket.readAll().endsWith("{\"result\":\"ok\"}");
 }
 
 /// The single number that @p sql gives on the database file @p database.

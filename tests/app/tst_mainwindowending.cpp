@@ -34,8 +34,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGeoCoordinate>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QQmlContext>
 #include <QSignalSpy>
@@ -96,7 +94,6 @@ class TestMainWindowEnding : public MainWindowTest
     Q_OBJECT
 
     quint16 m_port = 0;
-    QNetworkAccessManager m_network;
     QString m_database;
     QTemporaryDir m_files;
 
@@ -171,7 +168,7 @@ class TestMainWindowEnding : public MainWindowTest
     }
 
     /// Sends the @p step-th position of the walk (RecordingTestSupport::positionPath()); whether it was taken.
-    bool sendPosition(int step) { return RecordingTestSupport::sendPosition(m_network, m_port, step); }
+    bool sendPosition(int step) { return RecordingTestSupport::sendPosition(m_port, step); }
 
     /// The record button records into a new track: at once, or through the options when there is a current track.
     GpsTrack *recordNewTrack()

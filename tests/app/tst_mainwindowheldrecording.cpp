@@ -24,7 +24,6 @@
 #include <TrackSegment.h>
 
 #include <QGeoCoordinate>
-#include <QNetworkAccessManager>
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTest>
@@ -52,7 +51,6 @@ class TestMainWindowHeldRecording : public MainWindowTest
     Q_OBJECT
 
     quint16 m_port = 0;
-    QNetworkAccessManager m_network;
     QString m_database;
 
     QQuickItem *item(const char *name) const { return itemNamed(m_window, name); }
@@ -118,7 +116,7 @@ class TestMainWindowHeldRecording : public MainWindowTest
         return QString();
     }
 
-    bool sendPosition(int step) { return RecordingTestSupport::sendPosition(m_network, m_port, step); }
+    bool sendPosition(int step) { return RecordingTestSupport::sendPosition(m_port, step); }
 
     /// The record button while nothing records; with a current track, @p choice in the options.
     void pressRecord(const char *choice)
@@ -199,7 +197,7 @@ private Q_SLOTS:
             // Longer than the work of a position may hold the window: a store that waited as the
             // window's writes may would show, however briefly they wait.
             const DatabaseManager::LockWaits before = DatabaseManager::lockWaits();
-            const LockWaitsForTest waits(before.running, before.ending, std::chrono::milliseconds(3 * HoldBound));
+            const LockWaitsForTest waits(before.running, before.ending, std::chrono::milliseconds(10 * HoldBound));
             // The program's own clock: how long its window's thread was kept from its events.
             HoldWatch holds;
             for (int step = 2; step < 6; ++step)
