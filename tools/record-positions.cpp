@@ -1,7 +1,8 @@
 // record-positions DATABASE_FOLDER SOURCE PORT: records the positions of a
 // source into a new track of the database "maindb.sqlite" in DATABASE_FOLDER,
 // without a window, the way the application records: every point is stored
-// as it arrives. SOURCE is "webserver_source" (PORT: the TCP port),
+// as it arrives, or, while another program holds the database, once it lets
+// go. SOURCE is "webserver_source" (PORT: the TCP port),
 // "serial_device" (PORT: the serial port) or the name of a Qt position
 // plugin. Prints "Recording into track ID" once recording runs; SIGTERM or
 // SIGINT stops it cleanly and stores the whole track once more. Exit code 0 after a
@@ -127,8 +128,11 @@ int main(int argc, char *argv[])
     application.exec();
 
     QObject::disconnect(stopped);
+    // The program ends: its last store waits for another program's lock as long as an end may.
+    database.beginFinalWrites();
     manager.stopRecording();
-    // The points and the totals are stored as they come; this stores what the database refused meanwhile.
+    // The points and the totals are stored as they come, or by a retry once another program's lock
+    // has ended; this stores what the database refused meanwhile.
     if (!database.fullAddTrack(&track)) {
         err() << "Cannot store the totals of track " << track.dbRowId() << " in " << database.databaseFilePath()
               << Qt::endl;

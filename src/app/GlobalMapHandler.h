@@ -12,6 +12,7 @@
 #include <MapFileObject.h>
 #include <MapOverlayObject.h>
 #include <MapStyleObject.h>
+#include <PendingWrites.h>
 #include <TrackWaypoint.h>
 #include <WholeFile.h>
 
@@ -278,7 +279,12 @@ public:
     Q_INVOKABLE void resetStyle(int layer);
     /// Drops every cached tile of the map of @p layer, in a background job.
     Q_INVOKABLE void resetMap(int layer);
-    /// Stores @p pos and @p zoom as the last view of the maps shown in the layers.
+    /**
+     * Stores @p pos and @p zoom as the last view of the maps shown in the
+     * layers. The store does not wait for the database: while another
+     * program holds it, the view is stored by a retry once the lock has ended
+     * (PendingWrites).
+     */
     Q_INVOKABLE void saveLastMapPositionForLoadedMap(const QGeoCoordinate &pos, float zoom);
     /// Reads a Mapsforge map's header into its record again, in a background job; not stored.
     Q_INVOKABLE void refreshMap(MapFileObject *map);
@@ -683,14 +689,17 @@ public:
     /// @name Recording
     ///@{
     /**
-     * Records into @p track: gives a track without segments an empty one,
-     * stores it whole, lists, selects and opens a new track, makes it the
-     * current track and starts the position manager's recording. A track
-     * that cannot be stored is not listed and does not record; the error is
-     * shown. recordingStateChanged() tells the record button the outcome:
-     * true, then false again when the position manager has no source.
+     * Records into @p track: gives a track without segments an empty one, or
+     * with @p inNewSegment any track a new one to record into, stores it
+     * whole, lists, selects and opens a new track, makes it the current track
+     * and starts the position manager's recording. A track that cannot be
+     * stored is not listed and does not record; the error is shown, and the
+     * segment added for the recording goes again, so that no later store of
+     * the track leaves it behind empty. recordingStateChanged() tells the
+     * record button the outcome: true, then false again when the position
+     * manager has no source.
      */
-    Q_INVOKABLE void startRecording(GpsTrack *track);
+    Q_INVOKABLE void startRecording(GpsTrack *track, bool inNewSegment = false);
     /**
      * Stops the recording and stores the current track, if any, with the
      * figures recording gave it. A recording that ends without it (its
@@ -1276,6 +1285,8 @@ private:
     QPointer<QQmlApplicationEngine> m_engine;
 
     DatabaseManager *m_database = nullptr;
+    /// The stores of map views that the database refused while busy.
+    PendingWrites m_mapViewWrites;
     /// The import count of the database when the lists were read.
     int m_loadedContentGeneration = 0;
     LocationManager *m_locationManager = nullptr;

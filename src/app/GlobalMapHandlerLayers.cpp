@@ -223,7 +223,12 @@ void GlobalMapHandler::saveLastMapPositionForLoadedMap(const QGeoCoordinate &pos
         map->set_lastZoom(zoom);
         // The record keeps the view, which its next store takes along: a
         // view is no work of the user's, and is saved at every page and end.
-        if (!m_database->addMap(map))
+        // Only a stored map's row takes it, and a map deleted before a kept
+        // store of its view runs stays deleted.
+        const auto store = [database = m_database, map] { return map->dbRowId() > 0 && database->addMap(map); };
+        if (map->dbRowId() > 0
+            && !m_mapViewWrites.write(map, QStringLiteral("the view of the map \"%1\"").arg(map->name()), store)
+            && !m_mapViewWrites.isPending(map))
             qWarning().noquote() << "The view of the map is not stored now, the database refused it:" << map->name();
     }
 }

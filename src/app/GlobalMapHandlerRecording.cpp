@@ -6,8 +6,9 @@
 
 #include <DatabaseManager.h>
 #include <LocationManager.h>
+#include <TrackSegment.h>
 
-void GlobalMapHandler::startRecording(GpsTrack *track)
+void GlobalMapHandler::startRecording(GpsTrack *track, bool inNewSegment)
 {
     if (!track) {
         qWarning("GlobalMapHandler::startRecording: no track given");
@@ -15,10 +16,18 @@ void GlobalMapHandler::startRecording(GpsTrack *track)
         return;
     }
     const bool isNew = track->dbRowId() < 0;
-    if (track->segments.isEmpty())
+    TrackSegment *added = nullptr;
+    if (inNewSegment || track->segments.isEmpty()) {
         track->appendNewSegment();
+        added = track->segments.last();
+    }
     // Points stored under a segment without a row would be lost to every reader.
     if (!m_database->fullAddTrack(track)) {
+        // Kept, the segment would be stored empty with the track's next store.
+        if (added) {
+            track->segments.removeOne(added);
+            delete added;
+        }
         showRefusedWrite(tr("Error while storing the track '%1' in the database. Recording was not started.")
                              .arg(track->name()));
         Q_EMIT recordingStateChanged(false);

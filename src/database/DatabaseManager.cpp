@@ -11,10 +11,13 @@
 #include <QDir>
 #include <QMutexLocker>
 #include <QQmlEngine>
+#include <QScopeGuard>
+#include <QThread>
 #include <QtDebug>
 
 #include <algorithm>
 #include <atomic>
+#include <thread>
 
 namespace {
 
@@ -29,6 +32,33 @@ void registerQmlType()
 // The lock waits of the process, in milliseconds.
 std::atomic<qint64> runningLockWait{DatabaseManager::LockWaits().running.count()};
 std::atomic<qint64> endingLockWait{DatabaseManager::LockWaits().ending.count()};
+std::atomic<qint64> windowLockWait{DatabaseManager::LockWaits().window.count()};
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+/*
+ * An attempt waits inside SQLite at most this long for a lock held
+ * elsewhere, with the mutex held; then the mutex is free for this long before
+ * the next attempt, for the other threads' operations.
+ */
+constexpr milliseconds attemptSlice{40};
+constexpr milliseconds attemptPause{10};
+
+// The innermost WithoutWaiting scope of the thread.
+thread_local DatabaseManager::WithoutWaiting *unwaitedScope = nullptr;
+
+// Whether @p failure is a lock another connection holds: it may be gone at the next attempt.
+bool isLockConflict(const sqlite::SqliteException &failure)
+{
+    const int primary = failure.resultCode() & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+milliseconds until(Clock::time_point deadline)
+{
+    return std::max(milliseconds(0), std::chrono::duration_cast<milliseconds>(deadline - Clock::now()));
+}
 
 // The option operations need a live owner; the QML forwarders may pass none.
 bool checkItem(const DatabaseParameterInterface *item)
@@ -69,29 +99,53 @@ void DatabaseManager::setLockWaits(const LockWaits &waits)
 {
     runningLockWait.store(waits.running.count());
     endingLockWait.store(waits.ending.count());
+    windowLockWait.store(waits.window.count());
 }
 
 DatabaseManager::LockWaits DatabaseManager::lockWaits()
 {
     LockWaits waits;
-    waits.running = std::chrono::milliseconds(runningLockWait.load());
-    waits.ending = std::chrono::milliseconds(endingLockWait.load());
+    waits.running = milliseconds(runningLockWait.load());
+    waits.ending = milliseconds(endingLockWait.load());
+    waits.window = milliseconds(windowLockWait.load());
     return waits;
 }
 
 void DatabaseManager::beginFinalWrites()
 {
-    QMutexLocker locker(&m_mutex);
-    if (!m_finalWritesEnd)
-        m_finalWritesEnd = std::chrono::steady_clock::now() + lockWaits().ending;
+    Clock::rep unset = 0;
+    const Clock::rep end = (Clock::now() + lockWaits().ending).time_since_epoch().count();
+    // The first call sets the end: a second one does not put it off.
+    m_finalWritesEnd.compare_exchange_strong(unset, end);
 }
 
-std::chrono::milliseconds DatabaseManager::currentLockWait() const
+std::optional<Clock::time_point> DatabaseManager::finalWritesEnd() const
 {
-    if (!m_finalWritesEnd)
-        return lockWaits().running;
-    const auto left = *m_finalWritesEnd - std::chrono::steady_clock::now();
-    return std::max(std::chrono::milliseconds(0), std::chrono::duration_cast<std::chrono::milliseconds>(left));
+    const Clock::rep end = m_finalWritesEnd.load();
+    if (end == 0)
+        return std::nullopt;
+    return Clock::time_point(Clock::duration(end));
+}
+
+milliseconds DatabaseManager::currentLockWait() const
+{
+    if (const std::optional<Clock::time_point> end = finalWritesEnd())
+        return until(*end);
+    return QThread::currentThread() == thread() ? lockWaits().window : lockWaits().running;
+}
+
+DatabaseManager::WithoutWaiting::WithoutWaiting()
+    : m_outer(unwaitedScope)
+{
+    unwaitedScope = this;
+}
+
+DatabaseManager::WithoutWaiting::~WithoutWaiting()
+{
+    unwaitedScope = m_outer;
+    // An outer scope learns what happened in this one.
+    if (m_outer && m_metBusyDatabase)
+        m_outer->m_metBusyDatabase = true;
 }
 
 bool DatabaseManager::openDatabase()
@@ -185,6 +239,7 @@ bool DatabaseManager::fillDatabaseParameterItem(DatabaseParameterInterface *item
     const unsigned int key = item->hash();
     QHash<QString, QString> options;
     const bool read = runLocked([&] {
+        options.clear();
         sqlite::SqliteStatement select(m_database,
             QStringLiteral("SELECT par_key, par_value FROM APP_PARAMETERS WHERE par_hash = ?"));
         select.bindInt64(1, qint64(key));
@@ -266,28 +321,77 @@ QString DatabaseManager::unquoteQuotes(const QString &text)
 
 bool DatabaseManager::runLocked(const std::function<void()> &body, const char *file, int line)
 {
-    QMutexLocker locker(&m_mutex);
-    m_database.setBusyTimeout(currentLockWait());
-    return runHandled(body, file, line);
+    if (unwaitedScope && !finalWritesEnd())
+        return runUnwaited(body, *unwaitedScope, file, line);
+    // Counted from the first attempt: the time another of our own threads
+    // holds the mutex for its work is no lock of another program.
+    std::optional<Clock::time_point> deadline;
+    for (;;) {
+        {
+            QMutexLocker locker(&m_mutex);
+            if (!deadline)
+                deadline = Clock::now() + currentLockWait();
+            // The program's end, begun meanwhile, ends every wait with its own.
+            if (const std::optional<Clock::time_point> end = finalWritesEnd())
+                deadline = std::min(*deadline, *end);
+            m_database.setBusyTimeout(std::min(until(*deadline), attemptSlice));
+            const std::optional<sqlite::SqliteException> failure = attempt(body);
+            if (!failure)
+                return true;
+            if (!isLockConflict(*failure) || Clock::now() >= *deadline) {
+                reportFailure(*failure, file, line);
+                return false;
+            }
+        }
+        // The last attempt comes at the end of the wait, with no time of SQLite's own.
+        std::this_thread::sleep_for(std::min(until(*deadline), attemptPause));
+    }
 }
 
-bool DatabaseManager::runHandled(const std::function<void()> &body, const char *file, int line)
+bool DatabaseManager::runUnwaited(const std::function<void()> &body, WithoutWaiting &scope, const char *file,
+                                  int line)
+{
+    if (!m_mutex.tryLock()) {
+        scope.m_metBusyDatabase = true;
+        return false;
+    }
+    const auto unlock = qScopeGuard([this] { m_mutex.unlock(); });
+    m_database.setBusyTimeout(milliseconds(0));
+    const std::optional<sqlite::SqliteException> failure = attempt(body);
+    if (!failure)
+        return true;
+    // The caller keeps what it could not store and tries again later: no failure of its own.
+    if (isLockConflict(*failure))
+        scope.m_metBusyDatabase = true;
+    else
+        reportFailure(*failure, file, line);
+    return false;
+}
+
+std::optional<sqlite::SqliteException> DatabaseManager::attempt(const std::function<void()> &body)
 {
     try {
         body();
-        return true;
+        return std::nullopt;
     } catch (const sqlite::SqliteException &exception) {
         if (m_database.inTransaction()) {
-            // Nothing of the failed operation stays, and no later one runs inside it.
+            // Nothing of the failed attempt stays, and no later one runs inside it.
             try {
                 m_database.rollbackTransaction();
             } catch (const sqlite::SqliteException &rollbackFailure) {
                 qWarning().noquote() << "Rollback failed:" << rollbackFailure.message();
             }
         }
-        reportFailure(exception, file, line);
-        return false;
+        return exception;
     }
+}
+
+bool DatabaseManager::runHandled(const std::function<void()> &body, const char *file, int line)
+{
+    const std::optional<sqlite::SqliteException> failure = attempt(body);
+    if (failure)
+        reportFailure(*failure, file, line);
+    return !failure;
 }
 
 void DatabaseManager::reportFailure(const sqlite::SqliteException &exception, const char *file,

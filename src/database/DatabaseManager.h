@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sqlite/SqliteDatabase.h"
+#include "sqlite/SqliteException.h"
 
 #include <DataFolders.h>
 #include <MapFileObject.h>
@@ -14,13 +15,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <optional>
 
-namespace sqlite {
-class SqliteException;
-}
 
 class AbstractOverlayProvider;
 class BackgroundDownloadItem;
@@ -40,9 +39,28 @@ class WholeFile;
  * creates and upgrades it and through which every record is stored.
  *
  * One non-recursive mutex serialises all use of the connection, so the
- * operations may be called from any thread; each holds the mutex for its whole
- * body and calls no other locking operation meanwhile. Every value reaches
+ * operations may be called from any thread; each holds the mutex while it
+ * runs and calls no other locking operation meanwhile. Every value reaches
  * SQLite as a bound parameter.
+ *
+ * Another program (a database browser, a backup) may hold a lock on the file.
+ * An operation that meets it is not left to wait inside SQLite with the mutex
+ * held: it gives up after a short slice, rolls back what it had begun,
+ * releases the mutex, so that the other threads go on, and runs again a
+ * moment later, until its wait (LockWaits) has passed. Every operation
+ * therefore runs whole again when it runs again: nothing reaches the records
+ * in memory before its write has committed, and what a read of an attempt
+ * that is made again had read is dropped. Opening and importing make one
+ * attempt, with the mutex held.
+ *
+ * How long an operation waits depends on its thread: on the thread the
+ * manager lives on, the window's, only for a commit of another program in
+ * progress (LockWaits::window), never for a transaction held open; elsewhere
+ * as long as LockWaits::running; at the program's end (beginFinalWrites())
+ * every operation shares what is left of LockWaits::ending. Writes that a
+ * stream or a timer makes (recorded positions, the download queue, the map
+ * view) do not wait at all (WithoutWaiting): they are kept in memory and made
+ * again later (PendingWrites).
  *
  * No SQLite failure leaves an operation. A failing operation rolls back the
  * transaction it had begun, writes three warnings ("Exception Occured: " with
@@ -78,16 +96,21 @@ public:
 
     /**
      * How long an operation waits for a lock that another program (a
-     * database browser, a backup) holds on the file before it fails. While
-     * the program runs, the window waits meanwhile; once it ends, what is
-     * stored then is lost when it cannot be, so the end waits longer.
+     * database browser, a backup) holds on the file before it fails. The
+     * window's thread never waits for a lock held open: its own operations
+     * fail soon, and it is never kept off the mutex by another thread that
+     * waits. Once the program ends, what is stored then is lost when it cannot
+     * be, so the end waits longer.
      */
     struct LockWaits
     {
-        /// While the program runs.
+        /// While the program runs, on every thread but the window's.
         std::chrono::milliseconds running = sqlite::SqliteDatabase::busyTimeout;
         /// Once the program ends, for all its last writes together (beginFinalWrites()).
         std::chrono::milliseconds ending = std::chrono::seconds(30);
+        /// While the program runs, on the thread the manager lives on (the window's):
+        /// long enough for another program's commit, too short to still the window.
+        std::chrono::milliseconds window = std::chrono::milliseconds(200);
     };
     /// The waits of every database manager of the process, from their next operation on.
     static void setLockWaits(const LockWaits &waits);
@@ -95,10 +118,37 @@ public:
     /**
      * The program ends: from now on an operation waits for a lock held
      * elsewhere until lockWaits().ending has passed since this call, and no
-     * longer. The last writes are made when the lock ends in time, and the
-     * end is not held up beyond that however many of them fail. Any thread.
+     * longer, on every thread, WithoutWaiting or not. The last writes are
+     * made when the lock ends in time, and the end is not held up beyond that
+     * however many of them fail. Any thread.
      */
     void beginFinalWrites();
+
+    /**
+     * While an object of this class lives, the operations of the thread that
+     * made it do not wait: they take the mutex only when it is free and make
+     * one attempt that fails at once on a lock held elsewhere, without the
+     * three warnings; metBusyDatabase() tells that this happened. For the
+     * writes of a stream or a timer on the window's thread, which keep what
+     * they could not store for a later attempt (PendingWrites). It does not
+     * hold at the program's end (beginFinalWrites()). Scopes may nest.
+     */
+    class WithoutWaiting
+    {
+    public:
+        WithoutWaiting();
+        ~WithoutWaiting();
+        WithoutWaiting(const WithoutWaiting &) = delete;
+        WithoutWaiting &operator=(const WithoutWaiting &) = delete;
+
+        /// Whether an operation in this scope failed because the database was busy.
+        bool metBusyDatabase() const { return m_metBusyDatabase; }
+
+    private:
+        friend class DatabaseManager;
+        WithoutWaiting *m_outer;
+        bool m_metBusyDatabase = false;
+    };
 
     /**
      * Closes any open connection, opens databaseFilePath and brings the
@@ -113,7 +163,7 @@ public:
     void closeDatabase();
     /// Whether the open database has a table called exactly @p name.
     bool existsTable(const QString &name);
-    /// Rebuilds the file ("VACUUM;"); every other operation waits meanwhile.
+    /// Rebuilds the file ("VACUUM;"); every other operation waits while it runs.
     bool vacuumDatabase();
 
     /**
@@ -468,11 +518,47 @@ private:
     /// file and opens it; on failure the old file is back and open.
     bool replaceDatabaseFile(WholeFile &copy);
 
-    /// Runs @p body under the mutex; see runHandled().
+    /**
+     * Runs @p body under the mutex, again after a lock held elsewhere made it
+     * fail, until the wait of the calling thread has passed (see the class);
+     * then, or on any other failure, the failure pattern with the location
+     * @p file and @p line. @p body must run whole again: see the class.
+     */
     bool runLocked(const std::function<void()> &body, const char *file = __builtin_FILE(),
                    int line = __builtin_LINE());
-    /// Runs @p body, turning an SQLite failure into the logged failure pattern
-    /// with the location @p file and @p line; the caller holds the mutex.
+    /**
+     * A read under runLocked() that appends new records, owned by the caller,
+     * to the list it is given: the records of an attempt that is made again
+     * are deleted; those of the last attempt, all of them or those read
+     * before a failure, are appended to @p records.
+     */
+    template <typename List, typename Read>
+    bool runRead(List &records, const Read &read, const char *file = __builtin_FILE(), int line = __builtin_LINE())
+    {
+        List attempted;
+        const bool done = runLocked(
+            [&] {
+                discardRecords(attempted);
+                read(attempted);
+            },
+            file, line);
+        records.append(attempted);
+        return done;
+    }
+    /// Deletes the records of @p records and empties it.
+    template <typename List>
+    static void discardRecords(List &records)
+    {
+        qDeleteAll(records);
+        records.clear();
+    }
+    /// runLocked() in a WithoutWaiting @p scope: one attempt, only when the mutex is free.
+    bool runUnwaited(const std::function<void()> &body, WithoutWaiting &scope, const char *file, int line);
+    /// Runs @p body once; the caller holds the mutex. On failure the transaction it
+    /// began is rolled back, and the failure is returned.
+    std::optional<sqlite::SqliteException> attempt(const std::function<void()> &body);
+    /// Runs @p body once, turning an SQLite failure into the logged failure
+    /// pattern with the location @p file and @p line; the caller holds the mutex.
     bool runHandled(const std::function<void()> &body, const char *file, int line);
 
     /// Stores the options @p options under @p key; the caller holds the mutex.
@@ -492,13 +578,15 @@ private:
     /// Stores the default rows of the tables that openDatabase() has just created.
     void addDefaultContent(const QStringList &createdTables);
 
-    /// How long the operation about to run waits for a lock; the caller holds the mutex.
+    /// When the program's last writes must be done (beginFinalWrites()), if it is ending.
+    std::optional<std::chrono::steady_clock::time_point> finalWritesEnd() const;
+    /// How long an operation that begins now on the calling thread waits for a lock.
     std::chrono::milliseconds currentLockWait() const;
 
     QString m_databaseFilePath;
     QAtomicInt m_contentGeneration;
-    /// Set by beginFinalWrites(); read and written under the mutex.
-    std::optional<std::chrono::steady_clock::time_point> m_finalWritesEnd;
+    /// The end of the last writes on the steady clock, in its ticks; 0 while the program runs.
+    std::atomic<std::chrono::steady_clock::rep> m_finalWritesEnd{0};
     QMutex m_mutex;
     sqlite::SqliteDatabase m_database;
 };

@@ -57,7 +57,7 @@ bool DatabaseManager::deleteBluetoothDevice(BluetoothDeviceItem *item)
 
 bool DatabaseManager::getBluetoothDevices(QList<BluetoothDeviceItem *> &devices)
 {
-    return runLocked([&] {
+    return runRead(devices, [&](QList<BluetoothDeviceItem *> &read) {
         SqliteStatement select(m_database,
                                QStringLiteral("SELECT bt_id, bt_name, bt_address, bt_type, bt_flags "
                                               "FROM BLUETOOTH ORDER BY bt_name COLLATE NOCASE"));
@@ -70,7 +70,7 @@ bool DatabaseManager::getBluetoothDevices(QList<BluetoothDeviceItem *> &devices)
             item->update_deviceType(BluetoothDeviceItem::DeviceType(select.columnInt(3)));
             item->setFlags(unquoteQuotes(select.columnText(4)));
             item->update_isPaired(true);
-            devices.append(item.release());
+            read.append(item.release());
         }
     });
 }

@@ -89,6 +89,7 @@ bool DatabaseManager::addGenericCategories(const QList<GenericDBCategory *> &cat
 {
     QVector<QPair<GenericDBCategory *, qint64>> newIds;
     const bool stored = runLocked([&] {
+        newIds.clear();
         m_database.beginTransaction();
         // The kind of a stored category never changes: given another kind, the
         // update matches no row.
@@ -128,13 +129,13 @@ bool DatabaseManager::getGenericCategories(QQmlObjectListModel<GenericDBCategory
 bool DatabaseManager::getGenericCategories(QList<GenericDBCategory *> &categories,
                                            CategoryType type)
 {
-    return runLocked([&] {
+    return runRead(categories, [&](QList<GenericDBCategory *> &read) {
         SqliteStatement select(m_database,
             QStringLiteral("SELECT cat_name, cat_icon, wp_cat_id FROM GENERIC_CATEGORY "
                            "WHERE cat_type = ? ORDER BY cat_name COLLATE NOCASE"));
         select.bindInt64(1, type);
         while (select.fetchRow()) {
-            categories.append(new GenericDBCategory(unquoteQuotes(select.columnText(0)),
+            read.append(new GenericDBCategory(unquoteQuotes(select.columnText(0)),
                                                     unquoteQuotes(select.columnText(1)),
                                                     select.columnInt64(2)));
         }

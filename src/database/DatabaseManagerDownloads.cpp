@@ -65,7 +65,7 @@ bool DatabaseManager::deleteDownloadItem(BackgroundDownloadItem *item)
 
 bool DatabaseManager::getDownloadItems(QList<BackgroundDownloadItem *> &items, qlonglong id)
 {
-    return runLocked([&] {
+    return runRead(items, [&](QList<BackgroundDownloadItem *> &read) {
         QString sql = QStringLiteral("SELECT dl_url, dl_target, dl_filesize, dl_bytesdownloaded, "
                                      "dl_state, dl_type, dl_id, dl_validator, dl_size_from_server "
                                      "FROM DOWNLOAD_QUEUE");
@@ -82,7 +82,7 @@ bool DatabaseManager::getDownloadItems(QList<BackgroundDownloadItem *> &items, q
             item->update_validator(select.columnText(7));
             // NULL in rows of an earlier version: their size counts as stated.
             item->update_sizeFromServer(select.columnInt64(8) == 1);
-            items.append(item);
+            read.append(item);
         }
     });
 }

@@ -266,14 +266,14 @@ bool DatabaseManager::deleteMap(MapFileObject *map, const QList<MapFileObject *>
 
 bool DatabaseManager::getMaps(QList<MapFileObject *> &maps, qlonglong id)
 {
-    return runLocked([&] {
+    return runRead(maps, [&](QList<MapFileObject *> &read) {
         sqlite::SqliteStatement select(
             m_database, selectRows(QStringLiteral("MAPS"), QStringLiteral("map_id"), mapColumns,
                                    QStringLiteral("map_name"), id));
         if (id >= 1)
             select.bindInt64(1, id);
         while (select.fetchRow())
-            maps.append(readMap(select));
+            read.append(readMap(select));
     });
 }
 
@@ -325,6 +325,7 @@ bool DatabaseManager::addMapStyles(const QList<MapStyleObject *> &styles)
     }
     QVector<qlonglong> ids;
     const bool stored = runLocked([&] {
+        ids.clear();
         m_database.beginTransaction();
         RowWriter writer(m_database,
                          QStringLiteral("INSERT INTO MAPSTYLES (%1) VALUES (%2)").arg(styleColumns, placeholders(styleColumns)),
@@ -364,14 +365,14 @@ bool DatabaseManager::deleteMapStyle(MapStyleObject *style)
 
 bool DatabaseManager::getMapStyles(QList<MapStyleObject *> &styles, qlonglong id)
 {
-    return runLocked([&] {
+    return runRead(styles, [&](QList<MapStyleObject *> &read) {
         sqlite::SqliteStatement select(
             m_database, selectRows(QStringLiteral("MAPSTYLES"), QStringLiteral("style_id"),
                                    styleColumns, QStringLiteral("style_name"), id));
         if (id >= 1)
             select.bindInt64(1, id);
         while (select.fetchRow())
-            styles.append(readStyle(select));
+            read.append(readStyle(select));
     });
 }
 

@@ -134,7 +134,7 @@ bool DatabaseManager::removeOverlay(AbstractOverlayProvider *overlay, bool withO
 bool DatabaseManager::getOverlays(GlobalSettings *settings, GlobalImageProvider *imageProvider,
                                   QList<AbstractOverlayProvider *> &overlays, qlonglong id)
 {
-    return runLocked([&] {
+    return runRead(overlays, [&](QList<AbstractOverlayProvider *> &read) {
         QString sql = QStringLiteral("SELECT row_id, %1 FROM OVERLAYS").arg(overlayColumns);
         sql += id < 1 ? QStringLiteral(" ORDER BY overlay_name COLLATE NOCASE ASC")
                       : QStringLiteral(" WHERE row_id = ?");
@@ -143,7 +143,7 @@ bool DatabaseManager::getOverlays(GlobalSettings *settings, GlobalImageProvider 
             select.bindInt64(1, id);
         while (select.fetchRow()) {
             if (AbstractOverlayProvider *overlay = readOverlay(select, settings, imageProvider))
-                overlays.append(overlay);
+                read.append(overlay);
         }
     });
 }

@@ -11,6 +11,7 @@ QByteArray DatabaseManager::getSandboxDataForKey(const QString &key)
 {
     QByteArray data;
     const bool read = runLocked([&] {
+        data.clear();
         SqliteStatement select(m_database,
                                QStringLiteral("SELECT sandbox_value FROM SANDBOXING WHERE sandbox_key = ?"));
         select.bindText(1, key);

@@ -367,6 +367,7 @@ bool DatabaseManager::addTrackPoints(const QList<TrackPoint *> &points, qlonglon
         return checkRecord(nullptr, "addTrackPoints");
     NewRowIds ids;
     const bool stored = runLocked([&] {
+        ids = NewRowIds();
         m_database.beginTransaction();
         PointWriter(m_database).write(points, segment_id, ids);
         m_database.commitTransaction();
@@ -378,7 +379,7 @@ bool DatabaseManager::addTrackPoints(const QList<TrackPoint *> &points, qlonglon
 
 bool DatabaseManager::getTrackPoints(qlonglong segment_id, QList<TrackPoint *> &points)
 {
-    return runLocked([&] { readPoints(m_database, segment_id, points); });
+    return runRead(points, [&](QList<TrackPoint *> &read) { readPoints(m_database, segment_id, read); });
 }
 
 bool DatabaseManager::deleteTrackPoint(TrackPoint *point)
@@ -410,8 +411,10 @@ bool DatabaseManager::addTrackSegment(TrackSegment *segment, qlonglong track_id)
     if (!checkRecord(segment, "addTrackSegment"))
         return false;
     NewRowIds ids;
-    const bool stored =
-        runLocked([&] { SegmentWriter(m_database).write(segment, track_id, ids); });
+    const bool stored = runLocked([&] {
+        ids = NewRowIds();
+        SegmentWriter(m_database).write(segment, track_id, ids);
+    });
     if (stored)
         ids.apply();
     return stored;
@@ -419,7 +422,7 @@ bool DatabaseManager::addTrackSegment(TrackSegment *segment, qlonglong track_id)
 
 bool DatabaseManager::getTrackSegments(qlonglong track_id, QVector<TrackSegment *> &segments)
 {
-    return runLocked([&] { readSegments(m_database, track_id, segments); });
+    return runRead(segments, [&](QVector<TrackSegment *> &read) { readSegments(m_database, track_id, read); });
 }
 
 bool DatabaseManager::deleteTrackSegment(TrackSegment *segment)
@@ -482,13 +485,13 @@ bool DatabaseManager::getTracks(QList<GpsTrack *> &tracks, const QVector<qlonglo
     }
     sql += QStringLiteral(" ORDER BY track_time DESC");
 
-    return runLocked([&] {
+    return runRead(tracks, [&](QList<GpsTrack *> &read) {
         // More ids than SQLite takes as parameters fail with its own message.
         SqliteStatement select(m_database, sql);
         for (int i = 0; i < ids.size(); ++i)
             select.bindInt64(i + 1, ids.at(i));
         while (select.fetchRow()) {
-            tracks.append(new GpsTrack(select.columnInt64(0), loaded(select, 1),
+            read.append(new GpsTrack(select.columnInt64(0), loaded(select, 1),
                                        loaded(select, 2), select.columnInt64(3),
                                        loadedFloat(select, 4), select.columnInt64(5),
                                        select.columnInt64(6), select.columnInt(7),
@@ -522,13 +525,30 @@ bool DatabaseManager::fillTrack(GpsTrack *track, bool clear)
     if (track->dbRowId() < 1)
         return true;
     const qint64 trackId = track->dbRowId();
-    return runLocked([&] {
-        readWaypoints(m_database, trackId, track->waypoints);
-        readSegments(m_database, trackId, track->segments);
+    QList<TrackWaypoint *> waypoints;
+    QVector<TrackSegment *> segments;
+    // The points of the segments held before, then of those read, in that order.
+    QVector<QList<TrackPoint *>> points;
+    const bool read = runLocked([&] {
+        discardRecords(waypoints);
+        discardRecords(segments);
+        for (QList<TrackPoint *> &segmentPoints : points)
+            discardRecords(segmentPoints);
+        points.clear();
+        readWaypoints(m_database, trackId, waypoints);
+        readSegments(m_database, trackId, segments);
         // Without clearing, segments held before receive their points again.
-        for (TrackSegment *segment : qAsConst(track->segments))
-            readPoints(m_database, segment->id, segment->points);
+        for (const TrackSegment *segment : track->segments + segments) {
+            points.append(QList<TrackPoint *>());
+            readPoints(m_database, segment->id, points.last());
+        }
     });
+    // What the last attempt read, all of it or what came before a failure.
+    track->waypoints.append(waypoints);
+    track->segments.append(segments);
+    for (int i = 0; i < points.size(); ++i)
+        track->segments.at(i)->points.append(points.at(i));
+    return read;
 }
 
 bool DatabaseManager::fillTrackWithWaypointsOnly(GpsTrack *track, bool clear)
@@ -551,7 +571,8 @@ bool DatabaseManager::fillTrackWithWaypointsOnly(GpsTrack *track, bool clear)
     if (track->dbRowId() < 1)
         return true;
     const qint64 trackId = track->dbRowId();
-    return runLocked([&] { readWaypoints(m_database, trackId, track->waypoints); });
+    return runRead(track->waypoints,
+                   [&](QList<TrackWaypoint *> &read) { readWaypoints(m_database, trackId, read); });
 }
 
 bool DatabaseManager::fullAddTrack(GpsTrack *track)
@@ -565,6 +586,7 @@ bool DatabaseManager::fullAddTrack(GpsTrack *track)
 
     NewRowIds ids;
     const bool stored = runLocked([&] {
+        ids = NewRowIds();
         m_database.beginTransaction();
         ids.trackId = writeTrack(m_database, track);
         WaypointWriter waypointWriter(m_database);
@@ -604,6 +626,7 @@ bool DatabaseManager::storeRecordedPoints(GpsTrack *track)
 
     NewRowIds ids;
     const bool stored = runLocked([&] {
+        ids = NewRowIds();
         m_database.beginTransaction();
         PointWriter(m_database).write(unstored, segment->id, ids);
         SqliteStatement figures(m_database,
@@ -680,6 +703,7 @@ bool DatabaseManager::addTrackWaypoints(const QList<TrackWaypoint *> &waypoints)
         return false;
     NewRowIds ids;
     const bool stored = runLocked([&] {
+        ids = NewRowIds();
         m_database.beginTransaction();
         WaypointWriter writer(m_database);
         for (int i = 0; i < waypoints.size(); ++i)
@@ -693,7 +717,7 @@ bool DatabaseManager::addTrackWaypoints(const QList<TrackWaypoint *> &waypoints)
 
 bool DatabaseManager::getTrackWaypoints(qlonglong track_id, QList<TrackWaypoint *> &waypoints)
 {
-    return runLocked([&] { readWaypoints(m_database, track_id, waypoints); });
+    return runRead(waypoints, [&](QList<TrackWaypoint *> &read) { readWaypoints(m_database, track_id, read); });
 }
 
 bool DatabaseManager::deleteTrackWaypoint(TrackWaypoint *wp)

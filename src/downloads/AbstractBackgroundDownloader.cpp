@@ -145,13 +145,24 @@ void AbstractBackgroundDownloader::persist(BackgroundDownloadItem *item)
 {
     if (!m_database || !rowIsCurrent(item))
         return;
+    // The queue goes on in memory; a retry or the item's next change stores it.
+    if (!m_rowWrites.write(item, QStringLiteral("the state of the download of %1").arg(item->url()),
+                           [this, item] { return storeRow(item); })
+        && !m_rowWrites.isPending(item))
+        qWarning().noquote() << "The download's state is not stored now, the database refused it:" << item->url();
+}
+
+bool AbstractBackgroundDownloader::storeRow(BackgroundDownloadItem *item)
+{
+    // An import may have replaced the database since the write was kept.
+    if (!m_database || !rowIsCurrent(item))
+        return false;
     // Read before the write: a row inserted now lies in the content of this moment.
     const int generation = m_database->contentGeneration();
-    if (m_database->addDownloadItem(item))
-        m_rowGeneration.insert(item, generation);
-    else
-        // The queue goes on in memory; the item's next change stores it with this one.
-        qWarning().noquote() << "The download's state is not stored now, the database refused it:" << item->url();
+    if (!m_database->addDownloadItem(item))
+        return false;
+    m_rowGeneration.insert(item, generation);
+    return true;
 }
 
 void AbstractBackgroundDownloader::registerUrl(BackgroundDownloadItem *item)
@@ -161,6 +172,8 @@ void AbstractBackgroundDownloader::registerUrl(BackgroundDownloadItem *item)
 
 void AbstractBackgroundDownloader::removeItem(BackgroundDownloadItem *item)
 {
+    // A kept write of its state would store the row again.
+    m_rowWrites.forget(item);
     // A refused delete leaves the row for the next start to read again.
     if (m_database && rowIsCurrent(item) && !m_database->deleteDownloadItem(item))
         qWarning().noquote() << "The download's row stays until the next start, the database refused it:"

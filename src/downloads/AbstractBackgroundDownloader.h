@@ -3,6 +3,8 @@
 #include "BackgroundDownloadItem.h"
 #include "BackgroundDownloadItemModel.h"
 
+#include <PendingWrites.h>
+
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -105,7 +107,10 @@ Q_SIGNALS:
 protected:
     /**
      * Writes the row of @p item, inserting it when it is not stored yet;
-     * nothing for a row of a database that an import has replaced.
+     * nothing for a row of a database that an import has replaced. The
+     * write does not wait for the database: while another program holds it,
+     * the row is written by a retry once the lock has ended, or with the
+     * item's next change (PendingWrites).
      */
     void persist(BackgroundDownloadItem *item);
     /// Makes @p item the one getPtrDownloadItemForUrl() finds for its URL.
@@ -125,10 +130,14 @@ private:
 
     /// Whether the row of @p item, if it has one, lies in the database's current content.
     bool rowIsCurrent(const BackgroundDownloadItem *item) const;
+    /// The write of persist(); whether the row is stored.
+    bool storeRow(BackgroundDownloadItem *item);
 
     QPointer<DatabaseManager> m_database;
     /// The content generation of the database in which each stored item's row lies.
     QHash<const BackgroundDownloadItem *, int> m_rowGeneration;
     BackgroundDownloadItemModel *m_downloads;
     QHash<QString, QPointer<BackgroundDownloadItem>> m_urlIndex;
+    /// The row writes the database refused while busy.
+    PendingWrites m_rowWrites;
 };

@@ -88,7 +88,7 @@ void LocationManager::startRecording(GpsTrack *track)
 
 void LocationManager::stopRecording()
 {
-    m_recordingTrack.clear();
+    releaseRecordingTrack();
     if (!m_source)
         return;
     if (isRecording() && !isTracking())
@@ -138,9 +138,15 @@ bool LocationManager::setGeoSource(const QString &name)
     return true;
 }
 
+void LocationManager::releaseRecordingTrack()
+{
+    m_recordedPoints.forget(m_recordingTrack.data());
+    m_recordingTrack.clear();
+}
+
 void LocationManager::endUpdatesWithoutSource(bool tellWhy)
 {
-    m_recordingTrack.clear();
+    releaseRecordingTrack();
     if (tellWhy) {
         sendNotInitializedError();
         return;
@@ -255,8 +261,11 @@ void LocationManager::recordPosition(GpsTrack *track, const QGeoPositionInfo &up
 
     track->segments.last()->points.append(point);
     // With the figures: a program that is killed leaves them as its stored points give them. A point the
-    // database refuses keeps no row; the next point or the store at the recording's end stores it.
-    m_database->storeRecordedPoints(track);
+    // database refuses keeps no row; the next point, a retry or the store at the recording's end stores it.
+    m_recordedPoints.write(track, QStringLiteral("the recorded points of the track \"%1\"").arg(track->name()),
+                           [database = m_database, recorded = QPointer<GpsTrack>(track)] {
+                               return recorded && database->storeRecordedPoints(recorded);
+                           });
     offerToLiveTracking(point);
 
     track->lockTrack();

@@ -2,6 +2,8 @@
 
 #include "AbstractLocationManager.h"
 
+#include <PendingWrites.h>
+
 #include <QGeoPositionInfoSource>
 #include <QMutex>
 
@@ -28,7 +30,11 @@ class TrackPoint;
  * segment, written to the database at once together with the track's
  * distance and duration (DatabaseManager::storeRecordedPoints(), which also
  * stores points an earlier refused write left behind), handed to the enabled
- * live-tracking services of the host, and the track announces it.
+ * live-tracking services of the host, and the track announces it. The write
+ * never waits for the database: while another program holds it, the points
+ * stay in the track and are stored with the next one, or by a retry once the
+ * lock has ended (PendingWrites); the stop of the recording stores the whole
+ * track in any case.
  *
  * Runs on the GUI thread, except heartRateUpdated() and cadenceUpdated(),
  * which the Bluetooth sensor thread calls directly: they only store a 16-bit
@@ -106,6 +112,8 @@ private:
     /// Builds the point of @p update, appends it to @p track and stores it.
     void recordPosition(GpsTrack *track, const QGeoPositionInfo &update, const SensorInfo &sensorInfo,
                         double distanceStep, qint64 timeStep);
+    /// Recording ends: the track is let go, and with it the retry of its points, which the store of its end takes.
+    void releaseRecordingTrack();
 
     AbstractPositioningHost *const m_host;
     QMutex m_mutex;
@@ -113,6 +121,8 @@ private:
     QGeoPositionInfo m_lastRecordedPosition;
     /// The current source, a child of the manager.
     QGeoPositionInfoSource *m_source = nullptr;
+    /// The stores of recorded points that the database refused while busy.
+    PendingWrites m_recordedPoints;
     std::atomic<qint16> m_lastHeartRate{0};
     std::atomic<qint16> m_lastCadence{0};
 };

@@ -21,6 +21,7 @@
 #include "MainWindowTestSupport.h"
 #include "NmeaFixtures.h"
 #include "PtyPair.h"
+#include "RecordingTestSupport.h"
 #include "TrackManagerObject.h"
 #include "TrackManagerTestSupport.h"
 
@@ -33,8 +34,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGeoCoordinate>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QQmlContext>
 #include <QSignalSpy>
@@ -95,7 +94,6 @@ class TestMainWindowEnding : public MainWindowTest
     Q_OBJECT
 
     quint16 m_port = 0;
-    QNetworkAccessManager m_network;
     QString m_database;
     QTemporaryDir m_files;
 
@@ -123,16 +121,8 @@ class TestMainWindowEnding : public MainWindowTest
     LocationManager *location() const { return m_handler->getLocationManager(); }
     QStringList rows(const QString &sql) const { return DatabaseTestSupport::sqlite3Rows(m_database, sql); }
     int count(const QString &sql) const { return rows(sql).value(0).toInt(); }
-    int storedPoints(qint64 trackId) const
-    {
-        return count(QStringLiteral("SELECT COUNT(*) FROM TRACK_POINT JOIN TRACK_SEGMENT USING (segment_id) "
-                                    "WHERE track_id = %1")
-                         .arg(trackId));
-    }
-    int segmentRows(qint64 trackId) const
-    {
-        return count(QStringLiteral("SELECT COUNT(*) FROM TRACK_SEGMENT WHERE track_id = %1").arg(trackId));
-    }
+    int storedPoints(qint64 trackId) const { return RecordingTestSupport::storedPoints(m_database, trackId); }
+    int segmentRows(qint64 trackId) const { return RecordingTestSupport::segmentRows(m_database, trackId); }
 
     /// The figures the row of track @p trackId holds.
     Figures storedFigures(qint64 trackId) const
@@ -177,17 +167,8 @@ class TestMainWindowEnding : public MainWindowTest
         return figures;
     }
 
-    /// Sends the @p step-th position of a walk due north, 0.001° (about 111 m) and 60 s a step; whether it was taken.
-    bool sendPosition(int step)
-    {
-        const QUrl url(QStringLiteral("http://127.0.0.1:%1/?lat=%2&lon=16.37&ts=%3")
-                           .arg(m_port)
-                           .arg(48.2 + step * 0.001, 0, 'f', 6)
-                           .arg(1700000000 + step * 60));
-        std::unique_ptr<QNetworkReply> reply(m_network.get(QNetworkRequest(url)));
-        QSignalSpy finished(reply.get(), &QNetworkReply::finished);
-        return finished.wait(BusyMachine::TimeoutMs) && reply->readAll() == "{\"result\":\"ok\"}";
-    }
+    /// Sends the @p step-th position of the walk (RecordingTestSupport::positionPath()); whether it was taken.
+    bool sendPosition(int step) { return RecordingTestSupport::sendPosition(m_port, step); }
 
     /// The record button records into a new track: at once, or through the options when there is a current track.
     GpsTrack *recordNewTrack()
@@ -335,13 +316,8 @@ private Q_SLOTS:
     {
         QVERIFY(prepareUserFolders());
         QVERIFY(m_files.isValid());
-        m_port = freePositionPort();
+        m_port = RecordingTestSupport::recordFromServer(GlobalSettings::getInstance());
         QVERIFY(m_port);
-        GlobalSettings *settings = GlobalSettings::getInstance();
-        settings->set_lastMapId(-1);
-        settings->set_fadeOutMainMenus(false);
-        settings->set_showMetadataPageOnCreateNewTrack(false);
-        takePositionsFromServer(settings, m_port);
         QVERIFY(startMainWindow());
         m_database = m_handler->getDatabaseManager()->databaseFilePath();
     }

@@ -353,6 +353,7 @@ void TestMapHandlerInterface::slotsAndInvokables()
         "TrackStatsObject* createTrackStats(GpsTrack*)",
         "TrackChartObject* createTrackChartObject(GpsTrack*)",
         // Recording
+        "void startRecording(GpsTrack*,bool)",
         "void startRecording(GpsTrack*)",
         "void stopRecording()",
         // Screenshots and sharing

@@ -1,8 +1,12 @@
 // The two map layers without a window: engines registered as layers in the
 // order they announce themselves, loading and unloading maps, the style each
-// map kind gets, resets from background jobs, the remembered view, refreshed
-// map headers and the engines' messages.
+// map kind gets, resets from background jobs, the remembered view (stored
+// without a wait while another program holds the database, once it lets go),
+// refreshed map headers and the engines' messages.
 
+#include "DatabaseTestSupport.h"
+#include "HeldDatabase.h"
+#include "HoldWatch.h"
 #include "MapLayersTestSupport.h"
 #include "MapManagerObject.h"
 #include "MapStyleManagerObject.h"
@@ -319,6 +323,37 @@ private Q_SLOTS:
         QCOMPARE(stored.first()->lastLatitude(), 48.5);
         QCOMPARE(stored.first()->lastZoom(), 12.5f);
         qDeleteAll(stored);
+    }
+
+    void aViewTheDatabaseRefusesIsStoredOnceItIsFree()
+    {
+        MapLayersFixture setup(2);
+        GlobalMapHandler &handler = setup.handler();
+        MapFileObject *shown = setup.addMap(MapFileObject::MapType_Online, QStringLiteral("http://127.0.0.1:1/a"));
+        handler.loadMap(shown, 0);
+        const QString database = handler.getDatabaseManager()->databaseFilePath();
+        const QString view = QStringLiteral("SELECT map_last_latitude, map_last_zoom FROM MAPS WHERE map_id = %1")
+                                 .arg(shown->dbRowId());
+        const QStringList before = DatabaseTestSupport::sqlite3Rows(database, view);
+
+        auto held = std::make_unique<HeldDatabase>(database);
+        QVERIFY(held->isHeld());
+        {
+            // Far longer than a store that does not wait takes: a store that waited as the window's writes may would show.
+            const DatabaseManager::LockWaits waits = DatabaseManager::lockWaits();
+            const LockWaitsForTest longWindowWait(waits.running, waits.ending, std::chrono::seconds(3));
+            HoldWatch holds;
+            handler.saveLastMapPositionForLoadedMap(QGeoCoordinate(47.25, 11.5), 9.5f);
+            const qint64 longest = holds.longestHold();
+            QVERIFY2(longest < 1000, qPrintable(QStringLiteral("the thread was held %1 ms").arg(longest)));
+        }
+        QCOMPARE(shown->lastLatitude(), 47.25);
+        QCOMPARE(DatabaseTestSupport::sqlite3Rows(database, view), before);
+
+        // The other program lets go: the view is stored with nothing else asking for it.
+        held.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(DatabaseTestSupport::sqlite3Rows(database, view),
+                                  QStringList{QStringLiteral("47.25|9.5")}, BusyMachine::TimeoutMs);
     }
 
     void refreshReadsTheHeaderInTheBackground()

@@ -28,25 +28,6 @@ void countWarnings(QtMsgType type, const QMessageLogContext &context, const QStr
     previousHandler(type, context, message);
 }
 
-class OptionOwner : public DatabaseParameterInterface
-{
-public:
-    explicit OptionOwner(const QString &identifier)
-        : m_key(identifierHash(identifier))
-    {
-    }
-    bool hasOptions() override { return true; }
-    void setOptions(const QHash<QString, QString> &newOptions) override { options = newOptions; }
-    QHash<QString, QString> getOptions() override { return options; }
-    unsigned int hash() const override { return m_key; }
-    QString getQmlOptionsPageUrl() override { return QString(); }
-
-    QHash<QString, QString> options;
-
-private:
-    unsigned int m_key;
-};
-
 constexpr int threadCount = 8;
 constexpr int iterations = 40;
 

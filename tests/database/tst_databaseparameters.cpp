@@ -10,38 +10,6 @@
 
 using namespace DatabaseTestSupport;
 
-namespace {
-
-// A provider whose options are whatever the test sets.
-class OptionOwner : public QObject, public DatabaseParameterInterface
-{
-public:
-    explicit OptionOwner(const QString &identifier, QHash<QString, QString> options = {})
-        : m_key(identifierHash(identifier))
-        , options(std::move(options))
-    {
-    }
-
-    bool hasOptions() override { return true; }
-    void setOptions(const QHash<QString, QString> &newOptions) override
-    {
-        ++setOptionsCalls;
-        options = newOptions;
-    }
-    QHash<QString, QString> getOptions() override { return options; }
-    unsigned int hash() const override { return m_key; }
-    QString getQmlOptionsPageUrl() override { return QString(); }
-
-private:
-    unsigned int m_key;
-
-public:
-    QHash<QString, QString> options;
-    int setOptionsCalls = 0;
-};
-
-} // namespace
-
 class TestDatabaseParameters : public QObject
 {
     Q_OBJECT

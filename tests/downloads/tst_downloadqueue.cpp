@@ -6,10 +6,14 @@
 // "complete means complete", targets outside the data folders, servers that
 // stop sending, the state table of pause, resume and cancel, the download
 // manager's file names and re-downloads of files that changed on the server.
+// While another program holds the database the queue goes on without waiting
+// for it, and its rows are written once the lock has ended.
 
 #include "BusyMachine.h"
 #include "DatabaseTestSupport.h"
 #include "DownloadTestSupport.h"
+#include "HeldDatabase.h"
+#include "HoldWatch.h"
 #include "LoopbackHttpServer.h"
 #include "SettingsTestSupport.h"
 #include "WarningRecorder.h"
@@ -86,6 +90,7 @@ private Q_SLOTS:
     void nameTakenMeanwhileGivesTheNextFreeName();
     void twoItemsNeverShareAFile();
     void leftoversAreRemovedAtTheStart();
+    void rowsTheDatabaseRefusesAreWrittenOnceItIsFree();
 
 private:
     QtBackgroundDownloader &queue();
@@ -1117,6 +1122,34 @@ void TestDownloadQueue::leftoversAreRemovedAtTheStart()
     QVERIFY(waitForState(downloads.downloads()->at(0), Item::State_Downloaded));
     QCOMPARE(readFile(paused), m_content);
     QVERIFY(!QFile::exists(Item::partialFilenameFor(paused)));
+}
+
+void TestDownloadQueue::rowsTheDatabaseRefusesAreWrittenOnceItIsFree()
+{
+    auto held = std::make_unique<HeldDatabase>(m_database->databaseFilePath());
+    QVERIFY(held->isHeld());
+    Item *item = nullptr;
+    {
+        // Far longer than the queue's work takes: a row write that waited as the window's writes may would show.
+        const DatabaseManager::LockWaits waits = DatabaseManager::lockWaits();
+        const LockWaitsForTest longWindowWait(waits.running, waits.ending, std::chrono::seconds(3));
+        HoldWatch holds;
+        item = add(QStringLiteral("/file.map"), QStringLiteral("held.map"), FileSize, Item::Type_Map);
+        QVERIFY(waitForState(item, Item::State_Downloaded));
+        const qint64 longest = holds.longestHold();
+        QVERIFY2(longest < 1000, qPrintable(QStringLiteral("the thread was held %1 ms").arg(longest)));
+    }
+    // Downloaded, its file whole; its row waits for the database.
+    QCOMPARE(sha256(readFile(item->targetFilename())), sha256(m_content));
+    QCOMPARE(stored(QStringLiteral("dl_id")), QStringList());
+    QCOMPARE(item->dbRowId(), qlonglong(-1));
+
+    // The other program lets go: the row is written as the item is now, with nothing else asking for it.
+    held.reset();
+    const QString whole = QString::number(FileSize);
+    QTRY_COMPARE_WITH_TIMEOUT(stored(QStringLiteral("dl_filesize, dl_bytesdownloaded, dl_state")),
+                              QStringList{whole + '|' + whole + "|3"}, BusyMachine::TimeoutMs);
+    QCOMPARE(item->dbRowId(), qlonglong(1));
 }
 
 QTEST_MAIN(TestDownloadQueue)

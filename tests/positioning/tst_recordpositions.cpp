@@ -3,9 +3,11 @@
 // pass SQLite's integrity check and hold exactly the points acknowledged (or
 // one more, whose answer was on its way), or a gap-free prefix of the fixes,
 // and the track's stored distance and duration must be those of its stored
-// points.
+// points. Ended with SIGTERM while another program holds the database, it
+// loses no position that came before the signal.
 
 #include "BusyMachine.h"
+#include "HeldDatabase.h"
 #include "NmeaFixtures.h"
 #include "PtyPair.h"
 
@@ -18,7 +20,9 @@
 #include <QTest>
 #include <QThread>
 
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 namespace {
 
@@ -31,7 +35,7 @@ quint16 freePort()
 }
 
 /// Runs the sqlite3 program on @p database with @p sql; its output without the last line end.
-QString sqlite3(const QString &database, const QString &sql)
+QString sqlite3Output(const QString &database, const QString &sql)
 {
     QProcess process;
     process.start(QStringLiteral(SQLITE3_PROGRAM), {database, sql});
@@ -46,7 +50,7 @@ QString sqlite3(const QString &database, const QString &sql)
  */
 QString figuresProblem(const QString &database)
 {
-    const QStringList points = sqlite3(database, QStringLiteral("SELECT tp_lat, tp_lon, tp_time FROM TRACK_POINT "
+    const QStringList points = sqlite3Output(database, QStringLiteral("SELECT tp_lat, tp_lon, tp_time FROM TRACK_POINT "
                                                                 "ORDER BY tp_time, tp_id"))
                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     double distance = 0;
@@ -64,7 +68,7 @@ QString figuresProblem(const QString &database)
         previous = here;
     }
     const QStringList stored =
-        sqlite3(database, QStringLiteral("SELECT track_distance, track_duration FROM TRACKS")).split(QLatin1Char('|'));
+        sqlite3Output(database, QStringLiteral("SELECT track_distance, track_duration FROM TRACKS")).split(QLatin1Char('|'));
     if (stored.size() != 2
         || qAbs(stored.at(0).toDouble() - distance) > 1e-5 * qMax(1.0, distance) + 0.01
         || stored.at(1).toLongLong() != last - first)
@@ -92,10 +96,9 @@ std::unique_ptr<QProcess> startRecorder(const QString &folder, const QString &so
     return nullptr;
 }
 
-/// Sends one position request on a new connection; whether the answer says "ok".
-bool sendPosition(quint16 port, int index)
+/// Sends one position request on @p socket, connecting it first; whether it went out.
+bool writePosition(QTcpSocket &socket, quint16 port, int index)
 {
-    QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, port);
     if (!socket.waitForConnected(BusyMachine::TimeoutMs))
         return false;
@@ -104,12 +107,37 @@ bool sendPosition(quint16 port, int index)
                      .arg(16.3 + index * 1e-4)
                      .arg(1622541600 + index)
                      .toLatin1());
+    return socket.waitForBytesWritten(BusyMachine::TimeoutMs);
+}
+
+/// Whether the answer on @p socket, read to its end, says "ok".
+bool answeredOk(QTcpSocket &socket)
+{
     QByteArray reply;
     while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(BusyMachine::TimeoutMs))
         reply += socket.readAll();
     reply += socket.readAll();
     return reply.endsWith("{\"result\":\"ok\"}");
 }
+
+/// Sends one position request on a new connection; whether the answer says "ok".
+bool sendPosition(quint16 port, int index)
+{
+    QTcpSocket socket;
+    return writePosition(socket, port, index) && answeredOk(socket);
+}
+
+/// The recorder fed over HTTP on a free port, recording into a new database in a folder of its own.
+struct HttpRecording
+{
+    QTemporaryDir folder;
+    quint16 port = freePort();
+    /// Null when it did not begin recording.
+    std::unique_ptr<QProcess> recorder =
+        startRecorder(folder.path(), QStringLiteral("webserver_source"), QString::number(port));
+
+    QString database() const { return folder.filePath(QStringLiteral("maindb.sqlite")); }
+};
 
 } // namespace
 
@@ -125,6 +153,7 @@ private Q_SLOTS:
     void terminationStopsCleanly_data();
     void terminationStopsCleanly();
     void totalsTheDatabaseRefusesAreAFailure();
+    void terminationWithTheDatabaseHeldLosesNoPosition();
 };
 
 void TestRecordPositions::killedWhileFedOverHttp_data()
@@ -140,11 +169,10 @@ void TestRecordPositions::killedWhileFedOverHttp()
 {
     QFETCH(quint32, seed);
     QRandomGenerator random(seed);
-    QTemporaryDir folder;
-    const quint16 port = freePort();
-    std::unique_ptr<QProcess> recorder = startRecorder(folder.path(), QStringLiteral("webserver_source"),
-                                                       QString::number(port));
-    QVERIFY(recorder);
+    HttpRecording recording;
+    QVERIFY(recording.recorder);
+    const quint16 port = recording.port;
+    QProcess *recorder = recording.recorder.get();
 
     int acknowledged = 0;
     // Each point is a transaction of its own on the disk: a few dozen milliseconds.
@@ -165,9 +193,9 @@ void TestRecordPositions::killedWhileFedOverHttp()
     if (inFlight.waitForReadyRead(BusyMachine::TimeoutMs) && inFlight.readAll().endsWith("{\"result\":\"ok\"}"))
         ++acknowledged;
 
-    const QString database = folder.filePath(QStringLiteral("maindb.sqlite"));
-    QCOMPARE(sqlite3(database, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
-    const int stored = sqlite3(database, QStringLiteral("SELECT count(*) FROM TRACK_POINT")).toInt();
+    const QString database = recording.database();
+    QCOMPARE(sqlite3Output(database, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    const int stored = sqlite3Output(database, QStringLiteral("SELECT count(*) FROM TRACK_POINT")).toInt();
     QVERIFY2(stored == acknowledged || stored == acknowledged + 1,
              qPrintable(QStringLiteral("%1 stored, %2 acknowledged").arg(stored).arg(acknowledged)));
     const QString figures = figuresProblem(database);
@@ -207,9 +235,9 @@ void TestRecordPositions::killedWhileFedBySerialReplay()
     QVERIFY(recorder->waitForFinished(BusyMachine::TimeoutMs));
 
     const QString database = folder.filePath(QStringLiteral("db/maindb.sqlite"));
-    QCOMPARE(sqlite3(database, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    QCOMPARE(sqlite3Output(database, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
     const QStringList times =
-        sqlite3(database, QStringLiteral("SELECT tp_time FROM TRACK_POINT ORDER BY tp_id")).split(QLatin1Char('\n'),
+        sqlite3Output(database, QStringLiteral("SELECT tp_time FROM TRACK_POINT ORDER BY tp_id")).split(QLatin1Char('\n'),
                                                                                                Qt::SkipEmptyParts);
     QVERIFY2(times.size() <= killAfter / 4 + 1, qPrintable(QStringLiteral("%1 points").arg(times.size())));
     for (int i = 0; i < times.size(); ++i)
@@ -228,11 +256,10 @@ void TestRecordPositions::terminationStopsCleanly_data()
 void TestRecordPositions::terminationStopsCleanly()
 {
     QFETCH(int, signalNumber);
-    QTemporaryDir folder;
-    const quint16 port = freePort();
-    std::unique_ptr<QProcess> recorder = startRecorder(folder.path(), QStringLiteral("webserver_source"),
-                                                       QString::number(port));
-    QVERIFY(recorder);
+    HttpRecording recording;
+    QVERIFY(recording.recorder);
+    const quint16 port = recording.port;
+    QProcess *recorder = recording.recorder.get();
     for (int i = 0; i < 3; ++i)
         QVERIFY(sendPosition(port, i * 100));
     QCOMPARE(::kill(pid_t(recorder->processId()), signalNumber), 0);
@@ -242,8 +269,8 @@ void TestRecordPositions::terminationStopsCleanly()
     QVERIFY(recorder->readAllStandardOutput().contains("Recorded 3 points"));
 
     // The track's totals are stored with it.
-    const QString database = folder.filePath(QStringLiteral("maindb.sqlite"));
-    const QStringList totals = sqlite3(database, QStringLiteral("SELECT track_duration, track_distance FROM TRACKS")).split(QLatin1Char('|'));
+    const QString database = recording.database();
+    const QStringList totals = sqlite3Output(database, QStringLiteral("SELECT track_duration, track_distance FROM TRACKS")).split(QLatin1Char('|'));
     QCOMPARE(totals.size(), 2);
     QCOMPARE(totals.at(0).toLongLong(), 200000);
     QVERIFY(totals.at(1).toDouble() > 2000);
@@ -251,15 +278,14 @@ void TestRecordPositions::terminationStopsCleanly()
 
 void TestRecordPositions::totalsTheDatabaseRefusesAreAFailure()
 {
-    QTemporaryDir folder;
-    const quint16 port = freePort();
-    std::unique_ptr<QProcess> recorder = startRecorder(folder.path(), QStringLiteral("webserver_source"),
-                                                       QString::number(port));
-    QVERIFY(recorder);
+    HttpRecording recording;
+    QVERIFY(recording.recorder);
+    const quint16 port = recording.port;
+    QProcess *recorder = recording.recorder.get();
     QVERIFY(sendPosition(port, 0));
     QVERIFY(sendPosition(port, 100));
-    const QString database = folder.filePath(QStringLiteral("maindb.sqlite"));
-    sqlite3(database, QStringLiteral("CREATE TRIGGER refused BEFORE UPDATE ON TRACKS BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    const QString database = recording.database();
+    sqlite3Output(database, QStringLiteral("CREATE TRIGGER refused BEFORE UPDATE ON TRACKS BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
     recorder->terminate();
     QVERIFY(recorder->waitForFinished(BusyMachine::TimeoutMs));
     QCOMPARE(recorder->exitStatus(), QProcess::NormalExit);
@@ -267,7 +293,38 @@ void TestRecordPositions::totalsTheDatabaseRefusesAreAFailure()
     QVERIFY(recorder->readAllStandardError().contains("Cannot store the totals of track"));
     QVERIFY(!recorder->readAllStandardOutput().contains("Recorded"));
     // The points are stored all the same, as they came.
-    QCOMPARE(sqlite3(database, QStringLiteral("SELECT COUNT(*) FROM TRACK_POINT")), QStringLiteral("2"));
+    QCOMPARE(sqlite3Output(database, QStringLiteral("SELECT COUNT(*) FROM TRACK_POINT")), QStringLiteral("2"));
+}
+
+void TestRecordPositions::terminationWithTheDatabaseHeldLosesNoPosition()
+{
+    HttpRecording recording;
+    QVERIFY(recording.recorder);
+    QVERIFY(sendPosition(recording.port, 0));
+    const QString database = recording.database();
+
+    // Another program holds the database for a few seconds, past the signal; the end's last store waits for it.
+    HeldDatabase held(database, std::chrono::seconds(4));
+    QVERIFY(held.isHeld());
+    // Two positions one after the other, and the signal a moment after the second, their answers unread.
+    QTcpSocket sockets[2];
+    for (int i = 0; i < 2; ++i)
+        QVERIFY(writePosition(sockets[i], recording.port, (i + 1) * 100));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    QCOMPARE(::kill(pid_t(recording.recorder->processId()), SIGTERM), 0);
+    QVERIFY(recording.recorder->waitForFinished(BusyMachine::TimeoutMs));
+    QCOMPARE(recording.recorder->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(recording.recorder->exitCode(), 0);
+    QVERIFY(recording.recorder->readAllStandardOutput().contains("Recorded 3 points"));
+    QVERIFY(answeredOk(sockets[0]));
+    QVERIFY(answeredOk(sockets[1]));
+    QVERIFY(held.waitForEnd(BusyMachine::TimeoutMs));
+
+    // Every position, with the totals it gives.
+    QCOMPARE(sqlite3Output(database, QStringLiteral("SELECT COUNT(*) FROM TRACK_POINT")), QStringLiteral("3"));
+    const QString figures = figuresProblem(database);
+    QVERIFY2(figures.isEmpty(), qPrintable(figures));
+    QCOMPARE(sqlite3Output(database, QStringLiteral("SELECT track_duration FROM TRACKS")), QStringLiteral("200000"));
 }
 
 QTEST_GUILESS_MAIN(TestRecordPositions)

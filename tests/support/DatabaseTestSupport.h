@@ -4,8 +4,11 @@
 #include "sqlite/SqliteDatabase.h"
 #include "sqlite/SqliteStatement.h"
 
+#include <DatabaseParameterInterface.h>
+
 #include <QCryptographicHash>
 #include <QFile>
+#include <QObject>
 #include <QProcess>
 #include <QStringList>
 
@@ -83,6 +86,34 @@ inline QString endlessViewSql(const QString &name, const QStringList &columns)
                           "SELECT %2 FROM walk WHERE a < 0;")
         .arg(name, selected.join(QStringLiteral(", ")));
 }
+
+/// A provider whose options are whatever the test sets, under the key of its identifier.
+class OptionOwner : public QObject, public DatabaseParameterInterface
+{
+public:
+    explicit OptionOwner(const QString &identifier, QHash<QString, QString> options = {})
+        : m_key(identifierHash(identifier))
+        , options(std::move(options))
+    {
+    }
+
+    bool hasOptions() override { return true; }
+    void setOptions(const QHash<QString, QString> &newOptions) override
+    {
+        ++setOptionsCalls;
+        options = newOptions;
+    }
+    QHash<QString, QString> getOptions() override { return options; }
+    unsigned int hash() const override { return m_key; }
+    QString getQmlOptionsPageUrl() override { return QString(); }
+
+private:
+    unsigned int m_key;
+
+public:
+    QHash<QString, QString> options;
+    int setOptionsCalls = 0;
+};
 
 /// Checksum of the bytes of the file at @p path.
 inline QByteArray checksum(const QString &path)

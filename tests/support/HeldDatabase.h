@@ -11,12 +11,15 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 /**
  * Another program holding the database, as a database browser or a backup
  * may: a real sqlite3 process in a write transaction ("begin immediate;"),
  * so that every write of the program waits for the lock and fails once its
- * wait has passed, while reads go on.
+ * wait has passed, while reads go on. A reading hold (a transaction that has
+ * read, as a browser showing a table has) lets the program's writes run up to
+ * their commit, which waits for it.
  *
  * The hold lasts until release(), or, when a length is given, until the
  * sqlite3 process ends it by its own clock: a test whose thread waits inside
@@ -25,8 +28,16 @@
 class HeldDatabase
 {
 public:
+    enum class Hold {
+        /// A write transaction: every write waits.
+        Writing,
+        /// A read transaction: every commit waits.
+        Reading,
+    };
+
     /// Holds the database file at @p path; isHeld() tells whether the hold began.
-    explicit HeldDatabase(const QString &path, std::chrono::milliseconds length = std::chrono::milliseconds(0))
+    explicit HeldDatabase(const QString &path, std::chrono::milliseconds length = std::chrono::milliseconds(0),
+                          Hold hold = Hold::Writing)
     {
         // It waits for its lock while the program writes, as another program would.
         m_sqlite3.start(QStringLiteral(SQLITE3_PROGRAM),
@@ -34,7 +45,9 @@ public:
                          QStringLiteral(".timeout %1").arg(BusyMachine::TimeoutMs), path});
         if (!m_sqlite3.waitForStarted(BusyMachine::TimeoutMs))
             return;
-        QByteArray script = "begin immediate;\nselect 'held';\n";
+        QByteArray script = hold == Hold::Writing ? "begin immediate;\n"
+                                                  : "begin;\nselect count(*) > 0 from sqlite_master;\n";
+        script += "select 'held';\n";
         if (length.count() > 0) {
             script += ".shell sleep " + QByteArray::number(double(length.count()) / 1000.0, 'f', 3) + "\n";
             script += "commit;\n.quit\n";
@@ -94,12 +107,16 @@ private:
 class LockWaitsForTest
 {
 public:
-    LockWaitsForTest(std::chrono::milliseconds running, std::chrono::milliseconds ending)
+    /// The window's thread keeps its wait unless @p window is given.
+    LockWaitsForTest(std::chrono::milliseconds running, std::chrono::milliseconds ending,
+                     std::optional<std::chrono::milliseconds> window = std::nullopt)
         : m_before(DatabaseManager::lockWaits())
     {
-        DatabaseManager::LockWaits waits;
+        DatabaseManager::LockWaits waits = m_before;
         waits.running = running;
         waits.ending = ending;
+        if (window)
+            waits.window = *window;
         DatabaseManager::setLockWaits(waits);
     }
     ~LockWaitsForTest() { DatabaseManager::setLockWaits(m_before); }

@@ -23,20 +23,23 @@ QtObject {
             recordIntoTrack(gpsTracks.createNewEmptyTrack(-2))
     }
 
-    function recordIntoTrack(track) {
+    // With @p inNewSegment the recording goes into a new segment of @p track.
+    function recordIntoTrack(track, inNewSegment) {
         if (GlobalSettings.showMetadataPageOnCreateNewTrack && track.dbRowId < 1) {
+            // Not stored yet: the segment is stored with the track, once its page stores it.
+            if (inNewSegment)
+                track.appendNewSegment()
             track.startRecording = true
             pageRequested("qrc:/qml/TrackManagerPage.qml", {editedTrack: track}, "trackMetadata", true)
             return
         }
         track.startRecording = false
-        GlobalMapHandler.startRecording(track)
+        // The segment is added where a refused start takes it away again.
+        GlobalMapHandler.startRecording(track, inNewSegment === true)
     }
 
     function recordIntoNewSegment() {
-        var track = gpsTracks.currentTrack
-        track.appendNewSegment()
-        recordIntoTrack(track)
+        recordIntoTrack(gpsTracks.currentTrack, true)
     }
 
     function recordIntoNewTrack() {
