@@ -215,15 +215,36 @@ void GlobalMapHandler::resetMap(int layer)
 
 void GlobalMapHandler::saveLastMapPositionForLoadedMap(const QGeoCoordinate &pos, float zoom)
 {
+    setLastMapPosition(pos, zoom);
+    storeLastMapPosition();
+}
+
+void GlobalMapHandler::keepLastMapPositionForEnd(const QGeoCoordinate &pos, float zoom)
+{
+    setLastMapPosition(pos, zoom);
+    m_mapPositionKeptForEnd = true;
+}
+
+void GlobalMapHandler::setLastMapPosition(const QGeoCoordinate &pos, float zoom)
+{
     for (MapFileObject *map : m_mapManager->toList()) {
-        if (map->dbRowId() != m_settings->lastMapId() && map->dbRowId() != m_settings->lastOverlayMapId())
+        if (isShownInALayer(map)) {
+            map->set_lastLatitude(pos.latitude());
+            map->set_lastLongitude(pos.longitude());
+            map->set_lastZoom(zoom);
+        }
+    }
+}
+
+void GlobalMapHandler::storeLastMapPosition()
+{
+    m_mapPositionKeptForEnd = false;
+    for (MapFileObject *map : m_mapManager->toList()) {
+        if (!isShownInALayer(map))
             continue;
-        map->set_lastLatitude(pos.latitude());
-        map->set_lastLongitude(pos.longitude());
-        map->set_lastZoom(zoom);
         // The record keeps the view, which its next store takes along: a
         // view is no work of the user's, and is saved at every page and end.
-        if (!m_database->addMap(map))
+        if (!m_lastWrites.write([this, map] { return m_database->addMap(map); }))
             qWarning().noquote() << "The view of the map is not stored now, the database refused it:" << map->name();
     }
 }
