@@ -153,17 +153,12 @@ GlobalMapHandler::~GlobalMapHandler()
         qDebug() << "The database was replaced: unsaved track changes are dropped.";
         return;
     }
-    QList<GpsTrack *> changed;
+    const QList<GpsTrack *> unsaved = unsavedTracks();
     QStringList stored;
-    for (GpsTrack *track : m_trackManager->toList()) {
-        // A drawing refused by the database holds removed points whose rows only its finish deletes.
-        if (track->loaded() && track->unsafedChanges() && track != m_drawingTrack) {
-            changed << track;
-            stored << tr("the changes of the track \"%1\"").arg(track->name());
-        }
-    }
+    for (const GpsTrack *track : unsaved)
+        stored << changesOf(track);
     m_lastWrites.setStored(stored);
-    for (GpsTrack *track : qAsConst(changed)) {
+    for (GpsTrack *track : unsaved) {
         if (!m_lastWrites.write([this, track] { return m_database->fullAddTrack(track); }))
             qWarning().noquote() << "The changes of the track" << track->name()
                                  << "are lost: the database refused them.";
@@ -206,7 +201,28 @@ QStringList GlobalMapHandler::workInProgressToStore() const
             return isShownInALayer(map);
         }))
         stored << tr("the view of the map");
+    // Stored by the teardown, in the same time: the user learns of them while the end waits.
+    for (const GpsTrack *track : unsavedTracks()) {
+        if (track != recorded)
+            stored << changesOf(track);
+    }
     return stored;
+}
+
+QList<GpsTrack *> GlobalMapHandler::unsavedTracks() const
+{
+    QList<GpsTrack *> unsaved;
+    for (GpsTrack *track : m_trackManager->toList()) {
+        // A drawing refused by the database holds removed points whose rows only its finish deletes.
+        if (track->loaded() && track->unsafedChanges() && track != m_drawingTrack)
+            unsaved << track;
+    }
+    return unsaved;
+}
+
+QString GlobalMapHandler::changesOf(const GpsTrack *track)
+{
+    return tr("the changes of the track \"%1\"").arg(track->name());
 }
 
 void GlobalMapHandler::endRequestsUnderWay()

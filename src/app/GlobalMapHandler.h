@@ -1197,8 +1197,12 @@ private:
     /// made for it that got nothing is deleted instead (endWorkInProgress()).
     /// Whether no drawing is left: false when the database refused it.
     bool endDrawingInProgress();
-    /// What the end's last writes of endWorkInProgress() store, one line each, for the notice of the end.
+    /// What the end's last writes store, one line each, for the notice of the end.
     QStringList workInProgressToStore() const;
+    /// The loaded tracks with unsaved changes that the end stores, the drawing's track apart.
+    QList<GpsTrack *> unsavedTracks() const;
+    /// The line of the notice of the end for the changes of @p track.
+    static QString changesOf(const GpsTrack *track);
     /// Ends the searches, routes and altitude look-ups under way: their answers would change what the end stores.
     void endRequestsUnderWay();
     /// Gives the maps shown in the layers @p pos and @p zoom as their last view.
