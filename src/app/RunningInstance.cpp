@@ -1,13 +1,15 @@
 #include "RunningInstance.h"
 
+#include <WholeFile.h>
+
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
@@ -183,9 +185,9 @@ void RunningInstance::announceEnd()
         return;
     // Written whole before anyone can miss the socket: a later start that
     // finds no one listening reads the mark.
-    QSaveFile mark(m_endingPath);
+    WholeFile mark(QFileInfo(m_endingPath).absolutePath());
     if (!mark.open(QIODevice::WriteOnly) || mark.write(QByteArray::number(QCoreApplication::applicationPid())) < 0
-        || !mark.commit()) {
+        || !mark.commitReplacing(m_endingPath)) {
         qWarning().noquote() << "Cannot tell later starts that the program ends:" << mark.errorString();
         return;
     }

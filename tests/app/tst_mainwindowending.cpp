@@ -316,6 +316,15 @@ class TestMainWindowEnding : public MainWindowTest
         return track;
     }
 
+    /// Work under way: a drawing of three points, or the walk of recordWalk(); its track's row id, or -1.
+    qint64 startWork(bool drawing)
+    {
+        if (!drawing)
+            return recordWalk();
+        GpsTrack *track = drawTrack({{200, 200}, {300, 320}, {420, 220}});
+        return track ? track->dbRowId() : -1;
+    }
+
     /// Settings, Map settings, then @p size in the tile size's list, as a user chooses it.
     void chooseTileSize(const QString &size)
     {
@@ -641,14 +650,7 @@ private Q_SLOTS:
         QFETCH(bool, releasedInTime);
         // The end waits 8 s; the other program lets go 3 s after the end began, or when the test lets it.
         const LockWaitsForTest waits(1s, 8s);
-        qint64 id = -1;
-        if (drawing) {
-            GpsTrack *track = drawTrack({{200, 200}, {300, 320}, {420, 220}});
-            QVERIFY(track);
-            id = track->dbRowId();
-        } else {
-            id = recordWalk();
-        }
+        const qint64 id = startWork(drawing);
         QVERIFY(id > 0);
         // A position the database refuses while the program runs.
         if (!drawing) {
@@ -740,15 +742,7 @@ private Q_SLOTS:
             QVERIFY2(answered.isEmpty(), qPrintable(answered));
         }
         const QString changedName = listedTrack(changed)->name();
-        // The work under way: a recording or a drawing.
-        qint64 underWay = -1;
-        if (drawing) {
-            GpsTrack *track = drawTrack({{200, 200}, {300, 320}, {420, 220}});
-            QVERIFY(track);
-            underWay = track->dbRowId();
-        } else {
-            underWay = recordWalk();
-        }
+        const qint64 underWay = startWork(drawing);
         QVERIFY(underWay > 0);
         const QString underWayName = listedTrack(underWay)->name();
         settings->selectLanguage(language);

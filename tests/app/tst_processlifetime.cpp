@@ -206,7 +206,7 @@ private Q_SLOTS:
             if (afterWait == RunningInstance::Ending) {
                 QCOMPARE(later.blockingProcessId(), holder->processId());
             } else {
-                QCOMPARE(holder->state(), QProcess::NotRunning);
+                QTRY_COMPARE(holder->state(), QProcess::NotRunning);
                 QCOMPARE(later.blockingProcessId(), 0);
                 // The start that waited is the running program now, and later starts hand over to it.
                 QVERIFY(later.listen());
