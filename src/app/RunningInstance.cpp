@@ -186,6 +186,8 @@ void RunningInstance::announceEnd()
     // Written whole before anyone can miss the socket: a later start that
     // finds no one listening reads the mark.
     WholeFile mark(QFileInfo(m_endingPath).absolutePath());
+    // Named by its place beside the lock; it goes with the lock.
+    mark.setArrival(WholeFile::Arrival::Named);
     if (!mark.open(QIODevice::WriteOnly) || mark.write(QByteArray::number(QCoreApplication::applicationPid())) < 0
         || !mark.commitReplacing(m_endingPath)) {
         qWarning().noquote() << "Cannot tell later starts that the program ends:" << mark.errorString();
