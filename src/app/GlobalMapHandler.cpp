@@ -14,6 +14,7 @@
 #include <BluetoothManager.h>
 #include <DatabaseManager.h>
 #include <GenericDBCategory.h>
+#include <GlobalAppStyle.h>
 #include <GlobalImageProvider.h>
 #include <GlobalSettings.h>
 #include <GpsiesLiveTrackingService.h>
@@ -35,6 +36,8 @@
 #include <QQmlContext>
 #include <QtDebug>
 
+#include <algorithm>
+
 GlobalMapHandler::GlobalMapHandler(GlobalSettings *settings, MapUnitsHandler *unitsHandler,
                                    QQmlApplicationEngine *engine, QObject *parent)
     : QObject(parent)
@@ -42,6 +45,7 @@ GlobalMapHandler::GlobalMapHandler(GlobalSettings *settings, MapUnitsHandler *un
     , m_unitsHandler(unitsHandler)
     , m_engine(engine)
     , m_longOperations(this)
+    , m_lastWrites(this, qobject_cast<GlobalAppStyle *>(settings->getPtrGlobalAppStyle()))
 {
     connect(this, &GlobalMapHandler::signal_mapDeleted, this, &GlobalMapHandler::mapDeleted);
 
@@ -149,10 +153,13 @@ GlobalMapHandler::~GlobalMapHandler()
         qDebug() << "The database was replaced: unsaved track changes are dropped.";
         return;
     }
-    for (GpsTrack *track : m_trackManager->toList()) {
-        // A drawing refused by the database holds removed points whose rows only its finish deletes.
-        if (track->loaded() && track->unsafedChanges() && track != m_drawingTrack
-            && !m_database->fullAddTrack(track))
+    const QList<GpsTrack *> unsaved = unsavedTracks();
+    QStringList stored;
+    for (const GpsTrack *track : unsaved)
+        stored << changesOf(track);
+    m_lastWrites.setStored(stored);
+    for (GpsTrack *track : unsaved) {
+        if (!m_lastWrites.write([this, track] { return m_database->fullAddTrack(track); }))
             qWarning().noquote() << "The changes of the track" << track->name()
                                  << "are lost: the database refused them.";
     }
@@ -169,10 +176,67 @@ bool GlobalMapHandler::endWorkInProgress()
         return true;
     }
     m_database->beginFinalWrites();
+    // The same time as the database's: the notice counts down what is left of it.
+    m_lastWrites.begin(std::chrono::steady_clock::now() + DatabaseManager::lockWaits().ending);
+    endRequestsUnderWay();
+    m_lastWrites.setStored(workInProgressToStore());
     if (m_locationManager->isRecording())
         stopRecording();
     endRouteInProgress();
-    return endDrawingInProgress();
+    const bool drawingEnded = endDrawingInProgress();
+    if (m_mapPositionKeptForEnd)
+        storeLastMapPosition();
+    return drawingEnded;
+}
+
+QStringList GlobalMapHandler::workInProgressToStore() const
+{
+    QStringList stored;
+    const GpsTrack *recorded = m_locationManager->isRecording() ? m_trackManager->getCurrentTrack() : nullptr;
+    if (recorded)
+        stored << tr("the recorded track \"%1\"").arg(recorded->name());
+    if (m_drawingTrack && !m_drawingTrack->isTransient())
+        stored << tr("the drawing of the track \"%1\"").arg(m_drawingTrack->name());
+    if (m_calculatedRoute && m_calculatedRoute->loaded())
+        stored << tr("the route \"%1\"").arg(m_calculatedRoute->name());
+    const QList<MapFileObject *> maps = m_mapManager->toList();
+    if (m_mapPositionKeptForEnd && std::any_of(maps.cbegin(), maps.cend(), [this](const MapFileObject *map) {
+            return isShownInALayer(map);
+        }))
+        stored << tr("the view of the map");
+    // Stored by the teardown, in the same time: the user learns of them while the end waits.
+    for (const GpsTrack *track : unsavedTracks()) {
+        if (track != recorded)
+            stored << changesOf(track);
+    }
+    return stored;
+}
+
+QList<GpsTrack *> GlobalMapHandler::unsavedTracks() const
+{
+    QList<GpsTrack *> unsaved;
+    for (GpsTrack *track : m_trackManager->toList()) {
+        // A drawing refused by the database holds removed points whose rows only its finish deletes.
+        if (track->loaded() && track->unsafedChanges() && track != m_drawingTrack)
+            unsaved << track;
+    }
+    return unsaved;
+}
+
+QString GlobalMapHandler::changesOf(const GpsTrack *track)
+{
+    return tr("the changes of the track \"%1\"").arg(track->name());
+}
+
+void GlobalMapHandler::endRequestsUnderWay()
+{
+    for (AbstractSearchProvider *provider : m_searchProviders->toList())
+        provider->cancelRequest();
+    for (AbstractRoutingProvider *provider : m_routingProviders->toList())
+        provider->cancelRequest();
+    for (AbstractAltitudeDataProvider *provider : m_elevationProviders->toList())
+        provider->cancelRequest();
+    endElevationTrackFix();
 }
 
 bool GlobalMapHandler::databaseReplaced() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LastWrites.h"
 #include "LongOperationRunner.h"
 #include "MapStyleImporter.h"
 #include "OfflineMapImporter.h"
@@ -134,9 +135,9 @@ public:
     /**
      * Ends the work in progress (endWorkInProgress()), waits for every job
      * of the handler, then stores the loaded tracks that have unsaved
-     * changes, unless the database has been replaced by an import since
-     * they were read. What the database still refuses then is lost; the log
-     * names it.
+     * changes as last writes of the end, unless the database has been
+     * replaced by an import since they were read. What the database still
+     * refuses then is lost; the log names it.
      */
     ~GlobalMapHandler() override;
 
@@ -145,18 +146,20 @@ public:
      * recording as the Stop button does (stopRecording()), a drawing as its
      * check button does (finishTrackDrawing()). A track made for drawing
      * that has got neither a point nor a waypoint goes instead, so that no
-     * empty track is left to open at the next start. Nothing is written into
-     * a database replaced by an import since the lists were read. These are
-     * the last writes of the handler: from now on they wait for a lock that
-     * another program holds on the database as long as the end allows
-     * (DatabaseManager::beginFinalWrites()). A store the database refuses
-     * leaves the recording's track with unsaved changes and the drawing
-     * going on, and the destructor tries once more. For the end of the
-     * interface's lifetime, at the program's end and before the interface is
-     * built again; a second call finds nothing left to end but what was
-     * refused. Whether the drawing, if any, has ended.
-     * A calculated route on the map is stored as its check button stores it,
-     * and kept as the drawing is when refused (endRouteInProgress()).
+     * empty track is left to open at the next start. The view the window
+     * kept for the end (keepLastMapPositionForEnd()) is stored with them.
+     * Requests under way (searches, routes, altitudes) end unanswered.
+     * Nothing is written into a database replaced by an import since the
+     * lists were read. These are the last writes of the handler: from now on
+     * they all share the one time the end waits for a lock that another
+     * program holds on the database (DatabaseManager::beginFinalWrites()),
+     * and they run apart from this thread, which meanwhile shows what they
+     * store (LastWrites). A store the database refuses leaves the
+     * recording's track with unsaved changes and the drawing going on, and
+     * the destructor tries once more; a refused view is logged. For the end
+     * of the interface's lifetime, at the program's end and before the
+     * interface is built again; a second call finds nothing left to end but
+     * what was refused. Whether the drawing, if any, has ended.
      */
     bool endWorkInProgress();
 
@@ -286,6 +289,14 @@ public:
      * (PendingWrites).
      */
     Q_INVOKABLE void saveLastMapPositionForLoadedMap(const QGeoCoordinate &pos, float zoom);
+    /**
+     * Gives the maps shown in the layers @p pos and @p zoom as their last
+     * view, as saveLastMapPositionForLoadedMap() does, but leaves storing
+     * them to the last writes of the end (endWorkInProgress()), which wait
+     * for a database that another program holds within the end's one time.
+     * For the window as it closes.
+     */
+    Q_INVOKABLE void keepLastMapPositionForEnd(const QGeoCoordinate &pos, float zoom);
     /// Reads a Mapsforge map's header into its record again, in a background job; not stored.
     Q_INVOKABLE void refreshMap(MapFileObject *map);
     ///@}
@@ -1216,6 +1227,18 @@ private:
     /// made for it that got nothing is deleted instead (endWorkInProgress()).
     /// Whether no drawing is left: false when the database refused it.
     bool endDrawingInProgress();
+    /// What the end's last writes store, one line each, for the notice of the end.
+    QStringList workInProgressToStore() const;
+    /// The loaded tracks with unsaved changes that the end stores, the drawing's track apart.
+    QList<GpsTrack *> unsavedTracks() const;
+    /// The line of the notice of the end for the changes of @p track.
+    static QString changesOf(const GpsTrack *track);
+    /// Ends the searches, routes and altitude look-ups under way: their answers would change what the end stores.
+    void endRequestsUnderWay();
+    /// Gives the maps shown in the layers @p pos and @p zoom as their last view.
+    void setLastMapPosition(const QGeoCoordinate &pos, float zoom);
+    /// Stores the maps shown in the layers with their view; a refusal is logged, the view is no work of the user's.
+    void storeLastMapPosition();
     /// Whether an import has replaced the database since the lists were read.
     bool databaseReplaced() const;
 
@@ -1354,6 +1377,11 @@ private:
     /// The overlay's operation while the picture for the 3D view is taken.
     LongOperationRunner::Operation m_grabFor3DMap = 0;
 
+    /// The view of keepLastMapPositionForEnd(), not stored yet.
+    bool m_mapPositionKeptForEnd = false;
+
     // Destroyed before the children above, it waits for the jobs that use them.
     LongOperationRunner m_longOperations;
+    /// The writes of the end; not a child: the objects below the handler take no events while they wait.
+    LastWrites m_lastWrites;
 };

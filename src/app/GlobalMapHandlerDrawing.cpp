@@ -239,7 +239,9 @@ bool GlobalMapHandler::finishTrackDrawing(GpsTrack *track)
     // Both writes are transactions. When the second fails after the first,
     // the removed points are gone from the database and their ids are -1,
     // so finishing again deletes nothing twice and writes the whole edit.
-    if (!m_database->deleteTrackPoints(track->deletedTrackPoints) || !m_database->fullAddTrack(track)) {
+    if (!m_lastWrites.write([this, track] {
+            return m_database->deleteTrackPoints(track->deletedTrackPoints) && m_database->fullAddTrack(track);
+        })) {
         showRefusedWrite(tr("Error while storing the track '%1'. The drawing goes on; finish it again to store it.")
                              .arg(track->name()));
         return false;
@@ -272,6 +274,10 @@ bool GlobalMapHandler::endDrawingInProgress()
         return true;
     if (m_drawingTrackIsNew && holdsNothing(track)) {
         const qlonglong id = track->dbRowId();
+        // The rows go first where a held database is waited for apart from
+        // this thread; the track manager then finds none left and takes the
+        // track out of the list with what goes with it.
+        m_lastWrites.write([this, track] { return m_database->fullDeleteTrack(track); });
         m_trackManager->deleteTracks(track);
         m_settings->removeTrackFromLoadedTracksList(id);
         return true;

@@ -215,20 +215,45 @@ void GlobalMapHandler::resetMap(int layer)
 
 void GlobalMapHandler::saveLastMapPositionForLoadedMap(const QGeoCoordinate &pos, float zoom)
 {
+    setLastMapPosition(pos, zoom);
+    storeLastMapPosition();
+}
+
+void GlobalMapHandler::keepLastMapPositionForEnd(const QGeoCoordinate &pos, float zoom)
+{
+    setLastMapPosition(pos, zoom);
+    m_mapPositionKeptForEnd = true;
+}
+
+void GlobalMapHandler::setLastMapPosition(const QGeoCoordinate &pos, float zoom)
+{
     for (MapFileObject *map : m_mapManager->toList()) {
-        if (map->dbRowId() != m_settings->lastMapId() && map->dbRowId() != m_settings->lastOverlayMapId())
+        if (isShownInALayer(map)) {
+            map->set_lastLatitude(pos.latitude());
+            map->set_lastLongitude(pos.longitude());
+            map->set_lastZoom(zoom);
+        }
+    }
+}
+
+void GlobalMapHandler::storeLastMapPosition()
+{
+    m_mapPositionKeptForEnd = false;
+    for (MapFileObject *map : m_mapManager->toList()) {
+        if (!isShownInALayer(map))
             continue;
-        map->set_lastLatitude(pos.latitude());
-        map->set_lastLongitude(pos.longitude());
-        map->set_lastZoom(zoom);
         // The record keeps the view, which its next store takes along: a
         // view is no work of the user's, and is saved at every page and end.
         // Only a stored map's row takes it, and a map deleted before a kept
         // store of its view runs stays deleted.
         const auto store = [database = m_database, map] { return map->dbRowId() > 0 && database->addMap(map); };
-        if (map->dbRowId() > 0
-            && !m_mapViewWrites.write(map, QStringLiteral("the view of the map \"%1\"").arg(map->name()), store)
-            && !m_mapViewWrites.isPending(map))
+        // At the end the view is one of the last writes, in their one wait;
+        // before, it waits for nothing and a held database gets it later.
+        const bool stored = m_lastWrites.hasBegun()
+            ? m_lastWrites.write(store)
+            : m_mapViewWrites.write(map, QStringLiteral("the view of the map \"%1\"").arg(map->name()), store)
+                || m_mapViewWrites.isPending(map);
+        if (!stored)
             qWarning().noquote() << "The view of the map is not stored now, the database refused it:" << map->name();
     }
 }

@@ -60,7 +60,7 @@ void GlobalMapHandler::storeEndedRecording()
     m_recordingNotStopped = false;
     if (GpsTrack *track = m_trackManager->getCurrentTrack()) {
         // Kept for the next store of the track: when it is closed, recorded into again or the program ends.
-        if (!m_database->fullAddTrack(track)) {
+        if (!m_lastWrites.write([this, track] { return m_database->fullAddTrack(track); })) {
             track->set_unsafedChanges(true);
             showRefusedWrite(tr("Error while storing the track '%1' in the database. It is kept and stored once "
                                 "more when it is closed or the program ends.")

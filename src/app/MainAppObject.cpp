@@ -19,6 +19,7 @@
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QUrl>
 
@@ -42,6 +43,12 @@ MainAppObject::~MainAppObject()
 
 void MainAppObject::requestAppReload()
 {
+    // The end of a lifetime turns the events while its last writes wait: a
+    // rebuild asked for meanwhile comes once that lifetime has gone.
+    if (m_ending) {
+        requestAppReloadDelayed();
+        return;
+    }
     cleanUp();
 
     m_engine = new QQmlApplicationEngine();
@@ -51,8 +58,10 @@ void MainAppObject::requestAppReload()
     connect(m_mapHandler, &GlobalMapHandler::requestAppReloadSignal, this,
             &MainAppObject::requestAppReloadDelayed);
     // Before background work that does not end may cut the teardown short.
-    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, m_mapHandler,
-            &GlobalMapHandler::endWorkInProgress);
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, m_mapHandler, [this] {
+        const QScopedValueRollback<bool> ending(m_ending, true);
+        m_mapHandler->endWorkInProgress();
+    });
 
     QQmlContext *context = m_engine->rootContext();
     context->setContextProperty(QStringLiteral("GlobalLanguageHandler"), m_languageHandler);
@@ -86,8 +95,15 @@ void MainAppObject::requestAppReloadDelayed()
     QTimer::singleShot(100, this, &MainAppObject::requestAppReload);
 }
 
+void MainAppObject::showMessage(const QString &message)
+{
+    if (m_mapHandler)
+        m_mapHandler->showMessagebox(message, m_languageHandler->successTitle());
+}
+
 void MainAppObject::cleanUp()
 {
+    const QScopedValueRollback<bool> ending(m_ending, true);
     m_settings->saveSettings();
     if (m_mapHandler) {
         // The jobs may use anything of the lifetime, the engine included.

@@ -29,6 +29,9 @@ public:
     /// of its lifetime there), saves the settings and deletes them.
     ~MainAppObject() override;
 
+    /// Shows @p message in the window of the current lifetime, as its own messages show.
+    void showMessage(const QString &message);
+
 public Q_SLOTS:
     /**
      * Ends the current lifetime, if any, and builds a new one: the engine,
@@ -37,7 +40,8 @@ public Q_SLOTS:
      * context properties, the QML types of eu.ombrelin 1.0 and the main
      * window "qrc:/qml/main.qml". When the event loop ends, the handler ends
      * the user's work in progress (a recording, a drawing) at once, before
-     * the program waits for anything.
+     * the program waits for anything. Asked for while a lifetime ends (its
+     * last writes turn the events), the rebuild comes 100 ms later.
      */
     void requestAppReload();
     /// requestAppReload() 100 ms later, from the event loop; every call starts its own timer.
@@ -60,4 +64,6 @@ private:
     MapUnitsHandler *m_unitsHandler = nullptr;
     GlobalMapHandler *m_mapHandler = nullptr;
     GlobalLanguageHandler *m_languageHandler = nullptr;
+    /// A lifetime is ending: its last writes may turn the events meanwhile.
+    bool m_ending = false;
 };

@@ -1,8 +1,13 @@
 #include "RunningInstance.h"
 
+#include <WholeFile.h>
+
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -58,11 +63,23 @@ bool decode(const QByteArray &payload, QStringList *requests)
 RunningInstance::RunningInstance(const QString &path, QObject *parent)
     : QObject(parent)
     , m_socketPath(path + QStringLiteral(".socket"))
+    , m_endingPath(path + QStringLiteral(".ending"))
     , m_lock(path + QStringLiteral(".lock"))
 {
 }
 
-RunningInstance::~RunningInstance() = default;
+RunningInstance::~RunningInstance()
+{
+    if (!m_ending)
+        return;
+    // Its mark goes with the lock; the next owner's start would remove it anyway.
+    m_lock.unlock();
+    QFile mark(m_endingPath);
+    if (mark.open(QIODevice::ReadOnly) && mark.readAll().trimmed().toLongLong() == QCoreApplication::applicationPid()) {
+        mark.close();
+        mark.remove();
+    }
+}
 
 QString RunningInstance::defaultPath()
 {
@@ -75,6 +92,8 @@ RunningInstance::HandOver RunningInstance::handOver(const QStringList &requests,
     // A lock left by a program that died is taken over.
     if (m_lock.tryLock(0))
         return NotRunning;
+    if (holderIsEnding())
+        return Ending;
 
     const QByteArray message = encode(requests);
     if (message.size() - headerBytes > maxMessageBytes) {
@@ -91,6 +110,8 @@ RunningInstance::HandOver RunningInstance::handOver(const QStringList &requests,
         // A holder that has ended (or died) meanwhile leaves its lock to this start.
         if (m_lock.tryLock(0))
             return NotRunning;
+        if (holderIsEnding())
+            return Ending;
         if (deadline.hasExpired())
             return noAnswer();
         QThread::msleep(20);
@@ -106,6 +127,9 @@ RunningInstance::HandOver RunningInstance::handOver(const QStringList &requests,
     while (socket.state() == QLocalSocket::UnconnectedState && !deadline.hasExpired()) {
         if (m_lock.tryLock(0))
             return NotRunning;
+        // Or it ends, and has let this start go.
+        if (holderIsEnding())
+            return Ending;
         QThread::msleep(20);
     }
     return noAnswer();
@@ -117,9 +141,62 @@ RunningInstance::HandOver RunningInstance::noAnswer()
     // taken over here, and listen() replaces its socket.
     if (m_lock.tryLock(0))
         return NotRunning;
+    if (holderIsEnding())
+        return Ending;
     qint64 pid = 0;
     m_blockingProcessId = m_lock.getLockInfo(&pid, nullptr, nullptr) ? pid : 0;
     return NoAnswer;
+}
+
+bool RunningInstance::holderIsEnding()
+{
+    qint64 holder = 0;
+    QFile mark(m_endingPath);
+    // A mark another owner left behind names a process that no longer holds the lock.
+    if (!m_lock.getLockInfo(&holder, nullptr, nullptr) || holder <= 0 || !mark.open(QIODevice::ReadOnly)
+        || mark.read(32).trimmed().toLongLong() != holder)
+        return false;
+    m_blockingProcessId = holder;
+    return true;
+}
+
+RunningInstance::HandOver RunningInstance::waitForEnd(const QStringList &requests, std::chrono::milliseconds timeout)
+{
+    const QDeadlineTimer deadline(timeout);
+    for (;;) {
+        if (m_lock.tryLock(0)) {
+            m_blockingProcessId = 0;
+            return NotRunning;
+        }
+        // Another start took the lock once the ending program had gone: the running program now.
+        if (!holderIsEnding()) {
+            m_blockingProcessId = 0;
+            return handOver(requests);
+        }
+        if (deadline.hasExpired())
+            return Ending;
+        QThread::msleep(50);
+    }
+}
+
+void RunningInstance::announceEnd()
+{
+    if (!m_server || m_ending)
+        return;
+    // Written whole before anyone can miss the socket: a later start that
+    // finds no one listening reads the mark.
+    WholeFile mark(QFileInfo(m_endingPath).absolutePath());
+    // Named by its place beside the lock; it goes with the lock.
+    mark.setArrival(WholeFile::Arrival::Named);
+    if (!mark.open(QIODevice::WriteOnly) || mark.write(QByteArray::number(QCoreApplication::applicationPid())) < 0
+        || !mark.commitReplacing(m_endingPath)) {
+        qWarning().noquote() << "Cannot tell later starts that the program ends:" << mark.errorString();
+        return;
+    }
+    m_ending = true;
+    m_server->close();
+    for (QLocalSocket *socket : m_server->findChildren<QLocalSocket *>())
+        socket->abort();
 }
 
 qint64 RunningInstance::blockingProcessId() const
@@ -131,8 +208,10 @@ bool RunningInstance::listen()
 {
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    // Whoever holds the lock owns the socket: one left behind by a crash goes.
+    // Whoever holds the lock owns the socket: one left behind by a crash goes,
+    // and so does the mark of an ending program that is gone.
     QLocalServer::removeServer(m_socketPath);
+    QFile::remove(m_endingPath);
     if (!m_server->listen(m_socketPath)) {
         qWarning().noquote() << "Cannot listen for later starts of the program:" << m_server->errorString();
         return false;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <memory>
 
 class QLocalServer;
@@ -25,6 +26,14 @@ class QLocalSocket;
  * a QDataStream of a QStringList behind its length; the receiver refuses
  * messages above maxMessageBytes and connections that stay incomplete, and
  * answers a whole message with one byte.
+ *
+ * A program that ends stores its last work first, which may take as long as
+ * the end waits for the database, and answers nothing meanwhile. So it says
+ * that it ends (announceEnd()): it stops listening and leaves a mark beside
+ * its lock that names it, and keeps the lock until it has gone. A later
+ * start that finds the mark of the lock's owner waits for it
+ * (waitForEnd()) and then becomes the running program itself, instead of
+ * taking that silence for a program that hangs.
  */
 class RunningInstance : public QObject
 {
@@ -36,6 +45,7 @@ public:
         NotRunning, ///< this start is the first, or its predecessor has gone: call listen()
         HandedOver, ///< the running program took the requests
         NoAnswer, ///< a program holds the lock but took nothing
+        Ending, ///< the program that holds the lock is ending: waitForEnd()
     };
 
     /// The most bytes a message may have.
@@ -53,7 +63,8 @@ public:
     /**
      * Takes the lock, or hands @p requests to the program that holds it,
      * waiting at most @p timeoutMs for its answer. A holder that ends within
-     * that time leaves the lock to this start (NotRunning).
+     * that time leaves the lock to this start (NotRunning); one that has
+     * announced its end gives Ending.
      */
     HandOver handOver(const QStringList &requests, int timeoutMs = 5000);
     /// The process that holds the lock and gave no answer, after handOver() gave NoAnswer; 0 when unknown.
@@ -61,18 +72,41 @@ public:
     /// Listens for later starts; false when the socket cannot be made. Call after handOver() gave NotRunning.
     bool listen();
 
+    /**
+     * After handOver() gave Ending: waits at most @p timeout until the ending
+     * program has gone and takes its lock (NotRunning). When another start
+     * became the running program meanwhile, hands @p requests to that one as
+     * handOver() does. Ending when the program has not ended in time; its
+     * process is then blockingProcessId().
+     */
+    HandOver waitForEnd(const QStringList &requests, std::chrono::milliseconds timeout);
+
+    /**
+     * The program that listens ends: later starts no longer hand requests
+     * over to it but wait until it has gone (waitForEnd()). Connections not
+     * answered yet are dropped; they find the program ending. The lock stays
+     * until this object goes.
+     */
+    void announceEnd();
+
 Q_SIGNALS:
     /// A later start handed over @p requests.
     void requestsReceived(const QStringList &requests);
 
 private:
-    /// The lock's holder gave no answer: takes the lock when it has gone, else notes who it is.
+    /// The lock's holder gave no answer: takes the lock when it has gone, else notes who it is and whether it ends.
     HandOver noAnswer();
+    /// Whether the lock's holder has announced its end (announceEnd()); notes its process.
+    bool holderIsEnding();
     void takeConnection(QLocalSocket *socket);
     void readMessage(QLocalSocket *socket);
 
     QString m_socketPath;
+    /// The mark of a program that ends, naming its process.
+    QString m_endingPath;
     QLockFile m_lock;
     QLocalServer *m_server = nullptr;
     qint64 m_blockingProcessId = 0;
+    /// This program has announced its end.
+    bool m_ending = false;
 };

@@ -4,6 +4,7 @@
 #include "RunningInstance.h"
 #include "TerminationSignals.h"
 
+#include <DatabaseManager.h>
 #include <GlobalSettings.h>
 
 #include <QApplication>
@@ -14,6 +15,13 @@
 
 // The map layers draw through our own compiled-in geo-service plugin.
 Q_IMPORT_PLUGIN(QGeoServiceProviderFactoryGenericOnlineMap)
+
+namespace {
+
+/// How much longer than the end's wait for the database a later start waits for an ending program: its teardown.
+constexpr std::chrono::milliseconds endingMargin = ProcessEnd::defaultGrace + std::chrono::seconds(10);
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -26,7 +34,15 @@ int main(int argc, char *argv[])
     const QStringList requests =
         CommandLineRequests::normalised(QCoreApplication::arguments().mid(1), QDir::currentPath());
     RunningInstance instance;
-    switch (instance.handOver(requests)) {
+    RunningInstance::HandOver handOver = instance.handOver(requests);
+    const bool metAnEnd = handOver == RunningInstance::Ending;
+    if (metAnEnd) {
+        // A program that ends stores its last work first, as long as the end waits for the database.
+        std::fprintf(stderr, "Ombrelin is ending (process %lld): this start waits until it has stored its work.\n",
+                     static_cast<long long>(instance.blockingProcessId()));
+        handOver = instance.waitForEnd(requests, DatabaseManager::lockWaits().ending + endingMargin);
+    }
+    switch (handOver) {
     case RunningInstance::HandedOver:
         return 0;
     case RunningInstance::NoAnswer:
@@ -37,17 +53,26 @@ int main(int argc, char *argv[])
         else
             std::fputs("Ombrelin is running already but does not answer.\n", stderr);
         return 1;
+    case RunningInstance::Ending:
+        std::fprintf(stderr, "Ombrelin (process %lld) is still ending: this start gives up.\n",
+                     static_cast<long long>(instance.blockingProcessId()));
+        return 1;
     case RunningInstance::NotRunning:
         break;
     }
     instance.listen();
     QObject::connect(&instance, &RunningInstance::requestsReceived, &CommandLineRequests::post);
+    // First once the event loop has ended: later starts wait for the end's last writes.
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &instance, &RunningInstance::announceEnd);
     // They wait until the interface is ready.
     CommandLineRequests::post(requests);
 
     TerminationSignals terminationSignals;
     MainAppObject mainApp;
     mainApp.requestAppReload();
+    if (metAnEnd)
+        mainApp.showMessage(QCoreApplication::translate(
+            "main", "Ombrelin waited until its last run had stored its work and ended, then started."));
     const int exitCode = application.exec();
     // Stored before anything can keep the process waiting; the teardown stores the rest.
     GlobalSettings::getInstance()->saveSettings();

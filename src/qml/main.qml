@@ -527,7 +527,8 @@ ApplicationWindow {
 
     onClosing: {
         storeGeometry()
-        saveMapPosition()
+        // Not stored now: the end stores it with its other last writes, in the time the end waits for the database.
+        mapRoot.keepMapPositionForEnd()
     }
 
     Component.onCompleted: {

@@ -7,6 +7,10 @@
 //     soon as a later start connects while it keeps running and keeps the
 //     connection open; or, briefly, holds the lock without listening and
 //     ends half a second later;
+//   process_lifetime_helper hold PATH ending|ending-for-good
+//     takes the lock at PATH, listens, and announces its end at once, as the
+//     program does once its event loop has ended; it ends two seconds later,
+//     or never;
 //   process_lifetime_helper end endless-query FOLDER
 //   process_lifetime_helper end blocked-job
 //     starts a pool job that reads an endless view of a file written into
@@ -47,6 +51,16 @@ int hold(const QString &path, const QString &mode)
         return 2;
     if (mode == QLatin1String("briefly")) {
         QTimer::singleShot(500, &QCoreApplication::quit);
+        std::puts("holding");
+        std::fflush(stdout);
+        return QCoreApplication::exec();
+    }
+    if (mode.startsWith(QLatin1String("ending"))) {
+        if (!instance->listen())
+            return 3;
+        instance->announceEnd();
+        if (mode == QLatin1String("ending"))
+            QTimer::singleShot(2000, &QCoreApplication::quit);
         std::puts("holding");
         std::fflush(stdout);
         return QCoreApplication::exec();
@@ -129,7 +143,7 @@ int main(int argc, char *argv[])
         writeEndless(arguments.at(2));
         return 0;
     }
-    std::fputs("usage: process_lifetime_helper hold PATH silent|die-when-asked|unlock-when-asked|briefly"
+    std::fputs("usage: process_lifetime_helper hold PATH silent|die-when-asked|unlock-when-asked|briefly|ending|ending-for-good"
                " | end endless-query FOLDER|blocked-job"
                " | write-endless FILE\n",
                stderr);

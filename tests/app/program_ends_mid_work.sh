@@ -18,6 +18,11 @@
 #  - the first SIGTERM or SIGINT ends it so also while a file dialog runs
 #    ("Save screenshot" of the toolbar, "Import track(s)" of the track
 #    manager), a dialog with an event loop of its own.
+#  - while another program (sqlite3) holds the database, the end waits for
+#    it and a small window of its own says so, a signal meanwhile does not cut
+#    it short, and the recording is stored once the hold ends; a start with
+#    a GPX file meanwhile says that it waits for the ending program, then
+#    opens the file in a window of its own.
 #   program_ends_mid_work.sh PROGRAM SQLITE3 OUTPUT
 # Runs with a display (Xvfb, 1280 x 1024) and HOME pointing at a folder of its
 # own. Screenshots of failures land in OUTPUT.
@@ -330,6 +335,70 @@ draw_track 200 200 300 320 420 220
 open_dialog screenshot
 end TERM
 count_is "$points_of_drawing" 3 || fail "drawing, a dialog open, then TERM: $(sql "$points_of_drawing") points stored, not 3"
+
+# hold SECONDS: another program (sqlite3) holds the database in a write
+# transaction for SECONDS; returns once it holds it.
+hold() {
+  rm -f "$HOME/held"
+  { printf "begin immediate;\nselect 'held';\n.shell sleep %s\ncommit;\n" "$1" | "$sqlite3" "$database" >"$HOME/held" 2>&1; } &
+  wait_for 30 "sqlite3 to hold the database" grep -q -x held "$HOME/held"
+}
+# notice_shown: whether the small window of the end shows: the only window
+# named as the program's once the main window has closed.
+notice_shown() {
+  notice=$(xdotool search --onlyvisible --name '^Ombrelin$' 2>/dev/null | head -n1) && [ -n "$notice" ] \
+    && [ "$notice" != "$window" ] && drawn "$notice"
+}
+
+# The end waits for a database that another program holds and shows that it
+# does; a signal in the middle of that wait does not cut it short.
+for how in close close-TERM; do
+  start_fresh
+  record_walk
+  hold 6
+  started=$SECONDS
+  close_button
+  wait_for 30 "the notice of the end waiting for the database" notice_shown
+  import -window "$notice" "$output/ends-held-notice-$how.png"
+  [ "$how" = close-TERM ] && kill -TERM "$pid"
+  ended "$how with the database held"
+  [ $((SECONDS - started)) -ge 3 ] || fail "$how with the database held: the end did not wait for the database"
+  expect_walk "recording, then $how with the database held"
+done
+
+# A start with a file while the program ends waits for it, then opens the file.
+write_walk_gpx "$HOME/handed walk.gpx" 'Handed walk'
+rm -f "$database" "$database"-*
+cp "$HOME/settings-template.conf" "$settings"
+printf 'openTrackAfterLoading=true\n' >>"$settings"
+start
+record_walk
+hold 6
+ending=$pid
+kill -TERM "$ending"
+window=""
+wait_for 30 "the notice of the end waiting for the database" notice_shown
+"$program" "$HOME/handed walk.gpx" >"$HOME/later.out" 2>"$HOME/later.err" &
+pid=$!
+wait_for 60 "the later start to wait for the ending program" grep -q . "$HOME/later.err"
+[ "$(head -n1 "$HOME/later.err")" = "Ombrelin is ending (process $ending): this start waits until it has stored its work." ] \
+  || fail "the later start says: $(cat "$HOME/later.err")"
+wait_for 60 "the ending program to end" eval '! kill -0 "$ending" 2>/dev/null'
+wait "$ending" || fail "the ending program exited with $?"
+handed="SELECT COUNT(*) FROM TRACK_POINT JOIN TRACK_SEGMENT USING (segment_id) JOIN TRACKS USING (track_id)
+  WHERE track_name = 'Handed walk'"
+wait_for 60 "the handed walk in the database" count_is "$handed" 41
+window=$(find_window 60 '^Ombrelin$') || fail "no window of the later start"
+wait_for 60 "the later start's window to come to rest" settled "$window"
+import -window "$window" "$output/ends-later-start.png"
+count_is "SELECT COUNT(*) FROM TRACK_POINT JOIN TRACK_SEGMENT USING (segment_id) JOIN TRACKS USING (track_id)
+  WHERE track_name != 'Handed walk'" 4 || fail "the ending program's recording is not stored whole"
+! grep -q 'does not answer' "$HOME/later.err" || fail "the later start took the ending program for one that hangs"
+kill -TERM "$pid"
+wait "$pid" || fail "the later start exited with $?"
+pid=""
+id=$(sql "SELECT track_id FROM TRACKS WHERE track_name = 'Handed walk'")
+stored loadedTrackIds | grep -q -w "$id" || fail "the handed walk $id is not open in the map: $(stored loadedTrackIds)"
 
 # Following the position without recording stores no track.
 start_fresh

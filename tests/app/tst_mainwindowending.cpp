@@ -12,16 +12,22 @@
 // the lock as long as the end allows; a drawing that even they lose leaves an
 // empty row that the next start removes. The window is not built anew under a
 // recording. Each end is followed by the next start, which shows what was
-// stored.
+// stored. The last writes of an end (a recording, a drawing, a track with
+// changes, the map's view as the window closed) share the one time the end
+// waits for a held database; while they wait, a small window says what is
+// being stored, in the interface's language.
 
 #include "AppTestSupport.h"
 #include "BusyMachine.h"
 #include "DatabaseTestSupport.h"
 #include "HeldDatabase.h"
+#include "LoopbackHttpServer.h"
 #include "MainWindowTestSupport.h"
 #include "NmeaFixtures.h"
 #include "PtyPair.h"
 #include "RecordingTestSupport.h"
+#include "TestTiles.h"
+#include "ThreadSafeMessages.h"
 #include "TrackManagerObject.h"
 #include "TrackManagerTestSupport.h"
 
@@ -36,6 +42,7 @@
 #include <QGeoCoordinate>
 #include <QPointer>
 #include <QQmlContext>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -94,6 +101,7 @@ class TestMainWindowEnding : public MainWindowTest
     Q_OBJECT
 
     quint16 m_port = 0;
+    LoopbackHttpServer m_tiles;
     QString m_database;
     QTemporaryDir m_files;
 
@@ -289,6 +297,15 @@ class TestMainWindowEnding : public MainWindowTest
         return track;
     }
 
+    /// Work under way: a drawing of three points, or the walk of recordWalk(); its track's row id, or -1.
+    qint64 startWork(bool drawing)
+    {
+        if (!drawing)
+            return recordWalk();
+        GpsTrack *track = drawTrack({{200, 200}, {300, 320}, {420, 220}});
+        return track ? track->dbRowId() : -1;
+    }
+
     /// Settings, Map settings, then @p size in the tile size's list, as a user chooses it.
     void chooseTileSize(const QString &size)
     {
@@ -318,6 +335,7 @@ private Q_SLOTS:
         QVERIFY(m_files.isValid());
         m_port = RecordingTestSupport::recordFromServer(GlobalSettings::getInstance());
         QVERIFY(m_port);
+        QVERIFY(TestTiles::startServer(m_tiles));
         QVERIFY(startMainWindow());
         m_database = m_handler->getDatabaseManager()->databaseFilePath();
     }
@@ -608,14 +626,7 @@ private Q_SLOTS:
         QFETCH(bool, releasedInTime);
         // The end waits 8 s; the other program lets go 3 s after the end began, or when the test lets it.
         const LockWaitsForTest waits(1s, 8s);
-        qint64 id = -1;
-        if (drawing) {
-            GpsTrack *track = drawTrack({{200, 200}, {300, 320}, {420, 220}});
-            QVERIFY(track);
-            id = track->dbRowId();
-        } else {
-            id = recordWalk();
-        }
+        const qint64 id = startWork(drawing);
         QVERIFY(id > 0);
         // A position the database refuses while the program runs.
         if (!drawing) {
@@ -659,6 +670,177 @@ private Q_SLOTS:
                      drawing ? 3 : releasedInTime ? 5 : 4);
         }
         QCOMPARE(GlobalSettings::getInstance()->newDrawingTrackId(), qint64(-1));
+    }
+
+    void theLastWritesShareTheEndsOneWait_data()
+    {
+        // A recording and a drawing do not go on together: each with a track with changes and the view.
+        QTest::addColumn<bool>("drawing");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("releasedInTime");
+        QTest::newRow("recording, English, held beyond the wait") << false << "en" << false;
+        QTest::newRow("recording, German, released within the wait") << false << "de" << true;
+        QTest::newRow("drawing, German, held beyond the wait") << true << "de" << false;
+        QTest::newRow("drawing, English, released within the wait") << true << "en" << true;
+    }
+
+    void theLastWritesShareTheEndsOneWait()
+    {
+        QFETCH(bool, drawing);
+        QFETCH(QString, language);
+        QFETCH(bool, releasedInTime);
+        // However many writes are left, the end waits for the database this long in all.
+        constexpr auto wait = 6s;
+        const LockWaitsForTest waits(1s, wait);
+        GlobalSettings *settings = GlobalSettings::getInstance();
+
+        // A map in the lower layer, whose view the closing window keeps for the end.
+        MapFileObject *map = storedOnlineMap(m_handler, QStringLiteral("Lake view"), TestTiles::tileUrl(m_tiles));
+        m_handler->loadMap(map, 0);
+        QTRY_COMPARE(settings->lastMapId(), map->dbRowId());
+        const QString viewQuery =
+            QStringLiteral("SELECT map_last_latitude, map_last_longitude, map_last_zoom FROM MAPS WHERE map_id = %1")
+                .arg(map->dbRowId());
+        const QStringList viewBefore = rows(viewQuery);
+        QCOMPARE(viewBefore.size(), 1);
+
+        // A track whose Stop the database refused: its changes wait for the end.
+        const qint64 changed = recordWalk();
+        QVERIFY(changed > 0);
+        {
+            HeldDatabase refusing(m_database);
+            QVERIFY(refusing.isHeld());
+            QVERIFY(sendPosition(4));
+            QVERIFY(sendPosition(5));
+            click(item("recordButton"));
+            QTRY_VERIFY(!location()->isRecording());
+            const QString answered = answerMessageSaying(QStringLiteral("is kept"));
+            QVERIFY2(answered.isEmpty(), qPrintable(answered));
+        }
+        const QString changedName = listedTrack(changed)->name();
+        const qint64 underWay = startWork(drawing);
+        QVERIFY(underWay > 0);
+        const QString underWayName = listedTrack(underWay)->name();
+        settings->selectLanguage(language);
+        // Where the window leaves the map: it followed the positions so far.
+        QQuickItem *mapItem = item("mapNormal");
+        mapItem->setProperty("zoomLevel", 11);
+        mapItem->setProperty("center", QVariant::fromValue(QGeoCoordinate(47.31, 8.52)));
+        const QGeoCoordinate view = mapItem->property("center").value<QGeoCoordinate>();
+
+        // The notice, as it shows while the end waits: its text and a picture of it.
+        QString shownText;
+        bool shownInk = false;
+        QTimer watch;
+        watch.setInterval(50);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            for (QWindow *window : QGuiApplication::topLevelWindows()) {
+                if (window->objectName() != QLatin1String("endingNotice") || !window->isExposed() || shownInk)
+                    continue;
+                shownText = window->property("text").toString();
+                const QImage picture = window->screen()->grabWindow(window->winId()).toImage();
+                // Drawn once it shows the text's ink on its ground.
+                const QRgb ground = picture.pixel(2, 2);
+                for (int y = 0; y < picture.height() && !shownInk; ++y) {
+                    for (int x = 0; x < picture.width() && !shownInk; ++x)
+                        shownInk = qGray(picture.pixel(x, y)) < qGray(ground) - 100;
+                }
+                if (shownInk) {
+                    QDir().mkpath(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR));
+                    picture.save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/ending-notice-%1-%2.png")
+                                     .arg(drawing ? QStringLiteral("drawing") : QStringLiteral("recording"), language));
+                }
+            }
+        });
+        watch.start();
+
+        HeldDatabase held(m_database, releasedInTime ? 3s : 0s);
+        QVERIFY(held.isHeld());
+        QElapsedTimer end;
+        end.start();
+        std::unique_ptr<ThreadSafeMessages> messages = std::make_unique<ThreadSafeMessages>();
+        endInterface(End::WindowClosed);
+        const qint64 took = end.elapsed();
+        const QStringList warnings = messages->all();
+        messages.reset();
+        watch.stop();
+        held.release();
+        // The settings of the next start (those of the last one went with it).
+        settings = GlobalSettings::getInstance();
+        settings->selectLanguage(QStringLiteral("en"));
+
+        // Within the one wait, not one wait for each write.
+        if (releasedInTime) {
+            QVERIFY2(took < std::chrono::milliseconds(wait).count(), qPrintable(QStringLiteral("the end took %1 ms").arg(took)));
+        } else {
+            QVERIFY2(took >= std::chrono::milliseconds(wait).count() && took < 2 * std::chrono::milliseconds(wait).count(),
+                     qPrintable(QStringLiteral("the end took %1 ms").arg(took)));
+        }
+        // What it stores, by name, in the interface's language.
+        QVERIFY(shownInk);
+        const bool german = language == QLatin1String("de");
+        const QString quoted = german ? QStringLiteral("\u201e%1\u201c") : QStringLiteral("\"%1\"");
+        QStringList lines = german ? QStringList{QStringLiteral("Ombrelin speichert:"),
+                                                 QStringLiteral("\u2022 die \u00c4nderungen des Tracks ") + quoted.arg(changedName),
+                                                 QStringLiteral("\u2022 die Kartenansicht"),
+                                                 QStringLiteral("Ein anderes Programm h\u00e4lt die Datenbank belegt.")}
+                                   : QStringList{QStringLiteral("Ombrelin is storing:"),
+                                                 QStringLiteral("\u2022 the changes of the track ") + quoted.arg(changedName),
+                                                 QStringLiteral("\u2022 the view of the map"),
+                                                 QStringLiteral("Another program holds the database.")};
+        if (drawing)
+            lines << (german ? QStringLiteral("\u2022 die Zeichnung des Tracks ") : QStringLiteral("\u2022 the drawing of the track "))
+                    + quoted.arg(underWayName);
+        else
+            lines << (german ? QStringLiteral("\u2022 den aufgezeichneten Track ") : QStringLiteral("\u2022 the recorded track "))
+                    + quoted.arg(underWayName);
+        for (const QString &line : qAsConst(lines))
+            QVERIFY2(shownText.contains(line), qPrintable(shownText));
+        // Gone with the end.
+        for (QWindow *window : QGuiApplication::topLevelWindows())
+            QVERIFY(window->objectName() != QLatin1String("endingNotice") || !window->isVisible());
+
+        const QStringList viewAfter = rows(viewQuery);
+        const QString refusedView = QStringLiteral("The view of the map is not stored now, the database refused it: Lake view");
+        if (releasedInTime) {
+            if (drawing)
+                QCOMPARE(storedPoints(underWay), 3);
+            else
+                QVERIFY_WALK_STORED(underWay);
+            QVERIFY_WALK_STORED(changed, 6);
+            const QStringList columns = viewAfter.value(0).split(QLatin1Char('|'));
+            QCOMPARE(columns.size(), 3);
+            QVERIFY2(qAbs(columns.at(0).toDouble() - view.latitude()) < 1e-4
+                         && qAbs(columns.at(1).toDouble() - view.longitude()) < 1e-4 && columns.at(2).toDouble() == 11,
+                     qPrintable(viewAfter.join(QLatin1Char(' '))));
+            QVERIFY2(!warnings.contains(refusedView), qPrintable(warnings.join(QLatin1Char('\n'))));
+        } else {
+            // Lost, and said so in the log; the points recorded were stored as they came.
+            if (drawing) {
+                QCOMPARE(storedPoints(underWay), 0);
+                QVERIFY2(warnings.contains(QStringLiteral("The drawing of the track %1 is lost: the database refused it.").arg(underWayName)),
+                         qPrintable(warnings.join(QLatin1Char('\n'))));
+            } else {
+                QVERIFY_WALK_STORED(underWay);
+            }
+            // (Its header was stored as the next recording began, with the figures of all six positions.)
+            QCOMPARE(storedPoints(changed), 4);
+            QCOMPARE(viewAfter, viewBefore);
+            QVERIFY2(warnings.contains(refusedView), qPrintable(warnings.join(QLatin1Char('\n'))));
+            QVERIFY2(warnings.contains(QStringLiteral("The changes of the track %1 are lost: the database refused them.").arg(changedName)),
+                     qPrintable(warnings.join(QLatin1Char('\n'))));
+        }
+
+        // The next start opens at the view stored.
+        startAgain();
+        if (releasedInTime) {
+            const auto distance = [this, &view] {
+                return item("mapNormal")->property("center").value<QGeoCoordinate>().distanceTo(view);
+            };
+            QTRY_VERIFY2(distance() < 20.0, qPrintable(QString::number(distance())));
+        }
+        m_handler->unloadMap(0);
+        QTRY_COMPARE(settings->lastMapId(), qint64(-1));
     }
 
     void aDrawingTheDatabaseRefusesGoesOn_data()

@@ -322,6 +322,7 @@ void TestMapHandlerInterface::slotsAndInvokables()
         "void resetStyle(int)",
         "void resetMap(int)",
         "void saveLastMapPositionForLoadedMap(QGeoCoordinate,float)",
+        "void keepLastMapPositionForEnd(QGeoCoordinate,float)",
         "void refreshMap(MapFileObject*)",
         // Map library records
         "QStringList getSupportedMapTypes(bool)",

@@ -7,21 +7,27 @@
 #include "BusyMachine.h"
 #include "RunningInstance.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
 /// The outcome's name in a failed comparison (found by QCOMPARE through the enum's class).
 static char *toString(RunningInstance::HandOver outcome)
 {
-    static const char *const names[] = {"NotRunning", "HandedOver", "NoAnswer"};
+    static const char *const names[] = {"NotRunning", "HandedOver", "NoAnswer", "Ending"};
     return qstrdup(names[outcome]);
 }
+
+Q_DECLARE_METATYPE(RunningInstance::HandOver)
 
 namespace {
 
@@ -34,20 +40,27 @@ std::unique_ptr<QProcess> startHelper(const QStringList &arguments)
 }
 
 /**
- * handOver() of the later start @p later on a thread of its own, while this
- * thread's event loop reaps the helper when it ends.
+ * @p step of a later start on a thread of its own, while this thread's event
+ * loop reaps the helper when it ends and answers as a running program would;
+ * its outcome.
  */
-RunningInstance::HandOver handOverFromLaterStart(RunningInstance &later, int timeoutMs)
+RunningInstance::HandOver fromLaterStart(const std::function<RunningInstance::HandOver()> &step, int timeoutMs)
 {
     RunningInstance::HandOver outcome = RunningInstance::HandedOver;
     std::atomic<bool> done{false};
     std::thread start([&] {
-        outcome = later.handOver({QStringLiteral("x.gpx")}, timeoutMs);
+        outcome = step();
         done = true;
     });
-    QTest::qWaitFor([&done] { return done.load(); }, timeoutMs + BusyMachine::TimeoutMs);
+    (void)QTest::qWaitFor([&done] { return done.load(); }, timeoutMs + BusyMachine::TimeoutMs);
     start.join();
     return outcome;
+}
+
+/// handOver() of the later start @p later, as fromLaterStart() runs it.
+RunningInstance::HandOver handOverFromLaterStart(RunningInstance &later, int timeoutMs)
+{
+    return fromLaterStart([&] { return later.handOver({QStringLiteral("x.gpx")}, timeoutMs); }, timeoutMs);
 }
 
 /// Waits for the helper holding its lock; false after 30 s.
@@ -151,6 +164,99 @@ private Q_SLOTS:
         QCOMPARE(RunningInstance(path).handOver({}, 500), RunningInstance::NoAnswer);
         holder->kill();
         holder->waitForFinished();
+    }
+
+    void laterStartTellsAnEndingProgramFromAHungOne_data()
+    {
+        QTest::addColumn<QString>("mode");
+        // The outcome of the hand-over, and of the wait for an end that follows it.
+        QTest::addColumn<RunningInstance::HandOver>("handOver");
+        QTest::addColumn<int>("waitMs");
+        QTest::addColumn<RunningInstance::HandOver>("afterWait");
+
+        // It announced its end and ends two seconds later: taken over once it has gone.
+        QTest::newRow("ending, gone within the wait")
+            << "ending" << RunningInstance::Ending << 2 * BusyMachine::TimeoutMs << RunningInstance::NotRunning;
+        QTest::newRow("ending, still there after the wait")
+            << "ending-for-good" << RunningInstance::Ending << 500 << RunningInstance::Ending;
+        // It listens but takes nothing, and said nothing of an end: it hangs.
+        QTest::newRow("hung") << "silent" << RunningInstance::NoAnswer << 0 << RunningInstance::NoAnswer;
+        QTest::newRow("gone") << "briefly" << RunningInstance::NotRunning << 0 << RunningInstance::NotRunning;
+    }
+
+    void laterStartTellsAnEndingProgramFromAHungOne()
+    {
+        QFETCH(QString, mode);
+        QFETCH(RunningInstance::HandOver, handOver);
+        QFETCH(int, waitMs);
+        QFETCH(RunningInstance::HandOver, afterWait);
+        const QString path = m_folder.filePath(mode);
+        const auto holder = startHelper({QStringLiteral("hold"), path, mode});
+        QVERIFY(waitUntilHolding(*holder));
+
+        RunningInstance later(path);
+        // An ending program is known at once: the wait for an answer would end in NoAnswer.
+        const int answerMs = handOver == RunningInstance::NoAnswer ? 500 : 2 * BusyMachine::TimeoutMs;
+        QCOMPARE(handOverFromLaterStart(later, answerMs), handOver);
+        if (handOver != RunningInstance::NotRunning)
+            QCOMPARE(later.blockingProcessId(), holder->processId());
+        if (handOver == RunningInstance::Ending) {
+            QCOMPARE(fromLaterStart([&] { return later.waitForEnd({}, std::chrono::milliseconds(waitMs)); }, waitMs),
+                     afterWait);
+            if (afterWait == RunningInstance::Ending) {
+                QCOMPARE(later.blockingProcessId(), holder->processId());
+            } else {
+                QTRY_COMPARE(holder->state(), QProcess::NotRunning);
+                QCOMPARE(later.blockingProcessId(), 0);
+                // The start that waited is the running program now, and later starts hand over to it.
+                QVERIFY(later.listen());
+                QSignalSpy received(&later, &RunningInstance::requestsReceived);
+                QCOMPARE(handOverFromLaterStart(*std::make_unique<RunningInstance>(path), BusyMachine::TimeoutMs),
+                         RunningInstance::HandedOver);
+                QCOMPARE(received.count(), 1);
+            }
+        }
+        holder->kill();
+        holder->waitForFinished();
+    }
+
+    void startsWaitingForOneEndHandOverToTheFirstOfThem()
+    {
+        const QString path = m_folder.filePath(QStringLiteral("ending"));
+        const auto holder = startHelper({QStringLiteral("hold"), path, QStringLiteral("ending")});
+        QVERIFY(waitUntilHolding(*holder));
+        RunningInstance first(path);
+        RunningInstance second(path);
+        QCOMPARE(first.handOver({}), RunningInstance::Ending);
+        QCOMPARE(second.handOver({}), RunningInstance::Ending);
+
+        QCOMPARE(first.waitForEnd({}, std::chrono::milliseconds(2 * BusyMachine::TimeoutMs)), RunningInstance::NotRunning);
+        QVERIFY(first.listen());
+        QSignalSpy received(&first, &RunningInstance::requestsReceived);
+        QCOMPARE(fromLaterStart(
+                     [&] {
+                         return second.waitForEnd({QStringLiteral("y.gpx")},
+                                                  std::chrono::milliseconds(BusyMachine::TimeoutMs));
+                     },
+                     BusyMachine::TimeoutMs),
+                 RunningInstance::HandedOver);
+        QCOMPARE(received.count(), 1);
+        QCOMPARE(received.first().first().toStringList(), QStringList{QStringLiteral("y.gpx")});
+        holder->waitForFinished();
+    }
+
+    void anEndingProgramLeavesNoMarkBehind()
+    {
+        const QString path = m_folder.filePath(QStringLiteral("own"));
+        {
+            RunningInstance program(path);
+            QCOMPARE(program.handOver({}), RunningInstance::NotRunning);
+            QVERIFY(program.listen());
+            program.announceEnd();
+            QVERIFY(QFile::exists(path + QStringLiteral(".ending")));
+            QCOMPARE(RunningInstance(path).handOver({}), RunningInstance::Ending);
+        }
+        QCOMPARE(QDir(m_folder.path()).entryList({QStringLiteral("own*")}, QDir::Files | QDir::System), QStringList());
     }
 
 private:

@@ -61,6 +61,11 @@ Item {
         GlobalMapHandler.saveLastMapPositionForLoadedMap(map.center, map.zoomLevel)
     }
 
+    // Gives the shown maps the view to come back to; the end stores it with its last writes.
+    function keepMapPositionForEnd() {
+        GlobalMapHandler.keepLastMapPositionForEnd(map.center, map.zoomLevel)
+    }
+
     // Shows @p loadedMap: over @p boundingBox when it is valid, else at
     // @p coordinate and @p zoom (kept when negative). A coordinate off the
     // map's own area, a view stored where the map has nothing to draw, gives

@@ -704,6 +704,22 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
 </context>
 <context>
+    <name>EndingNotice</name>
+    <message>
+        <location filename="../../app/EndingNotice.cpp" line="+72"/>
+        <source>Ombrelin is storing:</source>
+        <translation>Ombrelin speichert:</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+4"/>
+        <source>Another program holds the database. Ombrelin waits for it, at most %n more second(s).</source>
+        <translation>
+            <numerusform>Ein anderes Programm hält die Datenbank belegt. Ombrelin wartet darauf, höchstens noch %n Sekunde.</numerusform>
+            <numerusform>Ein anderes Programm hält die Datenbank belegt. Ombrelin wartet darauf, höchstens noch %n Sekunden.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>FileDownloadPage</name>
     <message>
         <location filename="../../qml/pages/FileDownloadPage.qml" line="+39"/>
@@ -1613,7 +1629,27 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>GlobalMapHandler</name>
     <message>
-        <location filename="../../app/GlobalMapHandler.cpp" line="+190"/>
+        <location filename="../../app/GlobalMapHandler.cpp" line="+162"/>
+        <source>the changes of the track &quot;%1&quot;</source>
+        <translation>die Änderungen des Tracks „%1“</translation>
+    </message>
+    <message>
+        <location line="+39"/>
+        <source>the recorded track &quot;%1&quot;</source>
+        <translation>den aufgezeichneten Track „%1“</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>the drawing of the track &quot;%1&quot;</source>
+        <translation>die Zeichnung des Tracks „%1“</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>the view of the map</source>
+        <translation>die Kartenansicht</translation>
+    </message>
+    <message>
+        <location line="+27"/>
         <location line="+8"/>
         <source>Undefined</source>
         <translation>Undefiniert</translation>
@@ -1639,7 +1675,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Die neueste Version von Ombrelin ist bereits installiert.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerDrawing.cpp" line="+243"/>
+        <location filename="../../app/GlobalMapHandlerDrawing.cpp" line="+245"/>
         <source>Error while storing the track &apos;%1&apos;. The drawing goes on; finish it again to store it.</source>
         <translation>Fehler beim Speichern des Tracks „%1“. Das Zeichnen geht weiter; schließen Sie es erneut ab, um den Track zu speichern.</translation>
     </message>
@@ -1734,7 +1770,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Die Multikarte „%1“ enthält keine Karten. Wählen Sie ihre Karten mit „Bearbeiten“ auf der Seite „Karten“.</translation>
     </message>
     <message>
-        <location line="+115"/>
+        <location line="+136"/>
         <source>Refreshing map metadata...</source>
         <translation>Kartenmetadaten werden aktualisiert...</translation>
     </message>
@@ -2511,7 +2547,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>MainMap</name>
     <message>
-        <location filename="../../qml/components/MainMap.qml" line="+512"/>
+        <location filename="../../qml/components/MainMap.qml" line="+517"/>
         <source>Details</source>
         <translation>Details</translation>
     </message>
@@ -5560,6 +5596,14 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <location line="+9"/>
         <source>Largest side of an imported icon (pixels)</source>
         <translation>Längste Seite eines importierten Symbols (Pixel)</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <location filename="../../app/main.cpp" line="+74"/>
+        <source>Ombrelin waited until its last run had stored its work and ended, then started.</source>
+        <translation>Ombrelin hat gewartet, bis die vorige Sitzung ihre Arbeit gespeichert hatte und beendet war, und ist dann gestartet.</translation>
     </message>
 </context>
 </TS>

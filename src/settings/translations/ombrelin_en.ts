@@ -24,6 +24,17 @@
     </message>
 </context>
 <context>
+    <name>EndingNotice</name>
+    <message numerus="yes">
+        <location filename="../../app/EndingNotice.cpp" line="+76"/>
+        <source>Another program holds the database. Ombrelin waits for it, at most %n more second(s).</source>
+        <translation>
+            <numerusform>Another program holds the database. Ombrelin waits for it, at most %n more second.</numerusform>
+            <numerusform>Another program holds the database. Ombrelin waits for it, at most %n more seconds.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>GlobalMapHandler</name>
     <message numerus="yes">
         <location filename="../../app/GlobalMapHandlerElevation.cpp" line="+190"/>

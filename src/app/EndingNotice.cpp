@@ -1,0 +1,81 @@
+#include "EndingNotice.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+
+#include <cmath>
+
+namespace {
+
+constexpr int margin = 20;
+/// The widest the text runs before it wraps.
+constexpr int textWidth = 440;
+
+} // namespace
+
+EndingNotice::EndingNotice(const QPalette &palette)
+    : m_palette(palette)
+{
+    setObjectName(QStringLiteral("endingNotice"));
+    setTitle(QStringLiteral("Ombrelin"));
+    setFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    m_countdown.setInterval(1000);
+    connect(&m_countdown, &QTimer::timeout, this, [this] {
+        updateText();
+        update();
+    });
+}
+
+void EndingNotice::showWaiting(const QStringList &stored, std::chrono::steady_clock::time_point deadline)
+{
+    m_stored = stored;
+    m_deadline = deadline;
+    updateText();
+    // Sized for the most seconds it will count, so that it keeps its size while it counts down.
+    const QRect bounds =
+        QFontMetrics(QGuiApplication::font()).boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap, m_text);
+    resize(bounds.width() + 2 * margin, bounds.height() + 2 * margin);
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        setPosition(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    m_countdown.start();
+    show();
+    update();
+}
+
+bool EndingNotice::event(QEvent *event)
+{
+    // The end goes on however the window is asked to close; so does the notice.
+    if (event->type() == QEvent::Close) {
+        event->ignore();
+        return true;
+    }
+    if (event->type() == QEvent::Hide)
+        m_countdown.stop();
+    return QRasterWindow::event(event);
+}
+
+void EndingNotice::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(QRect(QPoint(), size()), m_palette.color(QPalette::Window));
+    painter.setPen(m_palette.color(QPalette::WindowText));
+    painter.drawText(QRect(margin, margin, width() - 2 * margin, height() - 2 * margin), Qt::TextWordWrap, m_text);
+}
+
+void EndingNotice::updateText()
+{
+    const auto left = std::chrono::duration<double>(m_deadline - std::chrono::steady_clock::now()).count();
+    const int seconds = std::max(0, int(std::ceil(left)));
+    QString text = tr("Ombrelin is storing:");
+    for (const QString &line : qAsConst(m_stored))
+        text += QStringLiteral("\n\u2022 ") + line;
+    text += QStringLiteral("\n\n")
+        + tr("Another program holds the database. Ombrelin waits for it, at most %n more second(s).", "", seconds);
+    if (text == m_text)
+        return;
+    m_text = text;
+    Q_EMIT textChanged(m_text);
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QPalette>
+#include <QRasterWindow>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <chrono>
+
+/**
+ * The small window that shows while the end of the program waits for
+ * another program to let go of the database: what is being stored, one line
+ * each (names are the user's own text and show as plain text), that another
+ * program holds the database, and how many seconds the end waits for it at
+ * most. It counts those seconds down.
+ *
+ * It is a window of its own, not a part of the main window, which has gone
+ * or closed by then. It takes no input and does not close before its owner
+ * hides it: the end goes on however it is asked to close (a close button, a
+ * termination signal), and the window says so for as long as it does.
+ */
+class EndingNotice : public QRasterWindow
+{
+    Q_OBJECT
+    /// The text shown, as the window draws it.
+    Q_PROPERTY(QString text READ text NOTIFY textChanged)
+
+public:
+    /// A hidden notice in the colours of @p palette (window and window text).
+    explicit EndingNotice(const QPalette &palette);
+
+    /**
+     * Shows @p stored, what is being stored, and the seconds left until
+     * @p deadline, counting down; centred on the screen.
+     */
+    void showWaiting(const QStringList &stored, std::chrono::steady_clock::time_point deadline);
+
+    QString text() const { return m_text; }
+
+Q_SIGNALS:
+    void textChanged(const QString &text);
+
+protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    /// Composes the text anew for the seconds left and fits the window to it.
+    void updateText();
+
+    QPalette m_palette;
+    QStringList m_stored;
+    std::chrono::steady_clock::time_point m_deadline;
+    QString m_text;
+    QTimer m_countdown;
+};

@@ -1,0 +1,126 @@
+#include "LastWrites.h"
+
+#include "EndingNotice.h"
+#include "StylePalette.h"
+
+#include <GlobalAppStyle.h>
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QSocketNotifier>
+#include <QThread>
+
+namespace {
+
+/// A write done within this time waited for nothing: it is simply awaited.
+constexpr std::chrono::milliseconds quickWrite{50};
+
+} // namespace
+
+LastWrites::LastWrites(QObject *lifetime, GlobalAppStyle *style)
+    : m_lifetime(lifetime)
+    , m_style(style)
+{
+    m_noticeDelay.setSingleShot(true);
+    connect(&m_noticeDelay, &QTimer::timeout, this, &LastWrites::showNotice);
+}
+
+LastWrites::~LastWrites() = default;
+
+void LastWrites::begin(std::chrono::steady_clock::time_point deadline)
+{
+    if (!m_deadline)
+        m_deadline = deadline;
+}
+
+void LastWrites::setStored(const QStringList &stored)
+{
+    m_stored = stored;
+}
+
+bool LastWrites::write(const std::function<bool()> &write)
+{
+    if (!m_deadline)
+        return write();
+    QElapsedTimer waited;
+    waited.start();
+    std::atomic<bool> done{false};
+    bool result = false;
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+    std::unique_ptr<QThread> writer(QThread::create([&] {
+        result = write();
+        done = true;
+        // This thread may be waiting for events.
+        if (dispatcher)
+            dispatcher->wakeUp();
+    }));
+    writer->start();
+    if (!writer->wait(int(quickWrite.count())))
+        turnEventsUntil(done, std::chrono::milliseconds(waited.elapsed()));
+    writer->wait();
+    return result;
+}
+
+void LastWrites::turnEventsUntil(const std::atomic<bool> &done, std::chrono::milliseconds waited)
+{
+    QCoreApplication *application = QCoreApplication::instance();
+    application->installEventFilter(this);
+    m_noticeDelay.start(int(std::max(std::chrono::milliseconds(0), noticeDelay - waited).count()));
+    // Not an event loop of its own: a quit() meanwhile (a termination signal
+    // without a window to close) must not cut the write's wait short.
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
+    m_noticeDelay.stop();
+    if (m_notice)
+        m_notice->hide();
+    application->removeEventFilter(this);
+    for (const QPointer<QSocketNotifier> &notifier : qAsConst(m_pausedNotifiers)) {
+        if (notifier)
+            notifier->setEnabled(true);
+    }
+    m_pausedNotifiers.clear();
+}
+
+void LastWrites::showNotice()
+{
+    // A program without a screen has no window to show it in.
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()) || !m_style)
+        return;
+    if (!m_notice)
+        m_notice = std::make_unique<EndingNotice>(StylePalette::paletteOf(*m_style));
+    m_notice->showWaiting(m_stored, *m_deadline);
+}
+
+bool LastWrites::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::SockAct:
+    case QEvent::SockClose:
+        if (!belongsToLifetime(watched))
+            return false;
+        // Ready again once resumed: what it announced is not lost.
+        if (auto *notifier = qobject_cast<QSocketNotifier *>(watched)) {
+            notifier->setEnabled(false);
+            m_pausedNotifiers.append(notifier);
+        }
+        return true;
+    case QEvent::MetaCall:
+    case QEvent::Timer:
+    case QEvent::FutureCallOut:
+        return belongsToLifetime(watched);
+    default:
+        return event->type() >= QEvent::User && belongsToLifetime(watched);
+    }
+}
+
+bool LastWrites::belongsToLifetime(const QObject *object) const
+{
+    for (; object; object = object->parent()) {
+        if (object == m_lifetime)
+            return true;
+    }
+    return false;
+}
