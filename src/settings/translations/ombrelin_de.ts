@@ -1629,12 +1629,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>GlobalMapHandler</name>
     <message>
-        <location filename="../../app/GlobalMapHandler.cpp" line="+162"/>
+        <location filename="../../app/GlobalMapHandler.cpp" line="+228"/>
         <source>the changes of the track &quot;%1&quot;</source>
         <translation>die Änderungen des Tracks „%1“</translation>
     </message>
     <message>
-        <location line="+39"/>
+        <location line="-31"/>
         <source>the recorded track &quot;%1&quot;</source>
         <translation>den aufgezeichneten Track „%1“</translation>
     </message>
@@ -1644,12 +1644,17 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>die Zeichnung des Tracks „%1“</translation>
     </message>
     <message>
+        <location line="+2"/>
+        <source>the route &quot;%1&quot;</source>
+        <translation>die Route „%1“</translation>
+    </message>
+    <message>
         <location line="+5"/>
         <source>the view of the map</source>
         <translation>die Kartenansicht</translation>
     </message>
     <message>
-        <location line="+27"/>
+        <location line="+48"/>
         <location line="+8"/>
         <source>Undefined</source>
         <translation>Undefiniert</translation>
@@ -1770,7 +1775,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Die Multikarte „%1“ enthält keine Karten. Wählen Sie ihre Karten mit „Bearbeiten“ auf der Seite „Karten“.</translation>
     </message>
     <message>
-        <location line="+136"/>
+        <location line="+145"/>
         <source>Refreshing map metadata...</source>
         <translation>Kartenmetadaten werden aktualisiert...</translation>
     </message>
@@ -1908,7 +1913,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Erstellen des Overlays. Stellen Sie sicher, dass die gewählte Eingabedatei unterstützt wird und gültig ist.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerRecording.cpp" line="+22"/>
+        <location filename="../../app/GlobalMapHandlerRecording.cpp" line="+31"/>
         <source>Error while storing the track &apos;%1&apos; in the database. Recording was not started.</source>
         <translation>Fehler beim Speichern des Tracks „%1“ in der Datenbank. Die Aufzeichnung wurde nicht gestartet.</translation>
     </message>
@@ -2399,7 +2404,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>LocationManager</name>
     <message>
-        <location filename="../../positioning/LocationManager.cpp" line="+163"/>
+        <location filename="../../positioning/LocationManager.cpp" line="+169"/>
         <source>Error while connecting to GPS tracker (BAUD: %1, COM-Port: %2).</source>
         <translation>Fehler beim Verbinden mit dem GPS-Empfänger (Baudrate: %1, Schnittstelle: %2).</translation>
     </message>
@@ -2409,7 +2414,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Starten des Positions-Webservers. Der Port „%1“ ist kein gültiger Port.</translation>
     </message>
     <message>
-        <location line="+123"/>
+        <location line="+126"/>
         <source>GPS error: %1. Make sure that GPS and Location Services are enabled and setup correctly.</source>
         <translation>GPS-Fehler: %1. Stellen Sie sicher, dass GPS und Ortungsdienste eingeschaltet und richtig eingerichtet sind.</translation>
     </message>
