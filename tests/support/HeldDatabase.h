@@ -16,7 +16,9 @@
  * Another program holding the database, as a database browser or a backup
  * may: a real sqlite3 process in a write transaction ("begin immediate;"),
  * so that every write of the program waits for the lock and fails once its
- * wait has passed, while reads go on.
+ * wait has passed, while reads go on; or, as a program in the middle of
+ * writing does, in an exclusive one ("begin exclusive;"), so that reads wait
+ * and fail as well.
  *
  * The hold lasts until release(), or, when a length is given, until the
  * sqlite3 process ends it by its own clock: a test whose thread waits inside
@@ -25,13 +27,21 @@
 class HeldDatabase
 {
 public:
+    /// What the hold keeps the program from.
+    enum class Lock {
+        Writes,     ///< "begin immediate": the program reads, but cannot write
+        Everything, ///< "begin exclusive": the program can neither read nor write
+    };
+
     /// Holds the database file at @p path; isHeld() tells whether the hold began.
-    explicit HeldDatabase(const QString &path, std::chrono::milliseconds length = std::chrono::milliseconds(0))
+    explicit HeldDatabase(const QString &path, std::chrono::milliseconds length = std::chrono::milliseconds(0),
+                          Lock lock = Lock::Writes)
     {
         m_sqlite3.start(QStringLiteral(SQLITE3_PROGRAM), {QStringLiteral("-bail"), path});
         if (!m_sqlite3.waitForStarted(BusyMachine::TimeoutMs))
             return;
-        QByteArray script = "begin immediate;\nselect 'held';\n";
+        QByteArray script = lock == Lock::Writes ? "begin immediate;\n" : "begin exclusive;\n";
+        script += "select 'held';\n";
         if (length.count() > 0) {
             script += ".shell sleep " + QByteArray::number(double(length.count()) / 1000.0, 'f', 3) + "\n";
             script += "commit;\n.quit\n";
