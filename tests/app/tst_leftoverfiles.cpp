@@ -97,6 +97,20 @@ class TestLeftoverFiles : public QObject
         return QDir(GlobalSettings::getInstance()->mainDatabasePath()).filePath(QStringLiteral("maindb.sqlite"));
     }
 
+    /// A start and its end while another program holds the database with the lock of @p hold; whether it was held.
+    bool startHeld(StartHold hold) const
+    {
+        const LockWaitsForTest waits(200ms, 1s);
+        HeldDatabase held(databaseFile(), 0ms,
+                          hold == StartHold::Writes ? HeldDatabase::Lock::Writes : HeldDatabase::Lock::Everything);
+        if (!held.isHeld())
+            return false;
+        // Each refused read and write says so.
+        WarningRecorder refusals;
+        MapHandlerFixture start;
+        return true;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -234,15 +248,7 @@ private Q_SLOTS:
                                                          .arg(4712 + int(hold))
                                                          .arg(QFileInfo(named).fileName()));
 
-        const LockWaitsForTest waits(200ms, 1s);
-        {
-            HeldDatabase held(databaseFile(), 0ms,
-                              hold == StartHold::Writes ? HeldDatabase::Lock::Writes : HeldDatabase::Lock::Everything);
-            QVERIFY(held.isHeld());
-            // Each refused read and write says so.
-            WarningRecorder refusals;
-            MapHandlerFixture start;
-        }
+        QVERIFY(startHeld(hold));
         const bool read = hold == StartHold::Writes;
         QVERIFY(QFileInfo::exists(named));
         QCOMPARE(QFileInfo::exists(unnamed), !read);
@@ -256,18 +262,21 @@ private Q_SLOTS:
 
     void aStartKeepsTheDrawingItsSettingNamesOnceItHoldsAnything_data()
     {
-        QTest::addColumn<QString>("content");
+        QTest::addColumn<QVector<int>>("segments");
+        QTest::addColumn<bool>("waypoint");
         QTest::addColumn<StartHold>("hold");
         QTest::addColumn<bool>("settingKept");
 
-        QTest::newRow("nothing") << "nothing" << StartHold::Free << false;
-        QTest::newRow("points") << "points" << StartHold::Free << false;
-        QTest::newRow("a segment without points") << "empty segment" << StartHold::Free << false;
-        QTest::newRow("a waypoint") << "waypoint" << StartHold::Free << false;
-        QTest::newRow("nothing, held for writes") << "nothing" << StartHold::Writes << true;
-        QTest::newRow("points, held for writes") << "points" << StartHold::Writes << false;
-        QTest::newRow("nothing, held exclusively") << "nothing" << StartHold::Everything << true;
-        QTest::newRow("points, held exclusively") << "points" << StartHold::Everything << true;
+        const QVector<int> nothing;
+        const QVector<int> points{3};
+        QTest::newRow("nothing") << nothing << false << StartHold::Free << false;
+        QTest::newRow("points") << points << false << StartHold::Free << false;
+        QTest::newRow("a segment without points") << QVector<int>{0} << false << StartHold::Free << false;
+        QTest::newRow("a waypoint") << nothing << true << StartHold::Free << false;
+        QTest::newRow("nothing, held for writes") << nothing << false << StartHold::Writes << true;
+        QTest::newRow("points, held for writes") << points << false << StartHold::Writes << false;
+        QTest::newRow("nothing, held exclusively") << nothing << false << StartHold::Everything << true;
+        QTest::newRow("points, held exclusively") << points << false << StartHold::Everything << true;
     }
 
     /**
@@ -279,7 +288,8 @@ private Q_SLOTS:
      */
     void aStartKeepsTheDrawingItsSettingNamesOnceItHoldsAnything()
     {
-        QFETCH(QString, content);
+        QFETCH(QVector<int>, segments);
+        QFETCH(bool, waypoint);
         QFETCH(StartHold, hold);
         QFETCH(bool, settingKept);
         m_app.reset();
@@ -288,15 +298,13 @@ private Q_SLOTS:
         {
             MapHandlerFixture run;
             DatabaseManager *database = run.handler.getDatabaseManager();
-            std::unique_ptr<GpsTrack> drawing(TrackManagerTestSupport::makeTrack(
-                QStringLiteral("Drawing track"), 1700000000000,
-                content == QLatin1String("points") ? QVector<int>{3}
-                                                   : content == QLatin1String("empty segment") ? QVector<int>{0}
-                                                                                              : QVector<int>{}));
-            if (content == QLatin1String("waypoint"))
+            std::unique_ptr<GpsTrack> drawing(
+                TrackManagerTestSupport::makeTrack(QStringLiteral("Drawing track"), 1700000000000, segments));
+            if (waypoint)
                 drawing->waypoints.append(new TrackWaypoint(47.0, 8.0, -1, QStringLiteral("Spring")));
-            QVERIFY(content == QLatin1String("nothing") ? database->addTrack(drawing.get())
-                                                        : database->fullAddTrack(drawing.get()));
+            // As the drawing began, or as its end stored it.
+            QVERIFY(segments.isEmpty() && !waypoint ? database->addTrack(drawing.get())
+                                                    : database->fullAddTrack(drawing.get()));
             id = drawing->dbRowId();
         }
         QVERIFY(id > 0);
@@ -309,21 +317,13 @@ private Q_SLOTS:
         settings->set_newDrawingTrackId(id);
 
         if (hold != StartHold::Free) {
-            const LockWaitsForTest waits(200ms, 1s);
-            HeldDatabase held(databaseFile(), 0ms,
-                              hold == StartHold::Writes ? HeldDatabase::Lock::Writes : HeldDatabase::Lock::Everything);
-            QVERIFY(held.isHeld());
-            {
-                WarningRecorder refusals;
-                MapHandlerFixture start;
-            }
-            held.release();
+            QVERIFY(startHeld(hold));
             QCOMPARE(DatabaseTestSupport::rows(databaseFile(), stored), QStringList{"1"});
             QCOMPARE(settings->newDrawingTrackId(), settingKept ? id : qlonglong(-1));
         }
 
         MapHandlerFixture start;
-        const bool kept = content != QLatin1String("nothing");
+        const bool kept = !segments.isEmpty() || waypoint;
         QCOMPARE(DatabaseTestSupport::rows(databaseFile(), stored), QStringList{kept ? "1" : "0"});
         QCOMPARE(bool(start.handler.getTrackManager()->getTrackForId(id)), kept);
         QCOMPARE(DatabaseTestSupport::rows(databaseFile(), points).value(0), pointsBefore);
