@@ -5,7 +5,9 @@
 
 #include "DateFilterRange.h"
 #include "TrackManagerObject.h"
+#include "WaypointFiles.h"
 
+#include <DataFolders.h>
 #include <DatabaseManager.h>
 #include <GlobalSettings.h>
 #include <GlobalUtils.h>
@@ -16,7 +18,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLocale>
@@ -117,15 +118,25 @@ bool GlobalMapHandler::addWaypointPoint(TrackWaypoint *waypoint, GpsTrack *track
     }
     const bool isNew = waypoint->dbRowId() < 0;
     const qlonglong trackId = waypoint->track_id();
+    const DataFolders folders = m_settings->dataFolders();
+    const QString refused = tr("The waypoint \"%1\" was not saved.").arg(waypoint->name());
+    // The files its stored row names, which an edit may replace.
+    QStringList replaced;
+    if (!isNew && !WaypointFiles::placedForStoredRow(*waypoint, *m_database, folders, &replaced)) {
+        showRefusedWrite(refused);
+        return false;
+    }
     waypoint->set_track_id(track->dbRowId());
     if (!m_database->addTrackWaypoint(waypoint)) {
         waypoint->set_track_id(trackId);
-        showRefusedWrite(tr("The waypoint \"%1\" was not saved.").arg(waypoint->name()));
+        showRefusedWrite(refused);
         return false;
     }
     // A picture or a sound note made for the waypoint has its row now.
     PendingFiles::settle(m_settings->convertIconPathToFullPath(waypoint->attachment2(), false));
     PendingFiles::settle(waypoint->attachment());
+    // Those it named before and names no more go with their last row.
+    WaypointFiles::removeUnnamed(replaced, *m_database, folders);
     if (isNew && holdsItsWaypoints(track))
         track->qmlWaypoints()->append(waypoint);
     showAndSelectWaypoint(track, waypoint);
@@ -222,6 +233,7 @@ void GlobalMapHandler::deleteWaypoints(TrackWaypoint *waypoint, GpsTrack *waypoi
         return;
     }
     TrackWaypointItemListModel *model = waypointTrack->qmlWaypoints();
+    const DataFolders folders = m_settings->dataFolders();
     QStringList failed;
     {
         SelectionKeeper selection(model);
@@ -241,10 +253,7 @@ void GlobalMapHandler::deleteWaypoints(TrackWaypoint *waypoint, GpsTrack *waypoi
                 continue;
             }
             victim->unload();
-            if (!victim->attachment2().isEmpty())
-                QFile::remove(m_settings->convertIconPathToFullPath(victim->attachment2(), false));
-            if (!victim->attachment().isEmpty() && m_settings->isFileInMediaCache(victim->attachment()))
-                QFile::remove(victim->attachment());
+            WaypointFiles::removeUnnamed(WaypointFiles::placed(*victim, folders), *m_database, folders);
             model->remove(victim);
         }
     }

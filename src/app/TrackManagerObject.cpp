@@ -5,6 +5,7 @@
 
 #include "DateFilterRange.h"
 #include "GlobalMapHandler.h"
+#include "WaypointFiles.h"
 
 #include <AbstractTrackReader.h>
 #include <DatabaseManager.h>
@@ -318,15 +319,13 @@ bool TrackManagerObject::deleteTrack(GpsTrack *track)
         m_settings->set_currentTrackId(-1);
     if (m_settings->newDrawingTrackId() == track->dbRowId() && track->dbRowId() != -1)
         m_settings->set_newDrawingTrackId(-1);
+    const DataFolders folders = m_settings->dataFolders();
+    QStringList files;
     for (const TrackWaypoint *waypoint : qAsConst(waypoints)) {
-        if (!waypoint)
-            continue;
-        if (!waypoint->attachment2().isEmpty())
-            m_handler->deleteFile(m_settings->convertIconPathToFullPath(waypoint->attachment2(), false));
-        // A file elsewhere on disk is the user's own, not a copy of ours.
-        if (!waypoint->attachment().isEmpty() && m_settings->isFileInMediaCache(waypoint->attachment()))
-            m_handler->deleteFile(waypoint->attachment());
+        if (waypoint)
+            files << WaypointFiles::placed(*waypoint, folders);
     }
+    WaypointFiles::removeUnnamed(files, *m_database, folders);
     track->unload();
     remove(indexOf(track));
     return true;

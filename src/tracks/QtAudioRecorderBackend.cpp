@@ -14,6 +14,9 @@ QtAudioRecorderBackend::QtAudioRecorderBackend(QObject *parent)
             &AudioRecorderBackend::error);
     connect(m_recorder, &QMediaRecorder::stateChanged, this, &QtAudioRecorderBackend::relayState);
     connect(m_recorder, &QMediaRecorder::statusChanged, this, &QtAudioRecorderBackend::relayState);
+    m_stopWait.setSingleShot(true);
+    m_stopWait.setInterval(startWaitMs);
+    connect(&m_stopWait, &QTimer::timeout, this, [this] { m_recorder->stop(); });
 
     QAudioEncoderSettings settings = m_recorder->audioSettings();
     settings.setQuality(QMultimedia::NormalQuality);
@@ -54,6 +57,21 @@ void QtAudioRecorderBackend::record()
 
 void QtAudioRecorderBackend::stop()
 {
+    if (m_recorder->state() == QMediaRecorder::RecordingState
+        && m_recorder->status() == QMediaRecorder::StartingStatus) {
+        if (!m_stopWait.isActive())
+            m_stopWait.start();
+        return;
+    }
+    m_stopWait.stop();
+    m_recorder->stop();
+}
+
+void QtAudioRecorderBackend::stopWhenAsked()
+{
+    if (!m_stopWait.isActive())
+        return;
+    m_stopWait.stop();
     m_recorder->stop();
 }
 
@@ -69,6 +87,8 @@ QString QtAudioRecorderBackend::errorString() const
 
 void QtAudioRecorderBackend::relayState()
 {
+    if (m_recorder->status() != QMediaRecorder::StartingStatus)
+        stopWhenAsked();
     QMediaRecorder::State state = m_recorder->state();
     if (state == QMediaRecorder::StoppedState && m_recorder->status() == QMediaRecorder::FinalizingStatus)
         state = m_reportedState;

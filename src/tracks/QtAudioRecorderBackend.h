@@ -2,6 +2,8 @@
 
 #include "AudioRecorderBackend.h"
 
+#include <QTimer>
+
 class QAudioRecorder;
 
 /**
@@ -9,9 +11,12 @@ class QAudioRecorder;
  * platform's default codec and container at normal quality.
  *
  * A stop is reported once the recorder has finished writing the file, so
- * that the file is complete when the state reads stopped. Without an input
- * that opens, GStreamer would record silence from a stand-in source: such a
- * recorder counts as unavailable.
+ * that the file is complete when the state reads stopped. A stop asked for
+ * while the recorder is still starting (which takes it a second or two)
+ * waits until it records, at most startWaitMs: a note stopped at once holds
+ * the little it heard instead of nothing. Without an input that opens,
+ * GStreamer would record silence from a stand-in source: such a recorder
+ * counts as unavailable.
  */
 class QtAudioRecorderBackend : public AudioRecorderBackend
 {
@@ -28,10 +33,17 @@ public:
     QMediaRecorder::State state() const override;
     QString errorString() const override;
 
+    /// How long a stop waits for a starting recorder to record.
+    static constexpr int startWaitMs = 10000;
+
 private:
     /// Relays the recorder's state, holding a stop back while the file is finalised.
     void relayState();
+    /// Stops the recorder when a stop waits for it.
+    void stopWhenAsked();
 
     QAudioRecorder *m_recorder;
     QMediaRecorder::State m_reportedState = QMediaRecorder::StoppedState;
+    /// Runs while a stop asked for during the start waits for the recorder to record.
+    QTimer m_stopWait;
 };

@@ -8,6 +8,7 @@
 #include "AppTestSupport.h"
 #include "ChildTestRun.h"
 #include "DatabaseTestSupport.h"
+#include "HeldDatabase.h"
 #include "ImportFiles.h"
 #include "LibraryTestSupport.h"
 #include "MapStyleImporter.h"
@@ -15,11 +16,16 @@
 #include "OfflineMapImporter.h"
 #include "SettingsTestSupport.h"
 #include "TileFileFixtures.h"
+#include "TrackManagerTestSupport.h"
+#include "WarningRecorder.h"
 
 #include <DataFolders.h>
 #include <DatabaseManager.h>
 #include <GlobalSettings.h>
+#include <GpsTrack.h>
 #include <MapStyleObject.h>
+#include <TrackManagerObject.h>
+#include <TrackWaypoint.h>
 #include <PendingFiles.h>
 #include <WholeFile.h>
 
@@ -28,9 +34,12 @@
 #include <QTest>
 #include <QThread>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <memory>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -54,7 +63,19 @@ void say(const QString &key, const QString &path)
     fflush(stderr);
 }
 
+/// The notes of placed files in @p folder.
+int notesIn(const QString &folder)
+{
+    const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    return int(std::count_if(entries.cbegin(), entries.cend(), &PendingFiles::isNoteName));
+}
+
+/// How the database is held while a start runs: not at all, or with one of HeldDatabase's locks.
+enum class StartHold { Free, Writes, Everything };
+
 } // namespace
+
+Q_DECLARE_METATYPE(StartHold)
 
 class TestLeftoverFiles : public QObject
 {
@@ -71,6 +92,24 @@ class TestLeftoverFiles : public QObject
 
     QString folder(DataFolders::Kind kind) const { return m_folders.folder(kind); }
     QString work(const QString &name) const { return m_work + QLatin1Char('/') + name; }
+    QString databaseFile() const
+    {
+        return QDir(GlobalSettings::getInstance()->mainDatabasePath()).filePath(QStringLiteral("maindb.sqlite"));
+    }
+
+    /// A start and its end while another program holds the database with the lock of @p hold; whether it was held.
+    bool startHeld(StartHold hold) const
+    {
+        const LockWaitsForTest waits(200ms, 1s);
+        HeldDatabase held(databaseFile(), 0ms,
+                          hold == StartHold::Writes ? HeldDatabase::Hold::Writing : HeldDatabase::Hold::Everything);
+        if (!held.isHeld())
+            return false;
+        // Each refused read and write says so.
+        WarningRecorder refusals;
+        MapHandlerFixture start;
+        return true;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -119,13 +158,12 @@ private Q_SLOTS:
             QVERIFY2(QFileInfo::exists(m_left.value(key)), qPrintable(key + QLatin1Char(' ') + m_left.value(key)));
         }
 
-        // Rows the run stored just before the kill, and had no time to settle.
-        const QString database = QDir(settings->mainDatabasePath()).filePath(QStringLiteral("maindb.sqlite"));
+        // Rows the run stored just before the kill, and had no time to settle; a waypoint of no track.
         DatabaseTestSupport::execute(
-            database, QStringLiteral("INSERT INTO APP_PARAMETERS (par_hash, par_key, par_value) "
+            databaseFile(), QStringLiteral("INSERT INTO APP_PARAMETERS (par_hash, par_key, par_value) "
                                      "VALUES (4711, 'filepath', '%1');"
                                      "INSERT INTO POI (track_id, poi_name, poi_attachment, poi_attachment2) "
-                                     "VALUES (1, 'kept', '%2', '%3');")
+                                     "VALUES (-1, 'kept', '%2', '%3');")
                           .arg(QFileInfo(m_left.value("storedOverlay")).fileName(), m_left.value("storedAudio"),
                                QFileInfo(m_left.value("storedPicture")).fileName()));
 
@@ -179,6 +217,117 @@ private Q_SLOTS:
                 QVERIFY2(!PendingFiles::isNoteName(QFileInfo(entry).fileName()), qPrintable(entry));
         }
         QCOMPARE(listing(m_exports), QStringList{"mine.gpx"});
+    }
+
+    void aStartThatCannotReadTheRowsKeepsWhatTheyMayName_data()
+    {
+        QTest::addColumn<StartHold>("hold");
+        QTest::newRow("held exclusively: no row can be read") << StartHold::Everything;
+        QTest::newRow("held for writes: the rows are read") << StartHold::Writes;
+    }
+
+    /**
+     * A run killed after it stored the row of a copied overlay, before its
+     * note went: a start that cannot read the rows leaves both its overlays
+     * noted, one that can tells them apart, and the first free start after
+     * keeps the one a row names and removes the other.
+     */
+    void aStartThatCannotReadTheRowsKeepsWhatTheyMayName()
+    {
+        QFETCH(StartHold, hold);
+        m_app.reset();
+        const std::pair<int, QString> run = runChildTest("aKilledRunLeavesTwoOverlays", childMarker, 120000);
+        QVERIFY2(run.second.contains(QLatin1String("killed now")), qPrintable(run.second));
+        const QString named = leftPath(run.second, QStringLiteral("namedOverlay"));
+        const QString unnamed = leftPath(run.second, QStringLiteral("unnamedOverlay"));
+        QVERIFY(QFileInfo::exists(named) && QFileInfo::exists(unnamed));
+        const QString overlays = folder(DataFolders::OfflineOverlays);
+        QCOMPARE(notesIn(overlays), 2);
+        DatabaseTestSupport::execute(databaseFile(), QStringLiteral("INSERT INTO APP_PARAMETERS (par_hash, par_key, par_value) "
+                                                                    "VALUES (%1, 'filepath', '%2');")
+                                                         .arg(4712 + int(hold))
+                                                         .arg(QFileInfo(named).fileName()));
+
+        QVERIFY(startHeld(hold));
+        const bool read = hold == StartHold::Writes;
+        QVERIFY(QFileInfo::exists(named));
+        QCOMPARE(QFileInfo::exists(unnamed), !read);
+        QCOMPARE(notesIn(overlays), read ? 0 : 2);
+
+        { MapHandlerFixture start; }
+        QVERIFY(QFileInfo::exists(named));
+        QVERIFY(!QFileInfo::exists(unnamed));
+        QCOMPARE(notesIn(overlays), 0);
+    }
+
+    void aStartKeepsTheDrawingItsSettingNamesOnceItHoldsAnything_data()
+    {
+        QTest::addColumn<QVector<int>>("segments");
+        QTest::addColumn<bool>("waypoint");
+        QTest::addColumn<StartHold>("hold");
+        QTest::addColumn<bool>("settingKept");
+
+        const QVector<int> nothing;
+        const QVector<int> points{3};
+        QTest::newRow("nothing") << nothing << false << StartHold::Free << false;
+        QTest::newRow("points") << points << false << StartHold::Free << false;
+        QTest::newRow("a segment without points") << QVector<int>{0} << false << StartHold::Free << false;
+        QTest::newRow("a waypoint") << nothing << true << StartHold::Free << false;
+        QTest::newRow("nothing, held for writes") << nothing << false << StartHold::Writes << true;
+        QTest::newRow("points, held for writes") << points << false << StartHold::Writes << false;
+        QTest::newRow("nothing, held exclusively") << nothing << false << StartHold::Everything << true;
+        QTest::newRow("points, held exclusively") << points << false << StartHold::Everything << true;
+    }
+
+    /**
+     * The row of a drawing that the setting newDrawingTrackId still names at
+     * a start: one the program was killed in the middle of (nothing in it
+     * yet) goes; one stored with what was drawn, whose setting a kill kept
+     * from being cleared, stays. A start that cannot remove a row or cannot
+     * read it keeps both and leaves the setting to the next start.
+     */
+    void aStartKeepsTheDrawingItsSettingNamesOnceItHoldsAnything()
+    {
+        QFETCH(QVector<int>, segments);
+        QFETCH(bool, waypoint);
+        QFETCH(StartHold, hold);
+        QFETCH(bool, settingKept);
+        m_app.reset();
+        GlobalSettings *settings = GlobalSettings::getInstance();
+        qlonglong id = -1;
+        {
+            MapHandlerFixture run;
+            DatabaseManager *database = run.handler.getDatabaseManager();
+            std::unique_ptr<GpsTrack> drawing(
+                TrackManagerTestSupport::makeTrack(QStringLiteral("Drawing track"), 1700000000000, segments));
+            if (waypoint)
+                drawing->waypoints.append(new TrackWaypoint(47.0, 8.0, -1, QStringLiteral("Spring")));
+            // As the drawing began, or as its end stored it.
+            QVERIFY(segments.isEmpty() && !waypoint ? database->addTrack(drawing.get())
+                                                    : database->fullAddTrack(drawing.get()));
+            id = drawing->dbRowId();
+        }
+        QVERIFY(id > 0);
+        const QString stored = QStringLiteral("SELECT COUNT(*) FROM TRACKS WHERE track_id = %1").arg(id);
+        const QString points = QStringLiteral("SELECT COUNT(*) FROM TRACK_POINT JOIN TRACK_SEGMENT USING (segment_id) "
+                                              "WHERE track_id = %1")
+                                   .arg(id);
+        const QString pointsBefore = DatabaseTestSupport::rows(databaseFile(), points).value(0);
+        // As the settings store keeps it after the kill.
+        settings->set_newDrawingTrackId(id);
+
+        if (hold != StartHold::Free) {
+            QVERIFY(startHeld(hold));
+            QCOMPARE(DatabaseTestSupport::rows(databaseFile(), stored), QStringList{"1"});
+            QCOMPARE(settings->newDrawingTrackId(), settingKept ? id : qlonglong(-1));
+        }
+
+        MapHandlerFixture start;
+        const bool kept = !segments.isEmpty() || waypoint;
+        QCOMPARE(DatabaseTestSupport::rows(databaseFile(), stored), QStringList{kept ? "1" : "0"});
+        QCOMPARE(bool(start.handler.getTrackManager()->getTrackForId(id)), kept);
+        QCOMPARE(DatabaseTestSupport::rows(databaseFile(), points).value(0), pointsBefore);
+        QCOMPARE(settings->newDrawingTrackId(), qlonglong(-1));
     }
 
     /// The run that the test kills: it places a file of each kind, for some stores the row, and dies.
@@ -256,6 +405,18 @@ private Q_SLOTS:
         QVERIFY(exported.flush());
         say(QStringLiteral("export"), exported.fileName());
 
+        say(QStringLiteral("killed"), QStringLiteral("now"));
+        ::raise(SIGKILL);
+    }
+
+    /// The run that the test kills as two overlays have just been copied in.
+    void aKilledRunLeavesTwoOverlays()
+    {
+        if (qEnvironmentVariableIsEmpty(childMarker))
+            QSKIP("the child run of aStartThatCannotReadTheRowsKeepsWhatTheyMayName");
+        for (const QString &key : {QStringLiteral("namedOverlay"), QStringLiteral("unnamedOverlay")})
+            say(key, ImportFiles::copyIntoFolder(work(QStringLiteral("overlay.overlaydb")),
+                                                 folder(DataFolders::OfflineOverlays)));
         say(QStringLiteral("killed"), QStringLiteral("now"));
         ::raise(SIGKILL);
     }

@@ -43,6 +43,8 @@ private Q_SLOTS:
     void deleteKeepsSelection();
     void deleteRemovesOnlyOwnFiles();
     void failedDeleteKeepsWaypointAndFiles();
+    void filesGoWithTheirLastRow_data();
+    void filesGoWithTheirLastRow();
     void sortCriteria_data();
     void sortCriteria();
     void filter_data();
@@ -396,6 +398,81 @@ void TestWaypointTools::failedDeleteKeepsWaypointAndFiles()
     QVERIFY(waypoint->loaded());
     QVERIFY(QFile::exists(sound) && QFile::exists(picture));
     QCOMPARE(poiRows(), 1);
+}
+
+void TestWaypointTools::filesGoWithTheirLastRow_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("otherRowNamesThem");
+    QTest::addColumn<bool>("pictureStays");
+    QTest::addColumn<bool>("soundStays");
+
+    QTest::newRow("waypoint deleted") << "delete" << false << false << false;
+    QTest::newRow("waypoint deleted, another names its files") << "delete" << true << true << true;
+    QTest::newRow("track deleted") << "delete track" << false << false << false;
+    QTest::newRow("track deleted, another track's waypoint names its files") << "delete track" << true << true << true;
+    QTest::newRow("edited to name other files") << "edit" << false << false << false;
+    QTest::newRow("edited, another names its files") << "edit" << true << true << true;
+    QTest::newRow("edited, its old picture chosen as its photo") << "edit with old picture" << false << true << false;
+    QTest::newRow("edit refused") << "refused edit" << false << true << true;
+}
+
+/**
+ * The picture and the sound note the program placed for a waypoint go when
+ * the last row that names them goes or names others: the waypoint's row
+ * deleted, its track deleted, its edit stored. A row of another waypoint
+ * that names them keeps them, and so does a refused edit.
+ */
+void TestWaypointTools::filesGoWithTheirLastRow()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, otherRowNamesThem);
+    QFETCH(bool, pictureStays);
+    QFETCH(bool, soundStays);
+    GpsTrack *track = trackWithWaypoints({QStringLiteral("spring")});
+    GpsTrack *other = trackWithWaypoints({QStringLiteral("twin")});
+    const QString picture = writeFile(QStringLiteral("icons"), QStringLiteral("wpphoto.jpg"));
+    const QString sound = writeFile(QStringLiteral("media"), QStringLiteral("audio_1.audio"));
+    TrackWaypoint *waypoint = waypointAt(track, 0);
+    waypoint->set_attachment(sound);
+    waypoint->set_attachment2(QStringLiteral("wpphoto.jpg"));
+    QVERIFY(handler().addWaypointPoint(waypoint, track));
+    if (otherRowNamesThem) {
+        TrackWaypoint *twin = waypointAt(other, 0);
+        twin->set_attachment(sound);
+        twin->set_attachment2(QStringLiteral("wpphoto.jpg"));
+        QVERIFY(handler().addWaypointPoint(twin, other));
+    }
+    const QString userPhoto = writeFile(QStringLiteral("user"), QStringLiteral("photo.jpg"));
+    const QString newPicture = writeFile(QStringLiteral("icons"), QStringLiteral("wpphoto_0.jpg"));
+    const QString stored = QStringLiteral("SELECT poi_attachment || '|' || poi_attachment2 FROM POI WHERE poi_id = %1")
+                               .arg(waypoint->dbRowId());
+
+    if (action == QLatin1String("delete")) {
+        handler().deleteWaypoints(waypoint, track);
+        QCOMPARE(track->qmlWaypoints()->count(), 0);
+    } else if (action == QLatin1String("delete track")) {
+        handler().getTrackManager()->deleteTracks(track);
+        QVERIFY(!handler().getTrackManager()->toList().contains(track));
+    } else {
+        if (action == QLatin1String("refused edit"))
+            QVERIFY(runSqlite3(databasePath(*m_fixture), failingTrigger(QStringLiteral("refuse"),
+                                                                          QStringLiteral("UPDATE ON POI"))));
+        // A new photo and its picture in place of the sound note and the old picture.
+        const QString photo = action == QLatin1String("edit with old picture") ? picture : userPhoto;
+        waypoint->set_attachment(photo);
+        waypoint->set_attachment2(QStringLiteral("wpphoto_0.jpg"));
+        QSignalSpy messages(&handler(), &GlobalMapHandler::showGlobalMessageBox);
+        const bool refused = action == QLatin1String("refused edit");
+        QCOMPARE(handler().addWaypointPoint(waypoint, track), !refused);
+        QCOMPARE(messages.count(), refused ? 1 : 0);
+        QCOMPARE(DatabaseTestSupport::rows(databasePath(*m_fixture), stored),
+                 QStringList{refused ? sound + QStringLiteral("|wpphoto.jpg") : photo + QStringLiteral("|wpphoto_0.jpg")});
+        QVERIFY(QFile::exists(newPicture));
+    }
+    QCOMPARE(QFile::exists(picture), pictureStays);
+    QCOMPARE(QFile::exists(sound), soundStays);
+    QVERIFY(QFile::exists(userPhoto));
 }
 
 void TestWaypointTools::sortCriteria_data()

@@ -19,7 +19,9 @@
  * so that every write of the program waits for the lock and fails once its
  * wait has passed, while reads go on. A reading hold (a transaction that has
  * read, as a browser showing a table has) lets the program's writes run up to
- * their commit, which waits for it.
+ * their commit, which waits for it; an exclusive hold ("begin exclusive;"),
+ * as a program in the middle of writing has, makes reads wait and fail as
+ * well.
  *
  * The hold lasts until release(), or, when a length is given, until the
  * sqlite3 process ends it by its own clock: a test whose thread waits inside
@@ -33,6 +35,8 @@ public:
         Writing,
         /// A read transaction: every commit waits.
         Reading,
+        /// An exclusive transaction: every read and write waits.
+        Everything,
     };
 
     /// Holds the database file at @p path; isHeld() tells whether the hold began.
@@ -46,6 +50,7 @@ public:
         if (!m_sqlite3.waitForStarted(BusyMachine::TimeoutMs))
             return;
         QByteArray script = hold == Hold::Writing ? "begin immediate;\n"
+            : hold == Hold::Everything            ? "begin exclusive;\n"
                                                   : "begin;\nselect count(*) > 0 from sqlite_master;\n";
         script += "select 'held';\n";
         if (length.count() > 0) {

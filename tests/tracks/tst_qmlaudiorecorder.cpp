@@ -1,10 +1,12 @@
 #include "BusyMachine.h"
+#include "NullSinkSoundServer.h"
 
 #include <AudioRecorderBackend.h>
 #include <QmlAudioRecorder.h>
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -261,29 +263,13 @@ void TestQmlAudioRecorder::realRecordingOnNullSink()
     // runs in a process of its own (tst_qmlaudiorecorder_pulse).
     if (qEnvironmentVariableIsEmpty("OMBRELIN_TEST_PULSE_SERVER"))
         QSKIP("runs as tst_qmlaudiorecorder_pulse");
-    // A private PulseAudio daemon whose only device is a null sink: its
-    // monitor is a microphone that hears silence.
-    const QString pulseaudio = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
     const QString discoverer = QStandardPaths::findExecutable(QStringLiteral("gst-discoverer-1.0"));
-    if (pulseaudio.isEmpty() || discoverer.isEmpty())
-        QSKIP("pulseaudio or gst-discoverer-1.0 is not installed");
-    QTemporaryDir runtime;
-    const QString socket = runtime.filePath(QStringLiteral("native"));
-    QProcess daemon;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    environment.insert(QStringLiteral("HOME"), runtime.path());
-    daemon.setProcessEnvironment(environment);
-    daemon.start(pulseaudio, {QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                              QStringLiteral("--system=false"), QStringLiteral("-n"),
-                              QStringLiteral("--load=module-null-sink"),
-                              QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") + socket});
-    if (!daemon.waitForStarted(BusyMachine::TimeoutMs))
-        QSKIP("pulseaudio does not start here");
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket) || daemon.state() == QProcess::NotRunning, BusyMachine::TimeoutMs);
-    if (daemon.state() == QProcess::NotRunning)
-        QSKIP(qPrintable(QStringLiteral("pulseaudio ended: ") + QString::fromLocal8Bit(daemon.readAllStandardError())));
-    qputenv("PULSE_SERVER", QFile::encodeName(QStringLiteral("unix:") + socket));
+    if (discoverer.isEmpty())
+        QSKIP("gst-discoverer-1.0 is not installed");
+    NullSinkSoundServer server;
+    const QString notRunning = server.start();
+    if (!notRunning.isEmpty())
+        QSKIP(qPrintable(notRunning));
 
     bool finishedOk = false;
     {
@@ -303,10 +289,23 @@ void TestQmlAudioRecorder::realRecordingOnNullSink()
             qWarning("recording on the null sink failed: %s", qPrintable(errors.first().first().toString()));
         finishedOk = finished.count() == 1;
     }
-    qunsetenv("PULSE_SERVER");
-    daemon.terminate();
-    daemon.waitForFinished(BusyMachine::TimeoutMs);
     QVERIFY(finishedOk);
+
+    // Stopped as soon as it says it records, while it may still be starting: the note holds what it heard.
+    {
+        const QString quick = m_dir->filePath(QStringLiteral("quick.audio"));
+        QmlAudioRecorder recorder;
+        recorder.setTargetFilename(quick);
+        QSignalSpy errors(&recorder, &QmlAudioRecorder::recordingError);
+        QSignalSpy finished(&recorder, &QmlAudioRecorder::recordingFinished);
+        recorder.toggleRecording();
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.getRecording() || errors.count() > 0, BusyMachine::TimeoutMs);
+        recorder.toggleRecording();
+        QTRY_VERIFY_WITH_TIMEOUT(finished.count() + errors.count() > 0, BusyMachine::TimeoutMs);
+        QCOMPARE(errors.count(), 0);
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(QFileInfo(quick).size() > 0);
+    }
 
     QProcess discover;
     discover.start(discoverer, {target()});
