@@ -341,7 +341,7 @@ count_is "$points_of_drawing" 3 || fail "drawing, a dialog open, then TERM: $(sq
 hold() {
   rm -f "$HOME/held"
   { printf "begin immediate;\nselect 'held';\n.shell sleep %s\ncommit;\n" "$1" | "$sqlite3" "$database" >"$HOME/held" 2>&1; } &
-  wait_for 30 "sqlite3 to hold the database" grep -q -x held "$HOME/held"
+  wait_for "$busy_seconds" "sqlite3 to hold the database" grep -q -x held "$HOME/held"
 }
 # notice_shown: whether the small window of the end shows: the only window
 # named as the program's once the main window has closed.
@@ -358,7 +358,7 @@ for how in close close-TERM; do
   hold 6
   started=$SECONDS
   close_button
-  wait_for 30 "the notice of the end waiting for the database" notice_shown
+  wait_for "$busy_seconds" "the notice of the end waiting for the database" notice_shown
   import -window "$notice" "$output/ends-held-notice-$how.png"
   [ "$how" = close-TERM ] && kill -TERM "$pid"
   ended "$how with the database held"
@@ -377,19 +377,19 @@ hold 6
 ending=$pid
 kill -TERM "$ending"
 window=""
-wait_for 30 "the notice of the end waiting for the database" notice_shown
+wait_for "$busy_seconds" "the notice of the end waiting for the database" notice_shown
 "$program" "$HOME/handed walk.gpx" >"$HOME/later.out" 2>"$HOME/later.err" &
 pid=$!
-wait_for 60 "the later start to wait for the ending program" grep -q . "$HOME/later.err"
+wait_for "$((2 * busy_seconds))" "the later start to wait for the ending program" grep -q . "$HOME/later.err"
 [ "$(head -n1 "$HOME/later.err")" = "Ombrelin is ending (process $ending): this start waits until it has stored its work." ] \
   || fail "the later start says: $(cat "$HOME/later.err")"
-wait_for 60 "the ending program to end" eval '! kill -0 "$ending" 2>/dev/null'
+wait_for "$((2 * busy_seconds))" "the ending program to end" eval '! kill -0 "$ending" 2>/dev/null'
 wait "$ending" || fail "the ending program exited with $?"
 handed="SELECT COUNT(*) FROM TRACK_POINT JOIN TRACK_SEGMENT USING (segment_id) JOIN TRACKS USING (track_id)
   WHERE track_name = 'Handed walk'"
-wait_for 60 "the handed walk in the database" count_is "$handed" 41
-window=$(find_window 60 '^Ombrelin$') || fail "no window of the later start"
-wait_for 60 "the later start's window to come to rest" settled "$window"
+wait_for "$((2 * busy_seconds))" "the handed walk in the database" count_is "$handed" 41
+window=$(find_window "$((2 * busy_seconds))" '^Ombrelin$') || fail "no window of the later start"
+wait_for "$((2 * busy_seconds))" "the later start's window to come to rest" settled "$window"
 import -window "$window" "$output/ends-later-start.png"
 count_is "SELECT COUNT(*) FROM TRACK_POINT JOIN TRACK_SEGMENT USING (segment_id) JOIN TRACKS USING (track_id)
   WHERE track_name != 'Handed walk'" 4 || fail "the ending program's recording is not stored whole"

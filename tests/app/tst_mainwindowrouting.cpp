@@ -223,17 +223,29 @@ class TestMainWindowRouting : public LibraryPageTest
         m_handler = nullptr;
     }
 
-    /// The window as each test begins: started again when a test ended it, the map over Munich.
-    void showMunich()
+    /// The window, started again when a test ended it.
+    void keepAWindow()
     {
         if (m_app && (!m_window || m_window != mainWindow()))
             m_app.reset();
         if (!m_app)
             QVERIFY(startMainWindow());
         QVERIFY(waitForMapLayers(m_window));
-        bringToKnownState(m_window);
+    }
+
+    /// The map over Munich, where the route's anchor points lie.
+    void centreOnMunich()
+    {
         map()->setProperty("zoomLevel", 14);
         map()->setProperty("center", QVariant::fromValue(QGeoCoordinate(48.14, 11.575)));
+    }
+
+    /// The window as each test begins: started again when a test ended it, the map over Munich.
+    void showMunich()
+    {
+        keepAWindow();
+        bringToKnownState(m_window);
+        centreOnMunich();
     }
 
 private Q_SLOTS:
@@ -257,7 +269,12 @@ private Q_SLOTS:
 
     void cleanupTestCase() { m_app.reset(); }
 
-    void init() { showMunich(); }
+    void init()
+    {
+        keepAWindow();
+        bringToKnownState(m_window);
+        centreOnMunich();
+    }
 
     void aRefusedRouteStaysForTheSameCheck_data()
     {
