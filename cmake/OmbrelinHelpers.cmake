@@ -30,6 +30,26 @@ function(ombrelin_add_test name)
   endif()
 endfunction()
 
+# ombrelin_add_test_variant(<name> OF <test> [XVFB] [ARGS <arguments...>] ENVIRONMENT <entries...>)
+#
+# Runs the program of the test <test> once more under <name>, with that test's
+# label, time limit and environment and the extra environment <entries>
+# (which win over the test's own); XVFB as for ombrelin_add_test.
+function(ombrelin_add_test_variant name)
+  cmake_parse_arguments(ARG "XVFB" "OF" "ARGS;ENVIRONMENT" ${ARGN})
+  if(ARG_XVFB)
+    add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/cmake/run-with-xvfb.sh $<TARGET_FILE:${ARG_OF}> ${ARG_ARGS})
+  else()
+    add_test(NAME ${name} COMMAND ${ARG_OF} ${ARG_ARGS})
+  endif()
+  get_test_property(${ARG_OF} LABELS labels)
+  get_test_property(${ARG_OF} TIMEOUT limit)
+  get_test_property(${ARG_OF} ENVIRONMENT environment)
+  list(APPEND environment ${ARG_ENVIRONMENT})
+  set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT ${limit} ENVIRONMENT "${environment}")
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL _ombrelin_scale_time_limits [[${name}]])")
+endfunction()
+
 # ombrelin_add_program_test(<name> SCRIPT <script> [ARGS <arguments...>] LABEL <subsystem>)
 #
 # Runs a shell script that drives a built program from outside, under
@@ -48,6 +68,9 @@ function(_ombrelin_test_properties name label platform)
     LABELS "${label}"
     TIMEOUT 300
     ENVIRONMENT "QT_QPA_PLATFORM=${platform};HOME=${home};OMBRELIN_TEST_HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_DATA_HOME=${home}/.local/share;XDG_CACHE_HOME=${home}/.cache;XDG_DOCUMENTS_DIR=${home}/Documents;LC_ALL=C.UTF-8;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan-qt-offscreen.supp:print_suppressions=0")
+  # After the test's own folder has set its limits, so that they too are scaled.
+  # (A deferred call reads its arguments when it runs: the name goes in as text.)
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL _ombrelin_scale_time_limits [[${name}]])")
   if(OMBRELIN_TSAN)
     # A report fails the test (exit code 66) but the run goes on, so that one
     # run lists them all.
@@ -58,6 +81,28 @@ function(_ombrelin_test_properties name label platform)
       set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "LD_LIBRARY_PATH=${OMBRELIN_TSAN_QT}")
     endif()
   endif()
+endfunction()
+
+# Multiplies the time limits of a test, CTest's and Qt Test's for each test
+# function, by OMBRELIN_TEST_TIME_FACTOR: a machine kept busy on purpose takes
+# that much longer for the same work.
+function(_ombrelin_scale_time_limits name)
+  if(OMBRELIN_TEST_TIME_FACTOR EQUAL 1)
+    return()
+  endif()
+  get_test_property(${name} TIMEOUT limit)
+  math(EXPR limit "${limit} * ${OMBRELIN_TEST_TIME_FACTOR}")
+  get_test_property(${name} ENVIRONMENT environment)
+  set(functionLimit 300000)
+  foreach(entry IN LISTS environment)
+    if(entry MATCHES "^QTEST_FUNCTION_TIMEOUT=([0-9]+)$")
+      set(functionLimit ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  list(FILTER environment EXCLUDE REGEX "^QTEST_FUNCTION_TIMEOUT=")
+  math(EXPR functionLimit "${functionLimit} * ${OMBRELIN_TEST_TIME_FACTOR}")
+  list(APPEND environment "QTEST_FUNCTION_TIMEOUT=${functionLimit}")
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${limit} ENVIRONMENT "${environment}")
 endfunction()
 
 # ombrelin_add_benchmark(<name> SOURCES <files...> LIBRARIES <targets...>)

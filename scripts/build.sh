@@ -4,6 +4,7 @@
 # (a fresh clone has none; scripts/fetch-qtlocation-private.sh).
 #   BUILD_DIR=...           where to build
 #   OMBRELIN_SANITIZE=1     build with AddressSanitizer and UBSan (default folder build-asan/)
+#   OMBRELIN_TEST_TIME_FACTOR=N  let every test take N times its usual time limit
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,5 +20,6 @@ fi
 # Quick when the headers of the installed Qt Location are there already.
 "$here/scripts/fetch-qtlocation-private.sh"
 
-cmake -S "$here" -B "$build" -G Ninja "${extra[@]}" >/dev/null
+cmake -S "$here" -B "$build" -G Ninja "${extra[@]}" \
+  -DOMBRELIN_TEST_TIME_FACTOR="${OMBRELIN_TEST_TIME_FACTOR:-1}" >/dev/null
 cmake --build "$build"

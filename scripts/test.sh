@@ -7,10 +7,17 @@
 #                            are cores, to bring out tests that depend on timing;
 #                            stops at the first run that fails
 #   OMBRELIN_STRESS_RUNS=N   how many runs the stress mode makes (default 5)
+# On the busy machine of the stress mode every test may take five times its
+# usual time limit: each of its processes gets about a fifth of a core.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/install-deps.sh"
+if [ "${OMBRELIN_STRESS:-0}" = 1 ]; then
+  export OMBRELIN_TEST_TIME_FACTOR=5
+else
+  export OMBRELIN_TEST_TIME_FACTOR=1
+fi
 "$here/scripts/build.sh"
 
 if [ "${OMBRELIN_SANITIZE:-0}" = 1 ]; then

@@ -64,9 +64,11 @@ public:
      * Takes the lock, or hands @p requests to the program that holds it,
      * waiting at most @p timeoutMs for its answer. A holder that ends within
      * that time leaves the lock to this start (NotRunning); one that has
-     * announced its end gives Ending.
+     * announced its end gives Ending. The default is long enough for a
+     * holder on a machine kept busy by other work to turn to the request:
+     * only a program that does not run at all is named as not answering.
      */
-    HandOver handOver(const QStringList &requests, int timeoutMs = 5000);
+    HandOver handOver(const QStringList &requests, int timeoutMs = 20000);
     /// The process that holds the lock and gave no answer, after handOver() gave NoAnswer; 0 when unknown.
     qint64 blockingProcessId() const;
     /// Listens for later starts; false when the socket cannot be made. Call after handOver() gave NotRunning.

@@ -176,7 +176,7 @@ end() {
 # send I: the position server takes the I-th position of a walk due north,
 # 0.001 degrees (about 111 m) and 60 s a step; whether it answered ok.
 send() {
-  curl -s --max-time 10 "http://127.0.0.1:$port/?lat=$(printf '48.2%02d' "$1")&lon=16.37&ts=$((1700000000 + $1 * 60))" \
+  curl -s --max-time "$busy_seconds" "http://127.0.0.1:$port/?lat=$(printf '48.2%02d' "$1")&lon=16.37&ts=$((1700000000 + $1 * 60))" \
     | grep -q -x -F '{"result":"ok"}'
 }
 

@@ -163,10 +163,10 @@ private:
         return withValues(m_blanked.mid(range.first, range.second - range.first), m_values);
     }
 
-    /// The scripts' wait_for and find_window, whose first argument is the seconds they wait.
+    /// The scripts' wait_for and find_window, whose first argument is the seconds they wait, and curl's --max-time.
     void scriptWaits()
     {
-        static const QRegularExpression call(QStringLiteral("(?:^|[\\s;&|(=])(?:wait_for|find_window)\\s+(\\S+)"));
+        static const QRegularExpression call(QStringLiteral("(?:^|[\\s;&|(=])(?:wait_for|find_window|--max-time)\\s+(\\S+)"));
         static const QRegularExpression comment(QStringLiteral("(?:^|\\s)#.*$"));
         const QStringList lines = m_source.split(QLatin1Char('\n'));
         int offset = 0;
@@ -360,6 +360,8 @@ private Q_SLOTS:
             << "tests/x/x.sh" << "wait_for 30 \"the page\" page_shown" << "waits a time of its own";
         QTest::newRow("a script looking for a window for seconds of its own")
             << "tests/x/x.sh" << "window=$(find_window 60 '^Ombrelin$') || fail" << "waits a time of its own";
+        QTest::newRow("a script giving a request seconds of its own")
+            << "tests/x/x.sh" << "curl -s --max-time 10 \"http://127.0.0.1:$port/\"" << "waits a time of its own";
         QTest::newRow("a script waiting the busy machine's seconds")
             << "tests/x/x.sh" << "# wait_for 30 in a comment\nwait_for \"$busy_seconds\" \"the page\" page_shown" << "";
     }
