@@ -602,7 +602,8 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
                 if (!writeFile(gpx, QByteArray(walkGpx).replace("Held walk", "Harbour walk")))
                     return nullptr;
                 openPage(QStringLiteral("qrc:/qml/TrackManagerPage.qml"));
-                return currentPage();
+                // Handed over from outside, as a file manager does: the keys stay with the window.
+                return m_window->contentItem();
             },
             [tracks, gpx] { tracks->importTracks({gpx}); },
             QStringLiteral("The track of the file \"%1\" was not imported.").arg(gpx),
@@ -613,7 +614,7 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
                 for (GpsTrack *track : tracks->toList())
                     track->set_checked(track == m_walk);
                 openPage(QStringLiteral("qrc:/qml/TrackManagerPage.qml"));
-                return currentPage();
+                return m_window->contentItem();
             },
             [this, tracks] { tracks->combineTracks(m_settings->defaultTrackCategoryId(), true, QStringLiteral("Held pair")); },
             QStringLiteral("The combined track \"Held pair\" was not saved."),
