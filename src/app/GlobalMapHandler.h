@@ -45,6 +45,7 @@ class AbstractLiveTrackingService;
 class LivePollingServiceUser;
 class DBOverlayProvider;
 class GlobalImageProvider;
+struct ImportChoice;
 class BackgroundNetworkThread;
 class BluetoothManager;
 class DatabaseManager;
@@ -379,9 +380,12 @@ public:
      * Imports @p filename, a finished download in the offline maps folder
      * that the import owns from now on: a failed import removes it, unless a
      * listed map uses it. @p downloadName is the name the download would have
-     * had in a folder without a file of that name.
+     * had in a folder without a file of that name, and the name the
+     * messages give it. @p download is the queue's catalogue download that
+     * brought it, if it stays listed (see ImportChoice).
      */
-    void importDownloadedOfflineMap(const QString &filename, const QString &downloadName);
+    void importDownloadedOfflineMap(const QString &filename, const QString &downloadName,
+                                    BackgroundDownloadItem *download = nullptr);
     /// "map", "mbtiles", "db", "sqlitedb" (and "zip"), each with "*." in front for QML's file dialog.
     Q_INVOKABLE QStringList getSupportedMapExtensions(bool includeCompressed = false, bool qmlList = false) const;
     ///@}
@@ -1164,10 +1168,20 @@ private:
     /// Reads @p track for a figure object when it is not open, marking it to be closed again.
     void loadTrackForFigures(GpsTrack *track);
 
-    /// Starts the import of @p filename; @p handedOver: the import owns the file, meant to be @p downloadName.
-    void startOfflineMapImport(const QString &filename, const QString &downloadName, bool handedOver);
-    /// Lists the map of a finished import, or keeps the rows that hold its file already.
-    void offlineMapArrived(const OfflineMapImporter::Result &result);
+    /**
+     * Starts the import of @p filename, which is @p choice to the user;
+     * @p handedOver: the import owns the file, meant to be @p downloadName.
+     */
+    void startOfflineMapImport(const QString &filename, const QString &downloadName, bool handedOver,
+                               const ImportChoice &choice);
+    /// Lists the map of a finished import of @p choice, or keeps the rows that hold its file already.
+    void offlineMapArrived(const OfflineMapImporter::Result &result, const ImportChoice &choice);
+    /**
+     * The import of @p choice failed with @p message, and the library holds
+     * no row of its file: its catalogue download, if any, fails with the
+     * message in the queue, and no catalogue shows it as downloaded.
+     */
+    void failDownloadedImport(const ImportChoice &choice, const QString &message);
     /// The stored maps whose file is the one at @p path.
     QList<MapFileObject *> mapsUsingFile(const QString &path) const;
     /**
@@ -1181,12 +1195,15 @@ private:
      * their cached tiles and those of the multi-maps holding them, and puts
      * the first of them first in the library, selected.
      */
-    void keepArrivedMap(const QList<MapFileObject *> &holders, const MapFileObject &arrived);
+    void keepArrivedMap(const QList<MapFileObject *> &holders, const MapFileObject &arrived,
+                        const ImportChoice &choice);
     /// The icon names: the user's icons of @p iconFolder and the built-in ones, sorted.
     static QStringList fillIconList(const QString &iconFolder);
 
-    /// Lists the styles of a finished import, or keeps the rows that hold its themes already.
-    void mapStyleArrived(const MapStyleImporter::Result &result);
+    /// importMapStyle() of @p filename, which is @p choice to the user.
+    void startMapStyleImport(const QString &filename, const ImportChoice &choice);
+    /// Lists the styles of a finished import of @p choice, or keeps the rows that hold its themes already.
+    void mapStyleArrived(const MapStyleImporter::Result &result, const ImportChoice &choice);
     /// The stored styles whose theme is the file @p theme.
     QList<MapStyleObject *> stylesUsingTheme(const QString &theme) const;
     /**
@@ -1194,8 +1211,10 @@ private:
      * the archive paths @p themes; empty when no listed style came so.
      */
     QString archiveFolderHolding(const QStringList &themes) const;
-    /// Stores and lists the source of a finished import, or keeps the listed one of its identifier.
-    void offlineOverlayImportFinished(DBOverlayProvider *provider);
+    /// openOfflineOverlayImport() of @p filename, which is @p choice to the user.
+    void startOverlayImport(const QString &filename, const ImportChoice &choice);
+    /// Stores and lists the source of a finished import of @p choice, or keeps the listed one of its identifier.
+    void offlineOverlayImportFinished(DBOverlayProvider *provider, const ImportChoice &choice);
     /**
      * @p held, listed, takes what @p arrived (of its identifier, then
      * deleted) brings: its file, put in the place of the held one in the
@@ -1205,7 +1224,7 @@ private:
      * names the new one; when the database refuses, the source keeps what
      * its row holds.
      */
-    void keepArrivedOverlay(DBOverlayProvider *held, DBOverlayProvider *arrived);
+    void keepArrivedOverlay(DBOverlayProvider *held, DBOverlayProvider *arrived, const ImportChoice &choice);
     /// The full path of @p overlay's file; empty for a source without file.
     QString overlayFile(const AbstractOverlayProvider *overlay) const;
     /// Deletes @p file, @p owner's, when it lies in the overlays folder and no other listed overlay uses it.

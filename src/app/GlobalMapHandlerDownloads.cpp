@@ -3,6 +3,7 @@
 #include "GlobalMapHandler.h"
 
 #include "ExternalLinks.h"
+#include "ImportChoice.h"
 
 #include <AbstractBackgroundDownloader.h>
 #include <AppUpdateChecker.h>
@@ -60,8 +61,9 @@ OverlayInfoDownloader *GlobalMapHandler::createOverlayInfoDownloader()
 MapStyleDownloader *GlobalMapHandler::createMapStyleDownloader()
 {
     auto *downloader = new MapStyleDownloader(m_settings->defaultMapStylesPath(), this);
+    // Named in messages as the user chose it: the catalogue entry or the address typed.
     connect(downloader, &MapStyleDownloader::styleDownloaded, this,
-            qOverload<const QString &>(&GlobalMapHandler::importMapStyle));
+            [this](const QString &archive, const QString &name) { startMapStyleImport(archive, {name, nullptr}); });
     return announceCatalogue(downloader, this, m_longOperations);
 }
 
@@ -105,25 +107,33 @@ void GlobalMapHandler::checkForAppUpdates()
     checker->checkForUpdates();
 }
 
+void GlobalMapHandler::failDownloadedImport(const ImportChoice &choice, const QString &message)
+{
+    if (choice.download && m_backgroundDownloader)
+        m_backgroundDownloader->fail(choice.download, message);
+}
+
 void GlobalMapHandler::backgroundDownloadItemFinished(BackgroundDownloadItem *item)
 {
     const QString file = item->targetFilename();
+    // The name the queue gives the file when the folder does not hold one of
+    // that name, as the list of downloads shows it: a second download of the
+    // same address is the map that the first one brought.
+    const QFileInfo named(QUrl(item->url(), QUrl::TolerantMode).fileName(QUrl::FullyDecoded));
+    const QString name = GlobalUtils::validFilename(named.baseName(), named.suffix());
+    // A custom item leaves the queue below; the others stay listed with what became of their import.
+    const ImportChoice choice{name, item->isCustomItem() ? nullptr : item};
     switch (item->downloadType()) {
     case BackgroundDownloadItem::Type_Map:
-    case BackgroundDownloadItem::Type_MapCustom: {
-        // The name the queue gives the file when the folder does not hold
-        // one of that name: a second download of the same address is the
-        // map that the first one brought.
-        const QFileInfo named(QUrl(item->url(), QUrl::TolerantMode).fileName(QUrl::FullyDecoded));
-        importDownloadedOfflineMap(file, GlobalUtils::validFilename(named.baseName(), named.suffix()));
+    case BackgroundDownloadItem::Type_MapCustom:
+        importDownloadedOfflineMap(file, name, choice.download);
         break;
-    }
     case BackgroundDownloadItem::Type_Overlay:
     case BackgroundDownloadItem::Type_OverlayCustom:
-        openOfflineOverlayImport(file);
+        startOverlayImport(file, choice);
         break;
     case BackgroundDownloadItem::Type_StyleExternal:
-        importMapStyle(file);
+        startMapStyleImport(file, choice);
         break;
     default:
         break;

@@ -2,6 +2,7 @@
 
 #include "GlobalMapHandler.h"
 
+#include "ImportChoice.h"
 #include "ImportFiles.h"
 #include "MapLibraryFiles.h"
 #include "MapManagerObject.h"
@@ -9,6 +10,7 @@
 
 #include <DatabaseManager.h>
 #include <DataFolders.h>
+#include <GlobalLanguageHandler.h>
 #include <GlobalSettings.h>
 #include <PendingFiles.h>
 #include <WholeFile.h>
@@ -18,6 +20,17 @@
 #include <QFileInfo>
 #include <QThread>
 #include <QtDebug>
+
+namespace {
+
+/// The message of an import of the map @p choice that the database refused.
+QString refusedImport(const ImportChoice &choice)
+{
+    return GlobalLanguageHandler::refusedWriteMessage(
+        GlobalMapHandler::tr("The map \"%1\" was not imported.").arg(choice.name));
+}
+
+} // namespace
 
 void GlobalMapHandler::openOfflineMapImport()
 {
@@ -38,12 +51,14 @@ void GlobalMapHandler::openOfflineMapImport(const QString &filename)
     const QString folder = QFileInfo(filename).absolutePath();
     if (folder != m_settings->offlineMapsPath())
         m_settings->set_lastOfflineMapsImportPath(folder);
-    startOfflineMapImport(filename, QString(), false);
+    // A zip is named as the user chose it, not by the map unpacked from it.
+    startOfflineMapImport(filename, QString(), false, {filename, nullptr});
 }
 
-void GlobalMapHandler::importDownloadedOfflineMap(const QString &filename, const QString &downloadName)
+void GlobalMapHandler::importDownloadedOfflineMap(const QString &filename, const QString &downloadName,
+                                                  BackgroundDownloadItem *download)
 {
-    startOfflineMapImport(filename, downloadName, true);
+    startOfflineMapImport(filename, downloadName, true, {downloadName, download});
 }
 
 QStringList GlobalMapHandler::getSupportedMapExtensions(bool includeCompressed, bool qmlList) const
@@ -52,7 +67,7 @@ QStringList GlobalMapHandler::getSupportedMapExtensions(bool includeCompressed, 
 }
 
 void GlobalMapHandler::startOfflineMapImport(const QString &filename, const QString &downloadName,
-                                             bool handedOver)
+                                             bool handedOver, const ImportChoice &choice)
 {
     const OfflineMapImporter::Source source =
         handedOver ? OfflineMapImporter::Source::HandedOver : OfflineMapImporter::Source::UserFile;
@@ -68,12 +83,15 @@ void GlobalMapHandler::startOfflineMapImport(const QString &filename, const QStr
         [filename, source, downloadName, options, importingThread] {
             return OfflineMapImporter::import(filename, source, downloadName, options, importingThread);
         },
-        [this](const OfflineMapImporter::Result &result) { offlineMapArrived(result); });
+        [this, choice](const OfflineMapImporter::Result &result) { offlineMapArrived(result, choice); });
 }
 
-void GlobalMapHandler::offlineMapArrived(const OfflineMapImporter::Result &result)
+void GlobalMapHandler::offlineMapArrived(const OfflineMapImporter::Result &result, const ImportChoice &choice)
 {
     if (!result.map) {
+        // A download that replaced a listed map's file is that map's, which stays.
+        if (!choice.download || mapsUsingFile(choice.download->targetFilename()).isEmpty())
+            failDownloadedImport(choice, result.error);
         Q_EMIT offlineMapImportFailed(result.error);
         return;
     }
@@ -81,16 +99,17 @@ void GlobalMapHandler::offlineMapArrived(const OfflineMapImporter::Result &resul
     if (!holders.isEmpty()) {
         // The held rows name the file now, where it lies or where it has gone.
         PendingFiles::settle(result.ownedFile);
-        keepArrivedMap(holders, *result.map);
+        keepArrivedMap(holders, *result.map, choice);
         delete result.map;
         return;
     }
     if (!m_database->addMap(result.map)) {
-        const QString file = MapLibraryFiles::mapFile(*result.map, m_settings->dataFolders());
         if (!result.ownedFile.isEmpty() && !PendingFiles::remove(result.ownedFile))
             qWarning().noquote() << "Error deleting map file: " + result.ownedFile;
         delete result.map;
-        Q_EMIT offlineMapImportFailed(tr("The map '%1' could not be stored in the database.").arg(file));
+        const QString refused = refusedImport(choice);
+        failDownloadedImport(choice, refused);
+        Q_EMIT offlineMapImportFailed(refused);
         return;
     }
     PendingFiles::settle(result.ownedFile);
@@ -128,7 +147,8 @@ QList<MapFileObject *> GlobalMapHandler::mapsHoldingArrival(const OfflineMapImpo
     return holders;
 }
 
-void GlobalMapHandler::keepArrivedMap(const QList<MapFileObject *> &holders, const MapFileObject &arrived)
+void GlobalMapHandler::keepArrivedMap(const QList<MapFileObject *> &holders, const MapFileObject &arrived,
+                                      const ImportChoice &choice)
 {
     // What the file says changes; the library's settings of the map (name,
     // description, view, language, cache) stay.
@@ -158,6 +178,5 @@ void GlobalMapHandler::keepArrivedMap(const QList<MapFileObject *> &holders, con
     if (stored)
         Q_EMIT offlineMapImportFinished(first);
     else
-        Q_EMIT offlineMapImportFailed(tr("The map '%1' could not be stored in the database.")
-                                          .arg(MapLibraryFiles::mapFile(*first, m_settings->dataFolders())));
+        Q_EMIT offlineMapImportFailed(refusedImport(choice));
 }

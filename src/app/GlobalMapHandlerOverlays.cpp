@@ -4,6 +4,7 @@
 
 #include "GlobalMapHandler.h"
 
+#include "ImportChoice.h"
 #include "ImportFiles.h"
 #include "MapOverlayManagerObject.h"
 #include "OverlayImporter.h"
@@ -12,6 +13,7 @@
 #include <DBOverlayProvider.h>
 #include <DatabaseManager.h>
 #include <GlobalImageProvider.h>
+#include <GlobalLanguageHandler.h>
 #include <GlobalSettings.h>
 #include <OverlayCreator.h>
 #include <PendingFiles.h>
@@ -23,6 +25,8 @@
 #include <QThread>
 #include <QtDebug>
 
+#include <algorithm>
+
 void GlobalMapHandler::openOfflineOverlayImport()
 {
     const QString file = QFileDialog::getOpenFileName(nullptr, tr("Import offline overlay"),
@@ -32,7 +36,23 @@ void GlobalMapHandler::openOfflineOverlayImport()
         openOfflineOverlayImport(file);
 }
 
+namespace {
+
+/// The message of an import of the overlay @p choice that the database refused.
+QString refusedImport(const ImportChoice &choice)
+{
+    return GlobalLanguageHandler::refusedWriteMessage(
+        GlobalMapHandler::tr("The overlay \"%1\" was not imported.").arg(choice.name));
+}
+
+} // namespace
+
 void GlobalMapHandler::openOfflineOverlayImport(const QString &filename)
+{
+    startOverlayImport(filename, {filename, nullptr});
+}
+
+void GlobalMapHandler::startOverlayImport(const QString &filename, const ImportChoice &choice)
 {
     const QString folder = QFileInfo(filename).absolutePath();
     if (folder != m_settings->offlineOverlaysPath())
@@ -52,23 +72,30 @@ void GlobalMapHandler::openOfflineOverlayImport(const QString &filename)
     m_longOperations.runInTurn(
         tr("Importing overlay..."),
         [filename, options, importingThread] { return OverlayImporter::import(filename, options, importingThread); },
-        [this](const OverlayImporter::Result &result) {
+        [this, choice](const OverlayImporter::Result &result) {
             if (!result.provider) {
+                const QList<AbstractOverlayProvider *> listed = m_overlayManager->toList();
+                // A download that replaced a listed overlay's file is that overlay's, which stays.
+                if (!choice.download
+                    || std::none_of(listed.cbegin(), listed.cend(), [this, &choice](const AbstractOverlayProvider *o) {
+                           return ImportFiles::sameFile(overlayFile(o), choice.download->targetFilename());
+                       }))
+                    failDownloadedImport(choice, result.error);
                 Q_EMIT offlineOverlayImportFailed(result.error);
                 return;
             }
-            offlineOverlayImportFinished(result.provider);
+            offlineOverlayImportFinished(result.provider, choice);
         });
 }
 
-void GlobalMapHandler::offlineOverlayImportFinished(DBOverlayProvider *provider)
+void GlobalMapHandler::offlineOverlayImportFinished(DBOverlayProvider *provider, const ImportChoice &choice)
 {
     // One row per overlay: an identifier listed already (arriving twice, or
     // in an import that waited for the first) is that overlay again.
     for (AbstractOverlayProvider *listed : m_overlayManager->toList()) {
         auto *held = qobject_cast<DBOverlayProvider *>(listed);
         if (held && held->providerId() == provider->providerId()) {
-            keepArrivedOverlay(held, provider);
+            keepArrivedOverlay(held, provider, choice);
             return;
         }
     }
@@ -78,7 +105,9 @@ void GlobalMapHandler::offlineOverlayImportFinished(DBOverlayProvider *provider)
         delete provider;
         // A file the import placed goes with the row; the user's own stays.
         PendingFiles::discard(file);
-        Q_EMIT offlineOverlayImportFailed(tr("The overlay '%1' could not be stored in the database.").arg(file));
+        const QString refused = refusedImport(choice);
+        failDownloadedImport(choice, refused);
+        Q_EMIT offlineOverlayImportFailed(refused);
         return;
     }
     PendingFiles::settle(file);
@@ -86,7 +115,8 @@ void GlobalMapHandler::offlineOverlayImportFinished(DBOverlayProvider *provider)
     Q_EMIT offlineOverlayProviderImported(provider);
 }
 
-void GlobalMapHandler::keepArrivedOverlay(DBOverlayProvider *held, DBOverlayProvider *arrived)
+void GlobalMapHandler::keepArrivedOverlay(DBOverlayProvider *held, DBOverlayProvider *arrived,
+                                          const ImportChoice &choice)
 {
     const QString heldFile = overlayFile(held);
     const QString arrivedFile = overlayFile(arrived);
@@ -141,7 +171,7 @@ void GlobalMapHandler::keepArrivedOverlay(DBOverlayProvider *held, DBOverlayProv
     if (stored)
         Q_EMIT offlineOverlayProviderImported(held);
     else
-        Q_EMIT offlineOverlayImportFailed(tr("The overlay '%1' could not be stored in the database.").arg(overlayFile(held)));
+        Q_EMIT offlineOverlayImportFailed(refusedImport(choice));
 }
 
 void GlobalMapHandler::removeOverlayFile(const QString &file, const AbstractOverlayProvider *owner)

@@ -2,12 +2,14 @@
 
 #include "GlobalMapHandler.h"
 
+#include "ImportChoice.h"
 #include "ImportFiles.h"
 #include "MapStyleImporter.h"
 #include "MapStyleManagerObject.h"
 
 #include <DatabaseManager.h>
 #include <DataFolders.h>
+#include <GlobalLanguageHandler.h>
 #include <GlobalSettings.h>
 #include <GlobalUtils.h>
 #include <MapsforgeStyleSettings.h>
@@ -45,19 +47,27 @@ void GlobalMapHandler::importMapStyle()
 
 void GlobalMapHandler::importMapStyle(const QString &filename)
 {
+    startMapStyleImport(filename, {filename, nullptr});
+}
+
+void GlobalMapHandler::startMapStyleImport(const QString &filename, const ImportChoice &choice)
+{
     const QString folder = QFileInfo(filename).absolutePath();
     if (folder != m_settings->defaultMapStylesPath())
         m_settings->set_lastMapStyleImportPath(folder);
     const DataFolders folders = m_settings->dataFolders();
+    const QString name = choice.name;
 
     m_longOperations.runInTurn(
-        tr("Importing style..."), [filename, folders] { return MapStyleImporter::import(filename, folders); },
-        [this](const MapStyleImporter::Result &result) { mapStyleArrived(result); });
+        tr("Importing style..."),
+        [filename, name, folders] { return MapStyleImporter::import(filename, name, folders); },
+        [this, choice](const MapStyleImporter::Result &result) { mapStyleArrived(result, choice); });
 }
 
-void GlobalMapHandler::mapStyleArrived(const MapStyleImporter::Result &result)
+void GlobalMapHandler::mapStyleArrived(const MapStyleImporter::Result &result, const ImportChoice &choice)
 {
     if (!result.error.isEmpty()) {
+        failDownloadedImport(choice, result.error);
         Q_EMIT mapStyleImportFailed(result.error);
         return;
     }
@@ -77,7 +87,9 @@ void GlobalMapHandler::mapStyleArrived(const MapStyleImporter::Result &result)
         if (placed.isEmpty()) {
             const QString staging = result.stagingFolder;
             m_longOperations.startJob([staging] { deleteDirectoryRecursivelyInternal(staging); });
-            Q_EMIT mapStyleImportFailed(tr("Error extracting zip file '%1'.").arg(result.source));
+            const QString failed = tr("Error extracting zip file '%1'.").arg(result.source);
+            failDownloadedImport(choice, failed);
+            Q_EMIT mapStyleImportFailed(failed);
             return;
         }
         if (heldFolder.isEmpty())
@@ -116,7 +128,10 @@ void GlobalMapHandler::mapStyleArrived(const MapStyleImporter::Result &result)
             renewed.at(i)->set_timeModified(renewedTimes.at(i));
         if (!createdFolder.isEmpty())
             m_longOperations.startJob([createdFolder] { PendingFiles::remove(createdFolder); });
-        Q_EMIT mapStyleImportFailed(tr("The style '%1' could not be stored in the database.").arg(result.source));
+        const QString refused = GlobalLanguageHandler::refusedWriteMessage(
+            tr("The style \"%1\" was not imported.").arg(result.source));
+        failDownloadedImport(choice, refused);
+        Q_EMIT mapStyleImportFailed(refused);
         return;
     }
     // The list owns the new records from here on.

@@ -38,10 +38,11 @@ QStringList themesIn(const QString &folder)
 
 } // namespace
 
-MapStyleImporter::Result MapStyleImporter::import(const QString &filename, const DataFolders &folders)
+MapStyleImporter::Result MapStyleImporter::import(const QString &filename, const QString &chosen,
+                                                  const DataFolders &folders)
 {
     Result result;
-    result.source = filename;
+    result.source = chosen;
     if (!filename.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive)) {
         result.themes.append(filename);
         return result;
@@ -61,7 +62,7 @@ MapStyleImporter::Result MapStyleImporter::import(const QString &filename, const
     if (themes.isEmpty()) {
         if (!staging.isEmpty())
             QDir(staging).removeRecursively();
-        result.error = tr("Error extracting zip file '%1'.").arg(filename);
+        result.error = tr("Error extracting zip file '%1'.").arg(chosen);
         return result;
     }
     result.stagingFolder = staging;

@@ -37,7 +37,7 @@ public:
     /// The outcome of one import.
     struct Result
     {
-        /// The imported file.
+        /// What the user chose, as the messages name it (see import()).
         QString source;
         /**
          * For an archive: the hidden folder of the map-styles folder that it
@@ -55,11 +55,12 @@ public:
     };
 
     /**
-     * Imports the theme file or zip archive @p filename: a theme is taken
-     * where it lies, an archive is unpacked into a staging folder of the
-     * map-styles folder of @p folders.
+     * Imports the theme file or zip archive @p filename, which the user
+     * chose as @p chosen (the file itself, or the catalogue entry or address
+     * a download came from): a theme is taken where it lies, an archive is
+     * unpacked into a staging folder of the map-styles folder of @p folders.
      */
-    static Result import(const QString &filename, const DataFolders &folders);
+    static Result import(const QString &filename, const QString &chosen, const DataFolders &folders);
 
     /**
      * Moves the unpacked archive @p staging into the map-styles folder

@@ -134,7 +134,8 @@ qlonglong storeTrackFile(DatabaseManager *database, const QString &path, qlonglo
     }
     track->set_cat_activity_id(categoryId);
     if (!database->fullAddTrack(track.get())) {
-        *error = TrackManagerObject::tr("Error while storing the track of file '%1' in the database.").arg(path);
+        *error = GlobalLanguageHandler::refusedWriteMessage(
+            TrackManagerObject::tr("The track of the file \"%1\" was not imported.").arg(path));
         return -1;
     }
     return track->dbRowId();
@@ -403,7 +404,8 @@ TrackManagerObject::combineTracksInternal(DatabaseManager *database, const QList
         if (database->fullAddTrack(combined.get()))
             result.trackId = combined->dbRowId();
         else
-            result.error = tr("Error while storing the combined track '%1' in the database.").arg(trackName);
+            result.error = GlobalLanguageHandler::refusedWriteMessage(
+                tr("The combined track \"%1\" was not saved.").arg(trackName));
     }
     if (result.trackId < 1)
         removeFiles(mediaCopies);

@@ -5,6 +5,7 @@
 #include "TerminationSignals.h"
 
 #include <DatabaseManager.h>
+#include <GlobalLanguageHandler.h>
 #include <GlobalSettings.h>
 
 #include <QApplication>
@@ -53,10 +54,15 @@ int main(int argc, char *argv[])
         else
             std::fputs("Ombrelin is running already but does not answer.\n", stderr);
         return 1;
-    case RunningInstance::Ending:
-        std::fprintf(stderr, "Ombrelin (process %lld) is still ending: this start gives up.\n",
-                     static_cast<long long>(instance.blockingProcessId()));
+    case RunningInstance::Ending: {
+        // It still waits for the database, which another program holds.
+        const QString notDone =
+            QCoreApplication::translate("main", "Ombrelin was not started: its last run (process %1) is still "
+                                                "storing its work.")
+                .arg(instance.blockingProcessId());
+        std::fprintf(stderr, "%s\n", qPrintable(GlobalLanguageHandler::refusedWriteMessage(notDone)));
         return 1;
+    }
     case RunningInstance::NotRunning:
         break;
     }

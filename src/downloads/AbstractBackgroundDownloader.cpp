@@ -170,6 +170,13 @@ void AbstractBackgroundDownloader::registerUrl(BackgroundDownloadItem *item)
     m_urlIndex.insert(item->url(), item);
 }
 
+void AbstractBackgroundDownloader::fail(BackgroundDownloadItem *item, const QString &reason)
+{
+    item->update_failureReason(reason);
+    item->update_itemState(BackgroundDownloadItem::State_Failed);
+    persist(item);
+}
+
 void AbstractBackgroundDownloader::removeItem(BackgroundDownloadItem *item)
 {
     // A kept write of its state would store the row again.

@@ -98,6 +98,13 @@ public:
      */
     void removeItem(BackgroundDownloadItem *item);
 
+    /**
+     * Leaves @p item failed for @p reason, and stored so: a download that
+     * did not arrive, or one that arrived but whose import the library could
+     * not take, so that no catalogue shows it as downloaded.
+     */
+    void fail(BackgroundDownloadItem *item, const QString &reason);
+
 Q_SIGNALS:
     /// Never emitted: the queue keeps its model.
     void downloadsChanged(BackgroundDownloadItemModel *downloads);

@@ -65,10 +65,24 @@ void MapStyleDownloader::downloadStylesList()
 
 void MapStyleDownloader::downloadStyle(const QString &url)
 {
-    // The request in flight keeps its mode and its file.
+    startStyleDownload(url, url);
+}
+
+void MapStyleDownloader::downloadStyle(MapStyleDownloadItem *style)
+{
+    if (style)
+        startStyleDownload(style->url(), style->name());
+    else
+        downloadStyle(QString());
+}
+
+void MapStyleDownloader::startStyleDownload(const QString &url, const QString &name)
+{
+    // The request in flight keeps its mode, its file and its name.
     if (m_downloader->isBusy())
         return;
     m_styleMode = true;
+    m_styleName = name;
     // The archive takes its name in the folder only once it has arrived
     // whole, and lies there only until the import has unpacked it.
     m_archive = new WholeFile(m_folder, this);
@@ -76,11 +90,6 @@ void MapStyleDownloader::downloadStyle(const QString &url)
     // Archives have no natural bound; only the list is limited.
     m_downloader->setSizeLimit(0);
     m_downloader->startDownload(QUrl(url, QUrl::TolerantMode), m_archive);
-}
-
-void MapStyleDownloader::downloadStyle(MapStyleDownloadItem *style)
-{
-    downloadStyle(style ? style->url() : QString());
 }
 
 void MapStyleDownloader::downloadFinished(QIODevice *device, const QString &message)
@@ -96,7 +105,7 @@ void MapStyleDownloader::downloadFinished(QIODevice *device, const QString &mess
         }
     }
     if (!archive.isEmpty()) {
-        Q_EMIT styleDownloaded(archive);
+        Q_EMIT styleDownloaded(archive, m_styleName);
     } else if (!failure.isEmpty()) {
         Q_EMIT closeProgressInfo();
         Q_EMIT showMessage(failure, GlobalLanguageHandler::getInstance()->errorTitle());

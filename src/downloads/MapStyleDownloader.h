@@ -18,7 +18,7 @@ class WholeFile;
  * address the user typed. A style is not queued: it is downloaded at once
  * into a hidden temporary file there (WholeFile), which takes a new random
  * name ending in ".zip" once it has arrived whole; styleDownloaded() hands it
- * to the application for the import. A failed or cancelled archive leaves
+ * to the application for the import, with the name the user chose it by. A failed or cancelled archive leaves
  * nothing behind, nor does one cut short by the end of the program.
  *
  * Every request ends with closeProgressInfo() (after a message when it
@@ -44,9 +44,9 @@ public:
 
     /// Empties the list and requests it anew from the server.
     Q_INVOKABLE void downloadStylesList();
-    /// Downloads the style archive at @p url.
+    /// Downloads the style archive at @p url, which names it.
     Q_INVOKABLE void downloadStyle(const QString &url);
-    /// Downloads the archive of @p style; a style without address fails with the downloader's message.
+    /// Downloads the archive of @p style, named by its name; a style without address fails with the downloader's message.
     Q_INVOKABLE void downloadStyle(MapStyleDownloadItem *style);
 
 public Q_SLOTS:
@@ -60,8 +60,12 @@ Q_SIGNALS:
     void remoteStylesListChanged(MapStyleDownloadItemModel *remoteStylesList);
     /// The request has ended (but for a downloaded style, which is being imported).
     void closeProgressInfo();
-    /// The archive at the full path @p filename is ready for the import.
-    void styleDownloaded(const QString &filename);
+    /**
+     * The archive at the full path @p filename is ready for the import;
+     * @p name is what the user chose: the catalogue entry's name or the
+     * address typed (the file's own name is a random one).
+     */
+    void styleDownloaded(const QString &filename, const QString &name);
     /// A message for the user under @p title.
     void showMessage(const QString &message, const QString &title);
 
@@ -70,6 +74,9 @@ private Q_SLOTS:
     void downloadCanceled(QIODevice *device);
 
 private:
+    /// Downloads the style archive at @p url, chosen as @p name.
+    void startStyleDownload(const QString &url, const QString &name);
+
     const QString m_folder;
     MapStyleDownloadItemModel *m_remoteStylesList;
     HttpFileDownloader *m_downloader;
@@ -77,4 +84,6 @@ private:
     bool m_styleMode = false;
     /// The archive of the style download in flight, deleted with its device.
     QPointer<WholeFile> m_archive;
+    /// What the user chose for the style download in flight.
+    QString m_styleName;
 };

@@ -345,13 +345,6 @@ bool QtBackgroundDownloader::takeValidator(BackgroundDownloadItem *item)
     return item->update_validator(m_downloader->validator());
 }
 
-void QtBackgroundDownloader::fail(BackgroundDownloadItem *item, const QString &reason)
-{
-    item->update_failureReason(reason);
-    item->update_itemState(BackgroundDownloadItem::State_Failed);
-    persist(item);
-}
-
 void QtBackgroundDownloader::endCurrent(QIODevice *device)
 {
     m_currentItem = nullptr;

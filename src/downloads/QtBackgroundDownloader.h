@@ -64,8 +64,6 @@ private:
     bool isCurrent(const BackgroundDownloadItem *item) const;
     /// Aborts the current download 10 ms from now, if @p item is still current then.
     void abortLater(BackgroundDownloadItem *item);
-    /// Leaves @p item failed for @p reason, and stored so.
-    void fail(BackgroundDownloadItem *item, const QString &reason);
     /// Ends the current download: no current item, @p device deleted later, the next item started later.
     void endCurrent(QIODevice *device);
     /// The size the file of the current item must have; -1 while unknown.

@@ -703,7 +703,7 @@ private Q_SLOTS:
         QCOMPARE(listing(m_styles), expected);
     }
 
-    /// The database refuses the record: the user is told, and the extracted map goes.
+    /// The database refuses the record: the user is told why, and the extracted map goes.
     void failedStoreRemovesThePlacedFile()
     {
         const QString database = handler().getDatabaseManager()->databaseFilePath();
@@ -711,8 +711,10 @@ private Q_SLOTS:
         const int before = handler().getMapManager()->count();
         QString error;
         QVERIFY(!importMap(archive(QStringLiteral("map.zip")), &error));
-        QCOMPARE(error, QStringLiteral("The map '%1' could not be stored in the database.")
-                            .arg(QDir(m_maps).filePath(QStringLiteral("city.map"))));
+        // Named as the user chose it: the archive, not the map unpacked from it.
+        QCOMPARE(error, QStringLiteral("The map \"%1\" was not imported. The database could not be written: "
+                                       "another program may be using it.")
+                            .arg(archive(QStringLiteral("map.zip"))));
         QCOMPARE(listing(m_maps), QStringList());
         QCOMPARE(handler().getMapManager()->count(), before);
     }

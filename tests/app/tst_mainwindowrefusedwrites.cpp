@@ -8,15 +8,23 @@
 // multi-map as they were and says what was not done. Save in the waypoint
 // editor, the track editor, the online map editor, the style editor, a
 // provider's options page and a live service's options page keeps the
-// editor open with what was typed, and the record and its row as they were. The message is answered with Return, as every message
-// is, and the keys come back to the page. Once the other program lets go,
-// the same press goes through: the row first, then the files.
+// editor open with what was typed, and the record and its row as they were.
+// An import stores nothing and its message names what the user chose: a
+// map from a zip names the zip, a map and a style from their catalogues
+// (on loopback) the catalogue's entry, a track its file, a combination its
+// new track; the catalogue row of the map then says its download failed,
+// not that it was downloaded, also in the queue's row. Every message says
+// what was not done and why, in the one wording. The message is answered
+// with Return, as every message is, and the keys come back to the page.
+// Once the other program lets go, the same press goes through: the row
+// first, then the files.
 
 #include "AppTestSupport.h"
 #include "DatabaseTestSupport.h"
 #include "HeldDatabase.h"
 #include "LibraryPageTestSupport.h"
 #include "LibraryTestSupport.h"
+#include "LoopbackHttpServer.h"
 #include "MainWindowTestSupport.h"
 #include "MapManagerObject.h"
 #include "MapOverlayManagerObject.h"
@@ -28,12 +36,16 @@
 
 #include <AbstractLiveTrackingService.h>
 #include <AbstractSearchProvider.h>
+#include <BackgroundDownloadItem.h>
 #include <DatabaseParameterInterface.h>
 #include <GpsTrack.h>
 #include <TrackWaypoint.h>
 #include <TrackWaypointItemListModel.h>
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QtPlugin>
@@ -68,6 +80,7 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
 {
     Q_OBJECT
 
+    LoopbackHttpServer m_server;
     MapManagerObject *m_maps = nullptr;
     MapStyleManagerObject *m_styles = nullptr;
     MapOverlayManagerObject *m_overlays = nullptr;
@@ -115,6 +128,34 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
         const char *saveButton;
     };
     QHash<QString, Edit> m_edits;
+
+    /// One import the database refuses.
+    struct Import
+    {
+        /// Makes what is imported and opens the page it is imported from, which keeps the keys.
+        std::function<QQuickItem *()> prepare;
+        /// Imports it.
+        std::function<void()> start;
+        /// What the message says was not done, naming what the user chose.
+        QString notDone;
+        /// The rows the import would have stored.
+        std::function<QStringList()> stored;
+    };
+    QHash<QString, Import> m_imports;
+
+    /// The catalogue the server gives now; each catalogue page asks for it when it opens.
+    void serveCatalogue(const QJsonArray &products)
+    {
+        const QByteArray json = QJsonDocument(products).toJson(QJsonDocument::Compact);
+        m_server.route(QStringLiteral("/iap/getProducts"), LoopbackHttpServer::Response::withBody("application/json", json));
+    }
+
+    /// The state line of the map catalogue's row of the product @p name ("Downloaded", "Failed", …).
+    QString catalogueState(const QString &name) const
+    {
+        QQuickItem *shown = itemWith("productName", "text", name, item("mapCataloguePage"));
+        return shown ? item("productDate", shown->parentItem())->property("text").toString() : QStringLiteral("(no row)");
+    }
 
     /// The page at @p url over the map.
     void openPage(const QString &url)
@@ -492,6 +533,94 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
             QStringLiteral("The options of \"Custom tracking service\" were not saved."), "saveButton"});
     }
 
+    void buildImports()
+    {
+        TrackManagerObject *tracks = m_handler->getTrackManager();
+        const QString zip = m_work.filePath(QStringLiteral("quay.zip"));
+        m_imports.insert(QStringLiteral("map from a zip"), {
+            [this, zip]() -> QQuickItem * {
+                const QString folder = m_work.filePath(QStringLiteral("quay-zip"));
+                if (!QDir().mkpath(folder) || !TileFileFixtures::writeCity(folder + QStringLiteral("/quay.map"))
+                    || !zipFolder(QStringLiteral("python3"), folder, zip))
+                    return nullptr;
+                openPage(QStringLiteral("qrc:/qml/MapsManagerPage.qml"));
+                return currentPage();
+            },
+            [this, zip] { m_handler->openOfflineMapImport(zip); },
+            QStringLiteral("The map \"%1\" was not imported.").arg(zip),
+            [this] { return stored(QStringLiteral("SELECT map_filename FROM MAPS WHERE map_filename LIKE 'quay%'")); }});
+
+        m_imports.insert(QStringLiteral("map from its catalogue"), {
+            [this]() -> QQuickItem * {
+                const QString city = m_work.filePath(QStringLiteral("bay.map"));
+                if (!TileFileFixtures::writeCity(city))
+                    return nullptr;
+                m_server.routeFile(QStringLiteral("/maps/mapsforge/bay.map"), readFile(city));
+                serveCatalogue({QJsonObject{{"cat", "europe"}, {"pid", "Bay"}, {"fn", "bay.map"}}});
+                openPage(QStringLiteral("qrc:/qml/MapsManagerPage.qml"));
+                clickEntry(QStringLiteral("Mapsforge basic"));
+                if (!QTest::qWaitFor([this] { return catalogueState(QStringLiteral("Bay")) != QLatin1String("(no row)"); },
+                                     BusyMachine::TimeoutMs))
+                    return nullptr;
+                return currentPage();
+            },
+            [this] { chooseProduct("mapCataloguePage", QStringLiteral("Bay"), QStringLiteral("Download")); },
+            QStringLiteral("The map \"bay.map\" was not imported."),
+            [this] { return stored(QStringLiteral("SELECT map_filename FROM MAPS WHERE map_filename LIKE 'bay%'")); }});
+
+        m_imports.insert(QStringLiteral("style from its catalogue"), {
+            [this]() -> QQuickItem * {
+                const QString folder = m_work.filePath(QStringLiteral("reef-zip"));
+                const QString archive = m_work.filePath(QStringLiteral("reef.zip"));
+                if (!writeFile(folder + QStringLiteral("/reef/reef.xml"), linesTheme(Qt::darkCyan))
+                    || !zipFolder(QStringLiteral("python3"), folder, archive))
+                    return nullptr;
+                m_server.routeFile(QStringLiteral("/styles/reef.zip"), readFile(archive));
+                serveCatalogue({QJsonObject{{"cat", "Sea"},
+                                            {"pid", "Reef"},
+                                            {"zip_fn", m_server.url(QStringLiteral("/styles/reef.zip")).toString()}}});
+                openPage(QStringLiteral("qrc:/qml/StylesManagerPage.qml"));
+                clickEntry(QStringLiteral("Download styles"));
+                QQuickItem *page = nullptr;
+                QQuickItem *row = nullptr;
+                if (!QTest::qWaitFor(
+                        [&] {
+                            return (page = item("styleCataloguePage")) && (row = item("styleRow", page))
+                                && row->isVisible() && row->isEnabled() && !item("progress", page)->isVisible();
+                        },
+                        BusyMachine::TimeoutMs))
+                    return nullptr;
+                return currentPage();
+            },
+            [this] { press(item("styleRow", item("styleCataloguePage"))); },
+            QStringLiteral("The style \"Reef\" was not imported."),
+            [this] { return stored(QStringLiteral("SELECT style_name FROM MAPSTYLES WHERE style_name = 'reef'")); }});
+
+        const QString gpx = m_work.filePath(QStringLiteral("harbour walk.gpx"));
+        m_imports.insert(QStringLiteral("track"), {
+            [this, gpx]() -> QQuickItem * {
+                if (!writeFile(gpx, QByteArray(walkGpx).replace("Held walk", "Harbour walk")))
+                    return nullptr;
+                openPage(QStringLiteral("qrc:/qml/TrackManagerPage.qml"));
+                // Handed over from outside, as a file manager does: the keys stay with the window.
+                return m_window->contentItem();
+            },
+            [tracks, gpx] { tracks->importTracks({gpx}); },
+            QStringLiteral("The track of the file \"%1\" was not imported.").arg(gpx),
+            [this] { return stored(QStringLiteral("SELECT track_name FROM TRACKS WHERE track_name = 'Harbour walk'")); }});
+
+        m_imports.insert(QStringLiteral("combination"), {
+            [this, tracks]() -> QQuickItem * {
+                for (GpsTrack *track : tracks->toList())
+                    track->set_checked(track == m_walk);
+                openPage(QStringLiteral("qrc:/qml/TrackManagerPage.qml"));
+                return m_window->contentItem();
+            },
+            [this, tracks] { tracks->combineTracks(m_settings->defaultTrackCategoryId(), true, QStringLiteral("Held pair")); },
+            QStringLiteral("The combined track \"Held pair\" was not saved."),
+            [this] { return stored(QStringLiteral("SELECT track_name FROM TRACKS WHERE track_name = 'Held pair'")); }});
+    }
+
     qint64 m_tilesId = -1;
     MapStyleObject *m_builtInStyle = nullptr;
     MapFileObject *mapWithRow(qint64 id) const
@@ -506,6 +635,8 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
 private Q_SLOTS:
     void initTestCase()
     {
+        QVERIFY(m_server.start());
+        qputenv("OMBRELIN_OWN_SERVER", m_server.url().toString().toUtf8());
         // Before the window opens its database.
         DatabaseManager::setLockWaits({LockWait, LockWait});
         QVERIFY(startWindow());
@@ -535,6 +666,7 @@ private Q_SLOTS:
         QVERIFY(m_builtInStyle);
         buildDeletions();
         buildEdits();
+        buildImports();
     }
 
     void cleanupTestCase() { m_app.reset(); }
@@ -581,6 +713,53 @@ private Q_SLOTS:
         QVERIFY(deletion.left(name).rows.isEmpty());
         QTRY_VERIFY2(deletion.left(name).files.size() < before.files.size(),
                      qPrintable(deletion.left(name).files.join(QLatin1Char(';'))));
+        QVERIFY(!item("messageDialog")->isVisible());
+    }
+
+    void aRefusedImportNamesWhatTheUserChose_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char *kind :
+             {"map from a zip", "map from its catalogue", "style from its catalogue", "track", "combination"})
+            QTest::newRow(kind) << QString::fromLatin1(kind);
+    }
+
+    void aRefusedImportNamesWhatTheUserChose()
+    {
+        QFETCH(QString, kind);
+        const Import &import = m_imports[kind];
+        const QPointer<QQuickItem> keeper = import.prepare();
+        QVERIFY2(keeper, "what is imported could not be made");
+        const bool catalogueMap = kind == QLatin1String("map from its catalogue");
+        {
+            HeldDatabase hold(databasePath());
+            QVERIFY(hold.isHeld());
+            import.start();
+            refusalToldAndAnsweredWithReturn(import.notDone, keeper);
+            if (QTest::currentTestFailed())
+                return;
+            QTRY_VERIFY(!m_handler->showProgressIndicator());
+            QCOMPARE(import.stored(), QStringList());
+            if (catalogueMap) {
+                // No map row: the catalogue does not call it downloaded, and says why.
+                const QString state = catalogueState(QStringLiteral("Bay"));
+                QVERIFY2(!state.contains(QLatin1String("Downloaded")) && state.contains(QLatin1String("Failed")),
+                         qPrintable(state));
+                QQuickItem *shown = itemWith("productName", "text", QStringLiteral("Bay"), item("mapCataloguePage"));
+                QQuickItem *failure = item("productFailure", shown->parentItem());
+                QVERIFY(failure->isVisible());
+                QCOMPARE(failure->property("text").toString(),
+                         import.notDone + QStringLiteral(" The database could not be written: another program may be using it."));
+            }
+            QVERIFY(hold.release());
+        }
+        if (catalogueMap) {
+            // The queue's row says so too, once the other program has let go.
+            QTRY_COMPARE_WITH_TIMEOUT(
+                stored(QStringLiteral("SELECT dl_state FROM DOWNLOAD_QUEUE WHERE dl_url LIKE '%/bay.map'")),
+                QStringList{QString::number(BackgroundDownloadItem::State_Failed)}, BusyMachine::TimeoutMs);
+        }
+        QCOMPARE(import.stored(), QStringList());
         QVERIFY(!item("messageDialog")->isVisible());
     }
 

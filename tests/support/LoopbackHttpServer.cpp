@@ -470,6 +470,13 @@ void LoopbackHttpServer::route(const QString &path, Handler handler)
     m_routes.insert(path, std::move(handler));
 }
 
+void LoopbackHttpServer::routeFile(const QString &path, const QByteArray &content)
+{
+    FileRoute file;
+    file.content = content;
+    route(path, fileHandler(file));
+}
+
 void LoopbackHttpServer::clearRoutes()
 {
     QMutexLocker locker(&m_mutex);

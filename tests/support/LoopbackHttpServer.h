@@ -182,6 +182,8 @@ public:
     void route(const QString &path, const Response &response);
     /// Answers @p path (a prefix when it ends in "/") by calling @p handler on the server thread.
     void route(const QString &path, Handler handler);
+    /// Answers @p path with @p content as a download server does (a FileRoute with its defaults).
+    void routeFile(const QString &path, const QByteArray &content);
     /// Forgets every route.
     void clearRoutes();
 

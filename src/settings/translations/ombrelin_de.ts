@@ -1665,7 +1665,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Das Fenster wird nicht neu aufgebaut, während ein Track aufgezeichnet wird. Beenden Sie zuerst die Aufzeichnung.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerDownloads.cpp" line="+81"/>
+        <location filename="../../app/GlobalMapHandlerDownloads.cpp" line="+83"/>
         <source>Checking for updates...</source>
         <translation>Suche nach Aktualisierungen...</translation>
     </message>
@@ -1765,7 +1765,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+2"/>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+355"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+364"/>
         <source>Images (*.png *.jpg);;All files (*.*)</source>
         <translation>Bilder (*.png *.jpg);;Alle Dateien (*.*)</translation>
     </message>
@@ -1826,6 +1826,11 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location filename="../../app/GlobalMapHandlerMapImport.cpp" line="+30"/>
+        <source>The map &quot;%1&quot; was not imported.</source>
+        <translation>Die Karte „%1“ wurde nicht importiert.</translation>
+    </message>
+    <message>
+        <location line="+13"/>
         <source>Import offline map</source>
         <translation>Offline-Karte importieren</translation>
     </message>
@@ -1835,19 +1840,13 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Mapsforge-Karte (*.map);;MBTiles SQLite (*.mbtiles);;Locus SQLite (*.sqlitedb);;Alle Dateien (*.*)</translation>
     </message>
     <message>
-        <location line="+36"/>
+        <location line="+38"/>
         <source>Importing map...</source>
         <translation>Karte wird importiert...</translation>
     </message>
     <message>
-        <location line="+26"/>
-        <location line="+68"/>
-        <source>The map &apos;%1&apos; could not be stored in the database.</source>
-        <translation>Die Karte „%1“ konnte nicht in der Datenbank gespeichert werden.</translation>
-    </message>
-    <message>
         <location filename="../../app/GlobalMapHandlerMapLibrary.cpp" line="+62"/>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-182"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-180"/>
         <source>(Clone)</source>
         <translation>(Kopie)</translation>
     </message>
@@ -1872,7 +1871,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Die Karte „%1“ wurde nicht gespeichert.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerOverlays.cpp" line="+28"/>
+        <location filename="../../app/GlobalMapHandlerOverlays.cpp" line="+32"/>
         <source>Import offline overlay</source>
         <translation>Offline-Overlay importieren</translation>
     </message>
@@ -1882,18 +1881,17 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Offline-Overlay (*.overlaydb);;Alle Dateien (*.*)</translation>
     </message>
     <message>
-        <location line="+23"/>
+        <location line="+11"/>
+        <source>The overlay &quot;%1&quot; was not imported.</source>
+        <translation>Das Overlay „%1“ wurde nicht importiert.</translation>
+    </message>
+    <message>
+        <location line="+28"/>
         <source>Importing overlay...</source>
         <translation>Overlay wird importiert...</translation>
     </message>
     <message>
-        <location line="+28"/>
-        <location line="+63"/>
-        <source>The overlay &apos;%1&apos; could not be stored in the database.</source>
-        <translation>Das Overlay „%1“ konnte nicht in der Datenbank gespeichert werden.</translation>
-    </message>
-    <message>
-        <location line="+37"/>
+        <location line="+138"/>
         <source>The overlay &quot;%1&quot; was not deleted.</source>
         <translation>Das Overlay „%1“ wurde nicht gelöscht.</translation>
     </message>
@@ -1960,7 +1958,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location filename="../../app/GlobalMapHandlerSharing.cpp" line="+65"/>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+196"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+194"/>
         <source>Loading image...</source>
         <translation>Bild wird geladen...</translation>
     </message>
@@ -1990,7 +1988,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Die Datei ist zu groß für den Versand per E-Mail. Die maximale Dateigröße beträgt %1 MB.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerStyleLibrary.cpp" line="+39"/>
+        <location filename="../../app/GlobalMapHandlerStyleLibrary.cpp" line="+41"/>
         <source>Import map style</source>
         <translation>Kartenstil importieren</translation>
     </message>
@@ -2000,17 +1998,17 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Mapsforge-Stil (*.xml *.zip);;Alle Dateien (*.*)</translation>
     </message>
     <message>
-        <location line="+13"/>
+        <location line="+19"/>
         <source>Importing style...</source>
         <translation>Stil wird importiert...</translation>
     </message>
     <message>
-        <location line="+65"/>
-        <source>The style &apos;%1&apos; could not be stored in the database.</source>
-        <translation>Der Stil „%1“ konnte nicht in der Datenbank gespeichert werden.</translation>
+        <location line="+70"/>
+        <source>The style &quot;%1&quot; was not imported.</source>
+        <translation>Der Stil „%1“ wurde nicht importiert.</translation>
     </message>
     <message>
-        <location line="+52"/>
+        <location line="+54"/>
         <source>The style &quot;%1&quot; was not deleted.</source>
         <translation>Der Stil „%1“ wurde nicht gelöscht.</translation>
     </message>
@@ -2035,12 +2033,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Der Stil „%1“ wurde nicht gespeichert.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-246"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-256"/>
         <source>The waypoint &quot;%1&quot; was not saved.</source>
         <translation>Der Wegpunkt „%1“ wurde nicht gespeichert.</translation>
     </message>
     <message>
-        <location line="+21"/>
+        <location line="+33"/>
         <source>Error while reading the waypoints of the track &apos;%1&apos; from the database.</source>
         <translation>Fehler beim Lesen der Wegpunkte des Tracks „%1“ aus der Datenbank.</translation>
     </message>
@@ -2055,7 +2053,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Diese Wegpunkte wurden nicht kopiert: %1.</translation>
     </message>
     <message>
-        <location line="+37"/>
+        <location line="+35"/>
         <source>These waypoints were not deleted: %1.</source>
         <translation>Diese Wegpunkte wurden nicht gelöscht: %1.</translation>
     </message>
@@ -2090,9 +2088,9 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Nicht genug freier Speicherplatz zum Entpacken von „%1“</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerStyleLibrary.cpp" line="-193"/>
+        <location filename="../../app/GlobalMapHandlerStyleLibrary.cpp" line="-198"/>
         <location filename="../../app/ImportFiles.cpp" line="+23"/>
-        <location filename="../../app/MapStyleImporter.cpp" line="+64"/>
+        <location filename="../../app/MapStyleImporter.cpp" line="+65"/>
         <source>Error extracting zip file &apos;%1&apos;.</source>
         <translation>Fehler beim Entpacken der Zip-Datei „%1“.</translation>
     </message>
@@ -3000,7 +2998,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>MapStyleDownloader</name>
     <message>
-        <location filename="../../downloads/MapStyleDownloader.cpp" line="+127"/>
+        <location filename="../../downloads/MapStyleDownloader.cpp" line="+136"/>
         <source>Error parsing result from webserver. Please try again in a few minutes and contact us if the problem persists.</source>
         <translation>Fehler beim Lesen der Antwort des Servers. Bitte versuchen Sie es in einigen Minuten erneut und kontaktieren Sie uns, wenn das Problem bestehen bleibt.</translation>
     </message>
@@ -4741,7 +4739,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>TrackManagerObject</name>
     <message>
-        <location filename="../../app/TrackManagerObject.cpp" line="+109"/>
+        <location filename="../../app/TrackManagerObject.cpp" line="+110"/>
         <source>Date/time</source>
         <translation>Datum/Uhrzeit</translation>
     </message>
@@ -4784,9 +4782,9 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Lesen des Tracks „%1“ aus der Datenbank.</translation>
     </message>
     <message>
-        <location line="+24"/>
-        <source>Error while storing the track of file &apos;%1&apos; in the database.</source>
-        <translation>Fehler beim Speichern des Tracks aus der Datei „%1“ in der Datenbank.</translation>
+        <location line="+25"/>
+        <source>The track of the file &quot;%1&quot; was not imported.</source>
+        <translation>Der Track der Datei „%1“ wurde nicht importiert.</translation>
     </message>
     <message>
         <location line="+69"/>
@@ -4819,9 +4817,9 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Tracks werden zusammengefügt...</translation>
     </message>
     <message>
-        <location line="+58"/>
-        <source>Error while storing the combined track &apos;%1&apos; in the database.</source>
-        <translation>Fehler beim Speichern des zusammengefügten Tracks „%1“ in der Datenbank.</translation>
+        <location line="+59"/>
+        <source>The combined track &quot;%1&quot; was not saved.</source>
+        <translation>Der zusammengefügte Track „%1“ wurde nicht gespeichert.</translation>
     </message>
     <message>
         <location line="+43"/>
@@ -5606,7 +5604,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>main</name>
     <message>
-        <location filename="../../app/main.cpp" line="+74"/>
+        <location filename="../../app/main.cpp" line="+60"/>
+        <source>Ombrelin was not started: its last run (process %1) is still storing its work.</source>
+        <translation>Ombrelin wurde nicht gestartet: Sein letzter Lauf (Prozess %1) speichert noch seine Arbeit.</translation>
+    </message>
+    <message>
+        <location line="+20"/>
         <source>Ombrelin waited until its last run had stored its work and ended, then started.</source>
         <translation>Ombrelin hat gewartet, bis die vorige Sitzung ihre Arbeit gespeichert hatte und beendet war, und ist dann gestartet.</translation>
     </message>
