@@ -1982,6 +1982,9 @@ private Q_SLOTS:
         QVERIFY(farRide->visible());
         page = openTrackManager();
         QVERIFY(page);
+        QQuickItem *list = nullptr;
+        QTRY_VERIFY((list = item("trackList")));
+        makeAllRows(list);
         QTRY_VERIFY(rowOf(page, farRide) && rowOf(page, farRide)->isVisible());
         screenshot(QStringLiteral("track-distance-filter-in-miles"));
         pageMenuClick(page, QStringLiteral("Filter and search"));
