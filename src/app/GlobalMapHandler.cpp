@@ -134,6 +134,9 @@ GlobalMapHandler::GlobalMapHandler(GlobalSettings *settings, MapUnitsHandler *un
             storeEndedRecording();
     });
     connect(m_settings, &GlobalSettings::languageChanged, this, &GlobalMapHandler::retranslateDefaultNames);
+    // The filters' distances are numbers of the unit that the filter pages name, whichever it is.
+    // The units handler, made before this handler, has taken the new unit when this runs.
+    connect(m_settings, &GlobalSettings::mapUnitChanged, this, &GlobalMapHandler::refreshFiltersInForce);
 }
 
 GlobalMapHandler::~GlobalMapHandler()

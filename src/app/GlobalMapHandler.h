@@ -516,9 +516,10 @@ public:
     Q_INVOKABLE void sortWaypoints(GpsTrack *waypointTrack);
     /// Shows only the waypoints that pass the enabled conditions of the waypoint
     /// filter settings; dates count in local minutes, the last minute whole, and
-    /// a waypoint without a recorded time passes no date range.
+    /// a waypoint without a recorded time passes no date range. The filter stays
+    /// in force on the list (see refreshFiltersInForce()).
     Q_INVOKABLE void applyWaypointFilter(GpsTrack *waypointTrack);
-    /// Shows every waypoint again.
+    /// Shows every waypoint again; the filter is no longer in force on the list.
     Q_INVOKABLE void removeWaypointFilter(GpsTrack *waypointTrack);
     /// The sort criteria's texts; the index is the waypointSortCriteria value.
     Q_INVOKABLE QStringList getSupportedWaypointSortCriteria() const;
@@ -1089,6 +1090,13 @@ private:
      * category deleted meanwhile.
      */
     void forgetMissingCategories();
+    /**
+     * Applies the track filter and the waypoint filter anew to the lists
+     * that show what they select, for a change of what the filters read (a
+     * category gone, the distance unit switched): those lists show what
+     * the filters now select at once, without a new Apply.
+     */
+    void refreshFiltersInForce();
     /// @name The overlay's properties, written by the long operations only
     ///@{
     friend class LongOperationRunner;

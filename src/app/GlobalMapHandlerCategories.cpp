@@ -172,6 +172,8 @@ void GlobalMapHandler::deleteGenericDBCategory(GenericDBCategory *cat)
     else
         m_waypointCategories->remove(cat);
     forgetMissingCategories();
+    // The filters in force select by the settings just reset.
+    refreshFiltersInForce();
 }
 
 void GlobalMapHandler::forgetMissingCategories()

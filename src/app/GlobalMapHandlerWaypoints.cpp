@@ -319,6 +319,7 @@ void GlobalMapHandler::applyWaypointFilter(GpsTrack *waypointTrack)
     SelectionKeeper selection(waypointTrack->qmlWaypoints());
     for (TrackWaypoint *waypoint : waypointTrack->qmlWaypoints()->toList())
         waypoint->set_qml_visible(passes(waypoint));
+    waypointTrack->qmlWaypoints()->set_filterInForce(true);
 }
 
 void GlobalMapHandler::removeWaypointFilter(GpsTrack *waypointTrack)
@@ -330,6 +331,17 @@ void GlobalMapHandler::removeWaypointFilter(GpsTrack *waypointTrack)
     SelectionKeeper selection(waypointTrack->qmlWaypoints());
     for (TrackWaypoint *waypoint : waypointTrack->qmlWaypoints()->toList())
         waypoint->set_qml_visible(true);
+    waypointTrack->qmlWaypoints()->set_filterInForce(false);
+}
+
+void GlobalMapHandler::refreshFiltersInForce()
+{
+    m_trackManager->refreshTrackFilter();
+    // Every waypoint list that a page shows or a map holds belongs to a listed track.
+    for (GpsTrack *track : m_trackManager->toList()) {
+        if (track->qmlWaypoints()->filterInForce())
+            applyWaypointFilter(track);
+    }
 }
 
 QStringList GlobalMapHandler::getSupportedWaypointSortCriteria() const

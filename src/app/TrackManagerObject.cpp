@@ -199,14 +199,22 @@ bool TrackManagerObject::passesTrackFilter(const GpsTrack *track) const
 
 void TrackManagerObject::applyTrackFilter()
 {
+    m_filterInForce = true;
     GpsTrack *selected = selectedTrack();
     for (GpsTrack *track : toList())
         track->set_visible(passesTrackFilter(track));
     reselect(selected);
 }
 
+void TrackManagerObject::refreshTrackFilter()
+{
+    if (m_filterInForce)
+        applyTrackFilter();
+}
+
 void TrackManagerObject::removeTrackFilter()
 {
+    m_filterInForce = false;
     GpsTrack *selected = selectedTrack();
     for (GpsTrack *track : toList())
         track->set_visible(true);

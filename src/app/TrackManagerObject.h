@@ -234,6 +234,13 @@ public:
     bool takeNewDrawingTrack(const GpsTrack *track);
     ///@}
 
+    /**
+     * Applies the filter anew while one is in force (applyTrackFilter() came
+     * after the last removeTrackFilter()), for a change of what it reads: a
+     * category gone, the distance unit switched. Nothing otherwise.
+     */
+    void refreshTrackFilter();
+
     /// Waits until no background job of the manager runs.
     void waitForThreadsToFinish();
 
@@ -287,7 +294,7 @@ public Q_SLOTS:
      * nor the duration filter.
      */
     void applyTrackFilter();
-    /// Shows every track; the filter settings stay.
+    /// Shows every track; the filter settings stay, out of force.
     void removeTrackFilter();
 
 Q_SIGNALS:
@@ -330,6 +337,8 @@ private:
     GlobalSettings *m_settings;
     DatabaseManager *m_database;
     int m_selectedIndex = -1;
+    /// The list shows what the filter of the settings selects.
+    bool m_filterInForce = false;
     /// The track createTrackForDrawing() made last, until its drawing begins.
     QPointer<GpsTrack> m_newDrawingTrack;
 

@@ -37,3 +37,9 @@ void TrackWaypointItemListModel::setSelectedIndexFromWaypoint(TrackWaypoint *way
 {
     set_selectedIndex(getIndexForWaypoint(waypoint, true));
 }
+
+void TrackWaypointItemListModel::clear()
+{
+    QQmlObjectListModel<TrackWaypoint>::clear();
+    m_filterInForce = false;
+}

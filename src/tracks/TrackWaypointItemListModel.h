@@ -12,6 +12,10 @@
  * for none. Around a change of the list, take getSelectedIndexOfWaypoint()
  * before and hand it to setSelectedIndexFromWaypoint() after, so that the same
  * waypoint stays selected.
+ *
+ * `filterInForce` tells whether the waypoint filter decides which rows show;
+ * a list emptied, as when its waypoints are read anew, shows them all again
+ * and has none in force.
  */
 class TrackWaypointItemListModel : public QQmlObjectListModel<TrackWaypoint>
 {
@@ -36,6 +40,10 @@ public:
     /// Selects the row of @p waypoint; -1 when it is not in the list.
     Q_INVOKABLE void setSelectedIndexFromWaypoint(TrackWaypoint *waypoint);
 
+    bool filterInForce() const { return m_filterInForce; }
+    void set_filterInForce(bool filterInForce) { m_filterInForce = filterInForce; }
+    void clear() override;
+
 public Q_SLOTS:
     /// Stores @p selectedIndex without a range check.
     bool set_selectedIndex(int selectedIndex);
@@ -45,4 +53,5 @@ Q_SIGNALS:
 
 private:
     int m_selectedIndex = -1;
+    bool m_filterInForce = false;
 };

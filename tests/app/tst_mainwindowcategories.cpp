@@ -3,7 +3,9 @@
 // names it (the category of new tracks and waypoints, the filters'), so a new
 // track or waypoint stores "Undefined"; a start resets a setting whose
 // category is gone; what the lists show as "Undefined" the "Undefined" filter
-// shows too, while the rows keep the ids they store; and a deletion that the
+// shows too, while the rows keep the ids they store; a list filtered by a
+// category that is then deleted shows at once what the filter, now
+// "Undefined", selects; and a deletion that the
 // database refuses, held by another program, changes nothing and says so.
 // Each step is checked where it lands: the database file read by the sqlite3
 // program, the settings file read by Python, the screen.
@@ -28,6 +30,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
 #include <QtPlugin>
 
 Q_IMPORT_PLUGIN(QGeoServiceProviderFactoryGenericOnlineMap)
@@ -424,6 +427,137 @@ private Q_SLOTS:
         filteredNames.sort();
         undefinedNames.sort();
         QCOMPARE(filteredNames, undefinedNames);
+        closePages();
+    }
+
+    void aFilterInForceFollowsWhatChangesUnderTheList_data() { addKindRows(); }
+
+    /// The list filtered by a category with Apply, then the category deleted on the categories page: the
+    /// filter, now "Undefined", selects anew at once, and the list shows what it selects without a new Apply.
+    void aFilterInForceFollowsWhatChangesUnderTheList()
+    {
+        QFETCH(QString, kind);
+        const Kind of = kindNamed(kind);
+        const QString name = QStringLiteral("Hills ") + kind;
+        GenericDBCategory *hills = newCategory(of, name);
+        QVERIFY(hills);
+        const qlonglong hillsId = hills->dbRowId();
+        // The category alone filters.
+        const QString prefix = of.type == DatabaseManager::CategoryWaypoint ? QStringLiteral("waypointFilter")
+                                                                            : QStringLiteral("trackFilter");
+        for (const char *test : {"Name", "Date", "Distance", of.type == DatabaseManager::CategoryWaypoint ? "Altitude"
+                                                                                                          : "Duration"})
+            m_settings->setProperty(qPrintable(prefix + QLatin1String(test) + QLatin1String("Checked")), false);
+        m_settings->setProperty(qPrintable(of.filterKey), hillsId);
+        m_settings->setProperty(qPrintable(prefix + QLatin1String("CategoryIdChecked")), true);
+
+        // What the list shows, and what it shows as "Undefined" (its rows of no category known).
+        std::function<QStringList()> shown;
+        std::function<QStringList()> undefined;
+        GpsTrack *walk = nullptr;
+        if (of.type == DatabaseManager::CategoryWaypoint) {
+            const auto waypoint = [](const QString &name, qlonglong category, double latitude) {
+                return new TrackWaypoint(latitude, 8.001, -1, name, QString(), QString(), 0, 1700000000000, category);
+            };
+            walk = storedTrack(QStringLiteral("Hill walk"), -1,
+                               {waypoint(QStringLiteral("Summit"), hillsId, 47.001),
+                                waypoint(QStringLiteral("Stile"), -1, 47.002)});
+            QVERIFY(walk);
+            // Open in the map, the track keeps its waypoints while no page shows them.
+            tracks()->openGpsTrackInMap(walk);
+            QTRY_VERIFY(walk->loaded());
+            shown = [walk] {
+                QStringList names;
+                for (TrackWaypoint *entry : walk->qmlWaypoints()->toList()) {
+                    if (entry->qml_visible())
+                        names << entry->name();
+                }
+                names.sort();
+                return names;
+            };
+            undefined = [this, walk] {
+                QStringList names;
+                for (TrackWaypoint *entry : walk->qmlWaypoints()->toList()) {
+                    if (m_handler->shownWaypointCategoryId(entry->wp_cat_id()) == -1)
+                        names << entry->name();
+                }
+                names.sort();
+                return names;
+            };
+            sideMenuClick(m_window, SideMenu::Right, walk->name());
+            QObject *menu = m_window->findChild<QObject *>(QStringLiteral("trackPopupMenu"));
+            QTRY_VERIFY(menu->property("opened").toBool());
+            click(popupMenuEntry(menu, QStringLiteral("Waypoints")));
+            QTRY_VERIFY(pageStackAt(m_window, 2));
+            pageMenuClick(currentPage(), QStringLiteral("Filter and search"));
+            QTRY_VERIFY(item("waypointApplyFilterButton"));
+            click(item("waypointApplyFilterButton"));
+        } else {
+            QVERIFY(storedTrack(QStringLiteral("Hill tour"), hillsId));
+            QVERIFY(storedTrack(QStringLiteral("Valley tour"), -1));
+            shown = [this] {
+                QStringList names;
+                for (GpsTrack *track : tracks()->toList()) {
+                    if (track->visible())
+                        names << track->name();
+                }
+                names.sort();
+                return names;
+            };
+            undefined = [this] {
+                QStringList names;
+                for (GpsTrack *track : tracks()->toList()) {
+                    if (m_handler->shownTrackCategoryId(track->cat_activity_id()) == -1)
+                        names << track->name();
+                }
+                names.sort();
+                return names;
+            };
+            sideMenuClick(m_window, SideMenu::Right, QStringLiteral("Track manager"));
+            QTRY_VERIFY(pageStackAt(m_window, 2));
+            pageMenuClick(currentPage(), QStringLiteral("Filter and search"));
+            QTRY_VERIFY(item("applyFilterButton"));
+            click(item("applyFilterButton"));
+        }
+        const QString kept = of.type == DatabaseManager::CategoryWaypoint ? QStringLiteral("Summit")
+                                                                          : QStringLiteral("Hill tour");
+        QTRY_COMPARE(shown(), QStringList{kept});
+        closePages();
+
+        openCategories(of);
+        deleteOnThePage(name);
+        QTRY_VERIFY(!listed(of, name));
+        QCOMPARE(storedSetting(of.filterKey), QStringLiteral("-1"));
+        // At once, as the list shows it as much as the list shows "Undefined".
+        QVERIFY(undefined().contains(kept));
+        QVERIFY(undefined().size() > 1);
+        QCOMPARE(shown(), undefined());
+        closePages();
+
+        // The filter page shows "Undefined", and the list what it selects.
+        if (walk) {
+            sideMenuClick(m_window, SideMenu::Right, walk->name());
+            QObject *menu = m_window->findChild<QObject *>(QStringLiteral("trackPopupMenu"));
+            QTRY_VERIFY(menu->property("opened").toBool());
+            click(popupMenuEntry(menu, QStringLiteral("Waypoints")));
+        } else {
+            sideMenuClick(m_window, SideMenu::Right, QStringLiteral("Track manager"));
+        }
+        QTRY_VERIFY(pageStackAt(m_window, 2));
+        QQuickItem *page = currentPage();
+        const char *rowName = walk ? "waypointRow" : "trackRow";
+        QTRY_VERIFY(item(rowName, page));
+        QDir().mkpath(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR));
+        QVERIFY(grabWhenSettled(m_window).save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/categories-filter-follows-%1.png").arg(kind)));
+        QCOMPARE(shown(), undefined());
+        pageMenuClick(page, QStringLiteral("Filter and search"));
+        QQuickItem *box = nullptr;
+        QTRY_VERIFY((box = item(walk ? "waypointFilterCategoryBox" : "filterCategoryBox")) && box->isVisible());
+        QCOMPARE(box->property("currentText").toString(), QStringLiteral("Undefined"));
+        QQuickItem *showAll = nullptr;
+        QTRY_VERIFY((showAll = item(walk ? "waypointShowAllButton" : "removeFilterButton")));
+        click(showAll);
+        m_settings->setProperty(qPrintable(prefix + QLatin1String("CategoryIdChecked")), false);
         closePages();
     }
 

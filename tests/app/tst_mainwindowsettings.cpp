@@ -3,8 +3,10 @@
 // what their controls set, numbers typed into their spin boxes in English and
 // German notation are stored, the map scale and the Mapsforge scales reach the
 // map, the categories list its icons, the help page checks for updates
-// against the loopback server, and "Mapsforge advanced" queues a map from
-// the folders of a Mapsforge download server.
+// against the loopback server, "Mapsforge advanced" queues a map from
+// the folders of a Mapsforge download server, and a list box's list that a
+// long operation closes under the pointer passes the click meant for it to
+// nothing.
 
 #include "AppTestSupport.h"
 #include "BusyMachine.h"
@@ -119,6 +121,17 @@ class TestMainWindowSettings : public MainWindowTest
         if (QTest::currentTestFailed())
             return;
         QTest::keyClick(m_window, Qt::Key_Return);
+    }
+
+    /// The entry @p text of the open list of the list box @p box, once its list has made it; null before.
+    static QQuickItem *entryOfOpenList(QQuickItem *box, const QString &text)
+    {
+        auto *list = box->property("popup").value<QObject *>()->property("contentItem").value<QQuickItem *>();
+        for (QQuickItem *row : list->property("contentItem").value<QQuickItem *>()->childItems()) {
+            if (row->property("text").toString() == text)
+                return row;
+        }
+        return nullptr;
     }
 
     QJsonObject storedSettings() { return storedSettingsIn(m_home); }
@@ -436,6 +449,50 @@ private Q_SLOTS:
         closePages();
     }
 
+    /// The tile size list open with the pointer on "512" when a long operation (a download's import) disables
+    /// the page and closes the list: the click meant for "512" neither picks it nor presses the "−" of the map
+    /// scale factor that lies under it now; the settings file keeps both.
+    void aListClosedUnderThePointerPassesItsClickToNothing()
+    {
+        m_settings->set_mapScaleFactor(1);
+        openSettings(QStringLiteral("Map settings"));
+        QQuickItem *box = control("tileSizeBox");
+        QVERIFY(box);
+        QCOMPARE(box->property("currentText").toString(), QStringLiteral("256"));
+        click(box);
+        QObject *popup = box->property("popup").value<QObject *>();
+        QTRY_VERIFY(popup->property("opened").toBool());
+        QQuickItem *entry = nullptr;
+        QTRY_VERIFY((entry = entryOfOpenList(box, QStringLiteral("512"))));
+        QVERIFY(waitUntilSettled(entry));
+        QQuickItem *scale = control("mapScaleFactorBox");
+        QVERIFY(scale);
+        auto *minus = scale->property("down").value<QObject *>()->property("indicator").value<QQuickItem *>();
+        QVERIFY(waitUntilSettled(minus));
+        // On "512", above the "−" of the map scale factor.
+        const QPointF overMinus = minus->mapToScene(QPointF(minus->width() / 2, minus->height() / 2));
+        const QPoint aimedAt = QPointF(overMinus.x(), entry->mapToScene(QPointF(0, entry->height() / 2)).y()).toPoint();
+        QVERIFY(entry->contains(entry->mapFromScene(aimedAt)));
+        QVERIFY(minus->contains(minus->mapFromScene(aimedAt)));
+        QuickClicks::mouseAtWindowPoint(QTest::MouseMove, m_window, aimedAt);
+
+        const LongOperationRunner::Operation import = m_handler->longOperations().begin(QStringLiteral("Importing"));
+        QTRY_VERIFY(!popup->property("visible").toBool());
+        m_handler->longOperations().end(import);
+        QTRY_VERIFY(!m_handler->showProgressIndicator());
+        QTRY_VERIFY(scale->isEnabled());
+        screenshot(QStringLiteral("settings-list-closed-under-the-pointer"));
+
+        QuickClicks::mouseAtWindowPoint(QTest::MouseClick, m_window, aimedAt);
+        QCOMPARE(m_settings->mapScaleFactor(), 1.0);
+        QCOMPARE(box->property("currentText").toString(), QStringLiteral("256"));
+        QVERIFY(!popup->property("visible").toBool());
+        closePages();
+        QCOMPARE(storedSettings().value(QStringLiteral("mapScaleFactor")).toString().toDouble(), 1.0);
+        QCOMPARE(storedSettings().value(QStringLiteral("tileSize")).toString(), QStringLiteral("256"));
+        QCOMPARE(m_settings->tileSize(), 256);
+    }
+
     // Last: the interface is built anew.
     void aNewTileSizeRebuildsTheMapsWhereTheViewWas()
     {
@@ -470,15 +527,8 @@ private Q_SLOTS:
         QCOMPARE(box->property("count").toInt(), 4);
         QCOMPARE(box->property("currentText").toString(), QStringLiteral("256"));
         click(box);
-        auto *list = box->property("popup").value<QObject *>()->property("contentItem").value<QQuickItem *>();
         QQuickItem *entry = nullptr;
-        QTRY_VERIFY((entry = [&]() -> QQuickItem * {
-            for (QQuickItem *row : list->property("contentItem").value<QQuickItem *>()->childItems()) {
-                if (row->property("text").toString() == QLatin1String("1024"))
-                    return row;
-            }
-            return nullptr;
-        }()));
+        QTRY_VERIFY((entry = entryOfOpenList(box, QStringLiteral("1024"))));
         QStringList offered;
         for (int index = 0; index < 4; ++index) {
             QString text;

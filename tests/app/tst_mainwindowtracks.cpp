@@ -1908,6 +1908,97 @@ private Q_SLOTS:
         }
     }
 
+    /// A distance filter applied in kilometres, then the units switched to imperial on the settings page:
+    /// the filter's bounds, numbers of the unit that its page names, are miles now, and the list shows at
+    /// once what they select; switched back, kilometres again.
+    void aDistanceFilterInForceFollowsTheUnit()
+    {
+        GlobalSettings *settings = GlobalSettings::getInstance();
+        // About 5 km and about 12 km: under 10 km; over 10 km, under 10 miles.
+        const auto ride = [this](const QString &name, int points) -> GpsTrack * {
+            if (GpsTrack *listed = listedTrack(name))
+                return listed;
+            GpsTrack *track = TrackManagerTestSupport::makeTrack(name, 1690000000000, {points}, 46.0);
+            if (!m_handler->getDatabaseManager()->fullAddTrack(track))
+                return nullptr;
+            track->unload();
+            tracks()->append(track);
+            return track;
+        };
+        GpsTrack *nearRide = ride(QStringLiteral("Near ride"), 38);
+        GpsTrack *farRide = ride(QStringLiteral("Far ride"), 90);
+        QVERIFY(nearRide && farRide);
+        QVERIFY2(nearRide->distance() < 10000, qPrintable(QString::number(nearRide->distance())));
+        QVERIFY2(farRide->distance() > 10000 && farRide->distance() < 16000, qPrintable(QString::number(farRide->distance())));
+        settings->set_mapUnit(MapUnitTypes::Metric);
+        const auto restore = qScopeGuard([&] {
+            settings->set_mapUnit(MapUnitTypes::Metric);
+            settings->set_trackFilterDistanceChecked(false);
+            tracks()->removeTrackFilter();
+        });
+        // The distance alone filters.
+        settings->set_trackFilterNameChecked(false);
+        settings->set_trackFilterCategoryIdChecked(false);
+        settings->set_trackFilterDateChecked(false);
+        settings->set_trackFilterDurationChecked(false);
+        settings->set_trackFilterDistanceChecked(false);
+
+        QQuickItem *page = openTrackManager();
+        QVERIFY(page);
+        pageMenuClick(page, QStringLiteral("Filter and search"));
+        QQuickItem *check = nullptr;
+        QTRY_VERIFY((check = item("filterDistanceCheck")) && waitUntilSettled(check));
+        QCOMPARE(check->property("text").toString(), QStringLiteral("Distance from and to (km)"));
+        click(check);
+        QTRY_VERIFY(check->property("checked").toBool());
+        typeInto(item("filterFromDistanceField"), QStringLiteral("0"));
+        typeInto(item("filterToDistanceField"), QStringLiteral("10"));
+        QQuickItem *apply = item("applyFilterButton");
+        QVERIFY(waitUntilSettled(scrolledTo(apply)));
+        click(apply);
+        QTRY_VERIFY(item("trackList"));
+        QCOMPARE(settings->trackFilterToDistance(), 10.0);
+        QVERIFY(nearRide->visible());
+        QVERIFY(!farRide->visible());
+        QMetaObject::invokeMethod(page, "close");
+        QTRY_VERIFY(pagesAt(1));
+
+        // The units box of the settings page, as the user switches it.
+        const auto switchUnits = [this](const QString &units) {
+            sideMenuClick(m_window, SideMenu::Left, QStringLiteral("Settings"));
+            QQuickItem *settingsPage = shownPage();
+            QVERIFY(settingsPage);
+            pageMenuClick(settingsPage, QStringLiteral("General"));
+            QQuickItem *box = nullptr;
+            QTRY_VERIFY((box = item("unitBox")) && box->isVisible());
+            chooseInBox(scrolledTo(box), units);
+            QMetaObject::invokeMethod(settingsPage, "close");
+            QTRY_VERIFY(pagesAt(1));
+        };
+        switchUnits(QStringLiteral("Imperial"));
+        QTRY_COMPARE(settings->mapUnit(), MapUnitTypes::Imperial);
+        // At once, without a new Apply.
+        QVERIFY(nearRide->visible());
+        QVERIFY(farRide->visible());
+        page = openTrackManager();
+        QVERIFY(page);
+        QQuickItem *list = nullptr;
+        QTRY_VERIFY((list = item("trackList")));
+        makeAllRows(list);
+        QTRY_VERIFY(rowOf(page, farRide) && rowOf(page, farRide)->isVisible());
+        screenshot(QStringLiteral("track-distance-filter-in-miles"));
+        pageMenuClick(page, QStringLiteral("Filter and search"));
+        QTRY_VERIFY((check = item("filterDistanceCheck")) && check->isVisible());
+        QCOMPARE(check->property("text").toString(), QStringLiteral("Distance from and to (mi)"));
+        QMetaObject::invokeMethod(page, "close");
+        QTRY_VERIFY(pagesAt(1));
+
+        switchUnits(QStringLiteral("Metric"));
+        QTRY_COMPARE(settings->mapUnit(), MapUnitTypes::Metric);
+        QVERIFY(nearRide->visible());
+        QVERIFY(!farRide->visible());
+    }
+
     void theWaypointFilterTakesInItsLastMinuteWhole_data()
     {
         QTest::addColumn<QString>("language");
