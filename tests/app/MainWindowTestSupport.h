@@ -283,10 +283,21 @@ inline void makeAllRows(QQuickItem *from)
     }
 }
 
-/// Scrolls the lists holding @p row so that the row shows at their top, as a user would before clicking it.
+/**
+ * Scrolls the lists holding @p row so that the row shows at their top, as a
+ * user would before clicking it. A list still laying out the rows it has
+ * just made scrolls less far than the row lies: it is scrolled again until
+ * the row's middle shows.
+ */
 inline QQuickItem *scrolledTo(QQuickItem *row)
 {
-    QuickClicks::scrollIntoView(row, QPointF(row->width() / 2, row->height() / 2), QuickClicks::Scroll::ToStart);
+    const QPointF middle(row->width() / 2, row->height() / 2);
+    QTest::qWaitFor(
+        [&] {
+            QuickClicks::scrollIntoView(row, middle, QuickClicks::Scroll::ToStart);
+            return QuickClicks::shownPart(row).contains(row->mapToScene(middle));
+        },
+        BusyMachine::TimeoutMs);
     return row;
 }
 
