@@ -1629,7 +1629,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>GlobalMapHandler</name>
     <message>
-        <location filename="../../app/GlobalMapHandler.cpp" line="+228"/>
+        <location filename="../../app/GlobalMapHandler.cpp" line="+229"/>
         <source>the changes of the track &quot;%1&quot;</source>
         <translation>die Änderungen des Tracks „%1“</translation>
     </message>
@@ -1765,7 +1765,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+2"/>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+355"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+476"/>
         <source>Images (*.png *.jpg);;All files (*.*)</source>
         <translation>Bilder (*.png *.jpg);;Alle Dateien (*.*)</translation>
     </message>
@@ -1847,7 +1847,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location filename="../../app/GlobalMapHandlerMapLibrary.cpp" line="+62"/>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-182"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-235"/>
         <source>(Clone)</source>
         <translation>(Kopie)</translation>
     </message>
@@ -1960,7 +1960,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location filename="../../app/GlobalMapHandlerSharing.cpp" line="+65"/>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+196"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+249"/>
         <source>Loading image...</source>
         <translation>Bild wird geladen...</translation>
     </message>
@@ -1990,7 +1990,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Die Datei ist zu groß für den Versand per E-Mail. Die maximale Dateigröße beträgt %1 MB.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerStyleLibrary.cpp" line="+39"/>
+        <location filename="../../app/GlobalMapHandlerStyleLibrary.cpp" line="+40"/>
         <source>Import map style</source>
         <translation>Kartenstil importieren</translation>
     </message>
@@ -2015,12 +2015,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Der Stil „%1“ wurde nicht gelöscht.</translation>
     </message>
     <message>
-        <location line="+53"/>
+        <location line="+48"/>
         <source>These styles were not removed: %1.</source>
         <translation>Diese Stile wurden nicht entfernt: %1.</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+18"/>
         <source> (Clone)</source>
         <translation> (Kopie)</translation>
     </message>
@@ -2035,12 +2035,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Der Stil „%1“ wurde nicht gespeichert.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-246"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-311"/>
         <source>The waypoint &quot;%1&quot; was not saved.</source>
         <translation>Der Wegpunkt „%1“ wurde nicht gespeichert.</translation>
     </message>
     <message>
-        <location line="+21"/>
+        <location line="+33"/>
         <source>Error while reading the waypoints of the track &apos;%1&apos; from the database.</source>
         <translation>Fehler beim Lesen der Wegpunkte des Tracks „%1“ aus der Datenbank.</translation>
     </message>
@@ -2050,17 +2050,27 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Das Duplikat des Wegpunkts „%1“ wurde nicht gespeichert.</translation>
     </message>
     <message>
-        <location line="+40"/>
+        <location line="+37"/>
+        <source>Copying waypoints...</source>
+        <translation>Wegpunkte werden kopiert...</translation>
+    </message>
+    <message>
+        <location line="+7"/>
         <source>These waypoints were not copied: %1.</source>
         <translation>Diese Wegpunkte wurden nicht kopiert: %1.</translation>
     </message>
     <message>
-        <location line="+37"/>
+        <location line="+60"/>
+        <source>Deleting waypoints...</source>
+        <translation>Wegpunkte werden gelöscht...</translation>
+    </message>
+    <message>
+        <location line="+12"/>
         <source>These waypoints were not deleted: %1.</source>
         <translation>Diese Wegpunkte wurden nicht gelöscht: %1.</translation>
     </message>
     <message>
-        <location line="+76"/>
+        <location line="+90"/>
         <source>Date/time</source>
         <translation>Datum/Uhrzeit</translation>
     </message>
@@ -2090,7 +2100,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Nicht genug freier Speicherplatz zum Entpacken von „%1“</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerStyleLibrary.cpp" line="-193"/>
+        <location filename="../../app/GlobalMapHandlerStyleLibrary.cpp" line="-196"/>
         <location filename="../../app/ImportFiles.cpp" line="+23"/>
         <location filename="../../app/MapStyleImporter.cpp" line="+64"/>
         <source>Error extracting zip file &apos;%1&apos;.</source>
@@ -4741,7 +4751,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>TrackManagerObject</name>
     <message>
-        <location filename="../../app/TrackManagerObject.cpp" line="+109"/>
+        <location filename="../../app/TrackManagerObject.cpp" line="+110"/>
         <source>Date/time</source>
         <translation>Datum/Uhrzeit</translation>
     </message>
@@ -4765,16 +4775,18 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <source>The changes of track &apos;%1&apos; could not be stored.</source>
         <translation>Die Änderungen am Track „%1“ konnten nicht gespeichert werden.</translation>
     </message>
-    <message numerus="yes">
-        <location line="+41"/>
-        <source>Error while deleting the track(s) %1: they stay as they are.</source>
-        <translation>
-            <numerusform>Fehler beim Löschen des Tracks %1: Er bleibt unverändert.</numerusform>
-            <numerusform>Fehler beim Löschen der Tracks %1: Sie bleiben unverändert.</numerusform>
-        </translation>
+    <message>
+        <location line="+48"/>
+        <source>Deleting tracks...</source>
+        <translation>Tracks werden gelöscht...</translation>
     </message>
     <message>
-        <location filename="../../app/TrackManagerObjectFiles.cpp" line="+105"/>
+        <location line="+35"/>
+        <source>These tracks were not deleted: %1.</source>
+        <translation>Diese Tracks wurden nicht gelöscht: %1.</translation>
+    </message>
+    <message>
+        <location filename="../../app/TrackManagerObjectFiles.cpp" line="+106"/>
         <source>Error while opening file &apos;%1&apos; for reading. Make sure that the file format is supported (supported formats: %2)</source>
         <translation>Fehler beim Öffnen der Datei „%1“ zum Lesen. Stellen Sie sicher, dass das Dateiformat unterstützt wird (unterstützte Formate: %2)</translation>
     </message>
@@ -4784,12 +4796,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Lesen des Tracks „%1“ aus der Datenbank.</translation>
     </message>
     <message>
-        <location line="+24"/>
-        <source>Error while storing the track of file &apos;%1&apos; in the database.</source>
-        <translation>Fehler beim Speichern des Tracks aus der Datei „%1“ in der Datenbank.</translation>
-    </message>
-    <message>
-        <location line="+69"/>
+        <location line="+84"/>
         <source>Error while writing file &apos;%1&apos;: %2</source>
         <translation>Fehler beim Schreiben der Datei „%1“: %2</translation>
     </message>
@@ -4809,7 +4816,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Tracks werden importiert...</translation>
     </message>
     <message>
-        <location line="+28"/>
+        <location line="+37"/>
+        <source>These track files were not imported: %1.</source>
+        <translation>Diese Trackdateien wurden nicht importiert: %1.</translation>
+    </message>
+    <message>
+        <location line="+14"/>
         <source>The imported tracks are stored but could not be read back; they show after a restart.</source>
         <translation>Die importierten Tracks sind gespeichert, konnten aber nicht zurückgelesen werden; sie erscheinen nach einem Neustart.</translation>
     </message>
@@ -4819,9 +4831,9 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Tracks werden zusammengefügt...</translation>
     </message>
     <message>
-        <location line="+58"/>
-        <source>Error while storing the combined track &apos;%1&apos; in the database.</source>
-        <translation>Fehler beim Speichern des zusammengefügten Tracks „%1“ in der Datenbank.</translation>
+        <location line="+59"/>
+        <source>The combined track &quot;%1&quot; was not saved.</source>
+        <translation>Der zusammengefügte Track „%1“ wurde nicht gespeichert.</translation>
     </message>
     <message>
         <location line="+43"/>
@@ -5371,12 +5383,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+15"/>
-        <location line="+183"/>
+        <location line="+189"/>
         <source>Sort</source>
         <translation>Sortieren</translation>
     </message>
     <message>
-        <location line="-182"/>
+        <location line="-188"/>
         <location line="+6"/>
         <location line="+1"/>
         <source>Filter and search</source>
@@ -5423,12 +5435,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Track auswählen</translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location line="+20"/>
         <source>Import checked waypoints</source>
         <translation>Markierte Wegpunkte importieren</translation>
     </message>
     <message>
-        <location line="+23"/>
+        <location line="+28"/>
         <source>Ascending</source>
         <translation>Aufsteigend</translation>
     </message>
