@@ -272,7 +272,7 @@ void TrackManagerObject::deleteTracks(GpsTrack *track)
     }
     // Nothing to delete needs no job; the selection is settled all the same.
     if (doomed.isEmpty()) {
-        finishDeletion({}, {}, true);
+        removeDeletedTracks({});
         return;
     }
 
@@ -334,6 +334,11 @@ void TrackManagerObject::finishDeletion(const QList<QPointer<GpsTrack>> &tracks,
             tr("These tracks were not deleted: %1.").arg(GlobalLanguageHandler::quotedNames(names))));
         return;
     }
+    removeDeletedTracks(tracks);
+}
+
+void TrackManagerObject::removeDeletedTracks(const QList<QPointer<GpsTrack>> &tracks)
+{
     GpsTrack *selected = selectedTrack();
     for (GpsTrack *track : tracks) {
         if (!track || indexOf(track) < 0)

@@ -145,6 +145,12 @@ public:
      * one message names them all.
      */
     Q_INVOKABLE void deleteTracks(GpsTrack *track = nullptr);
+    /**
+     * Takes @p tracks, whose rows are deleted already, out of the list, with
+     * the settings that name them (the route, the current track, the new
+     * drawing track); the selection stays on its track unless that went.
+     */
+    void removeDeletedTracks(const QList<QPointer<GpsTrack>> &tracks);
     ///@}
 
     /// @name Import, export, combination and cloning

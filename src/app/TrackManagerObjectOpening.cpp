@@ -186,7 +186,7 @@ void TrackManagerObject::removeDrawingLeftEmpty()
         // It holds nothing: no file goes with it.
         if (!m_database->fullDeleteTrack(track))
             return;
-        finishDeletion({track}, {track->name()}, true);
+        removeDeletedTracks({track});
         m_settings->removeTrackFromLoadedTracksList(id);
     }
     m_settings->set_newDrawingTrackId(-1);
