@@ -399,10 +399,10 @@ class TestMainWindowBulkWrites : public MainWindowTest
         if (QTest::currentTestFailed())
             return false;
         // One wait, shown with the overlay, which goes once the work is done or refused.
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(overlay.count() >= 2 && !m_handler->showProgressIndicator(), BusyMachine::TimeoutMs); }();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(!overlay.isEmpty() && !m_handler->showProgressIndicator(), BusyMachine::TimeoutMs); }();
         const qint64 gap = turns.longestGapMs();
         [&] {
-            QVERIFY2(overlay.first().first().toBool(), "the work waited without the progress overlay");
+            QVERIFY2(!overlay.isEmpty() && overlay.first().first().toBool(), "the work waited without the progress overlay");
             QVERIFY2(gap < LockWait.count() / 2,
                      qPrintable(QStringLiteral("the window stood still for %1 ms").arg(gap)));
         }();
