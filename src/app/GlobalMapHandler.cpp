@@ -161,8 +161,9 @@ GlobalMapHandler::~GlobalMapHandler()
     for (const GpsTrack *track : unsaved)
         stored << changesOf(track);
     m_lastWrites.setStored(stored);
-    for (GpsTrack *track : unsaved) {
-        if (!m_lastWrites.write([this, track] { return m_database->fullAddTrack(track); }))
+    // One write for all of them: stored together, or each told as lost.
+    if (!unsaved.isEmpty() && !m_lastWrites.write([this, unsaved] { return m_database->fullAddTracks(unsaved); })) {
+        for (const GpsTrack *track : unsaved)
             qWarning().noquote() << "The changes of the track" << track->name()
                                  << "are lost: the database refused them.";
     }

@@ -255,7 +255,7 @@ public:
      * them is a file that can be dropped.
      */
     Q_INVOKABLE bool setDropUrls(const QList<QUrl> &urls);
-    /// Imports the first file of the drop that can be dropped, and forgets the drag.
+    /// Imports every file of the drop that can be dropped, and forgets the drag.
     Q_INVOKABLE void processDroppedUrls();
     ///@}
 
@@ -494,7 +494,13 @@ public:
     Q_INVOKABLE bool addWaypointPoint(TrackWaypoint *waypoint, GpsTrack *track = nullptr);
     /// Stores a copy of @p waypoint named "… (Clone)", with its own media files, at the top of the list.
     Q_INVOKABLE void cloneWaypoint(TrackWaypoint *waypoint, GpsTrack *waypointTrack);
-    /// Stores copies of the checked waypoints of @p source, with their own media files, in @p dest.
+    /**
+     * Stores copies of the checked waypoints of @p source, with their own
+     * media files, in @p dest, all in one transaction in the background under
+     * the progress overlay; then they join its list and waypointsCopied()
+     * follows. When the database refuses, none is stored, the source keeps
+     * its ticks and one message names them all.
+     */
     Q_INVOKABLE void importWaypointsBetweenTracks(GpsTrack *source, GpsTrack *dest);
     /**
      * Reads the waypoints of @p track into its list for a page that shows
@@ -508,8 +514,11 @@ public:
     Q_INVOKABLE void unloadWaypointsOfPage(GpsTrack *track);
     /**
      * Deletes @p waypoint, or with null every checked waypoint, of
-     * @p waypointTrack: the row, then its picture and its media file when it
-     * lies in the media folder (files elsewhere are the user's).
+     * @p waypointTrack, in the background under the progress overlay: their
+     * rows in one transaction, all or none, then their pictures and their
+     * media files when they lie in the media folder (files elsewhere are the
+     * user's), and then their rows in the list. When the database refuses,
+     * every waypoint stays, ticked as it was, and one message names them all.
      */
     Q_INVOKABLE void deleteWaypoints(TrackWaypoint *waypoint, GpsTrack *waypointTrack);
     /// Orders the list by the settings waypointSortCriteria and waypointSortAscending.
@@ -537,6 +546,15 @@ public:
 private:
     /// Announces @p waypoint, just stored into @p track, to the map and selects it, when the track is open.
     void showAndSelectWaypoint(GpsTrack *track, TrackWaypoint *waypoint);
+    /**
+     * Imports the track file @p path handed over from outside (the command
+     * line, a second start, a drop) together with the other track files
+     * handed over with it: their requests arrive one after the other, and
+     * one import takes them all.
+     */
+    void importHandedOverTrack(const QString &path);
+    /// Lists the stored @p copies in @p dest, which owns them from now on, and announces them.
+    void takeCopiedWaypoints(GpsTrack *dest, const QList<TrackWaypoint *> &copies);
 
 private Q_SLOTS:
     /**
@@ -1015,6 +1033,8 @@ Q_SIGNALS:
     void exportDatabaseFinished();
     void importDatabaseFinished();
     void waypointAdded(GpsTrack *track, TrackWaypoint *waypoint);
+    /// The copies of importWaypointsBetweenTracks() are stored in @p track and listed.
+    void waypointsCopied(GpsTrack *track);
     void waypointImagePicked(const QString &imagePathFullPath, const QString &iconFilename);
     void requestWaypointIconsReevaluation();
     void mapLoaded(MapFileObject *map, const QGeoCoordinate &coordinate, int zoom,
@@ -1397,6 +1417,8 @@ private:
     QList<QPointer<QGeoTiledMappingManagerEngineGenericOnlineMap>> m_mapEngines;
     /// The URLs of the drag over the window.
     QList<QUrl> m_dropUrls;
+    /// Track files handed over together whose import is queued (importHandedOverTrack()).
+    QStringList m_handedOverTracks;
     /// The update check that runs, if any.
     QPointer<AppUpdateChecker> m_updateCheck;
     /// The grab of the map area in progress, if any; a new grab replaces it.

@@ -274,11 +274,11 @@ bool GlobalMapHandler::endDrawingInProgress()
         return true;
     if (m_drawingTrackIsNew && holdsNothing(track)) {
         const qlonglong id = track->dbRowId();
-        // The rows go first where a held database is waited for apart from
-        // this thread; the track manager then finds none left and takes the
-        // track out of the list with what goes with it.
-        m_lastWrites.write([this, track] { return m_database->fullDeleteTrack(track); });
-        m_trackManager->deleteTracks(track);
+        // The rows go where a held database is waited for apart from this
+        // thread; then the track manager takes the track out of the list
+        // with what goes with it. It holds no file.
+        if (m_lastWrites.write([this, track] { return m_database->fullDeleteTrack(track); }))
+            m_trackManager->removeDeletedTracks({track});
         m_settings->removeTrackFromLoadedTracksList(id);
         return true;
     }

@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QtDebug>
 
+#include <utility>
+
 namespace {
 
 /// How long a file link waits before its file is taken, so that the window is up.
@@ -78,7 +80,7 @@ bool GlobalMapHandler::eventFilter(QObject *watched, QEvent *event)
             event->accept();
             return false;
         case ExternalRequestEvent::RequestType_Track:
-            m_trackManager->importTracks({request->getText()});
+            importHandedOverTrack(request->getText());
             event->accept();
             return false;
         case ExternalRequestEvent::RequestType_Image:
@@ -95,6 +97,19 @@ bool GlobalMapHandler::eventFilter(QObject *watched, QEvent *event)
     }
 
     return QObject::eventFilter(watched, event);
+}
+
+void GlobalMapHandler::importHandedOverTrack(const QString &path)
+{
+    // The requests of files handed over together are all posted before the
+    // first of them is taken: the import that this queues after them takes
+    // them all, as one import with one message.
+    if (m_handedOverTracks.isEmpty()) {
+        QMetaObject::invokeMethod(
+            this, [this] { m_trackManager->importTracks(std::exchange(m_handedOverTracks, {})); },
+            Qt::QueuedConnection);
+    }
+    m_handedOverTracks << path;
 }
 
 void GlobalMapHandler::processFileBasedOnType(const QString &path)
@@ -146,13 +161,12 @@ bool GlobalMapHandler::setDropUrls(const QList<QUrl> &urls)
 
 void GlobalMapHandler::processDroppedUrls()
 {
-    // The drop may mix files: the first one that can be dropped is taken.
+    // The drop may mix files: each one that can be dropped is taken, those
+    // of one kind together.
     for (const QUrl &url : qAsConst(m_dropUrls)) {
         const QString path = url.toLocalFile();
-        if (ExternalRequestRules::isDroppableFile(path)) {
+        if (ExternalRequestRules::isDroppableFile(path))
             processFileBasedOnType(path);
-            break;
-        }
     }
     m_dropUrls.clear();
 }

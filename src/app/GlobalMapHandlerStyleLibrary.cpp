@@ -224,19 +224,22 @@ void GlobalMapHandler::removeEmptyStyles()
         if (!QFileInfo::exists(m_settings->convertMapStylesPathToFullPath(style->filename(), false)))
             gone.append(style);
     }
-    QStringList kept;
+    if (gone.isEmpty())
+        return;
+    // Their rows go together, or all stay.
+    if (!m_database->deleteMapStyles(gone)) {
+        QStringList kept;
+        for (const MapStyleObject *style : qAsConst(gone))
+            kept << style->name();
+        showRefusedWrite(tr("These styles were not removed: %1.").arg(GlobalLanguageHandler::quotedNames(kept)));
+        return;
+    }
     for (MapStyleObject *style : qAsConst(gone)) {
-        if (!m_database->deleteMapStyle(style)) {
-            kept << QStringLiteral("\"%1\"").arg(style->name());
-            continue;
-        }
         if (style == selected)
             selected = nullptr;
         m_styleManager->remove(style);
     }
     m_styleManager->setSelectedIndexFromStyle(selected);
-    if (!kept.isEmpty())
-        showRefusedWrite(tr("These styles were not removed: %1.").arg(kept.join(QStringLiteral(", "))));
 }
 
 void GlobalMapHandler::cloneStyle(MapStyleObject *style)

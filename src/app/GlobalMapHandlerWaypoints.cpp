@@ -9,6 +9,7 @@
 
 #include <DataFolders.h>
 #include <DatabaseManager.h>
+#include <GlobalLanguageHandler.h>
 #include <GlobalSettings.h>
 #include <GlobalUtils.h>
 #include <MapUnitsHandler.h>
@@ -21,10 +22,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLocale>
+#include <QThread>
 #include <QtDebug>
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -78,6 +81,60 @@ TrackWaypoint *storedCopy(const TrackWaypoint *waypoint, qlonglong trackId, cons
     }
     return stored ? copy.release() : nullptr;
 }
+
+/**
+ * Copies of waypoints on their way through a job that stores them: made on
+ * the window's thread, owned by the job while it runs, and back on the
+ * window's thread for the list that takes them. Those that nobody took go
+ * with the last holder.
+ */
+class WaypointCopies
+{
+public:
+    WaypointCopies() = default;
+    ~WaypointCopies() { qDeleteAll(m_copies); }
+    WaypointCopies(const WaypointCopies &) = delete;
+    WaypointCopies &operator=(const WaypointCopies &) = delete;
+
+    void add(TrackWaypoint *copy) { m_copies << copy; }
+
+    /// Lets the job's thread take the copies: until then they belong to no thread.
+    void handOver()
+    {
+        for (TrackWaypoint *copy : qAsConst(m_copies))
+            copy->moveToThread(nullptr);
+    }
+
+    /**
+     * On the job's thread: gives each copy its own media files, stores them
+     * all in one transaction, then keeps or removes those files, and hands
+     * the copies to @p windowThread. False when the database refused them.
+     */
+    bool store(DatabaseManager &database, const DataFolders &folders, QThread *windowThread)
+    {
+        QStringList mediaCopies;
+        for (TrackWaypoint *copy : qAsConst(m_copies)) {
+            copy->moveToThread(QThread::currentThread());
+            mediaCopies << TrackManagerObject::createMediaCopyForWaypoint(copy, folders);
+        }
+        const bool stored = database.addTrackWaypoints(m_copies);
+        for (const QString &path : qAsConst(mediaCopies)) {
+            if (stored)
+                PendingFiles::settle(path);
+            else
+                PendingFiles::remove(path);
+        }
+        for (TrackWaypoint *copy : qAsConst(m_copies))
+            copy->moveToThread(windowThread);
+        return stored;
+    }
+
+    /// The copies, which the caller owns from now on.
+    QList<TrackWaypoint *> take() { return std::exchange(m_copies, {}); }
+
+private:
+    QList<TrackWaypoint *> m_copies;
+};
 
 /// Keeps the selection of @p model on the same waypoint across a change of the list.
 class SelectionKeeper
@@ -200,18 +257,47 @@ void GlobalMapHandler::importWaypointsBetweenTracks(GpsTrack *source, GpsTrack *
         qWarning("importWaypointsBetweenTracks(): no source or no destination track given");
         return;
     }
-    QStringList failed;
+    // The copies are made here and handed to the job, which gives them their
+    // files and stores them all in one transaction.
+    auto copies = std::make_shared<WaypointCopies>();
+    QStringList names;
+    for (const TrackWaypoint *waypoint : source->qmlWaypoints()->toList()) {
+        if (!waypoint->checked())
+            continue;
+        TrackWaypoint *copy = waypoint->clone(false);
+        copy->set_track_id(dest->dbRowId());
+        copies->add(copy);
+        names << waypoint->name();
+    }
+    if (names.isEmpty())
+        return;
+    copies->handOver();
+    DatabaseManager *database = m_database;
+    const DataFolders folders = m_settings->dataFolders();
+    QThread *windowThread = thread();
+    const QPointer<GpsTrack> destination(dest);
+    m_longOperations.run(
+        tr("Copying waypoints..."),
+        [database, folders, copies, windowThread] { return copies->store(*database, folders, windowThread); },
+        [this, copies, names, destination](bool stored) {
+            if (!stored) {
+                qDeleteAll(copies->take());
+                // The source keeps its ticks, so the same press can copy them once the database is free.
+                showRefusedWrite(
+                    tr("These waypoints were not copied: %1.").arg(GlobalLanguageHandler::quotedNames(names)));
+                return;
+            }
+            if (!destination)
+                return;
+            takeCopiedWaypoints(destination, copies->take());
+        });
+}
+
+void GlobalMapHandler::takeCopiedWaypoints(GpsTrack *dest, const QList<TrackWaypoint *> &copies)
+{
     {
         SelectionKeeper selection(dest->qmlWaypoints());
-        const QList<TrackWaypoint *> waypoints = source->qmlWaypoints()->toList();
-        for (const TrackWaypoint *waypoint : waypoints) {
-            if (!waypoint->checked())
-                continue;
-            TrackWaypoint *copy = storedCopy(waypoint, dest->dbRowId(), waypoint->name(), m_trackManager, m_database);
-            if (!copy) {
-                failed << waypoint->name();
-                continue;
-            }
+        for (TrackWaypoint *copy : copies) {
             if (!holdsItsWaypoints(dest)) {
                 delete copy;
                 continue;
@@ -222,8 +308,7 @@ void GlobalMapHandler::importWaypointsBetweenTracks(GpsTrack *source, GpsTrack *
         }
     }
     sortWaypoints(dest);
-    if (!failed.isEmpty())
-        showRefusedWrite(tr("These waypoints were not copied: %1.").arg(failed.join(QStringLiteral(", "))));
+    Q_EMIT waypointsCopied(dest);
 }
 
 void GlobalMapHandler::deleteWaypoints(TrackWaypoint *waypoint, GpsTrack *waypointTrack)
@@ -232,33 +317,60 @@ void GlobalMapHandler::deleteWaypoints(TrackWaypoint *waypoint, GpsTrack *waypoi
         qWarning("deleteWaypoints(): no track given");
         return;
     }
-    TrackWaypointItemListModel *model = waypointTrack->qmlWaypoints();
-    const DataFolders folders = m_settings->dataFolders();
-    QStringList failed;
-    {
-        SelectionKeeper selection(model);
-        QList<TrackWaypoint *> doomed;
-        if (waypoint) {
-            doomed << waypoint;
-        } else {
-            for (TrackWaypoint *candidate : model->toList()) {
-                if (candidate->checked())
-                    doomed << candidate;
-            }
-        }
-        for (TrackWaypoint *victim : qAsConst(doomed)) {
-            // Its files and its row in the list go only with its database row.
-            if (!m_database->deleteTrackWaypoint(victim)) {
-                failed << victim->name();
-                continue;
-            }
-            victim->unload();
-            WaypointFiles::removeUnnamed(WaypointFiles::placed(*victim, folders), *m_database, folders);
-            model->remove(victim);
+    QList<TrackWaypoint *> doomed;
+    if (waypoint) {
+        doomed << waypoint;
+    } else {
+        for (TrackWaypoint *candidate : waypointTrack->qmlWaypoints()->toList()) {
+            if (candidate->checked())
+                doomed << candidate;
         }
     }
-    if (!failed.isEmpty())
-        showRefusedWrite(tr("These waypoints were not deleted: %1.").arg(failed.join(QStringLiteral(", "))));
+    if (doomed.isEmpty())
+        return;
+    // The job gets row ids and file names only; the waypoints stay in the
+    // list until their rows have gone.
+    const DataFolders folders = m_settings->dataFolders();
+    QVector<qlonglong> rowIds;
+    QStringList files;
+    QStringList names;
+    QList<QPointer<TrackWaypoint>> victims;
+    for (TrackWaypoint *victim : qAsConst(doomed)) {
+        rowIds << victim->dbRowId();
+        files << WaypointFiles::placed(*victim, folders);
+        names << victim->name();
+        victims << victim;
+    }
+    DatabaseManager *database = m_database;
+    const QPointer<GpsTrack> track(waypointTrack);
+    m_longOperations.run(
+        tr("Deleting waypoints..."),
+        [database, rowIds, files, folders] {
+            // Files go only with the rows that name them.
+            if (!database->deleteTrackWaypointRows(rowIds))
+                return false;
+            WaypointFiles::removeUnnamed(files, *database, folders);
+            return true;
+        },
+        [this, track, victims, names](bool deleted) {
+            if (!deleted) {
+                // Nothing changed: the waypoints and their ticks stay for another try.
+                showRefusedWrite(
+                    tr("These waypoints were not deleted: %1.").arg(GlobalLanguageHandler::quotedNames(names)));
+                return;
+            }
+            if (!track)
+                return;
+            TrackWaypointItemListModel *model = track->qmlWaypoints();
+            SelectionKeeper selection(model);
+            for (TrackWaypoint *victim : victims) {
+                if (!victim)
+                    continue;
+                victim->set_dbRowId(-1);
+                victim->unload();
+                model->remove(victim);
+            }
+        });
 }
 
 void GlobalMapHandler::sortWaypoints(GpsTrack *waypointTrack)

@@ -267,7 +267,6 @@ void TrackManagerObject::setTrackAsCurrentTrack(GpsTrack *track)
 
 void TrackManagerObject::deleteTracks(GpsTrack *track)
 {
-    GpsTrack *selected = selectedTrack();
     QList<GpsTrack *> doomed;
     if (track) {
         doomed << track;
@@ -279,64 +278,94 @@ void TrackManagerObject::deleteTracks(GpsTrack *track)
                 doomed << entry;
         }
     }
-
-    bool selectedDeleted = false;
-    QStringList kept;
-    for (GpsTrack *entry : qAsConst(doomed)) {
-        const bool wasSelected = entry == selected;
-        const QString name = entry->name();
-        if (deleteTrack(entry))
-            selectedDeleted = selectedDeleted || wasSelected;
-        else
-            kept << name;
+    // Nothing to delete needs no job; the selection is settled all the same.
+    if (doomed.isEmpty()) {
+        removeDeletedTracks({});
+        return;
     }
 
-    if (selected && !selectedDeleted)
+    // The job gets row ids and file names only; the tracks stay with the list
+    // until their rows have gone.
+    const DataFolders folders = m_settings->dataFolders();
+    Deletion deletion;
+    QStringList names;
+    for (GpsTrack *entry : qAsConst(doomed)) {
+        deletion.trackIds << entry->dbRowId();
+        names << entry->name();
+        if (entry->loaded()) {
+            for (const TrackWaypoint *waypoint : entry->getWaypoints(false)->toList() + entry->waypoints) {
+                if (waypoint)
+                    deletion.files << WaypointFiles::placed(*waypoint, folders);
+            }
+        } else if (entry->dbRowId() > 0) {
+            deletion.unreadTrackIds << entry->dbRowId();
+        }
+    }
+    const QList<QPointer<GpsTrack>> tracks(doomed.cbegin(), doomed.cend());
+    DatabaseManager *database = m_database;
+    m_handler->longOperations().run(
+        tr("Deleting tracks..."), [database, deletion, folders] { return deleteTracksInternal(database, deletion, folders); },
+        [self = QPointer<TrackManagerObject>(this), tracks, names](bool deleted) {
+            if (self)
+                self->finishDeletion(tracks, names, deleted);
+        });
+}
+
+bool TrackManagerObject::deleteTracksInternal(DatabaseManager *database, const Deletion &deletion,
+                                              const DataFolders &folders)
+{
+    // The waypoints of a track that is not open are read for the files they
+    // name before their rows go.
+    QStringList files = deletion.files;
+    for (const qlonglong trackId : deletion.unreadTrackIds) {
+        QList<TrackWaypoint *> read;
+        const bool complete = database->getTrackWaypoints(trackId, read);
+        for (const TrackWaypoint *waypoint : qAsConst(read))
+            files << WaypointFiles::placed(*waypoint, folders);
+        qDeleteAll(read);
+        if (!complete)
+            return false;
+    }
+    // Files go only with the rows that name them.
+    if (!database->fullDeleteTracks(deletion.trackIds))
+        return false;
+    WaypointFiles::removeUnnamed(files, *database, folders);
+    return true;
+}
+
+void TrackManagerObject::finishDeletion(const QList<QPointer<GpsTrack>> &tracks, const QStringList &names,
+                                        bool deleted)
+{
+    if (!deleted) {
+        // Nothing changed: the tracks, their ticks and the selection stay for another try.
+        showError(GlobalLanguageHandler::refusedWriteMessage(
+            tr("These tracks were not deleted: %1.").arg(GlobalLanguageHandler::quotedNames(names))));
+        return;
+    }
+    removeDeletedTracks(tracks);
+}
+
+void TrackManagerObject::removeDeletedTracks(const QList<QPointer<GpsTrack>> &tracks)
+{
+    GpsTrack *selected = selectedTrack();
+    for (GpsTrack *track : tracks) {
+        if (!track || indexOf(track) < 0)
+            continue;
+        if (track == selected)
+            selected = nullptr;
+        if (track->isRoute())
+            m_settings->set_loadedRouteId(-1);
+        if (m_settings->currentTrackId() == track->dbRowId() && track->dbRowId() != -1)
+            m_settings->set_currentTrackId(-1);
+        if (m_settings->newDrawingTrackId() == track->dbRowId() && track->dbRowId() != -1)
+            m_settings->set_newDrawingTrackId(-1);
+        track->unload();
+        remove(indexOf(track));
+    }
+    if (selected)
         reselect(selected);
     else
         set_selectedIndex(-1);
-    if (!kept.isEmpty())
-        showError(GlobalLanguageHandler::refusedWriteMessage(
-            tr("Error while deleting the track(s) %1: they stay as they are.", "", kept.size())
-                .arg(kept.join(QStringLiteral(", ")))));
-}
-
-bool TrackManagerObject::deleteTrack(GpsTrack *track)
-{
-    // The waypoints whose media files go with the track. Those of an unloaded
-    // track are read for it; a track that was never stored has none (its row
-    // id -1 would name the waypoints of no track).
-    QList<TrackWaypoint *> read;
-    const auto freeRead = qScopeGuard([&read] { qDeleteAll(read); });
-    QList<TrackWaypoint *> waypoints;
-    if (track->loaded()) {
-        waypoints = track->getWaypoints(false)->toList() + track->waypoints;
-    } else if (track->dbRowId() > 0) {
-        if (!m_database->getTrackWaypoints(track->dbRowId(), read))
-            return false;
-        waypoints = read;
-    }
-
-    // Files go only with the rows that name them.
-    if (!m_database->fullDeleteTrack(track))
-        return false;
-
-    if (track->isRoute())
-        m_settings->set_loadedRouteId(-1);
-    if (m_settings->currentTrackId() == track->dbRowId() && track->dbRowId() != -1)
-        m_settings->set_currentTrackId(-1);
-    if (m_settings->newDrawingTrackId() == track->dbRowId() && track->dbRowId() != -1)
-        m_settings->set_newDrawingTrackId(-1);
-    const DataFolders folders = m_settings->dataFolders();
-    QStringList files;
-    for (const TrackWaypoint *waypoint : qAsConst(waypoints)) {
-        if (waypoint)
-            files << WaypointFiles::placed(*waypoint, folders);
-    }
-    WaypointFiles::removeUnnamed(files, *m_database, folders);
-    track->unload();
-    remove(indexOf(track));
-    return true;
 }
 
 QStringList TrackManagerObject::createMediaCopyForWaypoint(TrackWaypoint *waypoint) const

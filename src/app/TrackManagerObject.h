@@ -68,7 +68,7 @@ public:
     {
         /// Row ids of the tracks stored, in file order.
         QVector<qlonglong> trackIds;
-        /// Empty, or the message naming the file at which the import stopped.
+        /// Empty, or the message naming every file that was not imported, and why.
         QString error;
     };
 
@@ -78,6 +78,17 @@ public:
         /// Row id of the stored combined track; -1 when it could not be stored.
         qlonglong trackId = -1;
         QString error;
+    };
+
+    /// What a deletion job is given, taken from the tracks on the GUI thread.
+    struct Deletion
+    {
+        /// The row ids of the tracks to delete.
+        QVector<qlonglong> trackIds;
+        /// The stored tracks among them that are not open: the job reads their waypoints' files.
+        QVector<qlonglong> unreadTrackIds;
+        /// The files placed for the waypoints of the open ones.
+        QStringList files;
     };
 
     /// What an export job hands back.
@@ -126,12 +137,20 @@ public:
     Q_INVOKABLE GpsTrack *getTrackForId(qlonglong dbRowId) const;
     /**
      * Deletes @p track, or with null every checked track, hidden or not,
-     * except the current track while it records. A track goes from the list,
-     * and its waypoints' picture copies and media files in the media folder
-     * go from the disk, only once its rows have been deleted; a track whose
-     * rows could not be deleted stays, with a message.
+     * except the current track while it records, in the background under the
+     * progress overlay: their rows go in one transaction, all of them or none.
+     * Only then do the tracks go from the list, and their waypoints' picture
+     * copies and media files in the media folder from the disk. When the
+     * database refuses, every track stays as it was, ticked as it was, and
+     * one message names them all.
      */
     Q_INVOKABLE void deleteTracks(GpsTrack *track = nullptr);
+    /**
+     * Takes @p tracks, whose rows are deleted already, out of the list, with
+     * the settings that name them (the route, the current track, the new
+     * drawing track); the selection stays on its track unless that went.
+     */
+    void removeDeletedTracks(const QList<QPointer<GpsTrack>> &tracks);
     ///@}
 
     /// @name Import, export, combination and cloning
@@ -141,12 +160,13 @@ public:
     /**
      * Imports the GPX and KML files @p paths (asked for with a file dialog
      * when empty) in the background: each track is given the default track
-     * category, stored whole and listed; the list is sorted and a single
-     * new track is selected and, with openTrackAfterLoading, opened. A file
-     * that cannot be read or stored stops the import there: nothing of it
-     * is stored or listed, the files after it are not read, and
-     * trackImportFinished(true, message) names it with the reason. Otherwise
-     * trackImportFinished(false, "ok") follows.
+     * category and the tracks of all files that can be read are stored whole
+     * in one transaction, then listed; the list is sorted and a single new
+     * track is selected and, with openTrackAfterLoading, opened. A file that
+     * cannot be read is left out; when the database refuses, none is stored.
+     * trackImportFinished(true, message) then names every file that was not
+     * imported, with the reason. Otherwise trackImportFinished(false, "ok")
+     * follows.
      */
     Q_INVOKABLE void importTracks(const QStringList &paths = QStringList());
     /**
@@ -259,14 +279,18 @@ public:
 
     /// @name The work of the background jobs, on any thread
     ///@{
-    /// Reads, categorises and stores the track of each file of @p paths in
-    /// turn, stopping at the first that fails.
+    /// Reads and categorises the track of each file of @p paths and stores
+    /// those read in one transaction.
     static ImportResult importTrackInternal(DatabaseManager *database, const QStringList &paths,
                                             qlonglong categoryId);
     /// Builds and stores the combination of @p sources (see combineTracks()).
     static CombineResult combineTracksInternal(DatabaseManager *database, const QList<JobSource> &sources,
                                                qlonglong newCategoryId, bool createSegments,
                                                const QString &trackName, const DataFolders &folders);
+    /// Deletes the rows of the tracks of @p deletion in one transaction, then
+    /// the files their waypoints named that no row names any more; false when
+    /// the rows stay.
+    static bool deleteTracksInternal(DatabaseManager *database, const Deletion &deletion, const DataFolders &folders);
     /// Writes @p sources (see exportTracks()).
     static ExportResult exportTracksInternal(DatabaseManager *database, const QList<JobSource> &sources,
                                              const QString &filename, const QString &format);
@@ -320,9 +344,9 @@ private:
     void reselect(GpsTrack *track);
     /// Whether @p track passes the filters enabled in the settings.
     bool passesTrackFilter(const GpsTrack *track) const;
-    /// Deletes @p track's rows, then its media files and its row; false when
-    /// its rows stay.
-    bool deleteTrack(GpsTrack *track);
+    /// Takes the tracks @p tracks, named @p names, out of the list once their
+    /// rows are @p deleted; else tells that none was.
+    void finishDeletion(const QList<QPointer<GpsTrack>> &tracks, const QStringList &names, bool deleted);
     /// Appends the stored tracks with the row ids @p ids, read anew from the
     /// database; returns them, or an empty list when they cannot be read.
     QList<GpsTrack *> appendStoredTracks(const QVector<qlonglong> &ids);

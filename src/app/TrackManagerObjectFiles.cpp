@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -113,32 +114,22 @@ QString unreadableTrackMessage(const QString &name)
     return TrackManagerObject::tr("Error while reading track '%1' from the database.").arg(name);
 }
 
-/// Reads the track of the file at @p path and stores it whole; its row id,
-/// or -1 with @p error set, in which case nothing of it is stored.
-qlonglong storeTrackFile(DatabaseManager *database, const QString &path, qlonglong categoryId,
-                         QString *error)
+/// The track of the file at @p path, made and to be dropped on this thread;
+/// null with @p error set when the file cannot be read as a track.
+std::unique_ptr<GpsTrack> readTrackFile(const QString &path, QString *error)
 {
     QFile file(path);
     QString reason;
     // A FIFO or a device named like a track file would be read for ever.
     if (!MFRegularFile::open(file, &reason)) {
         *error = unreadableFileMessage(path, reason);
-        return -1;
+        return nullptr;
     }
     const std::unique_ptr<AbstractTrackReader> reader(AbstractTrackReader::getReaderForFormat(path, true, true));
-    // Made and dropped on this thread, so deleted here directly.
-    const std::unique_ptr<GpsTrack> track(reader->loadTrack(&file, true));
-    if (!track) {
+    std::unique_ptr<GpsTrack> track(reader->loadTrack(&file, true));
+    if (!track)
         *error = unreadableFileMessage(path, reader->errorString());
-        return -1;
-    }
-    track->set_cat_activity_id(categoryId);
-    if (!database->fullAddTrack(track.get())) {
-        *error = GlobalLanguageHandler::refusedWriteMessage(
-            TrackManagerObject::tr("The track of the file \"%1\" was not imported.").arg(path));
-        return -1;
-    }
-    return track->dbRowId();
+    return track;
 }
 
 /**
@@ -281,13 +272,38 @@ TrackManagerObject::ImportResult TrackManagerObject::importTrackInternal(Databas
                                                                          const QStringList &paths,
                                                                          qlonglong categoryId)
 {
-    ImportResult result;
+    // Every file is read first; the tracks of those that could be read are
+    // then stored in one transaction, so that the database holds all of them
+    // or none, and each file that is not imported is named.
+    std::vector<std::unique_ptr<GpsTrack>> read;
+    QList<GpsTrack *> tracks;
+    QStringList readFiles;
+    QStringList errors;
     for (const QString &path : paths) {
-        const qlonglong trackId = storeTrackFile(database, path, categoryId, &result.error);
-        if (trackId < 1)
-            break;
-        result.trackIds << trackId;
+        QString error;
+        std::unique_ptr<GpsTrack> track = readTrackFile(path, &error);
+        if (!track) {
+            errors << error;
+            continue;
+        }
+        track->set_cat_activity_id(categoryId);
+        tracks << track.get();
+        readFiles << path;
+        read.push_back(std::move(track));
     }
+    ImportResult result;
+    if (!tracks.isEmpty()) {
+        if (database->fullAddTracks(tracks)) {
+            for (const GpsTrack *track : qAsConst(tracks))
+                result.trackIds << track->dbRowId();
+        } else {
+            errors << GlobalLanguageHandler::refusedWriteMessage(
+                readFiles.size() == 1
+                    ? tr("The track of the file \"%1\" was not imported.").arg(readFiles.first())
+                    : tr("These track files were not imported: %1.").arg(GlobalLanguageHandler::quotedNames(readFiles)));
+        }
+    }
+    result.error = errors.join(QStringLiteral("\n\n"));
     return result;
 }
 

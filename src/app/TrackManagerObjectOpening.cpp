@@ -183,8 +183,10 @@ void TrackManagerObject::removeDrawingLeftEmpty()
         return;
     // A segment or a waypoint is content the user made; only the row as the drawing began goes.
     if (GpsTrack *track = getTrackForId(id); track && segments.isEmpty() && waypoints.isEmpty()) {
-        if (!deleteTrack(track))
+        // It holds nothing: no file goes with it.
+        if (!m_database->fullDeleteTrack(track))
             return;
+        removeDeletedTracks({track});
         m_settings->removeTrackFromLoadedTracksList(id);
     }
     m_settings->set_newDrawingTrackId(-1);

@@ -258,6 +258,9 @@ public:
     bool addMapStyles(const QList<MapStyleObject *> &styles);
     /// Deletes the row of @p style, which is then unstored (dbRowId -1).
     Q_INVOKABLE bool deleteMapStyle(MapStyleObject *style);
+    /// Deletes the rows of @p styles in one transaction, all of them or none;
+    /// they are unstored (dbRowId -1) once all are gone.
+    bool deleteMapStyles(const QList<MapStyleObject *> &styles);
     /// Reads styles as getMaps() reads maps.
     bool getMapStyles(QList<MapStyleObject *> &styles, qlonglong id);
     /// As above, put in one block in front of the rows of @p model, which parents them.
@@ -377,6 +380,12 @@ public:
      */
     Q_INVOKABLE bool fullAddTrack(GpsTrack *track);
     /**
+     * Stores each of @p tracks whole, as fullAddTrack() stores one, all in one
+     * transaction: every one of them or, on a failure, none, and the records
+     * of none get row ids.
+     */
+    bool fullAddTracks(const QList<GpsTrack *> &tracks);
+    /**
      * Stores what a recording has added to @p track since its last store: the
      * points at the end of its last segment that have no row yet, in order,
      * together with the track's time, distance and duration, in one
@@ -390,6 +399,12 @@ public:
     /// in one transaction. Row ids in memory stay; a track that is not stored
     /// deletes nothing.
     Q_INVOKABLE bool fullDeleteTrack(GpsTrack *track);
+    /**
+     * Deletes the tracks with the row ids @p trackIds, each with its
+     * waypoints, segments and their points, all in one transaction: every
+     * one of them or, on a failure, none. Ids below 1 name no track.
+     */
+    bool fullDeleteTracks(const QVector<qlonglong> &trackIds);
     /// Deletes the row of @p segment and its points in one transaction.
     Q_INVOKABLE bool fullDeleteSegment(TrackSegment *segment);
     ///@}
@@ -409,6 +424,9 @@ public:
     Q_INVOKABLE bool deleteTrackWaypoint(TrackWaypoint *wp);
     /// Deletes the rows of @p waypoints in one transaction.
     bool deleteTrackWaypoints(const QList<TrackWaypoint *> &waypoints);
+    /// Deletes the waypoint rows with the row ids @p rowIds in one transaction,
+    /// for a job that holds no waypoint of the window's.
+    bool deleteTrackWaypointRows(const QVector<qlonglong> &rowIds);
     ///@}
 
     /// @name Categories

@@ -351,15 +351,32 @@ bool DatabaseManager::deleteMapStyle(MapStyleObject *style)
         qWarning("DatabaseManager: no map style given");
         return false;
     }
-    const qlonglong id = style->dbRowId();
+    return deleteMapStyles({style});
+}
+
+bool DatabaseManager::deleteMapStyles(const QList<MapStyleObject *> &styles)
+{
+    if (styles.contains(nullptr)) {
+        qWarning("DatabaseManager: no map style given");
+        return false;
+    }
+    QVector<qlonglong> ids;
+    for (const MapStyleObject *style : styles)
+        ids << style->dbRowId();
     const bool deleted = runLocked([&] {
-        sqlite::SqliteStatement remove(
-            m_database, QStringLiteral("DELETE FROM MAPSTYLES WHERE style_id = ?"));
-        remove.bindInt64(1, id);
-        remove.execute();
+        m_database.beginTransaction();
+        sqlite::SqliteStatement remove(m_database, QStringLiteral("DELETE FROM MAPSTYLES WHERE style_id = ?"));
+        for (const qlonglong id : qAsConst(ids)) {
+            remove.bindInt64(1, id);
+            remove.execute();
+            remove.reset();
+        }
+        m_database.commitTransaction();
     });
-    if (deleted)
-        style->set_dbRowId(-1);
+    if (deleted) {
+        for (MapStyleObject *style : styles)
+            style->set_dbRowId(-1);
+    }
     return deleted;
 }
 

@@ -579,33 +579,50 @@ bool DatabaseManager::fullAddTrack(GpsTrack *track)
 {
     if (!checkRecord(track, "fullAddTrack"))
         return false;
-    const QList<TrackWaypoint *> waypoints = waypointsOf(track);
-    QVector<QByteArray> blobs;
-    if (!encodeSpecialFields(waypoints, blobs))
-        return false;
+    return fullAddTracks({track});
+}
 
-    NewRowIds ids;
+bool DatabaseManager::fullAddTracks(const QList<GpsTrack *> &tracks)
+{
+    if (tracks.contains(nullptr))
+        return checkRecord(nullptr, "fullAddTracks");
+    QVector<QList<TrackWaypoint *>> waypoints;
+    QVector<QVector<QByteArray>> blobs;
+    for (GpsTrack *track : tracks) {
+        waypoints.append(waypointsOf(track));
+        blobs.append(QVector<QByteArray>());
+        if (!encodeSpecialFields(waypoints.last(), blobs.last()))
+            return false;
+    }
+
+    QVector<NewRowIds> ids;
     const bool stored = runLocked([&] {
-        ids = NewRowIds();
+        ids = QVector<NewRowIds>(tracks.size());
         m_database.beginTransaction();
-        ids.trackId = writeTrack(m_database, track);
         WaypointWriter waypointWriter(m_database);
-        for (int i = 0; i < waypoints.size(); ++i)
-            waypointWriter.write(waypoints.at(i), ids.trackId, blobs.at(i), ids);
         SegmentWriter segmentWriter(m_database);
         PointWriter pointWriter(m_database);
-        for (TrackSegment *segment : qAsConst(track->segments)) {
-            const qint64 segmentId = segmentWriter.write(segment, ids.trackId, ids);
-            pointWriter.write(segment->points, segmentId, ids);
+        for (int t = 0; t < tracks.size(); ++t) {
+            GpsTrack *track = tracks.at(t);
+            NewRowIds &trackIds = ids[t];
+            trackIds.trackId = writeTrack(m_database, track);
+            for (int i = 0; i < waypoints.at(t).size(); ++i)
+                waypointWriter.write(waypoints.at(t).at(i), trackIds.trackId, blobs.at(t).at(i), trackIds);
+            for (TrackSegment *segment : qAsConst(track->segments)) {
+                const qint64 segmentId = segmentWriter.write(segment, trackIds.trackId, trackIds);
+                pointWriter.write(segment->points, segmentId, trackIds);
+            }
         }
         m_database.commitTransaction();
     });
     if (!stored)
         return false;
-    ids.track = track;
-    ids.trackWaypoints = waypoints;
-    ids.apply();
-    track->set_unsafedChanges(false);
+    for (int t = 0; t < tracks.size(); ++t) {
+        ids[t].track = tracks.at(t);
+        ids[t].trackWaypoints = waypoints.at(t);
+        ids.at(t).apply();
+        tracks.at(t)->set_unsafedChanges(false);
+    }
     return true;
 }
 
@@ -648,22 +665,27 @@ bool DatabaseManager::fullDeleteTrack(GpsTrack *track)
 {
     if (!checkRecord(track, "fullDeleteTrack"))
         return false;
-    // Rows with track id -1 belong to no track, not to this unstored one.
-    if (track->dbRowId() < 1)
-        return true;
-    const qint64 trackId = track->dbRowId();
+    return fullDeleteTracks({track->dbRowId()});
+}
+
+bool DatabaseManager::fullDeleteTracks(const QVector<qlonglong> &trackIds)
+{
     return runLocked([&] {
         m_database.beginTransaction();
-        // The points are found through the stored segments, so none stays
-        // behind whether or not the track's segments are loaded.
-        deleteRows(m_database,
-                   QStringLiteral("DELETE FROM TRACK_POINT WHERE segment_id IN "
-                                  "(SELECT segment_id FROM TRACK_SEGMENT WHERE track_id = ?)"),
-                   trackId);
-        deleteRows(m_database, QStringLiteral("DELETE FROM POI WHERE track_id = ?"), trackId);
-        deleteRows(m_database, QStringLiteral("DELETE FROM TRACK_SEGMENT WHERE track_id = ?"),
-                   trackId);
-        deleteRows(m_database, QStringLiteral("DELETE FROM TRACKS WHERE track_id = ?"), trackId);
+        for (const qlonglong trackId : trackIds) {
+            // Rows with track id -1 belong to no track, not to an unstored one.
+            if (trackId < 1)
+                continue;
+            // The points are found through the stored segments, so none stays
+            // behind whether or not the track's segments are loaded.
+            deleteRows(m_database,
+                       QStringLiteral("DELETE FROM TRACK_POINT WHERE segment_id IN "
+                                      "(SELECT segment_id FROM TRACK_SEGMENT WHERE track_id = ?)"),
+                       trackId);
+            deleteRows(m_database, QStringLiteral("DELETE FROM POI WHERE track_id = ?"), trackId);
+            deleteRows(m_database, QStringLiteral("DELETE FROM TRACK_SEGMENT WHERE track_id = ?"), trackId);
+            deleteRows(m_database, QStringLiteral("DELETE FROM TRACKS WHERE track_id = ?"), trackId);
+        }
         m_database.commitTransaction();
     });
 }
@@ -731,15 +753,18 @@ bool DatabaseManager::deleteTrackWaypoints(const QList<TrackWaypoint *> &waypoin
 {
     if (waypoints.contains(nullptr))
         return checkRecord(nullptr, "deleteTrackWaypoints");
-    QVector<qint64> rowIds;
+    QVector<qlonglong> rowIds;
     for (const TrackWaypoint *waypoint : waypoints)
         rowIds.append(waypoint->dbRowId());
-    const bool deleted = runLocked([&] {
-        deleteRows(m_database, QStringLiteral("DELETE FROM POI WHERE poi_id = ?"), rowIds);
-    });
+    const bool deleted = deleteTrackWaypointRows(rowIds);
     if (deleted) {
         for (TrackWaypoint *waypoint : waypoints)
             waypoint->set_dbRowId(-1);
     }
     return deleted;
+}
+
+bool DatabaseManager::deleteTrackWaypointRows(const QVector<qlonglong> &rowIds)
+{
+    return runLocked([&] { deleteRows(m_database, QStringLiteral("DELETE FROM POI WHERE poi_id = ?"), rowIds); });
 }

@@ -218,6 +218,15 @@ QString GlobalLanguageHandler::refusedWriteMessage(const QString &notDone)
     return tr("%1 The database could not be written: another program may be using it.").arg(notDone);
 }
 
+QString GlobalLanguageHandler::quotedNames(const QStringList &names)
+{
+    QStringList quoted;
+    quoted.reserve(names.size());
+    for (const QString &name : names)
+        quoted << QLatin1Char('"') + name + QLatin1Char('"');
+    return quoted.join(QStringLiteral(", "));
+}
+
 bool GlobalLanguageHandler::update_errorTitle(const QString &errorTitle)
 {
     if (m_errorTitle == errorTitle)

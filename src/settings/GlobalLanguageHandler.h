@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QSharedPointer>
 #include <QString>
+#include <QStringList>
 
 /**
  * Texts in the user's language that belong to no single screen: the titles of
@@ -45,6 +46,9 @@ public:
      * then why. Every refused write is told in these words.
      */
     static QString refusedWriteMessage(const QString &notDone);
+    /// @p names, each in double quotes, separated by commas: the things a
+    /// refused write of several leaves as they were, named in its message.
+    static QString quotedNames(const QStringList &names);
 
     /// Translates the titles and the values of both tables with the installed translators.
     void reloadTranslations();

@@ -4,9 +4,9 @@
 # file from a second start while the program runs. Each track lands in the
 # database and, with "open track after loading" on, on the map, where the
 # right menu's entry of the track and "Fit to viewport" bring it into view.
-# A third start hands over two files that fail and one that is stored: each
-# failure is told in a message of its own, the second shown once the first
-# is answered. Screenshots go to OUTPUT.
+# A third start hands over two files that fail and one that is stored: they
+# are imported together, and one message tells both failures. Screenshots go
+# to OUTPUT.
 #   track_files_from_outside.sh PROGRAM SQLITE3 OUTPUT [LANGUAGE]
 # LANGUAGE (default en) is the interface language, en or de.
 # Runs with a display (Xvfb) and HOME pointing at a folder of its own.
@@ -124,21 +124,15 @@ river="$HOME/track.kml"
   echo '</coordinates></LineString></Placemark></Document></kml>'
 } >"$river"
 start_again third "$broken" "$notxml" "$river"
-# The imports run one after the other: with the last file stored, both failures have been told.
+# The files handed over together are imported together: with the file that
+# could be read stored, one message names both failures.
 wait_for "$busy_seconds" "the KML file of the third start in the database" points_of 'River bend' 20
 [ "$(sql 'SELECT COUNT(*) FROM TRACKS')" -eq 3 ] || fail "not three tracks"
-wait_for "$busy_seconds" "the message of the first failure" message_shown
+wait_for "$busy_seconds" "the message of both failures" message_shown
 wait_for "$busy_seconds" "the message at rest" settled root
-import -window root "$output/outside-first-failure$suffix.png"
-keep_area root "$box" "$HOME/first-message.png"
-# Return answers the message shown; the second failure's message takes its place.
+import -window root "$output/outside-failures$suffix.png"
+# Return answers it; nothing waits behind it.
 xdotool key Return
-wait_for "$busy_seconds" "the first message to give way" area_differs root "$box" "$HOME/first-message.png"
-wait_for "$busy_seconds" "the message at rest" settled root
-message_shown || fail "no message of the second failure after the first"
-import -window root "$output/outside-second-failure$suffix.png"
-# Escape answers it too; nothing waits behind it.
-xdotool key Escape
 wait_for "$busy_seconds" "the map without a message" map_shown
 
 kill -TERM "$pid"

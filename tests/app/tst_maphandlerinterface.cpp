@@ -172,6 +172,7 @@ void TestMapHandlerInterface::signalsInDeclarationOrder()
         "void exportDatabaseFinished()",
         "void importDatabaseFinished()",
         "void waypointAdded(GpsTrack*,TrackWaypoint*)",
+        "void waypointsCopied(GpsTrack*)",
         "void waypointImagePicked(QString,QString)",
         "void requestWaypointIconsReevaluation()",
         "void mapLoaded(MapFileObject*,QGeoCoordinate,int,QGeoRectangle)",

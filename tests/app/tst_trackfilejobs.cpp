@@ -68,7 +68,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
-    void importStopsAtTheHostileFile();
+    void importLeavesOutTheHostileFile();
     void importedSingleTrackOpensWhenAsked();
     void importOfTwoFilesOpensNone();
     void failedStoreLeavesNothing();
@@ -174,7 +174,7 @@ QStringList TestTrackFileJobs::mediaFiles() const
 
 // --- Import ------------------------------------------------------------------
 
-void TestTrackFileJobs::importStopsAtTheHostileFile()
+void TestTrackFileJobs::importLeavesOutTheHostileFile()
 {
     const QString first = gpxFile(QStringLiteral("first.gpx"), QStringLiteral("First"), {3});
     const QString hostile = m_files.filePath(QStringLiteral("hostile.gpx"));
@@ -197,11 +197,13 @@ void TestTrackFileJobs::importStopsAtTheHostileFile()
     QVERIFY2(message.contains(QStringLiteral("'%1'").arg(hostile)), qPrintable(message));
     QVERIFY2(message.contains(QLatin1String("declares entities")), qPrintable(message));
     QVERIFY2(message.contains(QLatin1String("(supported formats: gpx,kml)")), qPrintable(message));
-    QCOMPARE(tracks()->getTrackNamesAsList(), QStringList{"First"});
-    QCOMPARE(tracks()->selectedIndex(), 0);
-    QCOMPARE(column(dbPath(), QStringLiteral("SELECT track_name, track_cat_id FROM TRACKS")),
-             QStringList{"First|4"});
-    QCOMPARE(rowCount(dbPath(), QStringLiteral("TRACK_POINT")), 3);
+    // The files beside it are imported all the same.
+    QStringList names = tracks()->getTrackNamesAsList();
+    names.sort();
+    QCOMPARE(names, (QStringList{"First", "Third"}));
+    QCOMPARE(column(dbPath(), QStringLiteral("SELECT track_name, track_cat_id FROM TRACKS ORDER BY track_name")),
+             (QStringList{"First|4", "Third|4"}));
+    QCOMPARE(rowCount(dbPath(), QStringLiteral("TRACK_POINT")), 5);
     QCOMPARE(GlobalSettings::getInstance()->lastTrackImportPath(), m_files.path());
 }
 
@@ -647,8 +649,9 @@ void TestTrackFileJobs::cloneHasMediaOfItsOwn()
     QCOMPARE(contentOf(photoCopy), QByteArray("photo"));
     QCOMPARE(mediaFiles().size(), originals.size() + 3);
 
-    // Deleting the clone takes only its own copies.
+    // Deleting the clone takes only its own copies, once its rows have gone.
     tracks()->deleteTracks(clone);
+    QTRY_COMPARE(tracks()->count(), 1);
     QCOMPARE(mediaFiles(), originals);
     QVERIFY(QFile::exists(m_files.filePath(QStringLiteral("elsewhere.jpg"))));
     QCOMPARE(tracks()->getTrackNamesAsList(), QStringList{"Walk"});

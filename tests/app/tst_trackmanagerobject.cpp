@@ -102,6 +102,14 @@ private Q_SLOTS:
 
 private:
     TrackManagerObject *handlerTracks() { return m_fixture->handler.getTrackManager(); }
+    /// @p tracks deletes @p track (null: the checked ones); the deletion, which runs in the background, has finished.
+    void deleteAndWait(TrackManagerObject *tracks, GpsTrack *track)
+    {
+        tracks->deleteTracks(track);
+        m_fixture->handler.longOperations().waitForJobs();
+        // The deletion's last steps are queued to this thread.
+        QCoreApplication::sendPostedEvents();
+    }
 
     QTemporaryDir m_home;
     std::unique_ptr<MapHandlerFixture> m_fixture;
@@ -403,7 +411,7 @@ void TestTrackManagerObject::emptyList()
     m_tracks->applyTrackFilter();
     m_tracks->removeTrackFilter();
     QCOMPARE(m_tracks->selectedIndex(), 3);
-    m_tracks->deleteTracks();
+    deleteAndWait(m_tracks.get(), nullptr);
     QCOMPARE(m_tracks->selectedIndex(), -1);
 }
 
@@ -492,7 +500,7 @@ void TestTrackManagerObject::deletesCheckedTracksHiddenOrNot()
     LongOperationRunner &operations = m_fixture->handler.longOperations();
     const LongOperationRunner::Operation other = operations.begin(QStringLiteral("Elsewhere"));
 
-    tracks->deleteTracks();
+    deleteAndWait(tracks, nullptr);
     QCOMPARE(namesOf(*tracks), QStringList{"Keep"});
     QCOMPARE(tracks->selectedIndex(), 0);
     QVERIFY(m_fixture->handler.showProgressIndicator());
@@ -503,7 +511,7 @@ void TestTrackManagerObject::deletesCheckedTracksHiddenOrNot()
 
     // Deleting the selected track leaves no selection.
     QSignalSpy selection(tracks, &TrackManagerObject::selectedIndexChanged);
-    tracks->deleteTracks(keep);
+    deleteAndWait(tracks, keep);
     QCOMPARE(tracks->count(), 0);
     QCOMPARE(tracks->selectedIndex(), -1);
     QCOMPARE(selection.count(), 1);
@@ -521,12 +529,12 @@ void TestTrackManagerObject::deletingKeepsTheRecordingTrack()
     other->set_checked(true);
     setRecording(m_fixture->handler.getLocationManager(), true);
 
-    tracks->deleteTracks();
+    deleteAndWait(tracks, nullptr);
     QCOMPARE(namesOf(*tracks), QStringList{"Recording"});
     QCOMPARE(GlobalSettings::getInstance()->currentTrackId(), recording->dbRowId());
 
     setRecording(m_fixture->handler.getLocationManager(), false);
-    tracks->deleteTracks();
+    deleteAndWait(tracks, nullptr);
     QCOMPARE(tracks->count(), 0);
     QCOMPARE(GlobalSettings::getInstance()->currentTrackId(), qlonglong(-1));
 }
@@ -542,11 +550,11 @@ void TestTrackManagerObject::deletionResetsRouteAndCurrentTrack()
     settings->set_currentTrackId(current->dbRowId());
     QSignalSpy routeChanges(settings, &GlobalSettings::loadedRouteIdChanged);
 
-    tracks->deleteTracks(route);
+    deleteAndWait(tracks, route);
     QCOMPARE(settings->loadedRouteId(), qlonglong(-1));
     QCOMPARE(routeChanges.count(), 1);
     QCOMPARE(settings->currentTrackId(), current->dbRowId());
-    tracks->deleteTracks(current);
+    deleteAndWait(tracks, current);
     QCOMPARE(settings->currentTrackId(), qlonglong(-1));
 }
 
@@ -570,7 +578,7 @@ void TestTrackManagerObject::deletionRemovesOnlyMediaCacheFiles()
     storeAndList(*m_fixture, track);
     QVERIFY(!track->loaded());
 
-    tracks->deleteTracks(track);
+    deleteAndWait(tracks, track);
     QVERIFY(!QFile::exists(cached));
     QVERIFY(!QFile::exists(iconCopy));
     QVERIFY(QFile::exists(elsewhere));
@@ -596,7 +604,7 @@ void TestTrackManagerObject::failedDeletionKeepsTrackAndFiles()
     QSignalSpy messages(&m_fixture->handler, &GlobalMapHandler::showGlobalMessageBox);
     {
         WarningRecorder warnings;
-        tracks->deleteTracks(track);
+        deleteAndWait(tracks, track);
     }
     QCOMPARE(messages.count(), 1);
     QVERIFY(messages.first().first().toString().contains(QLatin1String("Kept")));
@@ -610,7 +618,7 @@ void TestTrackManagerObject::failedDeletionKeepsTrackAndFiles()
     QCOMPARE(rowCount(path, QStringLiteral("POI")), 1);
 
     QVERIFY(runSqlite3(path, QStringLiteral("DROP TRIGGER no_delete;")));
-    tracks->deleteTracks(track);
+    deleteAndWait(tracks, track);
     QCOMPARE(tracks->count(), 0);
     QVERIFY(!QFile::exists(cached));
     QCOMPARE(rowCount(path, QStringLiteral("TRACK_POINT")), 0);

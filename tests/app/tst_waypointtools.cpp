@@ -56,6 +56,12 @@ private Q_SLOTS:
 
 private:
     GlobalMapHandler &handler() { return m_fixture->handler; }
+    /// Copies and deletions run in the background: their jobs and the last steps queued to this thread are done.
+    void finishBackgroundWork()
+    {
+        handler().longOperations().waitForJobs();
+        QCoreApplication::sendPostedEvents();
+    }
     /// A stored track with waypoints named @p names (a minute apart), opened in the map.
     GpsTrack *trackWithWaypoints(const QStringList &names);
     TrackWaypoint *waypointAt(GpsTrack *track, int row) { return track->qmlWaypoints()->at(row); }
@@ -300,6 +306,7 @@ void TestWaypointTools::copyCheckedBetweenTracks()
     QSignalSpy added(&handler(), &GlobalMapHandler::waypointAdded);
 
     handler().importWaypointsBetweenTracks(source, dest);
+    finishBackgroundWork();
     QCOMPARE(names(dest), QStringList({"A", "C", "x", "y"}));
     QCOMPARE(added.count(), 2);
     QCOMPARE(dest->qmlWaypoints()->getSelectedIndexOfWaypoint()->name(), QStringLiteral("y"));
@@ -320,6 +327,7 @@ void TestWaypointTools::failedCopyListsNothing()
     QVERIFY(runSqlite3(databasePath(*m_fixture), failingTrigger(QStringLiteral("refuse"), QStringLiteral("INSERT ON POI"))));
     QSignalSpy messages(&handler(), &GlobalMapHandler::showGlobalMessageBox);
     handler().importWaypointsBetweenTracks(source, dest);
+    finishBackgroundWork();
     QCOMPARE(messages.count(), 1);
     QCOMPARE(names(dest), QStringList{QStringLiteral("x")});
     QCOMPARE(QDir(m_folders->filePath(QStringLiteral("media"))).entryList(QDir::Files).size(), 1);
@@ -331,6 +339,7 @@ void TestWaypointTools::deleteNothingChecked()
     // The deletion leaves alone what another operation shows.
     const LongOperationRunner::Operation other = handler().longOperations().begin(QStringLiteral("Elsewhere"));
     handler().deleteWaypoints(nullptr, track);
+    finishBackgroundWork();
     QVERIFY(handler().showProgressIndicator());
     handler().longOperations().end(other);
     QCOMPARE(names(track), QStringList({"a", "b"}));
@@ -346,6 +355,7 @@ void TestWaypointTools::deleteCheckedHiddenOnes()
     QPointer<TrackWaypoint> deleted = waypointAt(track, 0);
     QSignalSpy unloaded(deleted.data(), &TrackWaypoint::loadedChanged);
     handler().deleteWaypoints(nullptr, track);
+    finishBackgroundWork();
     QCOMPARE(names(track), QStringList{QStringLiteral("b")});
     QCOMPARE(poiRows(), 1);
     QCOMPARE(unloaded.count(), 1);
@@ -357,9 +367,11 @@ void TestWaypointTools::deleteKeepsSelection()
     TrackWaypointItemListModel *model = track->qmlWaypoints();
     model->set_selectedIndex(2);
     handler().deleteWaypoints(waypointAt(track, 0), track);
+    finishBackgroundWork();
     QCOMPARE(model->selectedIndex(), 1);
     QCOMPARE(model->getSelectedIndexOfWaypoint()->name(), QStringLiteral("c"));
     handler().deleteWaypoints(waypointAt(track, 1), track);
+    finishBackgroundWork();
     QCOMPARE(model->selectedIndex(), -1);
 }
 
@@ -375,6 +387,7 @@ void TestWaypointTools::deleteRemovesOnlyOwnFiles()
     waypointAt(track, 0)->set_checked(true);
     waypointAt(track, 1)->set_checked(true);
     handler().deleteWaypoints(nullptr, track);
+    finishBackgroundWork();
     QCOMPARE(track->qmlWaypoints()->count(), 0);
     QVERIFY(QFile::exists(userPhoto));
     QVERIFY(!QFile::exists(picture));
@@ -392,6 +405,7 @@ void TestWaypointTools::failedDeleteKeepsWaypointAndFiles()
     QVERIFY(runSqlite3(databasePath(*m_fixture), failingTrigger(QStringLiteral("refuse"), QStringLiteral("DELETE ON POI"))));
     QSignalSpy messages(&handler(), &GlobalMapHandler::showGlobalMessageBox);
     handler().deleteWaypoints(waypoint, track);
+    finishBackgroundWork();
     QCOMPARE(messages.count(), 1);
     QVERIFY(messages.first().first().toString().contains(QStringLiteral("kept")));
     QCOMPARE(names(track), QStringList{QStringLiteral("kept")});
@@ -450,9 +464,11 @@ void TestWaypointTools::filesGoWithTheirLastRow()
 
     if (action == QLatin1String("delete")) {
         handler().deleteWaypoints(waypoint, track);
+        finishBackgroundWork();
         QCOMPARE(track->qmlWaypoints()->count(), 0);
     } else if (action == QLatin1String("delete track")) {
         handler().getTrackManager()->deleteTracks(track);
+        finishBackgroundWork();
         QVERIFY(!handler().getTrackManager()->toList().contains(track));
     } else {
         if (action == QLatin1String("refused edit"))

@@ -104,8 +104,8 @@ ManagerPage {
     QtObject {
         id: deleteHandler
         function acceptedHandlerFnc() {
+            // The list changes once the database has let the rows go.
             GlobalMapHandler.deleteWaypoints(null, page.track)
-            page.countChecked()
         }
     }
 
@@ -230,12 +230,18 @@ ManagerPage {
                 }
             }
             Button {
+                objectName: "importCheckedWaypointsButton"
                 Layout.margins: 10
                 enabled: importer.source !== null
                 text: qsTr("Import checked waypoints") + GlobalSettings.emptyString
-                onClicked: {
-                    GlobalMapHandler.importWaypointsBetweenTracks(importer.source, page.track)
-                    page.showList()
+                // Back to the list once the copies are stored; a refusal keeps the view and its ticks.
+                onClicked: GlobalMapHandler.importWaypointsBetweenTracks(importer.source, page.track)
+            }
+            Connections {
+                target: GlobalMapHandler
+                function onWaypointsCopied(track) {
+                    if (track === page.track)
+                        page.showList()
                 }
             }
         }
@@ -391,6 +397,12 @@ ManagerPage {
             }
             Item { Layout.fillHeight: true; Layout.columnSpan: 3 }
         }
+    }
+
+    // Deleted waypoints leave the list once their rows have gone.
+    Connections {
+        target: page.waypoints
+        function onCountChanged() { page.countChecked() }
     }
 
     // A track that is not open in the map holds no waypoints: the page reads

@@ -1629,7 +1629,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>GlobalMapHandler</name>
     <message>
-        <location filename="../../app/GlobalMapHandler.cpp" line="+228"/>
+        <location filename="../../app/GlobalMapHandler.cpp" line="+232"/>
         <source>the changes of the track &quot;%1&quot;</source>
         <translation>die Änderungen des Tracks „%1“</translation>
     </message>
@@ -1765,7 +1765,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+2"/>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+364"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+488"/>
         <source>Images (*.png *.jpg);;All files (*.*)</source>
         <translation>Bilder (*.png *.jpg);;Alle Dateien (*.*)</translation>
     </message>
@@ -1846,7 +1846,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location filename="../../app/GlobalMapHandlerMapLibrary.cpp" line="+62"/>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-180"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-247"/>
         <source>(Clone)</source>
         <translation>(Kopie)</translation>
     </message>
@@ -1958,7 +1958,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location filename="../../app/GlobalMapHandlerSharing.cpp" line="+65"/>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+194"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+261"/>
         <source>Loading image...</source>
         <translation>Bild wird geladen...</translation>
     </message>
@@ -2013,12 +2013,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Der Stil „%1“ wurde nicht gelöscht.</translation>
     </message>
     <message>
-        <location line="+53"/>
+        <location line="+48"/>
         <source>These styles were not removed: %1.</source>
         <translation>Diese Stile wurden nicht entfernt: %1.</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+18"/>
         <source> (Clone)</source>
         <translation> (Kopie)</translation>
     </message>
@@ -2033,7 +2033,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Der Stil „%1“ wurde nicht gespeichert.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-256"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-323"/>
         <source>The waypoint &quot;%1&quot; was not saved.</source>
         <translation>Der Wegpunkt „%1“ wurde nicht gespeichert.</translation>
     </message>
@@ -2048,17 +2048,27 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Das Duplikat des Wegpunkts „%1“ wurde nicht gespeichert.</translation>
     </message>
     <message>
-        <location line="+40"/>
+        <location line="+37"/>
+        <source>Copying waypoints...</source>
+        <translation>Wegpunkte werden kopiert...</translation>
+    </message>
+    <message>
+        <location line="+7"/>
         <source>These waypoints were not copied: %1.</source>
         <translation>Diese Wegpunkte wurden nicht kopiert: %1.</translation>
     </message>
     <message>
-        <location line="+35"/>
+        <location line="+60"/>
+        <source>Deleting waypoints...</source>
+        <translation>Wegpunkte werden gelöscht...</translation>
+    </message>
+    <message>
+        <location line="+12"/>
         <source>These waypoints were not deleted: %1.</source>
         <translation>Diese Wegpunkte wurden nicht gelöscht: %1.</translation>
     </message>
     <message>
-        <location line="+76"/>
+        <location line="+102"/>
         <source>Date/time</source>
         <translation>Datum/Uhrzeit</translation>
     </message>
@@ -2088,7 +2098,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Nicht genug freier Speicherplatz zum Entpacken von „%1“</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerStyleLibrary.cpp" line="-198"/>
+        <location filename="../../app/GlobalMapHandlerStyleLibrary.cpp" line="-201"/>
         <location filename="../../app/ImportFiles.cpp" line="+23"/>
         <location filename="../../app/MapStyleImporter.cpp" line="+65"/>
         <source>Error extracting zip file &apos;%1&apos;.</source>
@@ -4759,20 +4769,22 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Distanz</translation>
     </message>
     <message>
-        <location line="+141"/>
+        <location line="+149"/>
         <source>The changes of track &apos;%1&apos; could not be stored.</source>
         <translation>Die Änderungen am Track „%1“ konnten nicht gespeichert werden.</translation>
     </message>
-    <message numerus="yes">
-        <location line="+41"/>
-        <source>Error while deleting the track(s) %1: they stay as they are.</source>
-        <translation>
-            <numerusform>Fehler beim Löschen des Tracks %1: Er bleibt unverändert.</numerusform>
-            <numerusform>Fehler beim Löschen der Tracks %1: Sie bleiben unverändert.</numerusform>
-        </translation>
+    <message>
+        <location line="+48"/>
+        <source>Deleting tracks...</source>
+        <translation>Tracks werden gelöscht...</translation>
     </message>
     <message>
-        <location filename="../../app/TrackManagerObjectFiles.cpp" line="+105"/>
+        <location line="+35"/>
+        <source>These tracks were not deleted: %1.</source>
+        <translation>Diese Tracks wurden nicht gelöscht: %1.</translation>
+    </message>
+    <message>
+        <location filename="../../app/TrackManagerObjectFiles.cpp" line="+106"/>
         <source>Error while opening file &apos;%1&apos; for reading. Make sure that the file format is supported (supported formats: %2)</source>
         <translation>Fehler beim Öffnen der Datei „%1“ zum Lesen. Stellen Sie sicher, dass das Dateiformat unterstützt wird (unterstützte Formate: %2)</translation>
     </message>
@@ -4782,12 +4794,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Lesen des Tracks „%1“ aus der Datenbank.</translation>
     </message>
     <message>
-        <location line="+25"/>
+        <location line="+188"/>
         <source>The track of the file &quot;%1&quot; was not imported.</source>
         <translation>Der Track der Datei „%1“ wurde nicht importiert.</translation>
     </message>
     <message>
-        <location line="+69"/>
+        <location line="-104"/>
         <source>Error while writing file &apos;%1&apos;: %2</source>
         <translation>Fehler beim Schreiben der Datei „%1“: %2</translation>
     </message>
@@ -4807,7 +4819,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Tracks werden importiert...</translation>
     </message>
     <message>
-        <location line="+28"/>
+        <location line="+39"/>
+        <source>These track files were not imported: %1.</source>
+        <translation>Diese Trackdateien wurden nicht importiert: %1.</translation>
+    </message>
+    <message>
+        <location line="+14"/>
         <source>The imported tracks are stored but could not be read back; they show after a restart.</source>
         <translation>Die importierten Tracks sind gespeichert, konnten aber nicht zurückgelesen werden; sie erscheinen nach einem Neustart.</translation>
     </message>
@@ -5369,12 +5386,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+15"/>
-        <location line="+183"/>
+        <location line="+189"/>
         <source>Sort</source>
         <translation>Sortieren</translation>
     </message>
     <message>
-        <location line="-182"/>
+        <location line="-188"/>
         <location line="+6"/>
         <location line="+1"/>
         <source>Filter and search</source>
@@ -5421,12 +5438,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Track auswählen</translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location line="+20"/>
         <source>Import checked waypoints</source>
         <translation>Markierte Wegpunkte importieren</translation>
     </message>
     <message>
-        <location line="+23"/>
+        <location line="+28"/>
         <source>Ascending</source>
         <translation>Aufsteigend</translation>
     </message>

@@ -152,14 +152,6 @@
 <context>
     <name>TrackManagerObject</name>
     <message numerus="yes">
-        <location filename="../../app/TrackManagerObject.cpp" line="+292"/>
-        <source>Error while deleting the track(s) %1: they stay as they are.</source>
-        <translation>
-            <numerusform>Error while deleting the track %1: it stays as it is.</numerusform>
-            <numerusform>Error while deleting the tracks %1: they stay as they are.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
         <location filename="../../app/TrackManagerObjectOpening.cpp" line="+102"/>
         <source>Error while loading the track(s) %1 from the database.</source>
         <translation>

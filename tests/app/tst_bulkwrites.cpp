@@ -1,0 +1,238 @@
+// Walks the program's C++ sources for work on several items that writes them
+// one by one. Deleting three ticked tracks once deleted two and kept one when
+// another program let go of the database part-way, and copying five ticked
+// waypoints stood the window still for each of them: work on several items is
+// one write, all or nothing, with one wait. Flagged is a loop whose body calls
+// a write of DatabaseManager that has a twin for several items (the header
+// declares both "fullDeleteTrack" and "fullDeleteTracks", say), or calls a
+// function of the same file that makes such a write. The few places that may
+// do so are listed below with their reason.
+
+#include "SourceCallWalk.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTest>
+
+namespace {
+
+using SourceCallWalk::checkCppSources;
+using SourceCallWalk::CppSourceCheck;
+using SourceCallWalk::described;
+using SourceCallWalk::describedKnown;
+using SourceCallWalk::FoundPlace;
+using SourceCallWalk::KnownPlace;
+using SourceCallWalk::lex;
+using SourceCallWalk::placeAt;
+
+/// Places that may write items one by one in a loop, each with its reason.
+const QList<KnownPlace> &knownPlaces()
+{
+    static const QList<KnownPlace> places{};
+    return places;
+}
+
+/**
+ * The writes of DatabaseManager, in the header @p header, that store or
+ * delete one item while a twin named with an "s" more does it for several.
+ */
+QStringList singleItemWrites(const QString &header)
+{
+    static const QRegularExpression write(
+        QStringLiteral("\\bbool\\s+((?:add|delete|fullAdd|fullDelete)\\w*)\\s*\\("));
+    QString code;
+    QString blanked;
+    lex(header, &code, &blanked);
+    QSet<QString> names;
+    for (auto matches = write.globalMatch(blanked); matches.hasNext();)
+        names.insert(matches.next().captured(1));
+    QStringList singles;
+    for (const QString &name : qAsConst(names)) {
+        if (names.contains(name + QLatin1Char('s')))
+            singles << name;
+    }
+    singles.sort();
+    return singles;
+}
+
+/// The offset of the brace or parenthesis that closes the one at @p open in @p blanked.
+int closing(const QString &blanked, int open)
+{
+    int close = 0;
+    SourceCallWalk::arguments(blanked, open, &close);
+    return close;
+}
+
+/**
+ * The functions that @p blanked defines at its top level (outside any
+ * function) whose bodies call one of @p called, by name.
+ */
+QStringList functionsCalling(const QString &blanked, const QRegularExpression &call)
+{
+    static const QRegularExpression header(QStringLiteral("(\\w+)\\s*\\("));
+    QStringList names;
+    int statementStart = 0;
+    for (int i = 0; i < blanked.size(); ++i) {
+        const QChar c = blanked.at(i);
+        if (c == QLatin1Char(';') || c == QLatin1Char('}')) {
+            statementStart = i + 1;
+            continue;
+        }
+        if (c != QLatin1Char('{'))
+            continue;
+        const QString before = blanked.mid(statementStart, i - statementStart);
+        const QRegularExpressionMatch function = header.match(before);
+        // Namespaces, classes and initialiser lists open no function body of their own.
+        if (!function.hasMatch() || before.contains(QLatin1String("namespace"))
+            || before.trimmed().startsWith(QLatin1String("class")) || before.trimmed().startsWith(QLatin1String("struct"))) {
+            statementStart = i + 1;
+            continue;
+        }
+        const int end = closing(blanked, i);
+        if (call.match(blanked.mid(i, end - i)).hasMatch() && !names.contains(function.captured(1)))
+            names << function.captured(1);
+        i = end;
+        statementStart = end + 1;
+    }
+    return names;
+}
+
+/// The places of @p source (the file @p file) where a loop writes items one by one with a write of @p singles.
+QList<FoundPlace> loopedWritesIn(const QString &file, const QString &source, const QStringList &singles)
+{
+    QString code;
+    QString blanked;
+    lex(source, &code, &blanked);
+    SourceCallWalk::blankDirectives(&blanked);
+    // A write of the database, on its manager; or a function of this file that makes one.
+    const QRegularExpression write(
+        QStringLiteral("\\b(?:m_database|database)\\s*(?:->|\\.)\\s*(%1)\\s*\\(").arg(singles.join(QLatin1Char('|'))));
+    const QStringList writers = functionsCalling(blanked, write);
+    const QRegularExpression helper(
+        QStringLiteral("(?<![\\w.>:])(%1)\\s*\\(").arg(writers.isEmpty() ? QStringLiteral("(?!)") : writers.join(QLatin1Char('|'))));
+    static const QRegularExpression loop(QStringLiteral("\\b(?:for|while)\\s*\\("));
+    QList<FoundPlace> found;
+    QSet<int> seen;
+    for (auto loops = loop.globalMatch(blanked); loops.hasNext();) {
+        const QRegularExpressionMatch match = loops.next();
+        int bodyStart = closing(blanked, match.capturedEnd() - 1) + 1;
+        while (bodyStart < blanked.size() && blanked.at(bodyStart).isSpace())
+            ++bodyStart;
+        int bodyEnd = bodyStart;
+        if (bodyStart < blanked.size() && blanked.at(bodyStart) == QLatin1Char('{')) {
+            bodyEnd = closing(blanked, bodyStart);
+        } else {
+            // A statement of its own ends at its ";" outside any brackets.
+            for (int depth = 0; bodyEnd < blanked.size(); ++bodyEnd) {
+                const QChar c = blanked.at(bodyEnd);
+                if (c == QLatin1Char('(') || c == QLatin1Char('{') || c == QLatin1Char('['))
+                    ++depth;
+                else if (c == QLatin1Char(')') || c == QLatin1Char('}') || c == QLatin1Char(']'))
+                    --depth;
+                else if (c == QLatin1Char(';') && depth <= 0)
+                    break;
+            }
+        }
+        const QString body = blanked.mid(bodyStart, bodyEnd - bodyStart);
+        for (const QRegularExpression *call : {&write, &helper}) {
+            const QRegularExpressionMatch written = call->match(body);
+            // A loop inside another one is found once, by the outer one.
+            if (written.hasMatch() && !seen.contains(bodyStart + written.capturedStart())) {
+                seen.insert(bodyStart + written.capturedStart());
+                found.append(placeAt(file, source, bodyStart + written.capturedStart(),
+                                     QStringLiteral("%1 in a loop: one write for all of them").arg(written.captured(1))));
+            }
+        }
+    }
+    return found;
+}
+
+QString readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+const QString sourceRoot = QStringLiteral(OMBRELIN_SOURCE_DIR);
+
+} // namespace
+
+class TestBulkWrites : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void theWritesOfOneItemAreKnown()
+    {
+        const QStringList singles = singleItemWrites(readFile(sourceRoot + QStringLiteral("/database/DatabaseManager.h")));
+        for (const char *name : {"fullDeleteTrack", "fullAddTrack", "addTrackWaypoint", "deleteTrackWaypoint"})
+            QVERIFY2(singles.contains(QLatin1String(name)), qPrintable(singles.join(QLatin1Char(' '))));
+        QVERIFY(!singles.contains(QStringLiteral("fullDeleteTracks")));
+    }
+
+    void noLoopWritesItemsOneByOne()
+    {
+        const QStringList singles = singleItemWrites(readFile(sourceRoot + QStringLiteral("/database/DatabaseManager.h")));
+        QVERIFY(!singles.isEmpty());
+        // The database layer is where the one write of several loops over them.
+        QStringList skipped;
+        for (const SourceCallWalk::SourceFile &file : SourceCallWalk::cppSources(sourceRoot)) {
+            if (file.path.startsWith(QLatin1String("src/database/")))
+                skipped << file.path;
+        }
+        const CppSourceCheck check = checkCppSources(
+            sourceRoot,
+            [&singles](const QString &file, const QString &source) { return loopedWritesIn(file, source, singles); },
+            knownPlaces(), skipped);
+        QVERIFY2(check.files > 300, qPrintable(QString::number(check.files)));
+        QVERIFY2(check.faults.isEmpty(), qPrintable(QStringLiteral("items written one by one:\n")
+                                                    + described(check.faults).join(QLatin1Char('\n'))));
+        QVERIFY2(check.unused.isEmpty(), qPrintable(describedKnown(check.unused).join(QLatin1Char('\n'))));
+    }
+
+    void theCheckFindsLoopedWrites_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QStringList>("found");
+
+        QTest::newRow("a deletion per ticked track")
+            << QStringLiteral("for (GpsTrack *track : doomed) {\n"
+                              "    if (!m_database->fullDeleteTrack(track))\n"
+                              "        kept << track->name();\n"
+                              "}")
+            << QStringList{QStringLiteral("x:2: if (!m_database->fullDeleteTrack(track)) "
+                                          "(fullDeleteTrack in a loop: one write for all of them)")};
+        QTest::newRow("a copy stored by a helper of the file, per waypoint")
+            << QStringLiteral("namespace {\n"
+                              "TrackWaypoint *storedCopy(TrackWaypoint *w, DatabaseManager *database)\n"
+                              "{\n"
+                              "    return database->addTrackWaypoint(w) ? w : nullptr;\n"
+                              "}\n"
+                              "}\n"
+                              "void copy(const QList<TrackWaypoint *> &all)\n"
+                              "{\n"
+                              "    for (TrackWaypoint *w : all)\n"
+                              "        storedCopy(w, m_database);\n"
+                              "}")
+            << QStringList{QStringLiteral("x:10: storedCopy(w, m_database); "
+                                          "(storedCopy in a loop: one write for all of them)")};
+        QTest::newRow("one write of several, and a single write outside a loop")
+            << QStringLiteral("for (TrackWaypoint *w : all)\n"
+                              "    ids << w->dbRowId();\n"
+                              "m_database->deleteTrackWaypointRows(ids);\n"
+                              "m_database->addTrackWaypoint(one);")
+            << QStringList();
+    }
+
+    void theCheckFindsLoopedWrites()
+    {
+        QFETCH(QString, source);
+        QFETCH(QStringList, found);
+        const QStringList singles{QStringLiteral("addTrackWaypoint"), QStringLiteral("fullDeleteTrack")};
+        QCOMPARE(described(loopedWritesIn(QStringLiteral("x"), source, singles)), found);
+    }
+};
+
+QTEST_MAIN(TestBulkWrites)
+#include "tst_bulkwrites.moc"

@@ -1,0 +1,580 @@
+// Work on several ticked items in the real window under Xvfb, while the
+// sqlite3 program holds the database in a transaction begun with "begin
+// immediate;", as a user's database browser may: deleting three ticked
+// tracks, deleting five ticked waypoints, copying five ticked waypoints into
+// another track ("Import checked waypoints") and combining three ticked
+// tracks. Each is one write, waited for once in the background under the
+// progress overlay while the window goes on answering: the database ends
+// unchanged or wholly changed, never in between. When it is refused, one
+// message names all that was not done, the ticks stay and the same press
+// goes through once the other program lets go. Three GPX files handed over
+// together (the command line, a second start, a drop) while the database is
+// held are each named in one message, and once it is free each is imported.
+
+#include "AppTestSupport.h"
+#include "BusyMachine.h"
+#include "CommandLineRequests.h"
+#include "DatabaseTestSupport.h"
+#include "HeldDatabase.h"
+#include "MainWindowTestSupport.h"
+#include "TrackManagerTestSupport.h"
+
+#include <GpsTrack.h>
+#include <TrackWaypoint.h>
+#include <TrackWaypointItemListModel.h>
+
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QUrl>
+#include <QtPlugin>
+
+#include <chrono>
+#include <functional>
+
+Q_IMPORT_PLUGIN(QGeoServiceProviderFactoryGenericOnlineMap)
+
+using namespace MainWindowTestSupport;
+using namespace TrackManagerTestSupport;
+
+namespace {
+
+/// How long the program waits for a held database here, off the window's thread.
+constexpr std::chrono::milliseconds LockWait{2000};
+
+const QString refusalReason = QStringLiteral(" The database could not be written: another program may be using it.");
+
+/// A GPX file of one short track named @p name with a waypoint for each of @p waypoints.
+QByteArray trackGpx(const QString &name, const QStringList &waypoints, int hour)
+{
+    QByteArray gpx = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<gpx version=\"1.1\" creator=\"test\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n";
+    for (int i = 0; i < waypoints.size(); ++i) {
+        gpx += "<wpt lat=\"" + QByteArray::number(46.60 + i * 0.001, 'f', 6)
+            + "\" lon=\"8.300000\"><time>2024-06-01T10:0" + QByteArray::number(i) + ":00Z</time><name>"
+            + waypoints.at(i).toUtf8() + "</name></wpt>\n";
+    }
+    gpx += "<trk><name>" + name.toUtf8() + "</name><trkseg>\n";
+    for (int i = 0; i < 4; ++i) {
+        gpx += "<trkpt lat=\"" + QByteArray::number(46.60 + i * 0.001, 'f', 6) + "\" lon=\"8.300000\"><time>2024-06-"
+            + QByteArray::number(10 + hour % 18) + "T" + QByteArray::number(10 + hour % 10) + ":0" + QByteArray::number(i)
+            + ":00Z</time></trkpt>\n";
+    }
+    return gpx + "</trkseg></trk></gpx>\n";
+}
+
+/**
+ * Measures how long the window's thread goes without a turn of its event
+ * loop: a timer that wants to run every 10 ms notes the longest gap between
+ * its runs.
+ */
+class WindowTurns
+{
+public:
+    WindowTurns()
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_longest = qMax(m_longest, m_sinceLast.restart());
+        });
+        m_sinceLast.start();
+        m_timer.start();
+    }
+    /// The longest time without a turn so far, in milliseconds.
+    qint64 longestGapMs() const { return qMax(m_longest, m_sinceLast.elapsed()); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_sinceLast;
+    qint64 m_longest = 0;
+};
+
+} // namespace
+
+class TestMainWindowBulkWrites : public MainWindowTest
+{
+    Q_OBJECT
+
+    QTemporaryDir m_files;
+    int m_fileCount = 0;
+    /// Numbers the rows, whose items take it in their names.
+    int m_rowCount = 0;
+
+    /// One kind of work on ticked items, pressed with the window's controls.
+    struct Work
+    {
+        /// Makes the items, opens the page and ticks them; returns their names.
+        std::function<QStringList(const QString &tag)> prepare;
+        /// What the database holds of the work, as names.
+        std::function<QStringList(const QString &tag)> stored;
+        /// What it holds once the work is wholly done.
+        std::function<QStringList(const QString &tag)> done;
+        /// Presses the control (and answers its question).
+        std::function<void(const QString &tag)> press;
+        /// The ticked items that are still ticked (the work not done); and whether the page still shows them.
+        std::function<QStringList(const QString &tag)> ticked;
+        /// The start of the message of a refusal, before the names.
+        QString notDone;
+        /// Puts away what the work leaves ticked for the rows after it.
+        std::function<void(const QString &tag)> cleanup;
+    };
+    QHash<QString, Work> m_work;
+
+    QQuickItem *item(const char *name, QQuickItem *from = nullptr) const { return itemNamed(m_window, name, from); }
+    QQuickItem *currentPage() const { return item("pageStack")->property("currentItem").value<QQuickItem *>(); }
+    TrackManagerObject *tracks() const { return m_handler->getTrackManager(); }
+    QString databasePath() const { return m_handler->getDatabaseManager()->databaseFilePath(); }
+    QStringList stored(const QString &sql) const { return DatabaseTestSupport::rows(databasePath(), sql); }
+
+    /// Writes a GPX file of the track @p name with the waypoints @p waypoints; its path.
+    QString gpxFile(const QString &name, const QStringList &waypoints = {})
+    {
+        const QString path = m_files.filePath(QStringLiteral("track-%1.gpx").arg(++m_fileCount));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(trackGpx(name, waypoints, m_fileCount)) < 0)
+            return QString();
+        return path;
+    }
+
+    /// Imports the tracks @p names (each with the waypoints @p waypoints) as setup, through the track manager.
+    bool importTracks(const QStringList &names, const QStringList &waypoints = {})
+    {
+        QStringList paths;
+        for (const QString &name : names)
+            paths << gpxFile(name, waypoints);
+        QSignalSpy imported(tracks(), &TrackManagerObject::trackImportFinished);
+        tracks()->importTracks(paths);
+        return QTest::qWaitFor([&] { return imported.count() == 1; }, BusyMachine::TimeoutMs)
+            && !imported.first().first().toBool()
+            && QTest::qWaitFor([this] { return !m_handler->showProgressIndicator(); }, BusyMachine::TimeoutMs);
+    }
+
+    QQuickItem *shownPage()
+    {
+        if (!QTest::qWaitFor([this] { return pageStackAt(m_window, 2); }, BusyMachine::TimeoutMs))
+            return nullptr;
+        return currentPage();
+    }
+
+    /// The track manager, with the rows of the tracks named @p names ticked by their boxes.
+    void tickInTrackManager(const QStringList &names)
+    {
+        sideMenuClick(m_window, SideMenu::Right, QStringLiteral("Track manager"));
+        QQuickItem *page = shownPage();
+        QVERIFY(page);
+        QQuickItem *list = item("trackList", page);
+        QVERIFY(list);
+        for (const QString &name : names) {
+            GpsTrack *track = trackNamed(tracks(), name);
+            QVERIFY2(track, qPrintable(name));
+            QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, tracks()->indexOf(track)),
+                                      Q_ARG(int, 0 /* Beginning */));
+            QQuickItem *row = nullptr;
+            QTRY_VERIFY((row = itemWith(page, "trackRow", "track", QVariant::fromValue(track))) != nullptr);
+            QQuickItem *tick = item("trackTick", row);
+            QVERIFY(tick && waitUntilSettled(tick));
+            click(tick);
+            QTRY_VERIFY(track->checked());
+        }
+    }
+
+    /// The names of the listed tracks named @p names that are ticked.
+    QStringList tickedTracks(const QStringList &names) const
+    {
+        QStringList ticked;
+        for (const QString &name : names) {
+            const GpsTrack *track = trackNamed(tracks(), name);
+            if (track && track->checked())
+                ticked << name;
+        }
+        return ticked;
+    }
+
+    /// The names of the waypoints of @p track that are ticked.
+    static QStringList tickedWaypoints(GpsTrack *track)
+    {
+        QStringList ticked;
+        for (const TrackWaypoint *waypoint : track ? track->qmlWaypoints()->toList() : QList<TrackWaypoint *>()) {
+            if (waypoint->checked())
+                ticked << waypoint->name();
+        }
+        return ticked;
+    }
+
+    /// The waypoint manager of the track named @p name, opened from its entry in the right menu.
+    void openWaypointManager(const QString &name)
+    {
+        GpsTrack *track = trackNamed(tracks(), name);
+        QVERIFY(track);
+        tracks()->openGpsTrackInMap(track);
+        QTRY_VERIFY(track->loaded());
+        trackMenuClick(m_window, name, QStringLiteral("Waypoints"));
+        QTRY_VERIFY(pageStackAt(m_window, 2));
+        QTRY_VERIFY(item("waypointList", currentPage()));
+    }
+
+    /// Ticks, with the box of its row in the waypoint list @p list, each waypoint of @p track named in @p names.
+    void tickWaypointBoxes(QQuickItem *list, const QStringList &names, GpsTrack *track)
+    {
+        for (TrackWaypoint *waypoint : track->qmlWaypoints()->toList()) {
+            if (!names.contains(waypoint->name()))
+                continue;
+            QQuickItem *row = nullptr;
+            QTRY_VERIFY((row = itemWith(list, "waypointRow", "waypoint", QVariant::fromValue(waypoint))) != nullptr);
+            QQuickItem *box = nullptr;
+            for (QQuickItem *child : row->childItems()) {
+                if (child->inherits("QQuickCheckBox"))
+                    box = child;
+            }
+            QVERIFY(box && waitUntilSettled(box));
+            click(box);
+            QTRY_VERIFY(waypoint->checked());
+        }
+    }
+
+    /// Answers the question that shows with its accept button.
+    void acceptQuestion()
+    {
+        QQuickItem *dialog = item("messageDialog");
+        QTRY_VERIFY(dialog->isVisible() && !dialog->property("rejectText").toString().isEmpty());
+        click(item("messageAcceptButton", dialog));
+    }
+
+    void buildWork()
+    {
+        const QStringList fiveWaypoints{QStringLiteral("Well"), QStringLiteral("Gate"), QStringLiteral("Hut"),
+                                        QStringLiteral("Bench"), QStringLiteral("Cairn")};
+        const auto threeTracks = [](const char *kind, const QString &tag) {
+            return QStringList{QStringLiteral("%1 A %2").arg(QLatin1String(kind), tag),
+                               QStringLiteral("%1 B %2").arg(QLatin1String(kind), tag),
+                               QStringLiteral("%1 C %2").arg(QLatin1String(kind), tag)};
+        };
+        const auto trackRows = [this](const QStringList &names) {
+            QStringList rows;
+            for (const QString &name : names)
+                rows << stored(QStringLiteral("SELECT track_name FROM TRACKS WHERE track_name = '%1'").arg(name));
+            return rows;
+        };
+        const auto waypointRows = [this](const QString &track) {
+            GpsTrack *listed = trackNamed(tracks(), track);
+            return listed ? stored(QStringLiteral("SELECT poi_name FROM POI WHERE track_id = %1 ORDER BY poi_name")
+                                       .arg(listed->dbRowId()))
+                          : QStringList{QStringLiteral("(no track %1)").arg(track)};
+        };
+        QStringList sortedFive = fiveWaypoints;
+        sortedFive.sort();
+
+        m_work.insert(QStringLiteral("delete tracks"), {
+            [=](const QString &tag) {
+                const QStringList names = threeTracks("Gone", tag);
+                if (!importTracks(names))
+                    return QStringList();
+                tickInTrackManager(names);
+                return names;
+            },
+            [=](const QString &tag) { return trackRows(threeTracks("Gone", tag)); },
+            [](const QString &) { return QStringList(); },
+            [this](const QString &) {
+                pageMenuClick(currentPage(), QStringLiteral("Delete"));
+                acceptQuestion();
+            },
+            [=](const QString &tag) { return tickedTracks(threeTracks("Gone", tag)); },
+            QStringLiteral("These tracks were not deleted: "),
+            [](const QString &) {}});
+
+        m_work.insert(QStringLiteral("delete waypoints"), {
+            [=](const QString &tag) {
+                const QString name = QStringLiteral("Marked walk %1").arg(tag);
+                if (!importTracks({name}, fiveWaypoints))
+                    return QStringList();
+                openWaypointManager(name);
+                tickWaypointBoxes(item("waypointList", currentPage()), fiveWaypoints, trackNamed(tracks(), name));
+                return fiveWaypoints;
+            },
+            [=](const QString &tag) { return waypointRows(QStringLiteral("Marked walk %1").arg(tag)); },
+            [](const QString &) { return QStringList(); },
+            [this](const QString &) {
+                pageMenuClick(currentPage(), QStringLiteral("Delete"));
+                acceptQuestion();
+            },
+            [=](const QString &tag) { return tickedWaypoints(trackNamed(tracks(), QStringLiteral("Marked walk %1").arg(tag))); },
+            QStringLiteral("These waypoints were not deleted: "),
+            [](const QString &) {}});
+
+        m_work.insert(QStringLiteral("copy waypoints"), {
+            [=](const QString &tag) {
+                const QString source = QStringLiteral("Source walk %1").arg(tag);
+                const QString destination = QStringLiteral("Target walk %1").arg(tag);
+                if (!importTracks({source}, fiveWaypoints) || !importTracks({destination}))
+                    return QStringList();
+                openWaypointManager(destination);
+                pageMenuClick(currentPage(), QStringLiteral("Import waypoints"));
+                QQuickItem *box = nullptr;
+                [&] { QTRY_VERIFY((box = item("waypointImportSource", currentPage())) && waitUntilSettled(box)); }();
+                if (!box)
+                    return QStringList();
+                chooseInBox(box, source);
+                QQuickItem *page = currentPage();
+                if (!QTest::qWaitFor([&] { return item("importWaypoint", page) != nullptr; }, BusyMachine::TimeoutMs))
+                    return QStringList();
+                QList<QQuickItem *> boxes;
+                QList<QQuickItem *> pending{page};
+                while (!pending.isEmpty()) {
+                    QQuickItem *next = pending.takeFirst();
+                    if (next->objectName() == QLatin1String("importWaypoint"))
+                        boxes << next;
+                    pending += next->childItems();
+                }
+                for (QQuickItem *waypointBox : boxes) {
+                    if (!waitUntilSettled(waypointBox))
+                        return QStringList();
+                    click(waypointBox);
+                }
+                if (!QTest::qWaitFor([&] { return tickedWaypoints(trackNamed(tracks(), source)).size() == 5; },
+                                     BusyMachine::TimeoutMs))
+                    return QStringList();
+                return fiveWaypoints;
+            },
+            [=](const QString &tag) { return waypointRows(QStringLiteral("Target walk %1").arg(tag)); },
+            [=](const QString &) { return sortedFive; },
+            [this](const QString &) { click(item("importCheckedWaypointsButton", currentPage())); },
+            [=](const QString &tag) {
+                // The import view and its ticks stay.
+                if (!item("waypointImportSource", currentPage()))
+                    return QStringList{QStringLiteral("(the import view closed)")};
+                return tickedWaypoints(trackNamed(tracks(), QStringLiteral("Source walk %1").arg(tag)));
+            },
+            QStringLiteral("These waypoints were not copied: "),
+            [](const QString &) {}});
+
+        m_work.insert(QStringLiteral("combine tracks"), {
+            [=](const QString &tag) {
+                const QStringList names = threeTracks("Part", tag);
+                if (!importTracks(names))
+                    return QStringList();
+                tickInTrackManager(names);
+                pageMenuClick(currentPage(), QStringLiteral("Combine tracks"));
+                QQuickItem *field = nullptr;
+                if (!QTest::qWaitFor([&] { return (field = item("combineNameField", currentPage())) != nullptr; },
+                                     BusyMachine::TimeoutMs))
+                    return QStringList();
+                typeInto(field, QStringLiteral("Whole %1").arg(tag));
+                return QStringList{QStringLiteral("Whole %1").arg(tag)};
+            },
+            [=](const QString &tag) { return trackRows({QStringLiteral("Whole %1").arg(tag)}); },
+            [](const QString &tag) { return QStringList{QStringLiteral("Whole %1").arg(tag)}; },
+            [this](const QString &) { click(item("combineButton", currentPage())); },
+            [=](const QString &tag) {
+                if (!item("combineButton", currentPage()))
+                    return QStringList{QStringLiteral("(the combine view closed)")};
+                return tickedTracks(threeTracks("Part", tag));
+            },
+            QStringLiteral("The combined track "),
+            [=](const QString &tag) {
+                for (const QString &name : threeTracks("Part", tag)) {
+                    if (GpsTrack *track = trackNamed(tracks(), name))
+                        track->set_checked(false);
+                }
+            }});
+    }
+
+    /**
+     * Presses the control of @p work while the database is held for
+     * @p holdMs (0: until released here); the window answers meanwhile and
+     * shows the progress overlay. Whether the work was refused.
+     */
+    bool pressWhileHeld(const Work &work, const QString &tag, int holdMs, bool *failed)
+    {
+        *failed = true;
+        HeldDatabase hold(databasePath(), std::chrono::milliseconds(holdMs));
+        [&] { QVERIFY(hold.isHeld()); }();
+        if (!hold.isHeld())
+            return false;
+        QSignalSpy overlay(m_handler, &GlobalMapHandler::showProgressIndicatorChanged);
+        const WindowTurns turns;
+        work.press(tag);
+        if (QTest::currentTestFailed())
+            return false;
+        // One wait, shown with the overlay, which goes once the work is done or refused.
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(!overlay.isEmpty() && !m_handler->showProgressIndicator(), BusyMachine::TimeoutMs); }();
+        const qint64 gap = turns.longestGapMs();
+        [&] {
+            QVERIFY2(!overlay.isEmpty() && overlay.first().first().toBool(), "the work waited without the progress overlay");
+            QVERIFY2(gap < LockWait.count() / 2,
+                     qPrintable(QStringLiteral("the window stood still for %1 ms").arg(gap)));
+        }();
+        const bool refused = item("messageDialog")->isVisible();
+        *failed = QTest::currentTestFailed();
+        return refused;
+    }
+
+    /// The message that shows, checked to name each of @p names after @p notDone; then answered.
+    void refusalNames(const QString &notDone, const QStringList &names)
+    {
+        QQuickItem *dialog = item("messageDialog");
+        QTRY_VERIFY(dialog->isVisible());
+        const QString text = dialog->property("text").toString();
+        QVERIFY2(text.startsWith(notDone) && text.endsWith(refusalReason), qPrintable(text));
+        for (const QString &name : names)
+            QVERIFY2(text.contains(QLatin1Char('"') + name + QLatin1Char('"')), qPrintable(text));
+        // One message for all of them.
+        QCOMPARE(dialog->property("waitingCount").toInt(), 0);
+        click(item("messageAcceptButton", dialog));
+        QTRY_VERIFY(!dialog->isVisible());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_files.isValid());
+        QVERIFY(isolateUserFolders(m_home));
+        // Before the window opens its database.
+        DatabaseManager::setLockWaits({LockWait, LockWait});
+        m_window = startKnownWindow(m_app, QStringLiteral("en"), 0);
+        QVERIFY(m_window);
+        m_handler = handlerOf(m_window);
+        buildWork();
+    }
+
+    void cleanupTestCase() { m_app.reset(); }
+
+    void init() { bringToKnownState(m_window); }
+
+    void workOnTickedItemsIsOneWrite_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("holdMs");
+        QTest::addColumn<bool>("mayBeRefused");
+        QTest::addColumn<bool>("mayBeDone");
+        for (const char *kind : {"delete tracks", "delete waypoints", "copy waypoints", "combine tracks"}) {
+            // Held until the message has come.
+            QTest::addRow("%s, held throughout", kind) << QString::fromLatin1(kind) << 0 << true << false;
+            // Let go within the one wait: all of it is done.
+            QTest::addRow("%s, let go within the wait", kind)
+                << QString::fromLatin1(kind) << int(LockWait.count() / 2) << false << true;
+            // Let go after the one wait, part-way through a wait per item: all or nothing.
+            QTest::addRow("%s, let go after the wait", kind)
+                << QString::fromLatin1(kind) << int(LockWait.count() * 3 / 2) << true << true;
+        }
+    }
+
+    void workOnTickedItemsIsOneWrite()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, holdMs);
+        QFETCH(bool, mayBeRefused);
+        QFETCH(bool, mayBeDone);
+        const Work &work = m_work[kind];
+        const QString tag = QStringLiteral("r%1").arg(++m_rowCount);
+        const QStringList names = work.prepare(tag);
+        QVERIFY2(!names.isEmpty() && !QTest::currentTestFailed(), "the ticked items could not be made");
+        const QStringList before = work.stored(tag);
+        const QStringList done = work.done(tag);
+        QVERIFY(before != done);
+        const QStringList ticked = work.ticked(tag);
+        QVERIFY(ticked.size() >= names.size());
+
+        bool failed = false;
+        const bool refused = pressWhileHeld(work, tag, holdMs, &failed);
+        QVERIFY(!failed);
+        const QStringList after = work.stored(tag);
+        if (refused) {
+            QVERIFY2(mayBeRefused, "refused although the other program let go within the wait");
+            QCOMPARE(after, before);
+            refusalNames(work.notDone, names);
+            // The ticks stay, so that the same press does it once the database is free.
+            QCOMPARE(work.ticked(tag), ticked);
+            work.press(tag);
+            QTRY_VERIFY_WITH_TIMEOUT(!m_handler->showProgressIndicator(), BusyMachine::TimeoutMs);
+            QTRY_COMPARE(work.stored(tag), done);
+        } else {
+            QVERIFY2(mayBeDone, "done although the database was held throughout");
+            QCOMPARE(after, done);
+        }
+        QVERIFY(!item("messageDialog")->isVisible());
+        work.cleanup(tag);
+    }
+
+    void trackFilesHandedOverTogetherAreEachImportedOrNamed_data()
+    {
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("command line or second start") << false;
+        QTest::newRow("dropped on the window") << true;
+    }
+
+    void trackFilesHandedOverTogetherAreEachImportedOrNamed()
+    {
+        QFETCH(bool, dropped);
+        const QString tag = dropped ? QStringLiteral("dropped") : QStringLiteral("handed");
+        QStringList names;
+        QStringList paths;
+        for (const char *letter : {"A", "B", "C"}) {
+            names << QStringLiteral("Arrived %1 %2").arg(QLatin1String(letter), tag);
+            paths << gpxFile(names.last());
+            QVERIFY(!paths.last().isEmpty());
+        }
+        const auto handOver = [&] {
+            if (!dropped) {
+                CommandLineRequests::post(paths);
+                return;
+            }
+            QMimeData data;
+            QList<QUrl> urls;
+            for (const QString &path : paths)
+                urls << QUrl::fromLocalFile(path);
+            data.setUrls(urls);
+            QQuickItem *map = item("mapNormal");
+            QVERIFY(map);
+            const QPoint point = map->mapToScene(QPointF(map->width() / 2, map->height() / 2)).toPoint();
+            QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(m_window, &enter);
+            QVERIFY(enter.isAccepted());
+            QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(m_window, &drop);
+        };
+        const auto storedNames = [&] {
+            QStringList found;
+            for (const QString &name : names)
+                found << stored(QStringLiteral("SELECT track_name FROM TRACKS WHERE track_name = '%1'").arg(name));
+            return found;
+        };
+
+        {
+            HeldDatabase hold(databasePath());
+            QVERIFY(hold.isHeld());
+            QSignalSpy finished(tracks(), &TrackManagerObject::trackImportFinished);
+            handOver();
+            QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), BusyMachine::TimeoutMs);
+            QTRY_VERIFY(item("messageDialog")->isVisible());
+            const QString text = item("messageDialog")->property("text").toString();
+            for (const QString &path : paths)
+                QVERIFY2(text.contains(QLatin1Char('"') + path + QLatin1Char('"')), qPrintable(text));
+            QVERIFY2(text.endsWith(refusalReason), qPrintable(text));
+            // One import, one message, for all of them.
+            QCOMPARE(finished.count(), 1);
+            QCOMPARE(item("messageDialog")->property("waitingCount").toInt(), 0);
+            QCOMPARE(storedNames(), QStringList());
+            click(item("messageAcceptButton"));
+            QTRY_VERIFY(!item("messageDialog")->isVisible());
+            QVERIFY(hold.release());
+        }
+
+        // Handed over again with the database free: each is imported, once.
+        QSignalSpy finished(tracks(), &TrackManagerObject::trackImportFinished);
+        handOver();
+        QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), BusyMachine::TimeoutMs);
+        QTRY_VERIFY(!m_handler->showProgressIndicator());
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.first().first().toBool(), false);
+        QCOMPARE(storedNames(), names);
+        for (const QString &name : names)
+            QVERIFY2(trackNamed(tracks(), name), qPrintable(name));
+        QVERIFY(!item("messageDialog")->isVisible());
+    }
+};
+
+QTEST_MAIN(TestMainWindowBulkWrites)
+#include "tst_mainwindowbulkwrites.moc"
