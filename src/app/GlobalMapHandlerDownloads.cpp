@@ -120,7 +120,7 @@ void GlobalMapHandler::backgroundDownloadItemFinished(BackgroundDownloadItem *it
     }
     case BackgroundDownloadItem::Type_Overlay:
     case BackgroundDownloadItem::Type_OverlayCustom:
-        openOfflineOverlayImport(file);
+        importDownloadedOverlay(file);
         break;
     case BackgroundDownloadItem::Type_StyleExternal:
         importMapStyle(file);

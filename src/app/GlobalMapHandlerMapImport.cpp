@@ -11,7 +11,6 @@
 #include <DataFolders.h>
 #include <GlobalSettings.h>
 #include <PendingFiles.h>
-#include <WholeFile.h>
 
 #include <QDir>
 #include <QFileDialog>
@@ -80,20 +79,20 @@ void GlobalMapHandler::offlineMapArrived(const OfflineMapImporter::Result &resul
     const QList<MapFileObject *> holders = mapsHoldingArrival(result);
     if (!holders.isEmpty()) {
         // The held rows name the file now, where it lies or where it has gone.
-        PendingFiles::settle(result.ownedFile);
+        PendingFiles::keep(result.ownedFile);
         keepArrivedMap(holders, *result.map);
         delete result.map;
         return;
     }
     if (!m_database->addMap(result.map)) {
         const QString file = MapLibraryFiles::mapFile(*result.map, m_settings->dataFolders());
-        if (!result.ownedFile.isEmpty() && !PendingFiles::remove(result.ownedFile))
-            qWarning().noquote() << "Error deleting map file: " + result.ownedFile;
+        PendingFiles::removePlaced(result.ownedFile);
         delete result.map;
         Q_EMIT offlineMapImportFailed(tr("The map '%1' could not be stored in the database.").arg(file));
         return;
     }
-    PendingFiles::settle(result.ownedFile);
+    // Marked as the program's own, the file goes with the map's last row.
+    PendingFiles::keep(result.ownedFile);
     m_mapManager->putFirstAndSelect(result.map);
     Q_EMIT offlineMapImportFinished(result.map);
 }
@@ -118,12 +117,14 @@ QList<MapFileObject *> GlobalMapHandler::mapsHoldingArrival(const OfflineMapImpo
     if (!holders.isEmpty() || result.wantedName.isEmpty())
         return holders;
     // Placed under a free name beside the file it was meant to be: when the
-    // library holds that file, the arrival takes its place.
+    // library holds that file and the program placed it, the arrival takes
+    // its place; a file of the user's under that name stays, and the
+    // arrival becomes a map of its own.
     const QString wanted = QDir(folders.folder(DataFolders::OfflineMaps)).filePath(result.wantedName);
     if (ImportFiles::sameFile(wanted, arrived))
         return {};
     holders = mapsUsingFile(wanted);
-    if (holders.isEmpty() || !WholeFile::moveReplacing(arrived, wanted))
+    if (holders.isEmpty() || !PendingFiles::replacePlaced(arrived, wanted))
         return {};
     return holders;
 }

@@ -68,10 +68,14 @@ void GlobalMapHandler::mapStyleArrived(const MapStyleImporter::Result &result)
         // An archive that arrived before keeps its folder: this one's files take their places there.
         const QString stylesFolder = m_settings->defaultMapStylesPath();
         QString heldFolder = archiveFolderHolding(result.themes);
+        // A held folder that is gone is placed anew, like a new one.
+        if (!heldFolder.isEmpty() && !QFileInfo::exists(heldFolder))
+            createdFolder = heldFolder;
         QString placed = MapStyleImporter::placeArchive(result.stagingFolder, stylesFolder, heldFolder);
         if (placed.isEmpty() && !heldFolder.isEmpty()) {
             // A held folder that is no folder of ours any more: the archive gets a new one.
             heldFolder.clear();
+            createdFolder.clear();
             placed = MapStyleImporter::placeArchive(result.stagingFolder, stylesFolder, heldFolder);
         }
         if (placed.isEmpty()) {
@@ -115,14 +119,15 @@ void GlobalMapHandler::mapStyleArrived(const MapStyleImporter::Result &result)
         for (int i = 0; i < renewed.size(); ++i)
             renewed.at(i)->set_timeModified(renewedTimes.at(i));
         if (!createdFolder.isEmpty())
-            m_longOperations.startJob([createdFolder] { PendingFiles::remove(createdFolder); });
+            m_longOperations.startJob([createdFolder] { PendingFiles::removePlaced(createdFolder); });
         Q_EMIT mapStyleImportFailed(tr("The style '%1' could not be stored in the database.").arg(result.source));
         return;
     }
     // The list owns the new records from here on.
     for (std::unique_ptr<MapStyleObject> &style : added)
         style.release();
-    PendingFiles::settle(createdFolder);
+    // Marked as the program's own, the folder goes with the last style in it.
+    PendingFiles::keep(createdFolder);
     // The last theme ends first in the list, selected.
     for (MapStyleObject *style : qAsConst(arrived))
         m_styleManager->putFirstAndSelect(style);
@@ -160,6 +165,22 @@ QString GlobalMapHandler::archiveFolderHolding(const QStringList &themes) const
     return QString();
 }
 
+MapStyleImporter::OwnFiles GlobalMapHandler::ownStyleFiles(const MapStyleObject *style) const
+{
+    QStringList others;
+    for (const MapStyleObject *other : m_styleManager->toList()) {
+        if (other != style)
+            others.append(m_settings->convertMapStylesPathToFullPath(other->filename(), false));
+    }
+    return MapStyleImporter::ownFiles(m_settings->convertMapStylesPathToFullPath(style->filename(), false), others,
+                                      m_settings->defaultMapStylesPath());
+}
+
+bool GlobalMapHandler::deletingStyleRemovesFiles(MapStyleObject *style) const
+{
+    return style && !ownStyleFiles(style).isEmpty();
+}
+
 void GlobalMapHandler::deleteStyle(MapStyleObject *style)
 {
     if (!style) {
@@ -171,34 +192,24 @@ void GlobalMapHandler::deleteStyle(MapStyleObject *style)
         showRefusedWrite(tr("The style \"%1\" was not deleted.").arg(style->name()));
         return;
     }
-    const QString fullPath = m_settings->convertMapStylesPathToFullPath(style->filename(), false);
-
-    if (m_settings->isFileInMapsStylesPath(fullPath)) {
-        const QString folderPart = QFileInfo(style->filename()).path();
-        bool themeShared = false;
-        bool folderShared = false;
-        for (MapStyleObject *other : m_styleManager->toList()) {
-            if (other == style)
-                continue;
-            if (m_settings->convertMapStylesPathToFullPath(other->filename(), false) == fullPath)
-                themeShared = true;
-            if (other->filename().contains(folderPart)) {
-                qDebug().noquote() << "Found style with same directory: " + other->filename();
-                folderShared = true;
-            }
-        }
-        if (!themeShared && !QFile::remove(fullPath) && QFileInfo::exists(fullPath))
-            qDebug().noquote() << "Error deleting file: " + fullPath;
-        // A theme directly in the styles folder takes only its own file with it.
-        if (!folderShared && folderPart != QLatin1String(".")) {
-            const QString folder =
-                MapStyleImporter::removableStyleFolder(fullPath, m_settings->defaultMapStylesPath());
-            if (!folder.isEmpty())
-                m_longOperations.startJob([folder] { deleteDirectoryRecursivelyInternal(folder); });
-        }
-    }
+    removeStyleFiles({ownStyleFiles(style)});
     m_styleManager->remove(style);
     m_styleManager->set_selectedIndex(-1);
+}
+
+void GlobalMapHandler::removeStyleFiles(const QList<MapStyleImporter::OwnFiles> &files)
+{
+    QList<MapStyleImporter::OwnFiles> removed;
+    for (const MapStyleImporter::OwnFiles &own : files) {
+        if (!own.isEmpty())
+            removed.append(own);
+    }
+    if (!removed.isEmpty()) {
+        m_longOperations.startJob([removed] {
+            for (const MapStyleImporter::OwnFiles &own : removed)
+                MapStyleImporter::removeOwnFiles(own);
+        });
+    }
 }
 
 void GlobalMapHandler::removeEmptyStyles()
@@ -210,6 +221,7 @@ void GlobalMapHandler::removeEmptyStyles()
             gone.append(style);
     }
     QStringList kept;
+    QList<MapStyleObject *> removed;
     for (MapStyleObject *style : qAsConst(gone)) {
         if (!m_database->deleteMapStyle(style)) {
             kept << QStringLiteral("\"%1\"").arg(style->name());
@@ -218,7 +230,14 @@ void GlobalMapHandler::removeEmptyStyles()
         if (style == selected)
             selected = nullptr;
         m_styleManager->remove(style);
+        removed.append(style);
     }
+    // What the program placed for them goes with the last of their styles:
+    // an archive's folder whose themes are all gone.
+    QList<MapStyleImporter::OwnFiles> files;
+    for (const MapStyleObject *style : qAsConst(removed))
+        files.append(ownStyleFiles(style));
+    removeStyleFiles(files);
     m_styleManager->setSelectedIndexFromStyle(selected);
     if (!kept.isEmpty())
         showRefusedWrite(tr("These styles were not removed: %1.").arg(kept.join(QStringLiteral(", "))));
@@ -273,7 +292,7 @@ bool GlobalMapHandler::saveStyle(MapStyleObject *style)
         showRefusedWrite(tr("The style \"%1\" was not saved.").arg(style->name()));
         return false;
     }
-    // A clone's theme copy has its row now.
-    PendingFiles::settle(m_settings->convertMapStylesPathToFullPath(style->filename(), false));
+    // A clone's theme copy has its row now, and goes with it.
+    PendingFiles::keep(m_settings->convertMapStylesPathToFullPath(style->filename(), false));
     return true;
 }

@@ -1765,7 +1765,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+2"/>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+355"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+364"/>
         <source>Images (*.png *.jpg);;All files (*.*)</source>
         <translation>Bilder (*.png *.jpg);;Alle Dateien (*.*)</translation>
     </message>
@@ -1825,7 +1825,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Importieren der Datenbankdatei.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerMapImport.cpp" line="+30"/>
+        <location filename="../../app/GlobalMapHandlerMapImport.cpp" line="+29"/>
         <source>Import offline map</source>
         <translation>Offline-Karte importieren</translation>
     </message>
@@ -1840,14 +1840,14 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Karte wird importiert...</translation>
     </message>
     <message>
-        <location line="+26"/>
-        <location line="+68"/>
+        <location line="+25"/>
+        <location line="+71"/>
         <source>The map &apos;%1&apos; could not be stored in the database.</source>
         <translation>Die Karte „%1“ konnte nicht in der Datenbank gespeichert werden.</translation>
     </message>
     <message>
         <location filename="../../app/GlobalMapHandlerMapLibrary.cpp" line="+62"/>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-182"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-180"/>
         <source>(Clone)</source>
         <translation>(Kopie)</translation>
     </message>
@@ -1872,7 +1872,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Die Karte „%1“ wurde nicht gespeichert.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerOverlays.cpp" line="+28"/>
+        <location filename="../../app/GlobalMapHandlerOverlays.cpp" line="+26"/>
         <source>Import offline overlay</source>
         <translation>Offline-Overlay importieren</translation>
     </message>
@@ -1882,18 +1882,23 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Offline-Overlay (*.overlaydb);;Alle Dateien (*.*)</translation>
     </message>
     <message>
-        <location line="+23"/>
+        <location line="+33"/>
         <source>Importing overlay...</source>
         <translation>Overlay wird importiert...</translation>
     </message>
     <message>
-        <location line="+28"/>
+        <location line="+27"/>
+        <source>The overlay is already imported. Each overlay can be imported only once.</source>
+        <translation>Das Overlay ist bereits importiert. Jedes Overlay kann nur einmal importiert werden.</translation>
+    </message>
+    <message>
+        <location line="+9"/>
         <location line="+63"/>
         <source>The overlay &apos;%1&apos; could not be stored in the database.</source>
         <translation>Das Overlay „%1“ konnte nicht in der Datenbank gespeichert werden.</translation>
     </message>
     <message>
-        <location line="+37"/>
+        <location line="+35"/>
         <source>The overlay &quot;%1&quot; was not deleted.</source>
         <translation>Das Overlay „%1“ wurde nicht gelöscht.</translation>
     </message>
@@ -1960,7 +1965,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location filename="../../app/GlobalMapHandlerSharing.cpp" line="+65"/>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+196"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+194"/>
         <source>Loading image...</source>
         <translation>Bild wird geladen...</translation>
     </message>
@@ -2005,17 +2010,17 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Stil wird importiert...</translation>
     </message>
     <message>
-        <location line="+65"/>
+        <location line="+69"/>
         <source>The style &apos;%1&apos; could not be stored in the database.</source>
         <translation>Der Stil „%1“ konnte nicht in der Datenbank gespeichert werden.</translation>
     </message>
     <message>
-        <location line="+52"/>
+        <location line="+69"/>
         <source>The style &quot;%1&quot; was not deleted.</source>
         <translation>Der Stil „%1“ wurde nicht gelöscht.</translation>
     </message>
     <message>
-        <location line="+53"/>
+        <location line="+51"/>
         <source>These styles were not removed: %1.</source>
         <translation>Diese Stile wurden nicht entfernt: %1.</translation>
     </message>
@@ -2035,12 +2040,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Der Stil „%1“ wurde nicht gespeichert.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-246"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-256"/>
         <source>The waypoint &quot;%1&quot; was not saved.</source>
         <translation>Der Wegpunkt „%1“ wurde nicht gespeichert.</translation>
     </message>
     <message>
-        <location line="+21"/>
+        <location line="+33"/>
         <source>Error while reading the waypoints of the track &apos;%1&apos; from the database.</source>
         <translation>Fehler beim Lesen der Wegpunkte des Tracks „%1“ aus der Datenbank.</translation>
     </message>
@@ -2055,7 +2060,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Diese Wegpunkte wurden nicht kopiert: %1.</translation>
     </message>
     <message>
-        <location line="+37"/>
+        <location line="+35"/>
         <source>These waypoints were not deleted: %1.</source>
         <translation>Diese Wegpunkte wurden nicht gelöscht: %1.</translation>
     </message>
@@ -2085,25 +2090,25 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Foto importieren</translation>
     </message>
     <message>
-        <location filename="../../app/ImportFiles.cpp" line="+88"/>
+        <location filename="../../app/ImportFiles.cpp" line="+87"/>
         <source>Not enought free disk space for extracing &apos;%1&apos;</source>
         <translation>Nicht genug freier Speicherplatz zum Entpacken von „%1“</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerStyleLibrary.cpp" line="-193"/>
-        <location filename="../../app/ImportFiles.cpp" line="+23"/>
-        <location filename="../../app/MapStyleImporter.cpp" line="+64"/>
+        <location filename="../../app/GlobalMapHandlerStyleLibrary.cpp" line="-208"/>
+        <location filename="../../app/ImportFiles.cpp" line="+22"/>
+        <location filename="../../app/MapStyleImporter.cpp" line="+65"/>
         <source>Error extracting zip file &apos;%1&apos;.</source>
         <translation>Fehler beim Entpacken der Zip-Datei „%1“.</translation>
     </message>
     <message>
-        <location filename="../../app/OfflineMapImporter.cpp" line="+103"/>
-        <location filename="../../app/OverlayImporter.cpp" line="+54"/>
+        <location filename="../../app/OfflineMapImporter.cpp" line="+106"/>
+        <location filename="../../app/OverlayImporter.cpp" line="+57"/>
         <source>Error copying file &apos;%1&apos;. Make sure that the file exists and that there is sufficient free disk space.</source>
         <translation>Fehler beim Kopieren der Datei „%1“. Stellen Sie sicher, dass die Datei existiert und genug freier Speicherplatz vorhanden ist.</translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="+11"/>
         <source>The format of the offline map &apos;%1&apos; could not be detected, there is insufficient free disk space, or the map file is corrupt. Please check the website for supported formats and eventually try to re-download the map file.</source>
         <translation>Das Format der Offline-Karte „%1“ wurde nicht erkannt, der freie Speicherplatz reicht nicht aus, oder die Kartendatei ist beschädigt. Bitte prüfen Sie auf der Website die unterstützten Formate und laden Sie die Kartendatei gegebenenfalls erneut herunter.</translation>
     </message>
@@ -4496,9 +4501,14 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Stil löschen</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Delete the style &quot;%1&quot; with its files?</source>
         <translation>Den Stil „%1“ mit seinen Dateien löschen?</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Delete the style &quot;%1&quot; from the list? Its theme file and the files beside it stay where they are.</source>
+        <translation>Den Stil „%1“ aus der Liste löschen? Seine Stildatei und die Dateien daneben bleiben, wo sie sind.</translation>
     </message>
     <message>
         <location line="+15"/>
@@ -4741,7 +4751,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>TrackManagerObject</name>
     <message>
-        <location filename="../../app/TrackManagerObject.cpp" line="+109"/>
+        <location filename="../../app/TrackManagerObject.cpp" line="+110"/>
         <source>Date/time</source>
         <translation>Datum/Uhrzeit</translation>
     </message>

@@ -152,7 +152,7 @@
 <context>
     <name>TrackManagerObject</name>
     <message numerus="yes">
-        <location filename="../../app/TrackManagerObject.cpp" line="+291"/>
+        <location filename="../../app/TrackManagerObject.cpp" line="+292"/>
         <source>Error while deleting the track(s) %1: they stay as they are.</source>
         <translation>
             <numerusform>Error while deleting the track %1: it stays as it is.</numerusform>
