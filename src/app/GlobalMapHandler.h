@@ -410,6 +410,12 @@ public:
      */
     Q_INVOKABLE void importMapStyle(const QString &filename);
     /**
+     * Imports @p filename, a style archive that the download queue finished
+     * in the styles folder and the import owns from now on, as
+     * importMapStyle() does: it goes once unpacked.
+     */
+    void importDownloadedMapStyle(const QString &filename);
+    /**
      * Deletes @p style's row and, once it is gone, its record and (in the
      * background) what the program placed for it and no other style uses
      * (see MapStyleImporter::ownFiles()): the folder it unpacked the
@@ -1202,6 +1208,8 @@ private:
     /// The icon names: the user's icons of @p iconFolder and the built-in ones, sorted.
     static QStringList fillIconList(const QString &iconFolder);
 
+    /// Starts the import of @p filename; @p handedOver: the import owns the file (a finished download).
+    void startMapStyleImport(const QString &filename, bool handedOver);
     /// Lists the styles of a finished import, or keeps the rows that hold its themes already.
     void mapStyleArrived(const MapStyleImporter::Result &result);
     /// The stored styles whose theme is the file @p theme.

@@ -123,7 +123,7 @@ void GlobalMapHandler::backgroundDownloadItemFinished(BackgroundDownloadItem *it
         importDownloadedOverlay(file);
         break;
     case BackgroundDownloadItem::Type_StyleExternal:
-        importMapStyle(file);
+        importDownloadedMapStyle(file);
         break;
     default:
         break;

@@ -48,10 +48,20 @@ void GlobalMapHandler::importMapStyle(const QString &filename)
     const QString folder = QFileInfo(filename).absolutePath();
     if (folder != m_settings->defaultMapStylesPath())
         m_settings->set_lastMapStyleImportPath(folder);
-    const DataFolders folders = m_settings->dataFolders();
+    startMapStyleImport(filename, false);
+}
 
+void GlobalMapHandler::importDownloadedMapStyle(const QString &filename)
+{
+    startMapStyleImport(filename, true);
+}
+
+void GlobalMapHandler::startMapStyleImport(const QString &filename, bool handedOver)
+{
+    const DataFolders folders = m_settings->dataFolders();
     m_longOperations.runInTurn(
-        tr("Importing style..."), [filename, folders] { return MapStyleImporter::import(filename, folders); },
+        tr("Importing style..."),
+        [filename, folders, handedOver] { return MapStyleImporter::import(filename, folders, handedOver); },
         [this](const MapStyleImporter::Result &result) { mapStyleArrived(result); });
 }
 

@@ -40,10 +40,14 @@ QStringList themesIn(const QString &folder)
 
 } // namespace
 
-MapStyleImporter::Result MapStyleImporter::import(const QString &filename, const DataFolders &folders)
+MapStyleImporter::Result MapStyleImporter::import(const QString &filename, const DataFolders &folders,
+                                                  bool handedOver)
 {
     Result result;
     result.source = filename;
+    // A finished download is the program's file from here on, marked as a file it placed.
+    if (handedOver && !PendingFiles::adopt(filename))
+        qWarning().noquote() << "Cannot note the downloaded style as the program's own:" << filename;
     if (!filename.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive)) {
         result.themes.append(filename);
         return result;

@@ -60,9 +60,11 @@ public:
     /**
      * Imports the theme file or zip archive @p filename: a theme is taken
      * where it lies, an archive is unpacked into a staging folder of the
-     * map-styles folder of @p folders.
+     * map-styles folder of @p folders. With @p handedOver the file is a
+     * finished download, which the import owns and marks as placed; an
+     * archive the program placed goes once unpacked, the user's stays.
      */
-    static Result import(const QString &filename, const DataFolders &folders);
+    static Result import(const QString &filename, const DataFolders &folders, bool handedOver);
 
     /**
      * Moves the unpacked archive @p staging into the map-styles folder

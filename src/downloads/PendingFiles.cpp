@@ -312,11 +312,6 @@ bool PendingFiles::replacePlaced(const QString &whole, const QString &path)
     return true;
 }
 
-bool PendingFiles::discard(const QString &path)
-{
-    return isPending(path) && remove(path);
-}
-
 bool PendingFiles::remove(const QString &path)
 {
     if (path.isEmpty())

@@ -84,14 +84,6 @@ public:
     static void settle(const QString &path);
 
     /**
-     * Gives up a placement of this process that no row will name: when
-     * @p path is noted by this process and not settled, removes the file or
-     * folder there, then its note. A path that is not pending (a file the
-     * user chose, one that a row names) stays. Whether it removed something.
-     */
-    static bool discard(const QString &path);
-
-    /**
      * Removes the file or folder at @p path, then its note, if any: for a
      * file that the caller knows to be its own whether noted or not. False
      * when something stays there.

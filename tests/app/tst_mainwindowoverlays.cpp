@@ -247,8 +247,9 @@ private Q_SLOTS:
         const QString manyQueued = QStringLiteral("queued many.zip|3|1");
         const QString options = QStringLiteral("options of %1: filepath");
         // Each file the program placed (downloaded, unpacked, created) lies
-        // beside its note ".ombrelin-pending-<random>", the mark that it goes
-        // with its row; the user's file has none.
+        // beside its note, the mark that it goes with its row; the user's
+        // file has none.
+        const QString mark = QStringLiteral(".ombrelin-pending-<random>");
 
         const QVector<Step> steps = {
             {"the page opens from the left menu",
@@ -296,7 +297,7 @@ private Q_SLOTS:
                  QTRY_COMPARE_WITH_TIMEOUT(m_overlays->count(), 2, BusyMachine::TimeoutMs);
              },
              {{overlaysTitle, "*Many||load,delete", "Alps||load,delete"},
-              {alpsRow, manyRow, options.arg("Alps"), options.arg("Many"), manyQueued}, {}, {".ombrelin-pending-<random>", "many.overlaydb"}}},
+              {alpsRow, manyRow, options.arg("Alps"), options.arg("Many"), manyQueued}, {}, {mark, "many.overlaydb"}}},
             {"File download: a typed address, paused on its way, downloaded again to its end",
              [&] {
                  clickEntry(QStringLiteral("File download"));
@@ -311,7 +312,7 @@ private Q_SLOTS:
              {{overlaysTitle, "*Huts||load,delete", "Many||load,delete", "Alps||load,delete"},
               {alpsRow, manyRow, hutsRow, options.arg("Alps"), options.arg("Huts"), options.arg("Many"), manyQueued},
               {},
-              {".ombrelin-pending-<random>", ".ombrelin-pending-<random>", "huts.overlaydb", "many.overlaydb"}}},
+              {mark, mark, "huts.overlaydb", "many.overlaydb"}}},
             // A typed address leaves the queue when it is cancelled.
             {"File download: Pause all, then Cancel all",
              [&] {
@@ -326,7 +327,7 @@ private Q_SLOTS:
              {{"File download", "many.zip|Overlay - Downloaded - 0.21MB|download"},
               {alpsRow, manyRow, hutsRow, options.arg("Alps"), options.arg("Huts"), options.arg("Many"), manyQueued},
               {},
-              {".ombrelin-pending-<random>", ".ombrelin-pending-<random>", "huts.overlaydb", "many.overlaydb"}}},
+              {mark, mark, "huts.overlaydb", "many.overlaydb"}}},
             {"File download: a row's Cancel",
              [&] {
                  downloadTyped(m_server.url(QStringLiteral("/files/slow.overlaydb")).toString());
@@ -335,7 +336,7 @@ private Q_SLOTS:
              {{"File download", "many.zip|Overlay - Downloaded - 0.21MB|download"},
               {alpsRow, manyRow, hutsRow, options.arg("Alps"), options.arg("Huts"), options.arg("Many"), manyQueued},
               {},
-              {".ombrelin-pending-<random>", ".ombrelin-pending-<random>", "huts.overlaydb", "many.overlaydb"}}},
+              {mark, mark, "huts.overlaydb", "many.overlaydb"}}},
             {"Create overlay: a name, an icon, Select track file and create",
              [&] {
                  clickEntry(QStringLiteral("Create overlay"));
@@ -355,19 +356,19 @@ private Q_SLOTS:
               {alpsRow, manyRow, hutsRow, "Peaks|<id>|0", options.arg("Alps"), options.arg("Huts"), options.arg("Many"),
                options.arg("Peaks"), manyQueued},
               {},
-              {".ombrelin-pending-<random>", ".ombrelin-pending-<random>", ".ombrelin-pending-<random>", "<random>.overlaydb", "huts.overlaydb", "many.overlaydb"}}},
+              {mark, mark, mark, "<random>.overlaydb", "huts.overlaydb", "many.overlaydb"}}},
             {"Load", [&] { pressRowButton(QStringLiteral("Peaks"), "loadOverlayButton"); },
              {{overlaysTitle, "*Peaks|loaded|unload", "Huts||load,delete", "Many||load,delete", "Alps||load,delete"},
               {alpsRow, manyRow, hutsRow, "Peaks|<id>|0", options.arg("Alps"), options.arg("Huts"), options.arg("Many"),
                options.arg("Peaks"), manyQueued},
               {"Peaks"},
-              {".ombrelin-pending-<random>", ".ombrelin-pending-<random>", ".ombrelin-pending-<random>", "<random>.overlaydb", "huts.overlaydb", "many.overlaydb"}}},
+              {mark, mark, mark, "<random>.overlaydb", "huts.overlaydb", "many.overlaydb"}}},
             {"Unload", [&] { pressRowButton(QStringLiteral("Peaks"), "unloadOverlayButton"); },
              {{overlaysTitle, "*Peaks||load,delete", "Huts||load,delete", "Many||load,delete", "Alps||load,delete"},
               {alpsRow, manyRow, hutsRow, "Peaks|<id>|0", options.arg("Alps"), options.arg("Huts"), options.arg("Many"),
                options.arg("Peaks"), manyQueued},
               {},
-              {".ombrelin-pending-<random>", ".ombrelin-pending-<random>", ".ombrelin-pending-<random>", "<random>.overlaydb", "huts.overlaydb", "many.overlaydb"}}},
+              {mark, mark, mark, "<random>.overlaydb", "huts.overlaydb", "many.overlaydb"}}},
             {"Delete, answered Cancel",
              [&] {
                  pressRowButton(QStringLiteral("Peaks"), "deleteOverlayButton");
@@ -380,7 +381,7 @@ private Q_SLOTS:
               {alpsRow, manyRow, hutsRow, "Peaks|<id>|0", options.arg("Alps"), options.arg("Huts"), options.arg("Many"),
                options.arg("Peaks"), manyQueued},
               {},
-              {".ombrelin-pending-<random>", ".ombrelin-pending-<random>", ".ombrelin-pending-<random>", "<random>.overlaydb", "huts.overlaydb", "many.overlaydb"}}},
+              {mark, mark, mark, "<random>.overlaydb", "huts.overlaydb", "many.overlaydb"}}},
             {"Delete, answered Delete: the row, the options, the file in the overlays folder",
              [&] {
                  pressRowButton(QStringLiteral("Peaks"), "deleteOverlayButton");
@@ -391,7 +392,7 @@ private Q_SLOTS:
              {{overlaysTitle, "*Huts||load,delete", "Many||load,delete", "Alps||load,delete"},
               {alpsRow, manyRow, hutsRow, options.arg("Alps"), options.arg("Huts"), options.arg("Many"), manyQueued},
               {},
-              {".ombrelin-pending-<random>", ".ombrelin-pending-<random>", "huts.overlaydb", "many.overlaydb"}}},
+              {mark, mark, "huts.overlaydb", "many.overlaydb"}}},
             {"Delete an overlay used where it lies: its file stays",
              [&] {
                  pressRowButton(QStringLiteral("Alps"), "deleteOverlayButton");
@@ -402,7 +403,7 @@ private Q_SLOTS:
              {{overlaysTitle, "Huts||load,delete", "Many||load,delete"},
               {manyRow, hutsRow, options.arg("Huts"), options.arg("Many"), manyQueued},
               {},
-              {".ombrelin-pending-<random>", ".ombrelin-pending-<random>", "huts.overlaydb", "many.overlaydb"}}},
+              {mark, mark, "huts.overlaydb", "many.overlaydb"}}},
         };
 
         for (const Step &step : steps) {
