@@ -414,16 +414,24 @@ public:
      */
     Q_INVOKABLE void importMapStyle(const QString &filename);
     /**
-     * Deletes @p style's row and, once it is gone, its record and, when its
-     * theme lies in the map-styles folder, the theme file unless another
-     * style names it, and the theme's folder (in the background) when no
-     * other style's file lies in it. Nothing outside the map-styles folder,
-     * and never the folder itself, is removed. When the database refuses,
-     * nothing changes and the user is told.
+     * Deletes @p style's row and, once it is gone, its record and (in the
+     * background) what the program placed for it and no other style uses
+     * (see MapStyleImporter::ownFiles()): the folder it unpacked the
+     * style's archive into when no other style's theme lies there, else the
+     * theme's own sub-folder of it or the theme file; a clone's theme copy.
+     * A theme of the user's, its folder and everything beside it stay:
+     * deleting such a style removes its row only. When the database
+     * refuses, nothing changes and the user is told.
      */
     Q_INVOKABLE void deleteStyle(MapStyleObject *style);
-    /// Deletes the rows and records of the styles whose theme file is gone; no file is touched.
-    /// The styles whose rows the database keeps stay listed, and the user is told which.
+    /// Whether deleteStyle() of @p style would remove files, for the question that asks first.
+    Q_INVOKABLE bool deletingStyleRemovesFiles(MapStyleObject *style) const;
+    /**
+     * Deletes the rows and records of the styles whose theme file is gone,
+     * and what the program placed for them that no other style uses (an
+     * archive's folder). The styles whose rows the database keeps stay
+     * listed, and the user is told which.
+     */
     Q_INVOKABLE void removeEmptyStyles();
     /**
      * Puts an unstored copy of @p style named "… (Clone)" first in the list
@@ -589,9 +597,11 @@ public:
      * elsewhere is used in place or, with copyFilesAlwaysToLocalDirectory,
      * copied there. offlineOverlayProviderImported() follows with the new
      * source, stored, first in the list, selected and not loaded, or
-     * offlineOverlayImportFailed() with a message. An overlay whose
-     * identifier is listed already is that overlay again: its row stays
-     * and takes the new file (see keepArrivedOverlay()).
+     * offlineOverlayImportFailed() with a message. The import of the
+     * listed overlay's own file renews its row; a file of the user's with
+     * the identifier of a listed overlay is refused as already imported,
+     * and neither file changes. A refused file of the user's stays where it
+     * lies; only a file the import placed is removed.
      */
     Q_INVOKABLE void openOfflineOverlayImport(const QString &filename);
     /// "overlaydb", "db" (and "zip"), each with "*." in front for QML's file dialog.
@@ -599,8 +609,8 @@ public:
                                                           bool qmlList = false) const;
     /**
      * Deletes @p overlay's row with its options, then takes it off the map
-     * and deletes its file when it lies in the overlays folder and no other
-     * overlay uses it, and the source. When the database refuses, nothing
+     * and deletes its file when the program placed it and no other overlay
+     * uses it, and the source. When the database refuses, nothing
      * changes and the user is told.
      */
     Q_INVOKABLE void deleteOverlay(AbstractOverlayProvider *overlay);
@@ -1228,8 +1238,12 @@ private:
     /// The icon names: the user's icons of @p iconFolder and the built-in ones, sorted.
     static QStringList fillIconList(const QString &iconFolder);
 
-    /// importMapStyle() of @p filename, which is @p choice to the user.
-    void startMapStyleImport(const QString &filename, const ImportChoice &choice);
+    /**
+     * importMapStyle() of @p filename, which is @p choice to the user;
+     * @p handedOver: a style archive the download queue finished in the
+     * styles folder, which the import owns and removes once unpacked.
+     */
+    void startMapStyleImport(const QString &filename, const ImportChoice &choice, bool handedOver);
     /// Lists the styles of a finished import of @p choice, or keeps the rows that hold its themes already.
     void mapStyleArrived(const MapStyleImporter::Result &result, const ImportChoice &choice);
     /// The stored styles whose theme is the file @p theme.
@@ -1239,14 +1253,29 @@ private:
      * the archive paths @p themes; empty when no listed style came so.
      */
     QString archiveFolderHolding(const QStringList &themes) const;
-    /// openOfflineOverlayImport() of @p filename, which is @p choice to the user.
-    void startOverlayImport(const QString &filename, const ImportChoice &choice);
-    /// Stores and lists the source of a finished import of @p choice, or keeps the listed one of its identifier.
+    /// What deleting @p style would remove, while the other listed styles keep theirs.
+    MapStyleImporter::OwnFiles ownStyleFiles(const MapStyleObject *style) const;
+    /// Removes @p files, each what the program placed for a deleted style, in the background.
+    void removeStyleFiles(const QList<MapStyleImporter::OwnFiles> &files);
+    /**
+     * openOfflineOverlayImport() of @p filename, which is @p choice to the
+     * user; @p handedOver: a finished download of the queue in the overlays
+     * folder, which the import owns from now on. An overlay of a listed
+     * identifier is that overlay again: its row stays and takes the new file
+     * (see keepArrivedOverlay()).
+     */
+    void startOverlayImport(const QString &filename, const ImportChoice &choice, bool handedOver);
+    /**
+     * Stores and lists the source of a finished import of @p choice, or keeps
+     * the listed one of its identifier when the arrival is its own file or
+     * one the program placed; a file of the user's of a listed identifier is
+     * refused.
+     */
     void offlineOverlayImportFinished(DBOverlayProvider *provider, const ImportChoice &choice);
     /**
      * @p held, listed, takes what @p arrived (of its identifier, then
-     * deleted) brings: its file, put in the place of the held one in the
-     * overlays folder or else used where it lies, and its name, version,
+     * deleted) brings: its file, put in the place of the held one when the
+     * program placed both, or else used where it lies, and its name, version,
      * time and description. Its row and whether it is loaded stay; it goes
      * first in the list, selected. The held file goes only once the row
      * names the new one; when the database refuses, the source keeps what
@@ -1255,7 +1284,7 @@ private:
     void keepArrivedOverlay(DBOverlayProvider *held, DBOverlayProvider *arrived, const ImportChoice &choice);
     /// The full path of @p overlay's file; empty for a source without file.
     QString overlayFile(const AbstractOverlayProvider *overlay) const;
-    /// Deletes @p file, @p owner's, when it lies in the overlays folder and no other listed overlay uses it.
+    /// Deletes @p file, @p owner's, when the program placed it and no other listed overlay uses it.
     void removeOverlayFile(const QString &file, const AbstractOverlayProvider *owner);
     /// Reads the overlay library from the database, with the sources' options, by name.
     void loadOverlayLibrary();

@@ -63,7 +63,7 @@ MapStyleDownloader *GlobalMapHandler::createMapStyleDownloader()
     auto *downloader = new MapStyleDownloader(m_settings->defaultMapStylesPath(), this);
     // Named in messages as the user chose it: the catalogue entry or the address typed.
     connect(downloader, &MapStyleDownloader::styleDownloaded, this,
-            [this](const QString &archive, const QString &name) { startMapStyleImport(archive, {name, nullptr}); });
+            [this](const QString &archive, const QString &name) { startMapStyleImport(archive, {name, nullptr}, false); });
     return announceCatalogue(downloader, this, m_longOperations);
 }
 
@@ -130,10 +130,10 @@ void GlobalMapHandler::backgroundDownloadItemFinished(BackgroundDownloadItem *it
         break;
     case BackgroundDownloadItem::Type_Overlay:
     case BackgroundDownloadItem::Type_OverlayCustom:
-        startOverlayImport(file, choice);
+        startOverlayImport(file, choice, true);
         break;
     case BackgroundDownloadItem::Type_StyleExternal:
-        startMapStyleImport(file, choice);
+        startMapStyleImport(file, choice, true);
         break;
     default:
         break;

@@ -13,7 +13,6 @@
 #include <GlobalLanguageHandler.h>
 #include <GlobalSettings.h>
 #include <PendingFiles.h>
-#include <WholeFile.h>
 
 #include <QDir>
 #include <QFileDialog>
@@ -98,21 +97,21 @@ void GlobalMapHandler::offlineMapArrived(const OfflineMapImporter::Result &resul
     const QList<MapFileObject *> holders = mapsHoldingArrival(result);
     if (!holders.isEmpty()) {
         // The held rows name the file now, where it lies or where it has gone.
-        PendingFiles::settle(result.ownedFile);
+        PendingFiles::keep(result.ownedFile);
         keepArrivedMap(holders, *result.map, choice);
         delete result.map;
         return;
     }
     if (!m_database->addMap(result.map)) {
-        if (!result.ownedFile.isEmpty() && !PendingFiles::remove(result.ownedFile))
-            qWarning().noquote() << "Error deleting map file: " + result.ownedFile;
+        PendingFiles::removePlaced(result.ownedFile);
         delete result.map;
         const QString refused = refusedImport(choice);
         failDownloadedImport(choice, refused);
         Q_EMIT offlineMapImportFailed(refused);
         return;
     }
-    PendingFiles::settle(result.ownedFile);
+    // Marked as the program's own, the file goes with the map's last row.
+    PendingFiles::keep(result.ownedFile);
     m_mapManager->putFirstAndSelect(result.map);
     Q_EMIT offlineMapImportFinished(result.map);
 }
@@ -137,12 +136,14 @@ QList<MapFileObject *> GlobalMapHandler::mapsHoldingArrival(const OfflineMapImpo
     if (!holders.isEmpty() || result.wantedName.isEmpty())
         return holders;
     // Placed under a free name beside the file it was meant to be: when the
-    // library holds that file, the arrival takes its place.
+    // library holds that file and the program placed it, the arrival takes
+    // its place; a file of the user's under that name stays, and the
+    // arrival becomes a map of its own.
     const QString wanted = QDir(folders.folder(DataFolders::OfflineMaps)).filePath(result.wantedName);
     if (ImportFiles::sameFile(wanted, arrived))
         return {};
     holders = mapsUsingFile(wanted);
-    if (holders.isEmpty() || !WholeFile::moveReplacing(arrived, wanted))
+    if (holders.isEmpty() || !PendingFiles::replacePlaced(arrived, wanted))
         return {};
     return holders;
 }

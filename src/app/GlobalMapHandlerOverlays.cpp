@@ -17,9 +17,7 @@
 #include <GlobalSettings.h>
 #include <OverlayCreator.h>
 #include <PendingFiles.h>
-#include <WholeFile.h>
 
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QThread>
@@ -49,17 +47,17 @@ QString refusedImport(const ImportChoice &choice)
 
 void GlobalMapHandler::openOfflineOverlayImport(const QString &filename)
 {
-    startOverlayImport(filename, {filename, nullptr});
-}
-
-void GlobalMapHandler::startOverlayImport(const QString &filename, const ImportChoice &choice)
-{
     const QString folder = QFileInfo(filename).absolutePath();
     if (folder != m_settings->offlineOverlaysPath())
         m_settings->set_lastOfflineOverlaysImportPath(folder);
+    startOverlayImport(filename, {filename, nullptr}, false);
+}
 
+void GlobalMapHandler::startOverlayImport(const QString &filename, const ImportChoice &choice, bool handedOver)
+{
     OverlayImporter::Options options;
     options.folders = m_settings->dataFolders();
+    options.handedOver = handedOver;
     options.copyFilesAlwaysToLocalDirectory = m_settings->copyFilesAlwaysToLocalDirectory();
     options.settings = m_settings;
     options.imageProvider = m_imageProvider;
@@ -90,27 +88,37 @@ void GlobalMapHandler::startOverlayImport(const QString &filename, const ImportC
 
 void GlobalMapHandler::offlineOverlayImportFinished(DBOverlayProvider *provider, const ImportChoice &choice)
 {
+    const QString file = overlayFile(provider);
     // One row per overlay: an identifier listed already (arriving twice, or
-    // in an import that waited for the first) is that overlay again.
+    // in an import that waited for the first) is that overlay again when it
+    // comes in the listed file or in one the program placed (a download);
+    // another file of the user's is refused, and neither file changes.
     for (AbstractOverlayProvider *listed : m_overlayManager->toList()) {
         auto *held = qobject_cast<DBOverlayProvider *>(listed);
-        if (held && held->providerId() == provider->providerId()) {
+        if (!held || held->providerId() != provider->providerId())
+            continue;
+        if (ImportFiles::sameFile(overlayFile(held), file) || PendingFiles::isPlaced(file)) {
             keepArrivedOverlay(held, provider, choice);
-            return;
+        } else {
+            delete provider;
+            const QString refused = tr("The overlay is already imported. Each overlay can be imported only once.");
+            failDownloadedImport(choice, refused);
+            Q_EMIT offlineOverlayImportFailed(refused);
         }
+        return;
     }
-    const QString file = overlayFile(provider);
     // The row with its options, which name its file, or nothing.
     if (!m_database->addOverlayWithOptions(provider)) {
         delete provider;
         // A file the import placed goes with the row; the user's own stays.
-        PendingFiles::discard(file);
+        removeOverlayFile(file, nullptr);
         const QString refused = refusedImport(choice);
         failDownloadedImport(choice, refused);
         Q_EMIT offlineOverlayImportFailed(refused);
         return;
     }
-    PendingFiles::settle(file);
+    // Marked as the program's own, a placed file goes with the overlay's last row.
+    PendingFiles::keep(file);
     m_overlayManager->putFirstAndSelect(provider);
     Q_EMIT offlineOverlayProviderImported(provider);
 }
@@ -132,12 +140,11 @@ void GlobalMapHandler::keepArrivedOverlay(DBOverlayProvider *held, DBOverlayProv
         unloadOverlay(held);
     bool heldFileGoes = false;
     if (!ImportFiles::sameFile(heldFile, arrivedFile)) {
-        // A file of the overlays folder takes the place of the held one
-        // there; else the row takes the arrived file, and a file of ours it
-        // used before goes, unless another row uses it.
-        const bool ours =
-            m_settings->isFileInOfflineOverlaysPath(heldFile) && m_settings->isFileInOfflineOverlaysPath(arrivedFile);
-        if (!ours || !WholeFile::moveReplacing(arrivedFile, heldFile)) {
+        // A placed file takes the place of the held one when the program
+        // placed that too; else the row takes the arrived file, and the file
+        // it used before goes if the program placed it, unless another row
+        // uses it.
+        if (!PendingFiles::replacePlaced(arrivedFile, heldFile)) {
             held->setOptions({{QStringLiteral("filepath"), arrived->filepath()}});
             heldFileGoes = true;
         }
@@ -152,7 +159,7 @@ void GlobalMapHandler::keepArrivedOverlay(DBOverlayProvider *held, DBOverlayProv
     const bool stored = m_database->addOverlayWithOptions(held);
     // The held row names the arrived file now, where it lies or where it has gone.
     if (stored)
-        PendingFiles::settle(arrivedFile);
+        PendingFiles::keep(arrivedFile);
     if (stored && heldFileGoes) {
         removeOverlayFile(heldFile, held);
     } else if (!stored) {
@@ -176,16 +183,14 @@ void GlobalMapHandler::keepArrivedOverlay(DBOverlayProvider *held, DBOverlayProv
 
 void GlobalMapHandler::removeOverlayFile(const QString &file, const AbstractOverlayProvider *owner)
 {
-    if (file.isEmpty() || !m_settings->isFileInOfflineOverlaysPath(file) || !QFileInfo(file).isFile())
+    if (file.isEmpty())
         return;
     // The file goes with the last row that uses it.
     for (const AbstractOverlayProvider *other : m_overlayManager->toList()) {
         if (other != owner && ImportFiles::sameFile(overlayFile(other), file))
             return;
     }
-    if (!QFile::remove(file))
-        qWarning().noquote() << "Error deleting offline overlay file (this can happen if the file has been "
-                                "manually deleted): " + file;
+    PendingFiles::removePlaced(file);
 }
 
 QString GlobalMapHandler::overlayFile(const AbstractOverlayProvider *overlay) const

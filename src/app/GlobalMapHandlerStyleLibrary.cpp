@@ -47,20 +47,19 @@ void GlobalMapHandler::importMapStyle()
 
 void GlobalMapHandler::importMapStyle(const QString &filename)
 {
-    startMapStyleImport(filename, {filename, nullptr});
-}
-
-void GlobalMapHandler::startMapStyleImport(const QString &filename, const ImportChoice &choice)
-{
     const QString folder = QFileInfo(filename).absolutePath();
     if (folder != m_settings->defaultMapStylesPath())
         m_settings->set_lastMapStyleImportPath(folder);
+    startMapStyleImport(filename, {filename, nullptr}, false);
+}
+
+void GlobalMapHandler::startMapStyleImport(const QString &filename, const ImportChoice &choice, bool handedOver)
+{
     const DataFolders folders = m_settings->dataFolders();
     const QString name = choice.name;
-
     m_longOperations.runInTurn(
         tr("Importing style..."),
-        [filename, name, folders] { return MapStyleImporter::import(filename, name, folders); },
+        [filename, name, folders, handedOver] { return MapStyleImporter::import(filename, name, folders, handedOver); },
         [this, choice](const MapStyleImporter::Result &result) { mapStyleArrived(result, choice); });
 }
 
@@ -78,10 +77,14 @@ void GlobalMapHandler::mapStyleArrived(const MapStyleImporter::Result &result, c
         // An archive that arrived before keeps its folder: this one's files take their places there.
         const QString stylesFolder = m_settings->defaultMapStylesPath();
         QString heldFolder = archiveFolderHolding(result.themes);
+        // A held folder that is gone is placed anew, like a new one.
+        if (!heldFolder.isEmpty() && !QFileInfo::exists(heldFolder))
+            createdFolder = heldFolder;
         QString placed = MapStyleImporter::placeArchive(result.stagingFolder, stylesFolder, heldFolder);
         if (placed.isEmpty() && !heldFolder.isEmpty()) {
             // A held folder that is no folder of ours any more: the archive gets a new one.
             heldFolder.clear();
+            createdFolder.clear();
             placed = MapStyleImporter::placeArchive(result.stagingFolder, stylesFolder, heldFolder);
         }
         if (placed.isEmpty()) {
@@ -127,7 +130,7 @@ void GlobalMapHandler::mapStyleArrived(const MapStyleImporter::Result &result, c
         for (int i = 0; i < renewed.size(); ++i)
             renewed.at(i)->set_timeModified(renewedTimes.at(i));
         if (!createdFolder.isEmpty())
-            m_longOperations.startJob([createdFolder] { PendingFiles::remove(createdFolder); });
+            m_longOperations.startJob([createdFolder] { PendingFiles::removePlaced(createdFolder); });
         const QString refused = GlobalLanguageHandler::refusedWriteMessage(
             tr("The style \"%1\" was not imported.").arg(result.source));
         failDownloadedImport(choice, refused);
@@ -137,7 +140,8 @@ void GlobalMapHandler::mapStyleArrived(const MapStyleImporter::Result &result, c
     // The list owns the new records from here on.
     for (std::unique_ptr<MapStyleObject> &style : added)
         style.release();
-    PendingFiles::settle(createdFolder);
+    // Marked as the program's own, the folder goes with the last style in it.
+    PendingFiles::keep(createdFolder);
     // The last theme ends first in the list, selected.
     for (MapStyleObject *style : qAsConst(arrived))
         m_styleManager->putFirstAndSelect(style);
@@ -175,6 +179,22 @@ QString GlobalMapHandler::archiveFolderHolding(const QStringList &themes) const
     return QString();
 }
 
+MapStyleImporter::OwnFiles GlobalMapHandler::ownStyleFiles(const MapStyleObject *style) const
+{
+    QStringList others;
+    for (const MapStyleObject *other : m_styleManager->toList()) {
+        if (other != style)
+            others.append(m_settings->convertMapStylesPathToFullPath(other->filename(), false));
+    }
+    return MapStyleImporter::ownFiles(m_settings->convertMapStylesPathToFullPath(style->filename(), false), others,
+                                      m_settings->defaultMapStylesPath());
+}
+
+bool GlobalMapHandler::deletingStyleRemovesFiles(MapStyleObject *style) const
+{
+    return style && !ownStyleFiles(style).isEmpty();
+}
+
 void GlobalMapHandler::deleteStyle(MapStyleObject *style)
 {
     if (!style) {
@@ -186,34 +206,24 @@ void GlobalMapHandler::deleteStyle(MapStyleObject *style)
         showRefusedWrite(tr("The style \"%1\" was not deleted.").arg(style->name()));
         return;
     }
-    const QString fullPath = m_settings->convertMapStylesPathToFullPath(style->filename(), false);
-
-    if (m_settings->isFileInMapsStylesPath(fullPath)) {
-        const QString folderPart = QFileInfo(style->filename()).path();
-        bool themeShared = false;
-        bool folderShared = false;
-        for (MapStyleObject *other : m_styleManager->toList()) {
-            if (other == style)
-                continue;
-            if (m_settings->convertMapStylesPathToFullPath(other->filename(), false) == fullPath)
-                themeShared = true;
-            if (other->filename().contains(folderPart)) {
-                qDebug().noquote() << "Found style with same directory: " + other->filename();
-                folderShared = true;
-            }
-        }
-        if (!themeShared && !QFile::remove(fullPath) && QFileInfo::exists(fullPath))
-            qDebug().noquote() << "Error deleting file: " + fullPath;
-        // A theme directly in the styles folder takes only its own file with it.
-        if (!folderShared && folderPart != QLatin1String(".")) {
-            const QString folder =
-                MapStyleImporter::removableStyleFolder(fullPath, m_settings->defaultMapStylesPath());
-            if (!folder.isEmpty())
-                m_longOperations.startJob([folder] { deleteDirectoryRecursivelyInternal(folder); });
-        }
-    }
+    removeStyleFiles({ownStyleFiles(style)});
     m_styleManager->remove(style);
     m_styleManager->set_selectedIndex(-1);
+}
+
+void GlobalMapHandler::removeStyleFiles(const QList<MapStyleImporter::OwnFiles> &files)
+{
+    QList<MapStyleImporter::OwnFiles> removed;
+    for (const MapStyleImporter::OwnFiles &own : files) {
+        if (!own.isEmpty())
+            removed.append(own);
+    }
+    if (!removed.isEmpty()) {
+        m_longOperations.startJob([removed] {
+            for (const MapStyleImporter::OwnFiles &own : removed)
+                MapStyleImporter::removeOwnFiles(own);
+        });
+    }
 }
 
 void GlobalMapHandler::removeEmptyStyles()
@@ -239,6 +249,13 @@ void GlobalMapHandler::removeEmptyStyles()
             selected = nullptr;
         m_styleManager->remove(style);
     }
+    // What the program placed for them goes with the last of their styles:
+    // an archive's folder whose themes are all gone. (The records go only
+    // once the event loop turns again.)
+    QList<MapStyleImporter::OwnFiles> files;
+    for (const MapStyleObject *style : qAsConst(gone))
+        files.append(ownStyleFiles(style));
+    removeStyleFiles(files);
     m_styleManager->setSelectedIndexFromStyle(selected);
 }
 
@@ -291,7 +308,7 @@ bool GlobalMapHandler::saveStyle(MapStyleObject *style)
         showRefusedWrite(tr("The style \"%1\" was not saved.").arg(style->name()));
         return false;
     }
-    // A clone's theme copy has its row now.
-    PendingFiles::settle(m_settings->convertMapStylesPathToFullPath(style->filename(), false));
+    // A clone's theme copy has its row now, and goes with it.
+    PendingFiles::keep(m_settings->convertMapStylesPathToFullPath(style->filename(), false));
     return true;
 }

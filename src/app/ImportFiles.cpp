@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QSet>
 #include <QFileInfo>
 #include <QStorageInfo>
@@ -81,7 +80,7 @@ QString copyIntoFolder(const QString &source, const QString &folder)
                                      WholeFile::Arrival::AwaitingRow);
 }
 
-Unpacked unpackFirst(const QString &zip, const QString &folder, const QStringList &suffixes, bool removeArchive)
+Unpacked unpackFirst(const QString &zip, const QString &folder, const QStringList &suffixes)
 {
     Unpacked result;
     if (lacksSpaceForExtracting(QFileInfo(zip))) {
@@ -96,8 +95,7 @@ Unpacked unpackFirst(const QString &zip, const QString &folder, const QStringLis
         ? QStringList()
         : ZipExtractor::extract(zip, staging, QSet<QString>(suffixes.cbegin(), suffixes.cend()), false, true, 1,
                                 false);
-    if (removeArchive && !QFile::remove(zip))
-        qWarning().noquote() << "Error deleting zip file: " + zip;
+    PendingFiles::removePlaced(zip);
     if (!extracted.isEmpty()) {
         const QFileInfo unpacked(extracted.first());
         result.wantedName = unpacked.fileName();

@@ -63,10 +63,11 @@ struct Unpacked
  * Unpacks the first file with one of @p suffixes from the zip archive @p zip
  * into @p folder, without its sub-folders, skipping macOS metadata and taking
  * the next free name: into a hidden folder of @p folder first, moved out
- * when whole, pending until its row is stored (PendingFiles). With @p removeArchive the archive is deleted afterwards,
- * whatever the outcome. Fails, with the user's message, when the archive's
- * volume lacks the space or nothing was unpacked.
+ * when whole, pending until its row is stored (PendingFiles). An archive
+ * that the program placed (a download) is deleted afterwards, whatever the
+ * outcome; the user's own stays. Fails, with the user's message, when the
+ * archive's volume lacks the space or nothing was unpacked.
  */
-Unpacked unpackFirst(const QString &zip, const QString &folder, const QStringList &suffixes, bool removeArchive);
+Unpacked unpackFirst(const QString &zip, const QString &folder, const QStringList &suffixes);
 
 } // namespace ImportFiles

@@ -24,7 +24,10 @@ void removeAll(const DataFolders &folders, const QStringList &otherFolders, Data
             continue;
         swept.insert(QFileInfo(folder).absoluteFilePath());
         WholeFile::removeStale(folder);
-        if (kind == DataFolders::MapStyles || kind == DataFolders::OfflineMaps || kind == DataFolders::OfflineOverlays)
+        // In the libraries a placed file keeps its note, the mark that it goes with its last row.
+        const bool library =
+            kind == DataFolders::MapStyles || kind == DataFolders::OfflineMaps || kind == DataFolders::OfflineOverlays;
+        if (library)
             ImportFiles::removeStagingLeftovers(folder);
         // A style's theme copy lies in the folder of its archive.
         PendingFiles::sweep(
@@ -36,7 +39,9 @@ void removeAll(const DataFolders &folders, const QStringList &otherFolders, Data
                     unreadable = true;
                     return PendingFiles::Use::Unknown;
                 }
-                return *named ? PendingFiles::Use::Named : PendingFiles::Use::Unnamed;
+                if (!*named)
+                    return PendingFiles::Use::Unnamed;
+                return library ? PendingFiles::Use::Kept : PendingFiles::Use::Named;
             },
             kind == DataFolders::MapStyles);
     }

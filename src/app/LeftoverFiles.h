@@ -15,7 +15,11 @@ class DatabaseManager;
  * - the folders that an import was unpacking an archive into (ImportFiles);
  * - the files and folders placed for a row that was never stored
  *   (PendingFiles): an imported map, style or overlay, a waypoint's picture
- *   or sound note, a copy of a waypoint's media or of a cloned style's theme.
+ *   or sound note, a copy of a waypoint's media or of a cloned style's theme;
+ * - the files and folders of the libraries of maps, styles and overlays that
+ *   the program placed and whose last row was deleted by a run that ended
+ *   before they went. Those that a row names keep their notes, the mark that
+ *   the program placed them.
  *
  * Files that a row names, and files that the program did not make (no
  * temporary, staging folder or note of its own), stay. Only notes and hidden

@@ -4,6 +4,7 @@
 
 #include <DataFolders.h>
 #include <MapFileObject.h>
+#include <PendingFiles.h>
 
 #include <QDir>
 #include <QFile>
@@ -50,22 +51,11 @@ MapLibraryFiles MapLibraryFiles::of(const MapFileObject &map, const QList<MapFil
 
 void MapLibraryFiles::remove(bool withMapFile, const DataFolders &folders) const
 {
-    // A map file given by an absolute path lies outside the offline maps
-    // folder, where the user keeps it: never deleted.
-    if (withMapFile && !withoutFile && !mapFileInUse && !mapFilePath.isEmpty() && QDir::isRelativePath(mapFilePath)) {
-        // Empty, after a warning, for a path that would leave the folder; the
-        // canonical test also catches a linked sub-folder that leads out of it.
-        const QString &path = fullMapFilePath;
-        if (!path.isEmpty() && QFile::exists(path)) {
-            if (!folders.contains(DataFolders::OfflineMaps, path)) {
-                qWarning().noquote() << "Not deleting a map file outside the offline maps folder:" << path;
-            } else if (!QFile::remove(path)) {
-                qWarning().noquote()
-                    << "Error deleting offline map file (this can happen if the file has been manually deleted): "
-                        + path;
-            }
-        }
-    }
+    // Only a file the program placed goes: one the user keeps in the offline
+    // maps folder or elsewhere, used where it lies, stays. Empty, after a
+    // warning, for a path that would leave the folder.
+    if (withMapFile && !withoutFile && !mapFileInUse)
+        PendingFiles::removePlaced(fullMapFilePath);
 
     if (!supportsCaching || cacheInUse || cacheDatabaseFile.isEmpty())
         return;

@@ -8,7 +8,9 @@ class MapFileObject;
 
 /**
  * The files of a map record that the map library deletes: its offline map
- * file and its tile-cache database with the two write-ahead-log companions.
+ * file when the program placed it (unpacked, copied or downloaded it; a map
+ * file of the user's, used where it lies, stays) and its tile-cache database
+ * with the two write-ahead-log companions.
  * Values copied from the record on the GUI thread, so that a background job
  * can delete the files while the record changes or goes.
  */
@@ -27,11 +29,12 @@ struct MapLibraryFiles
 
     /**
      * Deletes, where they exist and are not in use, the offline map file
-     * (with @p withMapFile, for a map kept in a file given by a relative
-     * path) and the cache files (for a map with caching). Paths are widened
-     * with @p folders and never leave their folder: a stored path that would
-     * ("../x", a cache name that is no bare file name) deletes nothing, with
-     * a warning. Failures are logged and the next file is tried.
+     * (with @p withMapFile, when the program placed it:
+     * PendingFiles::removePlaced()) and the cache files (for a map with
+     * caching). Paths are widened with @p folders and never leave their
+     * folder: a stored path that would ("../x", a cache name that is no bare
+     * file name) deletes nothing, with a warning. Failures are logged and the
+     * next file is tried.
      */
     void remove(bool withMapFile, const DataFolders &folders) const;
 

@@ -16,6 +16,8 @@
 #include <QFileInfo>
 #include <QtDebug>
 
+#include <algorithm>
+
 namespace {
 
 /// Renames @p staging to a new random name in @p parent, never onto an existing one, pending until its rows are stored.
@@ -39,10 +41,13 @@ QStringList themesIn(const QString &folder)
 } // namespace
 
 MapStyleImporter::Result MapStyleImporter::import(const QString &filename, const QString &chosen,
-                                                  const DataFolders &folders)
+                                                  const DataFolders &folders, bool handedOver)
 {
     Result result;
     result.source = chosen;
+    // A finished download is the program's file from here on, marked as a file it placed.
+    if (handedOver && !PendingFiles::adopt(filename))
+        qWarning().noquote() << "Cannot note the downloaded style as the program's own:" << filename;
     if (!filename.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive)) {
         result.themes.append(filename);
         return result;
@@ -55,9 +60,8 @@ MapStyleImporter::Result MapStyleImporter::import(const QString &filename, const
                                 {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("svg"),
                                  QStringLiteral("xml")},
                                 true, true, MaxArchiveFiles, true, MaxArchiveBytes);
-    // An archive in the styles folder was downloaded there to be unpacked.
-    if (folders.contains(DataFolders::MapStyles, filename) && !PendingFiles::remove(filename))
-        qWarning().noquote() << "Error deleting zip file: " + filename;
+    // A downloaded archive goes once unpacked; the user's own stays.
+    PendingFiles::removePlaced(filename);
     const QStringList themes = extracted.isEmpty() ? QStringList() : themesIn(staging);
     if (themes.isEmpty()) {
         if (!staging.isEmpty())
@@ -77,8 +81,11 @@ QString MapStyleImporter::placeArchive(const QString &staging, const QString &st
         return moveToNewRandomFolder(staging, stylesFolder);
 
     // A folder whose files someone removed comes back for the rows that name them.
-    if (!QFileInfo::exists(target))
-        QDir().mkdir(target);
+    if (!QFileInfo::exists(target) && !QFileInfo(target).isSymLink())
+        return PendingFiles::place(staging, target) == GlobalUtils::RenameResult::Renamed ? target : QString();
+    // Only into a folder the program placed, never into one of the user's.
+    if (!PendingFiles::isPlaced(target))
+        return QString();
     // Only into a real folder of the styles folder, never through a link out of it.
     const QFileInfo targetInfo(target);
     const QString root = QFileInfo(stylesFolder).canonicalFilePath();
@@ -109,7 +116,11 @@ std::pair<QString, QString> MapStyleImporter::archivePlace(const QString &stored
     const QStringList parts = QDir::cleanPath(storedFilename).split(QLatin1Char('/'));
     if (parts.size() < 2 || parts.contains(QStringLiteral("..")) || parts.contains(QStringLiteral(".")))
         return {};
-    return {stylesFolder + QLatin1Char('/') + parts.first(), parts.mid(1).join(QLatin1Char('/'))};
+    const QString folder = stylesFolder + QLatin1Char('/') + parts.first();
+    const QFileInfo info(folder);
+    if ((info.exists() || info.isSymLink()) && !PendingFiles::isPlaced(folder))
+        return {};
+    return {folder, parts.mid(1).join(QLatin1Char('/'))};
 }
 
 qint64 MapStyleImporter::themeTime(const QString &theme)
@@ -124,14 +135,59 @@ MapStyleObject *MapStyleImporter::createRecord(const QString &theme, const DataF
                               MapFileObject::MapType_Mapsforge, QFileInfo(theme).baseName());
 }
 
-QString MapStyleImporter::removableStyleFolder(const QString &themePath, const QString &stylesFolder)
+namespace {
+
+/// Whether one of @p paths lies in the folder @p folder, or below it.
+bool anyWithin(const QStringList &paths, const QString &folder)
 {
-    const QFileInfo folder(QFileInfo(themePath).absolutePath());
-    if (folder.isSymLink())
-        return QString();
-    const QString canonical = folder.canonicalFilePath();
+    return std::any_of(paths.cbegin(), paths.cend(),
+                       [&folder](const QString &path) { return path.startsWith(folder + QLatin1Char('/')); });
+}
+
+/// @p path cleaned and absolute, through the canonical path of its folder where that exists.
+QString cleanFullPath(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return QDir::cleanPath((folder.isEmpty() ? info.absolutePath() : folder) + QLatin1Char('/') + info.fileName());
+}
+
+} // namespace
+
+MapStyleImporter::OwnFiles MapStyleImporter::ownFiles(const QString &themePath, const QStringList &otherThemes,
+                                                      const QString &stylesFolder)
+{
+    if (themePath.isEmpty() || themePath.startsWith(QLatin1Char(':')) || ImportFiles::isOneOf(themePath, otherThemes))
+        return {};
+    const QString theme = cleanFullPath(themePath);
+    QStringList others;
+    for (const QString &other : otherThemes)
+        others.append(cleanFullPath(other));
     const QString root = QFileInfo(stylesFolder).canonicalFilePath();
-    if (canonical.isEmpty() || root.isEmpty() || !canonical.startsWith(root + QLatin1Char('/')))
-        return QString();
-    return canonical;
+    const QString below = root.isEmpty() || !theme.startsWith(root + QLatin1Char('/'))
+        ? QString()
+        : theme.mid(root.size() + 1);
+    // The folder the program unpacked the theme's archive into, if it came so.
+    const int cut = below.indexOf(QLatin1Char('/'));
+    const QString archive = cut > 0 ? root + QLatin1Char('/') + below.left(cut) : QString();
+    if (!archive.isEmpty() && PendingFiles::isPlaced(archive)) {
+        if (!anyWithin(others, archive))
+            return {archive, archive};
+        const QString folder = QFileInfo(theme).absolutePath();
+        if (folder != archive && !anyWithin(others, folder))
+            return {archive, folder};
+        return {archive, theme};
+    }
+    // A clone's copy of a theme; nothing of the user's.
+    if (PendingFiles::isPlaced(theme))
+        return {theme, theme};
+    return {};
+}
+
+void MapStyleImporter::removeOwnFiles(const OwnFiles &files)
+{
+    if (files.placed == files.path)
+        PendingFiles::removePlaced(files.path);
+    else
+        PendingFiles::removeFromPlaced(files.placed, files.path);
 }

@@ -12,8 +12,11 @@ class MapStyleObject;
 /**
  * The file work of the style library, which runs on pool threads and uses no
  * state of the map handler: importing render themes, alone or from a zip
- * archive of themes and symbols, and deciding which folder deleting a theme
- * may remove.
+ * archive of themes and symbols, and deciding what deleting a style may
+ * remove: only what the program placed (PendingFiles::isPlaced()), the
+ * folder it unpacked an archive into and a clone's theme copy. A theme of
+ * the user's is used where it lies, and it, its folder and everything beside
+ * it stay.
  *
  * An archive arrives whole or not at all: it is unpacked into a hidden
  * temporary folder of the map-styles folder, which takes its place (see
@@ -59,25 +62,33 @@ public:
      * chose as @p chosen (the file itself, or the catalogue entry or address
      * a download came from): a theme is taken where it lies, an archive is
      * unpacked into a staging folder of the map-styles folder of @p folders.
+     * With @p handedOver the file is a finished download, which the import
+     * owns and marks as placed; an archive the program placed goes once
+     * unpacked, the user's stays.
      */
-    static Result import(const QString &filename, const QString &chosen, const DataFolders &folders);
+    static Result import(const QString &filename, const QString &chosen, const DataFolders &folders,
+                         bool handedOver);
 
     /**
      * Moves the unpacked archive @p staging into the map-styles folder
-     * @p stylesFolder: into @p target, a folder there that holds an earlier
-     * arrival of the archive (made again when it is gone), whose files of
-     * the same names it replaces (one by one, each whole) and whose other
-     * files stay; or, with an empty @p target, to a new folder of a random
-     * name. The folder it went to, or an empty string when it could not
-     * (@p staging then stays, for the caller to remove or place elsewhere).
+     * @p stylesFolder: into @p target, a folder there that the program
+     * placed for an earlier arrival of the archive (placed again, noted,
+     * when it is gone), whose files of the same names it replaces (one by
+     * one, each whole) and whose other files stay; or, with an empty
+     * @p target, to a new folder of a random name, noted. The folder it went
+     * to, or an empty string when it could not (@p staging then stays, for
+     * the caller to remove or place elsewhere).
      */
     static QString placeArchive(const QString &staging, const QString &stylesFolder, const QString &target);
 
     /**
-     * The folder of the map-styles folder @p stylesFolder that an archive
-     * style stored as @p storedFilename was unpacked into, and its theme's
-     * path in the archive; empty strings for a style that came from no
-     * archive (a theme elsewhere, directly in the folder, or built in).
+     * The folder of the map-styles folder @p stylesFolder that the program
+     * unpacked an archive into for the style stored as @p storedFilename,
+     * and its theme's path in the archive; empty strings for a style that
+     * came from no archive (a theme of the user's, in a folder of the user's
+     * or elsewhere, one directly in the folder, or the built-in one). A
+     * folder that is gone counts as the archive's: nothing of the user's
+     * lies there.
      */
     static std::pair<QString, QString> archivePlace(const QString &storedFilename, const QString &stylesFolder);
 
@@ -86,11 +97,25 @@ public:
     /// The time a style record keeps of its theme at @p theme: its creation, else its last change.
     static qint64 themeTime(const QString &theme);
 
+    /// What deleting a style removes: @p path, lying in (or being) @p placed, which the program placed.
+    struct OwnFiles
+    {
+        QString placed;
+        QString path;
+        bool isEmpty() const { return path.isEmpty(); }
+    };
+
     /**
-     * The folder that deleting the theme at @p themePath may remove with
-     * everything in it: the theme's folder when it lies strictly inside
-     * @p stylesFolder (compared canonically) and is no symbolic link; else
-     * an empty string.
+     * What deleting the style of the theme at @p themePath removes, while
+     * the other styles use the themes @p otherThemes (full paths), in the
+     * map-styles folder @p stylesFolder: nothing while another style uses
+     * the theme; the folder of its archive when no other theme lies there;
+     * else the theme's own sub-folder of the archive when no other theme
+     * lies in it, else the theme file; a clone's theme copy; nothing of the
+     * user's.
      */
-    static QString removableStyleFolder(const QString &themePath, const QString &stylesFolder);
+    static OwnFiles ownFiles(const QString &themePath, const QStringList &otherThemes, const QString &stylesFolder);
+
+    /// Removes what ownFiles() gave, when it is still the program's.
+    static void removeOwnFiles(const OwnFiles &files);
 };

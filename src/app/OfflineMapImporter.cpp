@@ -83,11 +83,14 @@ OfflineMapImporter::Result OfflineMapImporter::import(const QString &filename, S
     QString ownedFile;
     QString wantedName;
 
+    // A finished download is the program's file from here on, marked as a file it placed.
+    if (source == Source::HandedOver && !PendingFiles::adopt(filename))
+        qWarning().noquote() << "Cannot note the downloaded map as the program's own:" << filename;
+
     if (filename.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive)) {
-        // An archive in the maps folder was downloaded there to be unpacked.
+        // A downloaded archive goes once unpacked; the user's own stays.
         const ImportFiles::Unpacked unpacked =
-            ImportFiles::unpackFirst(filename, mapsFolder, supportedMapExtensions(false, false),
-                                     folders.contains(DataFolders::OfflineMaps, filename));
+            ImportFiles::unpackFirst(filename, mapsFolder, supportedMapExtensions(false, false));
         if (!unpacked.error.isEmpty())
             return failure(unpacked.error);
         mapFile = ownedFile = unpacked.file;
@@ -109,9 +112,8 @@ OfflineMapImporter::Result OfflineMapImporter::import(const QString &filename, S
 
     MapFileObject *map = createRecord(mapFile, folders);
     if (!map) {
-        const bool listed = ImportFiles::isOneOf(ownedFile, options.listedFiles);
-        if (!ownedFile.isEmpty() && !listed && !PendingFiles::remove(ownedFile))
-            qWarning().noquote() << "Error deleting map file: " + ownedFile;
+        if (!ImportFiles::isOneOf(ownedFile, options.listedFiles))
+            PendingFiles::removePlaced(ownedFile);
         return failure(tr("The format of the offline map '%1' could not be detected, there is insufficient free "
                           "disk space, or the map file is corrupt. Please check the website for supported "
                           "formats and eventually try to re-download the map file.")

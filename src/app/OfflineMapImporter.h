@@ -20,8 +20,8 @@ class QThread;
  * name when complete, never over an existing file, and stays pending
  * (PendingFiles) until the map handler has stored its row or given it up.
  * When the import fails it removes what it placed and the file it was handed
- * to own, and nothing else: a file the user chose, or a listed map's file,
- * stays.
+ * to own (PendingFiles::removePlaced()), and nothing else: a file the user
+ * chose, a zip archive of the user's, or a listed map's file, stays.
  *
  * Whether the library holds the file already is the map handler's to tell,
  * on the GUI thread, where the imports finish one after another: the
@@ -34,9 +34,9 @@ class OfflineMapImporter
 public:
     /// Who owns the file an import starts from.
     enum class Source {
-        /// The user's own file: never removed (a zip in the offline maps folder excepted).
+        /// The user's own file: never removed, wherever it lies.
         UserFile,
-        /// A finished download of the download queue: the import owns it.
+        /// A finished download of the download queue: the import owns it and marks it as placed.
         HandedOver,
     };
 

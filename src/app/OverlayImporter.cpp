@@ -37,11 +37,14 @@ OverlayImporter::Result OverlayImporter::import(const QString &filename, const O
     const QString overlaysFolder = folders.folder(DataFolders::OfflineOverlays);
     QString overlayFile;
 
+    // A finished download is the program's file from here on, marked as a file it placed.
+    if (options.handedOver && !PendingFiles::adopt(filename))
+        qWarning().noquote() << "Cannot note the downloaded overlay as the program's own:" << filename;
+
     if (filename.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive)) {
-        // An archive in the overlays folder was downloaded there to be unpacked.
+        // A downloaded archive goes once unpacked; the user's own stays.
         const ImportFiles::Unpacked unpacked =
-            ImportFiles::unpackFirst(filename, overlaysFolder, supportedOverlayExtensions(false, false),
-                                     folders.contains(DataFolders::OfflineOverlays, filename));
+            ImportFiles::unpackFirst(filename, overlaysFolder, supportedOverlayExtensions(false, false));
         if (!unpacked.error.isEmpty())
             return failure(unpacked.error);
         overlayFile = unpacked.file;
@@ -72,9 +75,9 @@ OverlayImporter::Result OverlayImporter::import(const QString &filename, const O
     }
     provider.reset();
 
-    const bool listed = ImportFiles::isOneOf(overlayFile, options.listedFiles);
-    if (folders.contains(DataFolders::OfflineOverlays, overlayFile) && !listed && !PendingFiles::remove(overlayFile))
-        qWarning().noquote() << "Error deleting overlay file: " + overlayFile;
+    // Only a file placed for this import goes; the user's own, and a listed overlay's, stay.
+    if (!ImportFiles::isOneOf(overlayFile, options.listedFiles))
+        PendingFiles::removePlaced(overlayFile);
     return failure(tr("The format of the offline overlay '%1' could not be detected, there is insufficient free "
                       "disk space, or the file is corrupt. Please check the website for supported formats and "
                       "eventually try to re-download the file.")

@@ -15,6 +15,8 @@ class QThread;
  * The file work of one overlay import, which runs on a pool thread and uses
  * no state of the map handler: it unpacks a zip archive or copies the file
  * into the overlays folder where needed and opens the overlay database.
+ * When the import fails it removes only what the program placed
+ * (PendingFiles::removePlaced()): a file the user chose stays where it lies.
  * Whether the library holds that overlay already (by its identifier) is the
  * map handler's to tell, on the GUI thread, where the imports finish one
  * after another.
@@ -33,6 +35,8 @@ public:
     {
         DataFolders folders;
         bool copyFilesAlwaysToLocalDirectory = false;
+        /// The file is a finished download, which the import owns and marks as placed; else the user's.
+        bool handedOver = false;
         DBOverlayProvider::OpenOptions openOptions;
         /// The full paths of the listed overlays' files, which a failed import leaves.
         QStringList listedFiles;

@@ -181,6 +181,22 @@ GlobalUtils::RenameResult writeNote(const QString &whole, const QString &path, c
     return GlobalUtils::RenameResult::Failed;
 }
 
+/// Writes the note that the file @p identity is the one under @p path, replacing the note there.
+bool writeNoteReplacing(const Identity &identity, const QString &path)
+{
+    const QString note = noteFor(path);
+    WholeFile file(QFileInfo(note).absolutePath());
+    return file.open(QIODevice::WriteOnly) && file.write(noteText(identity, QFileInfo(path).fileName())) >= 0
+        && file.commitReplacing(note);
+}
+
+/// The identity that the note of @p path gives for the file under it; false when it has none of ours.
+bool notedIdentity(const QString &path, Identity *identity)
+{
+    QString fileName;
+    return readNote(noteFor(path), identity, &fileName) && fileName == QFileInfo(path).fileName();
+}
+
 } // namespace
 
 GlobalUtils::RenameResult PendingFiles::place(const QString &whole, const QString &path)
@@ -227,9 +243,73 @@ bool PendingFiles::isPending(const QString &path)
     return isLive(note) && QFileInfo::exists(note);
 }
 
-bool PendingFiles::discard(const QString &path)
+void PendingFiles::keep(const QString &path)
 {
-    return isPending(path) && remove(path);
+    if (!path.isEmpty())
+        setLive(noteFor(path), false);
+}
+
+bool PendingFiles::adopt(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    if (isPlaced(path)) {
+        setLive(noteFor(path), true);
+        return true;
+    }
+    // A note that describes another file (one that had the name before) says nothing of this one.
+    const QString note = noteFor(path);
+    if (!isLive(note) && (QFileInfo::exists(note) || QFileInfo(note).isSymLink()))
+        removeNote(note);
+    return writeNote(path, path, note) == GlobalUtils::RenameResult::Renamed;
+}
+
+bool PendingFiles::isPlaced(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    Identity noted;
+    Identity present;
+    return notedIdentity(path, &noted) && identityOf(path, &present) && present == noted;
+}
+
+bool PendingFiles::removePlaced(const QString &path)
+{
+    return isPlaced(path) && remove(path);
+}
+
+bool PendingFiles::removeFromPlaced(const QString &placed, const QString &path)
+{
+    const QString folder = QDir::cleanPath(placed);
+    const QString inside = QDir::cleanPath(path);
+    if (folder.isEmpty() || !inside.startsWith(folder + QLatin1Char('/')) || !isPlaced(folder))
+        return false;
+    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
+    const QString canonicalParent = QFileInfo(QFileInfo(inside).absolutePath()).canonicalFilePath();
+    if (canonicalFolder.isEmpty()
+        || (canonicalParent != canonicalFolder && !canonicalParent.startsWith(canonicalFolder + QLatin1Char('/'))))
+        return false;
+    return remove(inside);
+}
+
+bool PendingFiles::replacePlaced(const QString &whole, const QString &path)
+{
+    Identity held;
+    Identity arrived;
+    if (!isPlaced(path) || !notedIdentity(path, &held) || !identityOf(whole, &arrived))
+        return false;
+    // The note names the arriving file first: a kill between the two steps
+    // leaves the held file unmarked, kept as if it were the user's, never
+    // the arrived one marked and lost.
+    if (!writeNoteReplacing(arrived, path))
+        return false;
+    if (!WholeFile::moveReplacing(whole, path)) {
+        if (!writeNoteReplacing(held, path))
+            qWarning().noquote() << "Cannot restore the note of a placed file:" << path;
+        return false;
+    }
+    settle(whole);
+    return true;
 }
 
 bool PendingFiles::remove(const QString &path)
@@ -288,6 +368,8 @@ int PendingFiles::sweep(const QString &folder, const std::function<Use(const QSt
         switch (use(path)) {
         case Use::Named:
             removeNote(note);
+            break;
+        case Use::Kept:
             break;
         case Use::Unknown:
             break;

@@ -22,12 +22,23 @@
  * birth time, which a rename keeps. Once the row that names the file is stored (or the
  * file has gone, or moved on to a name a row holds), settle() removes the
  * note. At the next start, sweep() looks at the notes that earlier runs left:
- * a file that a row names keeps its place and loses its note, one that no
- * row names goes with its note, and one about which the database cannot
- * tell now stays noted for the start after. The file under a noted name is
- * removed only when it is the very file that was noted: one that someone put
- * under that name since, and every file without a note (a map the user
- * copied into the folder, an icon of the icon library), is never touched.
+ * a file that a row names keeps its place and loses its note (or keeps it,
+ * see below), one that no row names goes with its note, and one about which
+ * the database cannot tell now stays noted for the start after. The file
+ * under a noted name is removed only when it is the very file that was
+ * noted: one that someone put under that name since, and every file without
+ * a note (a map the user copied into the folder, an icon of the icon
+ * library), is never touched.
+ *
+ * The libraries of maps, styles and overlays keep the note once the row is
+ * stored (keep()): there it is the mark that the program placed the file,
+ * which isPlaced() reads and removePlaced() asks for. A file of the user's
+ * (one the user put in the folder and imported where it lies) has no note
+ * and is never removed; a placed one goes with the last row that names it,
+ * and a kill between the row's deletion and the file's leaves it noted and
+ * unnamed, for the next start's sweep. The mark is written before the file
+ * takes its name, so no moment of the program's life leaves a placed file
+ * without it.
  *
  * A WholeFile committed with WholeFile::Arrival::AwaitingRow is placed this
  * way.
@@ -43,6 +54,7 @@ public:
     /// Whether the rows name a file, as the sweep's caller tells it.
     enum class Use {
         Named,   ///< a row names it: it stays, its note goes
+        Kept,    ///< a row names it and the program keeps it as its own: it and its note stay
         Unnamed, ///< no row names it: it goes
         Unknown, ///< the rows cannot be read now: it stays noted
     };
@@ -72,14 +84,6 @@ public:
     static void settle(const QString &path);
 
     /**
-     * Gives up a placement of this process that no row will name: when
-     * @p path is noted by this process and not settled, removes the file or
-     * folder there, then its note. A path that is not pending (a file the
-     * user chose, one that a row names) stays. Whether it removed something.
-     */
-    static bool discard(const QString &path);
-
-    /**
      * Removes the file or folder at @p path, then its note, if any: for a
      * file that the caller knows to be its own whether noted or not. False
      * when something stays there.
@@ -88,6 +92,51 @@ public:
 
     /// Whether @p path is noted by this process and not settled yet.
     static bool isPending(const QString &path);
+
+    /**
+     * Ends the wait of @p path as settle() does, but keeps its note as the
+     * mark that the program placed it: for a file of the libraries of maps,
+     * styles and overlays, which goes with its last row (removePlaced()).
+     */
+    static void keep(const QString &path);
+
+    /**
+     * Notes the file or folder at @p path, which the program put there by
+     * other means (a finished download of the download queue), as placed and
+     * awaiting its row, as place() would have. False when it cannot be noted
+     * (it is gone, or the note cannot be written).
+     */
+    static bool adopt(const QString &path);
+
+    /**
+     * Whether the program placed the file or folder at @p path: its note is
+     * there and describes the very file that lies there now. A file of the
+     * user's, one that took the name since, and one placed before the
+     * program kept its notes are not.
+     */
+    static bool isPlaced(const QString &path);
+
+    /**
+     * Removes the file or folder at @p path with its note when the program
+     * placed it (isPlaced()); leaves anything else. Whether it removed it.
+     */
+    static bool removePlaced(const QString &path);
+
+    /**
+     * Removes the file or folder @p path that lies inside the folder
+     * @p placed (never through a link out of it) when the program placed
+     * that folder: a part of what it unpacked there. Leaves anything else.
+     * Whether it removed it.
+     */
+    static bool removeFromPlaced(const QString &placed, const QString &path);
+
+    /**
+     * Gives the placed file @p whole the name @p path in place of what lies
+     * there, in one step (WholeFile::moveReplacing()), but only when the
+     * program placed that one too; its note follows it. False, with both
+     * files as they were, when @p path is not placed or the rename fails.
+     */
+    static bool replacePlaced(const QString &whole, const QString &path);
 
     /**
      * Settles the notes that ended runs left in @p folder, and in its

@@ -257,8 +257,11 @@ ManagerPage {
                                 var record = row.style
                                 page.confirmDeletion(
                                     qsTr("Delete style") + GlobalSettings.emptyString,
-                                    qsTr("Delete the style \"%1\" with its files?").arg(model.name)
-                                    + GlobalSettings.emptyString,
+                                    (GlobalMapHandler.deletingStyleRemovesFiles(record)
+                                     ? qsTr("Delete the style \"%1\" with its files?")
+                                     // A theme of the user's is used where it lies, and stays there.
+                                     : qsTr("Delete the style \"%1\" from the list? Its theme file and the files beside it stay where they are."))
+                                    .arg(model.name) + GlobalSettings.emptyString,
                                     () => GlobalMapHandler.deleteStyle(record))
                             }
                         }

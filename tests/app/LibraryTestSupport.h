@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <algorithm>
+
 using TestFiles::writeFile;
 
 inline QByteArray readFile(const QString &path)
@@ -31,6 +33,22 @@ inline QStringList listing(const QString &folder)
         entries << root.relativeFilePath(it.filePath()) + (isFolder ? QStringLiteral("/") : QString());
     }
     entries.sort();
+    return entries;
+}
+
+/**
+ * As listing(), without the notes beside the files the program placed
+ * (PendingFiles), which mark them as the program's: the files as the user
+ * sees them.
+ */
+inline QStringList filesListing(const QString &folder)
+{
+    QStringList entries = listing(folder);
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [](const QString &entry) {
+                                     return QFileInfo(entry).fileName().startsWith(QLatin1String(".ombrelin-pending-"));
+                                 }),
+                  entries.end());
     return entries;
 }
 

@@ -4,7 +4,7 @@
 # killed a while later: 10, 30, 80 or 200 ms after the hand-over, the moment
 # the map appears in "Offline maps", and once its row is stored. The next
 # start finds either the map's row and its file, or neither, and nothing
-# hidden in the folder; the same archive handed over again then gives one
+# hidden in the folder but the mark beside each map it placed; the same archive handed over again then gives one
 # row on one file (no "_0" copy beside it). The database is read with
 # sqlite3.
 #   library_import_killed.sh PROGRAM SQLITE3 WRITE_CITY_MAP
@@ -53,8 +53,13 @@ sql() { "$sqlite3" "$database" "$1" 2>/dev/null; }
 map_rows() { sql "SELECT map_filename FROM MAPS WHERE map_type = 1 AND map_filename LIKE '$1%' ORDER BY map_filename"; }
 # map_files NAME: the files of the map NAME (also as NAME_0 and so on) in the folder, one a line.
 map_files() { (cd "$maps" 2>/dev/null && ls -1 -- "$1"*.map 2>/dev/null) || true; }
-# hidden_entries: everything hidden in the folder (notes, staging folders, temporaries).
-hidden_entries() { (cd "$maps" 2>/dev/null && ls -1A | grep '^\.') || true; }
+# hidden_entries: everything hidden in the folder (notes, staging folders, temporaries) but the marks
+# ".ombrelin-pending-…" beside the maps the program placed, which go with their rows.
+hidden_entries() { (cd "$maps" 2>/dev/null && ls -1A | grep '^\.' | grep -v '^\.ombrelin-pending-') || true; }
+# marks: how many maps the folder marks as placed by the program.
+marks() { (cd "$maps" 2>/dev/null && ls -1A | grep -c '^\.ombrelin-pending-') || true; }
+# map_count: how many maps lie in the folder.
+map_count() { (cd "$maps" 2>/dev/null && ls -1 | grep -c '\.map$') || true; }
 folder_time() { stat -c %y "$maps" 2>/dev/null || true; }
 
 # start NAME: the program on the data as they are; waits for its window.
@@ -84,6 +89,8 @@ whole_or_nothing() {
   files=$(map_files "$name")
   hidden=$(hidden_entries)
   [ -z "$hidden" ] || fail "killed $1: hidden entries left in the folder: $hidden"
+  # Every map in the folder came from an archive: each one is marked, and no mark is left without its map.
+  [ "$(marks)" = "$(map_count)" ] || fail "killed $1: $(marks) marks for $(map_count) maps"
   [ "$rows" = "$files" ] || fail "killed $1: rows [$rows], files [$files]"
   [ -z "$rows" ] || [ "$rows" = "$name.map" ] || fail "killed $1: the map is stored as [$rows]"
   echo "killed $1: ${rows:-nothing}"

@@ -6,7 +6,8 @@
 # message that names the map, answered with Return; the map's row, its file
 # and its cache file stay, and after a restart the map is listed again on
 # its file. Once the other program lets go, the same "Delete" removes the
-# row, the file and the cache file. The database is read with sqlite3;
+# row and the cache file; the map file, which the user put in "Offline maps"
+# and the program used where it lies, stays. The database is read with sqlite3;
 # screenshots go to OUTPUT.
 #   refused_map_delete.sh PROGRAM SQLITE3 WRITE_CITY_MAP OUTPUT
 # Runs with a display (Xvfb) and HOME pointing at a folder of its own.
@@ -134,12 +135,13 @@ count_is "$map_rows" 1 || fail "the map's row is gone after the restart"
 [ -f "$offline/harbour.map" ] || fail "the map's file is gone after the restart"
 import -window root -crop 1000x900+0+0 +repage "$output/refused-map-delete-restarted.png"
 
-# The same press goes through now: the row, then the file and the cache file.
+# The same press goes through now: the row, then the cache file. The map
+# file is the user's: it stays where it lies.
 delete_first_map
 wait_for "$busy_seconds" "the question to close" box_gone
 wait_for "$busy_seconds" "the map's row to go" count_is "$map_rows" 0
-wait_for "$busy_seconds" "the map's file to go" test ! -e "$offline/harbour.map"
 wait_for "$busy_seconds" "the cache file to go" test ! -e "$cache"
+[ -f "$offline/harbour.map" ] || fail "the user's map file is gone with the map's row"
 wait_for "$busy_seconds" "the window at rest" settled root
 box_gone || fail "a message shows after the deletion"
 import -window root -crop 1000x900+0+0 +repage "$output/refused-map-delete-done.png"

@@ -3,7 +3,9 @@
 // (an imported map, a style's folder, an overlay copy, a waypoint's picture
 // and sound note, a cloned style's theme copy, an export's temporary), every
 // file whose row was stored stays, and every file the program did not make
-// (the user's own, an icon of the icon library) stays. No note is left.
+// (the user's own, an icon of the icon library) stays. No note is left but
+// the marks of the library files that rows name, which go with their last
+// row, at the next start when a kill came between.
 
 #include "AppTestSupport.h"
 #include "ChildTestRun.h"
@@ -61,13 +63,6 @@ void say(const QString &key, const QString &path)
 {
     fprintf(stderr, "%s %s\n", qPrintable(key), qPrintable(path));
     fflush(stderr);
-}
-
-/// The notes of placed files in @p folder.
-int notesIn(const QString &folder)
-{
-    const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    return int(std::count_if(entries.cbegin(), entries.cend(), &PendingFiles::isNoteName));
 }
 
 /// How the database is held while a start runs: not at all, or with one of HeldDatabase's locks.
@@ -210,13 +205,53 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo::exists(path), stays);
     }
 
-    void noNoteIsLeft()
+    /// The only notes left are the marks of the library files that rows name: the program placed them.
+    void noNoteIsLeftButTheMarksOfStoredLibraryFiles()
     {
+        const QStringList marked{m_left.value("storedMap"), m_left.value("storedStyleFolder"),
+                                 m_left.value("storedOverlay")};
+        int notes = 0;
         for (int kind = 0; kind < DataFolders::KindCount; ++kind) {
-            for (const QString &entry : listing(folder(DataFolders::Kind(kind))))
-                QVERIFY2(!PendingFiles::isNoteName(QFileInfo(entry).fileName()), qPrintable(entry));
+            for (const QString &entry : listing(folder(DataFolders::Kind(kind)))) {
+                if (PendingFiles::isNoteName(QFileInfo(entry).fileName()))
+                    ++notes;
+            }
         }
+        QCOMPARE(notes, marked.size());
+        for (const QString &path : marked)
+            QVERIFY2(PendingFiles::isPlaced(path), qPrintable(path));
+        for (const QString &path : {folder(DataFolders::OfflineMaps) + QStringLiteral("/mine.map"),
+                                    folder(DataFolders::MapStyles) + QStringLiteral("/mine"),
+                                    folder(DataFolders::OfflineOverlays) + QStringLiteral("/mine.overlaydb")})
+            QVERIFY2(!PendingFiles::isPlaced(path), qPrintable(path));
         QCOMPARE(listing(m_exports), QStringList{"mine.gpx"});
+    }
+
+    /**
+     * A run killed after it deleted the last row of a library file it had
+     * placed, before the file went: the next start removes the file with its
+     * mark, and leaves the user's files, which no row names either.
+     */
+    void aPlacedFileWhoseLastRowWentGoesAtTheNextStart()
+    {
+        m_app.reset();
+        const QString map = m_left.value("storedMap");
+        const QString styleFolder = m_left.value("storedStyleFolder");
+        const QString overlay = m_left.value("storedOverlay");
+        QVERIFY(QFileInfo::exists(map) && QFileInfo::exists(styleFolder) && QFileInfo::exists(overlay));
+        DatabaseTestSupport::execute(databaseFile(),
+                                     QStringLiteral("DELETE FROM MAPS WHERE map_filename = '%1';"
+                                                    "DELETE FROM MAPSTYLES WHERE style_filename LIKE '%2/%';"
+                                                    "DELETE FROM APP_PARAMETERS WHERE par_hash = 4711;")
+                                         .arg(QFileInfo(map).fileName(), QFileInfo(styleFolder).fileName()));
+        m_app.reset(new MapHandlerFixture);
+        for (const QString &path : {map, styleFolder, overlay}) {
+            QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+            QVERIFY2(!PendingFiles::isPlaced(path), qPrintable(path));
+        }
+        QVERIFY(QFileInfo::exists(folder(DataFolders::OfflineMaps) + QStringLiteral("/mine.map")));
+        QVERIFY(QFileInfo::exists(folder(DataFolders::MapStyles) + QStringLiteral("/mine/theme.xml")));
+        QVERIFY(QFileInfo::exists(folder(DataFolders::OfflineOverlays) + QStringLiteral("/mine.overlaydb")));
     }
 
     void aStartThatCannotReadTheRowsKeepsWhatTheyMayName_data()
@@ -241,8 +276,7 @@ private Q_SLOTS:
         const QString named = leftPath(run.second, QStringLiteral("namedOverlay"));
         const QString unnamed = leftPath(run.second, QStringLiteral("unnamedOverlay"));
         QVERIFY(QFileInfo::exists(named) && QFileInfo::exists(unnamed));
-        const QString overlays = folder(DataFolders::OfflineOverlays);
-        QCOMPARE(notesIn(overlays), 2);
+        QVERIFY(PendingFiles::isPlaced(named) && PendingFiles::isPlaced(unnamed));
         DatabaseTestSupport::execute(databaseFile(), QStringLiteral("INSERT INTO APP_PARAMETERS (par_hash, par_key, par_value) "
                                                                     "VALUES (%1, 'filepath', '%2');")
                                                          .arg(4712 + int(hold))
@@ -252,12 +286,15 @@ private Q_SLOTS:
         const bool read = hold == StartHold::Writes;
         QVERIFY(QFileInfo::exists(named));
         QCOMPARE(QFileInfo::exists(unnamed), !read);
-        QCOMPARE(notesIn(overlays), read ? 0 : 2);
+        // The one a row names keeps its mark; the other stays noted while the rows cannot be read.
+        QVERIFY(PendingFiles::isPlaced(named));
+        QCOMPARE(PendingFiles::isPlaced(unnamed), !read);
 
         { MapHandlerFixture start; }
         QVERIFY(QFileInfo::exists(named));
+        QVERIFY(PendingFiles::isPlaced(named));
         QVERIFY(!QFileInfo::exists(unnamed));
-        QCOMPARE(notesIn(overlays), 0);
+        QVERIFY(!PendingFiles::isPlaced(unnamed));
     }
 
     void aStartKeepsTheDrawingItsSettingNamesOnceItHoldsAnything_data()

@@ -169,11 +169,12 @@ private Q_SLOTS:
     void cleanup()
     {
         m_app.reset();
-        // Nothing reaches outside, and no import leaves a temporary behind.
+        // Nothing reaches outside, and no import leaves a temporary behind; the
+        // marks of the files the program placed stay beside them.
         QCOMPARE(listing(m_outside), QStringList({"sentinel"}));
         QCOMPARE(readFile(m_outside + QStringLiteral("/sentinel")), QByteArray("keep"));
         for (const QString &folder : {m_maps, m_styles}) {
-            for (const QString &entry : listing(folder))
+            for (const QString &entry : filesListing(folder))
                 QVERIFY2(!entry.contains(QLatin1String("/.")) && !entry.startsWith(QLatin1Char('.')),
                          qPrintable(entry));
         }
@@ -226,7 +227,7 @@ private Q_SLOTS:
         QString message;
         MapFileObject *map = importMap(file, &message);
         QCOMPARE(message, error.contains(QLatin1String("%1")) ? error.arg(file) : error);
-        QCOMPARE(listing(m_maps), mapsFolder);
+        QCOMPARE(filesListing(m_maps), mapsFolder);
         if (!error.isEmpty()) {
             QVERIFY(!map);
             QCOMPARE(handler().getMapManager()->count(), before);
@@ -320,7 +321,7 @@ private Q_SLOTS:
         QString error;
         QVERIFY(importMap(file, &error));
         QVERIFY(importMap(archive(QStringLiteral("map.zip")), &error));
-        QCOMPARE(listing(m_maps), QStringList({"city.map", "city_0.map", "region.map", "region_0.map"}));
+        QCOMPARE(filesListing(m_maps), QStringList({"city.map", "city_0.map", "region.map", "region_0.map"}));
         QCOMPARE(handler().getMapManager()->at(0)->mapFilePath(), QStringLiteral("city_0.map"));
         QCOMPARE(readFile(m_maps + QStringLiteral("/region.map")), QByteArray("left by someone"));
     }
@@ -439,26 +440,35 @@ private Q_SLOTS:
             }
         }
         qDeleteAll(stored);
-        QCOMPARE(listing(m_maps), mapsFolder);
+        QCOMPARE(filesListing(m_maps), mapsFolder);
     }
 
-    void zipInTheMapsFolderIsRemoved_data()
+    void aZipInTheMapsFolderGoesOnlyWhenDownloaded_data()
     {
         QTest::addColumn<QString>("archiveName");
+        QTest::addColumn<bool>("downloaded");
         QTest::addColumn<QStringList>("mapsFolder");
-        QTest::newRow("imported") << "map.zip" << QStringList{"city.map"};
-        QTest::newRow("failed") << "text.zip" << QStringList();
+        QTest::newRow("the user's, imported") << "map.zip" << false << QStringList{"city.map", "download.zip"};
+        QTest::newRow("the user's, failed") << "text.zip" << false << QStringList{"download.zip"};
+        QTest::newRow("downloaded, imported") << "map.zip" << true << QStringList{"city.map"};
+        QTest::newRow("downloaded, failed") << "text.zip" << true << QStringList();
     }
 
-    void zipInTheMapsFolderIsRemoved()
+    void aZipInTheMapsFolderGoesOnlyWhenDownloaded()
     {
         QFETCH(QString, archiveName);
+        QFETCH(bool, downloaded);
         QFETCH(QStringList, mapsFolder);
         const QString zip = m_maps + QStringLiteral("/download.zip");
         QVERIFY(QFile::copy(archive(archiveName), zip));
-        QString error;
-        importMap(zip, &error);
-        QCOMPARE(listing(m_maps), mapsFolder);
+        if (downloaded) {
+            handler().importDownloadedOfflineMap(zip, QStringLiteral("download.zip"));
+            waitForImports();
+        } else {
+            QString error;
+            importMap(zip, &error);
+        }
+        QCOMPARE(filesListing(m_maps), mapsFolder);
     }
 
     void downloadedFileGoesWhenItFails()
@@ -468,7 +478,7 @@ private Q_SLOTS:
         handler().importDownloadedOfflineMap(file, QStringLiteral("broken-download.map"));
         waitForImports();
         QCOMPARE(failed.count(), 1);
-        QCOMPARE(listing(m_maps), QStringList());
+        QCOMPARE(filesListing(m_maps), QStringList());
     }
 
     void overlappingImportsAreAllListed()
@@ -485,12 +495,12 @@ private Q_SLOTS:
         QCOMPARE(handler().getMapManager()->count(), before + 3);
         // On once, off once: the indicator stays until the last import ends.
         QCOMPARE(indicator.count(), 2);
-        QCOMPARE(listing(m_maps), QStringList({"city.map", "first.map", "gdal.mbtiles"}));
+        QCOMPARE(filesListing(m_maps), QStringList({"city.map", "first.map", "gdal.mbtiles"}));
         QStringList stored;
         for (int row = 0; row < 3; ++row)
             stored << handler().getMapManager()->at(row)->mapFilePath();
         stored.sort();
-        QCOMPARE(stored, listing(m_maps));
+        QCOMPARE(stored, filesListing(m_maps));
     }
 
     /**
@@ -508,7 +518,7 @@ private Q_SLOTS:
         // No event is taken meanwhile: the first import's end waits, and the turns after it with it.
         QVERIFY(QThreadPool::globalInstance()->waitForDone(BusyMachine::TimeoutMs));
         // The first map waits for its row noted; nothing else has arrived.
-        QStringList arrived = listing(m_maps) + listing(m_styles);
+        QStringList arrived = filesListing(m_maps) + filesListing(m_styles);
         arrived.erase(std::remove_if(arrived.begin(), arrived.end(),
                                      [](const QString &entry) { return PendingFiles::isNoteName(entry); }),
                       arrived.end());
@@ -517,7 +527,7 @@ private Q_SLOTS:
         waitForImports();
         QCOMPARE(maps.count(), 2);
         QCOMPARE(styles.count(), 1);
-        QCOMPARE(listing(m_maps), QStringList({"city.map", "first.map"}));
+        QCOMPARE(filesListing(m_maps), QStringList({"city.map", "first.map"}));
         QCOMPARE(styleFolders().size(), 1);
     }
 
@@ -560,7 +570,7 @@ private Q_SLOTS:
         const QString zip = archive(QStringLiteral("symbols-only.zip"));
         QVERIFY(importStyle(zip, &error).isEmpty());
         QCOMPARE(error, extractionFailed.arg(zip));
-        QCOMPARE(listing(m_styles), QStringList());
+        QCOMPARE(filesListing(m_styles), QStringList());
     }
 
     /**
@@ -628,9 +638,9 @@ private Q_SLOTS:
         handler().importMapStyle(archive(QStringLiteral("style.zip")));
         // Waits for the job, whose result finds no library any more.
         m_app.reset();
-        QVERIFY(!listing(m_styles).isEmpty());
+        QVERIFY(!filesListing(m_styles).isEmpty());
         m_app.reset(new MapHandlerFixture);
-        QCOMPARE(listing(m_styles), QStringList());
+        QCOMPARE(filesListing(m_styles), QStringList());
         QCOMPARE(handler().getStyleManager()->count(), before);
     }
 
@@ -645,8 +655,8 @@ private Q_SLOTS:
             QVERIFY(writeFile(folder + QStringLiteral("/.kept"), "not ours to remove"));
         }
         m_app.reset(new MapHandlerFixture);
-        QCOMPARE(listing(m_maps), QStringList{".kept"});
-        QCOMPARE(listing(overlays), QStringList{".kept"});
+        QCOMPARE(filesListing(m_maps), QStringList{".kept"});
+        QCOMPARE(filesListing(overlays), QStringList{".kept"});
         QVERIFY(QFile::remove(m_maps + QStringLiteral("/.kept")));
         QVERIFY(QFile::remove(overlays + QStringLiteral("/.kept")));
     }
@@ -683,7 +693,7 @@ private Q_SLOTS:
         if (archiveName.endsWith(QLatin1String("-map.zip"))) {
             MapFileObject *map = importMap(zip, &error);
             QCOMPARE(error, refused ? extractionFailed.arg(zip) : QString());
-            QCOMPARE(listing(m_maps), refused ? QStringList() : QStringList{"good.map"});
+            QCOMPARE(filesListing(m_maps), refused ? QStringList() : QStringList{"good.map"});
             QCOMPARE(map != nullptr, !refused);
             return;
         }
@@ -691,7 +701,7 @@ private Q_SLOTS:
         QCOMPARE(error, refused ? extractionFailed.arg(zip) : QString());
         QCOMPARE(styles.size(), refused ? 0 : 1);
         if (refused) {
-            QCOMPARE(listing(m_styles), QStringList());
+            QCOMPARE(filesListing(m_styles), QStringList());
             return;
         }
         const QString folder = styleFolders().value(0);
@@ -700,7 +710,7 @@ private Q_SLOTS:
         if (archiveName.contains(QLatin1String("linkfolder")))
             expected << folder + "/style/out/" << folder + "/style/out/evil.png";
         expected.sort();
-        QCOMPARE(listing(m_styles), expected);
+        QCOMPARE(filesListing(m_styles), expected);
     }
 
     /// The database refuses the record: the user is told why, and the extracted map goes.
@@ -715,7 +725,7 @@ private Q_SLOTS:
         QCOMPARE(error, QStringLiteral("The map \"%1\" was not imported. The database could not be written: "
                                        "another program may be using it.")
                             .arg(archive(QStringLiteral("map.zip"))));
-        QCOMPARE(listing(m_maps), QStringList());
+        QCOMPARE(filesListing(m_maps), QStringList());
         QCOMPARE(handler().getMapManager()->count(), before);
     }
 
@@ -769,7 +779,7 @@ private Q_SLOTS:
         QVERIFY(!importMap(fifo.path(), &message));
         QVERIFY2(timer.elapsed() < fifo.releaseAfter().count(), qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(message, error.arg(fifo.path()));
-        QCOMPARE(listing(m_maps), QStringList());
+        QCOMPARE(filesListing(m_maps), QStringList());
     }
 
     /// The map-side 1 GiB entry is unpacked (maps may be that large) and refused by the map handler.
@@ -779,7 +789,7 @@ private Q_SLOTS:
         QString error;
         QVERIFY(!importMap(zip, &error));
         QCOMPARE(error, formatFailed.arg(zip));
-        QCOMPARE(listing(m_maps), QStringList());
+        QCOMPARE(filesListing(m_maps), QStringList());
     }
 };
 

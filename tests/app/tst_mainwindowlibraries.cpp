@@ -1157,6 +1157,66 @@ private Q_SLOTS:
         QTRY_COMPARE(m_handler->findChildren<MapStyleDownloader *>().size(), 0);
         m_handler->requestToCancelCurrentOperation();
     }
+
+    /**
+     * The maps a user keeps in "Offline maps" are the user's: imported from
+     * the maps page's dialog they are used where they lie, a map cut short
+     * is refused and stays, a zip archive stays once unpacked, and deleting
+     * a map with "…", Delete, Delete takes its row and its caches but leaves
+     * its file. Only the map the program unpacked from the archive goes with
+     * its row.
+     */
+    void mapsOfTheUsersInOfflineMapsStay()
+    {
+        const QString offline = m_settings->offlineMapsPath();
+        QVERIFY(QDir().mkpath(offline));
+        const QString harbour = offline + QStringLiteral("/harbour.map");
+        QVERIFY(TileFileFixtures::writeCity(harbour));
+        const QByteArray harbourBytes = readFile(harbour);
+        // As `head -c 5000 harbour.map > cut.map` leaves it.
+        const QString cut = offline + QStringLiteral("/cut.map");
+        QVERIFY(writeFile(cut, harbourBytes.left(5000)));
+        const QString zipped = m_work.filePath(QStringLiteral("bay-zip"));
+        QVERIFY(QDir().mkpath(zipped));
+        QVERIFY(TileFileFixtures::writeCity(zipped + QStringLiteral("/bay.map")));
+        const QString archive = offline + QStringLiteral("/bay.zip");
+        QVERIFY(zipFolder(QStringLiteral("python3"), zipped, archive));
+        const QByteArray archiveBytes = readFile(archive);
+        const auto rowsOf = [this](const QString &file) {
+            return stored(QStringLiteral("SELECT COUNT(*) FROM MAPS WHERE map_filename = '%1';").arg(file)).value(0);
+        };
+
+        showMapsPage();
+        answerFileDialog(cut);
+        clickEntry(QStringLiteral("Import offline map"));
+        const QStringList message = takeMessage();
+        QVERIFY2(message.value(1).startsWith(
+                     QStringLiteral("The format of the offline map '%1' could not be detected").arg(cut)),
+                 qPrintable(message.value(1)));
+        QTRY_VERIFY(!m_handler->showProgressIndicator());
+        QCOMPARE(readFile(cut), harbourBytes.left(5000));
+        QCOMPARE(rowsOf(QStringLiteral("cut.map")), QStringLiteral("0"));
+
+        for (const QString &file : {archive, harbour}) {
+            const int before = m_maps->count();
+            answerFileDialog(file);
+            clickEntry(QStringLiteral("Import offline map"));
+            QTRY_COMPARE(m_maps->count(), before + 1);
+            QTRY_VERIFY(!m_handler->showProgressIndicator());
+            m_mapIds[QFileInfo(file).fileName()] = m_maps->at(0)->dbRowId();
+        }
+        QCOMPARE(rowsOf(QStringLiteral("harbour.map")), QStringLiteral("1"));
+        QCOMPARE(rowsOf(QStringLiteral("bay.map")), QStringLiteral("1"));
+        QCOMPARE(readFile(archive), archiveBytes);
+
+        deleteMap(m_mapIds["harbour.map"]);
+        QCOMPARE(rowsOf(QStringLiteral("harbour.map")), QStringLiteral("0"));
+        QCOMPARE(readFile(harbour), harbourBytes);
+        deleteMap(m_mapIds["bay.zip"]);
+        QTRY_VERIFY(!QFileInfo::exists(offline + QStringLiteral("/bay.map")));
+        QCOMPARE(readFile(archive), archiveBytes);
+        QCOMPARE(readFile(cut), harbourBytes.left(5000));
+    }
 };
 
 QTEST_MAIN(TestMainWindowLibraries)

@@ -197,7 +197,7 @@ private Q_SLOTS:
         QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM MAPS;")), QStringList{QString::number(before + 1)});
         QCOMPARE(stored(QStringLiteral("SELECT dl_state FROM DOWNLOAD_QUEUE WHERE dl_url = '%1';").arg(url)),
                  QStringList{QString::number(BackgroundDownloadItem::State_Downloaded)});
-        QCOMPARE(listing(offlineMaps()), QStringList{QStringLiteral("alps.map")});
+        QCOMPARE(filesListing(offlineMaps()), QStringList{QStringLiteral("alps.map")});
         QCOMPARE(readFile(QDir(offlineMaps()).filePath(QStringLiteral("alps.map"))), readFile(east));
         // The layer shows the map from its new file, without a word.
         QCOMPARE(m_handler->mapNormal(), alps);
@@ -215,7 +215,7 @@ private Q_SLOTS:
         deleteMapFromItsRow(id);
         QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM MAPS WHERE map_filename = 'alps.map';")),
                  QStringList{QStringLiteral("0")});
-        QCOMPARE(listing(offlineMaps()), QStringList());
+        QCOMPARE(filesListing(offlineMaps()), QStringList());
     }
 
     /**
@@ -246,7 +246,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 1, BusyMachine::TimeoutMs);
         QTRY_VERIFY(!m_handler->showProgressIndicator());
         const qint64 id = imported.at(0).at(0).value<MapFileObject *>()->dbRowId();
-        const QStringList before = listing(offlineMaps());
+        const QStringList before = filesListing(offlineMaps());
 
         // The next edition stops halfway.
         LoopbackHttpServer::FileRoute stalling;
@@ -263,7 +263,7 @@ private Q_SLOTS:
         pressQueueButton(QStringLiteral("kept.map"), "cancelDownloadButton");
         QTRY_COMPARE(stored(QStringLiteral("SELECT dl_state FROM DOWNLOAD_QUEUE WHERE dl_target = '%1';").arg(kept)),
                      QStringList{QString::number(BackgroundDownloadItem::State_Canceled)});
-        QCOMPARE(listing(offlineMaps()), before);
+        QCOMPARE(filesListing(offlineMaps()), before);
         QCOMPARE(readFile(kept), readFile(west));
         QCOMPARE(stored(QStringLiteral("SELECT map_id FROM MAPS WHERE map_filename = 'kept.map';")),
                  QStringList{QString::number(id)});
@@ -278,7 +278,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 2, BusyMachine::TimeoutMs);
         QTRY_VERIFY(!m_handler->showProgressIndicator());
         QCOMPARE(imported.at(1).at(0).value<MapFileObject *>()->dbRowId(), id);
-        QCOMPARE(listing(offlineMaps()), before);
+        QCOMPARE(filesListing(offlineMaps()), before);
         QCOMPARE(readFile(kept), readFile(east));
         QCOMPARE(stored(QStringLiteral("SELECT map_id FROM MAPS WHERE map_filename = 'kept.map';")),
                  QStringList{QString::number(id)});
@@ -323,7 +323,7 @@ private Q_SLOTS:
         QSignalSpy imported(m_handler, &GlobalMapHandler::offlineMapImportFinished);
         openLibraryPage(QStringLiteral("Maps"));
         const int before = m_maps->count();
-        QStringList filesBefore = listing(offlineMaps());
+        QStringList filesBefore = filesListing(offlineMaps());
         filesBefore.removeAll(name);
         folder = (filesBefore + folder);
         folder.sort();
@@ -338,15 +338,19 @@ private Q_SLOTS:
         QCOMPARE(imported.at(1).at(0).value<MapFileObject *>(), m_maps->at(0));
         QCOMPARE(stored(QStringLiteral("SELECT map_id, map_filename FROM MAPS WHERE map_name = 'valley';")),
                  QStringList{QStringLiteral("%1|valley.map").arg(id)});
-        QCOMPARE(listing(offlineMaps()), folder);
+        QCOMPARE(filesListing(offlineMaps()), folder);
         QTRY_SELECTED_ROW(item("mapList"), 0);
         QTRY_COMPARE(mapRowNames().count(QStringLiteral("valley")), 1);
 
-        // Before, a second row on the file deleted it for the first; now the one row takes it.
+        // Before, a second row on the file deleted it for the first; now the one row takes it, when the
+        // program placed it. The user's own map file stays where it lies, until the user takes it away.
         deleteMapFromItsRow(id);
         QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM MAPS WHERE map_name = 'valley';")),
                  QStringList{QStringLiteral("0")});
-        QCOMPARE(listing(offlineMaps()), filesBefore);
+        const bool usersFile = kind == QLatin1String("maps");
+        QCOMPARE(filesListing(offlineMaps()), usersFile ? folder : filesBefore);
+        if (usersFile)
+            QVERIFY(QFile::remove(path));
         m_settings->set_copyFilesAlwaysToLocalDirectory(false);
     }
 
@@ -425,8 +429,9 @@ private Q_SLOTS:
         QCOMPARE(both->mapFilePath(), eastId);
         QTRY_VERIFY(!QFileInfo::exists(bothCache));
         QTRY_COMPARE(cachedTiles(westOnly), -1);
+        // Both map files are the user's, imported where they lie: they stay.
         QVERIFY(QFileInfo::exists(east));
-        QVERIFY(!QFileInfo::exists(west));
+        QVERIFY(QFileInfo::exists(west));
 
         // The layer keeps the multi-map and draws nothing of the deleted map.
         bringToKnownState(m_window);
@@ -477,8 +482,9 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("1")});
         QStringList styleFiles = folderListing(m_settings->defaultMapStylesPath());
         styleFiles.removeAll(QStringLiteral("blue.xml"));
-        QCOMPARE(styleFiles, (QStringList{"<random>/", "<random>/hiking.xml", "<random>/symbols/",
-                                          "<random>/symbols/peak.png"}));
+        // The archive's folder, beside its mark.
+        QCOMPARE(styleFiles, (QStringList{".ombrelin-pending-<random>", "<random>/", "<random>/hiking.xml",
+                                          "<random>/symbols/", "<random>/symbols/peak.png"}));
 
         const QString many = OverlayFixtures::copy(m_work, QStringLiteral("many"));
         QCOMPARE(QProcess::execute(QStringLiteral("python3"),
@@ -501,7 +507,7 @@ private Q_SLOTS:
         QCOMPARE(overlays->count(), overlaysBefore + 1);
         QCOMPARE(overlayImported.at(1).at(0).value<AbstractOverlayProvider *>(), overlays->at(0));
         QCOMPARE(stored(QStringLiteral("SELECT overlay_name FROM OVERLAYS;")), QStringList{QStringLiteral("Many")});
-        QCOMPARE(listing(m_settings->offlineOverlaysPath()), QStringList{QStringLiteral("many.overlaydb")});
+        QCOMPARE(filesListing(m_settings->offlineOverlaysPath()), QStringList{QStringLiteral("many.overlaydb")});
         QVERIFY(!item("messageDialog")->isVisible());
         screenshot(QStringLiteral("arrivals-overlay-downloaded-twice"));
     }
@@ -509,7 +515,8 @@ private Q_SLOTS:
     /**
      * A library that an earlier version left with two rows on one map file:
      * both rows come back; deleting one keeps the file, which the other
-     * still shows without an error; the file imported again is that row.
+     * still shows without an error; the file imported again is that row;
+     * deleting it too leaves the file, which the user put there.
      */
     void twoRowsOnOneFileFromBeforeLoseNothing()
     {
@@ -569,8 +576,10 @@ private Q_SLOTS:
         QCOMPARE(imported.first().first().value<MapFileObject *>(), mapWithId(second));
         QCOMPARE(stored(QStringLiteral("SELECT map_id, map_name FROM MAPS WHERE map_filename = 'twin.map';")),
                  QStringList{QString::number(second) + QStringLiteral("|twin again")});
+        // The last row goes; the file, which the user put in the folder, stays.
         deleteMapFromItsRow(second);
-        QVERIFY(!QFileInfo::exists(twin));
+        QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM MAPS WHERE map_filename = 'twin.map';")), QStringList{"0"});
+        QVERIFY(QFileInfo::exists(twin));
     }
 };
 

@@ -17,6 +17,7 @@
 #include "OverlayFixtures.h"
 
 #include <AbstractOverlayProvider.h>
+#include <GlobalLanguageHandler.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -245,6 +246,10 @@ private Q_SLOTS:
         const QString hutsRow = QStringLiteral("Huts|huts|0");
         const QString manyQueued = QStringLiteral("queued many.zip|3|1");
         const QString options = QStringLiteral("options of %1: filepath");
+        // Each file the program placed (downloaded, unpacked, created) lies
+        // beside its note, the mark that it goes with its row; the user's
+        // file has none.
+        const QString mark = QStringLiteral(".ombrelin-pending-<random>");
 
         const QVector<Step> steps = {
             {"the page opens from the left menu",
@@ -292,7 +297,7 @@ private Q_SLOTS:
                  QTRY_COMPARE_WITH_TIMEOUT(m_overlays->count(), 2, BusyMachine::TimeoutMs);
              },
              {{overlaysTitle, "*Many||load,delete", "Alps||load,delete"},
-              {alpsRow, manyRow, options.arg("Alps"), options.arg("Many"), manyQueued}, {}, {"many.overlaydb"}}},
+              {alpsRow, manyRow, options.arg("Alps"), options.arg("Many"), manyQueued}, {}, {mark, "many.overlaydb"}}},
             {"File download: a typed address, paused on its way, downloaded again to its end",
              [&] {
                  clickEntry(QStringLiteral("File download"));
@@ -307,7 +312,7 @@ private Q_SLOTS:
              {{overlaysTitle, "*Huts||load,delete", "Many||load,delete", "Alps||load,delete"},
               {alpsRow, manyRow, hutsRow, options.arg("Alps"), options.arg("Huts"), options.arg("Many"), manyQueued},
               {},
-              {"huts.overlaydb", "many.overlaydb"}}},
+              {mark, mark, "huts.overlaydb", "many.overlaydb"}}},
             // A typed address leaves the queue when it is cancelled.
             {"File download: Pause all, then Cancel all",
              [&] {
@@ -322,7 +327,7 @@ private Q_SLOTS:
              {{"File download", "many.zip|Overlay - Downloaded - 0.21MB|download"},
               {alpsRow, manyRow, hutsRow, options.arg("Alps"), options.arg("Huts"), options.arg("Many"), manyQueued},
               {},
-              {"huts.overlaydb", "many.overlaydb"}}},
+              {mark, mark, "huts.overlaydb", "many.overlaydb"}}},
             {"File download: a row's Cancel",
              [&] {
                  downloadTyped(m_server.url(QStringLiteral("/files/slow.overlaydb")).toString());
@@ -331,7 +336,7 @@ private Q_SLOTS:
              {{"File download", "many.zip|Overlay - Downloaded - 0.21MB|download"},
               {alpsRow, manyRow, hutsRow, options.arg("Alps"), options.arg("Huts"), options.arg("Many"), manyQueued},
               {},
-              {"huts.overlaydb", "many.overlaydb"}}},
+              {mark, mark, "huts.overlaydb", "many.overlaydb"}}},
             {"Create overlay: a name, an icon, Select track file and create",
              [&] {
                  clickEntry(QStringLiteral("Create overlay"));
@@ -351,19 +356,19 @@ private Q_SLOTS:
               {alpsRow, manyRow, hutsRow, "Peaks|<id>|0", options.arg("Alps"), options.arg("Huts"), options.arg("Many"),
                options.arg("Peaks"), manyQueued},
               {},
-              {"<random>.overlaydb", "huts.overlaydb", "many.overlaydb"}}},
+              {mark, mark, mark, "<random>.overlaydb", "huts.overlaydb", "many.overlaydb"}}},
             {"Load", [&] { pressRowButton(QStringLiteral("Peaks"), "loadOverlayButton"); },
              {{overlaysTitle, "*Peaks|loaded|unload", "Huts||load,delete", "Many||load,delete", "Alps||load,delete"},
               {alpsRow, manyRow, hutsRow, "Peaks|<id>|0", options.arg("Alps"), options.arg("Huts"), options.arg("Many"),
                options.arg("Peaks"), manyQueued},
               {"Peaks"},
-              {"<random>.overlaydb", "huts.overlaydb", "many.overlaydb"}}},
+              {mark, mark, mark, "<random>.overlaydb", "huts.overlaydb", "many.overlaydb"}}},
             {"Unload", [&] { pressRowButton(QStringLiteral("Peaks"), "unloadOverlayButton"); },
              {{overlaysTitle, "*Peaks||load,delete", "Huts||load,delete", "Many||load,delete", "Alps||load,delete"},
               {alpsRow, manyRow, hutsRow, "Peaks|<id>|0", options.arg("Alps"), options.arg("Huts"), options.arg("Many"),
                options.arg("Peaks"), manyQueued},
               {},
-              {"<random>.overlaydb", "huts.overlaydb", "many.overlaydb"}}},
+              {mark, mark, mark, "<random>.overlaydb", "huts.overlaydb", "many.overlaydb"}}},
             {"Delete, answered Cancel",
              [&] {
                  pressRowButton(QStringLiteral("Peaks"), "deleteOverlayButton");
@@ -376,7 +381,7 @@ private Q_SLOTS:
               {alpsRow, manyRow, hutsRow, "Peaks|<id>|0", options.arg("Alps"), options.arg("Huts"), options.arg("Many"),
                options.arg("Peaks"), manyQueued},
               {},
-              {"<random>.overlaydb", "huts.overlaydb", "many.overlaydb"}}},
+              {mark, mark, mark, "<random>.overlaydb", "huts.overlaydb", "many.overlaydb"}}},
             {"Delete, answered Delete: the row, the options, the file in the overlays folder",
              [&] {
                  pressRowButton(QStringLiteral("Peaks"), "deleteOverlayButton");
@@ -387,7 +392,7 @@ private Q_SLOTS:
              {{overlaysTitle, "*Huts||load,delete", "Many||load,delete", "Alps||load,delete"},
               {alpsRow, manyRow, hutsRow, options.arg("Alps"), options.arg("Huts"), options.arg("Many"), manyQueued},
               {},
-              {"huts.overlaydb", "many.overlaydb"}}},
+              {mark, mark, "huts.overlaydb", "many.overlaydb"}}},
             {"Delete an overlay used where it lies: its file stays",
              [&] {
                  pressRowButton(QStringLiteral("Alps"), "deleteOverlayButton");
@@ -398,7 +403,7 @@ private Q_SLOTS:
              {{overlaysTitle, "Huts||load,delete", "Many||load,delete"},
               {manyRow, hutsRow, options.arg("Huts"), options.arg("Many"), manyQueued},
               {},
-              {"huts.overlaydb", "many.overlaydb"}}},
+              {mark, mark, "huts.overlaydb", "many.overlaydb"}}},
         };
 
         for (const Step &step : steps) {
@@ -419,6 +424,85 @@ private Q_SLOTS:
             QVERIFY2(now.disk == step.expected.disk, qPrintable(problem("disk", now.disk)));
         }
         screenshot(QStringLiteral("overlays-page"));
+    }
+
+    /**
+     * A refused import never removes the user's file: the user's own files
+     * in the overlays folder, imported from the page's dialog, stay where
+     * they lie, under their names, with what they hold. A plain database
+     * that holds no overlay is refused with the format message; a copy of a
+     * listed overlay that the user edited and saved under another name is
+     * refused as already imported, and the listed overlay's file and row
+     * stay as they were.
+     */
+    void aRefusedImportKeepsTheUsersFile()
+    {
+        const QString folder = m_settings->offlineOverlaysPath();
+        QVERIFY(QDir().mkpath(folder));
+        const QString mydata = folder + QStringLiteral("/mydata.db");
+        DatabaseTestSupport::execute(mydata, QStringLiteral("CREATE TABLE trips (name TEXT); "
+                                                            "INSERT INTO trips VALUES ('Lakes');"));
+        const QString lakes = folder + QStringLiteral("/lakes.overlaydb");
+        QVERIFY(QFile::copy(alpsCopy(QStringLiteral("Lakes"), QStringLiteral("lakes")), lakes));
+        const QString edited = folder + QStringLiteral("/my_edited_copy.overlaydb");
+        QVERIFY(QFile::copy(lakes, edited));
+        DatabaseTestSupport::execute(edited, QStringLiteral("UPDATE info SET info_value = 'Lakes, my edition' "
+                                                            "WHERE info_key = 'name';"));
+        const QByteArray mydataBytes = readFile(mydata);
+        const QByteArray lakesBytes = readFile(lakes);
+        const QByteArray editedBytes = readFile(edited);
+        QVERIFY(!mydataBytes.isEmpty() && !lakesBytes.isEmpty() && editedBytes != lakesBytes);
+
+        QVERIFY(pageStackAt(m_window, 1) || QTest::qWaitFor([&] { return pageStackAt(m_window, 1); }, BusyMachine::TimeoutMs));
+        openFromLeftMenu(QStringLiteral("Overlays"));
+        const int before = m_overlays->count();
+        answerFileDialog(lakes);
+        clickEntry(QStringLiteral("Import offline overlay"));
+        QTRY_COMPARE(m_overlays->count(), before + 1);
+        const QString lakesRows = QStringLiteral("SELECT overlay_name, overlay_internal_id FROM OVERLAYS "
+                                                 "WHERE overlay_internal_id = 'lakes';");
+        QCOMPARE(stored(lakesRows), QStringList{"Lakes|lakes"});
+        const QString filepaths = QStringLiteral("SELECT par_value FROM APP_PARAMETERS WHERE par_key = 'filepath' "
+                                                 "AND (par_value LIKE '%lakes%' OR par_value LIKE '%my_edited%' "
+                                                 "OR par_value LIKE '%mydata%');");
+        QCOMPARE(stored(filepaths), QStringList{"lakes.overlaydb"});
+
+        struct Refusal
+        {
+            QString what;
+            QString file;
+            QString message;
+        };
+        const QList<Refusal> refusals{
+            {"a plain database of the user's, no overlay", mydata,
+             QStringLiteral("The format of the offline overlay '%1' could not be detected").arg(mydata)},
+            {"the user's edited copy of a listed overlay", edited,
+             QStringLiteral("The overlay is already imported. Each overlay can be imported only once.")},
+        };
+        for (const Refusal &refusal : refusals) {
+            answerFileDialog(refusal.file);
+            clickEntry(QStringLiteral("Import offline overlay"));
+            const QStringList message = answerMessage("messageAcceptButton");
+            QCOMPARE(message.value(0), GlobalLanguageHandler::getInstance()->errorTitle());
+            QVERIFY2(message.value(1).startsWith(refusal.message), qPrintable(refusal.what + ": " + message.value(1)));
+            QTRY_VERIFY(!m_handler->showProgressIndicator());
+            QCOMPARE(m_overlays->count(), before + 1);
+            // Each file where it lay, under its name, with what it held; the listed overlay's row as it was.
+            QVERIFY2(readFile(mydata) == mydataBytes, qPrintable(refusal.what));
+            QVERIFY2(readFile(edited) == editedBytes, qPrintable(refusal.what));
+            QVERIFY2(readFile(lakes) == lakesBytes, qPrintable(refusal.what));
+            QCOMPARE(stored(lakesRows), QStringList{"Lakes|lakes"});
+            QCOMPARE(stored(filepaths), QStringList{"lakes.overlaydb"});
+        }
+
+        // Deleting the overlay of the user's file takes its row, not the file.
+        pressRowButton(QStringLiteral("Lakes"), "deleteOverlayButton");
+        answerMessage("messageAcceptButton");
+        QTRY_COMPARE(m_overlays->count(), before);
+        QCOMPARE(stored(lakesRows), QStringList());
+        QCOMPARE(readFile(lakes), lakesBytes);
+        QCOMPARE(readFile(edited), editedBytes);
+        screenshot(QStringLiteral("overlays-users-files-kept"));
     }
 };
 

@@ -336,16 +336,19 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
             },
             QStringLiteral("The style \"dusk\" was not deleted.")});
 
-        // An overlay in the overlays folder, with its options.
+        // An overlay that its import copied into the overlays folder, with its options.
         m_deletions.insert(QStringLiteral("overlay"), {
             [this] {
-                const QString copy = OverlayFixtures::copy(m_work, QStringLiteral("basic"));
-                const QString placed = QDir(m_settings->offlineOverlaysPath()).filePath(QStringLiteral("alps.overlaydb"));
-                if (copy.isEmpty() || !QFile::copy(copy, placed))
+                const QString copy = OverlayFixtures::copy(m_work, QStringLiteral("basic"), QStringLiteral("alps.overlaydb"));
+                if (copy.isEmpty())
                     return QString();
                 const int before = m_overlays->count();
-                m_handler->openOfflineOverlayImport(placed);
-                if (!QTest::qWaitFor([&] { return m_overlays->count() == before + 1; }, BusyMachine::TimeoutMs))
+                m_settings->set_copyFilesAlwaysToLocalDirectory(true);
+                m_handler->openOfflineOverlayImport(copy);
+                const bool imported =
+                    QTest::qWaitFor([&] { return m_overlays->count() == before + 1; }, BusyMachine::TimeoutMs);
+                m_settings->set_copyFilesAlwaysToLocalDirectory(false);
+                if (!imported)
                     return QString();
                 openPage(QStringLiteral("qrc:/qml/OverlayManagerPage.qml"));
                 return m_overlays->at(0)->name();

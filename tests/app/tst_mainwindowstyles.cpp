@@ -16,6 +16,7 @@
 
 #include <MapStyleDownloader.h>
 
+#include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QQuickItemGrabResult>
 #include <QSignalSpy>
@@ -298,8 +299,10 @@ private Q_SLOTS:
 
         const QString styles = QStringLiteral("Styles");
         const QString alpineRow = QStringLiteral("<random>/alpine/alpine.xml");
-        const QStringList alpineFiles{"<random>/", "<random>/alpine/", "<random>/alpine/alpine.xml", "<random>/symbols/",
-                                      "<random>/symbols/peak.png"};
+        // The folder the archive was unpacked into, with its note beside it: the mark that the program placed it.
+        const QString mark = QStringLiteral(".ombrelin-pending-<random>");
+        const QStringList alpineFiles{mark, "<random>/", "<random>/alpine/", "<random>/alpine/alpine.xml",
+                                      "<random>/symbols/", "<random>/symbols/peak.png"};
         const QString builtInRow = builtIn + QStringLiteral("|:/osmarender/osmarender.xml|");
         const QString winterRow = QStringLiteral("Alpine winter|") + alpineRow + QStringLiteral("|winter");
         const QString cloneRow = QStringLiteral("Alpine winter (Clone)|<random>/alpine/alpine_0.xml|winter");
@@ -307,16 +310,17 @@ private Q_SLOTS:
             list.sort();
             return list;
         };
-        const QStringList withClone = sorted(alpineFiles + QStringList{"<random>/alpine/alpine_0.xml"});
-        // Until the clone is stored, its theme's copy waits for the row, noted beside it.
-        const QStringList withUnstoredClone =
-            sorted(withClone + QStringList{"<random>/alpine/.ombrelin-pending-<random>"});
-        // The archive's folder keeps what lies beside the theme's own folder.
-        const QStringList leftover{"<random>/", "<random>/symbols/", "<random>/symbols/peak.png"};
-        const QStringList hikingFiles = sorted(leftover + QStringList{"<random>/", "<random>/hiking.xml", "<random>/symbols/",
-                                                                      "<random>/symbols/peak.png"});
-        const QStringList typedFiles = sorted(hikingFiles + QStringList{"<random>/", "<random>/typed.xml", "<random>/symbols/",
-                                                                        "<random>/symbols/peak.png"});
+        // The clone's theme copy is noted beside it, waiting for its row and
+        // then, kept, as the mark that it goes with the clone.
+        const QStringList withClone =
+            sorted(alpineFiles + QStringList{"<random>/alpine/alpine_0.xml", "<random>/alpine/" + mark});
+        const QStringList &withUnstoredClone = withClone;
+        // The archive's folder goes with the last of its styles.
+        const QStringList leftover;
+        const QStringList hikingFiles =
+            sorted(leftover + QStringList{mark, "<random>/", "<random>/hiking.xml", "<random>/symbols/", "<random>/symbols/peak.png"});
+        const QStringList typedFiles =
+            sorted(hikingFiles + QStringList{mark, "<random>/", "<random>/typed.xml", "<random>/symbols/", "<random>/symbols/peak.png"});
 
         const QVector<Step> steps = {
             {"the page opens from the left menu", [&] { openFromLeftMenu(QStringLiteral("Map styles")); },
@@ -375,7 +379,9 @@ private Q_SLOTS:
              [&] {
                  chooseAction(builtIn, "deleteStyleEntry");
                  QCOMPARE(answerMessage("messageRejectButton"),
-                          (QStringList{"Delete style", "Delete the style \"" + builtIn + "\" with its files?"}));
+                          (QStringList{"Delete style", "Delete the style \"" + builtIn
+                                                      + "\" from the list? Its theme file and the files beside it "
+                                                        "stay where they are."}));
              },
              {{styles, "*Alpine winter (Clone)|1|overlay,edit", "Alpine winter|2|map,edit",
                builtIn + "||map,overlay,edit,delete"},
@@ -484,6 +490,83 @@ private Q_SLOTS:
             QVERIFY2(now.disk == step.expected.disk, qPrintable(problem("disk", now.disk)));
         }
         screenshot(QStringLiteral("styles-page"));
+    }
+
+    /**
+     * Deleting a style removes only what the program placed for it: a theme
+     * of the user's, with its folder and everything beside it, stays, and
+     * the question says so; the folder the program unpacked an archive into
+     * goes, while the user's archive stays where it lies. Each theme is
+     * imported from the styles page's dialog and deleted with "…", Delete,
+     * Delete, as a user does; the table MAPSTYLES and the disk are read after.
+     */
+    void deletingAStyleRemovesOnlyWhatTheProgramPlaced()
+    {
+        struct Case
+        {
+            QString what;
+            /// The user's files in the styles folder: path below it, content.
+            QList<QPair<QString, QByteArray>> userFiles;
+            /// The file imported, below the styles folder.
+            QString imported;
+            QString name;
+            QString question;
+            /// Whether the program placed a folder for the style, which goes with it.
+            bool ownFolder;
+        };
+        const QString stylesFolder = m_settings->defaultMapStylesPath();
+        const QString ownArchive = styleArchive(QStringLiteral("mine.zip"), QStringLiteral("mine.xml"), plainTheme);
+        QVERIFY(!ownArchive.isEmpty());
+        const QByteArray photo = readFile(QStringLiteral(":/caticons/marker_red.png"));
+        const QList<Case> cases{
+            {"a theme in a folder of the user's, with a photo and notes beside it",
+             {{"holiday/purple.xml", plainTheme}, {"holiday/photo_2024.png", photo}, {"holiday/notes.txt", "Lakes"}},
+             "holiday/purple.xml", "purple",
+             "Delete the style \"purple\" from the list? Its theme file and the files beside it stay where they are.", false},
+            {"a theme of the user's directly in the styles folder, a picture beside it",
+             {{"green.xml", plainTheme}, {"my_keep.png", photo}}, "green.xml", "green",
+             "Delete the style \"green\" from the list? Its theme file and the files beside it stay where they are.", false},
+            {"an archive of the user's in the styles folder, unpacked into a folder of the program's",
+             {{"mine.zip", readFile(ownArchive)}}, "mine.zip", "mine", "Delete the style \"mine\" with its files?",
+             true},
+        };
+        QVERIFY(backToMap());
+        openFromLeftMenu(QStringLiteral("Map styles"));
+        for (const Case &step : cases) {
+            for (const auto &file : step.userFiles)
+                QVERIFY(writeFile(stylesFolder + QLatin1Char('/') + file.first, file.second));
+            importThroughDialog(stylesFolder + QLatin1Char('/') + step.imported);
+            const QStringList rows =
+                stored(QStringLiteral("SELECT style_filename FROM MAPSTYLES WHERE style_name = '%1';").arg(step.name));
+            QVERIFY2(rows.size() == 1, qPrintable(step.what));
+            const QString placedFolder =
+                step.ownFolder ? stylesFolder + QLatin1Char('/') + rows.first().section(QLatin1Char('/'), 0, 0) : QString();
+            QVERIFY2(placedFolder.isEmpty() || QFileInfo(placedFolder).isDir(), qPrintable(step.what));
+            if (placedFolder.isEmpty())
+                QCOMPARE(rows.first(), step.imported);
+
+            chooseAction(step.name, "deleteStyleEntry");
+            QCOMPARE(answerMessage("messageAcceptButton"), (QStringList{"Delete style", step.question}));
+            QTRY_COMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM MAPSTYLES WHERE style_name = '%1';").arg(step.name)),
+                         QStringList{"0"});
+            QTRY_VERIFY(!styleRow(step.name));
+            if (!placedFolder.isEmpty()) {
+                QTRY_VERIFY2(!QFileInfo::exists(placedFolder), qPrintable(step.what));
+                // Its mark, the note beside it, goes with it.
+                const QByteArray hash = QCryptographicHash::hash(QFileInfo(placedFolder).fileName().toUtf8(),
+                                                                 QCryptographicHash::Sha1)
+                                            .toHex();
+                QVERIFY(!QFileInfo::exists(stylesFolder + QStringLiteral("/.ombrelin-pending-") + QString::fromLatin1(hash)));
+            }
+            // The user's files, every one, where they lie with what they hold.
+            for (const auto &file : step.userFiles)
+                QVERIFY2(readFile(stylesFolder + QLatin1Char('/') + file.first) == file.second,
+                         qPrintable(step.what + QStringLiteral(": ") + file.first));
+        }
+        // Nothing the program placed for them is left.
+        QVERIFY2(!listing(stylesFolder).join(QLatin1Char(' ')).contains(QLatin1String("mine.xml")),
+                 qPrintable(listing(stylesFolder).join(QLatin1Char(' '))));
+        screenshot(QStringLiteral("styles-users-files-kept"));
     }
 
     // Reset map style and Reset overlay style draw their layer anew from the

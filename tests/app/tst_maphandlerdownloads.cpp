@@ -359,6 +359,8 @@ void TestMapHandlerDownloads::finishedDownloadsGoToTheirImport()
     if (type == BackgroundDownloadItem::Type_StyleExternal) {
         QVERIFY(stylesImported.wait(BusyMachine::TimeoutMs));
         QCOMPARE(handler.getStyleManager()->count(), styles + 1);
+        // The queue's archive, not the user's: it goes once unpacked.
+        QVERIFY(!QFile::exists(target));
     } else if (importWorks) {
         QVERIFY(mapImported.wait(BusyMachine::TimeoutMs));
         QVERIFY(QFile::exists(QDir(handler.getSettings()->offlineMapsPath()).filePath(QStringLiteral("city.map"))));

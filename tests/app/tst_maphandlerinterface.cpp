@@ -251,6 +251,7 @@ void TestMapHandlerInterface::slotsAndInvokables()
         "void importMapStyle()",
         "void importMapStyle(QString)",
         "void deleteStyle(MapStyleObject*)",
+        "bool deletingStyleRemovesFiles(MapStyleObject*)",
         "void removeEmptyStyles()",
         "void cloneStyle(MapStyleObject*)",
         "void initStyleSettings(MapStyleObject*)",

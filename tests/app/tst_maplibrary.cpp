@@ -8,6 +8,7 @@
 
 #include <DataFolders.h>
 #include <GlobalSettings.h>
+#include <PendingFiles.h>
 #include <QGeoCustomTileCache.h>
 
 #include <QDateTime>
@@ -197,6 +198,11 @@ private Q_SLOTS:
         const QString external = outside.filePath(QStringLiteral("external.map"));
         QVERIFY(touch(external));
         QVERIFY(touch(m_maps + QStringLiteral("/inside.map")));
+        // Placed by the program, as a finished download is once its row is stored.
+        QVERIFY(PendingFiles::adopt(m_maps + QStringLiteral("/inside.map")));
+        PendingFiles::keep(m_maps + QStringLiteral("/inside.map"));
+        // The user's own map in the folder, used where it lies.
+        QVERIFY(touch(m_maps + QStringLiteral("/mine.map")));
         QVERIFY(touch(m_maps + QStringLiteral("/3,7")));
 
         MapFileObject *online = setup.addMap(MapFileObject::MapType_Online, QStringLiteral("http://127.0.0.1:1/d"), true);
@@ -204,6 +210,7 @@ private Q_SLOTS:
         MapFileObject *inside = setup.addMap(MapFileObject::MapType_Mapsforge, QStringLiteral("inside.map"), true);
         inside->set_cacheDatabaseFile(QStringLiteral("db_inside.sqlite"));
         MapFileObject *byReference = setup.addMap(MapFileObject::MapType_Mapsforge, external);
+        MapFileObject *mine = setup.addMap(MapFileObject::MapType_Mapsforge, QStringLiteral("mine.map"));
         MapFileObject *multi = setup.addMap(MapFileObject::MapType_MapsforgeMultimap, QStringLiteral("3,7"), true);
         multi->set_cacheDatabaseFile(QStringLiteral("db_multi.sqlite"));
         for (MapFileObject *map : {online, inside, multi})
@@ -235,6 +242,10 @@ private Q_SLOTS:
         handler.deleteMap(byReference);
         QTRY_VERIFY(!handler.showProgressIndicator());
         QVERIFY(QFile::exists(external));
+        // So does the user's file in the offline maps folder.
+        handler.deleteMap(mine);
+        QTRY_VERIFY(!handler.showProgressIndicator());
+        QVERIFY(QFile::exists(m_maps + QStringLiteral("/mine.map")));
 
         // The member list names no file: only the multi-map's own cache goes.
         handler.deleteMap(multi);
@@ -242,7 +253,7 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(m_maps + QStringLiteral("/3,7")));
         QVERIFY(!QFile::exists(m_caches + QStringLiteral("/db_multi.sqlite")));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCOMPARE(maps->count(), count - 4);
+        QCOMPARE(maps->count(), count - 5);
     }
 
     void recordsPointingOutsideDeleteNothing()
@@ -273,7 +284,6 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(elsewhere.filePath(QStringLiteral("linked.map"))));
         QCOMPARE(warnings.count(QStringLiteral("Refusing a stored path that leaves its folder:")), 1);
         QCOMPARE(warnings.count(QStringLiteral("Refusing a stored file name that is not a bare name:")), 1);
-        QCOMPARE(warnings.count(QStringLiteral("Not deleting a map file outside the offline maps folder:")), 1);
         QFile::remove(m_maps + QStringLiteral("/linked"));
     }
 
@@ -325,6 +335,9 @@ private Q_SLOTS:
         GlobalMapHandler &handler = setup.handler();
         const QString twin = m_maps + QStringLiteral("/twin.map");
         QVERIFY(touch(twin));
+        // Placed by the program, as a finished download is.
+        QVERIFY(PendingFiles::adopt(twin));
+        PendingFiles::keep(twin);
         QList<MapFileObject *> rows;
         for (const QString &path : {QStringLiteral("twin.map"), twin, QStringLiteral("twin.map"), QStringLiteral("twin.map")}) {
             rows.append(setup.addMap(MapFileObject::MapType_Mapsforge, path, true));

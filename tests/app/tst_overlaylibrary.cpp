@@ -18,6 +18,7 @@
 #include <GlobalImageProvider.h>
 #include <GlobalSettings.h>
 #include <MapOverlayObject.h>
+#include <PendingFiles.h>
 #include <sqlite/SqliteDatabase.h>
 #include <sqlite/SqliteStatement.h>
 
@@ -147,26 +148,24 @@ private Q_SLOTS:
             // The icons come with the features that show them.
             QVERIFY(handler.getImageProvider()->containsImage(QStringLiteral("img_a%20bicon")));
 
-            // The same overlay again, from another file: one row still, loaded still, on the new file
-            // where it lies; the user's first file stays. Its features come again for the view.
+            // The same overlay again, from another file of the user's: refused as imported already. The
+            // row stays on its file, loaded; both files stay where the user has them.
             const QString again = OverlayFixtures::copy(m_outside, QStringLiteral("basic"), "again.overlaydb");
             const qlonglong alpsRow = alps->dbRowId();
-            features.clear();
-            QCOMPARE(import(handler, again), alps);
+            QString refusal;
+            QVERIFY(!import(handler, again, &refusal));
+            QCOMPARE(refusal, QStringLiteral("The overlay is already imported. Each overlay can be imported only once."));
             QCOMPARE(alps->dbRowId(), alpsRow);
             QVERIFY(alps->loaded());
             QVERIFY(m_settings->loadedOverlayHashes.contains(alps->hash()));
-            QCOMPARE(qobject_cast<DBOverlayProvider *>(alps)->filepath(), again);
+            QCOMPARE(qobject_cast<DBOverlayProvider *>(alps)->filepath(), plain);
             QCOMPARE(rows(handler, QStringLiteral("SELECT par_value FROM APP_PARAMETERS WHERE par_hash = %1 "
                                                   "AND par_key = 'filepath'")
                                        .arg(alps->hash())),
-                     QStringList{again});
+                     QStringList{plain});
             QCOMPARE(rows(handler, QStringLiteral("SELECT COUNT(*) FROM OVERLAYS")), QStringList{"2"});
-            QVERIFY(QFile::exists(plain));
+            QVERIFY(QFile::exists(plain) && QFile::exists(again));
             QCOMPARE(library->count(), 2);
-            QCOMPARE(library->at(0), alps);
-            QCOMPARE(library->selectedIndex(), 0);
-            QTRY_COMPARE(features.size(), 9);
             QVERIFY(handler.getImageProvider()->containsImage(QStringLiteral("img_a%20bicon")));
 
             // The zip again: what it unpacks takes the place of the first one's file.
@@ -179,7 +178,7 @@ private Q_SLOTS:
             QCOMPARE(library->count(), 2);
             QString failure;
 
-            // A file that is no overlay database is refused with the format message.
+            // A file of the user's that is no overlay database is refused with the format message, and stays.
             const QString junk = m_overlays + QStringLiteral("/junk.db");
             QVERIFY(OverlayFixtures::copy(m_outside, QStringLiteral("hostile-view"), QStringLiteral("junk.db")).size());
             QVERIFY(QFile::copy(m_outside.filePath(QStringLiteral("junk.db")), junk));
@@ -187,7 +186,7 @@ private Q_SLOTS:
             QVERIFY2(failure.startsWith(QStringLiteral("The format of the offline overlay '%1' could not be detected")
                                             .arg(junk)),
                      qPrintable(failure));
-            QVERIFY(!QFile::exists(junk));
+            QVERIFY(QFile::exists(junk));
 
             // Unloading takes the features off the map.
             handler.unloadOverlay(alps);
@@ -276,10 +275,10 @@ private Q_SLOTS:
     }
 
     /**
-     * Two rows on one file of the overlays folder, as imports left them
-     * before a file had one row: one names it by its name in the folder, the
-     * other by its full path. Deleting a row leaves the file the other row
-     * uses; the last row takes it.
+     * Two rows on one file that the program placed in the overlays folder (a
+     * download), as imports left them before a file had one row: one names
+     * it by its name in the folder, the other by its full path. Deleting a
+     * row leaves the file the other row uses; the last row takes it.
      */
     void deletingARowKeepsTheFileAnotherRowUses()
     {
@@ -291,6 +290,8 @@ private Q_SLOTS:
         unsigned int byFullPath = 0;
         {
             MapHandlerFixture app;
+            // Marked as a finished download is, its row stored by the import.
+            QVERIFY(PendingFiles::adopt(shared));
             AbstractOverlayProvider *byName = import(app.handler, shared);
             QVERIFY(byName);
             QCOMPARE(qobject_cast<DBOverlayProvider *>(byName)->filepath(), QStringLiteral("shared.overlaydb"));

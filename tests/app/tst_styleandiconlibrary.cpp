@@ -6,7 +6,9 @@
 #include "FifoFile.h"
 #include "FileDialogAnswer.h"
 #include "IconModelEntry.h"
+#include "ImportFiles.h"
 #include "LibraryTestSupport.h"
+#include "MapStyleImporter.h"
 #include "MapStyleManagerObject.h"
 #include "QuickClicks.h"
 
@@ -14,6 +16,7 @@
 #include <DatabaseManager.h>
 #include <GlobalSettings.h>
 #include <OmbrelinQmlResources.h>
+#include <PendingFiles.h>
 #include <QQmlObjectListModel.h>
 
 #include <QElapsedTimer>
@@ -23,6 +26,7 @@
 #include <QQuickItem>
 #include <QDir>
 #include <QQuickView>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -78,6 +82,33 @@ class TestStyleAndIconLibrary : public QObject
         return style;
     }
 
+    /**
+     * A folder of the styles folder placed as an import places an archive's
+     * folder, holding @p files (theme files and symbols, below it), marked
+     * as the program's as when its rows are stored; its name, or an empty
+     * text when it could not be placed.
+     */
+    QString placedFolder(const QStringList &files)
+    {
+        const QString staging = ImportFiles::makeStagingFolder(m_styles);
+        for (const QString &file : files) {
+            if (!writeFile(staging + QLatin1Char('/') + file, "<rendertheme/>"))
+                return QString();
+        }
+        const QString placed = MapStyleImporter::placeArchive(staging, m_styles, QString());
+        PendingFiles::keep(placed);
+        return QFileInfo(placed).fileName();
+    }
+
+    /// The styles folder as listing() gives it, the random names of placed folders and their marks read as "<random>".
+    QStringList stylesListing() const
+    {
+        QStringList entries = listing(m_styles);
+        entries.replaceInStrings(QRegularExpression(QStringLiteral("[0-9a-f]{40}")), QStringLiteral("<random>"));
+        entries.sort();
+        return entries;
+    }
+
     void deleteStyle(MapStyleObject *style)
     {
         handler().deleteStyle(style);
@@ -128,26 +159,31 @@ private Q_SLOTS:
 
     void deletingStylesInOneFolder()
     {
-        QVERIFY(writeFile(inStyles("shared/symbols/peak.png"), "png"));
-        MapStyleObject *first = addStyle("shared/first.xml");
-        MapStyleObject *second = addStyle("shared/second.xml");
+        const QString folder = placedFolder({"first.xml", "second.xml", "symbols/peak.png"});
+        QVERIFY(!folder.isEmpty());
+        MapStyleObject *first = addStyle(folder + "/first.xml");
+        MapStyleObject *second = addStyle(folder + "/second.xml");
         deleteStyle(first);
-        QCOMPARE(listing(m_styles), QStringList({"shared/", "shared/second.xml", "shared/symbols/",
-                                                 "shared/symbols/peak.png"}));
+        QCOMPARE(stylesListing(), QStringList({".ombrelin-pending-<random>", "<random>/", "<random>/second.xml",
+                                               "<random>/symbols/", "<random>/symbols/peak.png"}));
         deleteStyle(second);
-        QCOMPARE(listing(m_styles), QStringList());
+        QCOMPARE(stylesListing(), QStringList());
         QVERIFY(QFileInfo(m_styles).isDir());
         QCOMPARE(styles()->selectedIndex(), -1);
     }
 
+    // Each theme's own sub-folder goes with it; the archive's folder with the last of them.
     void deletingStylesInSubFolders()
     {
-        MapStyleObject *one = addStyle("top/one/a.xml");
-        MapStyleObject *two = addStyle("top/two/b.xml");
+        const QString folder = placedFolder({"one/a.xml", "two/b.xml"});
+        QVERIFY(!folder.isEmpty());
+        MapStyleObject *one = addStyle(folder + "/one/a.xml");
+        MapStyleObject *two = addStyle(folder + "/two/b.xml");
         deleteStyle(one);
-        QCOMPARE(listing(m_styles), QStringList({"top/", "top/two/", "top/two/b.xml"}));
+        QCOMPARE(stylesListing(),
+                 QStringList({".ombrelin-pending-<random>", "<random>/", "<random>/two/", "<random>/two/b.xml"}));
         deleteStyle(two);
-        QCOMPARE(listing(m_styles), QStringList({"top/"}));
+        QCOMPARE(stylesListing(), QStringList());
     }
 
     void deletingLeavesWhatIsNotOurs_data()
@@ -157,7 +193,12 @@ private Q_SLOTS:
         // Another theme, with symbols, in the styles folder: never touched.
         const QStringList other{"other/", "other/keep.png", "other/keep.xml"};
         QTest::newRow("theme outside") << QString() << other;
-        QTest::newRow("theme directly in the styles folder") << "direct.xml" << other;
+        QTest::newRow("theme of the user's directly in the styles folder")
+            << "direct.xml" << QStringList(other) + QStringList{"direct.xml"};
+        QTest::newRow("theme in a folder of the user's, a photo and notes beside it")
+            << "holiday/purple.xml"
+            << QStringList(other) + QStringList{"holiday/", "holiday/notes.txt", "holiday/photo_2024.png",
+                                                "holiday/purple.xml"};
         QTest::newRow("style folder linked to outside") << "linked/theme.xml"
                                                          << QStringList(other) + QStringList{"linked"};
     }
@@ -172,8 +213,12 @@ private Q_SLOTS:
             filename = m_outside + QStringLiteral("/theme.xml");
         if (filename.startsWith(QLatin1String("linked")))
             QVERIFY(QFile::link(m_outside, inStyles("linked")));
+        if (filename.startsWith(QLatin1String("holiday"))) {
+            QVERIFY(writeFile(inStyles("holiday/photo_2024.png"), "png"));
+            QVERIFY(writeFile(inStyles("holiday/notes.txt"), "Lakes"));
+        }
         MapStyleObject *style = addStyle(filename, false);
-        if (filename == QLatin1String("direct.xml"))
+        if (filename == QLatin1String("direct.xml") || filename.startsWith(QLatin1String("holiday")))
             QVERIFY(writeFile(inStyles(filename), "<rendertheme/>"));
         deleteStyle(style);
         left.sort();
@@ -182,10 +227,12 @@ private Q_SLOTS:
 
     void sharedThemeFileIsKept()
     {
-        MapStyleObject *first = addStyle("shared/theme.xml");
-        addStyle("shared/theme.xml");
+        const QString folder = placedFolder({"theme.xml"});
+        QVERIFY(!folder.isEmpty());
+        MapStyleObject *first = addStyle(folder + "/theme.xml");
+        addStyle(folder + "/theme.xml");
         deleteStyle(first);
-        QCOMPARE(listing(m_styles), QStringList({"shared/", "shared/theme.xml"}));
+        QCOMPARE(stylesListing(), QStringList({".ombrelin-pending-<random>", "<random>/", "<random>/theme.xml"}));
     }
 
     void removeEmptyStylesKeepsTheRest()

@@ -42,6 +42,12 @@ QStringList everythingIn(const QString &folder)
     return entries;
 }
 
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 /// The notes below @p folder.
 QStringList notesIn(const QString &folder)
 {
@@ -81,7 +87,8 @@ class TestPendingFiles : public QObject
 private Q_SLOTS:
     void aPlacedFileIsNotedUntilItsRowIsStored();
     void aNameOnItsWayToAFileIsNotTaken();
-    void onlyPendingFilesAreDiscarded();
+    void onlyPlacedFilesAreRemoved();
+    void aKeptMarkFollowsItsFile();
     void aFailedPlacementLeavesNoNote();
     void startAfterAKill_data();
     void startAfterAKill();
@@ -126,22 +133,69 @@ void TestPendingFiles::aNameOnItsWayToAFileIsNotTaken()
     QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("elsewhere.map"))));
 }
 
-void TestPendingFiles::onlyPendingFilesAreDiscarded()
+void TestPendingFiles::onlyPlacedFilesAreRemoved()
 {
     QTemporaryDir dir;
     const QString users = dir.filePath(QStringLiteral("mine.map"));
     QVERIFY(writeFile(users, "the user's"));
-    QVERIFY(!PendingFiles::discard(users));
+    QVERIFY(!PendingFiles::isPlaced(users));
+    QVERIFY(!PendingFiles::removePlaced(users));
     const QString placed = placeFile(dir.path(), QStringLiteral("city.map"), "map");
-    QVERIFY(PendingFiles::discard(placed));
-    // A folder goes whole.
+    QVERIFY(PendingFiles::isPlaced(placed));
+    QVERIFY(PendingFiles::removePlaced(placed));
+    // A folder goes whole; a part of it only from inside it.
     QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral(".import-1/style"))));
     QVERIFY(writeFile(dir.filePath(QStringLiteral(".import-1/style/theme.xml")), "<rendertheme/>"));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral(".import-1/peak.png")), "png"));
     const QString folder = dir.filePath(QStringLiteral("0123abcd"));
     QCOMPARE(PendingFiles::place(dir.filePath(QStringLiteral(".import-1")), folder), GlobalUtils::RenameResult::Renamed);
-    QCOMPARE(everythingIn(dir.path()).size(), 5); // mine.map, the folder, its folder and theme, the note
-    QVERIFY(PendingFiles::discard(folder));
-    QVERIFY(!PendingFiles::discard(folder));
+    QCOMPARE(everythingIn(dir.path()).size(), 6); // mine.map, the folder, its folder, theme and picture, the note
+    QVERIFY(!PendingFiles::removeFromPlaced(dir.path(), users));
+    QVERIFY(!PendingFiles::removeFromPlaced(folder, users));
+    QVERIFY(PendingFiles::removeFromPlaced(folder, folder + QStringLiteral("/style")));
+    QVERIFY(QFileInfo::exists(folder + QStringLiteral("/peak.png")));
+    QVERIFY(PendingFiles::removePlaced(folder));
+    QVERIFY(!PendingFiles::removePlaced(folder));
+    QCOMPARE(everythingIn(dir.path()), QStringList{"mine.map"});
+}
+
+/**
+ * A file placed for a row keeps its note once the row is stored, as the
+ * mark that the program placed it; a file that someone put under its name
+ * since is not the program's. An arrival takes the place of a placed file
+ * with the mark, never the place of the user's.
+ */
+void TestPendingFiles::aKeptMarkFollowsItsFile()
+{
+    QTemporaryDir dir;
+    const QString placed = placeFile(dir.path(), QStringLiteral("city.map"), "map");
+    PendingFiles::keep(placed);
+    QVERIFY(!PendingFiles::isPending(placed));
+    QVERIFY(PendingFiles::isPlaced(placed));
+    QCOMPARE(notesIn(dir.path()).size(), 1);
+
+    // The user's file of another name, and an arrival for each place.
+    const QString users = dir.filePath(QStringLiteral("mine.map"));
+    QVERIFY(writeFile(users, "the user's"));
+    const QString arrival = placeFile(dir.path(), QStringLiteral("city.map"), "new edition");
+    QVERIFY(!PendingFiles::replacePlaced(arrival, users));
+    QCOMPARE(readFile(users), QByteArray("the user's"));
+    QVERIFY(PendingFiles::replacePlaced(arrival, placed));
+    QVERIFY(!QFileInfo::exists(arrival));
+    QCOMPARE(readFile(placed), QByteArray("new edition"));
+    QVERIFY(PendingFiles::isPlaced(placed));
+    QCOMPARE(notesIn(dir.path()).size(), 1);
+
+    // Another file under the name: the mark describes the one that was there.
+    const QString other = dir.filePath(QStringLiteral("other.map"));
+    QVERIFY(writeFile(other, "the user's now"));
+    QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(placed).constData()) == 0);
+    QVERIFY(!PendingFiles::isPlaced(placed));
+    QVERIFY(!PendingFiles::removePlaced(placed));
+    // Handed over by a download, it is the program's again.
+    QVERIFY(PendingFiles::adopt(placed));
+    QVERIFY(PendingFiles::isPlaced(placed));
+    QVERIFY(PendingFiles::removePlaced(placed));
     QCOMPARE(everythingIn(dir.path()), QStringList{"mine.map"});
 }
 

@@ -1825,7 +1825,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Importieren der Datenbankdatei.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerMapImport.cpp" line="+30"/>
+        <location filename="../../app/GlobalMapHandlerMapImport.cpp" line="+29"/>
         <source>The map &quot;%1&quot; was not imported.</source>
         <translation>Die Karte „%1“ wurde nicht importiert.</translation>
     </message>
@@ -1871,7 +1871,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Die Karte „%1“ wurde nicht gespeichert.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerOverlays.cpp" line="+32"/>
+        <location filename="../../app/GlobalMapHandlerOverlays.cpp" line="+30"/>
         <source>Import offline overlay</source>
         <translation>Offline-Overlay importieren</translation>
     </message>
@@ -1891,7 +1891,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Overlay wird importiert...</translation>
     </message>
     <message>
-        <location line="+138"/>
+        <location line="+33"/>
+        <source>The overlay is already imported. Each overlay can be imported only once.</source>
+        <translation>Das Overlay ist bereits importiert. Jedes Overlay kann nur einmal importiert werden.</translation>
+    </message>
+    <message>
+        <location line="+112"/>
         <source>The overlay &quot;%1&quot; was not deleted.</source>
         <translation>Das Overlay „%1“ wurde nicht gelöscht.</translation>
     </message>
@@ -1998,27 +2003,27 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Mapsforge-Stil (*.xml *.zip);;Alle Dateien (*.*)</translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location line="+18"/>
         <source>Importing style...</source>
         <translation>Stil wird importiert...</translation>
     </message>
     <message>
-        <location line="+70"/>
+        <location line="+74"/>
         <source>The style &quot;%1&quot; was not imported.</source>
         <translation>Der Stil „%1“ wurde nicht importiert.</translation>
     </message>
     <message>
-        <location line="+54"/>
+        <location line="+71"/>
         <source>The style &quot;%1&quot; was not deleted.</source>
         <translation>Der Stil „%1“ wurde nicht gelöscht.</translation>
     </message>
     <message>
-        <location line="+48"/>
+        <location line="+38"/>
         <source>These styles were not removed: %1.</source>
         <translation>Diese Stile wurden nicht entfernt: %1.</translation>
     </message>
     <message>
-        <location line="+18"/>
+        <location line="+25"/>
         <source> (Clone)</source>
         <translation> (Kopie)</translation>
     </message>
@@ -2093,25 +2098,25 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Foto importieren</translation>
     </message>
     <message>
-        <location filename="../../app/ImportFiles.cpp" line="+88"/>
+        <location filename="../../app/ImportFiles.cpp" line="+87"/>
         <source>Not enought free disk space for extracing &apos;%1&apos;</source>
         <translation>Nicht genug freier Speicherplatz zum Entpacken von „%1“</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerStyleLibrary.cpp" line="-201"/>
-        <location filename="../../app/ImportFiles.cpp" line="+23"/>
-        <location filename="../../app/MapStyleImporter.cpp" line="+65"/>
+        <location filename="../../app/GlobalMapHandlerStyleLibrary.cpp" line="-215"/>
+        <location filename="../../app/ImportFiles.cpp" line="+22"/>
+        <location filename="../../app/MapStyleImporter.cpp" line="+69"/>
         <source>Error extracting zip file &apos;%1&apos;.</source>
         <translation>Fehler beim Entpacken der Zip-Datei „%1“.</translation>
     </message>
     <message>
-        <location filename="../../app/OfflineMapImporter.cpp" line="+103"/>
-        <location filename="../../app/OverlayImporter.cpp" line="+54"/>
+        <location filename="../../app/OfflineMapImporter.cpp" line="+106"/>
+        <location filename="../../app/OverlayImporter.cpp" line="+57"/>
         <source>Error copying file &apos;%1&apos;. Make sure that the file exists and that there is sufficient free disk space.</source>
         <translation>Fehler beim Kopieren der Datei „%1“. Stellen Sie sicher, dass die Datei existiert und genug freier Speicherplatz vorhanden ist.</translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="+11"/>
         <source>The format of the offline map &apos;%1&apos; could not be detected, there is insufficient free disk space, or the map file is corrupt. Please check the website for supported formats and eventually try to re-download the map file.</source>
         <translation>Das Format der Offline-Karte „%1“ wurde nicht erkannt, der freie Speicherplatz reicht nicht aus, oder die Kartendatei ist beschädigt. Bitte prüfen Sie auf der Website die unterstützten Formate und laden Sie die Kartendatei gegebenenfalls erneut herunter.</translation>
     </message>
@@ -4504,9 +4509,14 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Stil löschen</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Delete the style &quot;%1&quot; with its files?</source>
         <translation>Den Stil „%1“ mit seinen Dateien löschen?</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Delete the style &quot;%1&quot; from the list? Its theme file and the files beside it stay where they are.</source>
+        <translation>Den Stil „%1“ aus der Liste löschen? Seine Stildatei und die Dateien daneben bleiben, wo sie sind.</translation>
     </message>
     <message>
         <location line="+15"/>
