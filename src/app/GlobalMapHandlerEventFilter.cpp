@@ -161,12 +161,13 @@ bool GlobalMapHandler::setDropUrls(const QList<QUrl> &urls)
 
 void GlobalMapHandler::processDroppedUrls()
 {
-    // The drop may mix files: each one that can be dropped is taken, those
-    // of one kind together.
+    // The drop may mix files: the first one that can be dropped is taken.
     for (const QUrl &url : qAsConst(m_dropUrls)) {
         const QString path = url.toLocalFile();
-        if (ExternalRequestRules::isDroppableFile(path))
+        if (ExternalRequestRules::isDroppableFile(path)) {
             processFileBasedOnType(path);
+            break;
+        }
     }
     m_dropUrls.clear();
 }

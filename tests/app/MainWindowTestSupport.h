@@ -283,22 +283,22 @@ inline void makeAllRows(QQuickItem *from)
     }
 }
 
-/**
- * Scrolls the lists holding @p row so that the row shows at their top, as a
- * user would before clicking it. A list still laying out the rows it has
- * just made scrolls less far than the row lies: it is scrolled again until
- * the row's middle shows.
- */
+/// Scrolls the lists holding @p row so that the row shows at their top, as a user would before clicking it.
 inline QQuickItem *scrolledTo(QQuickItem *row)
 {
-    const QPointF middle(row->width() / 2, row->height() / 2);
-    QTest::qWaitFor(
-        [&] {
-            QuickClicks::scrollIntoView(row, middle, QuickClicks::Scroll::ToStart);
-            return QuickClicks::shownPart(row).contains(row->mapToScene(middle));
-        },
-        BusyMachine::TimeoutMs);
+    QuickClicks::scrollIntoView(row, QPointF(row->width() / 2, row->height() / 2), QuickClicks::Scroll::ToStart);
     return row;
+}
+
+/**
+ * Whether the middle of @p row shows once its lists are scrolled to it (see
+ * scrolledTo()): a list still laying out the rows it has just made scrolls
+ * less far than the row lies, so a test asks again until it does.
+ */
+inline bool scrolledIntoSight(QQuickItem *row)
+{
+    const QPointF middle(row->width() / 2, row->height() / 2);
+    return QuickClicks::shownPart(scrolledTo(row)).contains(row->mapToScene(middle));
 }
 
 /// The row labelled @p label of the menu panel @p menu, scrolled into view; null when it has none.

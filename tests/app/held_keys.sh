@@ -2,8 +2,9 @@
 # The real program's messages answered with a key held down as xdotool holds
 # it (keydown, keyup 1.5 s later) while busy processes keep every core three
 # times over, so that X's repetitions of the key reach the program as new
-# presses, as on a busy machine. A second start hands over three track files
-# that fail while the track manager is open: Return held answers the first
+# presses, as on a busy machine. A second start hands over three files that
+# fail, a track, a map and an overlay (each an import of its own with its own
+# message), while the track manager is open: Return held answers the first
 # message alone, one press more the second, Escape held the third, and the
 # track manager beneath stays. Screenshots go to OUTPUT.
 #   held_keys.sh PROGRAM SQLITE3 OUTPUT
@@ -46,11 +47,13 @@ fail() {
 window_at_top_left 1000 900
 add_settings zoomButtonsVisible=false fadeOutMainMenus=false
 
-# Three track files that cannot be read, each named in its own message.
+# Three files that cannot be read, each named in its own message: track
+# files handed over together are one import, so the other two are a map and
+# an overlay.
 printf '%s' '<?xml version="1.0" encoding="UTF-8"?><gpx version="1.1"><trk><trkseg><trkpt lat="46.1" lon=' \
   >"$HOME/broken.gpx"
-echo 'These are notes about a walk, not a track.' >"$HOME/notes.gpx"
-echo '<kml xmlns="http://www.opengis.net/kml/2.2"><Document><Placemark>' >"$HOME/cut.kml"
+echo 'These are notes about a walk, not a map.' >"$HOME/notes.map"
+echo 'These are notes about a walk, not an overlay.' >"$HOME/notes.overlaydb"
 
 # A message over the page: its cover dims the title bar, the message's box
 # white in the middle of the window (its left margin, beside the text), within BOX.
@@ -69,7 +72,7 @@ start_window
 open_right_menu_entry 102 "the right menu's entry \"Track manager\""
 wait_for "$busy_seconds" "the track manager page" page_shown
 
-start_again second "$HOME/broken.gpx" "$HOME/notes.gpx" "$HOME/cut.kml"
+start_again second "$HOME/broken.gpx" "$HOME/notes.map" "$HOME/notes.overlaydb"
 wait_for "$busy_seconds" "the message of the first failure" message_shown
 wait_for "$busy_seconds" "the message at rest" settled root
 keep_area root "$box" "$HOME/first-message.png"

@@ -161,7 +161,7 @@ private Q_SLOTS:
         QVERIFY(app.handler.getBackgroundDownloader()->getPtrDownloadItemForUrl(QStringLiteral("http://127.0.0.1:9/t.zip")));
     }
 
-    void dropsTakeEveryFileThatCanBeDropped()
+    void dropsTakeTheFirstFileThatCanBeDropped()
     {
         MapHandlerFixture app;
         app.handler.uiIsInitialized();
@@ -173,11 +173,9 @@ private Q_SLOTS:
                                    QUrl::fromLocalFile(QStringLiteral("/data/c.map"))};
         QVERIFY(app.handler.setDropUrls(mixed));
         app.handler.processDroppedUrls();
-        QTRY_COMPARE(observer.seen.size(), 2);
-        QCOMPARE(observer.requests().at(0),
+        QTRY_COMPARE(observer.seen.size(), 1);
+        QCOMPARE(observer.requests().first(),
                  qMakePair(int(ExternalRequestEvent::RequestType_Track), QStringLiteral("/data/B.GPX")));
-        QCOMPARE(observer.requests().at(1),
-                 qMakePair(int(ExternalRequestEvent::RequestType_OfflineMap), QStringLiteral("/data/c.map")));
 
         // The drag is forgotten after the drop, and a drag of nothing droppable is refused.
         app.handler.processDroppedUrls();
@@ -187,7 +185,7 @@ private Q_SLOTS:
         app.handler.processDroppedUrls();
         // Time for a request that must not come.
         QTest::qWait(50);
-        QCOMPARE(observer.seen.size(), 2);
+        QCOMPARE(observer.seen.size(), 1);
         qApp->removeEventFilter(&observer);
     }
 

@@ -8,8 +8,9 @@
 // unchanged or wholly changed, never in between. When it is refused, one
 // message names all that was not done, the ticks stay and the same press
 // goes through once the other program lets go. Three GPX files handed over
-// together (the command line, a second start, a drop) while the database is
-// held are each named in one message, and once it is free each is imported.
+// together (the command line, a second start) while the database is held are
+// each named in one message, and once it is free each is imported. (A drop
+// takes only its first file.)
 
 #include "AppTestSupport.h"
 #include "BusyMachine.h"
@@ -23,10 +24,8 @@
 #include <TrackWaypoint.h>
 #include <TrackWaypointItemListModel.h>
 
-#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMimeData>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QUrl>
@@ -498,17 +497,9 @@ private Q_SLOTS:
         work.cleanup(tag);
     }
 
-    void trackFilesHandedOverTogetherAreEachImportedOrNamed_data()
-    {
-        QTest::addColumn<bool>("dropped");
-        QTest::newRow("command line or second start") << false;
-        QTest::newRow("dropped on the window") << true;
-    }
-
     void trackFilesHandedOverTogetherAreEachImportedOrNamed()
     {
-        QFETCH(bool, dropped);
-        const QString tag = dropped ? QStringLiteral("dropped") : QStringLiteral("handed");
+        const QString tag = QStringLiteral("handed");
         QStringList names;
         QStringList paths;
         for (const char *letter : {"A", "B", "C"}) {
@@ -516,25 +507,8 @@ private Q_SLOTS:
             paths << gpxFile(names.last());
             QVERIFY(!paths.last().isEmpty());
         }
-        const auto handOver = [&] {
-            if (!dropped) {
-                CommandLineRequests::post(paths);
-                return;
-            }
-            QMimeData data;
-            QList<QUrl> urls;
-            for (const QString &path : paths)
-                urls << QUrl::fromLocalFile(path);
-            data.setUrls(urls);
-            QQuickItem *map = item("mapNormal");
-            QVERIFY(map);
-            const QPoint point = map->mapToScene(QPointF(map->width() / 2, map->height() / 2)).toPoint();
-            QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(m_window, &enter);
-            QVERIFY(enter.isAccepted());
-            QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(m_window, &drop);
-        };
+        // As the command line and a second start hand them to the window.
+        const auto handOver = [&] { CommandLineRequests::post(paths); };
         const auto storedNames = [&] {
             QStringList found;
             for (const QString &name : names)

@@ -183,7 +183,8 @@ class TestMainWindowCategories : public MainWindowTest
         };
         QTRY_VERIFY2(rowNamed(), qPrintable(QStringLiteral("no row %1").arg(name)));
         QQuickItem *row = rowNamed();
-        click(scrolledTo(row));
+        QTRY_VERIFY(scrolledIntoSight(row));
+        click(row);
         QTRY_VERIFY(item("categoryEditor", page)->isVisible());
     }
 

@@ -422,9 +422,9 @@ private Q_SLOTS:
         QCOMPARE(answers.accepted, 0);
     }
 
-    void failingFilesHandedOverAtOnceShowInTurn_data() { addLanguages(); }
+    void failingFilesHandedOverAtOnceAreNamedInOneMessage_data() { addLanguages(); }
 
-    void failingFilesHandedOverAtOnceShowInTurn()
+    void failingFilesHandedOverAtOnceAreNamedInOneMessage()
     {
         QFETCH(QString, language);
         const auto english = speak(language);
@@ -441,27 +441,21 @@ private Q_SLOTS:
 
         QSignalSpy imports(tracks(), &TrackManagerObject::trackImportFinished);
         handOver({broken, notXml, lake});
-        QTRY_COMPARE_WITH_TIMEOUT(imports.count(), 3, BusyMachine::TimeoutMs);
+        // Files handed over together are one import, with one message naming each file it could not take.
+        QTRY_COMPARE_WITH_TIMEOUT(imports.count(), 1, BusyMachine::TimeoutMs);
         QTRY_VERIFY(!m_handler->showProgressIndicator());
 
-        // The first failure still shows once every import has ended; the second waits behind it.
-        QVERIFY(dialog()->isVisible());
+        QTRY_VERIFY(dialog()->isVisible());
         const QString errorTitle = GlobalLanguageHandler::getInstance()->errorTitle();
         QCOMPARE(shownTitle(), errorTitle);
         QVERIFY2(shownText().startsWith(unreadable(broken)), qPrintable(shownText()));
-        QCOMPARE(waiting(), 1);
+        QVERIFY2(shownText().contains(unreadable(notXml)), qPrintable(shownText()));
+        QCOMPARE(waiting(), 0);
         if (language == QLatin1String("de")) {
             QCOMPARE(errorTitle, QStringLiteral("Fehler"));
             QVERIFY2(shownText().startsWith(QStringLiteral("Fehler beim Öffnen")), qPrintable(shownText()));
         }
-        screenshot(QStringLiteral("messages-handed-over-first-") + language);
-
-        answer("messageAcceptButton");
-        QTRY_VERIFY2(shownText().startsWith(unreadable(notXml)), qPrintable(shownText()));
-        QVERIFY(dialog()->isVisible());
-        QCOMPARE(shownTitle(), errorTitle);
-        QCOMPARE(waiting(), 0);
-        screenshot(QStringLiteral("messages-handed-over-second-") + language);
+        screenshot(QStringLiteral("messages-handed-over-") + language);
         answer("messageAcceptButton");
         QTRY_VERIFY(!dialog()->isVisible());
 
@@ -606,7 +600,8 @@ private Q_SLOTS:
         QVERIFY(writeFile(broken, brokenGpx));
         QVERIFY(writeFile(lake, lakeKml(lakeName)));
         handOver({broken, lake});
-        QTRY_COMPARE_WITH_TIMEOUT(imports.count(), 3, BusyMachine::TimeoutMs);
+        // Files handed over together are one import.
+        QTRY_COMPARE_WITH_TIMEOUT(imports.count(), 2, BusyMachine::TimeoutMs);
         QTRY_VERIFY(!m_handler->showProgressIndicator());
         QCOMPARE(storedTracksNamed(lakeName), 1);
 
