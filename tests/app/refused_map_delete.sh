@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real program deletes a map while another program holds its database:
 # the sqlite3 program in a transaction begun with "begin immediate;", held
-# past the program's five seconds of waiting for the lock. The maps page's
+# past the program's wait for the lock. The maps page's
 # "Delete" for a map whose file lies in "Offline maps" is refused with a
 # message that names the map, answered with Return; the map's row, its file
 # and its cache file stay, and after a restart the map is listed again on
