@@ -248,6 +248,9 @@ page_shown() { shows root 2 25 5CAA15; }
 # open_right_menu: opens the right menu from the map with its button.
 open_right_menu() {
   wait_for "$busy_seconds" "the map with the right-menu button" map_shown
+  # A click while the window still changes (a track opening and fitting the
+  # view after the start) may be taken by what moves; a user clicks what shows.
+  wait_for "$busy_seconds" "the map at rest" settled root
   click_at $((window_width - 20)) $((window_height / 2)) "the right-menu button"
   wait_for "$busy_seconds" "the right menu to open" right_menu_open
 }
