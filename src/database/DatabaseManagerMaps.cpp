@@ -2,6 +2,7 @@
 // maps and style that new tables start with.
 
 #include "DatabaseManager.h"
+#include "RowDeletion.h"
 #include "RowWriter.h"
 #include "StoredReal.h"
 
@@ -360,17 +361,12 @@ bool DatabaseManager::deleteMapStyles(const QList<MapStyleObject *> &styles)
         qWarning("DatabaseManager: no map style given");
         return false;
     }
-    QVector<qlonglong> ids;
+    QVector<qint64> ids;
     for (const MapStyleObject *style : styles)
         ids << style->dbRowId();
     const bool deleted = runLocked([&] {
         m_database.beginTransaction();
-        sqlite::SqliteStatement remove(m_database, QStringLiteral("DELETE FROM MAPSTYLES WHERE style_id = ?"));
-        for (const qlonglong id : qAsConst(ids)) {
-            remove.bindInt64(1, id);
-            remove.execute();
-            remove.reset();
-        }
+        deleteRowsById(m_database, QStringLiteral("DELETE FROM MAPSTYLES WHERE style_id = ?"), ids);
         m_database.commitTransaction();
     });
     if (deleted) {

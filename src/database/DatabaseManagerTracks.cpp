@@ -2,6 +2,7 @@
 
 #include "DatabaseManager.h"
 
+#include "RowDeletion.h"
 #include "RowWriter.h"
 #include "StoredReal.h"
 #include "sqlite/SqliteStatement.h"
@@ -55,14 +56,7 @@ struct NewRowIds
 void deleteRows(SqliteDatabase &database, const QString &deleteById, const QVector<qint64> &rowIds)
 {
     database.beginTransaction();
-    SqliteStatement remove(database, deleteById);
-    for (const qint64 rowId : rowIds) {
-        if (rowId < 1)
-            continue;
-        remove.bindInt64(1, rowId);
-        remove.execute();
-        remove.reset();
-    }
+    deleteRowsById(database, deleteById, rowIds);
     database.commitTransaction();
 }
 
@@ -336,12 +330,6 @@ void readWaypoints(SqliteDatabase &database, qint64 trackId, QList<TrackWaypoint
     }
 }
 
-void deleteRows(SqliteDatabase &database, const QString &sql, qint64 key)
-{
-    SqliteStatement remove(database, sql);
-    remove.bindInt64(1, key);
-    remove.execute();
-}
 
 } // namespace
 
@@ -430,8 +418,7 @@ bool DatabaseManager::deleteTrackSegment(TrackSegment *segment)
     if (!checkRecord(segment, "deleteTrackSegment"))
         return false;
     const bool deleted = runLocked([&] {
-        deleteRows(m_database, QStringLiteral("DELETE FROM TRACK_SEGMENT WHERE segment_id = ?"),
-                   segment->id);
+        deleteRowsById(m_database, QStringLiteral("DELETE FROM TRACK_SEGMENT WHERE segment_id = ?"), {segment->id});
     });
     if (deleted)
         segment->id = -1;
@@ -506,8 +493,7 @@ bool DatabaseManager::deleteTrack(GpsTrack *track)
     if (!checkRecord(track, "deleteTrack"))
         return false;
     const bool deleted = runLocked([&] {
-        deleteRows(m_database, QStringLiteral("DELETE FROM TRACKS WHERE track_id = ?"),
-                   track->dbRowId());
+        deleteRowsById(m_database, QStringLiteral("DELETE FROM TRACKS WHERE track_id = ?"), {track->dbRowId()});
     });
     if (deleted)
         track->set_dbRowId(-1);
@@ -671,21 +657,18 @@ bool DatabaseManager::fullDeleteTrack(GpsTrack *track)
 bool DatabaseManager::fullDeleteTracks(const QVector<qlonglong> &trackIds)
 {
     return runLocked([&] {
+        // Rows with track id -1 belong to no track, not to an unstored one:
+        // deleteRowsById() passes such ids over. The points are found through
+        // the stored segments, so none stays behind whether or not the
+        // track's segments are loaded.
         m_database.beginTransaction();
-        for (const qlonglong trackId : trackIds) {
-            // Rows with track id -1 belong to no track, not to an unstored one.
-            if (trackId < 1)
-                continue;
-            // The points are found through the stored segments, so none stays
-            // behind whether or not the track's segments are loaded.
-            deleteRows(m_database,
+        deleteRowsById(m_database,
                        QStringLiteral("DELETE FROM TRACK_POINT WHERE segment_id IN "
                                       "(SELECT segment_id FROM TRACK_SEGMENT WHERE track_id = ?)"),
-                       trackId);
-            deleteRows(m_database, QStringLiteral("DELETE FROM POI WHERE track_id = ?"), trackId);
-            deleteRows(m_database, QStringLiteral("DELETE FROM TRACK_SEGMENT WHERE track_id = ?"), trackId);
-            deleteRows(m_database, QStringLiteral("DELETE FROM TRACKS WHERE track_id = ?"), trackId);
-        }
+                       trackIds);
+        deleteRowsById(m_database, QStringLiteral("DELETE FROM POI WHERE track_id = ?"), trackIds);
+        deleteRowsById(m_database, QStringLiteral("DELETE FROM TRACK_SEGMENT WHERE track_id = ?"), trackIds);
+        deleteRowsById(m_database, QStringLiteral("DELETE FROM TRACKS WHERE track_id = ?"), trackIds);
         m_database.commitTransaction();
     });
 }
@@ -699,10 +682,8 @@ bool DatabaseManager::fullDeleteSegment(TrackSegment *segment)
     const qint64 segmentId = segment->id;
     return runLocked([&] {
         m_database.beginTransaction();
-        deleteRows(m_database, QStringLiteral("DELETE FROM TRACK_SEGMENT WHERE segment_id = ?"),
-                   segmentId);
-        deleteRows(m_database, QStringLiteral("DELETE FROM TRACK_POINT WHERE segment_id = ?"),
-                   segmentId);
+        deleteRowsById(m_database, QStringLiteral("DELETE FROM TRACK_SEGMENT WHERE segment_id = ?"), {segmentId});
+        deleteRowsById(m_database, QStringLiteral("DELETE FROM TRACK_POINT WHERE segment_id = ?"), {segmentId});
         m_database.commitTransaction();
     });
 }
