@@ -255,7 +255,7 @@ public:
      * them is a file that can be dropped.
      */
     Q_INVOKABLE bool setDropUrls(const QList<QUrl> &urls);
-    /// Imports every file of the drop that can be dropped, and forgets the drag.
+    /// Imports the first file of the drop that can be dropped, and forgets the drag.
     Q_INVOKABLE void processDroppedUrls();
     ///@}
 
@@ -1208,10 +1208,9 @@ private:
 
     /**
      * Starts the import of @p filename, which is @p choice to the user;
-     * @p handedOver: the import owns the file, meant to be @p downloadName.
+     * @p handedOver: the import owns the file, meant to be the choice's name.
      */
-    void startOfflineMapImport(const QString &filename, const QString &downloadName, bool handedOver,
-                               const ImportChoice &choice);
+    void startOfflineMapImport(const QString &filename, bool handedOver, const ImportChoice &choice);
     /// Lists the map of a finished import of @p choice, or keeps the rows that hold its file already.
     void offlineMapArrived(const OfflineMapImporter::Result &result, const ImportChoice &choice);
     /**
@@ -1284,6 +1283,8 @@ private:
     void keepArrivedOverlay(DBOverlayProvider *held, DBOverlayProvider *arrived, const ImportChoice &choice);
     /// The full path of @p overlay's file; empty for a source without file.
     QString overlayFile(const AbstractOverlayProvider *overlay) const;
+    /// Whether a listed overlay other than @p except uses the file at @p path.
+    bool overlaysUseFile(const QString &path, const AbstractOverlayProvider *except = nullptr) const;
     /// Deletes @p file, @p owner's, when the program placed it and no other listed overlay uses it.
     void removeOverlayFile(const QString &file, const AbstractOverlayProvider *owner);
     /// Reads the overlay library from the database, with the sources' options, by name.

@@ -18,7 +18,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QThread>
-#include <QtDebug>
 
 namespace {
 
@@ -51,13 +50,13 @@ void GlobalMapHandler::openOfflineMapImport(const QString &filename)
     if (folder != m_settings->offlineMapsPath())
         m_settings->set_lastOfflineMapsImportPath(folder);
     // A zip is named as the user chose it, not by the map unpacked from it.
-    startOfflineMapImport(filename, QString(), false, {filename, nullptr});
+    startOfflineMapImport(filename, false, {filename, nullptr});
 }
 
 void GlobalMapHandler::importDownloadedOfflineMap(const QString &filename, const QString &downloadName,
                                                   BackgroundDownloadItem *download)
 {
-    startOfflineMapImport(filename, downloadName, true, {downloadName, download});
+    startOfflineMapImport(filename, true, {downloadName, download});
 }
 
 QStringList GlobalMapHandler::getSupportedMapExtensions(bool includeCompressed, bool qmlList) const
@@ -65,9 +64,9 @@ QStringList GlobalMapHandler::getSupportedMapExtensions(bool includeCompressed, 
     return OfflineMapImporter::supportedMapExtensions(includeCompressed, qmlList);
 }
 
-void GlobalMapHandler::startOfflineMapImport(const QString &filename, const QString &downloadName,
-                                             bool handedOver, const ImportChoice &choice)
+void GlobalMapHandler::startOfflineMapImport(const QString &filename, bool handedOver, const ImportChoice &choice)
 {
+    const QString downloadName = handedOver ? choice.name : QString();
     const OfflineMapImporter::Source source =
         handedOver ? OfflineMapImporter::Source::HandedOver : OfflineMapImporter::Source::UserFile;
     OfflineMapImporter::Options options;

@@ -72,12 +72,8 @@ void GlobalMapHandler::startOverlayImport(const QString &filename, const ImportC
         [filename, options, importingThread] { return OverlayImporter::import(filename, options, importingThread); },
         [this, choice](const OverlayImporter::Result &result) {
             if (!result.provider) {
-                const QList<AbstractOverlayProvider *> listed = m_overlayManager->toList();
                 // A download that replaced a listed overlay's file is that overlay's, which stays.
-                if (!choice.download
-                    || std::none_of(listed.cbegin(), listed.cend(), [this, &choice](const AbstractOverlayProvider *o) {
-                           return ImportFiles::sameFile(overlayFile(o), choice.download->targetFilename());
-                       }))
+                if (!choice.download || !overlaysUseFile(choice.download->targetFilename()))
                     failDownloadedImport(choice, result.error);
                 Q_EMIT offlineOverlayImportFailed(result.error);
                 return;
@@ -186,11 +182,16 @@ void GlobalMapHandler::removeOverlayFile(const QString &file, const AbstractOver
     if (file.isEmpty())
         return;
     // The file goes with the last row that uses it.
-    for (const AbstractOverlayProvider *other : m_overlayManager->toList()) {
-        if (other != owner && ImportFiles::sameFile(overlayFile(other), file))
-            return;
-    }
-    PendingFiles::removePlaced(file);
+    if (!overlaysUseFile(file, owner))
+        PendingFiles::removePlaced(file);
+}
+
+bool GlobalMapHandler::overlaysUseFile(const QString &path, const AbstractOverlayProvider *except) const
+{
+    const QList<AbstractOverlayProvider *> listed = m_overlayManager->toList();
+    return std::any_of(listed.cbegin(), listed.cend(), [&](const AbstractOverlayProvider *overlay) {
+        return overlay != except && ImportFiles::sameFile(overlayFile(overlay), path);
+    });
 }
 
 QString GlobalMapHandler::overlayFile(const AbstractOverlayProvider *overlay) const

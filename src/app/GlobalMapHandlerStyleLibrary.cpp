@@ -17,7 +17,6 @@
 #include <WholeFile.h>
 
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QtDebug>

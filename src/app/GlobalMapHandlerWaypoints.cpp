@@ -73,12 +73,7 @@ TrackWaypoint *storedCopy(const TrackWaypoint *waypoint, qlonglong trackId, cons
     copy->set_name(name);
     const QStringList mediaCopies = tracks->createMediaCopyForWaypoint(copy.get());
     const bool stored = database->addTrackWaypoint(copy.get());
-    for (const QString &path : mediaCopies) {
-        if (stored)
-            PendingFiles::settle(path);
-        else
-            PendingFiles::remove(path);
-    }
+    PendingFiles::settleOrRemove(mediaCopies, stored);
     return stored ? copy.release() : nullptr;
 }
 
@@ -118,12 +113,7 @@ public:
             mediaCopies << TrackManagerObject::createMediaCopyForWaypoint(copy, folders);
         }
         const bool stored = database.addTrackWaypoints(m_copies);
-        for (const QString &path : qAsConst(mediaCopies)) {
-            if (stored)
-                PendingFiles::settle(path);
-            else
-                PendingFiles::remove(path);
-        }
+        PendingFiles::settleOrRemove(mediaCopies, stored);
         for (TrackWaypoint *copy : qAsConst(m_copies))
             copy->moveToThread(windowThread);
         return stored;

@@ -6,7 +6,6 @@
 #include <MapFileObject.h>
 #include <PendingFiles.h>
 
-#include <QDir>
 #include <QFile>
 #include <QtDebug>
 
@@ -31,8 +30,6 @@ MapLibraryFiles MapLibraryFiles::of(const MapFileObject &map, const QList<MapFil
 {
     MapLibraryFiles files;
     files.dbRowId = map.dbRowId();
-    files.withoutFile = keepsNoFile(map);
-    files.mapFilePath = map.mapFilePath();
     files.supportsCaching = map.supportsCaching();
     files.cacheDatabaseFile = map.cacheDatabaseFile();
 
@@ -54,7 +51,7 @@ void MapLibraryFiles::remove(bool withMapFile, const DataFolders &folders) const
     // Only a file the program placed goes: one the user keeps in the offline
     // maps folder or elsewhere, used where it lies, stays. Empty, after a
     // warning, for a path that would leave the folder.
-    if (withMapFile && !withoutFile && !mapFileInUse)
+    if (withMapFile && !fullMapFilePath.isEmpty() && !mapFileInUse)
         PendingFiles::removePlaced(fullMapFilePath);
 
     if (!supportsCaching || cacheInUse || cacheDatabaseFile.isEmpty())

@@ -39,10 +39,8 @@ struct MapLibraryFiles
     void remove(bool withMapFile, const DataFolders &folders) const;
 
     qlonglong dbRowId = -1;
-    /// Online, online overlay, WMS or multi-map: `mapFilePath` names no file.
-    bool withoutFile = true;
-    QString mapFilePath;
-    /// `mapFilePath` widened (see mapFile()); empty when it names no file or would leave its folder.
+    /// The map's file widened (see mapFile()); empty for a map without one (online, online overlay, WMS,
+    /// multi-map) and for a stored path that would leave its folder.
     QString fullMapFilePath;
     bool supportsCaching = false;
     QString cacheDatabaseFile;

@@ -171,7 +171,6 @@ void PopupPressGuard::followPopupUnderPointer()
         connect(pointed, SIGNAL(aboutToHide()), this, SLOT(popupGoing()), Qt::UniqueConnection);
         connect(pointed, &QObject::destroyed, this, &PopupPressGuard::popupGoing, Qt::UniqueConnection);
     }
-    m_pointedPopup = pointed;
     m_pointedPopupId = pointed;
     m_pointedArea = area;
 }
@@ -183,7 +182,6 @@ void PopupPressGuard::popupGoing()
         return;
     if (!m_userInput)
         m_goneArea = m_pointedArea;
-    m_pointedPopup = nullptr;
     m_pointedPopupId = nullptr;
     m_pointedArea = QRectF();
 }

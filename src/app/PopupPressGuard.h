@@ -65,9 +65,9 @@ private:
     // Where the pointer is in the window's scene; invalid while it is outside.
     QPointF m_pointer;
     bool m_pointerInside = false;
-    // The open pop-up under the pointer and the scene area it covers. The raw
-    // pointer names it in its destroyed signal, when the weak one is null already.
-    QPointer<QObject> m_pointedPopup;
+    // The open pop-up under the pointer and the scene area it covers. Only
+    // compared with the sender of its signals, never dereferenced: its
+    // destroyed signal comes when a weak pointer would be null already.
     const QObject *m_pointedPopupId = nullptr;
     QRectF m_pointedArea;
     // Where a pop-up went from under the pointer; empty when none did.

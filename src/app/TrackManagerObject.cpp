@@ -21,7 +21,6 @@
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QtDebug>
 
 #include <algorithm>
@@ -293,10 +292,8 @@ void TrackManagerObject::deleteTracks(GpsTrack *track)
         deletion.trackIds << entry->dbRowId();
         names << entry->name();
         if (entry->loaded()) {
-            for (const TrackWaypoint *waypoint : entry->getWaypoints(false)->toList() + entry->waypoints) {
-                if (waypoint)
-                    deletion.files << WaypointFiles::placed(*waypoint, folders);
-            }
+            for (const TrackWaypoint *waypoint : waypointsOf(entry))
+                deletion.files << WaypointFiles::placed(*waypoint, folders);
         } else if (entry->dbRowId() > 0) {
             deletion.unreadTrackIds << entry->dbRowId();
         }

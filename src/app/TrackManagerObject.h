@@ -338,6 +338,8 @@ private Q_SLOTS:
     void trackExportFutureWatcherFinished();
 
 private:
+    /// The waypoints of @p track, in its waypoint model or still in its raw list.
+    static QList<TrackWaypoint *> waypointsOf(GpsTrack *track);
     /// The track at selectedIndex, or null.
     GpsTrack *selectedTrack() const;
     /// Selects @p track again by its current row; nothing when it is null.

@@ -76,31 +76,6 @@ auto adopt(const QList<TrackManagerObject::JobSource> &sources)
     });
 }
 
-/// The waypoints of @p track, in its waypoint model or still in its raw list.
-QList<TrackWaypoint *> waypointsOf(GpsTrack *track)
-{
-    QList<TrackWaypoint *> waypoints;
-    for (TrackWaypoint *waypoint : track->getWaypoints(false)->toList() + track->waypoints) {
-        if (waypoint)
-            waypoints << waypoint;
-    }
-    return waypoints;
-}
-
-/// Removes the media copies @p paths of waypoints whose rows were not stored.
-void removeFiles(const QStringList &paths)
-{
-    for (const QString &path : paths)
-        PendingFiles::remove(path);
-}
-
-/// The rows of the waypoints that the media copies @p paths belong to are stored.
-void settleFiles(const QStringList &paths)
-{
-    for (const QString &path : paths)
-        PendingFiles::settle(path);
-}
-
 QString unreadableFileMessage(const QString &path, const QString &reason)
 {
     return TrackManagerObject::tr("Error while opening file '%1' for reading. Make sure that the file "
@@ -342,6 +317,16 @@ QList<GpsTrack *> TrackManagerObject::appendStoredTracks(const QVector<qlonglong
 
 // --- Combination -------------------------------------------------------------
 
+QList<TrackWaypoint *> TrackManagerObject::waypointsOf(GpsTrack *track)
+{
+    QList<TrackWaypoint *> waypoints;
+    for (TrackWaypoint *waypoint : track->getWaypoints(false)->toList() + track->waypoints) {
+        if (waypoint)
+            waypoints << waypoint;
+    }
+    return waypoints;
+}
+
 void TrackManagerObject::combineTracks(qlonglong newCategoryId, bool createSegments, const QString &trackName)
 {
     m_combinations.request([this, newCategoryId, createSegments, trackName] {
@@ -423,10 +408,7 @@ TrackManagerObject::combineTracksInternal(DatabaseManager *database, const QList
             result.error = GlobalLanguageHandler::refusedWriteMessage(
                 tr("The combined track \"%1\" was not saved.").arg(trackName));
     }
-    if (result.trackId < 1)
-        removeFiles(mediaCopies);
-    else
-        settleFiles(mediaCopies);
+    PendingFiles::settleOrRemove(mediaCopies, result.trackId > 0);
     return result;
 }
 
@@ -575,13 +557,13 @@ void TrackManagerObject::cloneTrack(GpsTrack *track)
     QStringList mediaCopies;
     for (TrackWaypoint *waypoint : copy->getWaypoints(true)->toList())
         mediaCopies << createMediaCopyForWaypoint(waypoint);
-    if (!m_database->fullAddTrack(copy.get())) {
-        removeFiles(mediaCopies);
+    const bool stored = m_database->fullAddTrack(copy.get());
+    PendingFiles::settleOrRemove(mediaCopies, stored);
+    if (!stored) {
         showError(GlobalLanguageHandler::refusedWriteMessage(
             tr("Error while storing the clone of track '%1' in the database.").arg(track->name())));
         return;
     }
-    settleFiles(mediaCopies);
     copy->unload();
     GpsTrack *clone = copy.release();
     append(clone);

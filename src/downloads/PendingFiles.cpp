@@ -235,6 +235,16 @@ void PendingFiles::settle(const QString &path)
         removeNote(noteFor(path));
 }
 
+void PendingFiles::settleOrRemove(const QStringList &paths, bool stored)
+{
+    for (const QString &path : paths) {
+        if (stored)
+            settle(path);
+        else
+            remove(path);
+    }
+}
+
 bool PendingFiles::isPending(const QString &path)
 {
     if (path.isEmpty())
@@ -294,9 +304,12 @@ bool PendingFiles::removeFromPlaced(const QString &placed, const QString &path)
 
 bool PendingFiles::replacePlaced(const QString &whole, const QString &path)
 {
+    // Placed (isPlaced()): the note describes the very file that lies there.
     Identity held;
+    Identity present;
     Identity arrived;
-    if (!isPlaced(path) || !notedIdentity(path, &held) || !identityOf(whole, &arrived))
+    if (!notedIdentity(path, &held) || !identityOf(path, &present) || !(present == held)
+        || !identityOf(whole, &arrived))
         return false;
     // The note names the arriving file first: a kill between the two steps
     // leaves the held file unmarked, kept as if it were the user's, never

@@ -36,9 +36,11 @@
  * (one the user put in the folder and imported where it lies) has no note
  * and is never removed; a placed one goes with the last row that names it,
  * and a kill between the row's deletion and the file's leaves it noted and
- * unnamed, for the next start's sweep. The mark is written before the file
- * takes its name, so no moment of the program's life leaves a placed file
- * without it.
+ * unnamed, for the next start's sweep. A file the program places itself is
+ * marked before it takes its name. A finished download of the download queue
+ * is marked only when its import takes it over (adopt()): a kill in between
+ * leaves it unmarked, kept as a file of the user's would be, which loses
+ * nothing.
  *
  * A WholeFile committed with WholeFile::Arrival::AwaitingRow is placed this
  * way.
@@ -82,6 +84,12 @@ public:
      * gone or moved on. Its note goes; nothing when it has none.
      */
     static void settle(const QString &path);
+
+    /**
+     * Ends the wait of each of @p paths, placed for rows stored together:
+     * settled when @p stored, removed (remove()) when the rows were not.
+     */
+    static void settleOrRemove(const QStringList &paths, bool stored);
 
     /**
      * Removes the file or folder at @p path, then its note, if any: for a

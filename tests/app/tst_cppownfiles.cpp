@@ -56,7 +56,7 @@ QList<FoundPlace> unaskedRemovalsIn(const QString &file, const QString &source)
     if (!librarySources().contains(file) && file != QLatin1String("x"))
         return {};
     static const QRegularExpression removal(
-        QStringLiteral("\\b(?:QFile::remove|removeRecursively|rmdir|rmpath|PendingFiles::remove|PendingFiles::discard|"
+        QStringLiteral("\\b(?:QFile::remove|removeRecursively|rmdir|rmpath|PendingFiles::remove|"
                        "moveReplacing|renameReplacing)\\s*\\(|\\.\\s*remove\\s*\\(\\s*\\)"));
     QString code;
     QString blanked;
