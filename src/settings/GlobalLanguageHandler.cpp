@@ -223,7 +223,7 @@ QString GlobalLanguageHandler::quotedNames(const QStringList &names)
     QStringList quoted;
     quoted.reserve(names.size());
     for (const QString &name : names)
-        quoted << QLatin1Char('"') + name + QLatin1Char('"');
+        quoted << tr("\"%1\"", "one name of a list of names, in quotation marks").arg(name);
     return quoted.join(QStringLiteral(", "));
 }
 

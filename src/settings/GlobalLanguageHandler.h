@@ -46,8 +46,9 @@ public:
      * then why. Every refused write is told in these words.
      */
     static QString refusedWriteMessage(const QString &notDone);
-    /// @p names, each in double quotes, separated by commas: the things a
-    /// refused write of several leaves as they were, named in its message.
+    /// @p names, each in the quotation marks of the interface's language,
+    /// separated by commas: the things a refused write of several leaves as
+    /// they were, named in its message as a single one names its thing.
     static QString quotedNames(const QStringList &names);
 
     /// Translates the titles and the values of both tables with the installed translators.

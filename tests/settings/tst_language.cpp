@@ -38,6 +38,7 @@ private Q_SLOTS:
     void selectLanguage();
     void selectingTheSameCodeReloadsOnly();
     void titlesFollowTheLanguage();
+    void namesOfAListAreQuotedAsTheLanguageQuotes();
     void handlerTablesInEnglish();
     void handlerTablesInGerman();
     void handlerFollowsOnlyItsOwnContext();
@@ -164,6 +165,17 @@ void TestLanguage::titlesFollowTheLanguage()
     QCOMPARE(errorSpy.count(), 2);
     QCOMPARE(errorSpy.last().first().toString(), QStringLiteral("Error"));
     QCOMPARE(handler->successTitle(), QStringLiteral("Success"));
+}
+
+// A message naming several things quotes each as the same message naming one would.
+void TestLanguage::namesOfAListAreQuotedAsTheLanguageQuotes()
+{
+    const QStringList names{QStringLiteral("Alpine lakes"), QStringLiteral("Gamma")};
+    QCOMPARE(GlobalLanguageHandler::quotedNames(names), QStringLiteral("\"Alpine lakes\", \"Gamma\""));
+    m_settings->selectLanguage(QStringLiteral("de"));
+    QCOMPARE(GlobalLanguageHandler::quotedNames(names), QString::fromUtf8("„Alpine lakes“, „Gamma“"));
+    m_settings->selectLanguage(QStringLiteral("en"));
+    QCOMPARE(GlobalLanguageHandler::quotedNames({QStringLiteral("%1 and %2")}), QStringLiteral("\"%1 and %2\""));
 }
 
 void TestLanguage::handlerTablesInEnglish()

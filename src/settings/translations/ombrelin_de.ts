@@ -605,7 +605,7 @@
         <translation>Spazierengehen</translation>
     </message>
     <message>
-        <location filename="../../database/DatabaseManagerMaps.cpp" line="+151"/>
+        <location filename="../../database/DatabaseManagerMaps.cpp" line="+152"/>
         <source>Data © OpenStreetMap contributors</source>
         <translation>Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
@@ -1625,6 +1625,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <source>%1 The database could not be written: another program may be using it.</source>
         <translation>%1 Die Datenbank konnte nicht beschrieben werden: Möglicherweise verwendet ein anderes Programm sie.</translation>
     </message>
+    <message>
+        <location line="+8"/>
+        <source>&quot;%1&quot;</source>
+        <comment>one name of a list of names, in quotation marks</comment>
+        <translation>„%1“</translation>
+    </message>
 </context>
 <context>
     <name>GlobalMapHandler</name>
@@ -1765,7 +1771,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+2"/>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+488"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+478"/>
         <source>Images (*.png *.jpg);;All files (*.*)</source>
         <translation>Bilder (*.png *.jpg);;Alle Dateien (*.*)</translation>
     </message>
@@ -1825,7 +1831,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Importieren der Datenbankdatei.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerMapImport.cpp" line="+29"/>
+        <location filename="../../app/GlobalMapHandlerMapImport.cpp" line="+28"/>
         <source>The map &quot;%1&quot; was not imported.</source>
         <translation>Die Karte „%1“ wurde nicht importiert.</translation>
     </message>
@@ -1891,12 +1897,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Overlay wird importiert...</translation>
     </message>
     <message>
-        <location line="+33"/>
+        <location line="+29"/>
         <source>The overlay is already imported. Each overlay can be imported only once.</source>
         <translation>Das Overlay ist bereits importiert. Jedes Overlay kann nur einmal importiert werden.</translation>
     </message>
     <message>
-        <location line="+112"/>
+        <location line="+117"/>
         <source>The overlay &quot;%1&quot; was not deleted.</source>
         <translation>Das Overlay „%1“ wurde nicht gelöscht.</translation>
     </message>
@@ -1993,7 +1999,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Die Datei ist zu groß für den Versand per E-Mail. Die maximale Dateigröße beträgt %1 MB.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerStyleLibrary.cpp" line="+41"/>
+        <location filename="../../app/GlobalMapHandlerStyleLibrary.cpp" line="+40"/>
         <source>Import map style</source>
         <translation>Kartenstil importieren</translation>
     </message>
@@ -4759,7 +4765,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>TrackManagerObject</name>
     <message>
-        <location filename="../../app/TrackManagerObject.cpp" line="+110"/>
+        <location filename="../../app/TrackManagerObject.cpp" line="+109"/>
         <source>Date/time</source>
         <translation>Datum/Uhrzeit</translation>
     </message>
@@ -4784,7 +4790,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Die Änderungen am Track „%1“ konnten nicht gespeichert werden.</translation>
     </message>
     <message>
-        <location line="+48"/>
+        <location line="+46"/>
         <source>Deleting tracks...</source>
         <translation>Tracks werden gelöscht...</translation>
     </message>
@@ -4794,7 +4800,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Diese Tracks wurden nicht gelöscht: %1.</translation>
     </message>
     <message>
-        <location filename="../../app/TrackManagerObjectFiles.cpp" line="+106"/>
+        <location filename="../../app/TrackManagerObjectFiles.cpp" line="+81"/>
         <source>Error while opening file &apos;%1&apos; for reading. Make sure that the file format is supported (supported formats: %2)</source>
         <translation>Fehler beim Öffnen der Datei „%1“ zum Lesen. Stellen Sie sicher, dass das Dateiformat unterstützt wird (unterstützte Formate: %2)</translation>
     </message>
@@ -4839,7 +4845,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Die importierten Tracks sind gespeichert, konnten aber nicht zurückgelesen werden; sie erscheinen nach einem Neustart.</translation>
     </message>
     <message>
-        <location line="+48"/>
+        <location line="+58"/>
         <source>Merging tracks...</source>
         <translation>Tracks werden zusammengefügt...</translation>
     </message>
@@ -4849,7 +4855,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Der zusammengefügte Track „%1“ wurde nicht gespeichert.</translation>
     </message>
     <message>
-        <location line="+43"/>
+        <location line="+40"/>
         <source>Export track</source>
         <translation>Track exportieren</translation>
     </message>
@@ -4869,7 +4875,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>(Kopie)</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+8"/>
         <source>Error while storing the clone of track &apos;%1&apos; in the database.</source>
         <translation>Fehler beim Speichern der Kopie des Tracks „%1“ in der Datenbank.</translation>
     </message>
