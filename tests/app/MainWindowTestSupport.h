@@ -26,6 +26,7 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 /// The real main window as the program builds it, for tests under Xvfb.
 namespace MainWindowTestSupport {
@@ -112,6 +113,25 @@ inline GlobalMapHandler *handlerOf(QQuickWindow *window)
     return qmlEngine(window)->rootContext()->contextProperty(QStringLiteral("GlobalMapHandler")).value<GlobalMapHandler *>();
 }
 
+/**
+ * Builds the interface of @p window anew, as its own reload request does;
+ * the new window, exposed at its size, or null when the request is refused
+ * or no window shows. The old window is followed by a guard, never by its
+ * address: the new one may be made where the old one lay.
+ */
+inline QQuickWindow *rebuilt(QQuickWindow *window)
+{
+    const QPointer<QQuickWindow> old = window;
+    if (!handlerOf(window)->requestAppReload())
+        return nullptr;
+    QQuickWindow *current = nullptr;
+    if (!QTest::qWaitFor([&] { return !old && (current = mainWindow()) != nullptr; }, BusyMachine::TimeoutMs))
+        return nullptr;
+    if (!QTest::qWaitForWindowExposed(current, BusyMachine::TimeoutMs) || !waitUntilSized(current))
+        return nullptr;
+    return current;
+}
+
 /// The location manager that the QML of @p window reads positions from; null when it has none.
 inline LocationManager *locationManagerOf(QQuickWindow *window)
 {
@@ -129,8 +149,10 @@ class MainWindowTest : public QObject
 protected:
     QTemporaryDir m_home;
     std::unique_ptr<MainAppObject> m_app;
-    QQuickWindow *m_window = nullptr;
-    GlobalMapHandler *m_handler = nullptr;
+    // Guarded: a test that fails half-way through a rebuild leaves the next
+    // one no dangling window or handler.
+    QPointer<QQuickWindow> m_window;
+    QPointer<GlobalMapHandler> m_handler;
 
     /**
      * Isolates the user's folders in m_home and keeps the program running
@@ -153,6 +175,14 @@ protected:
             return false;
         m_handler = handlerOf(m_window);
         return true;
+    }
+
+    /// Builds the interface anew as its reload request does; false when no new window shows.
+    bool rebuildInterface()
+    {
+        m_window = rebuilt(m_window);
+        m_handler = m_window ? handlerOf(m_window) : nullptr;
+        return m_window;
     }
 };
 
@@ -347,7 +377,7 @@ inline void typeInto(QQuickItem *field, const QString &text)
  * way, or images still loading. The last grab, with a note in the log, when
  * it does not come to rest within @p timeoutMs (a busy indicator never does).
  */
-template<typename Grab>
+template<typename Grab, typename = std::enable_if_t<std::is_invocable_r_v<QImage, Grab>>>
 QImage grabWhenSettled(Grab grab, int timeoutMs = 10000)
 {
     QImage shot = grab();

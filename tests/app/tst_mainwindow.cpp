@@ -734,9 +734,7 @@ private Q_SLOTS:
         QVERIFY(m_window);
         m_window->showMaximized();
         QTRY_COMPARE(m_window->visibility(), QWindow::Maximized);
-        QPointer<QQuickWindow> old = m_window;
-        handlerOf(m_window)->requestAppReload();
-        QTRY_VERIFY_WITH_TIMEOUT(!old && (m_window = mainWindow()) != nullptr, BusyMachine::TimeoutMs);
+        QVERIFY(rebuildInterface());
         QTRY_COMPARE(m_window->visibility(), QWindow::Maximized);
         QVERIFY(m_settings->mainWindowMaximized());
     }

@@ -231,19 +231,12 @@ class TestMainWindowEnding : public MainWindowTest
         return QString();
     }
 
-    /// Ends the interface @p how; afterwards no interface lives, or the rebuilt one.
-    void endInterface(End how)
+    /// Ends the interface @p how; afterwards no interface lives, or the rebuilt one. False when it would not end or show again.
+    bool endInterface(End how)
     {
         switch (how) {
-        case End::Rebuilt: {
-            QQuickWindow *old = m_window;
-            m_handler->requestAppReload();
-            QTRY_VERIFY_WITH_TIMEOUT(mainWindow() && mainWindow() != old, BusyMachine::TimeoutMs);
-            m_window = mainWindow();
-            QVERIFY(QTest::qWaitForWindowExposed(m_window, BusyMachine::TimeoutMs));
-            m_handler = handlerOf(m_window);
-            return;
-        }
+        case End::Rebuilt:
+            return rebuildInterface();
         case End::StoppedAndClosed:
             click(item("recordButton"));
             m_window->close();
@@ -252,10 +245,9 @@ class TestMainWindowEnding : public MainWindowTest
             m_window->close();
             break;
         }
-        QTRY_VERIFY(!m_window->isVisible());
+        const bool closed = QTest::qWaitFor([this] { return !m_window->isVisible(); }, BusyMachine::TimeoutMs);
         m_app.reset();
-        m_window = nullptr;
-        m_handler = nullptr;
+        return closed;
     }
 
     /// Starts the program again after endInterface(), with its stored settings.
@@ -404,7 +396,7 @@ private Q_SLOTS:
         QFETCH(End, how);
         const qint64 id = recordWalk();
         QVERIFY(id > 0);
-        endInterface(how);
+        QVERIFY(endInterface(how));
         QVERIFY_WALK_STORED(id);
 
         startAgain();
@@ -421,7 +413,7 @@ private Q_SLOTS:
         // A serial receiver, unplugged in the middle of the recording.
         PtyPair receiver;
         QVERIFY(receiver.isReady());
-        endInterface(End::WindowClosed);
+        QVERIFY(endInterface(End::WindowClosed));
         // The settings of the next start (those of the last one went with it).
         GlobalSettings *settings = GlobalSettings::getInstance();
         settings->set_gpsSource(QStringLiteral("serial_device"));
@@ -449,7 +441,7 @@ private Q_SLOTS:
         const Figures stored = storedFigures(id);
         QVERIFY2(stored.duration == 25000 && sameFigures(stored, pointFigures(id)), qPrintable(stored.text()));
 
-        endInterface(End::WindowClosed);
+        QVERIFY(endInterface(End::WindowClosed));
         QVERIFY(sameFigures(storedFigures(id), pointFigures(id)));
         takePositionsFromServer(GlobalSettings::getInstance(), m_port);
         startAgain();
@@ -479,7 +471,7 @@ private Q_SLOTS:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TRACKS")), tracksBefore + 1);
         QCOMPARE(storedPoints(id), 0);
 
-        endInterface(how);
+        QVERIFY(endInterface(how));
         if (points > 0) {
             QCOMPARE(storedPoints(id), points);
             QCOMPARE(segmentRows(id), 1);
@@ -522,7 +514,7 @@ private Q_SLOTS:
         QCOMPARE(m_window->property("drawingTrack").value<GpsTrack *>(), empty);
         const qint64 id = empty->dbRowId();
 
-        endInterface(End::WindowClosed);
+        QVERIFY(endInterface(End::WindowClosed));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TRACKS WHERE track_id = %1").arg(id)), 1);
         startAgain();
         QVERIFY(listedTrack(id));
@@ -542,7 +534,7 @@ private Q_SLOTS:
         listedTrack(closed)->unload();
         GlobalSettings::getInstance()->removeTrackFromLoadedTracksList(closed);
         tracks()->setTrackAsCurrentTrack(listedTrack(current));
-        endInterface(End::WindowClosed);
+        QVERIFY(endInterface(End::WindowClosed));
 
         // The figures as a recording that ended without its stop left them.
         QVERIFY(TrackManagerTestSupport::runSqlite3(
@@ -555,7 +547,7 @@ private Q_SLOTS:
         QCOMPARE(tracks()->getCurrentTrack(), listedTrack(current));
         QCOMPARE(listedTrack(current)->duration(), qint64(180000));
         QCOMPARE(listedTrack(closed)->duration(), qint64(0));
-        endInterface(End::WindowClosed);
+        QVERIFY(endInterface(End::WindowClosed));
         QVERIFY_WALK_STORED(current);
         QCOMPARE(storedFigures(closed).duration, qint64(0));
 
@@ -574,7 +566,7 @@ private Q_SLOTS:
         QTRY_VERIFY(pageStackAt(m_window, 1));
         QTRY_VERIFY(listedTrack(closed)->loaded());
         QCOMPARE(listedTrack(closed)->duration(), qint64(180000));
-        endInterface(End::WindowClosed);
+        QVERIFY(endInterface(End::WindowClosed));
         QVERIFY_WALK_STORED(closed);
         startAgain();
     }
@@ -604,7 +596,7 @@ private Q_SLOTS:
         held.reset();
 
         // The program's end stores what the Stop button could not.
-        endInterface(End::WindowClosed);
+        QVERIFY(endInterface(End::WindowClosed));
         QVERIFY_WALK_STORED(id, 6);
         startAgain();
         QCOMPARE(listedTrack(id)->duration(), qint64(300000));
@@ -639,7 +631,7 @@ private Q_SLOTS:
         QVERIFY(held.isHeld());
         QElapsedTimer end;
         end.start();
-        endInterface(End::WindowClosed);
+        QVERIFY(endInterface(End::WindowClosed));
         QVERIFY2(end.elapsed() < 20000, qPrintable(QStringLiteral("the end took %1 ms").arg(end.elapsed())));
         held.release();
 
@@ -759,7 +751,7 @@ private Q_SLOTS:
         QElapsedTimer end;
         end.start();
         std::unique_ptr<ThreadSafeMessages> messages = std::make_unique<ThreadSafeMessages>();
-        endInterface(End::WindowClosed);
+        QVERIFY(endInterface(End::WindowClosed));
         const qint64 took = end.elapsed();
         const QStringList warnings = messages->all();
         messages.reset();
@@ -889,7 +881,7 @@ private Q_SLOTS:
         QCOMPARE(m_handler->getDrawingTrackPoints()->count(), 2);
         QCOMPARE(storedPoints(id), 0);
         if (how == QLatin1String("rebuild")) {
-            endInterface(End::Rebuilt);
+            QVERIFY(endInterface(End::Rebuilt));
         } else {
             click(finish);
             QTRY_VERIFY(!m_window->property("trackDrawingEnabled").toBool());

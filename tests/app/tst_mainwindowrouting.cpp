@@ -204,23 +204,15 @@ class TestMainWindowRouting : public LibraryPageTest
         return QString();
     }
 
-    /// Ends the interface @p how; afterwards the rebuilt one lives, or none.
-    void endInterface(End how)
+    /// Ends the interface @p how; afterwards the rebuilt one lives, or none. False when it would not end or show again.
+    bool endInterface(End how)
     {
-        if (how == End::Rebuilt) {
-            QQuickWindow *old = m_window;
-            QVERIFY(m_handler->requestAppReload());
-            QTRY_VERIFY(mainWindow() && mainWindow() != old);
-            m_window = mainWindow();
-            QVERIFY(QTest::qWaitForWindowExposed(m_window, BusyMachine::TimeoutMs));
-            m_handler = handlerOf(m_window);
-            return;
-        }
+        if (how == End::Rebuilt)
+            return rebuildInterface();
         m_window->close();
-        QTRY_VERIFY(!m_window->isVisible());
+        const bool closed = QTest::qWaitFor([this] { return !m_window->isVisible(); }, BusyMachine::TimeoutMs);
         m_app.reset();
-        m_window = nullptr;
-        m_handler = nullptr;
+        return closed;
     }
 
     /// The window, started again when a test ended it.
@@ -349,7 +341,7 @@ private Q_SLOTS:
         refuseWhileHeld(route);
         QCOMPARE(trackRows(), rowsBefore);
 
-        endInterface(how);
+        QVERIFY(endInterface(how));
         QCOMPARE(trackRows(), rowsBefore + 1);
         const QStringList ids = DatabaseTestSupport::sqlite3Rows(
             m_database, QStringLiteral("SELECT track_id FROM TRACKS ORDER BY track_id DESC LIMIT 1"));
@@ -388,7 +380,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_window->property("routeDrawingEnabled").toBool());
         QTRY_VERIFY(!routeLine()->isVisible());
 
-        endInterface(End::WindowClosed);
+        QVERIFY(endInterface(End::WindowClosed));
         QCOMPARE(trackRows(), rowsBefore);
     }
 };

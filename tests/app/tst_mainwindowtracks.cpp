@@ -1114,11 +1114,7 @@ private Q_SLOTS:
         GpsTrack *dropped = listedTrack(QStringLiteral("Dropped walk"));
         QVERIFY(dropped && dropped->loaded());
         QVERIFY(GlobalSettings::getInstance()->loadedTrackIds.contains(dropped->dbRowId()));
-        QPointer<QQuickWindow> old = m_window;
-        m_app->requestAppReload();
-        QTRY_VERIFY_WITH_TIMEOUT(!old && (m_window = mainWindow()) != nullptr, BusyMachine::TimeoutMs);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window, BusyMachine::TimeoutMs));
-        m_handler = handlerOf(m_window);
+        QVERIFY(rebuildInterface());
 
         // The reopened track follows every fixed entry, "Live tracking" included.
         QStringList labels;

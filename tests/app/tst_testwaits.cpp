@@ -284,6 +284,49 @@ private:
 
 } // namespace
 
+/**
+ * The places of @p source (the test file @p path) that build the interface
+ * anew and so must find the new window themselves: only rebuilt() may, as it
+ * follows the old window by a guard and not by its address, where the new
+ * one may be made. A reload that the test expects refused builds nothing.
+ */
+QList<FoundPlace> reloadsOutsideRebuilt(const QString &path, const QString &source)
+{
+    QString code;
+    QString blanked;
+    lex(source, &code, &blanked);
+    static const QRegularExpression reload(QStringLiteral("(!\\s*)?\\b[\\w.>-]*requestAppReload\\s*\\(\\s*\\)"));
+    QList<FoundPlace> places;
+    for (auto match = reload.globalMatch(blanked); match.hasNext();) {
+        const QRegularExpressionMatch found = match.next();
+        if (found.captured(1).isEmpty())
+            places.append(SourceCallWalk::placeAt(path, source, found.capturedStart(),
+                                                  QStringLiteral("builds the interface anew outside rebuilt()")));
+    }
+    return places;
+}
+
+/// The reloads that reloadsOutsideRebuilt() lets pass, each once, with the reason.
+const QList<KnownPlace> &knownReloads()
+{
+    static const QString ofTheReload = QStringLiteral("tests the reload itself, not a window it brings");
+    static const QList<KnownPlace> places{
+        {QStringLiteral("tests/app/MainWindowTestSupport.h"), QStringLiteral("app->requestAppReload();"),
+         QStringLiteral("the first interface: no window before it")},
+        {QStringLiteral("tests/app/MainWindowTestSupport.h"), QStringLiteral("handlerOf(window)->requestAppReload()"),
+         QStringLiteral("rebuilt() itself")},
+        {QStringLiteral("tests/app/tst_mainappobject.cpp"), QStringLiteral("m_app->requestAppReload();"), ofTheReload},
+        {QStringLiteral("tests/app/tst_mainappobject.cpp"), QStringLiteral("m_app->requestAppReload();"), ofTheReload},
+        {QStringLiteral("tests/app/tst_mainappobject.cpp"), QStringLiteral("handler->requestAppReload();"), ofTheReload},
+        {QStringLiteral("tests/app/tst_mainappobject.cpp"), QStringLiteral("handler->requestAppReload();"), ofTheReload},
+        {QStringLiteral("tests/app/tst_mainwindowmaps.cpp"), QStringLiteral("m_app->requestAppReload();"), ofTheReload},
+        {QStringLiteral("tests/app/tst_mainwindowmaps.cpp"), QStringLiteral("m_app->requestAppReload();"), ofTheReload},
+        {QStringLiteral("tests/app/tst_maphandlerinterface.cpp"), QStringLiteral("handler.requestAppReload()"),
+         QStringLiteral("a handler without a window")},
+    };
+    return places;
+}
+
 class TestTestWaits : public QObject
 {
     Q_OBJECT
@@ -298,6 +341,51 @@ private Q_SLOTS:
         QVERIFY2(walk.waits > 500, qPrintable(QString::number(walk.waits)));
         QVERIFY2(walk.found.isEmpty(), qPrintable(QStringLiteral("waits with a time of their own:\n")
                                                   + described(walk.found).join(QLatin1Char('\n'))));
+    }
+
+    /// A test that builds the interface anew follows the new window through rebuilt(), never by the old one's address.
+    void aRebuiltWindowIsFollowedByAGuard()
+    {
+        QList<KnownPlace> unused = knownReloads();
+        QList<FoundPlace> faults;
+        int reloads = 0;
+        for (const SourceCallWalk::SourceFile &source : testSources(QStringLiteral(OMBRELIN_TESTS_DIR))) {
+            if (!source.path.endsWith(QLatin1String(".cpp")) && !source.path.endsWith(QLatin1String(".h")))
+                continue;
+            for (const FoundPlace &place : reloadsOutsideRebuilt(source.path, source.text)) {
+                ++reloads;
+                const auto known = std::find_if(unused.begin(), unused.end(), [&place](const KnownPlace &k) {
+                    return k.file == place.file && place.code.contains(k.code);
+                });
+                if (known != unused.end())
+                    unused.erase(known);
+                else
+                    faults.append(place);
+            }
+        }
+        QVERIFY2(reloads >= knownReloads().size(), qPrintable(QString::number(reloads)));
+        QVERIFY2(faults.isEmpty(), qPrintable(described(faults).join(QLatin1Char('\n'))));
+        QVERIFY2(unused.isEmpty(), qPrintable(SourceCallWalk::describedKnown(unused).join(QLatin1Char('\n'))));
+    }
+
+    void reloadsOutsideRebuiltAreFound_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<int>("found");
+        QTest::newRow("a rebuild followed by the address")
+            << "QQuickWindow *old = m_window;\nm_handler->requestAppReload();\n"
+               "QTRY_VERIFY(mainWindow() && mainWindow() != old);"
+            << 1;
+        QTest::newRow("through rebuilt()") << "QVERIFY(rebuildInterface());" << 0;
+        QTest::newRow("a refused reload") << "QVERIFY(!m_handler->requestAppReload());" << 0;
+        QTest::newRow("in a comment or text") << "// requestAppReload()\nconst char *name = \"requestAppReload()\";" << 0;
+    }
+
+    void reloadsOutsideRebuiltAreFound()
+    {
+        QFETCH(QString, source);
+        QFETCH(int, found);
+        QCOMPARE(reloadsOutsideRebuilt(QStringLiteral("tests/x/tst_x.cpp"), source).size(), found);
     }
 
     /// The walk flags what it is meant to: a table of waits, each as a test would write it.
