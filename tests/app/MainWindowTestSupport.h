@@ -177,6 +177,30 @@ protected:
         return true;
     }
 
+    /**
+     * The interface a test begins with: the living one, or a new one when a
+     * test ended it or, failing half-way, left a window that is no longer
+     * the program's; false when none shows.
+     */
+    bool keepAnInterface()
+    {
+        if (m_app && (!m_window || m_window != mainWindow()))
+            m_app.reset();
+        return m_app || startMainWindow();
+    }
+
+    /**
+     * Closes the window as its close button does, then ends the interface's
+     * lifetime as the program's end does; false when the window stays.
+     */
+    bool closeInterface()
+    {
+        m_window->close();
+        const bool closed = QTest::qWaitFor([this] { return !m_window || !m_window->isVisible(); }, BusyMachine::TimeoutMs);
+        m_app.reset();
+        return closed;
+    }
+
     /// Builds the interface anew as its reload request does; false when no new window shows.
     bool rebuildInterface()
     {

@@ -239,15 +239,11 @@ class TestMainWindowEnding : public MainWindowTest
             return rebuildInterface();
         case End::StoppedAndClosed:
             click(item("recordButton"));
-            m_window->close();
-            break;
+            return closeInterface();
         case End::WindowClosed:
-            m_window->close();
-            break;
+            return closeInterface();
         }
-        const bool closed = QTest::qWaitFor([this] { return !m_window->isVisible(); }, BusyMachine::TimeoutMs);
-        m_app.reset();
-        return closed;
+        return false;
     }
 
     /// Starts the program again after endInterface(), with its stored settings.
@@ -334,11 +330,7 @@ private Q_SLOTS:
 
     void init()
     {
-        // A test that failed while no interface lived leaves none, or a closed window.
-        if (m_app && (!m_window || m_window != mainWindow()))
-            m_app.reset();
-        if (!m_app)
-            QVERIFY(startMainWindow());
+        QVERIFY(keepAnInterface());
         bringToKnownState(m_window);
     }
 

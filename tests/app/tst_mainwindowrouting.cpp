@@ -207,21 +207,13 @@ class TestMainWindowRouting : public LibraryPageTest
     /// Ends the interface @p how; afterwards the rebuilt one lives, or none. False when it would not end or show again.
     bool endInterface(End how)
     {
-        if (how == End::Rebuilt)
-            return rebuildInterface();
-        m_window->close();
-        const bool closed = QTest::qWaitFor([this] { return !m_window->isVisible(); }, BusyMachine::TimeoutMs);
-        m_app.reset();
-        return closed;
+        return how == End::Rebuilt ? rebuildInterface() : closeInterface();
     }
 
     /// The window, started again when a test ended it.
     void keepAWindow()
     {
-        if (m_app && (!m_window || m_window != mainWindow()))
-            m_app.reset();
-        if (!m_app)
-            QVERIFY(startMainWindow());
+        QVERIFY(keepAnInterface());
         QVERIFY(waitForMapLayers(m_window));
     }
 

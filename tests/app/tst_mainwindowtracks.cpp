@@ -1521,7 +1521,7 @@ private Q_SLOTS:
         const QString waypoints = QStringLiteral("SELECT COUNT(*) FROM POI WHERE track_id = %1").arg(orchard->dbRowId());
         const QString storedBefore = stored(waypoints);
         QStringList photos;
-        for (const QColor colour : {QColor(Qt::red), QColor(Qt::blue)}) {
+        for (const QColor &colour : {QColor(Qt::red), QColor(Qt::blue)}) {
             QImage picture(64, 48, QImage::Format_RGB32);
             picture.fill(colour);
             photos << m_files.filePath(colour.name().mid(1) + QStringLiteral(".png"));
