@@ -4,6 +4,8 @@
 
 #include <QDeadlineTimer>
 #include <QPointer>
+#include <QQmlEngine>
+#include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
@@ -318,12 +320,41 @@ inline QString reachProblem(const QQuickItem *item, const QPointF &point, Reach 
 }
 
 /**
+ * Waits, until @p deadline at most, while the QML engine of @p item still
+ * makes objects in the background (the rows a list makes beyond its view,
+ * whose extent grows once they are made), then for two frames that lay out
+ * what it made; false when the deadline comes first.
+ */
+inline bool waitUntilRowsAreMade(QQuickItem *item, const QDeadlineTimer &deadline)
+{
+    const QPointer<QQuickItem> guard(item);
+    const QQmlEngine *engine = qmlEngine(item);
+    const QQmlIncubationController *controller = engine ? engine->incubationController() : nullptr;
+    const auto remaining = [&deadline] { return int(qMax<qint64>(1, deadline.remainingTime())); };
+    if (!QTest::qWaitFor([&] { return !guard || !controller || controller->incubatingObjectCount() == 0; },
+                         remaining()))
+        return false;
+    if (!guard || !guard->window())
+        return false;
+    QQuickWindow *window = guard->window();
+    const FrameCounter *counter = FrameCounter::of(window);
+    const int framesBefore = counter->frames();
+    return QTest::qWaitFor(
+        [&] {
+            window->update();
+            return counter->frames() - framesBefore >= 2;
+        },
+        remaining());
+}
+
+/**
  * The mouse action @p action (a click, a double click, a press, a release,
  * a move) with @p button and @p modifiers at the point @p point of @p item,
  * reached as @p reach says. Fails the running test naming the item, and
  * sends nothing, when the point cannot be reached: at once when the item
  * rests with it out of view where no list scrolls it in (outside the
- * window, say), else after BusyMachine::TimeoutMs.
+ * window, say) once its lists have made their rows, else after
+ * BusyMachine::TimeoutMs.
  */
 inline void mouseAt(QTest::MouseAction action, QQuickItem *item, const QPointF &point,
                     Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
@@ -338,6 +369,7 @@ inline void mouseAt(QTest::MouseAction action, QQuickItem *item, const QPointF &
     QString problem;
     if (reach != Reach::AsItIs) {
         const QDeadlineTimer deadline(BusyMachine::TimeoutMs);
+        int stuckPasses = 0;
         for (;;) {
             if (!target) {
                 problem = QStringLiteral("it went away");
@@ -356,10 +388,18 @@ inline void mouseAt(QTest::MouseAction action, QQuickItem *item, const QPointF &
             if (!rests)
                 problem = QStringLiteral("it does not come to rest")
                     + (problem.isEmpty() ? QString() : QStringLiteral(": ") + problem);
-            // At rest where no list scrolls it any further, a target out of view stays there.
-            if ((!moved && (problem.isEmpty() || (rests && state.isEmpty()))) || deadline.hasExpired())
+            // At rest where no list scrolls it any further, a target out of view
+            // stays there, unless its list is still making rows and so grows: it
+            // is asked once more when they are made.
+            const bool stuck = !moved && (problem.isEmpty() || (rests && state.isEmpty()));
+            if ((stuck && (problem.isEmpty() || ++stuckPasses > 1)) || deadline.hasExpired())
                 break;
-            QTest::qWait(10);
+            if (stuck) {
+                waitUntilRowsAreMade(target, deadline);
+            } else {
+                stuckPasses = 0;
+                QTest::qWait(10);
+            }
         }
     } else {
         problem = outsideWindow(item, point);
