@@ -132,11 +132,25 @@ inline bool usable(const QQuickItem *item, Reach reach = Reach::InViewAtRest)
 }
 
 /**
+ * Whether the QML engine of @p item still makes objects in the background:
+ * the rows a list makes beyond its view, or what an asynchronous loader
+ * loads. Until they are made the rows around them may still move, and a
+ * list ends short of them.
+ */
+inline bool objectsBeingMade(const QQuickItem *item)
+{
+    const QQmlEngine *engine = qmlEngine(item);
+    const QQmlIncubationController *controller = engine ? engine->incubationController() : nullptr;
+    return controller && controller->incubatingObjectCount() > 0;
+}
+
+/**
  * Waits until @p item can take a click as a user's would: shown, enabled (or
  * not, as @p reach says) and at rest. At rest means its place, size and
- * opacity in the window stayed the same over two frames in a row: an opening
- * menu, a pushed page or a pop-up still moving would take the click
- * somewhere else. The window is asked for frames meanwhile, as animations
+ * opacity in the window stayed the same over two frames in a row, with no
+ * object being made in the background meanwhile: an opening menu, a pushed
+ * page, a pop-up still moving or a list still making rows would take the
+ * click somewhere else. The window is asked for frames meanwhile, as animations
  * move from frame to frame: a window that draws nothing moves nothing, and
  * a busy machine that draws slowly is waited for. An item found at rest
  * before, in the same place with no frame drawn since, still rests. False
@@ -152,7 +166,7 @@ inline bool waitUntilAtRest(QQuickItem *item, int timeoutMs, Reach reach)
     const FrameCounter *counter = FrameCounter::of(window);
     RestingItem &resting = lastResting();
     if (resting.item == item && resting.frames == counter->frames() && resting.pose == pose(item)
-        && usable(item, reach))
+        && usable(item, reach) && !objectsBeingMade(item))
         return true;
     const QDeadlineTimer deadline(timeoutMs);
     QVector<qreal> last;
@@ -163,7 +177,7 @@ inline bool waitUntilAtRest(QQuickItem *item, int timeoutMs, Reach reach)
             return false;
         const QVector<qreal> now = pose(item);
         const int swapped = counter->frames();
-        if (!usable(item, reach) || now != last) {
+        if (!usable(item, reach) || now != last || objectsBeingMade(item)) {
             last = now;
             framesAtLast = swapped;
         } else {
@@ -320,41 +334,12 @@ inline QString reachProblem(const QQuickItem *item, const QPointF &point, Reach 
 }
 
 /**
- * Waits, until @p deadline at most, while the QML engine of @p item still
- * makes objects in the background (the rows a list makes beyond its view,
- * whose extent grows once they are made), then for two frames that lay out
- * what it made; false when the deadline comes first.
- */
-inline bool waitUntilRowsAreMade(QQuickItem *item, const QDeadlineTimer &deadline)
-{
-    const QPointer<QQuickItem> guard(item);
-    const QQmlEngine *engine = qmlEngine(item);
-    const QQmlIncubationController *controller = engine ? engine->incubationController() : nullptr;
-    const auto remaining = [&deadline] { return int(qMax<qint64>(1, deadline.remainingTime())); };
-    if (!QTest::qWaitFor([&] { return !guard || !controller || controller->incubatingObjectCount() == 0; },
-                         remaining()))
-        return false;
-    if (!guard || !guard->window())
-        return false;
-    QQuickWindow *window = guard->window();
-    const FrameCounter *counter = FrameCounter::of(window);
-    const int framesBefore = counter->frames();
-    return QTest::qWaitFor(
-        [&] {
-            window->update();
-            return counter->frames() - framesBefore >= 2;
-        },
-        remaining());
-}
-
-/**
  * The mouse action @p action (a click, a double click, a press, a release,
  * a move) with @p button and @p modifiers at the point @p point of @p item,
  * reached as @p reach says. Fails the running test naming the item, and
  * sends nothing, when the point cannot be reached: at once when the item
  * rests with it out of view where no list scrolls it in (outside the
- * window, say) once its lists have made their rows, else after
- * BusyMachine::TimeoutMs.
+ * window, say), else after BusyMachine::TimeoutMs.
  */
 inline void mouseAt(QTest::MouseAction action, QQuickItem *item, const QPointF &point,
                     Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
@@ -389,17 +374,13 @@ inline void mouseAt(QTest::MouseAction action, QQuickItem *item, const QPointF &
                 problem = QStringLiteral("it does not come to rest")
                     + (problem.isEmpty() ? QString() : QStringLiteral(": ") + problem);
             // At rest where no list scrolls it any further, a target out of view
-            // stays there, unless its list is still making rows and so grows: it
-            // is asked once more when they are made.
+            // stays there. Its list may have grown while it came to rest (rows
+            // made meanwhile), so the scroll is tried once more before that counts.
             const bool stuck = !moved && (problem.isEmpty() || (rests && state.isEmpty()));
-            if ((stuck && (problem.isEmpty() || ++stuckPasses > 1)) || deadline.hasExpired())
+            stuckPasses = stuck ? stuckPasses + 1 : 0;
+            if ((stuck && (problem.isEmpty() || stuckPasses > 1)) || deadline.hasExpired())
                 break;
-            if (stuck) {
-                waitUntilRowsAreMade(target, deadline);
-            } else {
-                stuckPasses = 0;
-                QTest::qWait(10);
-            }
+            QTest::qWait(10);
         }
     } else {
         problem = outsideWindow(item, point);
