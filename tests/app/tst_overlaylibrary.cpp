@@ -350,7 +350,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, where);
         QFETCH(bool, placed);
-        const QString source = OverlayFixtures::copy(m_outside, QStringLiteral("basic"), QStringLiteral("held-%1.overlaydb").arg(where));
+        const QString source =
+            OverlayFixtures::copy(m_outside, QStringLiteral("basic"), QStringLiteral("held-%1.overlaydb").arg(where));
         QVERIFY(!source.isEmpty());
         QString imported = source;
         if (where == QLatin1String("overlays")) {
@@ -388,7 +389,8 @@ private Q_SLOTS:
 
         AbstractOverlayProvider *overlay = import(handler, imported);
         QVERIFY(overlay);
-        const QString file = m_settings->convertOfflineOverlaysPathToFullPath(qobject_cast<DBOverlayProvider *>(overlay)->filepath());
+        const QString file =
+            m_settings->convertOfflineOverlaysPathToFullPath(qobject_cast<DBOverlayProvider *>(overlay)->filepath());
         QVERIFY(QFile::exists(file));
         QCOMPARE(placed, file != imported);
         handler.deleteOverlay(overlay);

@@ -18,8 +18,8 @@
 #include "SourceCallWalk.h"
 
 #include <QHash>
-#include <QSet>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 
 namespace {
@@ -104,7 +104,6 @@ QList<FoundPlace> toldApartIn(const QString &file, const QString &source)
     return found;
 }
 
-
 /// The range [first, second) of a piece of a source.
 using Range = QPair<int, int>;
 
@@ -116,14 +115,6 @@ bool opens(QChar c)
 bool closes(QChar c)
 {
     return c == QLatin1Char(')') || c == QLatin1Char(']') || c == QLatin1Char('}');
-}
-
-/// The offset of the bracket that closes the one at @p open of @p blanked.
-int closing(const QString &blanked, int open)
-{
-    int close = 0;
-    arguments(blanked, open, &close);
-    return close;
 }
 
 /// The first offset from @p from of @p blanked that is no white space.
@@ -156,6 +147,7 @@ struct WalkedSource
         blankDirectives(&blanked);
     }
 
+    /// Whether the character at @p at ends a statement.
     bool endsStatement(int at) const
     {
         const QChar c = blanked.at(at);
@@ -198,16 +190,7 @@ struct WalkedSource
             const QRegularExpressionMatch elseBranch = otherwise.match(blanked.midRef(end, 80));
             return elseBranch.hasMatch() ? statementEnd(end + elseBranch.capturedEnd()) : end;
         }
-        int depth = 0;
-        for (int i = from; i < blanked.size(); ++i) {
-            if (opens(blanked.at(i)))
-                ++depth;
-            else if (closes(blanked.at(i)) && --depth < 0)
-                return i;
-            else if (depth == 0 && endsStatement(i))
-                return i + 1;
-        }
-        return blanked.size();
+        return scanEnd(from, true);
     }
 
     /// The beginning of the statement around @p at; a lambda's body belongs to the statement around the lambda.
@@ -231,14 +214,23 @@ struct WalkedSource
     }
 
     /// The end of the block around @p at: its closing brace.
-    int blockEnd(int at) const
+    int blockEnd(int at) const { return scanEnd(at, false); }
+
+    /**
+     * Scans from @p from for the bracket that closes the one around it, its
+     * offset; when @p statement, also for the end of the statement there, the
+     * offset after it.
+     */
+    int scanEnd(int from, bool statement) const
     {
         int depth = 0;
-        for (int i = at; i < blanked.size(); ++i) {
+        for (int i = from; i < blanked.size(); ++i) {
             if (opens(blanked.at(i)))
                 ++depth;
             else if (closes(blanked.at(i)) && --depth < 0)
                 return i;
+            else if (statement && depth == 0 && endsStatement(i))
+                return i + 1;
         }
         return blanked.size();
     }
@@ -299,7 +291,8 @@ struct WalkedSource
         const Range statement{start, statementEnd(start)};
         static const QRegularExpression assignment(
             QStringLiteral("^\\s*((?:(?:const|auto|bool|var|let)\\s+)*(?:[\\w:<>]+\\s+)?)(\\w+)\\s*=(?!=)"));
-        const QRegularExpressionMatch assigned = assignment.match(blanked.midRef(statement.first, statement.second - statement.first));
+        const QRegularExpressionMatch assigned =
+            assignment.match(blanked.midRef(statement.first, statement.second - statement.first));
         if (!assigned.hasMatch() || depth > 3)
             return {statement};
         // The result kept: every if on it and every statement that takes it further, up to the end of the
@@ -337,7 +330,8 @@ struct WalkedSource
     }
 };
 
-/// What a piece of code does with a refused write: whether it makes a text for the user, and whether through the one message.
+/// What a piece of code does with a refused write: whether it makes a text for the user, and whether
+/// through the one message.
 struct Telling
 {
     bool text = false;
@@ -415,7 +409,8 @@ private:
             if (!body.hasMatch())
                 continue;
             const int open = close + body.capturedEnd();
-            m_definitions.insert(found.captured(1), {s, source.blanked.mid(open, closing(source.blanked, open) - open + 1)});
+            const int end = closing(source.blanked, open);
+            m_definitions.insert(found.captured(1), {s, source.blanked.mid(open, end - open + 1)});
         }
     }
 

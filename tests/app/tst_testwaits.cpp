@@ -206,7 +206,8 @@ private:
         }
     }
 
-    /// The seconds that sleep's argument @p given says (a number with its unit, or a variable set to a number); 0 when unknown.
+    /// The seconds that sleep's argument @p given says (a number with its unit, or a variable set to a
+    /// number); 0 when unknown.
     static double sleptSeconds(QString given, const QHash<QString, QString> &numbers)
     {
         given.remove(QLatin1Char('"'));
@@ -218,9 +219,8 @@ private:
         const QRegularExpressionMatch found = number.match(given);
         if (!found.hasMatch())
             return 0;
-        const QString unit = found.captured(2);
-        const double factor = unit == QLatin1String("m") ? 60 : unit == QLatin1String("h") ? 3600 : unit == QLatin1String("d") ? 86400 : 1;
-        return found.captured(1).toDouble() * factor;
+        static const QHash<QString, double> units{{QString(), 1}, {"s", 1}, {"m", 60}, {"h", 3600}, {"d", 86400}};
+        return found.captured(1).toDouble() * units.value(found.captured(2));
     }
 
     /// The QTRY_ macros, QTest's waits for a condition, a signal spy's wait() and the tests' own wait helpers.
