@@ -26,7 +26,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -385,15 +384,18 @@ class TestSeveralItemWrites : public QObject
     QString path() const { return m_manager->databaseFilePath(); }
     /// Runs @p sql with the sqlite3 program, as another program would; its output.
     QStringList outside(const QString &sql) const { return DatabaseTestSupport::sqlite3Rows(path(), sql); }
-    /// Every row of every table of the program, as the sqlite3 program dumps them.
+    /// Every row of every table of the program, table by table.
     QStringList content() const
     {
-        QStringList dumped = outside(QStringLiteral(".dump"));
-        static const QRegularExpression counting(QStringLiteral("\\brefusal_firings\\b"));
-        dumped.erase(std::remove_if(dumped.begin(), dumped.end(),
-                                    [](const QString &line) { return counting.match(line).hasMatch(); }),
-                     dumped.end());
-        return dumped;
+        QStringList rows;
+        const QStringList tables = DatabaseTestSupport::rows(
+            path(), QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name != 'refusal_firings' "
+                                   "ORDER BY name"));
+        for (const QString &table : tables) {
+            rows << table + QLatin1Char(':');
+            rows << DatabaseTestSupport::rows(path(), QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table));
+        }
+        return rows;
     }
 
 private Q_SLOTS:
@@ -433,7 +435,8 @@ private Q_SLOTS:
         QCOMPARE(content(), before);
         QCOMPARE(records(), recordsBefore);
         // The counts of the items before the refused one went back with them.
-        QCOMPARE(outside(QStringLiteral("SELECT COUNT(*) FROM refusal_firings")), QStringList{QStringLiteral("0")});
+        QCOMPARE(DatabaseTestSupport::rows(path(), QStringLiteral("SELECT COUNT(*) FROM refusal_firings")),
+                 QStringList{QStringLiteral("0")});
 
         QCOMPARE(outside(QStringLiteral("DROP TRIGGER refusal; DROP TABLE refusal_firings;")), QStringList());
         QVERIFY(several.call());
