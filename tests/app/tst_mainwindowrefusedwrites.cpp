@@ -14,10 +14,10 @@
 // (on loopback) the catalogue's entry, a style from a link handed to the
 // program its archive, a track its file, a combination its new track; the
 // catalogue row of the map then says its download failed, not that it was
-// downloaded, and so do the queue's rows of the map and of the style. Every message says
-// what was not done and why, in the one wording. The message is answered
-// with Return, as every message is, and the keys come back to the page.
-// Once the other program lets go, the same press goes through: the row
+// downloaded, and so do the queue's rows of the map and of the style. Every
+// message says what was not done and why, in the one wording. The message is
+// answered with Return, as every message is, and the keys come back to the
+// page. Once the other program lets go, the same press goes through: the row
 // first, then the files.
 
 #include "AppTestSupport.h"
