@@ -78,6 +78,14 @@ inline QList<QPair<int, int>> arguments(const QString &blanked, int open, int *c
     return found;
 }
 
+/// The offset of the bracket that closes the one at @p open in @p blanked.
+inline int closing(const QString &blanked, int open)
+{
+    int close = 0;
+    arguments(blanked, open, &close);
+    return close;
+}
+
 /// The text of the string literals in @p range of @p code (adjacent literals joined), or a null text when it has none.
 inline QString literalText(const QString &code, const QString &blanked, const QPair<int, int> &range)
 {

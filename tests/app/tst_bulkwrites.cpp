@@ -18,6 +18,7 @@
 namespace {
 
 using SourceCallWalk::checkCppSources;
+using SourceCallWalk::closing;
 using SourceCallWalk::CppSourceCheck;
 using SourceCallWalk::described;
 using SourceCallWalk::describedKnown;
@@ -54,14 +55,6 @@ QStringList singleItemWrites(const QString &header)
     }
     singles.sort();
     return singles;
-}
-
-/// The offset of the brace or parenthesis that closes the one at @p open in @p blanked.
-int closing(const QString &blanked, int open)
-{
-    int close = 0;
-    SourceCallWalk::arguments(blanked, open, &close);
-    return close;
 }
 
 /**

@@ -743,8 +743,15 @@ private Q_SLOTS:
         QElapsedTimer end;
         end.start();
         std::unique_ptr<ThreadSafeMessages> messages = std::make_unique<ThreadSafeMessages>();
-        QVERIFY(endInterface(End::WindowClosed));
-        const qint64 took = end.elapsed();
+        qint64 took = 0;
+        {
+            // From here on every wait is as long as the end's: a write that
+            // waited on its own before the end's time began would show as a
+            // second wait, however short the program's waits are.
+            const LockWaitsForTest ownWaits(wait, wait, wait);
+            QVERIFY(endInterface(End::WindowClosed));
+            took = end.elapsed();
+        }
         const QStringList warnings = messages->all();
         messages.reset();
         watch.stop();

@@ -6,8 +6,9 @@
 // and once the other program lets go the points and the track's figures are
 // stored as without it, with no new position needed. A position sent just
 // before the Stop button is recorded. A "New segment" that the database
-// refuses leaves no segment behind, and the next one records into exactly one
-// new segment.
+// refuses leaves no segment behind, holds the window no longer than its wait
+// of 200 ms with the waits the program runs with, and the next one records
+// into exactly one new segment.
 
 #include "AppTestSupport.h"
 #include "BusyMachine.h"
@@ -43,6 +44,12 @@ namespace {
 /// The longest the window's thread may be held while positions come and the database is held, in
 /// milliseconds at a quiet machine: the work of a few positions, no wait for the database.
 constexpr qint64 HoldBound = 1000;
+/// How long the window's thread may wait for a database another program holds, in milliseconds: the
+/// program's promise, whatever its waits are set to.
+constexpr qint64 WindowLockWait = 200;
+/// The work of a press of the record button and of its message beside that wait, at a quiet machine; a
+/// busy machine slows the work, not the wait.
+constexpr qint64 PressWork = 150;
 
 } // namespace
 
@@ -296,8 +303,18 @@ private Q_SLOTS:
         {
             HeldDatabase held(m_database);
             QVERIFY(held.isHeld());
+            // With the waits the program runs with: the window's thread waits for the held
+            // database no longer than it promises, on the program's own clock.
+            HoldWatch holds;
             pressRecord("newSegmentButton");
             answerMessageSaying(QStringLiteral("Recording was not started"));
+            const qint64 longest = holds.longestHold();
+            const qreal slowdown = holds.slowdown();
+            qInfo("longest hold of the window's thread: %lld ms, at a slowdown of %.2f", longest, slowdown);
+            QVERIFY2(longest < WindowLockWait + qint64(PressWork * slowdown),
+                     qPrintable(QStringLiteral("the window's thread was held %1 ms at a slowdown of %2")
+                                    .arg(longest)
+                                    .arg(slowdown, 0, 'f', 2)));
             QVERIFY(!location()->isRecording());
             QVERIFY(!item("recordButton")->property("checked").toBool());
             QCOMPARE(track->segments.size(), 1);

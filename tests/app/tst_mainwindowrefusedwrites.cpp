@@ -11,12 +11,13 @@
 // editor open with what was typed, and the record and its row as they were.
 // An import stores nothing and its message names what the user chose: a
 // map from a zip names the zip, a map and a style from their catalogues
-// (on loopback) the catalogue's entry, a track its file, a combination its
-// new track; the catalogue row of the map then says its download failed,
-// not that it was downloaded, also in the queue's row. Every message says
-// what was not done and why, in the one wording. The message is answered
-// with Return, as every message is, and the keys come back to the page.
-// Once the other program lets go, the same press goes through: the row
+// (on loopback) the catalogue's entry, a style from a link handed to the
+// program its archive, a track its file, a combination its new track; the
+// catalogue row of the map then says its download failed, not that it was
+// downloaded, and so do the queue's rows of the map and of the style. Every
+// message says what was not done and why, in the one wording. The message is
+// answered with Return, as every message is, and the keys come back to the
+// page. Once the other program lets go, the same press goes through: the row
 // first, then the files.
 
 #include "AppTestSupport.h"
@@ -34,6 +35,7 @@
 #include "TrackManagerObject.h"
 #include "TrackManagerTestSupport.h"
 
+#include <AbstractBackgroundDownloader.h>
 #include <AbstractLiveTrackingService.h>
 #include <AbstractSearchProvider.h>
 #include <BackgroundDownloadItem.h>
@@ -140,8 +142,20 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
         QString notDone;
         /// The rows the import would have stored.
         std::function<QStringList()> stored;
+        /// The end of the address of its row in the download queue; empty when it has none.
+        QString queued;
     };
     QHash<QString, Import> m_imports;
+
+    /// The download queue's item whose address ends in @p address; null when the queue has none.
+    BackgroundDownloadItem *queuedItem(const QString &address) const
+    {
+        for (BackgroundDownloadItem *download : m_handler->getBackgroundDownloader()->downloads()->toList()) {
+            if (download->url().endsWith(address))
+                return download;
+        }
+        return nullptr;
+    }
 
     /// The catalogue the server gives now; each catalogue page asks for it when it opens.
     void serveCatalogue(const QJsonArray &products)
@@ -551,7 +565,8 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
             },
             [this, zip] { m_handler->openOfflineMapImport(zip); },
             QStringLiteral("The map \"%1\" was not imported.").arg(zip),
-            [this] { return stored(QStringLiteral("SELECT map_filename FROM MAPS WHERE map_filename LIKE 'quay%'")); }});
+            [this] { return stored(QStringLiteral("SELECT map_filename FROM MAPS WHERE map_filename LIKE 'quay%'")); },
+            QString()});
 
         m_imports.insert(QStringLiteral("map from its catalogue"), {
             [this]() -> QQuickItem * {
@@ -569,7 +584,8 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
             },
             [this] { chooseProduct("mapCataloguePage", QStringLiteral("Bay"), QStringLiteral("Download")); },
             QStringLiteral("The map \"bay.map\" was not imported."),
-            [this] { return stored(QStringLiteral("SELECT map_filename FROM MAPS WHERE map_filename LIKE 'bay%'")); }});
+            [this] { return stored(QStringLiteral("SELECT map_filename FROM MAPS WHERE map_filename LIKE 'bay%'")); },
+            QStringLiteral("/bay.map")});
 
         m_imports.insert(QStringLiteral("style from its catalogue"), {
             [this]() -> QQuickItem * {
@@ -597,7 +613,29 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
             },
             [this] { press(item("styleRow", item("styleCataloguePage"))); },
             QStringLiteral("The style \"Reef\" was not imported."),
-            [this] { return stored(QStringLiteral("SELECT style_name FROM MAPSTYLES WHERE style_name = 'reef'")); }});
+            [this] { return stored(QStringLiteral("SELECT style_name FROM MAPSTYLES WHERE style_name = 'reef'")); },
+            QString()});
+
+        // A style archive from a link handed to the program: a download of the queue, which keeps its row.
+        m_imports.insert(QStringLiteral("style from a link"), {
+            [this]() -> QQuickItem * {
+                const QString folder = m_work.filePath(QStringLiteral("tide-zip"));
+                const QString archive = m_work.filePath(QStringLiteral("tide.zip"));
+                if (!writeFile(folder + QStringLiteral("/tide/tide.xml"), linesTheme(Qt::darkBlue))
+                    || !zipFolder(QStringLiteral("python3"), folder, archive))
+                    return nullptr;
+                m_server.routeFile(QStringLiteral("/styles/tide.zip"), readFile(archive));
+                // The link opens the styles page itself; the keys stay with the window.
+                return m_window->contentItem();
+            },
+            [this] {
+                QUrl link = m_server.url(QStringLiteral("/styles/tide.zip"));
+                link.setScheme(QStringLiteral("ombrelin-theme"));
+                m_handler->importFromUrl(link.toString());
+            },
+            QStringLiteral("The style \"tide.zip\" was not imported."),
+            [this] { return stored(QStringLiteral("SELECT style_name FROM MAPSTYLES WHERE style_name = 'tide'")); },
+            QStringLiteral("/styles/tide.zip")});
 
         const QString gpx = m_work.filePath(QStringLiteral("harbour walk.gpx"));
         m_imports.insert(QStringLiteral("track"), {
@@ -610,7 +648,8 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
             },
             [tracks, gpx] { tracks->importTracks({gpx}); },
             QStringLiteral("The track of the file \"%1\" was not imported.").arg(gpx),
-            [this] { return stored(QStringLiteral("SELECT track_name FROM TRACKS WHERE track_name = 'Harbour walk'")); }});
+            [this] { return stored(QStringLiteral("SELECT track_name FROM TRACKS WHERE track_name = 'Harbour walk'")); },
+            QString()});
 
         m_imports.insert(QStringLiteral("combination"), {
             [this, tracks]() -> QQuickItem * {
@@ -621,7 +660,8 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
             },
             [this, tracks] { tracks->combineTracks(m_settings->defaultTrackCategoryId(), true, QStringLiteral("Held pair")); },
             QStringLiteral("The combined track \"Held pair\" was not saved."),
-            [this] { return stored(QStringLiteral("SELECT track_name FROM TRACKS WHERE track_name = 'Held pair'")); }});
+            [this] { return stored(QStringLiteral("SELECT track_name FROM TRACKS WHERE track_name = 'Held pair'")); },
+            QString()});
     }
 
     qint64 m_tilesId = -1;
@@ -723,7 +763,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         for (const char *kind :
-             {"map from a zip", "map from its catalogue", "style from its catalogue", "track", "combination"})
+             {"map from a zip", "map from its catalogue", "style from its catalogue", "style from a link", "track",
+              "combination"})
             QTest::newRow(kind) << QString::fromLatin1(kind);
     }
 
@@ -754,12 +795,20 @@ private Q_SLOTS:
                 QCOMPARE(failure->property("text").toString(),
                          import.notDone + QStringLiteral(" The database could not be written: another program may be using it."));
             }
+            if (!import.queued.isEmpty()) {
+                // Its download is no download done: the queue's item failed, for the reason told.
+                const BackgroundDownloadItem *download = queuedItem(import.queued);
+                QVERIFY(download);
+                QCOMPARE(download->itemState(), BackgroundDownloadItem::State_Failed);
+                QCOMPARE(download->failureReason(),
+                         import.notDone + QStringLiteral(" The database could not be written: another program may be using it."));
+            }
             QVERIFY(hold.release());
         }
-        if (catalogueMap) {
+        if (!import.queued.isEmpty()) {
             // The queue's row says so too, once the other program has let go.
             QTRY_COMPARE_WITH_TIMEOUT(
-                stored(QStringLiteral("SELECT dl_state FROM DOWNLOAD_QUEUE WHERE dl_url LIKE '%/bay.map'")),
+                stored(QStringLiteral("SELECT dl_state FROM DOWNLOAD_QUEUE WHERE dl_url LIKE '%%1'").arg(import.queued)),
                 QStringList{QString::number(BackgroundDownloadItem::State_Failed)}, BusyMachine::TimeoutMs);
         }
         QCOMPARE(import.stored(), QStringList());

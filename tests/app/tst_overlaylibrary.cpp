@@ -1,12 +1,14 @@
 // The overlay library through the map handler, on real files: imports of
 // plain and zipped overlay databases, duplicates, loading, the view, unloading,
-// deleting (a file goes with the last row that uses it), the next start, and
-// overlays created from gpsbabel's GPX.
+// deleting (a file goes with the last row that uses it), the next start,
+// imports refused while another program holds the database, and overlays
+// created from gpsbabel's GPX.
 
 #include "BusyMachine.h"
 #include "AppTestSupport.h"
 #include "DatabaseTestSupport.h"
 #include "FifoFile.h"
+#include "HeldDatabase.h"
 #include "LibraryTestSupport.h"
 #include "MapOverlayManagerObject.h"
 #include "OverlayFixtures.h"
@@ -326,6 +328,77 @@ private Q_SLOTS:
         QCOMPARE(library->count(), 0);
         QVERIFY2(!QFile::exists(shared), "the last row on a file left it behind");
         QCOMPARE(rows(handler, QStringLiteral("SELECT COUNT(*) FROM OVERLAYS")), QStringList{"0"});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void aRefusedImportRemovesOnlyWhatItPlaced_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<bool>("placed");
+        QTest::newRow("the user's file in the overlays folder") << QStringLiteral("overlays") << false;
+        QTest::newRow("the user's file outside it") << QStringLiteral("outside") << false;
+        QTest::newRow("a file unpacked from a zip") << QStringLiteral("zip") << true;
+    }
+
+    /**
+     * An import of a valid overlay while another program (sqlite3) holds the
+     * database: no row, nothing listed, the refusal told. The file the import
+     * unpacked goes; a file of the user's stays as it was, in the overlays
+     * folder too. Once the other program lets go, the same file imports.
+     */
+    void aRefusedImportRemovesOnlyWhatItPlaced()
+    {
+        QFETCH(QString, where);
+        QFETCH(bool, placed);
+        const QString source =
+            OverlayFixtures::copy(m_outside, QStringLiteral("basic"), QStringLiteral("held-%1.overlaydb").arg(where));
+        QVERIFY(!source.isEmpty());
+        QString imported = source;
+        if (where == QLatin1String("overlays")) {
+            imported = m_overlays + QStringLiteral("/held-overlays.overlaydb");
+            QVERIFY(QFile::rename(source, imported));
+        } else if (where == QLatin1String("zip")) {
+            imported = m_outside.filePath(QStringLiteral("held.zip"));
+            QVERIFY(zipFile(source, imported));
+        }
+        const QByteArray bytes = OverlayFixtures::sha256(imported);
+        const QStringList folderBefore = QDir(m_overlays).entryList(QDir::Files);
+
+        MapHandlerFixture app;
+        GlobalMapHandler &handler = app.handler;
+        auto *library = handler.findChild<MapOverlayManagerObject *>();
+        QCOMPARE(library->count(), 0);
+        {
+            HeldDatabase held(handler.getDatabaseManager()->databaseFilePath());
+            QVERIFY(held.isHeld());
+            QString refusal;
+            QVERIFY(!import(handler, imported, &refusal));
+            QCOMPARE(refusal, QStringLiteral("The overlay \"%1\" was not imported. The database could not be written: "
+                                             "another program may be using it.")
+                                  .arg(imported));
+            QVERIFY(held.release());
+        }
+        QCOMPARE(library->count(), 0);
+        QCOMPARE(rows(handler, QStringLiteral("SELECT COUNT(*) FROM OVERLAYS")), QStringList{"0"});
+        QCOMPARE(rows(handler, QStringLiteral("SELECT COUNT(*) FROM APP_PARAMETERS WHERE par_key = 'filepath'")),
+                 QStringList{"0"});
+        QVERIFY2(QFile::exists(imported), "the refused import removed the file the user chose");
+        QCOMPARE(OverlayFixtures::sha256(imported), bytes);
+        // What the import unpacked went with its row; nothing else changed in the folder.
+        QCOMPARE(QDir(m_overlays).entryList(QDir::Files), folderBefore);
+
+        AbstractOverlayProvider *overlay = import(handler, imported);
+        QVERIFY(overlay);
+        const QString file =
+            m_settings->convertOfflineOverlaysPathToFullPath(qobject_cast<DBOverlayProvider *>(overlay)->filepath());
+        QVERIFY(QFile::exists(file));
+        QCOMPARE(placed, file != imported);
+        handler.deleteOverlay(overlay);
+        QCOMPARE(library->count(), 0);
+        // The user's own file stays with the overlay gone; the placed one goes with it.
+        QCOMPARE(QFile::exists(file), !placed);
+        if (!placed)
+            QVERIFY(QFile::remove(file));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 

@@ -10,7 +10,8 @@
 // declared with in the same file (a constant, a variable, a QML property). The
 // shell scripts that drive the real program wait through wait_for and
 // find_window with the busy machine's seconds of program_test_home.sh, never
-// a number of their own.
+// a number of their own, and never sleep a second or more (a number, or a
+// variable of the script set to one) in the hope that something has come.
 // A short wait for something that must not come, and a pause, are no wait for
 // something to happen. The few places that may give a time of their own are
 // listed below with the reason.
@@ -42,6 +43,10 @@ const QList<KnownPlace> &knownPlaces()
         {QStringLiteral("tests/app/MainWindowTestSupport.h"),
          QStringLiteral("inline QImage grabWhenSettled(QQuickWindow *window, int timeoutMs = 10000)"),
          QStringLiteral("a picture is taken as it is once this time has passed: a busy indicator never comes to rest")},
+        {QStringLiteral("tests/app/held_keys.sh"), QStringLiteral("sleep 1.5"),
+         QStringLiteral("the time a key is held down, as a user holds it: no wait for something to happen")},
+        {QStringLiteral("tests/app/refused_map_delete.sh"), QStringLiteral("sleep 600 >\"$HOME/hold\" &"),
+         QStringLiteral("a writer that keeps a pipe open in the background until it is killed: no wait")},
     };
     return places;
 }
@@ -163,11 +168,20 @@ private:
         return withValues(m_blanked.mid(range.first, range.second - range.first), m_values);
     }
 
-    /// The scripts' wait_for and find_window, whose first argument is the seconds they wait, and curl's --max-time.
+    /// The scripts' wait_for and find_window, whose first argument is the seconds they wait, curl's
+    /// --max-time, and sleep, whose seconds are a wait of their own from one second on.
     void scriptWaits()
     {
         static const QRegularExpression call(QStringLiteral("(?:^|[\\s;&|(=])(?:wait_for|find_window|--max-time)\\s+(\\S+)"));
+        static const QRegularExpression sleep(QStringLiteral("(?:^|[\\s;&|(])sleep\\s+(\\S+)"));
         static const QRegularExpression comment(QStringLiteral("(?:^|\\s)#.*$"));
+        // The script's variables set to a number, for a sleep given one.
+        static const QRegularExpression assignment(QStringLiteral("(?:^|[\\s;&|(])(?:local\\s+)?(\\w+)=\\\"?(\\d[\\d.]*)\\b"));
+        QHash<QString, QString> numbers;
+        for (auto match = assignment.globalMatch(m_source); match.hasNext();) {
+            const QRegularExpressionMatch found = match.next();
+            numbers.insert(found.captured(1), found.captured(2));
+        }
         const QStringList lines = m_source.split(QLatin1Char('\n'));
         int offset = 0;
         for (const QString &line : lines) {
@@ -182,8 +196,31 @@ private:
                 if (number.match(found.captured(1)).hasMatch())
                     flag(offset + found.capturedStart(1), QStringLiteral("waits a time of its own"));
             }
+            const QRegularExpressionMatch slept = sleep.match(code);
+            if (slept.hasMatch()) {
+                ++waits;
+                if (sleptSeconds(slept.captured(1), numbers) >= 1.0)
+                    flag(offset + slept.capturedStart(1), QStringLiteral("sleeps a time of its own"));
+            }
             offset += line.size() + 1;
         }
+    }
+
+    /// The seconds that sleep's argument @p given says (a number with its unit, or a variable set to a
+    /// number); 0 when unknown.
+    static double sleptSeconds(QString given, const QHash<QString, QString> &numbers)
+    {
+        given.remove(QLatin1Char('"'));
+        static const QRegularExpression variable(QStringLiteral("^\\$\\{?(\\w+)\\}?$"));
+        const QRegularExpressionMatch named = variable.match(given);
+        if (named.hasMatch())
+            given = numbers.value(named.captured(1));
+        static const QRegularExpression number(QStringLiteral("^(\\d+(?:\\.\\d*)?)([smhd]?)$"));
+        const QRegularExpressionMatch found = number.match(given);
+        if (!found.hasMatch())
+            return 0;
+        static const QHash<QString, double> units{{QString(), 1}, {"s", 1}, {"m", 60}, {"h", 3600}, {"d", 86400}};
+        return found.captured(1).toDouble() * units.value(found.captured(2));
     }
 
     /// The QTRY_ macros, QTest's waits for a condition, a signal spy's wait() and the tests' own wait helpers.
@@ -289,19 +326,32 @@ private:
  * anew and so must find the new window themselves: only rebuilt() may, as it
  * follows the old window by a guard and not by its address, where the new
  * one may be made. A reload that the test expects refused builds nothing.
+ * The reload is found however it is asked for: called, named as a member
+ * (a connection, a timer) or by its name in a text, as
+ * QMetaObject::invokeMethod() takes it.
  */
 QList<FoundPlace> reloadsOutsideRebuilt(const QString &path, const QString &source)
 {
     QString code;
     QString blanked;
     lex(source, &code, &blanked);
-    static const QRegularExpression reload(QStringLiteral("(!\\s*)?\\b[\\w.>-]*requestAppReload\\s*\\(\\s*\\)"));
+    const QString why = QStringLiteral("builds the interface anew outside rebuilt()");
+    // Called or named; the signal of the same name is another thing.
+    static const QRegularExpression reload(QStringLiteral("(!\\s*)?\\b[\\w.>&:-]*\\brequestAppReload\\b"));
     QList<FoundPlace> places;
     for (auto match = reload.globalMatch(blanked); match.hasNext();) {
         const QRegularExpressionMatch found = match.next();
         if (found.captured(1).isEmpty())
-            places.append(SourceCallWalk::placeAt(path, source, found.capturedStart(),
-                                                  QStringLiteral("builds the interface anew outside rebuilt()")));
+            places.append(SourceCallWalk::placeAt(path, source, found.capturedStart(), why));
+    }
+    // Named to the meta-object system: invokeMethod()'s method name.
+    static const QRegularExpression invoke(QStringLiteral("\\binvokeMethod\\s*\\("));
+    for (auto match = invoke.globalMatch(blanked); match.hasNext();) {
+        const QRegularExpressionMatch found = match.next();
+        int close = 0;
+        const QList<QPair<int, int>> given = arguments(blanked, found.capturedEnd() - 1, &close);
+        if (given.size() > 1 && SourceCallWalk::literalText(code, blanked, given.at(1)) == QLatin1String("requestAppReload"))
+            places.append(SourceCallWalk::placeAt(path, source, found.capturedStart(), why));
     }
     return places;
 }
@@ -376,6 +426,15 @@ private Q_SLOTS:
             << "QQuickWindow *old = m_window;\nm_handler->requestAppReload();\n"
                "QTRY_VERIFY(mainWindow() && mainWindow() != old);"
             << 1;
+        QTest::newRow("a rebuild asked for by its name")
+            << "QQuickWindow *old = m_window;\nQMetaObject::invokeMethod(m_handler, \"requestAppReload\", Qt::QueuedConnection);\n"
+               "QTRY_VERIFY(mainWindow() && mainWindow() != old);"
+            << 1;
+        QTest::newRow("a rebuild asked for as a member")
+            << "QTimer::singleShot(0, m_handler, &GlobalMapHandler::requestAppReload);" << 1;
+        QTest::newRow("a rebuild in a connection")
+            << "connect(button, SIGNAL(clicked()), m_handler, SLOT(requestAppReload()));" << 1;
+        QTest::newRow("its signal") << "QSignalSpy rebuilds(m_handler, &GlobalMapHandler::requestAppReloadSignal);" << 0;
         QTest::newRow("through rebuilt()") << "QVERIFY(rebuildInterface());" << 0;
         QTest::newRow("a refused reload") << "QVERIFY(!m_handler->requestAppReload());" << 0;
         QTest::newRow("in a comment or text") << "// requestAppReload()\nconst char *name = \"requestAppReload()\";" << 0;
@@ -450,6 +509,16 @@ private Q_SLOTS:
             << "tests/x/x.sh" << "window=$(find_window 60 '^Ombrelin$') || fail" << "waits a time of its own";
         QTest::newRow("a script giving a request seconds of its own")
             << "tests/x/x.sh" << "curl -s --max-time 10 \"http://127.0.0.1:$port/\"" << "waits a time of its own";
+        QTest::newRow("a script sleeping seconds of its own")
+            << "tests/x/x.sh" << "start_window\nsleep 7\nclick_in 100 200" << "sleeps a time of its own";
+        QTest::newRow("a script sleeping a variable's seconds")
+            << "tests/x/x.sh" << "settle=2\nsleep \"$settle\"" << "sleeps a time of its own";
+        QTest::newRow("a script sleeping a minute")
+            << "tests/x/x.sh" << "do_it && sleep 1m" << "sleeps a time of its own";
+        QTest::newRow("a script polling in short steps")
+            << "tests/x/x.sh" << "while ! ready; do\n  sleep 0.1\ndone" << "";
+        QTest::newRow("a sleep in a comment or the held database's own")
+            << "tests/x/x.sh" << "# sleep 7\nprintf '.shell sleep %s\\n' \"$1\" | sqlite3 db" << "";
         QTest::newRow("a script waiting the busy machine's seconds")
             << "tests/x/x.sh" << "# wait_for 30 in a comment\nwait_for \"$busy_seconds\" \"the page\" page_shown" << "";
     }
