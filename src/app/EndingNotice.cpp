@@ -35,12 +35,42 @@ void EndingNotice::showWaiting(const QStringList &stored, std::chrono::steady_cl
     m_deadline = deadline;
     updateText();
     // Sized for the most seconds it will count, so that it keeps its size while it counts down.
+    showText(m_text);
+    m_countdown.start();
+}
+
+void EndingNotice::showResult(const QStringList &kept, const QStringList &notDone)
+{
+    m_countdown.stop();
+    QStringList parts;
+    if (!kept.isEmpty()) {
+        QString part = tr("Another program held the database to the end. Kept beside the database and stored at "
+                          "the next start:");
+        for (const QString &line : kept)
+            part += QStringLiteral("\n\u2022 ") + line;
+        parts << part;
+    }
+    if (!notDone.isEmpty()) {
+        QString part = tr("Not done, the database refused it:");
+        for (const QString &line : notDone)
+            part += QStringLiteral("\n\u2022 ") + line;
+        parts << part;
+    }
+    const QString text = parts.join(QStringLiteral("\n\n"));
+    if (text != m_text) {
+        m_text = text;
+        Q_EMIT textChanged(m_text);
+    }
+    showText(m_text);
+}
+
+void EndingNotice::showText(const QString &sizedFor)
+{
     const QRect bounds =
-        QFontMetrics(QGuiApplication::font()).boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap, m_text);
+        QFontMetrics(QGuiApplication::font()).boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap, sizedFor);
     resize(bounds.width() + 2 * margin, bounds.height() + 2 * margin);
     if (QScreen *screen = QGuiApplication::primaryScreen())
         setPosition(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
-    m_countdown.start();
     show();
     update();
 }

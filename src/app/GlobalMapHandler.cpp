@@ -16,6 +16,7 @@
 #include <GenericDBCategory.h>
 #include <GlobalAppStyle.h>
 #include <GlobalImageProvider.h>
+#include <GlobalLanguageHandler.h>
 #include <GlobalSettings.h>
 #include <GpsiesLiveTrackingService.h>
 #include <LocationManager.h>
@@ -30,6 +31,7 @@
 #include <SRTMAltitudeProvider.h>
 #include <SearchResult.h>
 #include <TripComputerObject.h>
+#include <UnstoredWork.h>
 
 #include <QFileInfo>
 #include <QQmlApplicationEngine>
@@ -161,15 +163,39 @@ GlobalMapHandler::~GlobalMapHandler()
     for (const GpsTrack *track : unsaved)
         stored << changesOf(track);
     m_lastWrites.setStored(stored);
-    // One write for all of them: stored together, or each told as lost.
-    if (!unsaved.isEmpty() && !m_lastWrites.write([this, unsaved] { return m_database->fullAddTracks(unsaved); })) {
-        for (const GpsTrack *track : unsaved)
-            qWarning().noquote() << "The changes of the track" << track->name()
-                                 << "are lost: the database refused them.";
-    }
+    // One write for all of them: stored together, or each kept for the next start.
+    if (!unsaved.isEmpty())
+        storeTracks(unsaved, stored, [this, unsaved] { return m_database->fullAddTracks(unsaved); });
     if (!drawingEnded && m_drawingTrack)
         qWarning().noquote() << "The drawing of the track" << m_drawingTrack->name()
-                             << "is lost: the database refused it.";
+                             << "is not stored: the database refused it.";
+    // The next start tells what was not done, with what it stores.
+    for (const QString &notDone : m_lastWrites.notDone())
+        m_database->unstoredWork().keepNote(notDone);
+    m_lastWrites.showResult();
+}
+
+bool GlobalMapHandler::storeTracks(const QList<GpsTrack *> &tracks, const QStringList &what,
+                                   const std::function<bool()> &write)
+{
+    UnstoredWork &unstored = m_database->unstoredWork();
+    QVector<bool> kept(tracks.size(), false);
+    const bool stored = m_lastWrites.write(write, [&] {
+        for (int i = 0; i < tracks.size(); ++i)
+            kept[i] = unstored.keepTrack(*tracks.at(i), what.value(i));
+    });
+    if (stored) {
+        // Kept while the write was under way: the database has it all the same.
+        for (const GpsTrack *track : tracks)
+            unstored.trackStored(*track);
+    } else if (m_lastWrites.hasBegun()) {
+        for (int i = 0; i < tracks.size(); ++i) {
+            m_lastWrites.notStored(what.value(i), kept.at(i));
+            if (!kept.at(i))
+                qWarning().noquote() << "Lost, the database refused it and it could not be kept:" << what.value(i);
+        }
+    }
+    return stored;
 }
 
 bool GlobalMapHandler::endWorkInProgress()
@@ -179,9 +205,14 @@ bool GlobalMapHandler::endWorkInProgress()
         endTrackDrawing();
         return true;
     }
-    m_database->beginFinalWrites();
-    // The same time as the database's: the notice counts down what is left of it.
-    m_lastWrites.begin(std::chrono::steady_clock::now() + DatabaseManager::lockWaits().ending);
+    // The end's time: the writes wait for the database for the most of it,
+    // and the notice names what they could not store in the rest.
+    const std::chrono::milliseconds ending = DatabaseManager::lockWaits().ending;
+    const auto end = std::chrono::steady_clock::now() + ending;
+    const auto writesEnd = end - LastWrites::resultTime(ending);
+    m_database->beginFinalWrites(writesEnd);
+    // The notice counts down what is left of the same time as the database's.
+    m_lastWrites.begin(writesEnd, end);
     endRequestsUnderWay();
     m_lastWrites.setStored(workInProgressToStore());
     if (m_locationManager->isRecording())
@@ -190,7 +221,29 @@ bool GlobalMapHandler::endWorkInProgress()
     const bool drawingEnded = endDrawingInProgress();
     if (m_mapPositionKeptForEnd)
         storeLastMapPosition();
+    finishJobsUnderWay();
     return drawingEnded;
+}
+
+void GlobalMapHandler::finishJobsUnderWay()
+{
+    const QList<LongOperationRunner::Job> jobs = m_longOperations.unfinishedJobs();
+    if (jobs.isEmpty())
+        return;
+    // As the overlay named them, without its dots.
+    QStringList underWay;
+    for (QString text : m_longOperations.runningTexts()) {
+        while (text.endsWith(QLatin1Char('.')) || text.endsWith(QChar(0x2026)))
+            text.chop(1);
+        if (!text.isEmpty() && !underWay.contains(text))
+            underWay << text;
+    }
+    m_lastWrites.setStored(underWay);
+    const auto deadline = m_lastWrites.deadline();
+    if (m_lastWrites.write([jobs, deadline] { return LongOperationRunner::waitFor(jobs, deadline); }))
+        return;
+    for (const QString &text : qAsConst(underWay))
+        m_lastWrites.notStored(text, false);
 }
 
 QStringList GlobalMapHandler::workInProgressToStore() const
@@ -297,6 +350,8 @@ void GlobalMapHandler::initializeData()
     if (categoriesRead)
         forgetMissingCategories();
 
+    // Before the tracks are read: they are read with it.
+    storeEarlierWork();
     m_database->getTracks(*m_trackManager, -1);
     m_trackManager->sortTracks();
     m_trackManager->removeDrawingLeftEmpty();
@@ -326,10 +381,57 @@ void GlobalMapHandler::initializeData()
     loadOverlayLibrary();
 }
 
+void GlobalMapHandler::storeEarlierWork()
+{
+    const DatabaseManager::EarlierWork work = m_database->storeUnstoredWork();
+    m_earlierRunKeptWork = !work.stored.isEmpty() || !work.notDone.isEmpty() || !work.waiting.isEmpty();
+    GlobalLanguageHandler *language = GlobalLanguageHandler::getInstance();
+    if (!work.stored.isEmpty())
+        m_earlierWorkMessages.append({tr("Stored what the last run of Ombrelin could not store:") + listed(work.stored),
+                                      language->successTitle()});
+    if (!work.notDone.isEmpty())
+        m_earlierWorkMessages.append({tr("Not done by the last run of Ombrelin, the database refused it:")
+                                          + listed(work.notDone),
+                                      language->errorTitle()});
+    if (work.waiting.isEmpty())
+        return;
+    m_earlierWorkMessages.append({tr("Not stored yet, another program holds the database. Kept beside the database "
+                                     "and stored as soon as it is free:")
+                                      + listed(work.waiting),
+                                  language->errorTitle()});
+    m_earlierWorkStore.write(m_database, QStringLiteral("the work that earlier runs kept"), [this] {
+        const DatabaseManager::EarlierWork later = m_database->storeUnstoredWork();
+        if (!later.stored.isEmpty()) {
+            m_earlierWorkMessages.append({tr("Stored now that the database is free:") + listed(later.stored),
+                                          GlobalLanguageHandler::getInstance()->successTitle()});
+            if (m_windowIsThere)
+                showEarlierWorkMessages();
+        }
+        return later.waiting.isEmpty();
+    });
+}
+
+QString GlobalMapHandler::listed(const QStringList &lines)
+{
+    QString text;
+    for (const QString &line : lines)
+        text += QStringLiteral("\n\u2022 ") + line;
+    return text;
+}
+
+void GlobalMapHandler::showEarlierWorkMessages()
+{
+    for (const auto &message : qAsConst(m_earlierWorkMessages))
+        showMessagebox(message.first, message.second);
+    m_earlierWorkMessages.clear();
+}
+
 void GlobalMapHandler::uiIsInitialized()
 {
     reopenTracksOfLastSession();
     reloadOverlaysOfLastSession();
+    m_windowIsThere = true;
+    showEarlierWorkMessages();
 
     {
         QMutexLocker locker(&s_mutex);
