@@ -46,6 +46,9 @@ GlobalMapHandler::GlobalMapHandler(GlobalSettings *settings, MapUnitsHandler *un
     , m_settings(settings)
     , m_unitsHandler(unitsHandler)
     , m_engine(engine)
+    // Children: their retries wait while the end's last writes do (LastWrites), which store the same tracks.
+    , m_refusedTrackStores(this)
+    , m_earlierWorkStore(this)
     , m_longOperations(this)
     , m_lastWrites(this, qobject_cast<GlobalAppStyle *>(settings->getPtrGlobalAppStyle()))
 {

@@ -548,14 +548,14 @@ private Q_SLOTS:
         held.release();
 
         // Done, or named as not done by the end and by the next start.
+        m_window = startKnownWindow(m_app, QStringLiteral("en"), 0);
+        QVERIFY(m_window);
+        m_handler = handlerOf(m_window);
         const QString notDone = QStringLiteral("Not done, the database refused it:\n\u2022 ") + underWay;
         if (letGo)
             QVERIFY2(!said.contains(QStringLiteral("Not done")), qPrintable(said));
         else
             QVERIFY2(said.contains(notDone), qPrintable(said));
-        m_window = startKnownWindow(m_app, QStringLiteral("en"), 0);
-        QVERIFY(m_window);
-        m_handler = handlerOf(m_window);
         if (!letGo) {
             QQuickItem *dialog = item("messageDialog");
             QTRY_VERIFY(dialog->isVisible());

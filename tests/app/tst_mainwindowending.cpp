@@ -563,8 +563,17 @@ private Q_SLOTS:
         startAgain();
     }
 
+    void aRecordingTheDatabaseRefusesAtItsStopIsStoredOnceMore_data()
+    {
+        QTest::addColumn<bool>("freeBeforeTheEnd");
+        QTest::newRow("the database free before the end") << true;
+        // Its store, tried again meanwhile, does not run beside the end's.
+        QTest::newRow("the database free while the end waits") << false;
+    }
+
     void aRecordingTheDatabaseRefusesAtItsStopIsStoredOnceMore()
     {
+        QFETCH(bool, freeBeforeTheEnd);
         const LockWaitsForTest waits(1s, 8s);
         const qint64 id = recordWalk();
         QVERIFY(id > 0);
@@ -585,11 +594,25 @@ private Q_SLOTS:
         QVERIFY_WALK_STORED(id);
         click(itemNamed(m_window, "messageAcceptButton", message));
         QTRY_VERIFY(!message->isVisible());
-        held.reset();
-
-        // The program's end stores what the Stop button could not.
+        if (freeBeforeTheEnd) {
+            // Once the other program lets go, the track is stored without anything more done, once.
+            held.reset();
+            QTRY_COMPARE_WITH_TIMEOUT(storedPoints(id), 6, BusyMachine::TimeoutMs);
+            QVERIFY_WALK_STORED(id, 6);
+        } else {
+            // Held on into the end, which waits for it while the retry's time comes several times.
+            held.reset();
+            held = std::make_unique<HeldDatabase>(m_database, 3s);
+            QVERIFY(held->isHeld());
+        }
+        auto messages = std::make_unique<ThreadSafeMessages>();
         QVERIFY(endInterface(End::WindowClosed));
+        const QStringList logged = messages->all();
+        messages.reset();
         QVERIFY_WALK_STORED(id, 6);
+        // The end stored it, not the retry beside it.
+        for (const QString &line : logged)
+            QVERIFY2(!line.startsWith(QStringLiteral("Stored now that the database is free")), qPrintable(line));
         startAgain();
         QCOMPARE(listedTrack(id)->duration(), qint64(300000));
     }
