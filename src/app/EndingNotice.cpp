@@ -16,6 +16,14 @@ constexpr int textWidth = 440;
 
 } // namespace
 
+QString EndingNotice::listed(const QString &heading, const QStringList &lines)
+{
+    QString text = heading;
+    for (const QString &line : lines)
+        text += QStringLiteral("\n\u2022 ") + line;
+    return text;
+}
+
 EndingNotice::EndingNotice(const QPalette &palette)
     : m_palette(palette)
 {
@@ -43,19 +51,12 @@ void EndingNotice::showResult(const QStringList &kept, const QStringList &notDon
 {
     m_countdown.stop();
     QStringList parts;
-    if (!kept.isEmpty()) {
-        QString part = tr("Another program held the database to the end. Kept beside the database and stored at "
-                          "the next start:");
-        for (const QString &line : kept)
-            part += QStringLiteral("\n\u2022 ") + line;
-        parts << part;
-    }
-    if (!notDone.isEmpty()) {
-        QString part = tr("Not done, the database refused it:");
-        for (const QString &line : notDone)
-            part += QStringLiteral("\n\u2022 ") + line;
-        parts << part;
-    }
+    if (!kept.isEmpty())
+        parts << listed(tr("Another program held the database to the end. Kept beside the database and stored at "
+                           "the next start:"),
+                        kept);
+    if (!notDone.isEmpty())
+        parts << listed(tr("Not done, the database refused it:"), notDone);
     const QString text = parts.join(QStringLiteral("\n\n"));
     if (text != m_text) {
         m_text = text;
@@ -99,9 +100,7 @@ void EndingNotice::updateText()
 {
     const auto left = std::chrono::duration<double>(m_deadline - std::chrono::steady_clock::now()).count();
     const int seconds = std::max(0, int(std::ceil(left)));
-    QString text = tr("Ombrelin is storing:");
-    for (const QString &line : qAsConst(m_stored))
-        text += QStringLiteral("\n\u2022 ") + line;
+    QString text = listed(tr("Ombrelin is storing:"), m_stored);
     text += QStringLiteral("\n\n")
         + tr("Another program holds the database. Ombrelin waits for it, at most %n more second(s).", "", seconds);
     if (text == m_text)

@@ -46,6 +46,9 @@ public:
 
     QString text() const { return m_text; }
 
+    /// @p heading, then @p lines, one bullet each: how the end and the next start list what they name.
+    static QString listed(const QString &heading, const QStringList &lines);
+
 Q_SIGNALS:
     void textChanged(const QString &text);
 

@@ -3,6 +3,7 @@
 #include "GlobalMapHandler.h"
 
 #include "DrawingTrackPoint.h"
+#include "EndingNotice.h"
 #include "IconModelEntry.h"
 #include "LeftoverFiles.h"
 #include "MapManagerObject.h"
@@ -388,38 +389,26 @@ void GlobalMapHandler::storeEarlierWork()
 {
     const DatabaseManager::EarlierWork work = m_database->storeUnstoredWork();
     m_earlierRunKeptWork = !work.stored.isEmpty() || !work.notDone.isEmpty() || !work.waiting.isEmpty();
-    GlobalLanguageHandler *language = GlobalLanguageHandler::getInstance();
-    if (!work.stored.isEmpty())
-        m_earlierWorkMessages.append({tr("Stored what the last run of Ombrelin could not store:") + listed(work.stored),
-                                      language->successTitle()});
-    if (!work.notDone.isEmpty())
-        m_earlierWorkMessages.append({tr("Not done by the last run of Ombrelin, the database refused it:")
-                                          + listed(work.notDone),
-                                      language->errorTitle()});
+    const QString success = GlobalLanguageHandler::getInstance()->successTitle();
+    const QString error = GlobalLanguageHandler::getInstance()->errorTitle();
+    const auto tell = [this](const QString &heading, const QStringList &lines, const QString &title) {
+        if (!lines.isEmpty())
+            m_earlierWorkMessages.append({EndingNotice::listed(heading, lines), title});
+    };
+    tell(tr("Stored what the last run of Ombrelin could not store:"), work.stored, success);
+    tell(tr("Not done by the last run of Ombrelin, the database refused it:"), work.notDone, error);
+    tell(tr("Not stored yet, another program holds the database. Kept beside the database and stored as soon as "
+            "it is free:"),
+         work.waiting, error);
     if (work.waiting.isEmpty())
         return;
-    m_earlierWorkMessages.append({tr("Not stored yet, another program holds the database. Kept beside the database "
-                                     "and stored as soon as it is free:")
-                                      + listed(work.waiting),
-                                  language->errorTitle()});
-    m_earlierWorkStore.write(m_database, QStringLiteral("the work that earlier runs kept"), [this] {
+    m_earlierWorkStore.write(m_database, QStringLiteral("the work that earlier runs kept"), [this, tell, success] {
         const DatabaseManager::EarlierWork later = m_database->storeUnstoredWork();
-        if (!later.stored.isEmpty()) {
-            m_earlierWorkMessages.append({tr("Stored now that the database is free:") + listed(later.stored),
-                                          GlobalLanguageHandler::getInstance()->successTitle()});
-            if (m_windowIsThere)
-                showEarlierWorkMessages();
-        }
+        tell(tr("Stored now that the database is free:"), later.stored, success);
+        if (m_windowIsThere)
+            showEarlierWorkMessages();
         return later.waiting.isEmpty();
     });
-}
-
-QString GlobalMapHandler::listed(const QStringList &lines)
-{
-    QString text;
-    for (const QString &line : lines)
-        text += QStringLiteral("\n\u2022 ") + line;
-    return text;
 }
 
 void GlobalMapHandler::showEarlierWorkMessages()

@@ -1338,8 +1338,6 @@ private:
     void storeEarlierWork();
     /// Shows the messages of storeEarlierWork() once the window is there.
     void showEarlierWorkMessages();
-    /// @p lines as a list of a message, one bullet each.
-    static QString listed(const QStringList &lines);
     /// The loaded tracks with unsaved changes that the end stores, the drawing's track apart.
     QList<GpsTrack *> unsavedTracks() const;
     /// The line of the notice of the end for the changes of @p track.

@@ -706,22 +706,22 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>EndingNotice</name>
     <message>
-        <location filename="../../app/EndingNotice.cpp" line="+47"/>
+        <location filename="../../app/EndingNotice.cpp" line="+55"/>
         <source>Another program held the database to the end. Kept beside the database and stored at the next start:</source>
         <translation>Ein anderes Programm hielt die Datenbank bis zum Schluss belegt. Neben der Datenbank aufbewahrt und beim nächsten Start gespeichert:</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+4"/>
         <source>Not done, the database refused it:</source>
         <translation>Nicht erledigt, die Datenbank hat es abgelehnt:</translation>
     </message>
     <message>
-        <location line="+48"/>
+        <location line="+44"/>
         <source>Ombrelin is storing:</source>
         <translation>Ombrelin speichert:</translation>
     </message>
     <message numerus="yes">
-        <location line="+4"/>
+        <location line="+2"/>
         <source>Another program holds the database. Ombrelin waits for it, at most %n more second(s).</source>
         <translation>
             <numerusform>Ein anderes Programm hält die Datenbank belegt. Ombrelin wartet darauf, höchstens noch %n Sekunde.</numerusform>
@@ -1645,7 +1645,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>GlobalMapHandler</name>
     <message>
-        <location filename="../../app/GlobalMapHandler.cpp" line="+285"/>
+        <location filename="../../app/GlobalMapHandler.cpp" line="+289"/>
         <source>the changes of the track &quot;%1&quot;</source>
         <translation>die Änderungen des Tracks „%1“</translation>
     </message>
@@ -1680,17 +1680,17 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Undefiniert</translation>
     </message>
     <message>
-        <location line="+71"/>
+        <location line="+75"/>
         <source>Stored what the last run of Ombrelin could not store:</source>
         <translation>Gespeichert, was der letzte Lauf von Ombrelin nicht speichern konnte:</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+1"/>
         <source>Not done by the last run of Ombrelin, the database refused it:</source>
         <translation>Vom letzten Lauf von Ombrelin nicht erledigt, die Datenbank hat es abgelehnt:</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+1"/>
         <source>Not stored yet, another program holds the database. Kept beside the database and stored as soon as it is free:</source>
         <translation>Noch nicht gespeichert, ein anderes Programm hält die Datenbank belegt. Neben der Datenbank aufbewahrt und gespeichert, sobald sie frei ist:</translation>
     </message>
@@ -1700,7 +1700,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Jetzt gespeichert, da die Datenbank frei ist:</translation>
     </message>
     <message>
-        <location line="+45"/>
+        <location line="+35"/>
         <source>The window is not built anew while a track is being recorded. Stop the recording first.</source>
         <translation>Das Fenster wird nicht neu aufgebaut, während ein Track aufgezeichnet wird. Beenden Sie zuerst die Aufzeichnung.</translation>
     </message>
@@ -5408,7 +5408,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>UnstoredWork</name>
     <message>
-        <location filename="../../database/DatabaseManagerTracks.cpp" line="+888"/>
+        <location filename="../../database/DatabaseManagerTracks.cpp" line="+933"/>
         <location filename="../../database/UnstoredWork.cpp" line="+349"/>
         <source>the recorded points of the track &quot;%1&quot;</source>
         <translation>die aufgezeichneten Punkte des Tracks „%1“</translation>
@@ -5693,17 +5693,17 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Ombrelin wurde nicht gestartet: Sein letzter Lauf (Prozess %1) speichert noch seine Arbeit.</translation>
     </message>
     <message>
-        <location line="+21"/>
+        <location line="+23"/>
         <source>Ombrelin waited until its last run had ended, then started. That run was ended before it had stored its work.</source>
         <translation>Ombrelin hat gewartet, bis sein letzter Lauf beendet war, und ist dann gestartet. Dieser Lauf wurde beendet, bevor er seine Arbeit gespeichert hatte.</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+3"/>
         <source>Ombrelin waited until its last run had ended, then started. That run could not store all its work.</source>
         <translation>Ombrelin hat gewartet, bis sein letzter Lauf beendet war, und ist dann gestartet. Dieser Lauf konnte nicht seine ganze Arbeit speichern.</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+3"/>
         <source>Ombrelin waited until its last run had stored its work and ended, then started.</source>
         <translation>Ombrelin hat gewartet, bis die vorige Sitzung ihre Arbeit gespeichert hatte und beendet war, und ist dann gestartet.</translation>
     </message>

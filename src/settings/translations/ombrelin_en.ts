@@ -26,7 +26,7 @@
 <context>
     <name>EndingNotice</name>
     <message numerus="yes">
-        <location filename="../../app/EndingNotice.cpp" line="+106"/>
+        <location filename="../../app/EndingNotice.cpp" line="+105"/>
         <source>Another program holds the database. Ombrelin waits for it, at most %n more second(s).</source>
         <translation>
             <numerusform>Another program holds the database. Ombrelin waits for it, at most %n more second.</numerusform>
@@ -174,7 +174,7 @@
 <context>
     <name>UnstoredWork</name>
     <message numerus="yes">
-        <location filename="../../database/DatabaseManagerTracks.cpp" line="+940"/>
+        <location filename="../../database/DatabaseManagerTracks.cpp" line="+985"/>
         <source>%n recorded point(s) of the track &quot;%1&quot;</source>
         <translation>
             <numerusform>%n recorded point of the track &quot;%1&quot;</numerusform>
