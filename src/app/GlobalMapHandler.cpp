@@ -183,10 +183,15 @@ bool GlobalMapHandler::storeTracks(const QList<GpsTrack *> &tracks, const QStrin
                                    const std::function<bool()> &write)
 {
     UnstoredWork &unstored = m_database->unstoredWork();
+    // Taken before a write at the end, which runs apart and gives the records their ids meanwhile.
+    QVector<UnstoredWork::TrackRecord> records;
+    for (int i = 0; m_lastWrites.hasBegun() && i < tracks.size(); ++i)
+        records << UnstoredWork::recordOf(*tracks.at(i), what.value(i));
     QVector<bool> kept(tracks.size(), false);
     const bool stored = m_lastWrites.write(write, [&] {
         for (int i = 0; i < tracks.size(); ++i)
-            kept[i] = unstored.keepTrack(*tracks.at(i), what.value(i));
+            kept[i] = unstored.keep(records.isEmpty() ? UnstoredWork::recordOf(*tracks.at(i), what.value(i))
+                                                      : records.at(i));
     });
     if (stored) {
         // Kept while the write was under way: the database has it all the same.

@@ -1427,6 +1427,7 @@ private:
     QList<QPair<QString, QString>> m_earlierWorkMessages;
     /// The window has called uiIsInitialized().
     bool m_windowIsThere = false;
+    /// The start found work that earlier runs kept (earlierRunKeptWork()).
     bool m_earlierRunKeptWork = false;
     /// The import count of the database when the lists were read.
     int m_loadedContentGeneration = 0;

@@ -57,8 +57,6 @@ bool LastWrites::write(const std::function<bool()> &write, const std::function<v
             keep();
         return stored;
     }
-    if (keep)
-        keep();
     QElapsedTimer waited;
     waited.start();
     std::atomic<bool> done{false};
@@ -72,9 +70,17 @@ bool LastWrites::write(const std::function<bool()> &write, const std::function<v
             dispatcher->wakeUp();
     }));
     writer->start();
-    if (!writer->wait(int(quickWrite.count())))
+    bool kept = false;
+    if (!writer->wait(int(quickWrite.count()))) {
+        // It waits: what it stores is kept first, so that not even a kill meanwhile loses it.
+        if (keep)
+            keep();
+        kept = true;
         turnEventsUntil(done, std::chrono::milliseconds(waited.elapsed()));
+    }
     writer->wait();
+    if (!result && !kept && keep)
+        keep();
     return result;
 }
 

@@ -44,8 +44,8 @@ class QSocketNotifier;
  * thread; the writes themselves must not need the GUI thread.
  *
  * What the database refuses is kept in the file of unstored work for the
- * next start, by the keep step a write comes with: at the end before the
- * write, so that not even a kill while it waits loses it; before the end
+ * next start, by the keep step a write comes with: at the end as soon as the
+ * write waits, so that not even a kill meanwhile loses it; before the end
  * after a refusal. What the end could not store or do is named by the
  * notice, once the writes are over, for the rest of the end's time
  * (showResult()).
@@ -89,7 +89,9 @@ public:
     /**
      * Runs @p write, a write of the database; its result. @p keep keeps what
      * it stores for a later attempt (see the class): it runs on this thread,
-     * once, before the write at the end, after a refused write before it.
+     * once, at the end when the write waits or is refused, before the end
+     * when it is refused. It must not read what the write changes (row ids):
+     * at the end the write runs meanwhile.
      */
     bool write(const std::function<bool()> &write, const std::function<void()> &keep = {});
 
@@ -98,8 +100,7 @@ public:
      * else not done. showResult() names it.
      */
     void notStored(const QString &what, bool kept);
-    /// What the end has not stored (notStored()), kept for the next start or not.
-    QStringList keptForNextStart() const { return m_kept; }
+    /// What the end could not do (notStored() without being kept).
     QStringList notDone() const { return m_notDone; }
     /**
      * When the end could not store everything and there is a screen: the

@@ -152,22 +152,29 @@ bool UnstoredWork::keepPoints(const GpsTrack &track, const TrackSegment &segment
     return true;
 }
 
-bool UnstoredWork::keepTrack(const GpsTrack &track, const QString &what)
+UnstoredWork::TrackRecord UnstoredWork::recordOf(const GpsTrack &track, const QString &what)
 {
-    QByteArray data;
-    QDataStream stream(&data, QIODevice::WriteOnly);
+    TrackRecord record;
+    record.track = &track;
+    record.trackId = track.dbRowId() > 0 ? track.dbRowId() : -1;
+    record.what = what;
+    QDataStream stream(&record.data, QIODevice::WriteOnly);
     stream.setVersion(QDataStream::Qt_5_15);
-    const int points = KeptTrackData::writeTrack(stream, track);
+    record.points = KeptTrackData::writeTrack(stream, track);
+    return record;
+}
+
+bool UnstoredWork::keep(const TrackRecord &record)
+{
     QByteArray body;
     QDataStream head(&body, QIODevice::WriteOnly);
     head.setVersion(QDataStream::Qt_5_15);
     QMutexLocker locker(&m_mutex);
-    const qint64 trackId = trackIdOf(track);
-    head << quint8(Kind::Track) << (m_lastNumber + 1) << trackId << what << points;
-    const quint64 number = append(body + data);
+    head << quint8(Kind::Track) << (m_lastNumber + 1) << record.trackId << record.what << record.points;
+    const quint64 number = append(body + record.data);
     if (!number)
         return false;
-    m_open.append({number, Kind::Track, trackId, &track, what, points, false, {}});
+    m_open.append({number, Kind::Track, record.trackId, record.track, record.what, record.points, false, {}});
     return true;
 }
 
@@ -183,11 +190,6 @@ bool UnstoredWork::keepNote(const QString &what)
         return false;
     m_open.append({number, Kind::Note, -1, nullptr, what, 0, false, {}});
     return true;
-}
-
-qint64 UnstoredWork::trackIdOf(const GpsTrack &track) const
-{
-    return track.dbRowId() > 0 ? track.dbRowId() : -1;
 }
 
 quint64 UnstoredWork::append(const QByteArray &body)

@@ -86,12 +86,25 @@ public:
      * they could not be kept (a warning says why).
      */
     bool keepPoints(const GpsTrack &track, const TrackSegment &segment, const QList<TrackPoint *> &points);
+    /// A track as keepTrack() keeps it, taken while it may be read, kept later.
+    struct TrackRecord
+    {
+        const GpsTrack *track = nullptr;
+        qint64 trackId = -1;
+        QString what;
+        int points = 0;
+        QByteArray data;
+    };
+    /// @p track as it is now, told as @p what, for keep().
+    static TrackRecord recordOf(const GpsTrack &track, const QString &what);
     /**
-     * Keeps @p track whole (its header, segments and points; its waypoints
-     * are stored apart), told as @p what. The next start makes the stored
-     * track what it is now. False when it could not be kept.
+     * Keeps the track of @p record whole (its header, segments and points;
+     * its waypoints are stored apart). The next start makes the stored
+     * track what it was then. False when it could not be kept.
      */
-    bool keepTrack(const GpsTrack &track, const QString &what);
+    bool keep(const TrackRecord &record);
+    /// keep() of @p track as it is now, told as @p what.
+    bool keepTrack(const GpsTrack &track, const QString &what) { return keep(recordOf(track, what)); }
     /// Keeps @p what, work that was not done, to be told at the next start.
     bool keepNote(const QString &what);
 
@@ -140,7 +153,6 @@ private:
     bool writeSynced(const QByteArray &bytes);
     /// Removes the file, which holds nothing open, if it is still the one this object wrote.
     void removeFile();
-    qint64 trackIdOf(const GpsTrack &track) const;
 
     const QString m_path;
     mutable QMutex m_mutex;
