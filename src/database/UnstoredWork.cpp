@@ -174,7 +174,14 @@ bool UnstoredWork::keep(const TrackRecord &record)
     const quint64 number = append(body + record.data);
     if (!number)
         return false;
+    // The whole track holds the points kept of it so far.
+    QVector<quint64> held;
+    for (const Open &open : qAsConst(m_open)) {
+        if (!open.earlier && open.kind == Kind::Points && open.track == record.track)
+            held << open.number;
+    }
     m_open.append({number, Kind::Track, record.trackId, record.track, record.what, record.points, false, {}});
+    close(held);
     return true;
 }
 

@@ -100,7 +100,8 @@ public:
     /**
      * Keeps the track of @p record whole (its header, segments and points;
      * its waypoints are stored apart). The next start makes the stored
-     * track what it was then. False when it could not be kept.
+     * track what it was then; it holds the points kept of it before, whose
+     * records are done with. False when it could not be kept.
      */
     bool keep(const TrackRecord &record);
     /// keep() of @p track as it is now, told as @p what.
