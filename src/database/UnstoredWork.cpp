@@ -14,6 +14,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <utility>
 
 #include <cerrno>
 #include <cstring>
@@ -202,14 +203,17 @@ bool UnstoredWork::keepNote(const QString &what)
 quint64 UnstoredWork::append(const QByteArray &body)
 {
     if (m_foreign) {
-        qWarning().noquote() << "Unstored work cannot be kept: a file that is not Ombrelin's is in its place:"
-                             << m_path;
+        // Once: every refused point of a recording comes here.
+        if (!std::exchange(m_refusalTold, true))
+            qWarning().noquote() << "Unstored work cannot be kept: a file that is not Ombrelin's is in its place:"
+                                 << m_path;
         return 0;
     }
     const QByteArray record = framed(body);
     if (m_size + record.size() > maxFileBytes) {
-        qWarning().noquote() << "Unstored work cannot be kept: its file would grow beyond" << maxFileBytes
-                             << "bytes:" << m_path;
+        if (!std::exchange(m_refusalTold, true))
+            qWarning().noquote() << "Unstored work cannot be kept: its file would grow beyond" << maxFileBytes
+                                 << "bytes:" << m_path;
         return 0;
     }
     if (!openForAppend() || !writeSynced(record))

@@ -160,6 +160,8 @@ private:
     std::unique_ptr<QFile> m_file;
     /// The file there is not one of ours: it is left alone.
     bool m_foreign = false;
+    /// Why nothing more can be kept has been told.
+    bool m_refusalTold = false;
     qint64 m_size = 0;
     quint64 m_lastNumber = 0;
     QVector<Open> m_open;

@@ -8,11 +8,13 @@
 // are stored with its points as they come. While another program holds the
 // database (a real sqlite3 process in a write transaction), what the Stop
 // button, the check button or the end could not store is kept and stored once
-// more when the track closes or the program ends, whose last writes wait for
-// the lock as long as the end allows; a drawing that even they lose leaves an
-// empty row that the next start removes. The window is not built anew under a
-// recording. Each end is followed by the next start, which shows what was
-// stored. The last writes of an end (a recording, a drawing, a track with
+// more: a stopped recording by itself once the database is free (not beside
+// the end's own store of it), the rest when the track closes or the program
+// ends, whose last writes wait for the lock as long as the end allows. What
+// even they cannot store is kept beside the database: the end's notice says
+// so, and the next start stores it and says what it stored and what the end
+// could not do. The window is not built anew under a recording. Each end is
+// followed by the next start, which shows what was stored. The last writes of an end (a recording, a drawing, a track with
 // changes, the map's view as the window closed) share the one time the end
 // waits for a held database; while they wait, a small window says what is
 // being stored, in the interface's language.

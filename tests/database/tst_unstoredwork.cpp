@@ -2,10 +2,10 @@
 // database, read back with the sqlite3 program: what a run kept is stored by
 // the next one exactly once, also when the database had in fact taken part of
 // it before the run was killed; a record torn by a kill is dropped and nothing
-// else; the file is the user's alone, goes once all it holds is stored, and a
-// file of that name that is not ours is neither used nor removed. While
-// another program holds the database (a real sqlite3 process), the kept work
-// waits in the file.
+// else; the file is the user's alone, grows no bigger than its bound, goes
+// once all it holds is stored, and a file of that name that is not ours is
+// neither used nor removed. While another program holds the database (a real
+// sqlite3 process), the kept work waits in the file.
 
 #include "DatabaseTestSupport.h"
 #include "HeldDatabase.h"
@@ -229,6 +229,26 @@ private Q_SLOTS:
         QCOMPARE(work.stored, QStringList{QStringLiteral("2 recorded point(s) of the track \"Walk\"")});
         QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM TRACK_POINT")), QStringList{QStringLiteral("3")});
         QVERIFY(!QFile::exists(unstored()));
+    }
+
+    void theFileStaysWithinItsBound()
+    {
+        storeRecording(1);
+        keepRecorded(1);
+        const qint64 before = QFileInfo(unstored()).size();
+        // A track too big to keep is refused whole; what was kept stays as it was, and so does what comes next.
+        GpsTrack huge(0, QStringLiteral("Huge"));
+        huge.appendNewSegment();
+        const int points = int(UnstoredWork::maxFileBytes / 100);
+        for (int step = 0; step < points; ++step)
+            huge.segments.last()->points.append(pointAt(step));
+        QVERIFY(!m_manager->unstoredWork().keepTrack(huge, QStringLiteral("the huge track")));
+        QCOMPARE(QFileInfo(unstored()).size(), before);
+        keepRecorded(1);
+        QVERIFY(QFileInfo(unstored()).size() > before);
+        QVERIFY(QFileInfo(unstored()).size() <= UnstoredWork::maxFileBytes);
+        startAgain();
+        QCOMPARE(m_manager->storeUnstoredWork().stored, QStringList{QStringLiteral("2 recorded point(s) of the track \"Walk\"")});
     }
 
     void aNoteIsToldOnce()
