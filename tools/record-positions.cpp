@@ -2,7 +2,8 @@
 // source into a new track of the database "maindb.sqlite" in DATABASE_FOLDER,
 // without a window, the way the application records: every point is stored
 // as it arrives, or, while another program holds the database, once it lets
-// go. SOURCE is "webserver_source" (PORT: the TCP port),
+// go; what it refuses is also kept beside it, and the next run stores it
+// first. SOURCE is "webserver_source" (PORT: the TCP port),
 // "serial_device" (PORT: the serial port) or the name of a Qt position
 // plugin. Prints "Recording into track ID" once recording runs; SIGTERM or
 // SIGINT stops it cleanly and stores the whole track once more. Exit code 0 after a
@@ -17,6 +18,7 @@
 #include <LocationManager.h>
 #include <TerminationSignals.h>
 #include <TrackSegment.h>
+#include <UnstoredWork.h>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -97,6 +99,12 @@ int main(int argc, char *argv[])
         return 1;
     }
     DatabaseManager database(folder);
+    // What an earlier run kept because the database refused it, stored first.
+    const DatabaseManager::EarlierWork earlier = database.storeUnstoredWork();
+    for (const QString &stored : earlier.stored)
+        out() << "Stored from an earlier run: " << stored << Qt::endl;
+    for (const QString &waiting : earlier.waiting)
+        err() << "Kept from an earlier run, the database refuses it: " << waiting << Qt::endl;
     GpsTrack track(QDateTime::currentMSecsSinceEpoch(),
                    QStringLiteral("Recorded %1").arg(QDateTime::currentDateTime().toString(Qt::ISODate)));
     track.appendNewSegment();
@@ -134,8 +142,11 @@ int main(int argc, char *argv[])
     // The points and the totals are stored as they come, or by a retry once another program's lock
     // has ended; this stores what the database refused meanwhile.
     if (!database.fullAddTrack(&track)) {
+        // The next run stores it.
+        const bool kept = database.unstoredWork().keepTrack(
+            track, QStringLiteral("the recorded track \"%1\"").arg(track.name()));
         err() << "Cannot store the totals of track " << track.dbRowId() << " in " << database.databaseFilePath()
-              << Qt::endl;
+              << (kept ? "; kept for the next run" : "") << Qt::endl;
         return 1;
     }
     out() << "Recorded " << track.segments.last()->points.size() << " points" << Qt::endl;

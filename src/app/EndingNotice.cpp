@@ -16,6 +16,14 @@ constexpr int textWidth = 440;
 
 } // namespace
 
+QString EndingNotice::listed(const QString &heading, const QStringList &lines)
+{
+    QString text = heading;
+    for (const QString &line : lines)
+        text += QStringLiteral("\n\u2022 ") + line;
+    return text;
+}
+
 EndingNotice::EndingNotice(const QPalette &palette)
     : m_palette(palette)
 {
@@ -35,12 +43,35 @@ void EndingNotice::showWaiting(const QStringList &stored, std::chrono::steady_cl
     m_deadline = deadline;
     updateText();
     // Sized for the most seconds it will count, so that it keeps its size while it counts down.
+    showText(m_text);
+    m_countdown.start();
+}
+
+void EndingNotice::showResult(const QStringList &kept, const QStringList &notDone)
+{
+    m_countdown.stop();
+    QStringList parts;
+    if (!kept.isEmpty())
+        parts << listed(tr("Another program held the database to the end. Kept beside the database and stored at "
+                           "the next start:"),
+                        kept);
+    if (!notDone.isEmpty())
+        parts << listed(tr("Not done, the database refused it:"), notDone);
+    const QString text = parts.join(QStringLiteral("\n\n"));
+    if (text != m_text) {
+        m_text = text;
+        Q_EMIT textChanged(m_text);
+    }
+    showText(m_text);
+}
+
+void EndingNotice::showText(const QString &sizedFor)
+{
     const QRect bounds =
-        QFontMetrics(QGuiApplication::font()).boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap, m_text);
+        QFontMetrics(QGuiApplication::font()).boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap, sizedFor);
     resize(bounds.width() + 2 * margin, bounds.height() + 2 * margin);
     if (QScreen *screen = QGuiApplication::primaryScreen())
         setPosition(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
-    m_countdown.start();
     show();
     update();
 }
@@ -69,9 +100,7 @@ void EndingNotice::updateText()
 {
     const auto left = std::chrono::duration<double>(m_deadline - std::chrono::steady_clock::now()).count();
     const int seconds = std::max(0, int(std::ceil(left)));
-    QString text = tr("Ombrelin is storing:");
-    for (const QString &line : qAsConst(m_stored))
-        text += QStringLiteral("\n\u2022 ") + line;
+    QString text = listed(tr("Ombrelin is storing:"), m_stored);
     text += QStringLiteral("\n\n")
         + tr("Another program holds the database. Ombrelin waits for it, at most %n more second(s).", "", seconds);
     if (text == m_text)

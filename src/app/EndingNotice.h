@@ -15,6 +15,9 @@
  * program holds the database, and how many seconds the end waits for it at
  * most. It counts those seconds down.
  *
+ * Once the end has stored what it could, it says what it could not
+ * (showResult()): what is kept for the next start, and what was not done.
+ *
  * It is a window of its own, not a part of the main window, which has gone
  * or closed by then. It takes no input and does not close before its owner
  * hides it: the end goes on however it is asked to close (a close button, a
@@ -35,8 +38,16 @@ public:
      * @p deadline, counting down; centred on the screen.
      */
     void showWaiting(const QStringList &stored, std::chrono::steady_clock::time_point deadline);
+    /**
+     * Shows that the end could not store @p kept, which waits for the next
+     * start, and could not do @p notDone; no countdown.
+     */
+    void showResult(const QStringList &kept, const QStringList &notDone);
 
     QString text() const { return m_text; }
+
+    /// @p heading, then @p lines, one bullet each: how the end and the next start list what they name.
+    static QString listed(const QString &heading, const QStringList &lines);
 
 Q_SIGNALS:
     void textChanged(const QString &text);
@@ -46,8 +57,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    /// Composes the text anew for the seconds left and fits the window to it.
+    /// Composes the text anew for the seconds left.
     void updateText();
+    /// Shows m_text, the window sized for @p sizedFor, centred on the screen.
+    void showText(const QString &sizedFor);
 
     QPalette m_palette;
     QStringList m_stored;

@@ -3,6 +3,7 @@
 #include "GlobalMapHandler.h"
 
 #include "DrawingTrackPoint.h"
+#include "EndingNotice.h"
 #include "IconModelEntry.h"
 #include "LeftoverFiles.h"
 #include "MapManagerObject.h"
@@ -16,6 +17,7 @@
 #include <GenericDBCategory.h>
 #include <GlobalAppStyle.h>
 #include <GlobalImageProvider.h>
+#include <GlobalLanguageHandler.h>
 #include <GlobalSettings.h>
 #include <GpsiesLiveTrackingService.h>
 #include <LocationManager.h>
@@ -30,6 +32,7 @@
 #include <SRTMAltitudeProvider.h>
 #include <SearchResult.h>
 #include <TripComputerObject.h>
+#include <UnstoredWork.h>
 
 #include <QFileInfo>
 #include <QQmlApplicationEngine>
@@ -44,6 +47,9 @@ GlobalMapHandler::GlobalMapHandler(GlobalSettings *settings, MapUnitsHandler *un
     , m_settings(settings)
     , m_unitsHandler(unitsHandler)
     , m_engine(engine)
+    // Children: their retries wait while the end's last writes do (LastWrites), which store the same tracks.
+    , m_refusedTrackStores(this)
+    , m_earlierWorkStore(this)
     , m_longOperations(this)
     , m_lastWrites(this, qobject_cast<GlobalAppStyle *>(settings->getPtrGlobalAppStyle()))
 {
@@ -161,15 +167,44 @@ GlobalMapHandler::~GlobalMapHandler()
     for (const GpsTrack *track : unsaved)
         stored << changesOf(track);
     m_lastWrites.setStored(stored);
-    // One write for all of them: stored together, or each told as lost.
-    if (!unsaved.isEmpty() && !m_lastWrites.write([this, unsaved] { return m_database->fullAddTracks(unsaved); })) {
-        for (const GpsTrack *track : unsaved)
-            qWarning().noquote() << "The changes of the track" << track->name()
-                                 << "are lost: the database refused them.";
-    }
+    // One write for all of them: stored together, or each kept for the next start.
+    if (!unsaved.isEmpty())
+        storeTracks(unsaved, stored, [this, unsaved] { return m_database->fullAddTracks(unsaved); });
     if (!drawingEnded && m_drawingTrack)
         qWarning().noquote() << "The drawing of the track" << m_drawingTrack->name()
-                             << "is lost: the database refused it.";
+                             << "is not stored: the database refused it.";
+    // The next start tells what was not done, with what it stores.
+    for (const QString &notDone : m_lastWrites.notDone())
+        m_database->unstoredWork().keepNote(notDone);
+    m_lastWrites.showResult();
+}
+
+bool GlobalMapHandler::storeTracks(const QList<GpsTrack *> &tracks, const QStringList &what,
+                                   const std::function<bool()> &write)
+{
+    UnstoredWork &unstored = m_database->unstoredWork();
+    // Taken before a write at the end, which runs apart and gives the records their ids meanwhile.
+    QVector<UnstoredWork::TrackRecord> records;
+    for (int i = 0; m_lastWrites.hasBegun() && i < tracks.size(); ++i)
+        records << UnstoredWork::recordOf(*tracks.at(i), what.value(i));
+    QVector<bool> kept(tracks.size(), false);
+    const bool stored = m_lastWrites.write(write, [&] {
+        for (int i = 0; i < tracks.size(); ++i)
+            kept[i] = unstored.keep(records.isEmpty() ? UnstoredWork::recordOf(*tracks.at(i), what.value(i))
+                                                      : records.at(i));
+    });
+    if (stored) {
+        // Kept while the write was under way: the database has it all the same.
+        for (const GpsTrack *track : tracks)
+            unstored.trackStored(*track);
+    } else if (m_lastWrites.hasBegun()) {
+        for (int i = 0; i < tracks.size(); ++i) {
+            m_lastWrites.notStored(what.value(i), kept.at(i));
+            if (!kept.at(i))
+                qWarning().noquote() << "Lost, the database refused it and it could not be kept:" << what.value(i);
+        }
+    }
+    return stored;
 }
 
 bool GlobalMapHandler::endWorkInProgress()
@@ -179,9 +214,14 @@ bool GlobalMapHandler::endWorkInProgress()
         endTrackDrawing();
         return true;
     }
-    m_database->beginFinalWrites();
-    // The same time as the database's: the notice counts down what is left of it.
-    m_lastWrites.begin(std::chrono::steady_clock::now() + DatabaseManager::lockWaits().ending);
+    // The end's time: the writes wait for the database for the most of it,
+    // and the notice names what they could not store in the rest.
+    const std::chrono::milliseconds ending = DatabaseManager::lockWaits().ending;
+    const auto end = std::chrono::steady_clock::now() + ending;
+    const auto writesEnd = end - LastWrites::resultTime(ending);
+    m_database->beginFinalWrites(writesEnd);
+    // The notice counts down what is left of the same time as the database's.
+    m_lastWrites.begin(writesEnd, end);
     endRequestsUnderWay();
     m_lastWrites.setStored(workInProgressToStore());
     if (m_locationManager->isRecording())
@@ -190,7 +230,29 @@ bool GlobalMapHandler::endWorkInProgress()
     const bool drawingEnded = endDrawingInProgress();
     if (m_mapPositionKeptForEnd)
         storeLastMapPosition();
+    finishJobsUnderWay();
     return drawingEnded;
+}
+
+void GlobalMapHandler::finishJobsUnderWay()
+{
+    const QList<LongOperationRunner::Job> jobs = m_longOperations.unfinishedJobs();
+    if (jobs.isEmpty())
+        return;
+    // As the overlay named them, without its dots.
+    QStringList underWay;
+    for (QString text : m_longOperations.runningTexts()) {
+        while (text.endsWith(QLatin1Char('.')) || text.endsWith(QChar(0x2026)))
+            text.chop(1);
+        if (!text.isEmpty() && !underWay.contains(text))
+            underWay << text;
+    }
+    m_lastWrites.setStored(underWay);
+    const auto deadline = m_lastWrites.deadline();
+    if (m_lastWrites.write([jobs, deadline] { return LongOperationRunner::waitFor(jobs, deadline); }))
+        return;
+    for (const QString &text : qAsConst(underWay))
+        m_lastWrites.notStored(text, false);
 }
 
 QStringList GlobalMapHandler::workInProgressToStore() const
@@ -297,6 +359,8 @@ void GlobalMapHandler::initializeData()
     if (categoriesRead)
         forgetMissingCategories();
 
+    // Before the tracks are read: they are read with it.
+    storeEarlierWork();
     m_database->getTracks(*m_trackManager, -1);
     m_trackManager->sortTracks();
     m_trackManager->removeDrawingLeftEmpty();
@@ -326,10 +390,45 @@ void GlobalMapHandler::initializeData()
     loadOverlayLibrary();
 }
 
+void GlobalMapHandler::storeEarlierWork()
+{
+    const DatabaseManager::EarlierWork work = m_database->storeUnstoredWork();
+    m_earlierRunKeptWork = !work.stored.isEmpty() || !work.notDone.isEmpty() || !work.waiting.isEmpty();
+    const QString success = GlobalLanguageHandler::getInstance()->successTitle();
+    const QString error = GlobalLanguageHandler::getInstance()->errorTitle();
+    const auto tell = [this](const QString &heading, const QStringList &lines, const QString &title) {
+        if (!lines.isEmpty())
+            m_earlierWorkMessages.append({EndingNotice::listed(heading, lines), title});
+    };
+    tell(tr("Stored what the last run of Ombrelin could not store:"), work.stored, success);
+    tell(tr("Not done by the last run of Ombrelin, the database refused it:"), work.notDone, error);
+    tell(tr("Not stored yet, another program holds the database. Kept beside the database and stored as soon as "
+            "it is free:"),
+         work.waiting, error);
+    if (work.waiting.isEmpty())
+        return;
+    m_earlierWorkStore.write(m_database, QStringLiteral("the work that earlier runs kept"), [this, tell, success] {
+        const DatabaseManager::EarlierWork later = m_database->storeUnstoredWork();
+        tell(tr("Stored now that the database is free:"), later.stored, success);
+        if (m_windowIsThere)
+            showEarlierWorkMessages();
+        return later.waiting.isEmpty();
+    });
+}
+
+void GlobalMapHandler::showEarlierWorkMessages()
+{
+    for (const auto &message : qAsConst(m_earlierWorkMessages))
+        showMessagebox(message.first, message.second);
+    m_earlierWorkMessages.clear();
+}
+
 void GlobalMapHandler::uiIsInitialized()
 {
     reopenTracksOfLastSession();
     reloadOverlaysOfLastSession();
+    m_windowIsThere = true;
+    showEarlierWorkMessages();
 
     {
         QMutexLocker locker(&s_mutex);

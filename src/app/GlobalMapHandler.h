@@ -138,7 +138,8 @@ public:
      * of the handler, then stores the loaded tracks that have unsaved
      * changes as last writes of the end, unless the database has been
      * replaced by an import since they were read. What the database still
-     * refuses then is lost; the log names it.
+     * refuses then is kept for the next start; the notice of the end names
+     * it, and what was not done.
      */
     ~GlobalMapHandler() override;
 
@@ -163,6 +164,8 @@ public:
      * what was refused. Whether the drawing, if any, has ended.
      */
     bool endWorkInProgress();
+    /// Whether the start found work that earlier runs kept because the database refused it (storeEarlierWork()).
+    bool earlierRunKeptWork() const { return m_earlierRunKeptWork; }
 
     int screenWidth() const { return m_screenWidth; }
     int screenHeight() const { return m_screenHeight; }
@@ -965,6 +968,12 @@ public:
      * without a calculated route.
      */
     Q_INVOKABLE bool saveCalculatedRoute();
+    /**
+     * Stores the unsaved changes of @p track, as its closing does: what the
+     * database refuses stays in the track and is kept for the next start
+     * too. Whether they were stored.
+     */
+    Q_INVOKABLE bool storeChangesOf(GpsTrack *track);
     /// Unloads the calculated route (it is refilled by the next calculation) and shows @p anchorTrack again.
     Q_INVOKABLE void unloadCalculatedRouteAndShowRouteAnchorPoints(GpsTrack *anchorTrack);
     ///@}
@@ -1306,6 +1315,29 @@ private:
     bool endDrawingInProgress();
     /// What the end's last writes store, one line each, for the notice of the end.
     QStringList workInProgressToStore() const;
+    /**
+     * Stores @p tracks with @p write, as a last write at the end
+     * (LastWrites). What the database refuses is kept for the next start
+     * (UnstoredWork), each track told as the line of @p what of its place;
+     * at the end the notice names it. Whether they were stored.
+     */
+    bool storeTracks(const QList<GpsTrack *> &tracks, const QStringList &what, const std::function<bool()> &write);
+    /**
+     * At the end: waits for the jobs under way (a deletion, a copy, an
+     * import) as long as the end's writes may wait, while the notice names
+     * their operations; those not done in that time, or whose writes the
+     * database refused, are named as not done.
+     */
+    void finishJobsUnderWay();
+    /**
+     * Stores what earlier runs kept because the database refused it
+     * (DatabaseManager::storeUnstoredWork()); what still waits is stored as
+     * soon as the database is free. The window says what was stored, what
+     * waits and what was not done.
+     */
+    void storeEarlierWork();
+    /// Shows the messages of storeEarlierWork() once the window is there.
+    void showEarlierWorkMessages();
     /// The loaded tracks with unsaved changes that the end stores, the drawing's track apart.
     QList<GpsTrack *> unsavedTracks() const;
     /// The line of the notice of the end for the changes of @p track.
@@ -1387,6 +1419,16 @@ private:
     DatabaseManager *m_database = nullptr;
     /// The stores of map views that the database refused while busy.
     PendingWrites m_mapViewWrites;
+    /// The stores of whole tracks that the database refused while busy (a recording's stop).
+    PendingWrites m_refusedTrackStores;
+    /// The store of what earlier runs kept, while the database refuses it.
+    PendingWrites m_earlierWorkStore;
+    /// What the start stored of earlier runs' work, or what of it waits, for the window once it is there.
+    QList<QPair<QString, QString>> m_earlierWorkMessages;
+    /// The window has called uiIsInitialized().
+    bool m_windowIsThere = false;
+    /// The start found work that earlier runs kept (earlierRunKeptWork()).
+    bool m_earlierRunKeptWork = false;
     /// The import count of the database when the lists were read.
     int m_loadedContentGeneration = 0;
     LocationManager *m_locationManager = nullptr;

@@ -253,8 +253,11 @@ void GlobalMapHandler::storeLastMapPosition()
             ? m_lastWrites.write(store)
             : m_mapViewWrites.write(map, QStringLiteral("the view of the map \"%1\"").arg(map->name()), store)
                 || m_mapViewWrites.isPending(map);
-        if (!stored)
+        if (!stored) {
             qWarning().noquote() << "The view of the map is not stored now, the database refused it:" << map->name();
+            if (m_lastWrites.hasBegun())
+                m_lastWrites.notStored(tr("the view of the map"), false);
+        }
     }
 }
 

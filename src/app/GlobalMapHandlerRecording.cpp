@@ -59,12 +59,18 @@ void GlobalMapHandler::storeEndedRecording()
 {
     m_recordingNotStopped = false;
     if (GpsTrack *track = m_trackManager->getCurrentTrack()) {
-        // Kept for the next store of the track: when it is closed, recorded into again or the program ends.
-        if (!m_lastWrites.write([this, track] { return m_database->fullAddTrack(track); })) {
+        const QString what = tr("the recorded track \"%1\"").arg(track->name());
+        if (!storeTracks({track}, {what}, [this, track] { return m_database->fullAddTrack(track); })) {
             track->set_unsafedChanges(true);
-            showRefusedWrite(tr("Error while storing the track '%1' in the database. It is kept and stored once "
-                                "more when it is closed or the program ends.")
-                                 .arg(track->name()));
+            // Tried again until the database takes it, without waiting for it, as the points were while recording.
+            if (!m_lastWrites.hasBegun()) {
+                m_refusedTrackStores.write(track, what, [database = m_database, stopped = QPointer<GpsTrack>(track)] {
+                    return stopped && database->fullAddTrack(stopped);
+                });
+                showRefusedWrite(tr("Error while storing the track '%1' in the database. It is kept and stored as "
+                                    "soon as the database is free.")
+                                     .arg(track->name()));
+            }
         }
     }
     Q_EMIT recordingStateChanged(false);

@@ -38,3 +38,12 @@ void GlobalMapHandler::showRefusedWrite(const QString &notDone)
 {
     showError(GlobalLanguageHandler::refusedWriteMessage(notDone));
 }
+
+bool GlobalMapHandler::storeChangesOf(GpsTrack *track)
+{
+    if (!track) {
+        qWarning("storeChangesOf: no track given");
+        return false;
+    }
+    return storeTracks({track}, {changesOf(track)}, [this, track] { return m_database->fullAddTrack(track); });
+}

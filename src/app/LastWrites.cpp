@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -30,10 +31,17 @@ LastWrites::LastWrites(QObject *lifetime, GlobalAppStyle *style)
 
 LastWrites::~LastWrites() = default;
 
-void LastWrites::begin(std::chrono::steady_clock::time_point deadline)
+std::chrono::milliseconds LastWrites::resultTime(std::chrono::milliseconds ending)
 {
-    if (!m_deadline)
-        m_deadline = deadline;
+    return std::min(longestResult, ending / 4);
+}
+
+void LastWrites::begin(std::chrono::steady_clock::time_point deadline, std::chrono::steady_clock::time_point end)
+{
+    if (m_deadline)
+        return;
+    m_deadline = deadline;
+    m_end = end;
 }
 
 void LastWrites::setStored(const QStringList &stored)
@@ -41,10 +49,14 @@ void LastWrites::setStored(const QStringList &stored)
     m_stored = stored;
 }
 
-bool LastWrites::write(const std::function<bool()> &write)
+bool LastWrites::write(const std::function<bool()> &write, const std::function<void()> &keep)
 {
-    if (!m_deadline)
-        return write();
+    if (!m_deadline) {
+        const bool stored = write();
+        if (!stored && keep)
+            keep();
+        return stored;
+    }
     QElapsedTimer waited;
     waited.start();
     std::atomic<bool> done{false};
@@ -58,16 +70,23 @@ bool LastWrites::write(const std::function<bool()> &write)
             dispatcher->wakeUp();
     }));
     writer->start();
-    if (!writer->wait(int(quickWrite.count())))
+    bool kept = false;
+    if (!writer->wait(int(quickWrite.count()))) {
+        // It waits: what it stores is kept first, so that not even a kill meanwhile loses it.
+        if (keep)
+            keep();
+        kept = true;
         turnEventsUntil(done, std::chrono::milliseconds(waited.elapsed()));
+    }
     writer->wait();
+    if (!result && !kept && keep)
+        keep();
     return result;
 }
 
 void LastWrites::turnEventsUntil(const std::atomic<bool> &done, std::chrono::milliseconds waited)
 {
-    QCoreApplication *application = QCoreApplication::instance();
-    application->installEventFilter(this);
+    holdLifetimeEvents();
     m_noticeDelay.start(int(std::max(std::chrono::milliseconds(0), noticeDelay - waited).count()));
     // Not an event loop of its own: a quit() meanwhile (a termination signal
     // without a window to close) must not cut the write's wait short.
@@ -76,7 +95,17 @@ void LastWrites::turnEventsUntil(const std::atomic<bool> &done, std::chrono::mil
     m_noticeDelay.stop();
     if (m_notice)
         m_notice->hide();
-    application->removeEventFilter(this);
+    releaseLifetimeEvents();
+}
+
+void LastWrites::holdLifetimeEvents()
+{
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+void LastWrites::releaseLifetimeEvents()
+{
+    QCoreApplication::instance()->removeEventFilter(this);
     for (const QPointer<QSocketNotifier> &notifier : qAsConst(m_pausedNotifiers)) {
         if (notifier)
             notifier->setEnabled(true);
@@ -84,14 +113,49 @@ void LastWrites::turnEventsUntil(const std::atomic<bool> &done, std::chrono::mil
     m_pausedNotifiers.clear();
 }
 
-void LastWrites::showNotice()
+void LastWrites::notStored(const QString &what, bool kept)
+{
+    QStringList &list = kept ? m_kept : m_notDone;
+    if (!list.contains(what))
+        list << what;
+}
+
+void LastWrites::showResult()
+{
+    if (!m_deadline || (m_kept.isEmpty() && m_notDone.isEmpty()))
+        return;
+    EndingNotice *shown = notice();
+    if (!shown)
+        return;
+    shown->showResult(m_kept, m_notDone);
+    // Long enough to be seen also when the writes took all the end's time.
+    const auto until = std::max(m_end, std::chrono::steady_clock::now() + std::chrono::milliseconds(500));
+    std::atomic<bool> over{false};
+    QTimer timer;
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, this, [&over] { over = true; });
+    timer.start(int(std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count()));
+    holdLifetimeEvents();
+    while (!over)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
+    shown->hide();
+    releaseLifetimeEvents();
+}
+
+EndingNotice *LastWrites::notice()
 {
     // A program without a screen has no window to show it in.
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()) || !m_style)
-        return;
+        return nullptr;
     if (!m_notice)
         m_notice = std::make_unique<EndingNotice>(StylePalette::paletteOf(*m_style));
-    m_notice->showWaiting(m_stored, *m_deadline);
+    return m_notice.get();
+}
+
+void LastWrites::showNotice()
+{
+    if (EndingNotice *shown = notice())
+        shown->showWaiting(m_stored, *m_deadline);
 }
 
 bool LastWrites::eventFilter(QObject *watched, QEvent *event)

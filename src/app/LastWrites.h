@@ -42,6 +42,13 @@ class QSocketNotifier;
  *
  * Before begin() a write runs at once on the calling thread. Used on the GUI
  * thread; the writes themselves must not need the GUI thread.
+ *
+ * What the database refuses is kept in the file of unstored work for the
+ * next start, by the keep step a write comes with: at the end as soon as the
+ * write waits, so that not even a kill meanwhile loses it; before the end
+ * after a refusal. What the end could not store or do is named by the
+ * notice, once the writes are over, for the rest of the end's time
+ * (showResult()).
  */
 class LastWrites : public QObject
 {
@@ -50,6 +57,14 @@ class LastWrites : public QObject
 public:
     /// How long a write waits before the notice shows.
     static constexpr std::chrono::milliseconds noticeDelay{1000};
+    /// How long the notice names what the end could not store, at most.
+    static constexpr std::chrono::milliseconds longestResult{3000};
+
+    /**
+     * How much of the end's time @p ending the notice keeps for naming what
+     * could not be stored: the writes wait for the rest.
+     */
+    static std::chrono::milliseconds resultTime(std::chrono::milliseconds ending);
 
     /**
      * For the end of @p lifetime and what lies below it, the notice in the
@@ -60,17 +75,38 @@ public:
     ~LastWrites() override;
 
     /**
-     * The end has begun and may wait for the database until @p deadline:
-     * from now on every write runs apart. A later call keeps the first
-     * deadline.
+     * The end has begun; its writes may wait for the database until
+     * @p deadline, and it ends at @p end: from now on every write runs
+     * apart. A later call keeps the first times.
      */
-    void begin(std::chrono::steady_clock::time_point deadline);
+    void begin(std::chrono::steady_clock::time_point deadline, std::chrono::steady_clock::time_point end);
     bool hasBegun() const { return m_deadline.has_value(); }
+    /// When the writes of the end must be done; only once it has begun.
+    std::chrono::steady_clock::time_point deadline() const { return *m_deadline; }
     /// What the writes that follow store, one line each, for the notice.
     void setStored(const QStringList &stored);
 
-    /// Runs @p write, a write of the database; its result.
-    bool write(const std::function<bool()> &write);
+    /**
+     * Runs @p write, a write of the database; its result. @p keep keeps what
+     * it stores for a later attempt (see the class): it runs on this thread,
+     * once, at the end when the write waits or is refused, before the end
+     * when it is refused. It must not read what the write changes (row ids):
+     * at the end the write runs meanwhile.
+     */
+    bool write(const std::function<bool()> &write, const std::function<void()> &keep = {});
+
+    /**
+     * The end could not store @p what: kept for the next start when @p kept,
+     * else not done. showResult() names it.
+     */
+    void notStored(const QString &what, bool kept);
+    /// What the end could not do (notStored() without being kept).
+    QStringList notDone() const { return m_notDone; }
+    /**
+     * When the end could not store everything and there is a screen: the
+     * notice names what, until the end's time is over.
+     */
+    void showResult();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -78,14 +114,22 @@ protected:
 private:
     /// Turns this thread's events until @p done; shows the notice once the write has waited long enough.
     void turnEventsUntil(const std::atomic<bool> &done, std::chrono::milliseconds waited);
+    /// Keeps the lifetime's events away while this thread turns its events (see the class).
+    void holdLifetimeEvents();
+    void releaseLifetimeEvents();
     void showNotice();
+    /// The notice, made on first use; null without a screen.
+    EndingNotice *notice();
     /// Whether @p object is the lifetime's root or lies below it.
     bool belongsToLifetime(const QObject *object) const;
 
     QObject *m_lifetime;
     QPointer<GlobalAppStyle> m_style;
     std::optional<std::chrono::steady_clock::time_point> m_deadline;
+    std::chrono::steady_clock::time_point m_end;
     QStringList m_stored;
+    QStringList m_kept;
+    QStringList m_notDone;
     QTimer m_noticeDelay;
     std::unique_ptr<EndingNotice> m_notice;
     /// The lifetime's socket notifiers that fired while a write waited.

@@ -2,6 +2,8 @@
 
 #include "GlobalMapHandler.h"
 
+#include <QThread>
+
 #include <algorithm>
 
 LongOperationRunner::LongOperationRunner(GlobalMapHandler *handler)
@@ -125,9 +127,42 @@ bool LongOperationRunner::cancelCurrentOperation()
 void LongOperationRunner::waitForJobs()
 {
     // Jobs are only started on this thread, so none is added while we wait.
-    for (QFuture<void> &job : m_jobs)
-        job.waitForFinished();
+    for (Job &job : m_jobs)
+        job.future.waitForFinished();
     m_jobs.clear();
+}
+
+QList<LongOperationRunner::Job> LongOperationRunner::unfinishedJobs() const
+{
+    QList<Job> unfinished;
+    for (const Job &job : m_jobs) {
+        if (!job.future.isFinished())
+            unfinished.append(job);
+    }
+    return unfinished;
+}
+
+bool LongOperationRunner::waitFor(const QList<Job> &jobs, std::chrono::steady_clock::time_point deadline)
+{
+    // A future has no wait that ends by itself: the end may wait for no job longer than for the database.
+    for (const Job &job : jobs) {
+        while (!job.future.isFinished()) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            QThread::msleep(20);
+        }
+        if (*job.refused)
+            return false;
+    }
+    return true;
+}
+
+QStringList LongOperationRunner::runningTexts() const
+{
+    QStringList texts;
+    for (const Running &running : m_running)
+        texts << running.text;
+    return texts;
 }
 
 void LongOperationRunner::startNextTurn()
@@ -137,10 +172,9 @@ void LongOperationRunner::startNextTurn()
         m_turns.first()();
 }
 
-void LongOperationRunner::track(const QFuture<void> &job)
+void LongOperationRunner::track(const QFuture<void> &job, const std::shared_ptr<std::atomic<bool>> &refused)
 {
-    m_jobs.erase(std::remove_if(m_jobs.begin(), m_jobs.end(),
-                                [](const QFuture<void> &old) { return old.isFinished(); }),
+    m_jobs.erase(std::remove_if(m_jobs.begin(), m_jobs.end(), [](const Job &old) { return old.future.isFinished(); }),
                  m_jobs.end());
-    m_jobs.append(job);
+    m_jobs.append({job, refused});
 }

@@ -1,17 +1,22 @@
 #pragma once
 
 #include <CancelableProcess.h>
+#include <DatabaseManager.h>
 
 #include <QFuture>
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QString>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -84,8 +89,17 @@ public:
     template <class Job>
     QFuture<std::invoke_result_t<Job &>> startJob(Job job)
     {
-        auto future = QtConcurrent::run(QThreadPool::globalInstance(), std::move(job));
-        track(future);
+        auto refused = std::make_shared<std::atomic<bool>>(false);
+        auto future = QtConcurrent::run(QThreadPool::globalInstance(), [job = std::move(job), refused]() mutable {
+            // The end names work that the database refused as not done.
+            const int before = DatabaseManager::busyRefusalsOfThisThread();
+            const auto noteRefusal = qScopeGuard([&] {
+                if (DatabaseManager::busyRefusalsOfThisThread() != before)
+                    *refused = true;
+            });
+            return job();
+        });
+        track(future, refused);
         return future;
     }
 
@@ -159,6 +173,23 @@ public:
     /// Waits until every job started so far has finished. A job still queued
     /// in the pool runs on the calling thread meanwhile.
     void waitForJobs();
+    /// A job started on the pool, as the end waits for it.
+    struct Job
+    {
+        QFuture<void> future;
+        /// The database refused one of its writes.
+        std::shared_ptr<std::atomic<bool>> refused;
+    };
+    /// The jobs started so far that have not finished.
+    QList<Job> unfinishedJobs() const;
+    /**
+     * Waits until @p jobs have finished, or until @p deadline; any thread.
+     * Whether all of them finished and the database refused none of their
+     * writes.
+     */
+    static bool waitFor(const QList<Job> &jobs, std::chrono::steady_clock::time_point deadline);
+    /// The texts of the operations that run now, oldest first.
+    QStringList runningTexts() const;
 
 private:
     /// One operation that runs.
@@ -178,7 +209,7 @@ private:
     Operation beginWith(const QString &text, QObject *processObject, CancelableProcess *process);
     /// Shows the newest running operation on the handler's overlay, or none.
     void publish();
-    void track(const QFuture<void> &job);
+    void track(const QFuture<void> &job, const std::shared_ptr<std::atomic<bool>> &refused);
     /// Drops the operation of runInTurn() that has finished and starts the next one, if any.
     void startNextTurn();
     /// Runs @p job on the pool; then, on the GUI thread, @p close and @p finish with its result.
@@ -210,7 +241,7 @@ private:
 
     GlobalMapHandler *m_handler;
     QObject *m_context;
-    QList<QFuture<void>> m_jobs;
+    QList<Job> m_jobs;
     /// The running operations, the oldest first.
     QList<Running> m_running;
     Operation m_lastOperation = 0;

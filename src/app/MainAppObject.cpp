@@ -101,11 +101,24 @@ void MainAppObject::showMessage(const QString &message)
         m_mapHandler->showMessagebox(message, m_languageHandler->successTitle());
 }
 
+void MainAppObject::showError(const QString &message)
+{
+    if (m_mapHandler)
+        m_mapHandler->showMessagebox(message, m_languageHandler->errorTitle());
+}
+
+bool MainAppObject::earlierRunKeptWork() const
+{
+    return m_mapHandler && m_mapHandler->earlierRunKeptWork();
+}
+
 void MainAppObject::cleanUp()
 {
     const QScopedValueRollback<bool> ending(m_ending, true);
     m_settings->saveSettings();
     if (m_mapHandler) {
+        // The work under way is finished or named first, within the end's time, as at the program's end.
+        m_mapHandler->endWorkInProgress();
         // The jobs may use anything of the lifetime, the engine included.
         m_mapHandler->longOperations().waitForJobs();
         m_mapHandler->removeGlobalImageProvider();

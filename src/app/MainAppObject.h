@@ -31,6 +31,10 @@ public:
 
     /// Shows @p message in the window of the current lifetime, as its own messages show.
     void showMessage(const QString &message);
+    /// Shows @p message in the interface, titled as a failure.
+    void showError(const QString &message);
+    /// Whether the start found work that earlier runs kept because the database refused it.
+    bool earlierRunKeptWork() const;
 
 public Q_SLOTS:
     /**

@@ -72,13 +72,14 @@ RunningInstance::~RunningInstance()
 {
     if (!m_ending)
         return;
-    // Its mark goes with the lock; the next owner's start would remove it anyway.
-    m_lock.unlock();
+    // Its mark goes before the lock: a start that waits and finds it after the lock has gone knows that the
+    // program did not end whole.
     QFile mark(m_endingPath);
     if (mark.open(QIODevice::ReadOnly) && mark.readAll().trimmed().toLongLong() == QCoreApplication::applicationPid()) {
         mark.close();
         mark.remove();
     }
+    m_lock.unlock();
 }
 
 QString RunningInstance::defaultPath()
@@ -163,8 +164,12 @@ bool RunningInstance::holderIsEnding()
 RunningInstance::HandOver RunningInstance::waitForEnd(const QStringList &requests, std::chrono::milliseconds timeout)
 {
     const QDeadlineTimer deadline(timeout);
+    const qint64 ending = m_blockingProcessId;
     for (;;) {
         if (m_lock.tryLock(0)) {
+            QFile mark(m_endingPath);
+            m_endedWhole = !(ending > 0 && mark.open(QIODevice::ReadOnly)
+                             && mark.read(32).trimmed().toLongLong() == ending);
             m_blockingProcessId = 0;
             return NotRunning;
         }

@@ -82,6 +82,12 @@ public:
      * process is then blockingProcessId().
      */
     HandOver waitForEnd(const QStringList &requests, std::chrono::milliseconds timeout);
+    /**
+     * After waitForEnd() gave NotRunning: whether the program waited for
+     * ended whole, through its own end. False when it was killed, or ended
+     * without its teardown, after it had announced its end.
+     */
+    bool endedWhole() const { return m_endedWhole; }
 
     /**
      * The program that listens ends: later starts no longer hand requests
@@ -111,4 +117,6 @@ private:
     qint64 m_blockingProcessId = 0;
     /// This program has announced its end.
     bool m_ending = false;
+    /// The program waited for removed its mark before it let go of the lock.
+    bool m_endedWhole = true;
 };

@@ -5,6 +5,7 @@
 #include "GlobalMapHandler.h"
 
 #include <DatabaseManager.h>
+#include <UnstoredWork.h>
 #include <GlobalLanguageHandler.h>
 #include <GlobalSettings.h>
 #include <TrackPoint.h>
@@ -171,7 +172,8 @@ bool TrackManagerObject::takeNewDrawingTrack(const GpsTrack *track)
 void TrackManagerObject::removeDrawingLeftEmpty()
 {
     const qlonglong id = m_settings->newDrawingTrackId();
-    if (id < 1)
+    // A drawing kept for the database, that waits for it, is stored into the row later.
+    if (id < 1 || m_database->unstoredWork().holdsTrack(id))
         return;
     QVector<TrackSegment *> segments;
     QList<TrackWaypoint *> waypoints;

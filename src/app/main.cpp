@@ -76,9 +76,24 @@ int main(int argc, char *argv[])
     TerminationSignals terminationSignals;
     MainAppObject mainApp;
     mainApp.requestAppReload();
-    if (metAnEnd)
-        mainApp.showMessage(QCoreApplication::translate(
-            "main", "Ombrelin waited until its last run had stored its work and ended, then started."));
+    if (metAnEnd) {
+        // Said to be stored only when it was: the last run ended whole and kept nothing for this start.
+        QString waited;
+        if (!instance.endedWhole())
+            waited = QCoreApplication::translate("main", "Ombrelin waited until its last run had ended, then started. "
+                                                         "That run was ended before it had stored its work.");
+        else if (mainApp.earlierRunKeptWork())
+            waited = QCoreApplication::translate("main", "Ombrelin waited until its last run had ended, then started. "
+                                                         "That run could not store all its work.");
+        if (waited.isEmpty()) {
+            mainApp.showMessage(QCoreApplication::translate(
+                "main", "Ombrelin waited until its last run had stored its work and ended, then started."));
+        } else {
+            // Also after the line that said that it waits.
+            std::fprintf(stderr, "%s\n", qPrintable(waited));
+            mainApp.showError(waited);
+        }
+    }
     const int exitCode = application.exec();
     // Stored before anything can keep the process waiting; the teardown stores the rest.
     GlobalSettings::getInstance()->saveSettings();

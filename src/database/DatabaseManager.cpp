@@ -5,6 +5,7 @@
 #include "sqlite/SqliteException.h"
 #include "sqlite/SqliteStatement.h"
 #include "sqlite/StoredText.h"
+#include "UnstoredWork.h"
 
 #include <GlobalSettings.h>
 
@@ -47,6 +48,8 @@ constexpr milliseconds attemptPause{10};
 
 // The innermost WithoutWaiting scope of the thread.
 thread_local DatabaseManager::WithoutWaiting *unwaitedScope = nullptr;
+// The operations of the thread that gave up on a lock held elsewhere.
+thread_local int busyRefusals = 0;
 
 // Whether @p failure is a lock another connection holds: it may be gone at the next attempt.
 bool isLockConflict(const sqlite::SqliteException &failure)
@@ -77,6 +80,7 @@ DatabaseManager::DatabaseManager(const QString &directory, QObject *parent)
     const QString folder =
         directory.isEmpty() ? GlobalSettings::getInstance()->mainDatabasePath() : directory;
     update_databaseFilePath(folder + QDir::separator() + QStringLiteral("maindb.sqlite"));
+    m_unstoredWork = std::make_unique<UnstoredWork>(m_databaseFilePath);
     openDatabase();
 }
 
@@ -113,10 +117,14 @@ DatabaseManager::LockWaits DatabaseManager::lockWaits()
 
 void DatabaseManager::beginFinalWrites()
 {
+    beginFinalWrites(Clock::now() + lockWaits().ending);
+}
+
+void DatabaseManager::beginFinalWrites(Clock::time_point end)
+{
     Clock::rep unset = 0;
-    const Clock::rep end = (Clock::now() + lockWaits().ending).time_since_epoch().count();
     // The first call sets the end: a second one does not put it off.
-    m_finalWritesEnd.compare_exchange_strong(unset, end);
+    m_finalWritesEnd.compare_exchange_strong(unset, end.time_since_epoch().count());
 }
 
 std::optional<Clock::time_point> DatabaseManager::finalWritesEnd() const
@@ -132,6 +140,11 @@ milliseconds DatabaseManager::currentLockWait() const
     if (const std::optional<Clock::time_point> end = finalWritesEnd())
         return until(*end);
     return QThread::currentThread() == thread() ? lockWaits().window : lockWaits().running;
+}
+
+int DatabaseManager::busyRefusalsOfThisThread()
+{
+    return busyRefusals;
 }
 
 DatabaseManager::WithoutWaiting::WithoutWaiting()
@@ -339,6 +352,8 @@ bool DatabaseManager::runLocked(const std::function<void()> &body, const char *f
             if (!failure)
                 return true;
             if (!isLockConflict(*failure) || Clock::now() >= *deadline) {
+                if (isLockConflict(*failure))
+                    ++busyRefusals;
                 reportFailure(*failure, file, line);
                 return false;
             }

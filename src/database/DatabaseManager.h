@@ -18,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 
@@ -32,6 +33,7 @@ class GpsTrack;
 class TrackPoint;
 class TrackSegment;
 class TrackWaypoint;
+class UnstoredWork;
 class WholeFile;
 
 /**
@@ -123,6 +125,15 @@ public:
      * however many of them fail. Any thread.
      */
     void beginFinalWrites();
+    /// As beginFinalWrites(), until @p end.
+    void beginFinalWrites(std::chrono::steady_clock::time_point end);
+    /**
+     * How many operations of the calling thread have given up so far because
+     * another program held the database longer than they may wait: a job
+     * that compares the count before and after knows whether the database
+     * refused it.
+     */
+    static int busyRefusalsOfThisThread();
 
     /**
      * While an object of this class lives, the operations of the thread that
@@ -409,6 +420,42 @@ public:
     Q_INVOKABLE bool fullDeleteSegment(TrackSegment *segment);
     ///@}
 
+    /**
+     * @name Work the database had not taken
+     * What a store refused while another program held the database is kept
+     * in a file beside it (UnstoredWork) until the database takes it: in
+     * this run, or at the next start. The stores of tracks and points mark
+     * what they store in it as stored; a deletion of tracks drops what was
+     * kept of them.
+     */
+    ///@{
+    UnstoredWork &unstoredWork() { return *m_unstoredWork; }
+
+    /// What storeUnstoredWork() did, one line each for the user.
+    struct EarlierWork
+    {
+        /// Stored now.
+        QStringList stored;
+        /// Still kept: the database refused it (another program holds it).
+        QStringList waiting;
+        /// Work an earlier run could not do, told once.
+        QStringList notDone;
+    };
+    /**
+     * Stores what earlier runs kept (UnstoredWork::earlierRecords()), each in
+     * one transaction, as it was when it was kept: recorded points that have
+     * no row yet (a point is known by its segment, time and position), a
+     * track as it was then (its segments and points replace the stored
+     * ones; a new track that is stored with the same name, date and number
+     * of points already is not stored again). So what the database had in
+     * fact taken before a run was killed is not stored twice. Stops at the
+     * first store the database refuses while busy: that one and those after
+     * it wait for the next call. A track whose row has gone is dropped, with
+     * a warning.
+     */
+    EarlierWork storeUnstoredWork();
+    ///@}
+
     /// @name Waypoints
     ///@{
     /// Stores @p wp; see addTrackWaypoints().
@@ -601,7 +648,13 @@ private:
     /// How long an operation that begins now on the calling thread waits for a lock.
     std::chrono::milliseconds currentLockWait() const;
 
+    /// How the store of a kept record went.
+    enum class KeptStore { Stored, StoredAlready, Gone, Busy, Failed };
+    KeptStore storeKeptPoints(const QByteArray &data, qint64 trackId, int *stored);
+    KeptStore storeKeptTrack(const QByteArray &data);
+
     QString m_databaseFilePath;
+    std::unique_ptr<UnstoredWork> m_unstoredWork;
     QAtomicInt m_contentGeneration;
     /// The end of the last writes on the steady clock, in its ticks; 0 while the program runs.
     std::atomic<std::chrono::steady_clock::rep> m_finalWritesEnd{0};

@@ -4,7 +4,9 @@
 
 #include "RowDeletion.h"
 #include "RowWriter.h"
+#include "KeptTrackData.h"
 #include "StoredReal.h"
+#include "UnstoredWork.h"
 #include "sqlite/SqliteStatement.h"
 
 #include <GpsTrack.h>
@@ -13,7 +15,9 @@
 #include <TrackWaypoint.h>
 #include <WaypointSpecialFields.h>
 
+#include <QCoreApplication>
 #include <QQmlObjectListModel.h>
+#include <QScopeGuard>
 #include <QtDebug>
 
 using sqlite::SqliteDatabase;
@@ -608,6 +612,7 @@ bool DatabaseManager::fullAddTracks(const QList<GpsTrack *> &tracks)
         ids[t].trackWaypoints = waypoints.at(t);
         ids.at(t).apply();
         tracks.at(t)->set_unsafedChanges(false);
+        m_unstoredWork->trackStored(*tracks.at(t));
     }
     return true;
 }
@@ -642,8 +647,10 @@ bool DatabaseManager::storeRecordedPoints(GpsTrack *track)
         figures.execute();
         m_database.commitTransaction();
     });
-    if (stored)
+    if (stored) {
         ids.apply();
+        m_unstoredWork->pointsStored(*track);
+    }
     return stored;
 }
 
@@ -656,7 +663,7 @@ bool DatabaseManager::fullDeleteTrack(GpsTrack *track)
 
 bool DatabaseManager::fullDeleteTracks(const QVector<qlonglong> &trackIds)
 {
-    return runLocked([&] {
+    const bool deleted = runLocked([&] {
         // Rows with track id -1 belong to no track, not to an unstored one:
         // deleteRowsById() passes such ids over. The points are found through
         // the stored segments, so none stays behind whether or not the
@@ -671,6 +678,9 @@ bool DatabaseManager::fullDeleteTracks(const QVector<qlonglong> &trackIds)
         deleteRowsById(m_database, QStringLiteral("DELETE FROM TRACKS WHERE track_id = ?"), trackIds);
         m_database.commitTransaction();
     });
+    if (deleted)
+        m_unstoredWork->tracksDeleted(trackIds);
+    return deleted;
 }
 
 bool DatabaseManager::fullDeleteSegment(TrackSegment *segment)
@@ -748,4 +758,233 @@ bool DatabaseManager::deleteTrackWaypoints(const QList<TrackWaypoint *> &waypoin
 bool DatabaseManager::deleteTrackWaypointRows(const QVector<qlonglong> &rowIds)
 {
     return runLocked([&] { deleteRows(m_database, QStringLiteral("DELETE FROM POI WHERE poi_id = ?"), rowIds); });
+}
+
+// --- Work the database had not taken ----------------------------------------
+
+DatabaseManager::KeptStore DatabaseManager::storeKeptPoints(const QByteArray &data, qint64 trackId, int *stored)
+{
+    KeptTrackData::Points kept;
+    if (!KeptTrackData::readPoints(data, kept)) {
+        qWarning("Kept points of an earlier run do not read: they are dropped.");
+        return KeptStore::Gone;
+    }
+    const auto freePoints = qScopeGuard([&] { qDeleteAll(kept.points); });
+    bool segmentThere = false;
+    int added = 0;
+    const bool done = runLocked([&] {
+        added = 0;
+        m_database.beginTransaction();
+        SqliteStatement segment(m_database,
+                                QStringLiteral("SELECT 1 FROM TRACK_SEGMENT WHERE segment_id = ? AND track_id = ?"));
+        segment.bindInt64(1, kept.segmentId);
+        segment.bindInt64(2, trackId);
+        segmentThere = segment.fetchRow();
+        if (segmentThere) {
+            // A point the database took before the run ended has its row already.
+            SqliteStatement known(m_database, QStringLiteral("SELECT 1 FROM TRACK_POINT WHERE segment_id = ? AND "
+                                                             "tp_time = ? AND tp_lat = ? AND tp_lon = ? LIMIT 1"));
+            QList<TrackPoint *> missing;
+            for (TrackPoint *point : qAsConst(kept.points)) {
+                known.bindInt64(1, kept.segmentId);
+                known.bindInt64(2, point->time);
+                known.bindDouble(3, StoredReal::coordinate(point->latitude));
+                known.bindDouble(4, StoredReal::coordinate(point->longitude));
+                if (!known.fetchRow()) {
+                    point->id = -1;
+                    missing.append(point);
+                }
+                known.reset();
+            }
+            NewRowIds ids;
+            PointWriter(m_database).write(missing, kept.segmentId, ids);
+            added = missing.size();
+            SqliteStatement figures(m_database,
+                QStringLiteral("UPDATE TRACKS SET track_time = ?, track_duration = ?, track_distance = ? "
+                               "WHERE track_id = ?"));
+            figures.bindInt64(1, kept.trackTime);
+            figures.bindInt64(2, kept.trackDuration);
+            figures.bindDouble(3, StoredReal::significant(kept.trackDistance));
+            figures.bindInt64(4, trackId);
+            figures.execute();
+        }
+        m_database.commitTransaction();
+    });
+    if (!done)
+        return DatabaseManager::KeptStore::Failed;
+    *stored = added;
+    if (!segmentThere)
+        return KeptStore::Gone;
+    return added > 0 ? KeptStore::Stored : KeptStore::StoredAlready;
+}
+
+DatabaseManager::KeptStore DatabaseManager::storeKeptTrack(const QByteArray &data)
+{
+    const std::unique_ptr<GpsTrack> track = KeptTrackData::readTrack(data);
+    if (!track) {
+        qWarning("A kept track of an earlier run does not read: it is dropped.");
+        return KeptStore::Gone;
+    }
+    int points = 0;
+    QVector<qint64> storedSegments;
+    for (const TrackSegment *segment : qAsConst(track->segments)) {
+        points += segment->points.size();
+        if (segment->id > 0)
+            storedSegments << segment->id;
+    }
+    QVector<qint64> deleted;
+    for (const TrackPoint *point : qAsConst(track->deletedTrackPoints))
+        deleted << point->id;
+    // What has no row in the kept track may have got one before the run ended (or from an earlier store of this
+    // record): it is found by what it holds. Rows keep their ids, which this run may hold already.
+    QVector<qint64> segmentIds;
+    QVector<QVector<qint64>> pointIds;
+    for (const TrackSegment *segment : qAsConst(track->segments)) {
+        segmentIds << segment->id;
+        pointIds.append(QVector<qint64>());
+        for (const TrackPoint *point : segment->points)
+            pointIds.last() << point->id;
+    }
+    const qint64 id = track->dbRowId();
+    KeptStore outcome = KeptStore::Stored;
+    const bool done = runLocked([&] {
+        outcome = KeptStore::Stored;
+        // An attempt made again starts from the ids as kept.
+        track->set_dbRowId(id);
+        for (int s = 0; s < track->segments.size(); ++s) {
+            track->segments.at(s)->id = segmentIds.at(s);
+            for (int p = 0; p < track->segments.at(s)->points.size(); ++p)
+                track->segments.at(s)->points.at(p)->id = pointIds.at(s).at(p);
+        }
+        m_database.beginTransaction();
+        if (id > 0) {
+            SqliteStatement there(m_database, QStringLiteral("SELECT 1 FROM TRACKS WHERE track_id = ?"));
+            there.bindInt64(1, id);
+            if (!there.fetchRow())
+                outcome = KeptStore::Gone;
+        } else {
+            SqliteStatement same(m_database,
+                QStringLiteral("SELECT 1 FROM TRACKS t WHERE track_name = ? AND track_time = ? AND "
+                               "(SELECT COUNT(*) FROM TRACK_POINT p JOIN TRACK_SEGMENT s USING (segment_id) "
+                               "WHERE s.track_id = t.track_id) = ? LIMIT 1"));
+            same.bindText(1, stored(track->name()));
+            same.bindInt64(2, track->time());
+            same.bindInt64(3, points);
+            if (same.fetchRow())
+                outcome = KeptStore::StoredAlready;
+        }
+        if (outcome == KeptStore::Stored) {
+            NewRowIds ids;
+            deleteRowsById(m_database, QStringLiteral("DELETE FROM TRACK_POINT WHERE tp_id = ?"), deleted);
+            const qint64 trackId = writeTrack(m_database, track.get());
+            SegmentWriter segmentWriter(m_database);
+            PointWriter pointWriter(m_database);
+            SqliteStatement segmentsThere(m_database, QStringLiteral("SELECT segment_id, seg_time FROM TRACK_SEGMENT "
+                                                                     "WHERE track_id = ? ORDER BY segment_id"));
+            segmentsThere.bindInt64(1, trackId);
+            QVector<QPair<qint64, qint64>> unclaimed;
+            while (segmentsThere.fetchRow()) {
+                if (!storedSegments.contains(segmentsThere.columnInt64(0)))
+                    unclaimed.append({segmentsThere.columnInt64(0), segmentsThere.columnInt64(1)});
+            }
+            SqliteStatement known(m_database, QStringLiteral("SELECT 1 FROM TRACK_POINT WHERE segment_id = ? AND "
+                                                             "tp_time = ? AND tp_lat = ? AND tp_lon = ? LIMIT 1"));
+            for (TrackSegment *segment : qAsConst(track->segments)) {
+                if (segment->id < 1) {
+                    for (int u = 0; u < unclaimed.size(); ++u) {
+                        if (unclaimed.at(u).second == segment->time) {
+                            segment->id = unclaimed.takeAt(u).first;
+                            break;
+                        }
+                    }
+                }
+                const qint64 segmentId = segmentWriter.write(segment, trackId, ids);
+                QList<TrackPoint *> written;
+                for (TrackPoint *point : qAsConst(segment->points)) {
+                    if (point->id < 1) {
+                        known.bindInt64(1, segmentId);
+                        known.bindInt64(2, point->time);
+                        known.bindDouble(3, StoredReal::coordinate(point->latitude));
+                        known.bindDouble(4, StoredReal::coordinate(point->longitude));
+                        const bool there = known.fetchRow();
+                        known.reset();
+                        if (there)
+                            continue;
+                    }
+                    written << point;
+                }
+                pointWriter.write(written, segmentId, ids);
+            }
+        }
+        m_database.commitTransaction();
+    });
+    return done ? outcome : KeptStore::Failed;
+}
+
+DatabaseManager::EarlierWork DatabaseManager::storeUnstoredWork()
+{
+    EarlierWork work;
+    // Points are told by track, in the order they were kept.
+    QStringList pointTracks;
+    QHash<QString, int> storedPoints;
+    bool busy = false;
+    for (const UnstoredWork::Record &record : m_unstoredWork->earlierRecords()) {
+        const QString line = record.kind == UnstoredWork::Kind::Points
+            ? QCoreApplication::translate("UnstoredWork", "the recorded points of the track \"%1\"").arg(record.what)
+            : record.what;
+        if (record.kind == UnstoredWork::Kind::Note) {
+            work.notDone << record.what;
+            m_unstoredWork->earlierRecordDone(record.number);
+            continue;
+        }
+        if (busy) {
+            if (!work.waiting.contains(line))
+                work.waiting << line;
+            continue;
+        }
+        int added = 0;
+        KeptStore outcome = KeptStore::Failed;
+        {
+            WithoutWaiting scope;
+            outcome = record.kind == UnstoredWork::Kind::Points ? storeKeptPoints(record.data, record.trackId, &added)
+                                                                : storeKeptTrack(record.data);
+            if (outcome == KeptStore::Failed && scope.metBusyDatabase())
+                outcome = KeptStore::Busy;
+        }
+        switch (outcome) {
+        case KeptStore::Busy:
+            busy = true;
+            if (!work.waiting.contains(line))
+                work.waiting << line;
+            continue;
+        case KeptStore::Failed:
+            // Kept: the file goes only once what it holds is stored.
+            qWarning().noquote() << "Kept work of an earlier run could not be stored:" << line;
+            if (!work.waiting.contains(line))
+                work.waiting << line;
+            continue;
+        case KeptStore::Gone:
+            qWarning().noquote() << "Kept work of an earlier run belongs to a track that is gone:" << line;
+            break;
+        case KeptStore::StoredAlready:
+            break;
+        case KeptStore::Stored:
+            if (record.kind == UnstoredWork::Kind::Points) {
+                if (!pointTracks.contains(record.what))
+                    pointTracks << record.what;
+                storedPoints[record.what] += added;
+            } else if (!work.stored.contains(line)) {
+                work.stored << line;
+            }
+            break;
+        }
+        m_unstoredWork->earlierRecordDone(record.number);
+    }
+    QStringList points;
+    for (const QString &name : qAsConst(pointTracks))
+        points << QCoreApplication::translate("UnstoredWork", "%n recorded point(s) of the track \"%1\"", "",
+                                              storedPoints.value(name))
+                      .arg(name);
+    work.stored = points + work.stored;
+    return work;
 }

@@ -7,6 +7,8 @@
 PendingWrites::PendingWrites(QObject *parent)
     : QObject(parent)
 {
+    // Below this object, and so below its parent: an owner that holds back its children's events holds back the retry.
+    m_retry.setParent(this);
     m_retry.setInterval(int(RetryInterval.count()));
     connect(&m_retry, &QTimer::timeout, this, &PendingWrites::retry);
 }

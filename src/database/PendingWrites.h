@@ -23,7 +23,8 @@
  * place of the kept one: a write stores its record as the record is when it
  * runs. A write that fails for another reason is not kept; the record's next
  * write is its next chance. A kept write whose record is destroyed is
- * dropped.
+ * dropped. The retry's timer lies below the object, which may lie below an
+ * owner (its parent).
  */
 class PendingWrites : public QObject
 {

@@ -12,6 +12,7 @@
 #include <QQmlObjectListModel.h>
 #include <TrackPoint.h>
 #include <TrackSegment.h>
+#include <UnstoredWork.h>
 
 #include <QHostAddress>
 #include <QtDebug>
@@ -262,10 +263,12 @@ void LocationManager::recordPosition(GpsTrack *track, const QGeoPositionInfo &up
     track->segments.last()->points.append(point);
     // With the figures: a program that is killed leaves them as its stored points give them. A point the
     // database refuses keeps no row; the next point, a retry or the store at the recording's end stores it.
-    m_recordedPoints.write(track, QStringLiteral("the recorded points of the track \"%1\"").arg(track->name()),
-                           [database = m_database, recorded = QPointer<GpsTrack>(track)] {
-                               return recorded && database->storeRecordedPoints(recorded);
-                           });
+    // One that it refuses is also kept beside it at once, for a start after a kill.
+    if (!m_recordedPoints.write(track, QStringLiteral("the recorded points of the track \"%1\"").arg(track->name()),
+                                [database = m_database, recorded = QPointer<GpsTrack>(track)] {
+                                    return recorded && database->storeRecordedPoints(recorded);
+                                }))
+        m_database->unstoredWork().keepPoints(*track, *track->segments.last(), {point});
     offerToLiveTracking(point);
 
     track->lockTrack();

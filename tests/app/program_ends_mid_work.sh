@@ -23,6 +23,9 @@
 #    it short, and the recording is stored once the hold ends; a start with
 #    a GPX file meanwhile says that it waits for the ending program, then
 #    opens the file in a window of its own.
+#  - when the hold outlasts the end, or the program is killed while points
+#    wait for the database, nothing recorded is lost: it waits in a file
+#    beside the database, and the next start stores it.
 #   program_ends_mid_work.sh PROGRAM SQLITE3 OUTPUT
 # Runs with a display (Xvfb, 1280 x 1024) and HOME pointing at a folder of its
 # own. Screenshots of failures land in OUTPUT.
@@ -341,6 +344,7 @@ count_is "$points_of_drawing" 3 || fail "drawing, a dialog open, then TERM: $(sq
 hold() {
   rm -f "$HOME/held"
   { printf "begin immediate;\nselect 'held';\n.shell sleep %s\ncommit;\n" "$1" | "$sqlite3" "$database" >"$HOME/held" 2>&1; } &
+  holder=$!
   wait_for "$busy_seconds" "sqlite3 to hold the database" grep -q -x held "$HOME/held"
 }
 # notice_shown: whether the small window of the end shows: the only window
@@ -399,6 +403,64 @@ wait "$pid" || fail "the later start exited with $?"
 pid=""
 id=$(sql "SELECT track_id FROM TRACKS WHERE track_name = 'Handed walk'")
 stored loadedTrackIds | grep -q -w "$id" || fail "the handed walk $id is not open in the map: $(stored loadedTrackIds)"
+
+# The end that gives up, the database held beyond the 30 s it waits (as the
+# program ships), loses nothing: what the database refused waits in a file
+# beside it that only the user may read, and the end is over 30 s after the
+# signal. A start meanwhile waits for it, then says that it could not store
+# all its work, stores what was kept once the database is free, and removes
+# the file.
+kept="$database-unstored"
+start_fresh
+record_walk
+hold 45
+for i in 4 5 6; do
+  send "$i" || fail "position $i not taken while the database is held"
+done
+[ "$(stat -c %a "$kept")" = 600 ] || fail "the kept points are not in a file of the user's alone: $(stat -c %a "$kept" 2>&1)"
+ending=$pid
+started=$SECONDS
+kill -TERM "$ending"
+window=""
+wait_for "$busy_seconds" "the notice of the end waiting for the database" notice_shown
+"$program" >"$HOME/later.out" 2>"$HOME/later.err" &
+pid=$!
+wait_for 60 "the ending program to end" eval '! kill -0 "$ending" 2>/dev/null'
+wait "$ending" || fail "the ending program exited with $?"
+took=$((SECONDS - started))
+[ "$took" -ge 27 ] && [ "$took" -le 34 ] || fail "the end that gave up took $took s, not 30"
+count_is 'SELECT COUNT(*) FROM TRACK_POINT' 4 || fail "points were stored into a held database"
+[ -s "$kept" ] || fail "the end that gave up left nothing for the next start"
+wait_for "$busy_seconds" "the later start to say what it found" \
+  grep -q -x -F 'Ombrelin waited until its last run had ended, then started. That run could not store all its work.' \
+  "$HOME/later.err"
+window=$(find_window "$busy_seconds" '^Ombrelin$') || fail "no window of the later start"
+wait_for 60 "the hold to end" eval '! kill -0 "$holder" 2>/dev/null'
+wait_for "$busy_seconds" "the kept points stored by the later start" count_is 'SELECT COUNT(*) FROM TRACK_POINT' 7
+figures_agree "the start after an end that gave up"
+[ ! -e "$kept" ] || fail "the file of kept work stays once all it held is stored"
+import -window "$window" "$output/ends-gave-up-next-start.png"
+kill -TERM "$pid"
+wait "$pid" || fail "the later start exited with $?"
+pid=""
+
+# kill -9 while recorded points wait for the database loses none of them either.
+start_fresh
+record_walk
+hold 8
+for i in 4 5; do
+  send "$i" || fail "position $i not taken while the database is held"
+done
+killed "a recording whose points wait for the database"
+count_is 'SELECT COUNT(*) FROM TRACK_POINT' 4 || fail "points were stored into a held database"
+wait_for 30 "the hold to end" eval '! kill -0 "$holder" 2>/dev/null'
+start
+wait_for "$busy_seconds" "the kept points stored by the next start" count_is 'SELECT COUNT(*) FROM TRACK_POINT' 6
+[ ! -e "$kept" ] || fail "the file of kept work stays once all it held is stored"
+kill -TERM "$pid"
+wait "$pid" || fail "the start after kill -9 exited with $?"
+pid=""
+figures_agree "the start after kill -9 with points waiting"
 
 # Following the position without recording stores no track.
 start_fresh

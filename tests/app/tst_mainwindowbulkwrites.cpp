@@ -10,7 +10,9 @@
 // goes through once the other program lets go. Three GPX files handed over
 // together (the command line, a second start) while the database is held are
 // each named in one message, and once it is free each is imported. (A drop
-// takes only its first file.)
+// takes only its first file.) Work that waits for the database when the
+// window closes is done within the end's wait or named as not done, by the
+// end and by the next start.
 
 #include "AppTestSupport.h"
 #include "BusyMachine.h"
@@ -26,9 +28,11 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 #include <QtPlugin>
 
 #include <chrono>
@@ -495,6 +499,72 @@ private Q_SLOTS:
         }
         QVERIFY(!item("messageDialog")->isVisible());
         work.cleanup(tag);
+    }
+
+    void workUnderWayWhenTheWindowClosesIsDoneOrNamed_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("letGo");
+        for (const char *kind : {"delete tracks", "copy waypoints", "combine tracks"}) {
+            QTest::addRow("%s, let go within the end's wait", kind) << QString::fromLatin1(kind) << true;
+            QTest::addRow("%s, held beyond it", kind) << QString::fromLatin1(kind) << false;
+        }
+    }
+
+    void workUnderWayWhenTheWindowClosesIsDoneOrNamed()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, letGo);
+        const Work &work = m_work[kind];
+        const QString tag = QStringLiteral("e%1").arg(++m_rowCount);
+        QVERIFY2(!work.prepare(tag).isEmpty() && !QTest::currentTestFailed(), "the ticked items could not be made");
+        const QStringList before = work.stored(tag);
+        const QStringList done = work.done(tag);
+
+        // Held for a moment the end waits out, or until the test lets go after the end.
+        HeldDatabase held(databasePath(), letGo ? LockWait / 2 : std::chrono::milliseconds(0));
+        QVERIFY(held.isHeld());
+        work.press(tag);
+        QTRY_VERIFY(m_handler->showProgressIndicator());
+        QString underWay = m_handler->progressIndicatorText();
+        while (underWay.endsWith(QLatin1Char('.')))
+            underWay.chop(1);
+        QVERIFY(!underWay.isEmpty());
+        // What the notice of the end says last.
+        QString said;
+        QTimer watch;
+        watch.setInterval(20);
+        connect(&watch, &QTimer::timeout, this, [&said] {
+            for (QWindow *window : QGuiApplication::topLevelWindows()) {
+                if (window->objectName() == QLatin1String("endingNotice") && window->isVisible())
+                    said = window->property("text").toString();
+            }
+        });
+        watch.start();
+        // The user closes the window while the work waits for the database.
+        m_window->close();
+        m_app.reset();
+        watch.stop();
+        held.release();
+
+        // Done, or named as not done by the end and by the next start.
+        m_window = startKnownWindow(m_app, QStringLiteral("en"), 0);
+        QVERIFY(m_window);
+        m_handler = handlerOf(m_window);
+        const QString notDone = QStringLiteral("Not done, the database refused it:\n\u2022 ") + underWay;
+        if (letGo)
+            QVERIFY2(!said.contains(QStringLiteral("Not done")), qPrintable(said));
+        else
+            QVERIFY2(said.contains(notDone), qPrintable(said));
+        if (!letGo) {
+            QQuickItem *dialog = item("messageDialog");
+            QTRY_VERIFY(dialog->isVisible());
+            QCOMPARE(dialog->property("text").toString(),
+                     QStringLiteral("Not done by the last run of Ombrelin, the database refused it:\n\u2022 ") + underWay);
+            click(item("messageAcceptButton", dialog));
+            QTRY_VERIFY(!dialog->isVisible());
+        }
+        QCOMPARE(work.stored(tag), letGo ? done : before);
     }
 
     void trackFilesHandedOverTogetherAreEachImportedOrNamed()

@@ -8,11 +8,13 @@
 // are stored with its points as they come. While another program holds the
 // database (a real sqlite3 process in a write transaction), what the Stop
 // button, the check button or the end could not store is kept and stored once
-// more when the track closes or the program ends, whose last writes wait for
-// the lock as long as the end allows; a drawing that even they lose leaves an
-// empty row that the next start removes. The window is not built anew under a
-// recording. Each end is followed by the next start, which shows what was
-// stored. The last writes of an end (a recording, a drawing, a track with
+// more: a stopped recording by itself once the database is free (not beside
+// the end's own store of it), the rest when the track closes or the program
+// ends, whose last writes wait for the lock as long as the end allows. What
+// even they cannot store is kept beside the database: the end's notice says
+// so, and the next start stores it and says what it stored and what the end
+// could not do. The window is not built anew under a recording. Each end is
+// followed by the next start, which shows what was stored. The last writes of an end (a recording, a drawing, a track with
 // changes, the map's view as the window closed) share the one time the end
 // waits for a held database; while they wait, a small window says what is
 // being stored, in the interface's language.
@@ -563,8 +565,17 @@ private Q_SLOTS:
         startAgain();
     }
 
+    void aRecordingTheDatabaseRefusesAtItsStopIsStoredOnceMore_data()
+    {
+        QTest::addColumn<bool>("freeBeforeTheEnd");
+        QTest::newRow("the database free before the end") << true;
+        // Its store, tried again meanwhile, does not run beside the end's.
+        QTest::newRow("the database free while the end waits") << false;
+    }
+
     void aRecordingTheDatabaseRefusesAtItsStopIsStoredOnceMore()
     {
+        QFETCH(bool, freeBeforeTheEnd);
         const LockWaitsForTest waits(1s, 8s);
         const qint64 id = recordWalk();
         QVERIFY(id > 0);
@@ -585,11 +596,25 @@ private Q_SLOTS:
         QVERIFY_WALK_STORED(id);
         click(itemNamed(m_window, "messageAcceptButton", message));
         QTRY_VERIFY(!message->isVisible());
-        held.reset();
-
-        // The program's end stores what the Stop button could not.
+        if (freeBeforeTheEnd) {
+            // Once the other program lets go, the track is stored without anything more done, once.
+            held.reset();
+            QTRY_COMPARE_WITH_TIMEOUT(storedPoints(id), 6, BusyMachine::TimeoutMs);
+            QVERIFY_WALK_STORED(id, 6);
+        } else {
+            // Held on into the end, which waits for it while the retry's time comes several times.
+            held.reset();
+            held = std::make_unique<HeldDatabase>(m_database, 3s);
+            QVERIFY(held->isHeld());
+        }
+        auto messages = std::make_unique<ThreadSafeMessages>();
         QVERIFY(endInterface(End::WindowClosed));
+        const QStringList logged = messages->all();
+        messages.reset();
         QVERIFY_WALK_STORED(id, 6);
+        // The end stored it, not the retry beside it.
+        for (const QString &line : logged)
+            QVERIFY2(!line.startsWith(QStringLiteral("Stored now that the database is free")), qPrintable(line));
         startAgain();
         QCOMPARE(listedTrack(id)->duration(), qint64(300000));
     }
@@ -632,7 +657,7 @@ private Q_SLOTS:
             QCOMPARE(segmentRows(id), 1);
             QCOMPARE(GlobalSettings::getInstance()->newDrawingTrackId(), qint64(-1));
         } else if (drawing) {
-            // The drawing is lost with the program; its row holds nothing.
+            // The drawing waits beside the database; its row holds nothing yet.
             QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TRACKS WHERE track_id = %1").arg(id)), 1);
             QCOMPARE(segmentRows(id), 0);
         } else {
@@ -640,20 +665,26 @@ private Q_SLOTS:
             QVERIFY_WALK_STORED(id, releasedInTime ? 5 : 4);
         }
 
-        // The next start shows what was stored, and no drawing that holds nothing.
-        startAgain();
-        if (drawing && !releasedInTime) {
-            QVERIFY(!listedTrack(id));
-            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TRACKS WHERE track_id = %1").arg(id)), 0);
-            QVERIFY(!tracks()->getCurrentTrack());
-        } else {
-            GpsTrack *track = listedTrack(id);
-            QVERIFY(track);
-            QCOMPARE(tracks()->getCurrentTrack(), track);
-            QCOMPARE(track->segments.value(0) ? track->segments.first()->points.size() : 0,
-                     drawing ? 3 : releasedInTime ? 5 : 4);
+        // The next start stores what the end could not, says so, and shows it all.
+        QVERIFY(startMainWindow());
+        QVERIFY(waitForMapLayers(m_window));
+        if (!releasedInTime) {
+            const QString answered = answerMessageSaying(QStringLiteral("Stored what the last run of Ombrelin could not store:"));
+            QVERIFY2(answered.isEmpty(), qPrintable(answered));
         }
+        bringToKnownState(m_window);
+        if (drawing) {
+            QCOMPARE(storedPoints(id), 3);
+            QCOMPARE(segmentRows(id), 1);
+        } else {
+            QVERIFY_WALK_STORED(id, 5);
+        }
+        GpsTrack *track = listedTrack(id);
+        QVERIFY(track);
+        QCOMPARE(tracks()->getCurrentTrack(), track);
+        QCOMPARE(track->segments.value(0) ? track->segments.first()->points.size() : 0, drawing ? 3 : 5);
         QCOMPARE(GlobalSettings::getInstance()->newDrawingTrackId(), qint64(-1));
+        QVERIFY(!QFile::exists(m_database + QStringLiteral("-unstored")));
     }
 
     void theLastWritesShareTheEndsOneWait_data()
@@ -678,6 +709,18 @@ private Q_SLOTS:
         const LockWaitsForTest waits(1s, wait);
         GlobalSettings *settings = GlobalSettings::getInstance();
 
+        // A track whose stored figures were lost, opened by the start: its changes wait for the end.
+        const qint64 changed = recordWalk();
+        QVERIFY(changed > 0);
+        click(item("recordButton"));
+        QTRY_VERIFY(!location()->isRecording());
+        QVERIFY(endInterface(End::WindowClosed));
+        QVERIFY(TrackManagerTestSupport::runSqlite3(
+            m_database,
+            QStringLiteral("UPDATE TRACKS SET track_distance = 0, track_duration = 0 WHERE track_id = %1;").arg(changed)));
+        startAgain();
+        settings = GlobalSettings::getInstance();
+        QVERIFY(listedTrack(changed) && listedTrack(changed)->unsafedChanges());
         // A map in the lower layer, whose view the closing window keeps for the end.
         MapFileObject *map = storedOnlineMap(m_handler, QStringLiteral("Lake view"), TestTiles::tileUrl(m_tiles));
         m_handler->loadMap(map, 0);
@@ -688,19 +731,6 @@ private Q_SLOTS:
         const QStringList viewBefore = rows(viewQuery);
         QCOMPARE(viewBefore.size(), 1);
 
-        // A track whose Stop the database refused: its changes wait for the end.
-        const qint64 changed = recordWalk();
-        QVERIFY(changed > 0);
-        {
-            HeldDatabase refusing(m_database);
-            QVERIFY(refusing.isHeld());
-            QVERIFY(sendPosition(4));
-            QVERIFY(sendPosition(5));
-            click(item("recordButton"));
-            QTRY_VERIFY(!location()->isRecording());
-            const QString answered = answerMessageSaying(QStringLiteral("is kept"));
-            QVERIFY2(answered.isEmpty(), qPrintable(answered));
-        }
         const QString changedName = listedTrack(changed)->name();
         const qint64 underWay = startWork(drawing);
         QVERIFY(underWay > 0);
@@ -714,11 +744,15 @@ private Q_SLOTS:
 
         // The notice, as it shows while the end waits: its text and a picture of it.
         QString shownText;
+        QString resultText;
         bool shownInk = false;
         QTimer watch;
         watch.setInterval(50);
         connect(&watch, &QTimer::timeout, this, [&] {
             for (QWindow *window : QGuiApplication::topLevelWindows()) {
+                // What it says last, once the writes are over.
+                if (window->objectName() == QLatin1String("endingNotice") && window->isExposed())
+                    resultText = window->property("text").toString();
                 if (window->objectName() != QLatin1String("endingNotice") || !window->isExposed() || shownInk)
                     continue;
                 shownText = window->property("text").toString();
@@ -798,7 +832,7 @@ private Q_SLOTS:
                 QCOMPARE(storedPoints(underWay), 3);
             else
                 QVERIFY_WALK_STORED(underWay);
-            QVERIFY_WALK_STORED(changed, 6);
+            QVERIFY_WALK_STORED(changed);
             const QStringList columns = viewAfter.value(0).split(QLatin1Char('|'));
             QCOMPARE(columns.size(), 3);
             QVERIFY2(qAbs(columns.at(0).toDouble() - view.latitude()) < 1e-4
@@ -806,24 +840,51 @@ private Q_SLOTS:
                      qPrintable(viewAfter.join(QLatin1Char(' '))));
             QVERIFY2(!warnings.contains(refusedView), qPrintable(warnings.join(QLatin1Char('\n'))));
         } else {
-            // Lost, and said so in the log; the points recorded were stored as they came.
-            if (drawing) {
+            // Not stored, and kept beside the database: the notice said so before it went; the points recorded
+            // were stored as they came.
+            if (drawing)
                 QCOMPARE(storedPoints(underWay), 0);
-                QVERIFY2(warnings.contains(QStringLiteral("The drawing of the track %1 is lost: the database refused it.").arg(underWayName)),
-                         qPrintable(warnings.join(QLatin1Char('\n'))));
-            } else {
+            else
                 QVERIFY_WALK_STORED(underWay);
-            }
-            // (Its header was stored as the next recording began, with the figures of all six positions.)
-            QCOMPARE(storedPoints(changed), 4);
             QCOMPARE(viewAfter, viewBefore);
             QVERIFY2(warnings.contains(refusedView), qPrintable(warnings.join(QLatin1Char('\n'))));
-            QVERIFY2(warnings.contains(QStringLiteral("The changes of the track %1 are lost: the database refused them.").arg(changedName)),
-                     qPrintable(warnings.join(QLatin1Char('\n'))));
+            const QStringList kept = german
+                ? QStringList{QStringLiteral("Ein anderes Programm hielt die Datenbank bis zum Schluss belegt."),
+                              QStringLiteral("\u2022 die \u00c4nderungen des Tracks ") + quoted.arg(changedName),
+                              QStringLiteral("Nicht erledigt, die Datenbank hat es abgelehnt:\n\u2022 die Kartenansicht")}
+                : QStringList{QStringLiteral("Another program held the database to the end."),
+                              QStringLiteral("\u2022 the changes of the track ") + quoted.arg(changedName),
+                              QStringLiteral("Not done, the database refused it:\n\u2022 the view of the map")};
+            for (const QString &line : kept)
+                QVERIFY2(resultText.contains(line), qPrintable(resultText));
+            QVERIFY2(resultText.contains(lines.last()), qPrintable(resultText));
         }
 
-        // The next start opens at the view stored.
-        startAgain();
+        // The next start opens at the view stored, or stores what was kept and says what it stored and what was
+        // not done: two messages, the second shown once the first is answered.
+        QVERIFY(startMainWindow());
+        QVERIFY(waitForMapLayers(m_window));
+        settings = GlobalSettings::getInstance();
+        if (!releasedInTime) {
+            QQuickItem *message = item("messageDialog");
+            const auto says = [message](const QString &text) {
+                return message->isVisible() && message->property("text").toString().startsWith(text);
+            };
+            QTRY_VERIFY2(says(QStringLiteral("Stored what the last run of Ombrelin could not store:\n\u2022 ")),
+                         qPrintable(message->property("text").toString()));
+            click(itemNamed(m_window, "messageAcceptButton", message));
+            QTRY_VERIFY2(says(QStringLiteral("Not done by the last run of Ombrelin, the database refused it:\n\u2022 ")),
+                         qPrintable(message->property("text").toString()));
+            click(itemNamed(m_window, "messageAcceptButton", message));
+            QTRY_VERIFY(!message->isVisible());
+            if (drawing)
+                QCOMPARE(storedPoints(underWay), 3);
+            else
+                QVERIFY_WALK_STORED(underWay);
+            QVERIFY_WALK_STORED(changed);
+            QVERIFY(!QFile::exists(m_database + QStringLiteral("-unstored")));
+        }
+        bringToKnownState(m_window);
         if (releasedInTime) {
             const auto distance = [this, &view] {
                 return item("mapNormal")->property("center").value<QGeoCoordinate>().distanceTo(view);

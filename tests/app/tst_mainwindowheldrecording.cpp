@@ -5,10 +5,11 @@
 // and recorded, the window's thread never waits for the database meanwhile,
 // and once the other program lets go the points and the track's figures are
 // stored as without it, with no new position needed. A position sent just
-// before the Stop button is recorded. A "New segment" that the database
-// refuses leaves no segment behind, holds the window no longer than its wait
-// of 200 ms with the waits the program runs with, and the next one records
-// into exactly one new segment.
+// before the Stop button is recorded; points that a refused Stop kept are
+// stored by themselves once the database is free. A "New segment" that the
+// database refuses leaves no segment behind, holds the window no longer than
+// its wait of 200 ms with the waits the program runs with, and the next one
+// records into exactly one new segment.
 
 #include "AppTestSupport.h"
 #include "BusyMachine.h"
@@ -24,6 +25,7 @@
 #include <LocationManager.h>
 #include <TrackSegment.h>
 
+#include <QFile>
 #include <QGeoCoordinate>
 #include <QPointer>
 #include <QTcpSocket>
@@ -290,6 +292,33 @@ private Q_SLOTS:
         QCOMPARE(storedPoints(id), 3);
         const QString problem = figuresProblem(id);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    void pointsKeptByARefusedStopAreStoredOnceTheDatabaseIsFree()
+    {
+        GpsTrack *track = recordNewTrack(2);
+        QVERIFY(track);
+        const qint64 id = track->dbRowId();
+        auto held = std::make_unique<HeldDatabase>(m_database);
+        QVERIFY(held->isHeld());
+        for (int step = 2; step < 7; ++step)
+            QVERIFY(sendPosition(step));
+        // Stop cannot store them: the track is kept, and so are they, beside the database as well.
+        pressStop();
+        answerMessageSaying(QStringLiteral("is kept"));
+        QCOMPARE(storedPoints(id), 2);
+        const QString kept = m_database + QStringLiteral("-unstored");
+        QVERIFY(QFile::exists(kept));
+
+        // The other program lets go: with nothing more done, the track is stored whole.
+        held.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(storedPoints(id), 7, BusyMachine::TimeoutMs);
+        QCOMPARE(segmentRows(id), 1);
+        const QString problem = figuresProblem(id);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_VERIFY(!track->unsafedChanges());
+        QVERIFY(!QFile::exists(kept));
+        QVERIFY(!item("messageDialog")->isVisible());
     }
 
     void aRefusedNewSegmentLeavesNoSegment()

@@ -4,13 +4,16 @@
 // one more, whose answer was on its way), or a gap-free prefix of the fixes,
 // and the track's stored distance and duration must be those of its stored
 // points. Ended with SIGTERM while another program holds the database, it
-// loses no position that came before the signal.
+// loses no position that came before the signal; killed with SIGKILL while
+// the database is held, neither: the next run stores the positions the
+// database had refused, kept in a file beside it, once.
 
 #include "BusyMachine.h"
 #include "HeldDatabase.h"
 #include "NmeaFixtures.h"
 #include "PtyPair.h"
 
+#include <QFileInfo>
 #include <QGeoCoordinate>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -154,6 +157,7 @@ private Q_SLOTS:
     void terminationStopsCleanly();
     void totalsTheDatabaseRefusesAreAFailure();
     void terminationWithTheDatabaseHeldLosesNoPosition();
+    void killedWhileTheDatabaseIsHeldLosesNoPosition();
 };
 
 void TestRecordPositions::killedWhileFedOverHttp_data()
@@ -325,6 +329,41 @@ void TestRecordPositions::terminationWithTheDatabaseHeldLosesNoPosition()
     const QString figures = figuresProblem(database);
     QVERIFY2(figures.isEmpty(), qPrintable(figures));
     QCOMPARE(sqlite3Output(database, QStringLiteral("SELECT track_duration FROM TRACKS")), QStringLiteral("200000"));
+}
+
+void TestRecordPositions::killedWhileTheDatabaseIsHeldLosesNoPosition()
+{
+    HttpRecording recording;
+    QVERIFY(recording.recorder);
+    QVERIFY(sendPosition(recording.port, 0));
+    const QString database = recording.database();
+    const QString kept = database + QStringLiteral("-unstored");
+    {
+        // Three positions answered while another program holds the database, then the kill.
+        HeldDatabase held(database);
+        QVERIFY(held.isHeld());
+        for (int i = 1; i < 4; ++i)
+            QVERIFY(sendPosition(recording.port, i * 100));
+        recording.recorder->kill();
+        QVERIFY(recording.recorder->waitForFinished(BusyMachine::TimeoutMs));
+    }
+    QCOMPARE(sqlite3Output(database, QStringLiteral("SELECT COUNT(*) FROM TRACK_POINT")), QStringLiteral("1"));
+    QCOMPARE(QFileInfo(kept).permissions() & 0x7777,
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+
+    // The next run stores them, says so, and leaves no file behind.
+    std::unique_ptr<QProcess> next =
+        startRecorder(recording.folder.path(), QStringLiteral("webserver_source"), QString::number(freePort()));
+    QVERIFY(next);
+    QCOMPARE(::kill(pid_t(next->processId()), SIGTERM), 0);
+    QVERIFY(next->waitForFinished(BusyMachine::TimeoutMs));
+    QCOMPARE(next->exitCode(), 0);
+    QVERIFY(!QFile::exists(kept));
+    QCOMPARE(sqlite3Output(database, QStringLiteral("SELECT COUNT(*) FROM TRACK_POINT JOIN TRACK_SEGMENT USING "
+                                                    "(segment_id) WHERE track_id = 1")),
+             QStringLiteral("4"));
+    QCOMPARE(sqlite3Output(database, QStringLiteral("SELECT track_duration FROM TRACKS WHERE track_id = 1")),
+             QStringLiteral("300000"));
 }
 
 QTEST_GUILESS_MAIN(TestRecordPositions)

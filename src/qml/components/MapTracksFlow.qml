@@ -38,7 +38,7 @@ QtObject {
     // Closes @p track on the map. Unsaved changes are stored first; when
     // that fails the track stays open. Whether it was closed.
     function unloadTrack(track) {
-        if (track.unsafedChanges && !DatabaseManager.fullAddTrack(track)) {
+        if (track.unsafedChanges && !GlobalMapHandler.storeChangesOf(track)) {
             GlobalMapHandler.showRefusedWrite(qsTr("The track \"%1\" stays open: its changes were not saved.")
                                               .arg(track.name) + GlobalSettings.emptyString)
             return false

@@ -706,12 +706,22 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>EndingNotice</name>
     <message>
-        <location filename="../../app/EndingNotice.cpp" line="+72"/>
+        <location filename="../../app/EndingNotice.cpp" line="+55"/>
+        <source>Another program held the database to the end. Kept beside the database and stored at the next start:</source>
+        <translation>Ein anderes Programm hielt die Datenbank bis zum Schluss belegt. Neben der Datenbank aufbewahrt und beim nächsten Start gespeichert:</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Not done, the database refused it:</source>
+        <translation>Nicht erledigt, die Datenbank hat es abgelehnt:</translation>
+    </message>
+    <message>
+        <location line="+44"/>
         <source>Ombrelin is storing:</source>
         <translation>Ombrelin speichert:</translation>
     </message>
     <message numerus="yes">
-        <location line="+4"/>
+        <location line="+2"/>
         <source>Another program holds the database. Ombrelin waits for it, at most %n more second(s).</source>
         <translation>
             <numerusform>Ein anderes Programm hält die Datenbank belegt. Ombrelin wartet darauf, höchstens noch %n Sekunde.</numerusform>
@@ -1635,27 +1645,31 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>GlobalMapHandler</name>
     <message>
-        <location filename="../../app/GlobalMapHandler.cpp" line="+232"/>
+        <location filename="../../app/GlobalMapHandler.cpp" line="+289"/>
         <source>the changes of the track &quot;%1&quot;</source>
         <translation>die Änderungen des Tracks „%1“</translation>
     </message>
     <message>
         <location line="-31"/>
+        <location filename="../../app/GlobalMapHandlerRecording.cpp" line="+62"/>
         <source>the recorded track &quot;%1&quot;</source>
         <translation>den aufgezeichneten Track „%1“</translation>
     </message>
     <message>
         <location line="+2"/>
+        <location filename="../../app/GlobalMapHandlerDrawing.cpp" line="+242"/>
         <source>the drawing of the track &quot;%1&quot;</source>
         <translation>die Zeichnung des Tracks „%1“</translation>
     </message>
     <message>
         <location line="+2"/>
+        <location filename="../../app/GlobalMapHandlerSearchRouting.cpp" line="+211"/>
         <source>the route &quot;%1&quot;</source>
         <translation>die Route „%1“</translation>
     </message>
     <message>
         <location line="+5"/>
+        <location filename="../../app/GlobalMapHandlerLayers.cpp" line="+259"/>
         <source>the view of the map</source>
         <translation>die Kartenansicht</translation>
     </message>
@@ -1666,7 +1680,27 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Undefiniert</translation>
     </message>
     <message>
-        <location line="+82"/>
+        <location line="+75"/>
+        <source>Stored what the last run of Ombrelin could not store:</source>
+        <translation>Gespeichert, was der letzte Lauf von Ombrelin nicht speichern konnte:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Not done by the last run of Ombrelin, the database refused it:</source>
+        <translation>Vom letzten Lauf von Ombrelin nicht erledigt, die Datenbank hat es abgelehnt:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Not stored yet, another program holds the database. Kept beside the database and stored as soon as it is free:</source>
+        <translation>Noch nicht gespeichert, ein anderes Programm hält die Datenbank belegt. Neben der Datenbank aufbewahrt und gespeichert, sobald sie frei ist:</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Stored now that the database is free:</source>
+        <translation>Jetzt gespeichert, da die Datenbank frei ist:</translation>
+    </message>
+    <message>
+        <location line="+35"/>
         <source>The window is not built anew while a track is being recorded. Stop the recording first.</source>
         <translation>Das Fenster wird nicht neu aufgebaut, während ein Track aufgezeichnet wird. Beenden Sie zuerst die Aufzeichnung.</translation>
     </message>
@@ -1686,7 +1720,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Die neueste Version von Ombrelin ist bereits installiert.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerDrawing.cpp" line="+245"/>
+        <location filename="../../app/GlobalMapHandlerDrawing.cpp" line="+3"/>
         <source>Error while storing the track &apos;%1&apos;. The drawing goes on; finish it again to store it.</source>
         <translation>Fehler beim Speichern des Tracks „%1“. Das Zeichnen geht weiter; schließen Sie es erneut ab, um den Track zu speichern.</translation>
     </message>
@@ -1703,7 +1737,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+34"/>
-        <location filename="../../app/GlobalMapHandlerSearchRouting.cpp" line="+122"/>
+        <location filename="../../app/GlobalMapHandlerSearchRouting.cpp" line="-89"/>
         <location line="+14"/>
         <source>Nothing found.</source>
         <translation>Nichts gefunden.</translation>
@@ -1776,12 +1810,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Bilder (*.png *.jpg);;Alle Dateien (*.*)</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerLayers.cpp" line="+130"/>
+        <location filename="../../app/GlobalMapHandlerLayers.cpp" line="-129"/>
         <source>The multi-map &quot;%1&quot; holds no maps. Choose its maps with &quot;Edit&quot; on the maps page.</source>
         <translation>Die Multikarte „%1“ enthält keine Karten. Wählen Sie ihre Karten mit „Bearbeiten“ auf der Seite „Karten“.</translation>
     </message>
     <message>
-        <location line="+145"/>
+        <location line="+148"/>
         <source>Refreshing map metadata...</source>
         <translation>Kartenmetadaten werden aktualisiert...</translation>
     </message>
@@ -1922,14 +1956,14 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Erstellen des Overlays. Stellen Sie sicher, dass die gewählte Eingabedatei unterstützt wird und gültig ist.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerRecording.cpp" line="+31"/>
+        <location filename="../../app/GlobalMapHandlerRecording.cpp" line="-31"/>
         <source>Error while storing the track &apos;%1&apos; in the database. Recording was not started.</source>
         <translation>Fehler beim Speichern des Tracks „%1“ in der Datenbank. Die Aufzeichnung wurde nicht gestartet.</translation>
     </message>
     <message>
-        <location line="+34"/>
-        <source>Error while storing the track &apos;%1&apos; in the database. It is kept and stored once more when it is closed or the program ends.</source>
-        <translation>Fehler beim Speichern des Tracks „%1“ in der Datenbank. Er bleibt erhalten und wird erneut gespeichert, wenn er geschlossen oder das Programm beendet wird.</translation>
+        <location line="+39"/>
+        <source>Error while storing the track &apos;%1&apos; in the database. It is kept and stored as soon as the database is free.</source>
+        <translation>Fehler beim Speichern des Tracks „%1“ in der Datenbank. Er wird aufbewahrt und gespeichert, sobald die Datenbank frei ist.</translation>
     </message>
     <message>
         <location filename="../../app/GlobalMapHandlerSearchRouting.cpp" line="-3"/>
@@ -1947,12 +1981,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Route wird gesucht...</translation>
     </message>
     <message>
-        <location line="+35"/>
+        <location line="+36"/>
         <source>Error while storing the route &apos;%1&apos;. The route stays on the map; press the check button again to store it.</source>
         <translation>Fehler beim Speichern der Route „%1“. Die Route bleibt auf der Karte; drücken Sie erneut auf das Häkchen, um sie zu speichern.</translation>
     </message>
     <message>
-        <location line="-38"/>
+        <location line="-39"/>
         <source>At least two anchor points are required to calculate a route.</source>
         <translation>Für die Berechnung einer Route sind mindestens zwei Ankerpunkte nötig.</translation>
     </message>
@@ -2423,7 +2457,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>LocationManager</name>
     <message>
-        <location filename="../../positioning/LocationManager.cpp" line="+169"/>
+        <location filename="../../positioning/LocationManager.cpp" line="+170"/>
         <source>Error while connecting to GPS tracker (BAUD: %1, COM-Port: %2).</source>
         <translation>Fehler beim Verbinden mit dem GPS-Empfänger (Baudrate: %1, Schnittstelle: %2).</translation>
     </message>
@@ -2433,7 +2467,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Starten des Positions-Webservers. Der Port „%1“ ist kein gültiger Port.</translation>
     </message>
     <message>
-        <location line="+126"/>
+        <location line="+128"/>
         <source>GPS error: %1. Make sure that GPS and Location Services are enabled and setup correctly.</source>
         <translation>GPS-Fehler: %1. Stellen Sie sicher, dass GPS und Ortungsdienste eingeschaltet und richtig eingerichtet sind.</translation>
     </message>
@@ -4880,7 +4914,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Speichern der Kopie des Tracks „%1“ in der Datenbank.</translation>
     </message>
     <message>
-        <location filename="../../app/TrackManagerObjectOpening.cpp" line="+47"/>
+        <location filename="../../app/TrackManagerObjectOpening.cpp" line="+48"/>
         <source>Loading track(s)...</source>
         <translation>Tracks werden geladen...</translation>
     </message>
@@ -5372,6 +5406,23 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
 </context>
 <context>
+    <name>UnstoredWork</name>
+    <message>
+        <location filename="../../database/DatabaseManagerTracks.cpp" line="+933"/>
+        <location filename="../../database/UnstoredWork.cpp" line="+349"/>
+        <source>the recorded points of the track &quot;%1&quot;</source>
+        <translation>die aufgezeichneten Punkte des Tracks „%1“</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+52"/>
+        <source>%n recorded point(s) of the track &quot;%1&quot;</source>
+        <translation>
+            <numerusform>%n aufgezeichneter Punkt des Tracks „%1“</numerusform>
+            <numerusform>%n aufgezeichnete Punkte des Tracks „%1“</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>WaypointManagerPage</name>
     <message>
         <location filename="../../qml/pages/WaypointManagerPage.qml" line="+54"/>
@@ -5642,7 +5693,17 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Ombrelin wurde nicht gestartet: Sein letzter Lauf (Prozess %1) speichert noch seine Arbeit.</translation>
     </message>
     <message>
-        <location line="+20"/>
+        <location line="+23"/>
+        <source>Ombrelin waited until its last run had ended, then started. That run was ended before it had stored its work.</source>
+        <translation>Ombrelin hat gewartet, bis sein letzter Lauf beendet war, und ist dann gestartet. Dieser Lauf wurde beendet, bevor er seine Arbeit gespeichert hatte.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Ombrelin waited until its last run had ended, then started. That run could not store all its work.</source>
+        <translation>Ombrelin hat gewartet, bis sein letzter Lauf beendet war, und ist dann gestartet. Dieser Lauf konnte nicht seine ganze Arbeit speichern.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
         <source>Ombrelin waited until its last run had stored its work and ended, then started.</source>
         <translation>Ombrelin hat gewartet, bis die vorige Sitzung ihre Arbeit gespeichert hatte und beendet war, und ist dann gestartet.</translation>
     </message>

@@ -26,7 +26,7 @@
 <context>
     <name>EndingNotice</name>
     <message numerus="yes">
-        <location filename="../../app/EndingNotice.cpp" line="+76"/>
+        <location filename="../../app/EndingNotice.cpp" line="+105"/>
         <source>Another program holds the database. Ombrelin waits for it, at most %n more second(s).</source>
         <translation>
             <numerusform>Another program holds the database. Ombrelin waits for it, at most %n more second.</numerusform>
@@ -152,7 +152,7 @@
 <context>
     <name>TrackManagerObject</name>
     <message numerus="yes">
-        <location filename="../../app/TrackManagerObjectOpening.cpp" line="+102"/>
+        <location filename="../../app/TrackManagerObjectOpening.cpp" line="+103"/>
         <source>Error while loading the track(s) %1 from the database.</source>
         <translation>
             <numerusform>Error while loading the track %1 from the database.</numerusform>
@@ -168,6 +168,17 @@
         <translation>
             <numerusform>Delete the ticked track with its waypoints?</numerusform>
             <numerusform>Delete the %n ticked tracks with their waypoints?</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>UnstoredWork</name>
+    <message numerus="yes">
+        <location filename="../../database/DatabaseManagerTracks.cpp" line="+985"/>
+        <source>%n recorded point(s) of the track &quot;%1&quot;</source>
+        <translation>
+            <numerusform>%n recorded point of the track &quot;%1&quot;</numerusform>
+            <numerusform>%n recorded points of the track &quot;%1&quot;</numerusform>
         </translation>
     </message>
 </context>

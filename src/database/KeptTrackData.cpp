@@ -1,0 +1,128 @@
+#include "KeptTrackData.h"
+
+#include <GpsTrack.h>
+#include <TrackPoint.h>
+#include <TrackSegment.h>
+
+#include <QByteArray>
+#include <QDataStream>
+#include <QVector>
+
+namespace {
+
+/// More than this many points or segments in one record is no record of ours.
+constexpr quint32 mostRecords = 10'000'000;
+
+void writePoint(QDataStream &stream, const TrackPoint &point)
+{
+    stream << point.latitude << point.longitude << point.altitude << point.time << point.speed << point.course
+           << point.distance << point.watt << point.bpm << point.cadence << point.temperature << point.lightintensity
+           << point.humidity << point.heartbeats << point.calories << point.airpressure << point.steps << point.id;
+}
+
+TrackPoint *readPoint(QDataStream &stream)
+{
+    auto *point = new TrackPoint(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1);
+    stream >> point->latitude >> point->longitude >> point->altitude >> point->time >> point->speed >> point->course
+        >> point->distance >> point->watt >> point->bpm >> point->cadence >> point->temperature
+        >> point->lightintensity >> point->humidity >> point->heartbeats >> point->calories >> point->airpressure
+        >> point->steps >> point->id;
+    return point;
+}
+
+/// Reads @p count points into @p points; false when the stream fails.
+bool readPoints(QDataStream &stream, quint32 count, QList<TrackPoint *> &points)
+{
+    if (count > mostRecords)
+        return false;
+    for (quint32 i = 0; i < count && stream.status() == QDataStream::Ok; ++i)
+        points.append(readPoint(stream));
+    return stream.status() == QDataStream::Ok;
+}
+
+} // namespace
+
+void KeptTrackData::writePoints(QDataStream &stream, const GpsTrack &track, const TrackSegment &segment,
+                                const QList<TrackPoint *> &points)
+{
+    stream << segment.id << qint64(track.time()) << qint64(track.duration()) << track.distance()
+           << quint32(points.size());
+    for (const TrackPoint *point : points)
+        writePoint(stream, *point);
+}
+
+bool KeptTrackData::readPoints(const QByteArray &data, Points &points)
+{
+    QDataStream stream(data);
+    stream.setVersion(QDataStream::Qt_5_15);
+    quint32 count = 0;
+    stream >> points.segmentId >> points.trackTime >> points.trackDuration >> points.trackDistance >> count;
+    if (stream.status() == QDataStream::Ok && ::readPoints(stream, count, points.points))
+        return true;
+    qDeleteAll(points.points);
+    points.points.clear();
+    return false;
+}
+
+int KeptTrackData::writeTrack(QDataStream &stream, const GpsTrack &track)
+{
+    stream << qint64(track.dbRowId()) << qint64(track.time()) << track.name() << track.description()
+           << qint64(track.duration()) << track.distance() << qint64(track.cat_activity_id()) << qint64(track.color())
+           << qint32(track.line_width()) << track.opacity() << track.texture() << track.isRoute();
+    QVector<qint64> deleted;
+    for (const TrackPoint *point : track.deletedTrackPoints) {
+        if (point->id > 0)
+            deleted << point->id;
+    }
+    stream << deleted << quint32(track.segments.size());
+    int points = 0;
+    for (const TrackSegment *segment : track.segments) {
+        stream << segment->id << segment->distance << segment->time << segment->duration << segment->name
+               << segment->description << segment->avgspeed << segment->ascent << segment->descent
+               << quint32(segment->points.size());
+        for (const TrackPoint *point : segment->points)
+            writePoint(stream, *point);
+        points += segment->points.size();
+    }
+    return points;
+}
+
+std::unique_ptr<GpsTrack> KeptTrackData::readTrack(const QByteArray &data)
+{
+    QDataStream stream(data);
+    stream.setVersion(QDataStream::Qt_5_15);
+    qint64 id = -1;
+    qint64 time = 0;
+    QString name;
+    QString description;
+    qint64 duration = 0;
+    float distance = 0;
+    qint64 category = 0;
+    qint64 color = -1;
+    qint32 lineWidth = -1;
+    float opacity = 1;
+    QString texture;
+    bool isRoute = false;
+    QVector<qint64> deleted;
+    quint32 segments = 0;
+    stream >> id >> time >> name >> description >> duration >> distance >> category >> color >> lineWidth >> opacity
+        >> texture >> isRoute >> deleted >> segments;
+    if (stream.status() != QDataStream::Ok || segments > mostRecords)
+        return nullptr;
+    auto track = std::make_unique<GpsTrack>(time, name, description, duration, distance, category, color, lineWidth,
+                                            opacity, texture, id);
+    track->set_isRoute(isRoute);
+    for (const qint64 deletedId : qAsConst(deleted))
+        track->deletedTrackPoints.append(new TrackPoint(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, deletedId));
+    for (quint32 s = 0; s < segments; ++s) {
+        auto *segment = new TrackSegment();
+        track->segments.append(segment);
+        quint32 points = 0;
+        stream >> segment->id >> segment->distance >> segment->time >> segment->duration >> segment->name
+            >> segment->description >> segment->avgspeed >> segment->ascent >> segment->descent >> points;
+        if (stream.status() != QDataStream::Ok || !::readPoints(stream, points, segment->points))
+            return nullptr;
+    }
+    track->set_loaded(true);
+    return track;
+}
