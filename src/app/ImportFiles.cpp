@@ -162,4 +162,15 @@ Arrival unpackFirst(const QString &zip, const QString &folder, const QStringList
     return result;
 }
 
+Arrival bringIn(const QString &file, const QString &folder, const QStringList &suffixes, bool copy)
+{
+    if (file.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
+        return unpackFirst(file, folder, suffixes);
+    if (copy)
+        return copyIntoFolder(file, folder);
+    Arrival inPlace;
+    inPlace.file = file;
+    return inPlace;
+}
+
 } // namespace ImportFiles

@@ -94,4 +94,13 @@ Arrival copyIntoFolder(const QString &source, const QString &folder);
  */
 Arrival unpackFirst(const QString &zip, const QString &folder, const QStringList &suffixes);
 
+/**
+ * Brings the file @p file that an import starts from into the library
+ * folder @p folder: a zip archive is unpacked (unpackFirst(), with
+ * @p suffixes), and with @p copy any other file is copied there
+ * (copyIntoFolder()); else it is used where it lies, an Arrival of @p file
+ * itself that the import did not place.
+ */
+Arrival bringIn(const QString &file, const QString &folder, const QStringList &suffixes, bool copy);
+
 } // namespace ImportFiles

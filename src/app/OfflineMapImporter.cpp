@@ -86,27 +86,21 @@ OfflineMapImporter::Result OfflineMapImporter::import(const QString &filename, S
     if (source == Source::HandedOver && !PendingFiles::adopt(filename))
         qWarning().noquote() << "Cannot note the downloaded map as the program's own:" << filename;
 
-    const bool zipped = filename.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive);
-    const bool copied = !zipped && source == Source::UserFile && options.copyFilesAlwaysToLocalDirectory
+    // A downloaded archive goes once unpacked; the user's own stays. A download is never copied.
+    const bool copy = source == Source::UserFile && options.copyFilesAlwaysToLocalDirectory
         && !folders.contains(DataFolders::OfflineMaps, filename);
-    if (zipped || copied) {
-        // A downloaded archive goes once unpacked; the user's own stays.
-        const ImportFiles::Arrival arrival = zipped
-            ? ImportFiles::unpackFirst(filename, mapsFolder, supportedMapExtensions(false, false))
-            : ImportFiles::copyIntoFolder(filename, mapsFolder);
-        if (!arrival.error.isEmpty())
-            return failure(arrival.error);
-        mapFile = arrival.file;
-        if (arrival.placed) {
-            ownedFile = arrival.file;
-            if (source == Source::HandedOver)
-                renews = arrival.wantedName;
-        }
-    } else if (source == Source::HandedOver) {
-        mapFile = ownedFile = filename;
+    const ImportFiles::Arrival arrival =
+        ImportFiles::bringIn(filename, mapsFolder, supportedMapExtensions(false, false), copy);
+    if (!arrival.error.isEmpty())
+        return failure(arrival.error);
+    mapFile = arrival.file;
+    if (arrival.placed) {
+        ownedFile = arrival.file;
+        if (source == Source::HandedOver)
+            renews = arrival.wantedName;
+    } else if (source == Source::HandedOver && mapFile == filename) {
+        ownedFile = filename;
         renews = downloadName;
-    } else {
-        mapFile = filename;
     }
 
     MapFileObject *map = createRecord(mapFile, folders);

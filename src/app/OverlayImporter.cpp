@@ -43,24 +43,16 @@ OverlayImporter::Result OverlayImporter::import(const QString &filename, const O
     if (options.handedOver && !PendingFiles::adopt(filename))
         qWarning().noquote() << "Cannot note the downloaded overlay as the program's own:" << filename;
 
-    const bool zipped = filename.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive);
-    const bool copied = !zipped && options.copyFilesAlwaysToLocalDirectory
-        && !folders.contains(DataFolders::OfflineOverlays, filename);
-    if (zipped || copied) {
-        // A downloaded archive goes once unpacked; the user's own stays.
-        const ImportFiles::Arrival arrival = zipped
-            ? ImportFiles::unpackFirst(filename, overlaysFolder, supportedOverlayExtensions(false, false))
-            : ImportFiles::copyIntoFolder(filename, overlaysFolder);
-        if (!arrival.error.isEmpty())
-            return failure(arrival.error);
-        overlayFile = arrival.file;
-        if (arrival.placed)
-            ownedFile = arrival.file;
-    } else {
-        overlayFile = filename;
-        if (options.handedOver)
-            ownedFile = filename;
-    }
+    // A downloaded archive goes once unpacked; the user's own stays.
+    const bool copy =
+        options.copyFilesAlwaysToLocalDirectory && !folders.contains(DataFolders::OfflineOverlays, filename);
+    const ImportFiles::Arrival arrival =
+        ImportFiles::bringIn(filename, overlaysFolder, supportedOverlayExtensions(false, false), copy);
+    if (!arrival.error.isEmpty())
+        return failure(arrival.error);
+    overlayFile = arrival.file;
+    if (arrival.placed || (options.handedOver && overlayFile == filename))
+        ownedFile = overlayFile;
 
     std::unique_ptr<DBOverlayProvider> provider;
     const QString suffix = QFileInfo(overlayFile).suffix().toLower();
