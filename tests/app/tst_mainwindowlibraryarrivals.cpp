@@ -2,10 +2,13 @@
 // map that a multi-map uses goes: a product of our server's map catalogue
 // downloaded twice (on loopback) and an offline map imported twice through
 // the page's file dialog are one map, one row on one file, which keeps the
-// user's settings and goes with its one row; a style and an overlay of
-// their catalogues downloaded twice are one style and one overlay; a map
-// deleted from the library leaves the multi-maps that held it, which forget
-// the tiles drawn with it and, left empty, say so instead of drawing. A
+// user's settings and goes with its one row, while another file of a listed
+// map's name, copied in or unpacked from the user's archive, is a map of its
+// own, and refused while sqlite3 holds the database it changes no file; a
+// style and an overlay of their catalogues downloaded twice are one style
+// and one overlay; a map deleted from the library leaves the multi-maps that
+// held it, which forget the tiles drawn with it and, left empty, say so
+// instead of drawing. A
 // library left by an earlier version with two rows on one file loses
 // nothing: each row deletes only what no other row uses. Each step is
 // checked on the screen, in the database as the sqlite3 program reads it
