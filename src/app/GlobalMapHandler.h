@@ -334,6 +334,13 @@ public:
      */
     Q_INVOKABLE void deleteMap(MapFileObject *map);
     /**
+     * Whether deleteMap() of @p map would leave its offline map file, for the
+     * question that asks first: a file of the user's, used where it lies, or
+     * one another map uses. False for a map without file (online maps,
+     * multi-maps).
+     */
+    Q_INVOKABLE bool deletingMapKeepsItsFile(MapFileObject *map) const;
+    /**
      * Deletes the cache files of @p map, or of every map when null, in the
      * background; maps shown in a layer are left alone. With @p deleteMap
      * also the maps' offline files, and the records leave the library.
@@ -360,12 +367,16 @@ public:
      * Imports that arrive while another runs wait their turn; each result
      * reaches the library.
      *
-     * One file, one row: a file the library holds already (the same file, or
-     * one placed in the offline maps folder under the name of a listed map's
-     * file there, which it then replaces) keeps its row. The row takes what
-     * the file says (size, date, area, zoom range, languages) and keeps the
-     * user's settings; its cached tiles go. offlineMapImportFinished() then
-     * names it, first in the list and selected.
+     * One file, one row: a file the library holds already (the same file, a
+     * copy or an unpacked file with the same bytes as the listed file of its
+     * name, or a download of a new edition placed beside the program's file
+     * of its name, which it replaces once the row is stored) keeps its row.
+     * The row takes what the file says (size, date, area, zoom range,
+     * languages) and keeps the user's settings; its cached tiles go.
+     * offlineMapImportFinished() then names it, first in the list and
+     * selected. A file of the user's that differs from the listed file of
+     * its name is copied or unpacked under a free name, a map of its own. A
+     * refused row changes no file: what the import placed goes.
      */
     ///@{
     /// Asks for a map file (openOfflineMapImportFileOpenDialog) and imports it.
@@ -601,9 +612,9 @@ public:
      * copied there. offlineOverlayProviderImported() follows with the new
      * source, stored, first in the list, selected and not loaded, or
      * offlineOverlayImportFailed() with a message. The import of the
-     * listed overlay's own file renews its row; a file of the user's with
-     * the identifier of a listed overlay is refused as already imported,
-     * and neither file changes. A refused file of the user's stays where it
+     * listed overlay's own file renews its row; any other file with the
+     * identifier of a listed overlay, copied or not, is refused as already
+     * imported, and neither the listed file nor its row changes. A refused file of the user's stays where it
      * lies; only a file the import placed is removed.
      */
     Q_INVOKABLE void openOfflineOverlayImport(const QString &filename);
@@ -617,6 +628,12 @@ public:
      * changes and the user is told.
      */
     Q_INVOKABLE void deleteOverlay(AbstractOverlayProvider *overlay);
+    /**
+     * Whether deleteOverlay() of @p overlay would leave its file, for the
+     * question that asks first: a file of the user's, used where it lies, or
+     * one another overlay uses.
+     */
+    Q_INVOKABLE bool deletingOverlayKeepsItsFile(AbstractOverlayProvider *overlay) const;
     /// Shows @p overlay on the map, now and after a restart.
     Q_INVOKABLE void loadOverlay(AbstractOverlayProvider *overlay);
     /// Takes @p overlay and its features off the map.
@@ -1231,18 +1248,24 @@ private:
     /// The stored maps whose file is the one at @p path.
     QList<MapFileObject *> mapsUsingFile(const QString &path) const;
     /**
-     * The stored maps that hold the file of @p result already; an arrival
-     * that was placed beside such a file has replaced it by then. Empty for
-     * a file new to the library.
+     * The listed file that the download of @p result is a new edition of:
+     * the file under the name it was meant to take, when the program placed
+     * it and a stored map uses it. Empty for anything else: a file of the
+     * user's, or one that differs from a listed one under its name, is a map
+     * of its own.
      */
-    QList<MapFileObject *> mapsHoldingArrival(const OfflineMapImporter::Result &result);
+    QString fileRenewedBy(const OfflineMapImporter::Result &result) const;
     /**
-     * Gives @p holders the file facts of @p arrived and stores them, renews
-     * their cached tiles and those of the multi-maps holding them, and puts
-     * the first of them first in the library, selected.
+     * Gives @p holders the file facts of the map of @p result and stores
+     * them; with @p renewed, the file of @p result then takes that file's
+     * place. Only once the rows are stored do the records change; then their
+     * cached tiles and those of the multi-maps holding them are renewed.
+     * Refused, the records and the listed file stay as they were, and a file
+     * placed beside it goes. The first of @p holders goes first in the
+     * library, selected.
      */
-    void keepArrivedMap(const QList<MapFileObject *> &holders, const MapFileObject &arrived,
-                        const ImportChoice &choice);
+    void keepArrivedMap(const QList<MapFileObject *> &holders, const OfflineMapImporter::Result &result,
+                        const QString &renewed, const ImportChoice &choice);
     /// The icon names: the user's icons of @p iconFolder and the built-in ones, sorted.
     static QStringList fillIconList(const QString &iconFolder);
 
@@ -1267,27 +1290,30 @@ private:
     void removeStyleFiles(const QList<MapStyleImporter::OwnFiles> &files);
     /**
      * openOfflineOverlayImport() of @p filename, which is @p choice to the
-     * user; @p handedOver: a finished download of the queue in the overlays
-     * folder, which the import owns from now on. An overlay of a listed
+     * user; @p handedOver: a finished download of the queue, or a database
+     * the program created, in the overlays folder, which the import owns
+     * from now on. An overlay of a listed
      * identifier is that overlay again: its row stays and takes the new file
      * (see keepArrivedOverlay()).
      */
     void startOverlayImport(const QString &filename, const ImportChoice &choice, bool handedOver);
     /**
      * Stores and lists the source of a finished import of @p choice, or keeps
-     * the listed one of its identifier when the arrival is its own file or
-     * one the program placed; a file of the user's of a listed identifier is
-     * refused.
+     * the listed one of its identifier when the arrival is its own file or,
+     * @p handedOver, a download the program placed; any other file of a
+     * listed identifier (the user's, a copy of it, one the program created)
+     * is refused, and what the import placed goes.
      */
-    void offlineOverlayImportFinished(DBOverlayProvider *provider, const ImportChoice &choice);
+    void offlineOverlayImportFinished(DBOverlayProvider *provider, const ImportChoice &choice, bool handedOver);
     /**
      * @p held, listed, takes what @p arrived (of its identifier, then
-     * deleted) brings: its file, put in the place of the held one when the
-     * program placed both, or else used where it lies, and its name, version,
-     * time and description. Its row and whether it is loaded stay; it goes
-     * first in the list, selected. The held file goes only once the row
-     * names the new one; when the database refuses, the source keeps what
-     * its row holds.
+     * deleted) brings: its file, put in the place of the held one once the
+     * row is stored when the program placed both, or else used where it
+     * lies, and its name, version, time and description. Its row and whether
+     * it is loaded stay; it goes first in the list, selected. The held file
+     * goes only once the row names the new one; when the database refuses,
+     * the source keeps what its row holds, the held file is untouched and
+     * the arrived one goes when the program placed it.
      */
     void keepArrivedOverlay(DBOverlayProvider *held, DBOverlayProvider *arrived, const ImportChoice &choice);
     /// The full path of @p overlay's file; empty for a source without file.

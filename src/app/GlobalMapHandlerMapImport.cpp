@@ -18,6 +18,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QThread>
+#include <QtDebug>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -93,11 +97,13 @@ void GlobalMapHandler::offlineMapArrived(const OfflineMapImporter::Result &resul
         Q_EMIT offlineMapImportFailed(result.error);
         return;
     }
-    const QList<MapFileObject *> holders = mapsHoldingArrival(result);
+    // The held rows name the file already, or the file it is a new edition of.
+    QList<MapFileObject *> holders = mapsUsingFile(MapLibraryFiles::mapFile(*result.map, m_settings->dataFolders()));
+    const QString renewed = holders.isEmpty() ? fileRenewedBy(result) : QString();
+    if (!renewed.isEmpty())
+        holders = mapsUsingFile(renewed);
     if (!holders.isEmpty()) {
-        // The held rows name the file now, where it lies or where it has gone.
-        PendingFiles::keep(result.ownedFile);
-        keepArrivedMap(holders, *result.map, choice);
+        keepArrivedMap(holders, result, renewed, choice);
         delete result.map;
         return;
     }
@@ -127,56 +133,101 @@ QList<MapFileObject *> GlobalMapHandler::mapsUsingFile(const QString &path) cons
     return users;
 }
 
-QList<MapFileObject *> GlobalMapHandler::mapsHoldingArrival(const OfflineMapImporter::Result &result)
+QString GlobalMapHandler::fileRenewedBy(const OfflineMapImporter::Result &result) const
 {
-    const DataFolders folders = m_settings->dataFolders();
-    const QString arrived = MapLibraryFiles::mapFile(*result.map, folders);
-    QList<MapFileObject *> holders = mapsUsingFile(arrived);
-    if (!holders.isEmpty() || result.wantedName.isEmpty())
-        return holders;
-    // Placed under a free name beside the file it was meant to be: when the
-    // library holds that file and the program placed it, the arrival takes
-    // its place; a file of the user's under that name stays, and the
-    // arrival becomes a map of its own.
-    const QString wanted = QDir(folders.folder(DataFolders::OfflineMaps)).filePath(result.wantedName);
-    if (ImportFiles::sameFile(wanted, arrived))
-        return {};
-    holders = mapsUsingFile(wanted);
-    if (holders.isEmpty() || !PendingFiles::replacePlaced(arrived, wanted))
-        return {};
-    return holders;
+    if (result.renews.isEmpty())
+        return QString();
+    // Placed under a free name beside the file it was meant to be: a
+    // download takes that file's place when the library holds it and the
+    // program placed it; a file of the user's under that name stays, and
+    // the download becomes a map of its own.
+    const QString wanted =
+        QDir(m_settings->dataFolders().folder(DataFolders::OfflineMaps)).filePath(result.renews);
+    if (ImportFiles::sameFile(wanted, result.ownedFile) || !PendingFiles::isPlaced(wanted)
+        || mapsUsingFile(wanted).isEmpty())
+        return QString();
+    return wanted;
 }
 
-void GlobalMapHandler::keepArrivedMap(const QList<MapFileObject *> &holders, const MapFileObject &arrived,
-                                      const ImportChoice &choice)
+namespace {
+
+/// Gives @p map what the map file of @p from says of itself; the library's settings of the map stay.
+void takeFileFacts(MapFileObject &map, const MapFileObject &from)
 {
-    // What the file says changes; the library's settings of the map (name,
-    // description, view, language, cache) stay.
-    bool stored = true;
-    QList<MapFileObject *> renewed;
+    map.set_filesize(from.filesize());
+    map.set_timeModified(from.timeModified());
+    map.set_boundingBox(from.boundingBox());
+    map.set_defaultLatitude(from.defaultLatitude());
+    map.set_defaultLongitude(from.defaultLongitude());
+    map.set_defaultZoom(from.defaultZoom());
+    map.set_minZoom(from.minZoom());
+    map.set_maxZoom(from.maxZoom());
+    map.set_languages(from.languages());
+}
+
+} // namespace
+
+void GlobalMapHandler::keepArrivedMap(const QList<MapFileObject *> &holders, const OfflineMapImporter::Result &result,
+                                      const QString &renewed, const ImportChoice &choice)
+{
+    // The rows take what the file says (the library's settings of the map,
+    // name, description, view, language, cache, stay), stored before the
+    // records change: a refused row leaves the records, and the files, as
+    // they were.
+    std::vector<std::unique_ptr<MapFileObject>> rows;
+    for (const MapFileObject *held : holders) {
+        rows.emplace_back(held->clone(true));
+        takeFileFacts(*rows.back(), *result.map);
+    }
+    // Gives the first @p count rows back what their records hold.
+    const auto storeHeld = [this, &holders](int count) {
+        bool stored = true;
+        for (int row = 0; row < count; ++row)
+            stored = m_database->addMap(holders.at(row)) && stored;
+        return stored;
+    };
+    const auto storeRows = [this, &rows, &storeHeld] {
+        for (size_t row = 0; row < rows.size(); ++row) {
+            if (m_database->addMap(rows.at(row).get()))
+                continue;
+            // The rows stored so far take back what they held.
+            storeHeld(int(row));
+            return false;
+        }
+        return true;
+    };
+    bool stored = false;
+    if (renewed.isEmpty()) {
+        // The held rows name the file already, whatever becomes of their new values.
+        PendingFiles::keep(result.ownedFile);
+        stored = storeRows();
+    } else {
+        // The arrival takes the listed file's place only once the rows are stored.
+        const PendingFiles::Renewal renewal = PendingFiles::renewPlaced(result.ownedFile, renewed, storeRows);
+        stored = renewal == PendingFiles::Renewal::Renewed;
+        // Stored for a file that stayed as it was: the rows take back what they held.
+        if (renewal == PendingFiles::Renewal::Stranded && !storeHeld(holders.size()))
+            qWarning().noquote() << "The rows of the map describe a file that did not arrive:" << renewed;
+        // Refused, the arrival goes beside the untouched listed file.
+        if (!stored)
+            PendingFiles::removePlaced(result.ownedFile);
+    }
+    MapFileObject *first = holders.first();
+    m_mapManager->putFirstAndSelect(first);
+    if (!stored) {
+        Q_EMIT offlineMapImportFailed(refusedImport(choice));
+        return;
+    }
+    QList<MapFileObject *> renewedMaps;
     for (MapFileObject *held : holders) {
-        held->set_filesize(arrived.filesize());
-        held->set_timeModified(arrived.timeModified());
-        held->set_boundingBox(arrived.boundingBox());
-        held->set_defaultLatitude(arrived.defaultLatitude());
-        held->set_defaultLongitude(arrived.defaultLongitude());
-        held->set_defaultZoom(arrived.defaultZoom());
-        held->set_minZoom(arrived.minZoom());
-        held->set_maxZoom(arrived.maxZoom());
-        held->set_languages(arrived.languages());
-        stored = m_database->addMap(held) && stored;
-        renewed.append(held);
+        takeFileFacts(*held, *result.map);
+        renewedMaps.append(held);
         for (MapFileObject *multiMap : multiMapsHolding(held)) {
-            if (!renewed.contains(multiMap))
-                renewed.append(multiMap);
+            if (!renewedMaps.contains(multiMap))
+                renewedMaps.append(multiMap);
         }
     }
     // The tiles drawn from the file before may not show what it holds now.
-    renewCachedTiles(renewed);
-    MapFileObject *first = holders.first();
-    m_mapManager->putFirstAndSelect(first);
-    if (stored)
-        Q_EMIT offlineMapImportFinished(first);
-    else
-        Q_EMIT offlineMapImportFailed(refusedImport(choice));
+    renewCachedTiles(renewedMaps);
+    Q_EMIT offlineMapImportFinished(first);
 }

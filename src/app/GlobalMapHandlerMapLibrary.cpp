@@ -105,6 +105,14 @@ void GlobalMapHandler::deleteMap(MapFileObject *map)
     renewCachedTiles(multiMaps);
 }
 
+bool GlobalMapHandler::deletingMapKeepsItsFile(MapFileObject *map) const
+{
+    if (!map)
+        return false;
+    const MapLibraryFiles files = MapLibraryFiles::of(*map, m_mapManager->toList(), m_settings->dataFolders());
+    return !files.fullMapFilePath.isEmpty() && !files.removesMapFile();
+}
+
 QList<MapFileObject *> GlobalMapHandler::multiMapsHolding(const MapFileObject *member) const
 {
     QList<MapFileObject *> holding;

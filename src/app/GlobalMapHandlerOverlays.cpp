@@ -40,7 +40,9 @@ namespace {
 QString refusedImport(const ImportChoice &choice)
 {
     return GlobalLanguageHandler::refusedWriteMessage(
-        GlobalMapHandler::tr("The overlay \"%1\" was not imported.").arg(choice.name));
+        (choice.created ? GlobalMapHandler::tr("The overlay \"%1\" was not created.")
+                        : GlobalMapHandler::tr("The overlay \"%1\" was not imported."))
+            .arg(choice.name));
 }
 
 } // namespace
@@ -70,7 +72,7 @@ void GlobalMapHandler::startOverlayImport(const QString &filename, const ImportC
     m_longOperations.runInTurn(
         tr("Importing overlay..."),
         [filename, options, importingThread] { return OverlayImporter::import(filename, options, importingThread); },
-        [this, choice](const OverlayImporter::Result &result) {
+        [this, choice, handedOver](const OverlayImporter::Result &result) {
             if (!result.provider) {
                 // A download that replaced a listed overlay's file is that overlay's, which stays.
                 if (!choice.download || !overlaysUseFile(choice.download->targetFilename()))
@@ -78,26 +80,32 @@ void GlobalMapHandler::startOverlayImport(const QString &filename, const ImportC
                 Q_EMIT offlineOverlayImportFailed(result.error);
                 return;
             }
-            offlineOverlayImportFinished(result.provider, choice);
+            offlineOverlayImportFinished(result.provider, choice, handedOver);
         });
 }
 
-void GlobalMapHandler::offlineOverlayImportFinished(DBOverlayProvider *provider, const ImportChoice &choice)
+void GlobalMapHandler::offlineOverlayImportFinished(DBOverlayProvider *provider, const ImportChoice &choice,
+                                                    bool handedOver)
 {
     const QString file = overlayFile(provider);
     // One row per overlay: an identifier listed already (arriving twice, or
     // in an import that waited for the first) is that overlay again when it
-    // comes in the listed file or in one the program placed (a download);
-    // another file of the user's is refused, and neither file changes.
+    // comes in the listed file, or as a download of the program's; a file of
+    // the user's, a copy of one, or a new overlay made from a track file is
+    // refused, and the listed file and row stay as they are.
     for (AbstractOverlayProvider *listed : m_overlayManager->toList()) {
         auto *held = qobject_cast<DBOverlayProvider *>(listed);
         if (!held || held->providerId() != provider->providerId())
             continue;
-        if (ImportFiles::sameFile(overlayFile(held), file) || PendingFiles::isPlaced(file)) {
+        if (ImportFiles::sameFile(overlayFile(held), file) || (handedOver && !choice.created && PendingFiles::isPlaced(file))) {
             keepArrivedOverlay(held, provider, choice);
         } else {
             delete provider;
-            const QString refused = tr("The overlay is already imported. Each overlay can be imported only once.");
+            // A copy the import placed goes; the user's own file stays.
+            removeOverlayFile(file, nullptr);
+            const QString refused = tr("The overlay \"%1\" is already imported as \"%2\". Each overlay can be "
+                                       "imported only once.")
+                                        .arg(choice.name, held->name());
             failDownloadedImport(choice, refused);
             Q_EMIT offlineOverlayImportFailed(refused);
         }
@@ -124,6 +132,7 @@ void GlobalMapHandler::keepArrivedOverlay(DBOverlayProvider *held, DBOverlayProv
 {
     const QString heldFile = overlayFile(held);
     const QString arrivedFile = overlayFile(arrived);
+    const QString arrivedPath = arrived->filepath();
     const bool wasLoaded = m_loadedOverlays.contains(held);
     // What the row holds now, should the database refuse the new values.
     const QHash<QString, QString> heldOptions = held->getOptions();
@@ -134,36 +143,48 @@ void GlobalMapHandler::keepArrivedOverlay(DBOverlayProvider *held, DBOverlayProv
     // Its file closes before it changes, and opens again below.
     if (wasLoaded)
         unloadOverlay(held);
-    bool heldFileGoes = false;
-    if (!ImportFiles::sameFile(heldFile, arrivedFile)) {
-        // A placed file takes the place of the held one when the program
-        // placed that too; else the row takes the arrived file, and the file
-        // it used before goes if the program placed it, unless another row
-        // uses it.
-        if (!PendingFiles::replacePlaced(arrivedFile, heldFile)) {
-            held->setOptions({{QStringLiteral("filepath"), arrived->filepath()}});
-            heldFileGoes = true;
-        }
-    }
     // What the file says changes; whether the overlay is loaded stays.
     held->update_name(arrived->name());
     held->update_version(arrived->version());
     held->update_time(arrived->time());
     held->update_description(arrived->description());
     delete arrived;
-    // The row names the new file before the old one goes.
-    const bool stored = m_database->addOverlayWithOptions(held);
-    // The held row names the arrived file now, where it lies or where it has gone.
-    if (stored)
+    const auto storeRow = [this, held] { return m_database->addOverlayWithOptions(held); };
+    bool stored = false;
+    bool heldFileGoes = false;
+    PendingFiles::Renewal renewal = PendingFiles::Renewal::NotPlaced;
+    if (ImportFiles::sameFile(heldFile, arrivedFile)) {
+        stored = storeRow();
+    } else {
+        // A placed file takes the place of the held one, once the row is
+        // stored, when the program placed that too; else the row takes the
+        // arrived file, and the file it used before goes if the program
+        // placed it, unless another row uses it.
+        renewal = PendingFiles::renewPlaced(arrivedFile, heldFile, storeRow);
+        if (renewal == PendingFiles::Renewal::NotPlaced) {
+            held->setOptions({{QStringLiteral("filepath"), arrivedPath}});
+            stored = storeRow();
+            heldFileGoes = stored;
+        }
+        stored = stored || renewal == PendingFiles::Renewal::Renewed;
+    }
+    if (stored) {
+        // The held row names the arrived file now, where it lies or where it has gone.
         PendingFiles::keep(arrivedFile);
-    if (stored && heldFileGoes) {
-        removeOverlayFile(heldFile, held);
-    } else if (!stored) {
+        if (heldFileGoes)
+            removeOverlayFile(heldFile, held);
+    } else {
         held->setOptions(heldOptions);
         held->update_name(heldName);
         held->update_version(heldVersion);
         held->update_time(heldTime);
         held->update_description(heldDescription);
+        // Stored for a file that stayed as it was: the row takes back what it held.
+        if (renewal == PendingFiles::Renewal::Stranded && !storeRow())
+            qWarning().noquote() << "The row of the overlay describes a file that did not arrive:" << heldFile;
+        // The arrival goes; the listed file is untouched.
+        if (!ImportFiles::sameFile(heldFile, arrivedFile))
+            removeOverlayFile(arrivedFile, nullptr);
     }
     if (wasLoaded) {
         loadOverlay(held);
@@ -224,6 +245,12 @@ void GlobalMapHandler::deleteOverlay(AbstractOverlayProvider *overlay)
     m_overlayManager->set_selectedIndex(-1);
 }
 
+bool GlobalMapHandler::deletingOverlayKeepsItsFile(AbstractOverlayProvider *overlay) const
+{
+    const QString file = overlayFile(overlay);
+    return !file.isEmpty() && (overlaysUseFile(file, overlay) || !PendingFiles::isPlaced(file));
+}
+
 void GlobalMapHandler::loadOverlay(AbstractOverlayProvider *overlay)
 {
     if (!overlay)
@@ -275,15 +302,18 @@ void GlobalMapHandler::createOverlayFromTrackFile(const QString &trackFile, cons
     m_settings->set_lastTrackImportPath(QFileInfo(trackFile).absolutePath());
     const LongOperationRunner::Operation creating = m_longOperations.begin(tr("Creating overlay..."));
     auto *creator = new OverlayCreator(m_settings->offlineOverlaysPath(), this);
-    connect(creator, &OverlayCreator::overlayCreated, this, [this, creator, creating](const QString &path, bool error) {
-        m_longOperations.end(creating);
-        if (error)
-            showError(tr("Error while creating overlay. Make sure that the selected input file is supported "
-                         "and valid."));
-        else
-            openOfflineOverlayImport(path);
-        creator->deleteLater();
-    });
+    connect(creator, &OverlayCreator::overlayCreated, this,
+            [this, creator, creating, trackFile, overlayName](const QString &path, bool error) {
+                m_longOperations.end(creating);
+                // Named as the user chose it: the name typed, not the file made.
+                if (error)
+                    showError(tr("Error while creating overlay \"%1\" from '%2'. Make sure that the selected "
+                                 "input file is supported and valid.")
+                                  .arg(overlayName, trackFile));
+                else
+                    startOverlayImport(path, {overlayName, nullptr, true}, true);
+                creator->deleteLater();
+            });
     // As a job of the handler, so that its teardown waits for the creator's work.
     m_longOperations.startJob(
         [creator, trackFile, iconUrl, overlayName] { creator->createOverlayInternal(trackFile, iconUrl, overlayName); });

@@ -7,8 +7,9 @@
 
 /**
  * What the user chose to import, as the import's messages name it: the file
- * or archive picked (not a file unpacked from it), the address typed, or the
- * catalogue entry (not the temporary file its download arrived in).
+ * or archive picked (not a file unpacked from it), the address typed, the
+ * catalogue entry (not the temporary file its download arrived in), or the
+ * name given to an overlay created from a track file (not the file made).
  */
 struct ImportChoice
 {
@@ -21,4 +22,6 @@ struct ImportChoice
      * so that the catalogue does not show it as downloaded.
      */
     QPointer<BackgroundDownloadItem> download;
+    /// The program made the file from the choice (an overlay from the waypoints of a track file): it was created, not imported.
+    bool created = false;
 };

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QSet>
 #include <QFileInfo>
 #include <QStorageInfo>
@@ -73,23 +74,67 @@ bool lacksSpaceForExtracting(const QFileInfo &zip)
     return storage.isValid() && storage.isReady() && available > 0 && available < 2 * zip.size();
 }
 
-QString copyIntoFolder(const QString &source, const QString &folder)
+bool sameContent(const QString &a, const QString &b)
 {
-    const QFileInfo info(source);
-    return WholeFile::copyToFreeName(source, folder, info.baseName(), info.suffix(), nullptr,
-                                     WholeFile::Arrival::AwaitingRow);
+    const QFileInfo first(a);
+    const QFileInfo second(b);
+    if (!first.isFile() || !second.isFile() || first.size() != second.size())
+        return false;
+    QFile one(a);
+    QFile other(b);
+    if (!one.open(QIODevice::ReadOnly) || !other.open(QIODevice::ReadOnly))
+        return false;
+    constexpr qint64 ChunkSize = 1 << 20;
+    for (qint64 left = first.size(); left > 0;) {
+        const QByteArray chunk = one.read(qMin(ChunkSize, left));
+        if (chunk.isEmpty() || other.read(chunk.size()) != chunk)
+            return false;
+        left -= chunk.size();
+    }
+    return true;
 }
 
-Unpacked unpackFirst(const QString &zip, const QString &folder, const QStringList &suffixes)
+namespace {
+
+/// Whether @p file holds what the file @p wanted of the folder holds, which is settled: no import places it now.
+bool isThereAlready(const QString &file, const QString &wanted)
 {
-    Unpacked result;
+    return !PendingFiles::isPending(wanted) && sameContent(file, wanted);
+}
+
+} // namespace
+
+Arrival copyIntoFolder(const QString &source, const QString &folder)
+{
+    const QFileInfo info(source);
+    Arrival arrival;
+    arrival.wantedName = GlobalUtils::validFilename(info.baseName(), info.suffix());
+    const QString wanted = QDir(folder).filePath(arrival.wantedName);
+    if (isThereAlready(source, wanted)) {
+        arrival.file = wanted;
+        return arrival;
+    }
+    arrival.file = WholeFile::copyToFreeName(source, folder, info.baseName(), info.suffix(), nullptr,
+                                             WholeFile::Arrival::AwaitingRow);
+    arrival.placed = !arrival.file.isEmpty();
+    if (!arrival.placed)
+        arrival.error = QCoreApplication::translate("GlobalMapHandler",
+                                                    "Error copying file '%1'. Make sure that the file exists and "
+                                                    "that there is sufficient free disk space.")
+                            .arg(source);
+    return arrival;
+}
+
+Arrival unpackFirst(const QString &zip, const QString &folder, const QStringList &suffixes)
+{
+    Arrival result;
     if (lacksSpaceForExtracting(QFileInfo(zip))) {
         result.error = QCoreApplication::translate("GlobalMapHandler", "Not enought free disk space for extracing '%1'")
                            .arg(zip);
         return result;
     }
     // Unpacked apart, the file keeps the name it has in the archive, which
-    // tells the library whether it holds that file already.
+    // tells whether the folder holds that file already.
     const QString staging = makeStagingFolder(folder);
     const QStringList extracted = staging.isEmpty()
         ? QStringList()
@@ -99,8 +144,14 @@ Unpacked unpackFirst(const QString &zip, const QString &folder, const QStringLis
     if (!extracted.isEmpty()) {
         const QFileInfo unpacked(extracted.first());
         result.wantedName = unpacked.fileName();
-        result.file =
-            PendingFiles::placeAtFreeName(unpacked.filePath(), folder, unpacked.completeBaseName(), unpacked.suffix());
+        const QString wanted = QDir(folder).filePath(result.wantedName);
+        if (isThereAlready(unpacked.filePath(), wanted)) {
+            result.file = wanted;
+        } else {
+            result.file = PendingFiles::placeAtFreeName(unpacked.filePath(), folder, unpacked.completeBaseName(),
+                                                        unpacked.suffix());
+            result.placed = !result.file.isEmpty();
+        }
     }
     if (!staging.isEmpty())
         QDir(staging).removeRecursively();
@@ -109,6 +160,17 @@ Unpacked unpackFirst(const QString &zip, const QString &folder, const QStringLis
         result.error = QCoreApplication::translate("GlobalMapHandler", "Error extracting zip file '%1'.").arg(zip);
     }
     return result;
+}
+
+Arrival bringIn(const QString &file, const QString &folder, const QStringList &suffixes, bool copy)
+{
+    if (file.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
+        return unpackFirst(file, folder, suffixes);
+    if (copy)
+        return copyIntoFolder(file, folder);
+    Arrival inPlace;
+    inPlace.file = file;
+    return inPlace;
 }
 
 } // namespace ImportFiles

@@ -43,31 +43,64 @@ void removeStagingLeftovers(const QString &parent);
 bool lacksSpaceForExtracting(const QFileInfo &zip);
 
 /**
- * Copies @p source into @p folder under the first free name of its base name
- * (up to the first dot) and its suffix, whole or not at all (WholeFile),
- * never over an existing file, and pending until its row is stored
- * (PendingFiles). The new path, or empty when the copy failed.
+ * Whether the files at @p a and @p b hold the same bytes: both readable
+ * regular files of one size whose contents, read side by side, agree.
  */
-QString copyIntoFolder(const QString &source, const QString &folder);
+bool sameContent(const QString &a, const QString &b);
 
-/// The outcome of unpacking an archive: the file taken from it, or the message for the user.
-struct Unpacked
+/**
+ * A file that an import brings into a library folder: copied or unpacked
+ * there, or found there already; or the message for the user.
+ */
+struct Arrival
 {
+    /// The file in the folder; empty on failure.
     QString file;
-    /// The name the file has in the archive, which `file` has unless the folder held it already.
+    /**
+     * Whether the import placed `file`, pending until its row is stored
+     * (PendingFiles). Not when the folder held the same bytes under the
+     * wanted name already, in a file that awaits no row: then `file` is that
+     * file, used where it lies, so that a file arriving again is one file in
+     * the folder, not a second copy.
+     */
+    bool placed = false;
+    /**
+     * The name the file has in the archive, or of the file copied, which
+     * `file` has unless the folder held another file of that name.
+     */
     QString wantedName;
     QString error;
 };
 
 /**
+ * Copies @p source into @p folder under the first free name of its base name
+ * (up to the first dot) and its suffix, whole or not at all (WholeFile),
+ * never over an existing file, and pending until its row is stored
+ * (PendingFiles); unless the file of the plain name holds the same bytes
+ * (see Arrival::placed).
+ */
+Arrival copyIntoFolder(const QString &source, const QString &folder);
+
+/**
  * Unpacks the first file with one of @p suffixes from the zip archive @p zip
  * into @p folder, without its sub-folders, skipping macOS metadata and taking
  * the next free name: into a hidden folder of @p folder first, moved out
- * when whole, pending until its row is stored (PendingFiles). An archive
- * that the program placed (a download) is deleted afterwards, whatever the
- * outcome; the user's own stays. Fails, with the user's message, when the
- * archive's volume lacks the space or nothing was unpacked.
+ * when whole, pending until its row is stored (PendingFiles); unless the
+ * file of its name in the folder holds the same bytes (see
+ * Arrival::placed). An archive that the program placed (a download) is
+ * deleted afterwards, whatever the outcome; the user's own stays. Fails,
+ * with the user's message, when the archive's volume lacks the space or
+ * nothing was unpacked.
  */
-Unpacked unpackFirst(const QString &zip, const QString &folder, const QStringList &suffixes);
+Arrival unpackFirst(const QString &zip, const QString &folder, const QStringList &suffixes);
+
+/**
+ * Brings the file @p file that an import starts from into the library
+ * folder @p folder: a zip archive is unpacked (unpackFirst(), with
+ * @p suffixes), and with @p copy any other file is copied there
+ * (copyIntoFolder()); else it is used where it lies, an Arrival of @p file
+ * itself that the import did not place.
+ */
+Arrival bringIn(const QString &file, const QString &folder, const QStringList &suffixes, bool copy);
 
 } // namespace ImportFiles

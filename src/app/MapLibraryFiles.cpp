@@ -51,7 +51,7 @@ void MapLibraryFiles::remove(bool withMapFile, const DataFolders &folders) const
     // Only a file the program placed goes: one the user keeps in the offline
     // maps folder or elsewhere, used where it lies, stays. Empty, after a
     // warning, for a path that would leave the folder.
-    if (withMapFile && !fullMapFilePath.isEmpty() && !mapFileInUse)
+    if (withMapFile && removesMapFile())
         PendingFiles::removePlaced(fullMapFilePath);
 
     if (!supportsCaching || cacheInUse || cacheDatabaseFile.isEmpty())
@@ -67,4 +67,9 @@ void MapLibraryFiles::remove(bool withMapFile, const DataFolders &folders) const
                 << "Error deleting map cache file (this can happen if no cache file has been created yet): " + cachePath;
         }
     }
+}
+
+bool MapLibraryFiles::removesMapFile() const
+{
+    return !fullMapFilePath.isEmpty() && !mapFileInUse && PendingFiles::isPlaced(fullMapFilePath);
 }

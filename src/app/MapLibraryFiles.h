@@ -38,6 +38,9 @@ struct MapLibraryFiles
      */
     void remove(bool withMapFile, const DataFolders &folders) const;
 
+    /// Whether remove() with the map file removes it: the program placed it, and no other map uses it.
+    bool removesMapFile() const;
+
     qlonglong dbRowId = -1;
     /// The map's file widened (see mapFile()); empty for a map without one (online, online overlay, WMS,
     /// multi-map) and for a stored path that would leave its folder.

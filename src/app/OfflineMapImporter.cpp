@@ -2,7 +2,6 @@
 
 #include "ImportFiles.h"
 
-#include <GlobalUtils.h>
 #include <MHMapsforge.h>
 #include <MHSQLiteMaps.h>
 #include <MapFileObject.h>
@@ -81,33 +80,27 @@ OfflineMapImporter::Result OfflineMapImporter::import(const QString &filename, S
     const QString mapsFolder = folders.folder(DataFolders::OfflineMaps);
     QString mapFile;
     QString ownedFile;
-    QString wantedName;
+    QString renews;
 
     // A finished download is the program's file from here on, marked as a file it placed.
     if (source == Source::HandedOver && !PendingFiles::adopt(filename))
         qWarning().noquote() << "Cannot note the downloaded map as the program's own:" << filename;
 
-    if (filename.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive)) {
-        // A downloaded archive goes once unpacked; the user's own stays.
-        const ImportFiles::Unpacked unpacked =
-            ImportFiles::unpackFirst(filename, mapsFolder, supportedMapExtensions(false, false));
-        if (!unpacked.error.isEmpty())
-            return failure(unpacked.error);
-        mapFile = ownedFile = unpacked.file;
-        wantedName = unpacked.wantedName;
-    } else if (source == Source::HandedOver) {
-        mapFile = ownedFile = filename;
-        wantedName = downloadName;
-    } else if (folders.contains(DataFolders::OfflineMaps, filename) || !options.copyFilesAlwaysToLocalDirectory) {
-        mapFile = filename;
-    } else {
-        mapFile = ownedFile = ImportFiles::copyIntoFolder(filename, mapsFolder);
-        if (mapFile.isEmpty())
-            return failure(tr("Error copying file '%1'. Make sure that the file exists and that there is "
-                              "sufficient free disk space.")
-                               .arg(filename));
-        const QFileInfo copied(filename);
-        wantedName = GlobalUtils::validFilename(copied.baseName(), copied.suffix());
+    // A downloaded archive goes once unpacked; the user's own stays. A download is never copied.
+    const bool copy = source == Source::UserFile && options.copyFilesAlwaysToLocalDirectory
+        && !folders.contains(DataFolders::OfflineMaps, filename);
+    const ImportFiles::Arrival arrival =
+        ImportFiles::bringIn(filename, mapsFolder, supportedMapExtensions(false, false), copy);
+    if (!arrival.error.isEmpty())
+        return failure(arrival.error);
+    mapFile = arrival.file;
+    if (arrival.placed) {
+        ownedFile = arrival.file;
+        if (source == Source::HandedOver)
+            renews = arrival.wantedName;
+    } else if (source == Source::HandedOver && mapFile == filename) {
+        ownedFile = filename;
+        renews = downloadName;
     }
 
     MapFileObject *map = createRecord(mapFile, folders);
@@ -124,6 +117,6 @@ OfflineMapImporter::Result OfflineMapImporter::import(const QString &filename, S
     Result result;
     result.map = map;
     result.ownedFile = ownedFile;
-    result.wantedName = ownedFile.isEmpty() ? QString() : wantedName;
+    result.renews = renews;
     return result;
 }

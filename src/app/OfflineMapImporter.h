@@ -23,9 +23,12 @@ class QThread;
  * to own (PendingFiles::removePlaced()), and nothing else: a file the user
  * chose, a zip archive of the user's, or a listed map's file, stays.
  *
- * Whether the library holds the file already is the map handler's to tell,
- * on the GUI thread, where the imports finish one after another: the
- * result names the file the import placed and the name it wanted for it.
+ * A file that arrives again with the same bytes as the one the folder holds
+ * under its name is that file; one that differs is placed under a free name.
+ * Whether the library holds the file already, and whether a download renews
+ * a listed map, is the map handler's to tell, on the GUI thread, where the
+ * imports finish one after another: the result names the file the import
+ * placed and, for a download, the name it is meant to take.
  */
 class OfflineMapImporter
 {
@@ -46,14 +49,17 @@ public:
         /// The new record, moved to the importing thread; null on failure.
         MapFileObject *map = nullptr;
         /// The file the import placed or owns and the record uses; empty when
-        /// the record uses the user's own file.
+        /// the record uses a file where it lies: the user's own, or the one
+        /// the folder held with the same bytes under the name it wanted.
         QString ownedFile;
         /**
-         * The name `ownedFile` would have in the offline maps folder had the
-         * folder not held a file of that name: the name in the archive, of
-         * the copied file, or given to the download. Empty with `ownedFile`.
+         * For a download: the name in the offline maps folder of the file
+         * that `ownedFile` is a new edition of, had the folder not held a
+         * file of that name (the name given to the download, or in its
+         * archive). Empty for anything else: a file of the user's that
+         * differs from a listed one under its name is a map of its own.
          */
-        QString wantedName;
+        QString renews;
         /// The message for the user when the import failed.
         QString error;
     };
@@ -77,7 +83,7 @@ public:
      * Imports the map file or zip archive @p filename and moves the new
      * record to @p importingThread. The record remembers the map's own start
      * view, so that loading it shows the map's area. @p downloadName is the
-     * name a download handed over was meant to have (see Result::wantedName).
+     * name a download handed over was meant to have (see Result::renews).
      */
     static Result import(const QString &filename, Source source, const QString &downloadName,
                          const Options &options, QThread *importingThread);

@@ -36,28 +36,23 @@ OverlayImporter::Result OverlayImporter::import(const QString &filename, const O
     const DataFolders &folders = options.folders;
     const QString overlaysFolder = folders.folder(DataFolders::OfflineOverlays);
     QString overlayFile;
+    // The file this import placed, or was handed to own; the record may use another.
+    QString ownedFile;
 
     // A finished download is the program's file from here on, marked as a file it placed.
     if (options.handedOver && !PendingFiles::adopt(filename))
         qWarning().noquote() << "Cannot note the downloaded overlay as the program's own:" << filename;
 
-    if (filename.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive)) {
-        // A downloaded archive goes once unpacked; the user's own stays.
-        const ImportFiles::Unpacked unpacked =
-            ImportFiles::unpackFirst(filename, overlaysFolder, supportedOverlayExtensions(false, false));
-        if (!unpacked.error.isEmpty())
-            return failure(unpacked.error);
-        overlayFile = unpacked.file;
-    } else if (folders.contains(DataFolders::OfflineOverlays, filename)
-               || !options.copyFilesAlwaysToLocalDirectory) {
-        overlayFile = filename;
-    } else {
-        overlayFile = ImportFiles::copyIntoFolder(filename, overlaysFolder);
-        if (overlayFile.isEmpty())
-            return failure(tr("Error copying file '%1'. Make sure that the file exists and that there is "
-                              "sufficient free disk space.")
-                               .arg(filename));
-    }
+    // A downloaded archive goes once unpacked; the user's own stays.
+    const bool copy =
+        options.copyFilesAlwaysToLocalDirectory && !folders.contains(DataFolders::OfflineOverlays, filename);
+    const ImportFiles::Arrival arrival =
+        ImportFiles::bringIn(filename, overlaysFolder, supportedOverlayExtensions(false, false), copy);
+    if (!arrival.error.isEmpty())
+        return failure(arrival.error);
+    overlayFile = arrival.file;
+    if (arrival.placed || (options.handedOver && overlayFile == filename))
+        ownedFile = overlayFile;
 
     std::unique_ptr<DBOverlayProvider> provider;
     const QString suffix = QFileInfo(overlayFile).suffix().toLower();
@@ -76,8 +71,8 @@ OverlayImporter::Result OverlayImporter::import(const QString &filename, const O
     provider.reset();
 
     // Only a file placed for this import goes; the user's own, and a listed overlay's, stay.
-    if (!ImportFiles::isOneOf(overlayFile, options.listedFiles))
-        PendingFiles::removePlaced(overlayFile);
+    if (!ImportFiles::isOneOf(ownedFile, options.listedFiles))
+        PendingFiles::removePlaced(ownedFile);
     return failure(tr("The format of the offline overlay '%1' could not be detected, there is insufficient free "
                       "disk space, or the file is corrupt. Please check the website for supported formats and "
                       "eventually try to re-download the file.")

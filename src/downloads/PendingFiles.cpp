@@ -302,27 +302,32 @@ bool PendingFiles::removeFromPlaced(const QString &placed, const QString &path)
     return remove(inside);
 }
 
-bool PendingFiles::replacePlaced(const QString &whole, const QString &path)
+PendingFiles::Renewal PendingFiles::renewPlaced(const QString &arrived, const QString &path,
+                                                const std::function<bool()> &storeRows)
 {
     // Placed (isPlaced()): the note describes the very file that lies there.
     Identity held;
     Identity present;
-    Identity arrived;
+    Identity arriving;
     if (!notedIdentity(path, &held) || !identityOf(path, &present) || !(present == held)
-        || !identityOf(whole, &arrived))
-        return false;
+        || !identityOf(arrived, &arriving))
+        return Renewal::NotPlaced;
+    // A kill from here to the rename leaves the old file under its name with
+    // its mark, and the arrival noted and unnamed, for the next start's sweep.
+    if (!storeRows())
+        return Renewal::Refused;
     // The note names the arriving file first: a kill between the two steps
     // leaves the held file unmarked, kept as if it were the user's, never
     // the arrived one marked and lost.
-    if (!writeNoteReplacing(arrived, path))
-        return false;
-    if (!WholeFile::moveReplacing(whole, path)) {
+    if (!writeNoteReplacing(arriving, path))
+        return Renewal::Stranded;
+    if (!WholeFile::moveReplacing(arrived, path)) {
         if (!writeNoteReplacing(held, path))
             qWarning().noquote() << "Cannot restore the note of a placed file:" << path;
-        return false;
+        return Renewal::Stranded;
     }
-    settle(whole);
-    return true;
+    settle(arrived);
+    return Renewal::Renewed;
 }
 
 bool PendingFiles::remove(const QString &path)

@@ -138,13 +138,26 @@ public:
      */
     static bool removeFromPlaced(const QString &placed, const QString &path);
 
+    /// How renewPlaced() ended.
+    enum class Renewal {
+        NotPlaced, ///< the program did not place the file at the name: nothing was done, nothing stored
+        Refused,   ///< the rows were not stored: both files are as they were
+        Renewed,   ///< the rows are stored, and the arrival lies under the name in place of the old file
+        Stranded,  ///< the rows are stored, but the rename failed: both files are as they were
+    };
+
     /**
-     * Gives the placed file @p whole the name @p path in place of what lies
-     * there, in one step (WholeFile::moveReplacing()), but only when the
-     * program placed that one too; its note follows it. False, with both
-     * files as they were, when @p path is not placed or the rename fails.
+     * Lets the placed file @p arrived, whole beside its place, take the name
+     * @p path in place of the file there, which the program placed too (an
+     * edition of a map or overlay arriving again): first @p storeRows stores
+     * the rows that are to describe the new file, and only once they are
+     * stored does @p arrived take the name, in one step
+     * (WholeFile::moveReplacing()), its note following it. So a refused row
+     * changes no file, and whoever opens @p path sees the old file or the
+     * new one, never a mix. Nothing at all is done when @p path is not
+     * placed (a file of the user's, or one that took the name since).
      */
-    static bool replacePlaced(const QString &whole, const QString &path);
+    static Renewal renewPlaced(const QString &arrived, const QString &path, const std::function<bool()> &storeRows);
 
     /**
      * Settles the notes that ended runs left in @p folder, and in its

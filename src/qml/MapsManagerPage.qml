@@ -255,8 +255,11 @@ ManagerPage {
                                 var record = row.map
                                 page.confirmDeletion(
                                     qsTr("Delete map") + GlobalSettings.emptyString,
-                                    qsTr("Delete the map \"%1\" with its files?").arg(model.name)
-                                    + GlobalSettings.emptyString,
+                                    (GlobalMapHandler.deletingMapKeepsItsFile(record)
+                                     // A map file of the user's is used where it lies, and stays there.
+                                     ? qsTr("Delete the map \"%1\" from the list? Its map file stays where it is.")
+                                     : qsTr("Delete the map \"%1\" with its files?"))
+                                    .arg(model.name) + GlobalSettings.emptyString,
                                     () => GlobalMapHandler.deleteMap(record))
                             }
                         }

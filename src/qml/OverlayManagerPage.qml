@@ -178,8 +178,11 @@ ManagerPage {
                             var record = row.overlay
                             page.confirmDeletion(
                                 qsTr("Delete overlay") + GlobalSettings.emptyString,
-                                qsTr("Delete the overlay \"%1\"?").arg(row.overlay.name)
-                                + GlobalSettings.emptyString,
+                                (GlobalMapHandler.deletingOverlayKeepsItsFile(record)
+                                 // An overlay file of the user's is used where it lies, and stays there.
+                                 ? qsTr("Delete the overlay \"%1\" from the list? Its file stays where it is.")
+                                 : qsTr("Delete the overlay \"%1\" with its file?"))
+                                .arg(row.overlay.name) + GlobalSettings.emptyString,
                                 () => GlobalMapHandler.deleteOverlay(record))
                         }
                     }

@@ -71,7 +71,9 @@ open_maps_page() {
   wait_for "$busy_seconds" "the maps page at rest" settled root
 }
 
-# Presses "Delete" in the menu of the first row and "Delete" in the question.
+# Presses "Delete" in the menu of the first row and "Delete" in the question,
+# whose picture goes to OUTPUT as refused-map-delete-question-$1.png (it asks
+# to delete the map "harbour" from the list, its map file staying where it is).
 delete_first_map() {
   # On a busy machine the list's rows can come a while after the page.
   wait_for "$busy_seconds" "the first row's button \"…\"" row_button_shown
@@ -82,6 +84,7 @@ delete_first_map() {
   click_in "$window" 822 182 "the menu's entry \"Delete\""
   wait_for "$busy_seconds" "the question" box_shown
   wait_for "$busy_seconds" "the question at rest" settled root
+  import -window root -crop 1000x900+0+0 +repage "$output/refused-map-delete-question-$1.png"
   click_in "$window" 680 483 "the question's button \"Delete\""
 }
 
@@ -106,7 +109,7 @@ echo 'begin immediate;' >"$HOME/hold"
 locked() { ! "$sqlite3" -cmd '.timeout 0' "$database" 'begin immediate; rollback;' >/dev/null 2>&1; }
 wait_for "$busy_seconds" "sqlite3 to hold the database" locked
 
-delete_first_map
+delete_first_map held
 # The program waits five seconds for the lock, then gives up and says so.
 wait_for "$busy_seconds" "the refused write in the log" grep -q 'database is locked' "$HOME/stderr"
 wait_for "$busy_seconds" "the message" box_shown
@@ -137,7 +140,7 @@ import -window root -crop 1000x900+0+0 +repage "$output/refused-map-delete-resta
 
 # The same press goes through now: the row, then the cache file. The map
 # file is the user's: it stays where it lies.
-delete_first_map
+delete_first_map free
 wait_for "$busy_seconds" "the question to close" box_gone
 wait_for "$busy_seconds" "the map's row to go" count_is "$map_rows" 0
 wait_for "$busy_seconds" "the cache file to go" test ! -e "$cache"

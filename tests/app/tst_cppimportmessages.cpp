@@ -2,7 +2,8 @@
 // failed import shows: each names the file it is about, so that a user who
 // handed over several files can tell which one failed. A message is a text
 // handed to the failure signals of the imports or to an importer's failure(),
-// or assigned to an importer's error; each text there holds its "%1".
+// or assigned to an importer's error or to a refusal; each text there holds
+// its "%1".
 
 #include "SourceCallWalk.h"
 
@@ -34,8 +35,8 @@ QList<UnnamedFile> unnamedFilesIn(const QString &file, const QString &source)
     // The failure signals and failure(): their first argument is the message.
     static const QRegularExpression call(QStringLiteral(
         "\\b(?:offlineMapImportFailed|mapStyleImportFailed|offlineOverlayImportFailed|failure)\\s*\\("));
-    // An importer's error: the text up to the end of the statement.
-    static const QRegularExpression assignment(QStringLiteral("\\berror\\s*=(?!=)"));
+    // An importer's error, or a refusal made before it is sent: the text up to the end of the statement.
+    static const QRegularExpression assignment(QStringLiteral("\\b(?:error|refused)\\s*=(?!=)"));
 
     QString code;
     QString blanked;
@@ -88,6 +89,11 @@ private Q_SLOTS:
             "result.error = QCoreApplication::translate(\"GlobalMapHandler\", \"Error extracting.\");") << 1;
         QTest::newRow("error assigned, file") << QStringLiteral(
             "result.error = tr(\"Error extracting zip file '%1'.\").arg(filename);") << 0;
+        QTest::newRow("refusal made first, no file") << QStringLiteral(
+            "const QString refused = tr(\"The overlay is already imported.\");\n"
+            "Q_EMIT offlineOverlayImportFailed(refused);") << 1;
+        QTest::newRow("refusal made first, file") << QStringLiteral(
+            "const QString refused = tr(\"The overlay \\\"%1\\\" is already imported.\").arg(choice.name);") << 0;
         QTest::newRow("comparison") << QStringLiteral("if (error == \"x\") return;") << 0;
         QTest::newRow("in a comment") << QStringLiteral(
             "// Q_EMIT offlineOverlayImportFailed(tr(\"Failed.\"));") << 0;

@@ -3,7 +3,7 @@
 // placed the file: a file of the user's (a map, a theme with its folder, an
 // overlay database, a zip archive) is never removed, so every removal there
 // goes through PendingFiles::removePlaced(), removeFromPlaced() or
-// replacePlaced(). The few removals of what the program alone makes (its
+// renewPlaced(). The few removals of what the program alone makes (its
 // hidden staging folders, the tile caches) are listed below with the reason.
 
 #include "SourceCallWalk.h"
@@ -108,7 +108,7 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("x:1: QFile::remove(file); (a removal that does not ask whether the "
                                           "program placed the file)")};
         QTest::newRow("a listed overlay's file replaced, and one replaced when placed")
-            << QStringLiteral("WholeFile::moveReplacing(arrived, held);\nPendingFiles::replacePlaced(arrived, held);")
+            << QStringLiteral("WholeFile::moveReplacing(arrived, held);\nPendingFiles::renewPlaced(arrived, held, store);")
             << QStringList{QStringLiteral("x:1: WholeFile::moveReplacing(arrived, held); (a removal that does not "
                                           "ask whether the program placed the file)")};
         QTest::newRow("in comments and texts")

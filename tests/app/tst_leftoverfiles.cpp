@@ -413,10 +413,11 @@ private Q_SLOTS:
 
         // Overlays copied in by their imports.
         say(QStringLiteral("overlay"), ImportFiles::copyIntoFolder(work(QStringLiteral("overlay.overlaydb")),
-                                                                   folder(DataFolders::OfflineOverlays)));
+                                                                   folder(DataFolders::OfflineOverlays))
+                                           .file);
         say(QStringLiteral("storedOverlay"),
-            ImportFiles::copyIntoFolder(work(QStringLiteral("overlay.overlaydb")),
-                                        folder(DataFolders::OfflineOverlays)));
+            ImportFiles::copyIntoFolder(work(QStringLiteral("overlay.overlaydb")), folder(DataFolders::OfflineOverlays))
+                .file);
 
         // Pictures of a chosen photo, an icon of the icon library.
         const QString icons = folder(DataFolders::Icons);
@@ -451,9 +452,11 @@ private Q_SLOTS:
     {
         if (qEnvironmentVariableIsEmpty(childMarker))
             QSKIP("the child run of aStartThatCannotReadTheRowsKeepsWhatTheyMayName");
+        // A name of this run's own: the file of that name that an earlier run left would be the copy.
+        const QString source = work(QStringLiteral("overlay-%1.overlaydb").arg(QCoreApplication::applicationPid()));
+        QVERIFY(QFile::copy(work(QStringLiteral("overlay.overlaydb")), source));
         for (const QString &key : {QStringLiteral("namedOverlay"), QStringLiteral("unnamedOverlay")})
-            say(key, ImportFiles::copyIntoFolder(work(QStringLiteral("overlay.overlaydb")),
-                                                 folder(DataFolders::OfflineOverlays)));
+            say(key, ImportFiles::copyIntoFolder(source, folder(DataFolders::OfflineOverlays)).file);
         say(QStringLiteral("killed"), QStringLiteral("now"));
         ::raise(SIGKILL);
     }

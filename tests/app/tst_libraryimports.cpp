@@ -6,6 +6,7 @@
 #include "CityMap.h"
 #include "FifoFile.h"
 #include "FileDialogAnswer.h"
+#include "HeldDatabase.h"
 #include "LibraryTestSupport.h"
 #include "MapManagerObject.h"
 #include "MapStyleManagerObject.h"
@@ -343,8 +344,6 @@ private Q_SLOTS:
                                                               << QStringList();
         QTest::newRow("a file of the offline maps folder")
             << "maps:valley.map" << "maps:valley.map" << false << false << QStringList{"valley.map"};
-        QTest::newRow("copied in twice") << "file:valley.map" << "file:valley.map" << true << false
-                                         << QStringList{"valley.map"};
         QTest::newRow("unpacked twice") << "archive:map.zip" << "archive:map.zip" << false << false
                                         << QStringList{"city.map"};
         QTest::newRow("unpacked twice at once") << "archive:map.zip" << "archive:map.zip" << false << true
@@ -441,6 +440,110 @@ private Q_SLOTS:
         }
         qDeleteAll(stored);
         QCOMPARE(filesListing(m_maps), mapsFolder);
+    }
+
+    /**
+     * A file of a listed map's name arrives again: the user's file copied in
+     * ("copy files") or unpacked from the user's archive, or a download
+     * beside the program's file of that name; "same" when it holds the
+     * listed file's bytes, else another edition; "held" while another
+     * program (sqlite3) holds the database.
+     */
+    void aFileOfAListedNameIsThatMapOnlyWhenItIs_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("same");
+        QTest::addColumn<bool>("held");
+        QTest::addColumn<int>("newRows");
+        QTest::addColumn<QStringList>("mapsFolder");
+        QTest::newRow("copied in, the same bytes") << "file" << true << false << 1 << QStringList{"valley.map"};
+        QTest::newRow("copied in, another file") << "file" << false << false << 2
+                                                 << QStringList{"valley.map", "valley_0.map"};
+        QTest::newRow("copied in, another file, the database held")
+            << "file" << false << true << 1 << QStringList{"valley.map"};
+        QTest::newRow("unpacked, the same bytes") << "zip" << true << false << 1 << QStringList{"valley.map"};
+        QTest::newRow("unpacked, another file") << "zip" << false << false << 2
+                                                << QStringList{"valley.map", "valley_0.map"};
+        QTest::newRow("unpacked, another file, the database held")
+            << "zip" << false << true << 1 << QStringList{"valley.map"};
+        QTest::newRow("downloaded again beside its file, the database held")
+            << "download" << false << true << 1 << QStringList{"valley.map"};
+    }
+
+    void aFileOfAListedNameIsThatMapOnlyWhenItIs()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, same);
+        QFETCH(bool, held);
+        QFETCH(int, newRows);
+        QFETCH(QStringList, mapsFolder);
+        m_settings->set_copyFilesAlwaysToLocalDirectory(kind == QLatin1String("file"));
+        MapManagerObject *maps = handler().getMapManager();
+        const int before = maps->count();
+        const QString west = work(QStringLiteral("west-valley.map"));
+        const QString east = work(QStringLiteral("east-valley.map"));
+        QVERIFY(TileFileFixtures::writeCitySplit(west, east));
+        const QString listed = m_maps + QStringLiteral("/valley.map");
+        // Brings @p edition as "valley.map" in its own folder @p folder, as @p kind says.
+        const auto arrive = [&](const QString &edition, const QString &folder) {
+            if (kind == QLatin1String("download")) {
+                const QString path = m_maps + QLatin1Char('/') + folder + QStringLiteral(".map");
+                QVERIFY(QFile::copy(edition, path));
+                handler().importDownloadedOfflineMap(path, QStringLiteral("valley.map"));
+                return;
+            }
+            const QString content = work(kind + QLatin1Char('-') + folder);
+            QVERIFY(emptyFolder(content));
+            QVERIFY(QFile::copy(edition, content + QStringLiteral("/valley.map")));
+            QString chosen = content + QStringLiteral("/valley.map");
+            if (kind == QLatin1String("zip")) {
+                chosen = work(folder + QStringLiteral(".zip"));
+                QFile::remove(chosen);
+                QVERIFY(zipFolder(QStringLiteral(PYTHON3_PROGRAM), content, chosen));
+            }
+            handler().openOfflineMapImport(chosen);
+        };
+        QSignalSpy finished(&handler(), &GlobalMapHandler::offlineMapImportFinished);
+        QSignalSpy failed(&handler(), &GlobalMapHandler::offlineMapImportFailed);
+
+        arrive(west, QStringLiteral("valley"));
+        waitForImports();
+        QCOMPARE(finished.count(), 1);
+        MapFileObject *first = maps->at(0);
+        QCOMPARE(first->mapFilePath(), QStringLiteral("valley.map"));
+        const qlonglong westSize = first->filesize();
+        {
+            std::unique_ptr<HeldDatabase> holder;
+            if (held) {
+                holder = std::make_unique<HeldDatabase>(handler().getDatabaseManager()->databaseFilePath());
+                QVERIFY(holder->isHeld());
+            }
+            arrive(same ? west : east, QStringLiteral("valley_0"));
+            waitForImports();
+        }
+        QCOMPARE(finished.count() + failed.count(), 2);
+        QCOMPARE(failed.count(), held ? 1 : 0);
+        if (held)
+            QVERIFY2(failed.first().first().toString().contains(QLatin1String("was not imported.")),
+                     qPrintable(failed.first().first().toString()));
+        QCOMPARE(maps->count(), before + newRows);
+        QCOMPARE(filesListing(m_maps), mapsFolder);
+        // The listed map's file and row as they were; another edition, when it stays, is a map of its own.
+        QCOMPARE(readFile(listed), readFile(west));
+        QList<MapFileObject *> stored;
+        handler().getDatabaseManager()->getMaps(stored, first->dbRowId());
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first()->mapFilePath(), QStringLiteral("valley.map"));
+        QCOMPARE(stored.first()->filesize(), westSize);
+        QCOMPARE(first->filesize(), westSize);
+        qDeleteAll(stored);
+        if (newRows == 2) {
+            QVERIFY(maps->at(0) != first);
+            QCOMPARE(maps->at(0)->mapFilePath(), QStringLiteral("valley_0.map"));
+            QCOMPARE(readFile(m_maps + QStringLiteral("/valley_0.map")), readFile(east));
+        } else if (!held) {
+            QCOMPARE(finished.at(1).first().value<MapFileObject *>(), first);
+        }
     }
 
     void aZipInTheMapsFolderGoesOnlyWhenDownloaded_data()

@@ -485,15 +485,25 @@ class TestMainWindowLibraries : public LibraryPageTest
         keysMoveTheSelection();
     }
 
-    /// Deletes the map with row id @p id with its row menu, answering the question with "Delete".
-    void deleteMap(qint64 id)
+    /// What the question before a deletion says of the map's file.
+    enum class MapFile { Goes, Stays };
+
+    /**
+     * Deletes the map with row id @p id with its row menu, answering the
+     * question, which names the map and says whether its file goes, with "Delete".
+     */
+    void deleteMap(qint64 id, MapFile file)
     {
         const int before = m_maps->count();
         const QString name = mapWithId(id)->name();
         chooseMapAction(mapRowOf(id), QStringLiteral("Delete"));
         QQuickItem *dialog = item("messageDialog");
         QTRY_VERIFY(dialog->isVisible());
-        QVERIFY2(dialog->property("text").toString().contains(name), qPrintable(dialog->property("text").toString()));
+        QCOMPARE(dialog->property("text").toString(),
+                 (file == MapFile::Goes ? QStringLiteral("Delete the map \"%1\" with its files?")
+                                        : QStringLiteral("Delete the map \"%1\" from the list? Its map file stays "
+                                                         "where it is."))
+                     .arg(name));
         press(item("messageAcceptButton", dialog));
         QTRY_COMPARE(m_maps->count(), before - 1);
         QTRY_VERIFY(!m_handler->showProgressIndicator());
@@ -515,12 +525,12 @@ class TestMainWindowLibraries : public LibraryPageTest
         const QStringList cloneCaches = cacheFiles(m_mapIds["clone"]);
         for (const QString &file : cloneCaches)
             QVERIFY(writeFile(file, "tiles"));
-        deleteMap(m_mapIds["clone"]);
+        deleteMap(m_mapIds["clone"], MapFile::Goes);
         QVERIFY(std::none_of(cloneCaches.begin(), cloneCaches.end(), [](const QString &file) { return QFileInfo::exists(file); }));
         // A map in the offline maps folder goes with its file; one used where it lies leaves its file there.
-        deleteMap(m_mapIds["hamlet"]);
+        deleteMap(m_mapIds["hamlet"], MapFile::Goes);
         QVERIFY(!QDir(m_settings->offlineMapsPath()).exists(QStringLiteral("hamlet.map")));
-        deleteMap(m_mapIds["east"]);
+        deleteMap(m_mapIds["east"], MapFile::Stays);
         QVERIFY(QFileInfo::exists(m_work.filePath(QStringLiteral("east.map"))));
         // Shown maps offer no deletion.
         QStringList offered;
@@ -1209,10 +1219,10 @@ private Q_SLOTS:
         QCOMPARE(rowsOf(QStringLiteral("bay.map")), QStringLiteral("1"));
         QCOMPARE(readFile(archive), archiveBytes);
 
-        deleteMap(m_mapIds["harbour.map"]);
+        deleteMap(m_mapIds["harbour.map"], MapFile::Stays);
         QCOMPARE(rowsOf(QStringLiteral("harbour.map")), QStringLiteral("0"));
         QCOMPARE(readFile(harbour), harbourBytes);
-        deleteMap(m_mapIds["bay.zip"]);
+        deleteMap(m_mapIds["bay.zip"], MapFile::Goes);
         QTRY_VERIFY(!QFileInfo::exists(offline + QStringLiteral("/bay.map")));
         QCOMPARE(readFile(archive), archiveBytes);
         QCOMPARE(readFile(cut), harbourBytes.left(5000));

@@ -2,10 +2,13 @@
 // map that a multi-map uses goes: a product of our server's map catalogue
 // downloaded twice (on loopback) and an offline map imported twice through
 // the page's file dialog are one map, one row on one file, which keeps the
-// user's settings and goes with its one row; a style and an overlay of
-// their catalogues downloaded twice are one style and one overlay; a map
-// deleted from the library leaves the multi-maps that held it, which forget
-// the tiles drawn with it and, left empty, say so instead of drawing. A
+// user's settings and goes with its one row, while another file of a listed
+// map's name, copied in or unpacked from the user's archive, is a map of its
+// own, and refused while sqlite3 holds the database it changes no file; a
+// style and an overlay of their catalogues downloaded twice are one style
+// and one overlay; a map deleted from the library leaves the multi-maps that
+// held it, which forget the tiles drawn with it and, left empty, say so
+// instead of drawing. A
 // library left by an earlier version with two rows on one file loses
 // nothing: each row deletes only what no other row uses. Each step is
 // checked on the screen, in the database as the sqlite3 program reads it
@@ -13,6 +16,7 @@
 
 #include "BusyMachine.h"
 #include "FileDialogAnswer.h"
+#include "HeldDatabase.h"
 #include "LibraryPageTestSupport.h"
 #include "LoopbackHttpServer.h"
 #include "MapManagerObject.h"
@@ -23,6 +27,7 @@
 
 #include <AbstractOverlayProvider.h>
 #include <BackgroundDownloadItem.h>
+#include <GlobalLanguageHandler.h>
 #include <MHMapsforge.h>
 #include <ProductInfoDownloadItem.h>
 #include <ProductInfoDownloader.h>
@@ -90,12 +95,24 @@ class TestMainWindowLibraryArrivals : public LibraryPageTest
         press(entry);
     }
 
-    /// Deletes the map with row id @p id from its row's menu, answering the question with "Delete".
-    void deleteMapFromItsRow(qint64 id)
+    /// What the question before a deletion says of the map's file.
+    enum class MapFile { Goes, Stays };
+
+    /**
+     * Deletes the map with row id @p id from its row's menu, answering the
+     * question, which names the map and says whether its file goes, with "Delete".
+     */
+    void deleteMapFromItsRow(qint64 id, MapFile file)
     {
         const int before = m_maps->count();
+        const QString name = mapWithId(id)->name();
         chooseMapAction(id, QStringLiteral("Delete"));
-        QCOMPARE(answerMessage("messageAcceptButton").value(0), QStringLiteral("Delete map"));
+        QCOMPARE(answerMessage("messageAcceptButton"),
+                 (QStringList{QStringLiteral("Delete map"),
+                              (file == MapFile::Goes
+                                   ? QStringLiteral("Delete the map \"%1\" with its files?")
+                                   : QStringLiteral("Delete the map \"%1\" from the list? Its map file stays where it is."))
+                                  .arg(name)}));
         QTRY_COMPARE(m_maps->count(), before - 1);
         QTRY_VERIFY(!m_handler->showProgressIndicator());
     }
@@ -212,7 +229,7 @@ private Q_SLOTS:
 
         // Its one row goes with its file.
         m_handler->unloadMap(0);
-        deleteMapFromItsRow(id);
+        deleteMapFromItsRow(id, MapFile::Goes);
         QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM MAPS WHERE map_filename = 'alps.map';")),
                  QStringList{QStringLiteral("0")});
         QCOMPARE(filesListing(offlineMaps()), QStringList());
@@ -344,13 +361,120 @@ private Q_SLOTS:
 
         // Before, a second row on the file deleted it for the first; now the one row takes it, when the
         // program placed it. The user's own map file stays where it lies, until the user takes it away.
-        deleteMapFromItsRow(id);
+        const bool usersFile = kind == QLatin1String("maps");
+        deleteMapFromItsRow(id, usersFile ? MapFile::Stays : MapFile::Goes);
         QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM MAPS WHERE map_name = 'valley';")),
                  QStringList{QStringLiteral("0")});
-        const bool usersFile = kind == QLatin1String("maps");
         QCOMPARE(filesListing(offlineMaps()), usersFile ? folder : filesBefore);
         if (usersFile)
             QVERIFY(QFile::remove(path));
+        m_settings->set_copyFilesAlwaysToLocalDirectory(false);
+    }
+
+    /// Two files of one name that differ, as they come to the page's dialog.
+    void aDifferentFileOfAListedNameIsAMapOfItsOwn_data()
+    {
+        QTest::addColumn<bool>("zipped");
+        QTest::newRow("region.map of two folders, copied in") << false;
+        QTest::newRow("zipped_town.map of two archives of the user's") << true;
+    }
+
+    /**
+     * region.map of one folder, then region.map of another, copied in with
+     * "copy files" (or zipped_town.map unpacked from townzip.zip, then from
+     * townzip_v2.zip): the second is a map of its own, under a free name,
+     * with a row of its own; the first map's file and row stay as they
+     * were. A third edition of that name, while another program (sqlite3)
+     * holds the database, is refused with a message that names it: no file
+     * changes, nothing of it stays in the folder, the rows stay as they were.
+     */
+    void aDifferentFileOfAListedNameIsAMapOfItsOwn()
+    {
+        QFETCH(bool, zipped);
+        m_settings->set_copyFilesAlwaysToLocalDirectory(!zipped);
+        const QString name = zipped ? QStringLiteral("zipped_town") : QStringLiteral("region");
+        const QString fileName = name + QStringLiteral(".map");
+        // Three editions of one name, each in a folder of its own: the city, its west half and its east half.
+        const QString work = m_work.filePath(name);
+        QStringList editions;
+        QStringList chosen;
+        for (const QString &folder : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}) {
+            QVERIFY(QDir().mkpath(work + QLatin1Char('/') + folder));
+            editions << work + QLatin1Char('/') + folder + QLatin1Char('/') + fileName;
+        }
+        QVERIFY(TileFileFixtures::writeCity(editions.at(0)));
+        QVERIFY(TileFileFixtures::writeCitySplit(editions.at(1), editions.at(2)));
+        QList<QByteArray> bytes;
+        for (int edition = 0; edition < editions.size(); ++edition) {
+            bytes << readFile(editions.at(edition));
+            QString file = editions.at(edition);
+            if (zipped) {
+                file = work + QStringLiteral("/townzip") + (edition > 0 ? QStringLiteral("_v%1").arg(edition + 1) : QString())
+                    + QStringLiteral(".zip");
+                QVERIFY(zipFolder(QStringLiteral("python3"), QFileInfo(editions.at(edition)).path(), file));
+            }
+            chosen << file;
+        }
+        QVERIFY(bytes.at(0) != bytes.at(1) && bytes.at(1) != bytes.at(2));
+        const QString first = QDir(offlineMaps()).filePath(fileName);
+        const QString second = QDir(offlineMaps()).filePath(name + QStringLiteral("_0.map"));
+        const QString rows = QStringLiteral("SELECT map_filename, map_filesize FROM MAPS WHERE map_filename LIKE '%1%' "
+                                            "ORDER BY map_filename;")
+                                 .arg(name);
+        const auto fileSize = [](const QByteArray &content) { return QString::number(content.size()); };
+
+        QSignalSpy imported(m_handler, &GlobalMapHandler::offlineMapImportFinished);
+        openLibraryPage(QStringLiteral("Maps"));
+        const int before = m_maps->count();
+        QStringList folder = filesListing(offlineMaps());
+        QList<qint64> ids;
+        for (int edition = 0; edition < 2; ++edition) {
+            answerFileDialog(chosen.at(edition));
+            clickEntry(QStringLiteral("Import offline map"));
+            QTRY_COMPARE_WITH_TIMEOUT(imported.count(), edition + 1, BusyMachine::TimeoutMs);
+            QTRY_VERIFY(!m_handler->showProgressIndicator());
+            ids << m_maps->at(0)->dbRowId();
+        }
+        QCOMPARE(m_maps->count(), before + 2);
+        QVERIFY(ids.at(0) != ids.at(1));
+        folder << fileName << name + QStringLiteral("_0.map");
+        folder.sort();
+        QCOMPARE(filesListing(offlineMaps()), folder);
+        QCOMPARE(readFile(first), bytes.at(0));
+        QCOMPARE(readFile(second), bytes.at(1));
+        const QStringList listed{fileName + QLatin1Char('|') + fileSize(bytes.at(0)),
+                                 name + QStringLiteral("_0.map|") + fileSize(bytes.at(1))};
+        QCOMPARE(stored(rows), listed);
+        QVERIFY(!item("messageDialog")->isVisible());
+
+        // The third edition, while another program holds the database.
+        {
+            HeldDatabase holder(databasePath());
+            QVERIFY(holder.isHeld());
+            answerFileDialog(chosen.at(2));
+            clickEntry(QStringLiteral("Import offline map"));
+            QCOMPARE(answerMessage("messageAcceptButton"),
+                     (QStringList{GlobalLanguageHandler::getInstance()->errorTitle(),
+                                  GlobalLanguageHandler::refusedWriteMessage(
+                                      QStringLiteral("The map \"%1\" was not imported.").arg(chosen.at(2)))}));
+            QTRY_VERIFY(!m_handler->showProgressIndicator());
+        }
+        QCOMPARE(imported.count(), 2);
+        QCOMPARE(m_maps->count(), before + 2);
+        QCOMPARE(filesListing(offlineMaps()), folder);
+        QCOMPARE(readFile(first), bytes.at(0));
+        QCOMPARE(readFile(second), bytes.at(1));
+        QCOMPARE(stored(rows), listed);
+        for (int edition = 0; edition < editions.size(); ++edition)
+            QCOMPARE(readFile(editions.at(edition)), bytes.at(edition));
+        screenshot(QStringLiteral("arrivals-two-files-of-one-name-") + name);
+
+        // Each row goes with the file the program placed for it.
+        deleteMapFromItsRow(ids.at(1), MapFile::Goes);
+        QVERIFY(!QFileInfo::exists(second));
+        QCOMPARE(readFile(first), bytes.at(0));
+        deleteMapFromItsRow(ids.at(0), MapFile::Goes);
+        QVERIFY(!QFileInfo::exists(first));
         m_settings->set_copyFilesAlwaysToLocalDirectory(false);
     }
 
@@ -554,7 +678,7 @@ private Q_SLOTS:
             if (map->name() == QLatin1String("twin again"))
                 second = map->dbRowId();
         }
-        deleteMapFromItsRow(first);
+        deleteMapFromItsRow(first, MapFile::Stays);
         QVERIFY(QFileInfo::exists(twin));
         QCOMPARE(stored(QStringLiteral("SELECT map_id FROM MAPS WHERE map_filename = 'twin.map';")),
                  QStringList{QString::number(second)});
@@ -577,7 +701,7 @@ private Q_SLOTS:
         QCOMPARE(stored(QStringLiteral("SELECT map_id, map_name FROM MAPS WHERE map_filename = 'twin.map';")),
                  QStringList{QString::number(second) + QStringLiteral("|twin again")});
         // The last row goes; the file, which the user put in the folder, stays.
-        deleteMapFromItsRow(second);
+        deleteMapFromItsRow(second, MapFile::Stays);
         QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM MAPS WHERE map_filename = 'twin.map';")), QStringList{"0"});
         QVERIFY(QFileInfo::exists(twin));
     }

@@ -11,6 +11,7 @@
 
 #include "BusyMachine.h"
 #include "FileDialogAnswer.h"
+#include "HeldDatabase.h"
 #include "LibraryPageTestSupport.h"
 #include "LoopbackHttpServer.h"
 #include "MapOverlayManagerObject.h"
@@ -25,6 +26,7 @@
 #include <QtPlugin>
 
 #include <functional>
+#include <memory>
 
 Q_IMPORT_PLUGIN(QGeoServiceProviderFactoryGenericOnlineMap)
 
@@ -373,7 +375,7 @@ private Q_SLOTS:
              [&] {
                  pressRowButton(QStringLiteral("Peaks"), "deleteOverlayButton");
                  QCOMPARE(answerMessage("messageRejectButton"),
-                          (QStringList{"Delete overlay", "Delete the overlay \"Peaks\"?"}));
+                          (QStringList{"Delete overlay", "Delete the overlay \"Peaks\" with its file?"}));
                  // The list takes the keys back from the closed question.
                  keysReachTheList(item("overlayList"));
              },
@@ -396,7 +398,9 @@ private Q_SLOTS:
             {"Delete an overlay used where it lies: its file stays",
              [&] {
                  pressRowButton(QStringLiteral("Alps"), "deleteOverlayButton");
-                 answerMessage("messageAcceptButton");
+                 QCOMPARE(answerMessage("messageAcceptButton"),
+                          (QStringList{"Delete overlay",
+                                       "Delete the overlay \"Alps\" from the list? Its file stays where it is."}));
                  QTRY_COMPARE(m_overlays->count(), 2);
                  QVERIFY(QFileInfo::exists(alps));
              },
@@ -426,18 +430,32 @@ private Q_SLOTS:
         screenshot(QStringLiteral("overlays-page"));
     }
 
+    void aRefusedImportKeepsTheUsersFile_data()
+    {
+        QTest::addColumn<bool>("copy");
+        QTest::newRow("used where they lie, in the overlays folder") << false;
+        QTest::newRow("copied into the overlays folder") << true;
+    }
+
     /**
-     * A refused import never removes the user's file: the user's own files
-     * in the overlays folder, imported from the page's dialog, stay where
-     * they lie, under their names, with what they hold. A plain database
-     * that holds no overlay is refused with the format message; a copy of a
-     * listed overlay that the user edited and saved under another name is
-     * refused as already imported, and the listed overlay's file and row
-     * stay as they were.
+     * A refused import changes no file: the user's own files, imported from
+     * the page's dialog, stay where they lie, under their names, with what
+     * they hold, and so do the listed overlay's file and row. A plain
+     * database that holds no overlay is refused with the format message; a
+     * copy of a listed overlay that the user edited and saved under another
+     * name is refused as already imported, whether used where it lies or
+     * copied in ("copy files"); a new overlay is refused while another
+     * program (sqlite3) holds the database. What the program copied for a
+     * refused import goes. Deleting the overlay says whether its file goes.
      */
     void aRefusedImportKeepsTheUsersFile()
     {
-        const QString folder = m_settings->offlineOverlaysPath();
+        QFETCH(bool, copy);
+        m_settings->set_copyFilesAlwaysToLocalDirectory(copy);
+        const QString overlays = m_settings->offlineOverlaysPath();
+        QVERIFY(QDir().mkpath(overlays));
+        // The user's files: in the overlays folder, or in a folder of the user's that the program copies from.
+        const QString folder = copy ? m_work.filePath(QStringLiteral("mine")) : overlays;
         QVERIFY(QDir().mkpath(folder));
         const QString mydata = folder + QStringLiteral("/mydata.db");
         DatabaseTestSupport::execute(mydata, QStringLiteral("CREATE TABLE trips (name TEXT); "
@@ -448,10 +466,20 @@ private Q_SLOTS:
         QVERIFY(QFile::copy(lakes, edited));
         DatabaseTestSupport::execute(edited, QStringLiteral("UPDATE info SET info_value = 'Lakes, my edition' "
                                                             "WHERE info_key = 'name';"));
-        const QByteArray mydataBytes = readFile(mydata);
-        const QByteArray lakesBytes = readFile(lakes);
-        const QByteArray editedBytes = readFile(edited);
-        QVERIFY(!mydataBytes.isEmpty() && !lakesBytes.isEmpty() && editedBytes != lakesBytes);
+        const QString rivers = folder + QStringLiteral("/rivers.overlaydb");
+        QVERIFY(QFile::copy(alpsCopy(QStringLiteral("Rivers"), QStringLiteral("rivers")), rivers));
+        const QStringList usersFiles{mydata, lakes, edited, rivers};
+        QList<QByteArray> usersBytes;
+        for (const QString &file : usersFiles)
+            usersBytes << readFile(file);
+        QVERIFY(!usersBytes.contains(QByteArray()) && usersBytes.at(2) != usersBytes.at(1));
+        // The listed overlay's file: the user's where it lies, or the program's copy of it.
+        const QString listed = overlays + QStringLiteral("/lakes.overlaydb");
+        QStringList overlaysFolder = filesListing(overlays);
+        if (copy) {
+            overlaysFolder << QStringLiteral("lakes.overlaydb");
+            overlaysFolder.sort();
+        }
 
         QVERIFY(pageStackAt(m_window, 1) || QTest::qWaitFor([&] { return pageStackAt(m_window, 1); }, BusyMachine::TimeoutMs));
         openFromLeftMenu(QStringLiteral("Overlays"));
@@ -459,50 +487,79 @@ private Q_SLOTS:
         answerFileDialog(lakes);
         clickEntry(QStringLiteral("Import offline overlay"));
         QTRY_COMPARE(m_overlays->count(), before + 1);
+        QTRY_VERIFY(!m_handler->showProgressIndicator());
         const QString lakesRows = QStringLiteral("SELECT overlay_name, overlay_internal_id FROM OVERLAYS "
                                                  "WHERE overlay_internal_id = 'lakes';");
         QCOMPARE(stored(lakesRows), QStringList{"Lakes|lakes"});
         const QString filepaths = QStringLiteral("SELECT par_value FROM APP_PARAMETERS WHERE par_key = 'filepath' "
                                                  "AND (par_value LIKE '%lakes%' OR par_value LIKE '%my_edited%' "
-                                                 "OR par_value LIKE '%mydata%');");
+                                                 "OR par_value LIKE '%mydata%' OR par_value LIKE '%rivers%');");
         QCOMPARE(stored(filepaths), QStringList{"lakes.overlaydb"});
+        const QByteArray listedBytes = readFile(listed);
+        QCOMPARE(listedBytes, usersBytes.at(1));
+        QCOMPARE(filesListing(overlays), overlaysFolder);
 
         struct Refusal
         {
             QString what;
             QString file;
             QString message;
+            bool held;
         };
         const QList<Refusal> refusals{
             {"a plain database of the user's, no overlay", mydata,
-             QStringLiteral("The format of the offline overlay '%1' could not be detected").arg(mydata)},
+             QStringLiteral("The format of the offline overlay '%1' could not be detected").arg(mydata), false},
             {"the user's edited copy of a listed overlay", edited,
-             QStringLiteral("The overlay is already imported. Each overlay can be imported only once.")},
+             QStringLiteral("The overlay \"%1\" is already imported as \"Lakes\". Each overlay can be imported only "
+                            "once.")
+                 .arg(edited),
+             false},
+            {"a new overlay while another program holds the database", rivers,
+             GlobalLanguageHandler::refusedWriteMessage(
+                 QStringLiteral("The overlay \"%1\" was not imported.").arg(rivers)),
+             true},
         };
         for (const Refusal &refusal : refusals) {
+            std::unique_ptr<HeldDatabase> holder;
+            if (refusal.held) {
+                holder = std::make_unique<HeldDatabase>(databasePath());
+                QVERIFY(holder->isHeld());
+            }
             answerFileDialog(refusal.file);
             clickEntry(QStringLiteral("Import offline overlay"));
             const QStringList message = answerMessage("messageAcceptButton");
             QCOMPARE(message.value(0), GlobalLanguageHandler::getInstance()->errorTitle());
             QVERIFY2(message.value(1).startsWith(refusal.message), qPrintable(refusal.what + ": " + message.value(1)));
             QTRY_VERIFY(!m_handler->showProgressIndicator());
+            holder.reset();
             QCOMPARE(m_overlays->count(), before + 1);
-            // Each file where it lay, under its name, with what it held; the listed overlay's row as it was.
-            QVERIFY2(readFile(mydata) == mydataBytes, qPrintable(refusal.what));
-            QVERIFY2(readFile(edited) == editedBytes, qPrintable(refusal.what));
-            QVERIFY2(readFile(lakes) == lakesBytes, qPrintable(refusal.what));
+            // Each file where it lay, under its name, with what it held; the listed overlay's row as it was;
+            // nothing new in the overlays folder.
+            for (int file = 0; file < usersFiles.size(); ++file)
+                QVERIFY2(readFile(usersFiles.at(file)) == usersBytes.at(file),
+                         qPrintable(refusal.what + ": " + usersFiles.at(file)));
+            QVERIFY2(readFile(listed) == listedBytes, qPrintable(refusal.what));
             QCOMPARE(stored(lakesRows), QStringList{"Lakes|lakes"});
             QCOMPARE(stored(filepaths), QStringList{"lakes.overlaydb"});
+            QCOMPARE(m_overlays->at(0)->name(), QStringLiteral("Lakes"));
+            QCOMPARE(filesListing(overlays), overlaysFolder);
         }
 
-        // Deleting the overlay of the user's file takes its row, not the file.
+        // Deleting the overlay of the user's file takes its row, not the file; the program's copy goes with it.
         pressRowButton(QStringLiteral("Lakes"), "deleteOverlayButton");
-        answerMessage("messageAcceptButton");
+        QCOMPARE(answerMessage("messageAcceptButton").value(1),
+                 copy ? QStringLiteral("Delete the overlay \"Lakes\" with its file?")
+                      : QStringLiteral("Delete the overlay \"Lakes\" from the list? Its file stays where it is."));
         QTRY_COMPARE(m_overlays->count(), before);
         QCOMPARE(stored(lakesRows), QStringList());
-        QCOMPARE(readFile(lakes), lakesBytes);
-        QCOMPARE(readFile(edited), editedBytes);
-        screenshot(QStringLiteral("overlays-users-files-kept"));
+        QTRY_COMPARE(QFileInfo::exists(listed), !copy);
+        for (int file = 0; file < usersFiles.size(); ++file)
+            QCOMPARE(readFile(usersFiles.at(file)), usersBytes.at(file));
+        screenshot(QStringLiteral("overlays-users-files-kept-") + QLatin1String(copy ? "copied" : "in-place"));
+        // The user takes the files away again.
+        for (const QString &file : usersFiles)
+            QVERIFY(QFile::remove(file));
+        m_settings->set_copyFilesAlwaysToLocalDirectory(false);
     }
 };
 

@@ -18,6 +18,7 @@
 #include <DataFolders.h>
 #include <DatabaseManager.h>
 #include <GlobalImageProvider.h>
+#include <GlobalLanguageHandler.h>
 #include <GlobalSettings.h>
 #include <MapOverlayObject.h>
 #include <PendingFiles.h>
@@ -156,7 +157,9 @@ private Q_SLOTS:
             const qlonglong alpsRow = alps->dbRowId();
             QString refusal;
             QVERIFY(!import(handler, again, &refusal));
-            QCOMPARE(refusal, QStringLiteral("The overlay is already imported. Each overlay can be imported only once."));
+            QCOMPARE(refusal, QStringLiteral("The overlay \"%1\" is already imported as \"Alps\". Each overlay can be "
+                                             "imported only once.")
+                                  .arg(again));
             QCOMPARE(alps->dbRowId(), alpsRow);
             QVERIFY(alps->loaded());
             QVERIFY(m_settings->loadedOverlayHashes.contains(alps->hash()));
@@ -170,7 +173,7 @@ private Q_SLOTS:
             QCOMPARE(library->count(), 2);
             QVERIFY(handler.getImageProvider()->containsImage(QStringLiteral("img_a%20bicon")));
 
-            // The zip again: what it unpacks takes the place of the first one's file.
+            // The zip again: what it unpacks holds the listed file's bytes, and is that file, with its row.
             const QByteArray manyBytes = readFile(m_overlays + QStringLiteral("/many.overlaydb"));
             QCOMPARE(import(handler, zip), many);
             QCOMPARE(many->dbRowId(), zippedRow);
@@ -271,6 +274,24 @@ private Q_SLOTS:
         QCOMPARE(handler.getImageProvider()->getImage(QStringLiteral("img_") + created->providerId() + "icon").isNull(),
                  false);
         handler.unloadOverlay(created);
+
+        // Refused while another program holds the database: the message names the overlay as the user
+        // named it, not the file made for it, which goes.
+        const QStringList files = QDir(m_overlays).entryList(QDir::Files | QDir::Hidden);
+        QSignalSpy failed(&handler, &GlobalMapHandler::offlineOverlayImportFailed);
+        {
+            HeldDatabase holder(handler.getDatabaseManager()->databaseFilePath());
+            QVERIFY(holder.isHeld());
+            handler.createOverlayFromTrackFile(gpx, QUrl(QStringLiteral("qrc:/caticons/marker_red.png")),
+                                               QStringLiteral("Third"));
+            QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 2 * BusyMachine::TimeoutMs);
+        }
+        QCOMPARE(failed.first().first().toString(),
+                 GlobalLanguageHandler::refusedWriteMessage(QStringLiteral("The overlay \"Third\" was not created.")));
+        QTRY_VERIFY(!handler.showProgressIndicator());
+        QCOMPARE(library->count(), 2);
+        QCOMPARE(QDir(m_overlays).entryList(QDir::Files | QDir::Hidden), files);
+
         for (AbstractOverlayProvider *overlay : library->toList())
             handler.deleteOverlay(overlay);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -429,9 +450,11 @@ private Q_SLOTS:
         app.handler.createOverlayFromTrackFile(m_outside.filePath(QStringLiteral("none.gpx")), QUrl(),
                                                QStringLiteral("x"));
         QTRY_COMPARE(message.count(), 1);
+        // Named as the user chose it: the name typed and the track file picked.
         QCOMPARE(message.first().first().toString(),
-                 QStringLiteral("Error while creating overlay. Make sure that the selected input file is supported "
-                                "and valid."));
+                 QStringLiteral("Error while creating overlay \"x\" from '%1'. Make sure that the selected input "
+                                "file is supported and valid.")
+                     .arg(m_outside.filePath(QStringLiteral("none.gpx"))));
         QVERIFY(!app.handler.showProgressIndicator());
     }
 };

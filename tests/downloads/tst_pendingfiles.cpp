@@ -163,7 +163,7 @@ void TestPendingFiles::onlyPlacedFilesAreRemoved()
  * A file placed for a row keeps its note once the row is stored, as the
  * mark that the program placed it; a file that someone put under its name
  * since is not the program's. An arrival takes the place of a placed file
- * with the mark, never the place of the user's.
+ * with the mark once its rows are stored, never the place of the user's.
  */
 void TestPendingFiles::aKeptMarkFollowsItsFile()
 {
@@ -178,9 +178,31 @@ void TestPendingFiles::aKeptMarkFollowsItsFile()
     const QString users = dir.filePath(QStringLiteral("mine.map"));
     QVERIFY(writeFile(users, "the user's"));
     const QString arrival = placeFile(dir.path(), QStringLiteral("city.map"), "new edition");
-    QVERIFY(!PendingFiles::replacePlaced(arrival, users));
+    int stores = 0;
+    const auto storing = [&stores](bool stored) {
+        return [&stores, stored] {
+            ++stores;
+            return stored;
+        };
+    };
+    QCOMPARE(PendingFiles::renewPlaced(arrival, users, storing(true)), PendingFiles::Renewal::NotPlaced);
+    QCOMPARE(stores, 0);
     QCOMPARE(readFile(users), QByteArray("the user's"));
-    QVERIFY(PendingFiles::replacePlaced(arrival, placed));
+    // Refused rows change no file.
+    QCOMPARE(PendingFiles::renewPlaced(arrival, placed, storing(false)), PendingFiles::Renewal::Refused);
+    QCOMPARE(stores, 1);
+    QCOMPARE(readFile(placed), QByteArray("map"));
+    QCOMPARE(readFile(arrival), QByteArray("new edition"));
+    QVERIFY(PendingFiles::isPlaced(placed));
+    QVERIFY(PendingFiles::isPending(arrival));
+    // The file changes only once the rows are stored.
+    QCOMPARE(PendingFiles::renewPlaced(arrival, placed,
+                                       [&] {
+                                           ++stores;
+                                           return readFile(placed) == "map";
+                                       }),
+             PendingFiles::Renewal::Renewed);
+    QCOMPARE(stores, 2);
     QVERIFY(!QFileInfo::exists(arrival));
     QCOMPARE(readFile(placed), QByteArray("new edition"));
     QVERIFY(PendingFiles::isPlaced(placed));

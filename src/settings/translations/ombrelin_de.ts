@@ -1645,7 +1645,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>GlobalMapHandler</name>
     <message>
-        <location filename="../../app/GlobalMapHandler.cpp" line="+289"/>
+        <location filename="../../app/GlobalMapHandler.cpp" line="+294"/>
         <source>the changes of the track &quot;%1&quot;</source>
         <translation>die Änderungen des Tracks „%1“</translation>
     </message>
@@ -1865,7 +1865,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Importieren der Datenbankdatei.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerMapImport.cpp" line="+28"/>
+        <location filename="../../app/GlobalMapHandlerMapImport.cpp" line="+32"/>
         <source>The map &quot;%1&quot; was not imported.</source>
         <translation>Die Karte „%1“ wurde nicht importiert.</translation>
     </message>
@@ -1901,7 +1901,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Die Karte „%1“ wurde nicht gelöscht.</translation>
     </message>
     <message>
-        <location line="+85"/>
+        <location line="+93"/>
         <source>Deleting map caches...</source>
         <translation>Karten-Caches werden gelöscht...</translation>
     </message>
@@ -1922,26 +1922,36 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+11"/>
+        <source>The overlay &quot;%1&quot; was not created.</source>
+        <translation>Das Overlay „%1“ wurde nicht erstellt.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
         <source>The overlay &quot;%1&quot; was not imported.</source>
         <translation>Das Overlay „%1“ wurde nicht importiert.</translation>
     </message>
     <message>
-        <location line="+28"/>
+        <location line="+29"/>
         <source>Importing overlay...</source>
         <translation>Overlay wird importiert...</translation>
     </message>
     <message>
-        <location line="+29"/>
-        <source>The overlay is already imported. Each overlay can be imported only once.</source>
-        <translation>Das Overlay ist bereits importiert. Jedes Overlay kann nur einmal importiert werden.</translation>
+        <location line="+33"/>
+        <source>The overlay &quot;%1&quot; is already imported as &quot;%2&quot;. Each overlay can be imported only once.</source>
+        <translation>Das Overlay „%1“ ist bereits als „%2“ importiert. Jedes Overlay kann nur einmal importiert werden.</translation>
     </message>
     <message>
-        <location line="+117"/>
+        <location line="+204"/>
+        <source>Error while creating overlay &quot;%1&quot; from &apos;%2&apos;. Make sure that the selected input file is supported and valid.</source>
+        <translation>Fehler beim Erstellen des Overlays „%1“ aus „%2“. Stellen Sie sicher, dass die gewählte Eingabedatei unterstützt wird und gültig ist.</translation>
+    </message>
+    <message>
+        <location line="-72"/>
         <source>The overlay &quot;%1&quot; was not deleted.</source>
         <translation>Das Overlay „%1“ wurde nicht gelöscht.</translation>
     </message>
     <message>
-        <location line="+48"/>
+        <location line="+54"/>
         <source>Select track file</source>
         <translation>Track-Datei auswählen</translation>
     </message>
@@ -1949,11 +1959,6 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <location line="+11"/>
         <source>Creating overlay...</source>
         <translation>Overlay wird erstellt...</translation>
-    </message>
-    <message>
-        <location line="+5"/>
-        <source>Error while creating overlay. Make sure that the selected input file is supported and valid.</source>
-        <translation>Fehler beim Erstellen des Overlays. Stellen Sie sicher, dass die gewählte Eingabedatei unterstützt wird und gültig ist.</translation>
     </message>
     <message>
         <location filename="../../app/GlobalMapHandlerRecording.cpp" line="-31"/>
@@ -2138,30 +2143,29 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Foto importieren</translation>
     </message>
     <message>
-        <location filename="../../app/ImportFiles.cpp" line="+87"/>
+        <location filename="../../app/ImportFiles.cpp" line="+132"/>
         <source>Not enought free disk space for extracing &apos;%1&apos;</source>
         <translation>Nicht genug freier Speicherplatz zum Entpacken von „%1“</translation>
     </message>
     <message>
         <location filename="../../app/GlobalMapHandlerStyleLibrary.cpp" line="-215"/>
-        <location filename="../../app/ImportFiles.cpp" line="+22"/>
+        <location filename="../../app/ImportFiles.cpp" line="+28"/>
         <location filename="../../app/MapStyleImporter.cpp" line="+69"/>
         <source>Error extracting zip file &apos;%1&apos;.</source>
         <translation>Fehler beim Entpacken der Zip-Datei „%1“.</translation>
     </message>
     <message>
-        <location filename="../../app/OfflineMapImporter.cpp" line="+106"/>
-        <location filename="../../app/OverlayImporter.cpp" line="+57"/>
+        <location filename="../../app/ImportFiles.cpp" line="-39"/>
         <source>Error copying file &apos;%1&apos;. Make sure that the file exists and that there is sufficient free disk space.</source>
         <translation>Fehler beim Kopieren der Datei „%1“. Stellen Sie sicher, dass die Datei existiert und genug freier Speicherplatz vorhanden ist.</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location filename="../../app/OfflineMapImporter.cpp" line="+110"/>
         <source>The format of the offline map &apos;%1&apos; could not be detected, there is insufficient free disk space, or the map file is corrupt. Please check the website for supported formats and eventually try to re-download the map file.</source>
         <translation>Das Format der Offline-Karte „%1“ wurde nicht erkannt, der freie Speicherplatz reicht nicht aus, oder die Kartendatei ist beschädigt. Bitte prüfen Sie auf der Website die unterstützten Formate und laden Sie die Kartendatei gegebenenfalls erneut herunter.</translation>
     </message>
     <message>
-        <location filename="../../app/OverlayImporter.cpp" line="+24"/>
+        <location filename="../../app/OverlayImporter.cpp" line="+76"/>
         <source>The format of the offline overlay &apos;%1&apos; could not be detected, there is insufficient free disk space, or the file is corrupt. Please check the website for supported formats and eventually try to re-download the file.</source>
         <translation>Das Format des Offline-Overlays „%1“ wurde nicht erkannt, der freie Speicherplatz reicht nicht aus, oder die Datei ist beschädigt. Bitte prüfen Sie auf der Website die unterstützten Formate und laden Sie die Datei gegebenenfalls erneut herunter.</translation>
     </message>
@@ -3163,6 +3167,11 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Karte löschen</translation>
     </message>
     <message>
+        <location line="+3"/>
+        <source>Delete the map &quot;%1&quot; from the list? Its map file stays where it is.</source>
+        <translation>Die Karte „%1“ aus der Liste löschen? Ihre Kartendatei bleibt, wo sie ist.</translation>
+    </message>
+    <message>
         <location line="+1"/>
         <source>Delete the map &quot;%1&quot; with its files?</source>
         <translation>Die Karte „%1“ mit ihren Dateien löschen?</translation>
@@ -3484,9 +3493,14 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Overlay löschen</translation>
     </message>
     <message>
+        <location line="+3"/>
+        <source>Delete the overlay &quot;%1&quot; from the list? Its file stays where it is.</source>
+        <translation>Das Overlay „%1“ aus der Liste löschen? Seine Datei bleibt, wo sie ist.</translation>
+    </message>
+    <message>
         <location line="+1"/>
-        <source>Delete the overlay &quot;%1&quot;?</source>
-        <translation>Das Overlay „%1“ löschen?</translation>
+        <source>Delete the overlay &quot;%1&quot; with its file?</source>
+        <translation>Das Overlay „%1“ mit seiner Datei löschen?</translation>
     </message>
     <message>
         <location line="+24"/>
@@ -5409,7 +5423,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     <name>UnstoredWork</name>
     <message>
         <location filename="../../database/DatabaseManagerTracks.cpp" line="+933"/>
-        <location filename="../../database/UnstoredWork.cpp" line="+349"/>
+        <location filename="../../database/UnstoredWork.cpp" line="+362"/>
         <source>the recorded points of the track &quot;%1&quot;</source>
         <translation>die aufgezeichneten Punkte des Tracks „%1“</translation>
     </message>

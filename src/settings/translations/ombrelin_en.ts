@@ -89,7 +89,7 @@
 <context>
     <name>MapsManagerPage</name>
     <message numerus="yes">
-        <location filename="../../qml/MapsManagerPage.qml" line="+465"/>
+        <location filename="../../qml/MapsManagerPage.qml" line="+468"/>
         <source>%n map(s)</source>
         <translation>
             <numerusform>%n map</numerusform>
