@@ -50,13 +50,14 @@ void GlobalMapHandler::openOfflineMapImport(const QString &filename)
     if (folder != m_settings->offlineMapsPath())
         m_settings->set_lastOfflineMapsImportPath(folder);
     // A zip is named as the user chose it, not by the map unpacked from it.
-    startOfflineMapImport(filename, false, {filename, nullptr});
+    startOfflineMapImport(filename, QString(), {filename, nullptr});
 }
 
 void GlobalMapHandler::importDownloadedOfflineMap(const QString &filename, const QString &downloadName,
                                                   BackgroundDownloadItem *download)
 {
-    startOfflineMapImport(filename, true, {downloadName, download});
+    const QString chosen = download ? download->chosenName() : QString();
+    startOfflineMapImport(filename, downloadName, {chosen.isEmpty() ? downloadName : chosen, download});
 }
 
 QStringList GlobalMapHandler::getSupportedMapExtensions(bool includeCompressed, bool qmlList) const
@@ -64,12 +65,13 @@ QStringList GlobalMapHandler::getSupportedMapExtensions(bool includeCompressed, 
     return OfflineMapImporter::supportedMapExtensions(includeCompressed, qmlList);
 }
 
-void GlobalMapHandler::startOfflineMapImport(const QString &filename, bool handedOver, const ImportChoice &choice)
+void GlobalMapHandler::startOfflineMapImport(const QString &filename, const QString &downloadName,
+                                             const ImportChoice &choice)
 {
-    const QString downloadName = handedOver ? choice.name : QString();
     const OfflineMapImporter::Source source =
-        handedOver ? OfflineMapImporter::Source::HandedOver : OfflineMapImporter::Source::UserFile;
+        downloadName.isEmpty() ? OfflineMapImporter::Source::UserFile : OfflineMapImporter::Source::HandedOver;
     OfflineMapImporter::Options options;
+    options.shownName = choice.name;
     options.folders = m_settings->dataFolders();
     options.copyFilesAlwaysToLocalDirectory = m_settings->copyFilesAlwaysToLocalDirectory();
     for (const MapFileObject *map : m_mapManager->toList())
@@ -90,6 +92,8 @@ void GlobalMapHandler::offlineMapArrived(const OfflineMapImporter::Result &resul
         // A download that replaced a listed map's file is that map's, which stays.
         if (!choice.download || mapsUsingFile(choice.download->targetFilename()).isEmpty())
             failDownloadedImport(choice, result.error);
+        else
+            downloadedImportStored(choice);
         Q_EMIT offlineMapImportFailed(result.error);
         return;
     }
@@ -111,6 +115,7 @@ void GlobalMapHandler::offlineMapArrived(const OfflineMapImporter::Result &resul
     }
     // Marked as the program's own, the file goes with the map's last row.
     PendingFiles::keep(result.ownedFile);
+    downloadedImportStored(choice);
     m_mapManager->putFirstAndSelect(result.map);
     Q_EMIT offlineMapImportFinished(result.map);
 }
@@ -175,8 +180,13 @@ void GlobalMapHandler::keepArrivedMap(const QList<MapFileObject *> &holders, con
     renewCachedTiles(renewed);
     MapFileObject *first = holders.first();
     m_mapManager->putFirstAndSelect(first);
-    if (stored)
+    // The held rows name the arrived file either way; refused, they still describe the one before.
+    if (stored) {
+        downloadedImportStored(choice);
         Q_EMIT offlineMapImportFinished(first);
-    else
-        Q_EMIT offlineMapImportFailed(refusedImport(choice));
+    } else {
+        const QString refused = refusedImport(choice);
+        failDownloadedImport(choice, refused);
+        Q_EMIT offlineMapImportFailed(refused);
+    }
 }

@@ -80,12 +80,13 @@ QString copyIntoFolder(const QString &source, const QString &folder)
                                      WholeFile::Arrival::AwaitingRow);
 }
 
-Unpacked unpackFirst(const QString &zip, const QString &folder, const QStringList &suffixes)
+Unpacked unpackFirst(const QString &zip, const QString &folder, const QStringList &suffixes,
+                     const QString &shownName)
 {
     Unpacked result;
     if (lacksSpaceForExtracting(QFileInfo(zip))) {
         result.error = QCoreApplication::translate("GlobalMapHandler", "Not enought free disk space for extracing '%1'")
-                           .arg(zip);
+                           .arg(shownName);
         return result;
     }
     // Unpacked apart, the file keeps the name it has in the archive, which
@@ -106,7 +107,7 @@ Unpacked unpackFirst(const QString &zip, const QString &folder, const QStringLis
         QDir(staging).removeRecursively();
     if (result.file.isEmpty()) {
         result.wantedName.clear();
-        result.error = QCoreApplication::translate("GlobalMapHandler", "Error extracting zip file '%1'.").arg(zip);
+        result.error = QCoreApplication::translate("GlobalMapHandler", "Error extracting zip file '%1'.").arg(shownName);
     }
     return result;
 }

@@ -65,9 +65,11 @@ struct Unpacked
  * the next free name: into a hidden folder of @p folder first, moved out
  * when whole, pending until its row is stored (PendingFiles). An archive
  * that the program placed (a download) is deleted afterwards, whatever the
- * outcome; the user's own stays. Fails, with the user's message, when the
- * archive's volume lacks the space or nothing was unpacked.
+ * outcome; the user's own stays. Fails, with the user's message naming the
+ * archive as @p shownName, when the archive's volume lacks the space or
+ * nothing was unpacked.
  */
-Unpacked unpackFirst(const QString &zip, const QString &folder, const QStringList &suffixes);
+Unpacked unpackFirst(const QString &zip, const QString &folder, const QStringList &suffixes,
+                     const QString &shownName);
 
 } // namespace ImportFiles

@@ -90,7 +90,7 @@ OfflineMapImporter::Result OfflineMapImporter::import(const QString &filename, S
     if (filename.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive)) {
         // A downloaded archive goes once unpacked; the user's own stays.
         const ImportFiles::Unpacked unpacked =
-            ImportFiles::unpackFirst(filename, mapsFolder, supportedMapExtensions(false, false));
+            ImportFiles::unpackFirst(filename, mapsFolder, supportedMapExtensions(false, false), options.shownName);
         if (!unpacked.error.isEmpty())
             return failure(unpacked.error);
         mapFile = ownedFile = unpacked.file;
@@ -117,7 +117,7 @@ OfflineMapImporter::Result OfflineMapImporter::import(const QString &filename, S
         return failure(tr("The format of the offline map '%1' could not be detected, there is insufficient free "
                           "disk space, or the map file is corrupt. Please check the website for supported "
                           "formats and eventually try to re-download the map file.")
-                           .arg(filename));
+                           .arg(options.shownName));
     }
     startAtOwnView(*map);
     map->moveToThread(importingThread);

@@ -44,7 +44,8 @@ OverlayImporter::Result OverlayImporter::import(const QString &filename, const O
     if (filename.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive)) {
         // A downloaded archive goes once unpacked; the user's own stays.
         const ImportFiles::Unpacked unpacked =
-            ImportFiles::unpackFirst(filename, overlaysFolder, supportedOverlayExtensions(false, false));
+            ImportFiles::unpackFirst(filename, overlaysFolder, supportedOverlayExtensions(false, false),
+                                     options.shownName);
         if (!unpacked.error.isEmpty())
             return failure(unpacked.error);
         overlayFile = unpacked.file;
@@ -81,5 +82,5 @@ OverlayImporter::Result OverlayImporter::import(const QString &filename, const O
     return failure(tr("The format of the offline overlay '%1' could not be detected, there is insufficient free "
                       "disk space, or the file is corrupt. Please check the website for supported formats and "
                       "eventually try to re-download the file.")
-                       .arg(filename));
+                       .arg(options.shownName));
 }

@@ -3,16 +3,43 @@
 #include "LoopbackHttpServer.h"
 #include "TestFiles.h"
 
+#include <AbstractBackgroundDownloader.h>
+#include <PendingFiles.h>
+
 #include <QByteArray>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QMutex>
 #include <QString>
 
+#include <algorithm>
 #include <memory>
 
 /// Helpers shared by the tests of the downloader and the download queue.
 namespace DownloadTestSupport {
+
+/**
+ * The files in @p folder, hidden ones included, by name, but the marks of
+ * those the program placed (PendingFiles), which go with them.
+ */
+inline QStringList filesIn(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    names.erase(std::remove_if(names.begin(), names.end(), &PendingFiles::isNoteName), names.end());
+    return names;
+}
+
+/**
+ * Lets @p queue end the import of every file it announces, from the event
+ * loop as the library's import ends: the library takes each file as it is.
+ */
+inline void importEveryArrival(AbstractBackgroundDownloader &queue)
+{
+    QObject::connect(
+        &queue, &AbstractBackgroundDownloader::downloadItemFinished, &queue,
+        [&queue](BackgroundDownloadItem *item) { queue.importEnded(item, QString()); }, Qt::QueuedConnection);
+}
 
 /// @p size deterministic bytes that differ from any shifted copy of themselves.
 inline QByteArray fileContent(int size, quint32 seed = 2463534242u)

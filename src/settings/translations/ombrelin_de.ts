@@ -1686,6 +1686,11 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Die neueste Version von Ombrelin ist bereits installiert.</translation>
     </message>
     <message>
+        <location line="+44"/>
+        <source>Files of this kind are not imported.</source>
+        <translation>Dateien dieser Art werden nicht importiert.</translation>
+    </message>
+    <message>
         <location filename="../../app/GlobalMapHandlerDrawing.cpp" line="+245"/>
         <source>Error while storing the track &apos;%1&apos;. The drawing goes on; finish it again to store it.</source>
         <translation>Fehler beim Speichern des Tracks „%1“. Das Zeichnen geht weiter; schließen Sie es erneut ab, um den Track zu speichern.</translation>
@@ -1846,7 +1851,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Mapsforge-Karte (*.map);;MBTiles SQLite (*.mbtiles);;Locus SQLite (*.sqlitedb);;Alle Dateien (*.*)</translation>
     </message>
     <message>
-        <location line="+38"/>
+        <location line="+40"/>
         <source>Importing map...</source>
         <translation>Karte wird importiert...</translation>
     </message>
@@ -1892,17 +1897,17 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Das Overlay „%1“ wurde nicht importiert.</translation>
     </message>
     <message>
-        <location line="+28"/>
+        <location line="+29"/>
         <source>Importing overlay...</source>
         <translation>Overlay wird importiert...</translation>
     </message>
     <message>
-        <location line="+29"/>
+        <location line="+31"/>
         <source>The overlay is already imported. Each overlay can be imported only once.</source>
         <translation>Das Overlay ist bereits importiert. Jedes Overlay kann nur einmal importiert werden.</translation>
     </message>
     <message>
-        <location line="+117"/>
+        <location line="+122"/>
         <source>The overlay &quot;%1&quot; was not deleted.</source>
         <translation>Das Overlay „%1“ wurde nicht gelöscht.</translation>
     </message>
@@ -2019,7 +2024,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Der Stil „%1“ wurde nicht importiert.</translation>
     </message>
     <message>
-        <location line="+71"/>
+        <location line="+72"/>
         <source>The style &quot;%1&quot; was not deleted.</source>
         <translation>Der Stil „%1“ wurde nicht gelöscht.</translation>
     </message>
@@ -2104,12 +2109,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Foto importieren</translation>
     </message>
     <message>
-        <location filename="../../app/ImportFiles.cpp" line="+87"/>
+        <location filename="../../app/ImportFiles.cpp" line="+88"/>
         <source>Not enought free disk space for extracing &apos;%1&apos;</source>
         <translation>Nicht genug freier Speicherplatz zum Entpacken von „%1“</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerStyleLibrary.cpp" line="-215"/>
+        <location filename="../../app/GlobalMapHandlerStyleLibrary.cpp" line="-216"/>
         <location filename="../../app/ImportFiles.cpp" line="+22"/>
         <location filename="../../app/MapStyleImporter.cpp" line="+69"/>
         <source>Error extracting zip file &apos;%1&apos;.</source>
@@ -2117,7 +2122,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location filename="../../app/OfflineMapImporter.cpp" line="+106"/>
-        <location filename="../../app/OverlayImporter.cpp" line="+57"/>
+        <location filename="../../app/OverlayImporter.cpp" line="+58"/>
         <source>Error copying file &apos;%1&apos;. Make sure that the file exists and that there is sufficient free disk space.</source>
         <translation>Fehler beim Kopieren der Datei „%1“. Stellen Sie sicher, dass die Datei existiert und genug freier Speicherplatz vorhanden ist.</translation>
     </message>
@@ -3743,7 +3748,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>QtBackgroundDownloader</name>
     <message>
-        <location filename="../../downloads/QtBackgroundDownloader.cpp" line="+175"/>
+        <location filename="../../downloads/QtBackgroundDownloader.cpp" line="+187"/>
         <source>The file would lie outside the folders of maps, overlays and styles.</source>
         <translation>Die Datei läge außerhalb der Ordner für Karten, Overlays und Stile.</translation>
     </message>
@@ -3758,7 +3763,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>%1 Bytes auf dem Datenträger statt %2</translation>
     </message>
     <message>
-        <location line="+65"/>
+        <location line="+67"/>
         <source>The downloaded file could not be given its name %1: %2</source>
         <translation>Die heruntergeladene Datei konnte nicht den Namen %1 erhalten: %2</translation>
     </message>
@@ -3862,17 +3867,17 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>SRTMAltitudeProvider</name>
     <message>
-        <location filename="../../terrain/SRTMAltitudeProvider.cpp" line="+30"/>
+        <location filename="../../terrain/SRTMAltitudeProvider.cpp" line="+31"/>
         <source>SRTM offline</source>
         <translation>SRTM offline</translation>
     </message>
     <message>
-        <location line="+201"/>
+        <location line="+194"/>
         <source>Missing SRTM data. Please download the missing files or enable the automatic download option in the settings.</source>
         <translation>SRTM-Daten fehlen. Bitte laden Sie die fehlenden Dateien herunter oder schalten Sie in den Einstellungen das automatische Herunterladen ein.</translation>
     </message>
     <message numerus="yes">
-        <location line="+58"/>
+        <location line="+61"/>
         <source>Downloading altitude file (remaining files: %n)</source>
         <translation>
             <numerusform>Höhendatei wird heruntergeladen (verbleibende Dateien: %n)</numerusform>
@@ -3880,7 +3885,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         </translation>
     </message>
     <message numerus="yes">
-        <location line="+69"/>
+        <location line="+72"/>
         <source>Extracting downloaded altitude file (remaining files: %n)</source>
         <translation>
             <numerusform>Heruntergeladene Höhendatei wird entpackt (verbleibende Dateien: %n)</numerusform>
@@ -3888,7 +3893,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         </translation>
     </message>
     <message>
-        <location line="+59"/>
+        <location line="+57"/>
         <source>The region to download is not a valid rectangle.</source>
         <translation>Das herunterzuladende Gebiet ist kein gültiges Rechteck.</translation>
     </message>
