@@ -25,14 +25,10 @@ sqlite3=$2
 http_server=$3
 write_city_map=$4
 
+# The server goes with the test.
 fail() {
-  echo "FAIL: $*" >&2
-  for log in "$HOME"/*.err; do
-    [ -s "$log" ] && { echo "--- $log" >&2; tail -n 20 "$log" >&2; }
-  done
-  [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null
   [ -n "${server_pid:-}" ] && kill "$server_pid" 2>/dev/null
-  exit 1
+  fail_test "$@"
 }
 
 . "$(dirname "$0")/program_test_home.sh"
