@@ -20,7 +20,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
-#include <utility>
 
 namespace {
 

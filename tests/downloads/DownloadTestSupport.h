@@ -3,7 +3,6 @@
 #include "LoopbackHttpServer.h"
 #include "TestFiles.h"
 
-#include <AbstractBackgroundDownloader.h>
 #include <PendingFiles.h>
 
 #include <QByteArray>
@@ -30,16 +29,6 @@ inline QStringList filesIn(const QString &folder)
     return names;
 }
 
-/**
- * Lets @p queue end the import of every file it announces, from the event
- * loop as the library's import ends: the library takes each file as it is.
- */
-inline void importEveryArrival(AbstractBackgroundDownloader &queue)
-{
-    QObject::connect(
-        &queue, &AbstractBackgroundDownloader::downloadItemFinished, &queue,
-        [&queue](BackgroundDownloadItem *item) { queue.importEnded(item, QString()); }, Qt::QueuedConnection);
-}
 
 /// @p size deterministic bytes that differ from any shifted copy of themselves.
 inline QByteArray fileContent(int size, quint32 seed = 2463534242u)

@@ -7,6 +7,7 @@
 #include "DatabaseTestSupport.h"
 #include "DownloadTestSupport.h"
 #include "LoopbackHttpServer.h"
+#include "QueueImports.h"
 #include "SettingsTestSupport.h"
 
 #include <BackgroundDownloadItem.h>

@@ -15,6 +15,7 @@
 #include "HeldDatabase.h"
 #include "HoldWatch.h"
 #include "LoopbackHttpServer.h"
+#include "QueueImports.h"
 #include "SettingsTestSupport.h"
 #include "WarningRecorder.h"
 

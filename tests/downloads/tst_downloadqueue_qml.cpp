@@ -2,9 +2,9 @@
 // manager on a database in isolated user folders, files from the loopback
 // server.
 
-#include "DownloadTestSupport.h"
 #include "QmlWarningGuard.h"
 #include "LoopbackHttpServer.h"
+#include "QueueImports.h"
 #include "QuickTestWaits.h"
 #include "SettingsTestSupport.h"
 
