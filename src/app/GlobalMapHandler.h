@@ -394,9 +394,10 @@ public:
      * Imports @p filename, a finished download in the offline maps folder
      * that the import owns from now on: a failed import removes it, unless a
      * listed map uses it. @p downloadName is the name the download would have
-     * had in a folder without a file of that name, and the name the
-     * messages give it. @p download is the queue's catalogue download that
-     * brought it, if it stays listed (see ImportChoice).
+     * had in a folder without a file of that name. @p download is the
+     * queue's download that brought it, if any, whose import this is (see
+     * ImportChoice); the messages name its catalogue entry, else
+     * @p downloadName.
      */
     void importDownloadedOfflineMap(const QString &filename, const QString &downloadName,
                                     BackgroundDownloadItem *download = nullptr);
@@ -1116,8 +1117,10 @@ private Q_SLOTS:
     void screenshotFor3DMapCaptureReady();
     /**
      * A queued download is complete: its file goes to the import of its
-     * kind, which owns it from then on. A custom item then leaves the queue;
-     * catalogue and style items stay listed as downloaded.
+     * kind, which owns it from then on and whose end ends the download
+     * (AbstractBackgroundDownloader::importEnded()): a custom item then
+     * leaves the queue; catalogue and style items stay listed, downloaded
+     * once the library holds the file, else failed.
      */
     void backgroundDownloadItemFinished(BackgroundDownloadItem *item);
     /**
@@ -1233,18 +1236,22 @@ private:
     void loadTrackForFigures(GpsTrack *track);
 
     /**
-     * Starts the import of @p filename, which is @p choice to the user;
-     * @p handedOver: the import owns the file, meant to be the choice's name.
+     * Starts the import of @p filename, which is @p choice to the user. With
+     * a @p downloadName the import owns the file (a download handed over),
+     * meant to have that name; without, it is the user's own.
      */
-    void startOfflineMapImport(const QString &filename, bool handedOver, const ImportChoice &choice);
+    void startOfflineMapImport(const QString &filename, const QString &downloadName, const ImportChoice &choice);
     /// Lists the map of a finished import of @p choice, or keeps the rows that hold its file already.
     void offlineMapArrived(const OfflineMapImporter::Result &result, const ImportChoice &choice);
     /**
      * The import of @p choice failed with @p message, and the library holds
-     * no row of its file: its catalogue download, if any, fails with the
-     * message in the queue, and no catalogue shows it as downloaded.
+     * no row of its file: its download, if any, fails with the message in
+     * the queue (a custom one leaves it), and no catalogue shows it as
+     * downloaded.
      */
     void failDownloadedImport(const ImportChoice &choice, const QString &message);
+    /// The import of @p choice is stored: its download, if any, is downloaded in the queue.
+    void downloadedImportStored(const ImportChoice &choice);
     /// The stored maps whose file is the one at @p path.
     QList<MapFileObject *> mapsUsingFile(const QString &path) const;
     /**

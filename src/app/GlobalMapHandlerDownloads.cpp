@@ -110,7 +110,13 @@ void GlobalMapHandler::checkForAppUpdates()
 void GlobalMapHandler::failDownloadedImport(const ImportChoice &choice, const QString &message)
 {
     if (choice.download && m_backgroundDownloader)
-        m_backgroundDownloader->fail(choice.download, message);
+        m_backgroundDownloader->importEnded(choice.download, message);
+}
+
+void GlobalMapHandler::downloadedImportStored(const ImportChoice &choice)
+{
+    if (choice.download && m_backgroundDownloader)
+        m_backgroundDownloader->importEnded(choice.download, QString());
 }
 
 void GlobalMapHandler::backgroundDownloadItemFinished(BackgroundDownloadItem *item)
@@ -121,12 +127,12 @@ void GlobalMapHandler::backgroundDownloadItemFinished(BackgroundDownloadItem *it
     // same address is the map that the first one brought.
     const QFileInfo named(QUrl(item->url(), QUrl::TolerantMode).fileName(QUrl::FullyDecoded));
     const QString name = GlobalUtils::validFilename(named.baseName(), named.suffix());
-    // A custom item leaves the queue below; the others stay listed with what became of their import.
-    const ImportChoice choice{name, item->isCustomItem() ? nullptr : item};
+    // Messages name the catalogue entry the user chose, else the file of the address given.
+    const ImportChoice choice{item->chosenName().isEmpty() ? name : item->chosenName(), item};
     switch (item->downloadType()) {
     case BackgroundDownloadItem::Type_Map:
     case BackgroundDownloadItem::Type_MapCustom:
-        importDownloadedOfflineMap(file, name, choice.download);
+        importDownloadedOfflineMap(file, name, item);
         break;
     case BackgroundDownloadItem::Type_Overlay:
     case BackgroundDownloadItem::Type_OverlayCustom:
@@ -136,8 +142,8 @@ void GlobalMapHandler::backgroundDownloadItemFinished(BackgroundDownloadItem *it
         startMapStyleImport(file, choice, true);
         break;
     default:
+        // Nothing imports it: it leaves the queue's wait as it is.
+        m_backgroundDownloader->importEnded(item, tr("Files of this kind are not imported."));
         break;
     }
-    if (item->isCustomItem())
-        m_backgroundDownloader->removeItem(item);
 }

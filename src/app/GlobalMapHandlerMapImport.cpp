@@ -54,13 +54,14 @@ void GlobalMapHandler::openOfflineMapImport(const QString &filename)
     if (folder != m_settings->offlineMapsPath())
         m_settings->set_lastOfflineMapsImportPath(folder);
     // A zip is named as the user chose it, not by the map unpacked from it.
-    startOfflineMapImport(filename, false, {filename, nullptr});
+    startOfflineMapImport(filename, QString(), {filename, nullptr});
 }
 
 void GlobalMapHandler::importDownloadedOfflineMap(const QString &filename, const QString &downloadName,
                                                   BackgroundDownloadItem *download)
 {
-    startOfflineMapImport(filename, true, {downloadName, download});
+    const QString chosen = download ? download->chosenName() : QString();
+    startOfflineMapImport(filename, downloadName, {chosen.isEmpty() ? downloadName : chosen, download});
 }
 
 QStringList GlobalMapHandler::getSupportedMapExtensions(bool includeCompressed, bool qmlList) const
@@ -68,12 +69,13 @@ QStringList GlobalMapHandler::getSupportedMapExtensions(bool includeCompressed, 
     return OfflineMapImporter::supportedMapExtensions(includeCompressed, qmlList);
 }
 
-void GlobalMapHandler::startOfflineMapImport(const QString &filename, bool handedOver, const ImportChoice &choice)
+void GlobalMapHandler::startOfflineMapImport(const QString &filename, const QString &downloadName,
+                                             const ImportChoice &choice)
 {
-    const QString downloadName = handedOver ? choice.name : QString();
     const OfflineMapImporter::Source source =
-        handedOver ? OfflineMapImporter::Source::HandedOver : OfflineMapImporter::Source::UserFile;
+        downloadName.isEmpty() ? OfflineMapImporter::Source::UserFile : OfflineMapImporter::Source::HandedOver;
     OfflineMapImporter::Options options;
+    options.shownName = choice.name;
     options.folders = m_settings->dataFolders();
     options.copyFilesAlwaysToLocalDirectory = m_settings->copyFilesAlwaysToLocalDirectory();
     for (const MapFileObject *map : m_mapManager->toList())
@@ -94,6 +96,8 @@ void GlobalMapHandler::offlineMapArrived(const OfflineMapImporter::Result &resul
         // A download that replaced a listed map's file is that map's, which stays.
         if (!choice.download || mapsUsingFile(choice.download->targetFilename()).isEmpty())
             failDownloadedImport(choice, result.error);
+        else
+            downloadedImportStored(choice);
         Q_EMIT offlineMapImportFailed(result.error);
         return;
     }
@@ -117,6 +121,7 @@ void GlobalMapHandler::offlineMapArrived(const OfflineMapImporter::Result &resul
     }
     // Marked as the program's own, the file goes with the map's last row.
     PendingFiles::keep(result.ownedFile);
+    downloadedImportStored(choice);
     m_mapManager->putFirstAndSelect(result.map);
     Q_EMIT offlineMapImportFinished(result.map);
 }
@@ -215,7 +220,9 @@ void GlobalMapHandler::keepArrivedMap(const QList<MapFileObject *> &holders, con
     MapFileObject *first = holders.first();
     m_mapManager->putFirstAndSelect(first);
     if (!stored) {
-        Q_EMIT offlineMapImportFailed(refusedImport(choice));
+        const QString refused = refusedImport(choice);
+        failDownloadedImport(choice, refused);
+        Q_EMIT offlineMapImportFailed(refused);
         return;
     }
     QList<MapFileObject *> renewedMaps;
@@ -229,5 +236,6 @@ void GlobalMapHandler::keepArrivedMap(const QList<MapFileObject *> &holders, con
     }
     // The tiles drawn from the file before may not show what it holds now.
     renewCachedTiles(renewedMaps);
+    downloadedImportStored(choice);
     Q_EMIT offlineMapImportFinished(first);
 }

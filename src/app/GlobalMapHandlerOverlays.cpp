@@ -58,6 +58,7 @@ void GlobalMapHandler::openOfflineOverlayImport(const QString &filename)
 void GlobalMapHandler::startOverlayImport(const QString &filename, const ImportChoice &choice, bool handedOver)
 {
     OverlayImporter::Options options;
+    options.shownName = choice.name;
     options.folders = m_settings->dataFolders();
     options.handedOver = handedOver;
     options.copyFilesAlwaysToLocalDirectory = m_settings->copyFilesAlwaysToLocalDirectory();
@@ -77,6 +78,8 @@ void GlobalMapHandler::startOverlayImport(const QString &filename, const ImportC
                 // A download that replaced a listed overlay's file is that overlay's, which stays.
                 if (!choice.download || !overlaysUseFile(choice.download->targetFilename()))
                     failDownloadedImport(choice, result.error);
+                else
+                    downloadedImportStored(choice);
                 Q_EMIT offlineOverlayImportFailed(result.error);
                 return;
             }
@@ -123,6 +126,7 @@ void GlobalMapHandler::offlineOverlayImportFinished(DBOverlayProvider *provider,
     }
     // Marked as the program's own, a placed file goes with the overlay's last row.
     PendingFiles::keep(file);
+    downloadedImportStored(choice);
     m_overlayManager->putFirstAndSelect(provider);
     Q_EMIT offlineOverlayProviderImported(provider);
 }
@@ -192,10 +196,14 @@ void GlobalMapHandler::keepArrivedOverlay(DBOverlayProvider *held, DBOverlayProv
             held->loadNewObjects(m_overlayView, m_overlayZoom);
     }
     m_overlayManager->putFirstAndSelect(held);
-    if (stored)
+    if (stored) {
+        downloadedImportStored(choice);
         Q_EMIT offlineOverlayProviderImported(held);
-    else
-        Q_EMIT offlineOverlayImportFailed(refusedImport(choice));
+    } else {
+        const QString refused = refusedImport(choice);
+        failDownloadedImport(choice, refused);
+        Q_EMIT offlineOverlayImportFailed(refused);
+    }
 }
 
 void GlobalMapHandler::removeOverlayFile(const QString &file, const AbstractOverlayProvider *owner)

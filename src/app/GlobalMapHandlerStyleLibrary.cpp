@@ -141,6 +141,7 @@ void GlobalMapHandler::mapStyleArrived(const MapStyleImporter::Result &result, c
         style.release();
     // Marked as the program's own, the folder goes with the last style in it.
     PendingFiles::keep(createdFolder);
+    downloadedImportStored(choice);
     // The last theme ends first in the list, selected.
     for (MapStyleObject *style : qAsConst(arrived))
         m_styleManager->putFirstAndSelect(style);

@@ -16,10 +16,10 @@ struct ImportChoice
     /// The name the user knows the choice by.
     QString name;
     /**
-     * The download of the queue that stays listed in a catalogue after it
-     * has arrived; null for anything else. When its import fails and the
-     * library holds no row of its file, the download fails with the message,
-     * so that the catalogue does not show it as downloaded.
+     * The download of the queue whose file this is; null for anything else.
+     * The end of the import ends the download: downloaded once the library
+     * holds its file, failed with the message when it does not, so that no
+     * catalogue shows it as downloaded without its file in the library.
      */
     QPointer<BackgroundDownloadItem> download;
     /// The program made the file from the choice (an overlay from the waypoints of a track file): it was created, not imported.

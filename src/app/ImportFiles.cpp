@@ -125,12 +125,13 @@ Arrival copyIntoFolder(const QString &source, const QString &folder)
     return arrival;
 }
 
-Arrival unpackFirst(const QString &zip, const QString &folder, const QStringList &suffixes)
+Arrival unpackFirst(const QString &zip, const QString &folder, const QStringList &suffixes,
+                    const QString &shownName)
 {
     Arrival result;
     if (lacksSpaceForExtracting(QFileInfo(zip))) {
         result.error = QCoreApplication::translate("GlobalMapHandler", "Not enought free disk space for extracing '%1'")
-                           .arg(zip);
+                           .arg(shownName);
         return result;
     }
     // Unpacked apart, the file keeps the name it has in the archive, which
@@ -157,15 +158,16 @@ Arrival unpackFirst(const QString &zip, const QString &folder, const QStringList
         QDir(staging).removeRecursively();
     if (result.file.isEmpty()) {
         result.wantedName.clear();
-        result.error = QCoreApplication::translate("GlobalMapHandler", "Error extracting zip file '%1'.").arg(zip);
+        result.error = QCoreApplication::translate("GlobalMapHandler", "Error extracting zip file '%1'.").arg(shownName);
     }
     return result;
 }
 
-Arrival bringIn(const QString &file, const QString &folder, const QStringList &suffixes, bool copy)
+Arrival bringIn(const QString &file, const QString &folder, const QStringList &suffixes, bool copy,
+                const QString &shownName)
 {
     if (file.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
-        return unpackFirst(file, folder, suffixes);
+        return unpackFirst(file, folder, suffixes, shownName);
     if (copy)
         return copyIntoFolder(file, folder);
     Arrival inPlace;

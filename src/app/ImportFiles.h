@@ -89,18 +89,21 @@ Arrival copyIntoFolder(const QString &source, const QString &folder);
  * file of its name in the folder holds the same bytes (see
  * Arrival::placed). An archive that the program placed (a download) is
  * deleted afterwards, whatever the outcome; the user's own stays. Fails,
- * with the user's message, when the archive's volume lacks the space or
- * nothing was unpacked.
+ * with the user's message naming the archive as @p shownName, when the
+ * archive's volume lacks the space or nothing was unpacked.
  */
-Arrival unpackFirst(const QString &zip, const QString &folder, const QStringList &suffixes);
+Arrival unpackFirst(const QString &zip, const QString &folder, const QStringList &suffixes,
+                    const QString &shownName);
 
 /**
  * Brings the file @p file that an import starts from into the library
  * folder @p folder: a zip archive is unpacked (unpackFirst(), with
  * @p suffixes), and with @p copy any other file is copied there
  * (copyIntoFolder()); else it is used where it lies, an Arrival of @p file
- * itself that the import did not place.
+ * itself that the import did not place. Its messages name the file as
+ * @p shownName.
  */
-Arrival bringIn(const QString &file, const QString &folder, const QStringList &suffixes, bool copy);
+Arrival bringIn(const QString &file, const QString &folder, const QStringList &suffixes, bool copy,
+                const QString &shownName);
 
 } // namespace ImportFiles

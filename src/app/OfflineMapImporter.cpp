@@ -90,7 +90,7 @@ OfflineMapImporter::Result OfflineMapImporter::import(const QString &filename, S
     const bool copy = source == Source::UserFile && options.copyFilesAlwaysToLocalDirectory
         && !folders.contains(DataFolders::OfflineMaps, filename);
     const ImportFiles::Arrival arrival =
-        ImportFiles::bringIn(filename, mapsFolder, supportedMapExtensions(false, false), copy);
+        ImportFiles::bringIn(filename, mapsFolder, supportedMapExtensions(false, false), copy, options.shownName);
     if (!arrival.error.isEmpty())
         return failure(arrival.error);
     mapFile = arrival.file;
@@ -110,7 +110,7 @@ OfflineMapImporter::Result OfflineMapImporter::import(const QString &filename, S
         return failure(tr("The format of the offline map '%1' could not be detected, there is insufficient free "
                           "disk space, or the map file is corrupt. Please check the website for supported "
                           "formats and eventually try to re-download the map file.")
-                           .arg(filename));
+                           .arg(options.shownName));
     }
     startAtOwnView(*map);
     map->moveToThread(importingThread);

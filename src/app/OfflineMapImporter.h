@@ -67,6 +67,8 @@ public:
     /// What the import needs of the settings, copied when it starts.
     struct Options
     {
+        /// How the messages name what the user chose (the file, or the catalogue entry of a download).
+        QString shownName;
         DataFolders folders;
         bool copyFilesAlwaysToLocalDirectory = false;
         /// The full paths of the listed maps' files, which a failed import leaves.

@@ -47,7 +47,8 @@ OverlayImporter::Result OverlayImporter::import(const QString &filename, const O
     const bool copy =
         options.copyFilesAlwaysToLocalDirectory && !folders.contains(DataFolders::OfflineOverlays, filename);
     const ImportFiles::Arrival arrival =
-        ImportFiles::bringIn(filename, overlaysFolder, supportedOverlayExtensions(false, false), copy);
+        ImportFiles::bringIn(filename, overlaysFolder, supportedOverlayExtensions(false, false), copy,
+                             options.shownName);
     if (!arrival.error.isEmpty())
         return failure(arrival.error);
     overlayFile = arrival.file;
@@ -76,5 +77,5 @@ OverlayImporter::Result OverlayImporter::import(const QString &filename, const O
     return failure(tr("The format of the offline overlay '%1' could not be detected, there is insufficient free "
                       "disk space, or the file is corrupt. Please check the website for supported formats and "
                       "eventually try to re-download the file.")
-                       .arg(filename));
+                       .arg(options.shownName));
 }

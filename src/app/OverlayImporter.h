@@ -35,6 +35,8 @@ public:
     /// What the import needs, copied on the GUI thread when it starts.
     struct Options
     {
+        /// How the messages name what the user chose (the file, or the catalogue entry of a download).
+        QString shownName;
         DataFolders folders;
         bool copyFilesAlwaysToLocalDirectory = false;
         /// The file is a finished download, which the import owns and marks as placed; else the user's.

@@ -80,7 +80,8 @@ const std::vector<TableDefinition> applicationTables = {
     {"DOWNLOAD_QUEUE",
      "CREATE TABLE DOWNLOAD_QUEUE (dl_id INTEGER PRIMARY KEY AUTOINCREMENT, dl_url TEXT, "
      "dl_target TEXT, dl_filesize INTEGER, dl_bytesdownloaded INTEGER, dl_state INTEGER, "
-     "dl_type INTEGER, dl_validator TEXT, dl_size_from_server INTEGER)",
+     "dl_type INTEGER, dl_validator TEXT, dl_size_from_server INTEGER, dl_replaces_target INTEGER, "
+     "dl_name TEXT)",
      {}},
     {"OVERLAYS",
      "CREATE TABLE OVERLAYS (row_id INTEGER PRIMARY KEY AUTOINCREMENT, overlay_name TEXT, "
@@ -165,7 +166,9 @@ void addMissingColumns(sqlite::SqliteDatabase &database)
         return;
     // Each checked first, like poi_special_fields: the column may be there already.
     for (const auto &column : {qMakePair(QStringLiteral("dl_validator"), QStringLiteral("TEXT")),
-                               qMakePair(QStringLiteral("dl_size_from_server"), QStringLiteral("INTEGER"))}) {
+                               qMakePair(QStringLiteral("dl_size_from_server"), QStringLiteral("INTEGER")),
+                               qMakePair(QStringLiteral("dl_replaces_target"), QStringLiteral("INTEGER")),
+                               qMakePair(QStringLiteral("dl_name"), QStringLiteral("TEXT"))}) {
         if (!existsColumn(database, QStringLiteral("DOWNLOAD_QUEUE"), column.first)) {
             database.execute(QStringLiteral("ALTER TABLE DOWNLOAD_QUEUE ADD COLUMN %1 %2")
                                  .arg(column.first, column.second));

@@ -26,9 +26,11 @@ constexpr int CurrentVersion = 2;
 void updateVersion(sqlite::SqliteDatabase &database);
 
 /// Adds the columns that tables of the current version gained later, to a
-/// file that lacks them; its rows hold NULL there. So far two, both of
-/// DOWNLOAD_QUEUE: dl_validator, the validator of a partly downloaded file,
-/// and dl_size_from_server, whether dl_filesize came from the server.
+/// file that lacks them; its rows hold NULL there. So far four, all of
+/// DOWNLOAD_QUEUE: dl_validator, the validator of a partly downloaded file;
+/// dl_size_from_server, whether dl_filesize came from the server;
+/// dl_replaces_target, whether the download replaces its own earlier file;
+/// and dl_name, the catalogue entry the download was chosen by.
 /// The version row stays as it is.
 void addMissingColumns(sqlite::SqliteDatabase &database);
 

@@ -1,6 +1,7 @@
 #include "AbstractBackgroundDownloader.h"
 
 #include "GlobalUtils.h"
+#include "PendingFiles.h"
 #include "WholeFile.h"
 
 #include <DatabaseManager.h>
@@ -49,16 +50,25 @@ void AbstractBackgroundDownloader::takeBytesOffTarget(BackgroundDownloadItem *it
     const BackgroundDownloadItem::ItemState state = item->itemState();
     const bool unfinished = state == BackgroundDownloadItem::State_WaitingForDownload
         || state == BackgroundDownloadItem::State_Paused || state == BackgroundDownloadItem::State_Failed;
-    // Only bytes the item has seen arrive are its own: a file that took a
-    // free name meanwhile is somebody else's.
-    const bool started = !item->validator().isEmpty() || item->bytesDownloaded() > 0;
     const QString target = item->targetFilename();
     const QString partial = item->partialFilename();
-    if (!unfinished || !started || !isTargetInDataFolders(target) || !QFileInfo(target).isFile()
+    // The target of a download that replaces it is its earlier file, which the library uses.
+    if (!unfinished || item->replacesTarget() || !isTargetInDataFolders(target) || !QFileInfo(target).isFile()
         || QFileInfo::exists(partial) || QFileInfo(partial).isSymLink())
         return;
-    if (GlobalUtils::renameWithoutReplacing(target, partial) != GlobalUtils::RenameResult::Renamed)
+    // Only the item's own bytes: the whole file the queue placed and marked
+    // (its row may not say so yet), or as many bytes as its row says it
+    // wrote there. A file of the user's that took the name is neither.
+    const bool ownBytes = PendingFiles::isPlaced(target)
+        || (item->bytesDownloaded() > 0 && QFileInfo(target).size() == item->bytesDownloaded());
+    if (!ownBytes)
+        return;
+    if (GlobalUtils::renameWithoutReplacing(target, partial) != GlobalUtils::RenameResult::Renamed) {
         qWarning().noquote() << "Cannot move the partly downloaded file aside:" << target;
+        return;
+    }
+    // The name is free again, for the file once it is whole.
+    PendingFiles::settle(target);
 }
 
 void AbstractBackgroundDownloader::removeLeftovers() const
@@ -119,7 +129,9 @@ bool AbstractBackgroundDownloader::prepareDownloadAgain(BackgroundDownloadItem *
             return false;
         item->update_bytesDownloaded(0);
         if (downloaded) {
-            item->update_replacesTarget(QFileInfo(target).isFile() && isTargetInDataFolders(target));
+            // The file the download placed, marked so; never one of the user's under its name.
+            item->update_replacesTarget(isTargetInDataFolders(target) && QFileInfo(target).isFile()
+                                        && PendingFiles::isPlaced(target));
             // What the server called the file on disk describes no bytes of
             // the new one; kept, it would make the next start take the whole
             // file for the beginning of the new one.
@@ -177,8 +189,38 @@ void AbstractBackgroundDownloader::fail(BackgroundDownloadItem *item, const QStr
     persist(item);
 }
 
+void AbstractBackgroundDownloader::announce(BackgroundDownloadItem *item)
+{
+    m_awaitingImport.insert(item);
+    Q_EMIT downloadItemFinished(item);
+}
+
+bool AbstractBackgroundDownloader::isAwaitingImport(const BackgroundDownloadItem *item) const
+{
+    return item && m_awaitingImport.contains(item);
+}
+
+void AbstractBackgroundDownloader::importEnded(BackgroundDownloadItem *item, const QString &failure)
+{
+    if (!item || !m_awaitingImport.remove(item))
+        return;
+    // The file the queue placed is the library's now, or gone; its mark stays while it lies there.
+    PendingFiles::keep(item->targetFilename());
+    item->update_replacesTarget(false);
+    if (item->isCustomItem()) {
+        removeItem(item);
+    } else if (!failure.isEmpty()) {
+        fail(item, failure);
+    } else {
+        item->update_failureReason(QString());
+        item->update_itemState(BackgroundDownloadItem::State_Downloaded);
+        persist(item);
+    }
+}
+
 void AbstractBackgroundDownloader::removeItem(BackgroundDownloadItem *item)
 {
+    m_awaitingImport.remove(item);
     // A kept write of its state would store the row again.
     m_rowWrites.forget(item);
     // A refused delete leaves the row for the next start to read again.

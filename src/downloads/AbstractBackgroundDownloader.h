@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 class DatabaseManager;
@@ -26,10 +27,12 @@ class DatabaseManager;
  * that was downloading waits again; a custom item (a map or overlay from a
  * URL the user gave) that is neither waiting nor paused has already been
  * dealt with and leaves the queue with its row. Bytes that an earlier version
- * left under the target of an unfinished item move to its partial file, and
- * partial files in the maps, overlays and styles folders that no item
- * continues (their item has gone) are removed, as are style archives that
- * were downloading (WholeFile::removeStale()).
+ * left under the target of an unfinished item, and a whole file that the
+ * queue had placed there for an import the end of the program cut off, move
+ * to its partial file, to be finished again; partial files in the maps,
+ * overlays and styles folders that no item continues (their item has gone)
+ * are removed, as are style archives that were downloading
+ * (WholeFile::removeStale()).
  *
  * Targets come from the database, which can be imported from elsewhere: the
  * queue writes and deletes only files inside the maps, overlays and styles
@@ -40,8 +43,13 @@ class DatabaseManager;
  *
  * Implementations add, cancel, pause and resume items; for the last three a
  * null item means every item of the queue. downloadItemFinished() announces
- * each completed file, after its row says so, for the application to import
- * it. Everything runs on the GUI thread.
+ * each completed file for the application to import it, and importEnded()
+ * ends the download: an item and its row say "downloaded" only once the
+ * library holds what it brought. Until then the item stays downloading,
+ * which no pause, cancellation or resumption changes, and a program that
+ * ends meanwhile finishes it again at its next start (the whole file goes
+ * back to the partial file, which the server then confirms). Everything
+ * runs on the GUI thread.
  */
 class AbstractBackgroundDownloader : public QObject
 {
@@ -80,7 +88,9 @@ public:
      * its file stays where it is, in use by the library, until the new one is
      * whole and replaces it (BackgroundDownloadItem::replacesTarget()), so that
      * a download that fails, is cancelled or is cut off by the program's end
-     * loses nothing. A partial file that was started for a size other than
+     * loses nothing. Only a file that the program placed there is replaced: a
+     * file the user put under that name since stays, and the new one takes a
+     * free name beside it. A partial file that was started for a size other than
      * @p statedSize is removed and started again too. An item in any other state
      * keeps its bytes on disk, to continue from them while the server still
      * has the same file. In every state the size the file must reach becomes
@@ -105,10 +115,25 @@ public:
      */
     void fail(BackgroundDownloadItem *item, const QString &reason);
 
+    /**
+     * Ends the download of @p item, whose file downloadItemFinished()
+     * announced: the library holds what it brought (@p failure empty), and
+     * the item is downloaded, in its row too; or its import failed for
+     * @p failure, and the item fails (fail()). A custom item leaves the
+     * queue either way. Nothing for an item whose import was not awaited.
+     */
+    void importEnded(BackgroundDownloadItem *item, const QString &failure);
+    /// Whether the file of @p item has been announced and its import has not ended yet.
+    bool isAwaitingImport(const BackgroundDownloadItem *item) const;
+
 Q_SIGNALS:
     /// Never emitted: the queue keeps its model.
     void downloadsChanged(BackgroundDownloadItemModel *downloads);
-    /// @p item has been downloaded completely, and its row says so.
+    /**
+     * @p item has been downloaded completely: its file lies whole under its
+     * target, placed and marked by the program (PendingFiles). The receiver
+     * imports it and ends the download with importEnded().
+     */
     void downloadItemFinished(BackgroundDownloadItem *item);
 
 protected:
@@ -122,6 +147,8 @@ protected:
     void persist(BackgroundDownloadItem *item);
     /// Makes @p item the one getPtrDownloadItemForUrl() finds for its URL.
     void registerUrl(BackgroundDownloadItem *item);
+    /// Announces the whole file of @p item (downloadItemFinished()), whose import importEnded() then ends.
+    void announce(BackgroundDownloadItem *item);
     /**
      * Deletes the partial file of @p item and, @p withTarget, its target,
      * when they exist and the queue may touch them; a failure is logged as
@@ -130,7 +157,11 @@ protected:
     static void removeFiles(const BackgroundDownloadItem *item, bool withTarget, const char *warning);
 
 private:
-    /// Moves bytes an earlier version left under the target of unfinished @p item to its partial file.
+    /**
+     * Moves the bytes of unfinished @p item that lie under its target to its
+     * partial file: a part an earlier version wrote there, or the whole file
+     * the queue placed for an import that the end of the program cut off.
+     */
     static void takeBytesOffTarget(BackgroundDownloadItem *item);
     /// Removes the partial files in the download folders that no item continues.
     void removeLeftovers() const;
@@ -147,4 +178,6 @@ private:
     QHash<QString, QPointer<BackgroundDownloadItem>> m_urlIndex;
     /// The row writes the database refused while busy.
     PendingWrites m_rowWrites;
+    /// The items whose file has been announced and whose import has not ended.
+    QSet<const BackgroundDownloadItem *> m_awaitingImport;
 };

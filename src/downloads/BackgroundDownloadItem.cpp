@@ -148,3 +148,11 @@ bool BackgroundDownloadItem::update_replacesTarget(bool replacesTarget)
     m_replacesTarget = replacesTarget;
     return true;
 }
+
+bool BackgroundDownloadItem::set_chosenName(const QString &chosenName)
+{
+    if (m_chosenName == chosenName)
+        return false;
+    m_chosenName = chosenName;
+    return true;
+}

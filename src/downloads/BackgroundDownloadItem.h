@@ -101,11 +101,24 @@ public:
     /**
      * Whether the file under the target name is the item's own earlier
      * download, which the library keeps using while the item is downloaded
-     * again, and which the new file replaces once it is whole. Known while
-     * the program runs only: after a restart the new file takes a free name
-     * beside it. Not a property: QML has no use for it.
+     * again, and which the new file replaces once it is whole (and only
+     * while the program's mark still lies on it, PendingFiles::isPlaced()).
+     * Stored in DOWNLOAD_QUEUE.dl_replaces_target, so that a download cut
+     * off by the end of the program still replaces it after the next start
+     * rather than arriving beside it as a second copy. Not a property: QML
+     * has no use for it.
      */
     bool replacesTarget() const { return m_replacesTarget; }
+    /**
+     * The name of the catalogue entry the user chose the download by
+     * ("Austria"), by which messages about its file name it; empty for a
+     * file the user gave by its address, which its file name names. Stored
+     * in DOWNLOAD_QUEUE.dl_name. Not a property: the lists show their own
+     * names.
+     */
+    QString chosenName() const { return m_chosenName; }
+    /// Gives the download the name of the catalogue entry chosen; whether it changed (there is no signal).
+    bool set_chosenName(const QString &chosenName);
     /**
      * The hidden file beside the target that the file is downloaded into,
      * ".NAME.part" for the target NAME, and continued from after a pause or
@@ -172,4 +185,5 @@ private:
     QString m_validator;
     bool m_sizeFromServer = false;
     bool m_replacesTarget = false;
+    QString m_chosenName;
 };

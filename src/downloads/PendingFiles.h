@@ -37,10 +37,10 @@
  * and is never removed; a placed one goes with the last row that names it,
  * and a kill between the row's deletion and the file's leaves it noted and
  * unnamed, for the next start's sweep. A file the program places itself is
- * marked before it takes its name. A finished download of the download queue
- * is marked only when its import takes it over (adopt()): a kill in between
- * leaves it unmarked, kept as a file of the user's would be, which loses
- * nothing.
+ * marked before it takes its name, and so is a finished download of the
+ * download queue (WholeFile::moveIntoPlace()), whose import then takes it
+ * over (adopt()); the queue's row of it tells the next start to finish it
+ * again should the program end in between.
  *
  * A WholeFile committed with WholeFile::Arrival::AwaitingRow is placed this
  * way.

@@ -137,6 +137,8 @@ void ProductInfoDownloader::downloadProduct(ProductInfoDownloadItem *item)
                                GlobalLanguageHandler::getInstance()->errorTitle());
             return;
         }
+        // Named in messages as the catalogue names it now.
+        entry->set_chosenName(item->name());
         m_backgroundDownloader->resumeDownload(entry);
         return;
     }
@@ -148,6 +150,7 @@ void ProductInfoDownloader::downloadProduct(ProductInfoDownloadItem *item)
     const QString target = GlobalUtils::getNextValidFilename(m_targetFolder, name.baseName(), name.suffix());
     auto *created = new BackgroundDownloadItem(item->url(), target, expectedSize(item), 0,
                                                BackgroundDownloadItem::State_Idle, m_productDownloadType);
+    created->set_chosenName(item->name());
     item->update_ptrDownloadItem(created);
     m_backgroundDownloader->addDownload(created);
 }

@@ -48,12 +48,15 @@ public:
 
     /**
      * Queues @p item's file, or queues its entry again when it has one of the
-     * catalogue's type: a downloaded entry starts afresh (its file is deleted
-     * first; when that fails, showMessage() says so and nothing else
-     * happens), any other continues. A new entry gets the target
-     * `folder/NAME.SUFFIX` (NAME_0.SUFFIX … when taken) from the file name's
-     * last path part. Either way the entry must reach the size the catalogue
-     * states for the file now, or, when it states none, the server's.
+     * catalogue's type: a downloaded entry starts afresh, its file in use
+     * until the new one replaces it (AbstractBackgroundDownloader::
+     * prepareDownloadAgain(); when its partial file cannot be deleted,
+     * showMessage() says so and nothing else happens), any other continues.
+     * A new entry gets the target `folder/NAME.SUFFIX` (NAME_0.SUFFIX … when
+     * taken) from the file name's last path part. Either way the entry must
+     * reach the size the catalogue states for the file now, or, when it
+     * states none, the server's, and is named by the item's name, as the
+     * messages about its file name it.
      */
     Q_INVOKABLE void downloadProduct(ProductInfoDownloadItem *item);
     /// Cancels @p item's queue entry, if any.

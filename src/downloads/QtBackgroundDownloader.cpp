@@ -62,6 +62,9 @@ void QtBackgroundDownloader::addDownload(BackgroundDownloadItem *item)
 
 void QtBackgroundDownloader::cancelDownload(BackgroundDownloadItem *item)
 {
+    // Its file is whole and on its way into the library, which keeps it.
+    if (isAwaitingImport(item))
+        return;
     if (isCurrent(item)) {
         // The abort arrives at once in downloadCanceled(), which completes the cancellation.
         item->update_itemState(BackgroundDownloadItem::State_Canceled);
@@ -83,6 +86,8 @@ void QtBackgroundDownloader::cancelDownload(BackgroundDownloadItem *item)
     } else {
         for (BackgroundDownloadItem *queued : downloads()->toList()) {
             const BackgroundDownloadItem::ItemState state = queued->itemState();
+            if (isAwaitingImport(queued))
+                continue;
             if (isCurrent(queued)) {
                 queued->update_itemState(BackgroundDownloadItem::State_Canceled);
                 abortLater(queued);
@@ -98,6 +103,8 @@ void QtBackgroundDownloader::cancelDownload(BackgroundDownloadItem *item)
 
 void QtBackgroundDownloader::pauseDownload(BackgroundDownloadItem *item)
 {
+    if (isAwaitingImport(item))
+        return;
     if (isCurrent(item)) {
         // The abort arrives at once in downloadCanceled(), which makes the item paused.
         item->update_itemState(BackgroundDownloadItem::State_Pausing);
@@ -110,6 +117,8 @@ void QtBackgroundDownloader::pauseDownload(BackgroundDownloadItem *item)
         return;
     }
     for (BackgroundDownloadItem *queued : downloads()->toList()) {
+        if (isAwaitingImport(queued))
+            continue;
         if (isCurrent(queued)) {
             queued->update_itemState(BackgroundDownloadItem::State_Pausing);
             abortLater(queued);
@@ -122,6 +131,8 @@ void QtBackgroundDownloader::pauseDownload(BackgroundDownloadItem *item)
 
 void QtBackgroundDownloader::resumeDownload(BackgroundDownloadItem *item)
 {
+    if (isAwaitingImport(item))
+        return;
     if (isCurrent(item)) {
         // Still running: it goes on, whatever pause or cancellation was on its way.
         item->update_itemState(BackgroundDownloadItem::State_Downloading);
@@ -130,7 +141,8 @@ void QtBackgroundDownloader::resumeDownload(BackgroundDownloadItem *item)
         persist(item);
     } else {
         for (BackgroundDownloadItem *queued : downloads()->toList()) {
-            if (isCurrent(queued) || queued->itemState() == BackgroundDownloadItem::State_Downloaded)
+            if (isCurrent(queued) || isAwaitingImport(queued)
+                || queued->itemState() == BackgroundDownloadItem::State_Downloaded)
                 continue;
             queued->update_itemState(BackgroundDownloadItem::State_WaitingForDownload);
             persist(queued);
@@ -268,20 +280,25 @@ void QtBackgroundDownloader::downloadFinished(QIODevice *device, const QString &
         if (item->fileSize() != onDisk)
             failure = tr("%1 bytes on disk instead of %2").arg(onDisk).arg(item->fileSize());
     }
-    if (failure.isEmpty())
+    if (failure.isEmpty()) {
+        // Stored as whole before the file takes its name, and again with the
+        // name it took: a program killed meanwhile finds the file, marked, to
+        // be the item's own at its next start.
+        persist(item);
         failure = placeWholeFile(item);
+        if (failure.isEmpty())
+            persist(item);
+    }
     if (!failure.isEmpty()) {
         qDebug().noquote().nospace() << "Background download failed: " << failure;
         fail(item, failure);
     } else {
+        // Downloading still, in its row too, until its import has ended.
         item->update_progress(1.0f);
-        item->update_itemState(BackgroundDownloadItem::State_Downloaded);
-        // Stored before the announcement: its receiver may delete the row of an imported item.
-        persist(item);
     }
     endCurrent(device);
     if (failure.isEmpty())
-        Q_EMIT downloadItemFinished(item);
+        announce(item);
 }
 
 void QtBackgroundDownloader::downloadCanceled(QIODevice *device)
@@ -334,8 +351,11 @@ QString QtBackgroundDownloader::placeWholeFile(BackgroundDownloadItem *item)
         return tr("The downloaded file could not be given its name %1: %2")
             .arg(item->targetFilename(), QString::fromLocal8Bit(std::strerror(errno)));
     }
-    item->update_replacesTarget(false);
     // Its name was taken meanwhile (by an import): the file lies beside it.
+    // A replaced file is still the library's: the item says so until its
+    // import has ended, so that the next start never moves it aside.
+    if (placed != item->targetFilename())
+        item->update_replacesTarget(false);
     item->update_targetFilename(placed);
     return QString();
 }

@@ -13,9 +13,10 @@ class QIODevice;
  * waiting one in queue order, into its target file.
  *
  * The file is downloaded into the item's hidden partial file beside its
- * target, and takes the target's name once it is whole (or the next free
- * name, which the item then takes, when something took that name
- * meanwhile). Partial bytes are continued (the downloader asks the server for
+ * target, and takes the target's name once it is whole, marked as placed by
+ * the program (PendingFiles), or the next free name, which the item then
+ * takes, when something else has that name: only the item's own earlier
+ * download, still marked, is replaced. Partial bytes are continued (the downloader asks the server for
  * the rest) when the item knows the validator of the file they came from and
  * the server still names its file so; otherwise, and for an empty or missing
  * partial file, the file is downloaded whole. The validator and the size the
@@ -31,9 +32,11 @@ class QIODevice;
  * is retried by itself.
  *
  * States are written to the database as they settle (waiting, paused,
- * downloaded, failed, canceled), and the running item's row when its answer
- * tells something new of its file; a row left downloading by a killed program
- * waits again at the next start, which continues the file. The progress moves
+ * downloaded once the import has ended, failed, canceled), the running
+ * item's row when its answer tells something new of its file, and its size
+ * on disk when it is whole, before it takes its name; a row left
+ * downloading by a killed program waits again at the next start, which
+ * continues the file, or finishes and announces it again when it was whole. The progress moves
  * in steps of at least 1/500 of the file.
  *
  * The next item starts from the event loop, 10 ms after the last one ended.
@@ -79,9 +82,11 @@ private:
      */
     void takeFreeTarget(BackgroundDownloadItem *item);
     /**
-     * Gives the whole file of the current @p item its target's name, or the
-     * next free one when that was taken meanwhile (the item's target then
-     * follows); the reason for the user when it cannot, else empty.
+     * Gives the whole file of the current @p item its target's name, marked
+     * as placed, in place of the item's own earlier download when it
+     * replaces that, else the next free one when the name is taken (the
+     * item's target then follows); the reason for the user when it cannot,
+     * else empty.
      */
     QString placeWholeFile(BackgroundDownloadItem *item);
 

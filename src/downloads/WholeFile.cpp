@@ -20,7 +20,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
-#include <utility>
 
 namespace {
 
@@ -339,19 +338,22 @@ QString WholeFile::moveIntoPlace(const QString &file, const QString &path, Place
 {
     if (!bringToDisk(file))
         return QString();
-    if (placement == Placement::Replacing)
-        return moveReplacing(file, path) ? path : QString();
+    // The program's own file gives way in one step; anything else under the name stays.
+    if (placement == Placement::Replacing && PendingFiles::replacePlaced(file, path))
+        return path;
     // The name asked for first, then the next free ones beside it.
-    const QFileInfo target(path);
-    bool first = true;
-    return GlobalUtils::placeUnderFreeName(
-        [&] {
-            return std::exchange(first, false) ? path
-                                               : GlobalUtils::getNextValidFilename(target.absolutePath(),
-                                                                                   target.completeBaseName(),
-                                                                                   target.suffix());
-        },
-        [&](const QString &name) { return GlobalUtils::renameWithoutReplacing(file, name); });
+    switch (PendingFiles::place(file, path)) {
+    case GlobalUtils::RenameResult::Renamed:
+        return path;
+    case GlobalUtils::RenameResult::Taken: {
+        const QFileInfo target(path);
+        return PendingFiles::placeAtFreeName(file, target.absolutePath(), target.completeBaseName(),
+                                             target.suffix());
+    }
+    case GlobalUtils::RenameResult::Failed:
+        break;
+    }
+    return QString();
 }
 
 bool WholeFile::moveReplacing(const QString &file, const QString &path)

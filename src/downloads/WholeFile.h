@@ -126,13 +126,19 @@ public:
     /// What moveIntoPlace() does when its name is taken.
     enum class Placement {
         BesideATakenName, ///< takes the first free name of the base name and suffix
-        Replacing,        ///< replaces the file there in one step (an earlier download of the same file)
+        /**
+         * Replaces the file there in one step when the program placed it (an
+         * earlier download of the same file, PendingFiles::replacePlaced());
+         * beside anything else, as BesideATakenName.
+         */
+        Replacing,
     };
 
     /**
      * Gives @p file, whole now but written by other means (a download
      * continued across runs in a partial file of its own), the name @p path,
-     * after bringing it to disk; when that name is taken, what @p placement
+     * after bringing it to disk, marked as placed by the program
+     * (PendingFiles::place()); when that name is taken, what @p placement
      * says. The new path, or an empty text when the file could not be moved
      * (then it stays).
      */

@@ -1,10 +1,8 @@
 #include "HeightArchiveClaims.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QtDebug>
 
 HeightArchiveClaims *HeightArchiveClaims::instance()
 {
@@ -35,14 +33,4 @@ void HeightArchiveClaims::release(const QString &archive)
         m_claimed.remove(key(archive));
     }
     Q_EMIT released(archive);
-}
-
-void HeightArchiveClaims::removeLeftover(const QString &archive)
-{
-    // Under the mutex: no provider claims the archive and starts writing it between the check and the removal.
-    QMutexLocker locker(&m_mutex);
-    if (m_claimed.contains(key(archive)) || !QFile::exists(archive))
-        return;
-    if (!QFile::remove(archive))
-        qWarning().noquote() << "Error deleting file " + archive;
 }

@@ -11,13 +11,12 @@
  * elevation provider of the application, the provider of each hillshade
  * thread, the reader of the 3D view): each claims an archive before it
  * writes it and releases it once the archive is extracted or deleted, so
- * that none deletes or downloads again what another one is writing.
+ * that none downloads again what another one is writing. released() tells
+ * the providers that wait for a file another one fetches.
  *
- * An archive on disk that nobody claims was left by an interrupted run (one
- * program runs per user) and is a leftover that removeLeftover() deletes.
- * released() tells the providers that wait for a file another one fetches.
- *
- * Archives are named by their full paths. Any thread; one mutex.
+ * Archives are named by the paths they would have in the folder; they are
+ * written into hidden temporaries (WholeFile), and no file of those names
+ * is ever written or removed. Any thread; one mutex.
  */
 class HeightArchiveClaims : public QObject
 {
@@ -31,8 +30,6 @@ public:
     bool claim(const QString &archive);
     /// Gives @p archive up; released() follows.
     void release(const QString &archive);
-    /// Deletes @p archive when it exists and nobody claims it.
-    void removeLeftover(const QString &archive);
 
 Q_SIGNALS:
     /// @p archive is no longer claimed: its file may have arrived, or may be fetched anew.

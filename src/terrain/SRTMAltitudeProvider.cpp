@@ -6,6 +6,7 @@
 #include <DefaultMapServers.h>
 #include <HttpFileDownloader.h>
 #include <MFRegularFile.h>
+#include <WholeFile.h>
 #include <ZipExtractor.h>
 
 #include <QDir>
@@ -49,12 +50,9 @@ SRTMAltitudeProvider::~SRTMAltitudeProvider()
     QMutexLocker locker(&m_mutex);
     closeHeightFile();
     if (!m_archiveInFlight.isEmpty()) {
-        // Still downloading: the half archive goes, or it would pass for one under way.
+        // Still downloading: the half archive goes with its object, a child of the provider.
         delete m_downloader;
-        const QString archive = archivePath(m_archiveInFlight);
-        if (QFile::exists(archive) && !QFile::remove(archive))
-            qWarning().noquote() << "Error deleting file " + archive;
-        HeightArchiveClaims::instance()->release(archive);
+        HeightArchiveClaims::instance()->release(archivePath(m_archiveInFlight));
     }
 }
 
@@ -208,10 +206,6 @@ bool SRTMAltitudeProvider::checkRequiredFilesLocked(const QList<QGeoCoordinate> 
         missingSeen = true;
         if (m_missingFiles.contains(name) || newNames.contains(name) || name == m_archiveInFlight)
             continue;
-        // Only an archive that a provider is writing counts as under way (it
-        // is waited for); one left behind by an interrupted run would block
-        // its tile for good.
-        HeightArchiveClaims::instance()->removeLeftover(archivePath(name));
         // Fetched anew, so whatever failed before no longer stands for it.
         m_downloadFailures.remove(name);
         newNames.prepend(name);
@@ -284,8 +278,11 @@ void SRTMAltitudeProvider::downloadNextMissingFile()
     const QString name = *free;
     m_missingFiles.erase(free);
     m_archiveInFlight = name;
-    // A child, so that a download still running when the provider goes does not leak its file.
-    auto *archive = new QFile(archivePath(name), this);
+    // A hidden temporary, never a name of the folder, which may hold a file
+    // of the user's; a child, so that a download still running when the
+    // provider goes takes its file along. It is never committed: the archive
+    // goes once extracted.
+    auto *archive = new WholeFile(m_folder, this);
     Q_EMIT progressMessage(tr("Downloading altitude file (remaining files: %n)", "", m_missingFiles.size()));
     const QUrl url(DefaultMapServers::ownServer(DefaultMapServers::DownloadHost) + QStringLiteral("/hgt/") + name
                    + QStringLiteral(".hgt.zip"));
@@ -323,20 +320,23 @@ void SRTMAltitudeProvider::downloadFinished(QIODevice *device, const QString &me
 {
     if (!message.isEmpty())
         qWarning().noquote() << "Download problem: " + message;
-    const auto *file = qobject_cast<QFile *>(device);
-    const QString fileName = file ? file->fileName() : QString();
-    if (device)
-        device->deleteLater();
+    auto *archive = qobject_cast<WholeFile *>(device);
     m_downloadInProgress = false;
 
     const bool canceled = checkForCancel();
-    if (!canceled && message.isEmpty()) {
-        startJob([this, fileName]() { extractDownloadedData(fileName); });
+    if (!canceled && message.isEmpty() && archive) {
+        const QString path = archive->fileName();
+        startJob([this, path, archive]() {
+            extractDownloadedData(path);
+            // Its temporary goes with it, from the provider's thread; with the provider, should that go first.
+            QMetaObject::invokeMethod(this, [archive] { delete archive; }, Qt::QueuedConnection);
+        });
         return;
     }
-    // Cancelled or failed: what the download left is at most the start of an archive, never opened.
-    if (!fileName.isEmpty() && QFile::exists(fileName) && !QFile::remove(fileName))
-        qWarning().noquote() << "Error deleting file " + fileName;
+    // Cancelled or failed: what the download left is at most the start of an archive, never opened; it
+    // goes with its temporary.
+    if (device)
+        device->deleteLater();
     {
         QMutexLocker locker(&m_mutex);
         if (canceled)
@@ -359,8 +359,6 @@ void SRTMAltitudeProvider::extractDownloadedData(const QString &zipPath)
     }
     if (ZipExtractor::extract(zipPath, m_folder, {QStringLiteral("hgt")}, false, true, 0, true).isEmpty())
         qWarning().noquote() << "Error extracting " + zipPath;
-    if (QFile::exists(zipPath) && !QFile::remove(zipPath))
-        qWarning().noquote() << "Error deleting downloaded file: " + zipPath;
     {
         QMutexLocker locker(&m_mutex);
         releaseArchiveInFlight();

@@ -29,10 +29,13 @@ class QMutexLocker;
  * while `automaticDownloadData` is on; the request is answered when the last
  * one is there; a download that fails leaves no archive behind, and the
  * answer gives, beside the missing heights, why it failed (the downloader's
- * text). Providers sharing the folder fetch each file once: an archive
- * another one is writing (HeightArchiveClaims) is waited for, never deleted,
- * and only archives that nobody writes are removed as leftovers. A provider
- * that goes while downloading deletes its half archive. With `ignoreMissingData` on the request is answered at once
+ * text). An archive is downloaded into a hidden temporary of the folder
+ * (WholeFile), extracted from there and removed; it never takes a name of
+ * the folder, so a file of the user's named like an archive stays, and one
+ * that a killed run left is removed by the next writer into the folder.
+ * Providers sharing the folder fetch each file once: an archive another one
+ * is writing (HeightArchiveClaims) is waited for. A provider that goes while
+ * downloading removes its half archive. With `ignoreMissingData` on the request is answered at once
  * and points without a usable file get NoHeight; with both off a missing
  * file is an error answer.
  *
@@ -154,7 +157,7 @@ private:
     bool checkRequiredFilesLocked(const QList<QGeoCoordinate> &points, bool clearMissing, QMutexLocker &locker);
     /// The pool job of a request: the file check, unless request @p generation has been superseded.
     void runRequest(const QList<QGeoCoordinate> &points, unsigned generation);
-    /// Pool job: unpacks a downloaded archive into the folder and goes on with the queue.
+    /// Pool job: unpacks the downloaded archive at @p zipPath into the folder and goes on with the queue.
     void extractDownloadedData(const QString &zipPath);
     /// Runs @p job on the global thread pool; the destructor waits for it.
     void startJob(const std::function<void()> &job);
@@ -162,6 +165,7 @@ private:
     /// Forgets the archive in flight and releases its claim. Mutex held.
     void releaseArchiveInFlight();
     QString heightFilePath(const QString &name) const;
+    /// The name by which the providers of the folder claim the archive of @p name (HeightArchiveClaims).
     QString archivePath(const QString &name) const;
     /// Makes the height file of @p name the open one; false when it cannot be used. Mutex held.
     bool openHeightFile(const QString &name);

@@ -15,15 +15,6 @@ program=$1
 sqlite3=$2
 write_city_map=$3
 
-fail() {
-  echo "FAIL: $*" >&2
-  for log in "$HOME"/*.err; do
-    [ -s "$log" ] && { echo "--- $log" >&2; tail -n 20 "$log" >&2; }
-  done
-  [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null
-  exit 1
-}
-
 . "$(dirname "$0")/program_test_home.sh"
 data="$HOME/Documents/Ombrelin"
 database="$data/maindb.sqlite"

@@ -60,11 +60,15 @@ find_window() {
 
 # fail_test MESSAGE: ends the test with MESSAGE, keeping what tells why: a
 # screenshot of the screen in $failure_shot (when the script names one) and
-# the end of the program's errors; the program ($pid) is ended.
+# the end of the program's errors, of $HOME/stderr and of each start's own
+# $HOME/NAME.err; the program ($pid) is ended.
 fail_test() {
   echo "FAIL: $*" >&2
   [ -n "${failure_shot:-}" ] && { import -window root "$failure_shot" 2>/dev/null || true; }
   [ -f "$HOME/stderr" ] && tail -n 20 "$HOME/stderr" >&2
+  for log in "$HOME"/*.err; do
+    [ -s "$log" ] && { echo "--- $log" >&2; tail -n 20 "$log" >&2; }
+  done
   [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null
   exit 1
 }

@@ -36,8 +36,9 @@ const QList<KnownPlace> &knownPlaces()
         {QStringLiteral("src/downloads/AbstractBackgroundDownloader.cpp"),
          QStringLiteral("GlobalUtils::renameWithoutReplacing(target, partial)"),
          QStringLiteral("a download's file goes back to its partial name, which its queue row names")},
-        {QStringLiteral("src/downloads/QtBackgroundDownloader.cpp"), QStringLiteral("WholeFile::moveIntoPlace("),
-         QStringLiteral("a finished download takes the name that its queue row names")},
+        {QStringLiteral("src/terrain/SRTMAltitudeProvider.cpp"), QStringLiteral("new WholeFile(m_folder, this)"),
+         QStringLiteral("an elevation archive, downloaded into a temporary that never takes a name: unpacked from "
+                        "there, then removed")},
         {QStringLiteral("src/downloads/ZipExtractor.cpp"), QStringLiteral("WholeFile part(folder)"),
          QStringLiteral("an entry unpacked into a staging folder, which the next start removes whole")},
         {QStringLiteral("src/app/TrackManagerObjectFiles.cpp"), QStringLiteral("WholeFile file(folder)"),
@@ -57,7 +58,7 @@ const QList<KnownPlace> &knownPlaces()
 QList<Placement> unnotedPlacementsIn(const QString &file, const QString &source)
 {
     static const QRegularExpression rename(
-        QStringLiteral("\\b(?:moveToNextValidFilename|renameWithoutReplacing|moveIntoPlace|moveReplacing)\\s*\\("));
+        QStringLiteral("\\b(?:moveToNextValidFilename|renameWithoutReplacing|moveReplacing)\\s*\\("));
     static const QRegularExpression copy(QStringLiteral("\\bcopyToFreeName\\s*\\("));
     static const QRegularExpression declared(
         QStringLiteral("\\bWholeFile\\s+([A-Za-z_][A-Za-z0-9_]*)\\s*[({]|\\b([A-Za-z_][A-Za-z0-9_]*)\\s*=\\s*new\\s+"

@@ -77,6 +77,8 @@ private Q_SLOTS:
     void aDestroyedCatalogueIsForgotten();
     void aDownloadedStyleIsImported();
     void aDownloadedOverlayDatabaseIsImported();
+    void messagesOfACatalogueDownloadNameItsEntry_data();
+    void messagesOfACatalogueDownloadNameItsEntry();
 
 private:
     /// The rows of the download queue in the database.
@@ -271,9 +273,9 @@ void TestMapHandlerDownloads::fileDownloaderHelperQueuesIntoTheHandlersQueue()
     const QString target = QDir(m_fixture->handler.getSettings()->offlineMapsPath()).filePath(QStringLiteral("alps.map"));
     QCOMPARE(queue->downloads()->at(0)->targetFilename(), target);
     QVERIFY(finished.wait(BusyMachine::TimeoutMs));
-    // The custom file went to the map import and left the queue.
-    QCOMPARE(queue->downloads()->count(), 0);
+    // The custom file went to the map import, and leaves the queue once the library holds it.
     QVERIFY(imported.wait(BusyMachine::TimeoutMs));
+    QCOMPARE(queue->downloads()->count(), 0);
     QCOMPARE(imported.first().first().value<MapFileObject *>()->mapFilePath(), QStringLiteral("alps.map"));
     QFile downloaded(target);
     QVERIFY(downloaded.open(QIODevice::ReadOnly));
@@ -571,6 +573,59 @@ void TestMapHandlerDownloads::aDownloadedOverlayDatabaseIsImported()
     // The custom download left the queue, and its row with it.
     QCOMPARE(queue->downloads()->count(), 0);
     QCOMPARE(queueRows(), 0);
+}
+
+void TestMapHandlerDownloads::messagesOfACatalogueDownloadNameItsEntry_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("served");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("shown"); // the catalogue entry chosen
+    QTest::newRow("map that is no map") << int(BackgroundDownloadItem::Type_Map) << "huge.map"
+                                        << QByteArray(3000, 'm') << "Huge";
+    QTest::newRow("zip that is no zip") << int(BackgroundDownloadItem::Type_Map) << "mapcat.zip"
+                                        << QByteArray(3000, 'z') << "Austria";
+    QTest::newRow("overlay zip that is no zip") << int(BackgroundDownloadItem::Type_Overlay) << "catov.zip"
+                                                << QByteArray(3000, 'o') << "Wanderwege";
+}
+
+void TestMapHandlerDownloads::messagesOfACatalogueDownloadNameItsEntry()
+{
+    QFETCH(int, type);
+    QFETCH(QString, served);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, shown);
+    LoopbackHttpServer::FileRoute file;
+    file.content = content;
+    m_server.route(QStringLiteral("/named/") + served, LoopbackHttpServer::fileHandler(file));
+
+    GlobalMapHandler &handler = m_fixture->handler;
+    AbstractBackgroundDownloader *queue = handler.getBackgroundDownloader();
+    QSignalSpy mapFailed(&handler, &GlobalMapHandler::offlineMapImportFailed);
+    QSignalSpy overlayFailed(&handler, &GlobalMapHandler::offlineOverlayImportFailed);
+    const bool map = type == BackgroundDownloadItem::Type_Map;
+    const QString folder = map ? handler.getSettings()->offlineMapsPath() : handler.getSettings()->offlineOverlaysPath();
+    // Named in the queue as the catalogue names the entry chosen, the file under a name of its own.
+    auto *item = new BackgroundDownloadItem(m_server.url(QStringLiteral("/named/") + served).toString(),
+                                            QDir(folder).filePath(served), -1, 0, BackgroundDownloadItem::State_Idle,
+                                            BackgroundDownloadItem::DownloadType(type));
+    item->set_chosenName(shown);
+    queue->addDownload(item);
+    QSignalSpy &failed = map ? mapFailed : overlayFailed;
+    QVERIFY(failed.wait(BusyMachine::TimeoutMs));
+    const QString message = failed.first().first().toString();
+    QVERIFY2(message.contains(QLatin1Char('\'') + shown + QLatin1Char('\'')), qPrintable(message));
+    QVERIFY2(!message.contains(served) && !message.contains(folder), qPrintable(message));
+    // Not downloaded, for that reason, in its row too; the file is gone.
+    QCOMPARE(item->itemState(), BackgroundDownloadItem::State_Failed);
+    QCOMPARE(item->failureReason(), message);
+    QVERIFY(!QFile::exists(item->targetFilename()));
+    QProcess sqlite;
+    sqlite.start(QStringLiteral(SQLITE3_PROGRAM), {handler.getDatabaseManager()->databaseFilePath(),
+                                                    QStringLiteral("SELECT dl_state, dl_name FROM DOWNLOAD_QUEUE")});
+    QVERIFY(sqlite.waitForFinished(BusyMachine::TimeoutMs));
+    QCOMPARE(sqlite.readAllStandardOutput().trimmed(), QStringLiteral("4|%1").arg(shown).toUtf8());
+    queue->removeItem(item);
 }
 
 QTEST_MAIN(TestMapHandlerDownloads)

@@ -3,16 +3,32 @@
 #include "LoopbackHttpServer.h"
 #include "TestFiles.h"
 
+#include <PendingFiles.h>
+
 #include <QByteArray>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QMutex>
 #include <QString>
 
+#include <algorithm>
 #include <memory>
 
 /// Helpers shared by the tests of the downloader and the download queue.
 namespace DownloadTestSupport {
+
+/**
+ * The files in @p folder, hidden ones included, by name, but the marks of
+ * those the program placed (PendingFiles), which go with them.
+ */
+inline QStringList filesIn(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    names.erase(std::remove_if(names.begin(), names.end(), &PendingFiles::isNoteName), names.end());
+    return names;
+}
+
 
 /// @p size deterministic bytes that differ from any shifted copy of themselves.
 inline QByteArray fileContent(int size, quint32 seed = 2463534242u)

@@ -1,15 +1,22 @@
 // download-queue-runner: the real download queue as a program of its own, for
-// the test that kills it in the middle of a download and starts it again.
+// the tests that kill it in the middle of a download or of the import of its
+// file and start it again.
 //
-//   download-queue-runner DATABASE_FOLDER [URL [TARGET]]
+//   download-queue-runner [--hold-imports] [--again] DATABASE_FOLDER [URL [TARGET]]
 //
 // It opens the application database in DATABASE_FOLDER and builds the queue
 // on it, which continues what the database holds; with URL and TARGET it
 // first queues that download as a map, with URL alone as a custom map named
-// by the download manager of the interface. It prints "started" once the
-// queue runs and ends when no item waits or downloads anymore, printing one
-// line "STATE BYTES_ON_DISK TARGET" per item in queue order. The data
-// folders are those of the settings of the user it runs for (HOME, XDG_*).
+// by the download manager of the interface. With --again it first asks for
+// every downloaded item once more, as a catalogue's "Download" does. It
+// stands in for the library: each announced file is taken as it is, or, with
+// --hold-imports, its import never ends (the program prints "announced
+// TARGET" and runs until it is killed). It prints "started" once the queue
+// runs and ends when no item waits or downloads anymore, printing one line
+// "imported BYTES_ON_DISK TARGET" per custom item taken by the library (which
+// leaves the queue), then one line "STATE BYTES_ON_DISK TARGET" per item in
+// queue order. The data folders are those of the settings of the user it
+// runs for (HOME, XDG_*).
 
 #include <BackgroundDownloadItem.h>
 #include <DatabaseManager.h>
@@ -39,14 +46,35 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("eu.ombrelin.mac"));
     QCoreApplication::setApplicationName(QStringLiteral("Ombrelin"));
     QCoreApplication app(argc, argv);
-    const QStringList arguments = app.arguments();
+    QStringList arguments = app.arguments();
+    const bool holdImports = arguments.removeAll(QStringLiteral("--hold-imports")) > 0;
+    const bool again = arguments.removeAll(QStringLiteral("--again")) > 0;
     if (arguments.size() < 2 || arguments.size() > 4) {
-        std::fprintf(stderr, "usage: download-queue-runner DATABASE_FOLDER [URL [TARGET]]\n");
+        std::fprintf(stderr, "usage: download-queue-runner [--hold-imports] [--again] DATABASE_FOLDER [URL [TARGET]]\n");
         return 2;
     }
 
     DatabaseManager database(arguments.at(1));
     QtBackgroundDownloader queue(&database);
+    QStringList imported;
+    QObject::connect(&queue, &AbstractBackgroundDownloader::downloadItemFinished, &app,
+                     [&](BackgroundDownloadItem *item) {
+                         if (!holdImports) {
+                             if (item->isCustomItem())
+                                 imported << item->targetFilename();
+                             queue.importEnded(item, QString());
+                             return;
+                         }
+                         std::printf("announced %s\n", qPrintable(item->targetFilename()));
+                         std::fflush(stdout);
+                     });
+    if (again) {
+        for (BackgroundDownloadItem *item : queue.downloads()->toList()) {
+            if (item->itemState() == BackgroundDownloadItem::State_Downloaded
+                && AbstractBackgroundDownloader::prepareDownloadAgain(item, -1))
+                queue.resumeDownload(item);
+        }
+    }
     if (arguments.size() == 4) {
         queue.addDownload(new BackgroundDownloadItem(arguments.at(2), arguments.at(3), -1, 0,
                                                      BackgroundDownloadItem::State_Idle,
@@ -63,6 +91,8 @@ int main(int argc, char *argv[])
         const QList<BackgroundDownloadItem *> items = queue.downloads()->toList();
         if (std::any_of(items.cbegin(), items.cend(), isActive))
             return;
+        for (const QString &target : qAsConst(imported))
+            std::printf("imported %lld %s\n", static_cast<long long>(QFileInfo(target).size()), qPrintable(target));
         for (const BackgroundDownloadItem *item : items) {
             std::printf("%d %lld %s\n", int(item->itemState()),
                         static_cast<long long>(QFileInfo(item->targetFilename()).size()),

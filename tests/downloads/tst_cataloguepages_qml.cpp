@@ -6,6 +6,7 @@
 #include "QmlWarningGuard.h"
 #include "CatalogueTestSupport.h"
 #include "LoopbackHttpServer.h"
+#include "QueueImports.h"
 #include "QuickTestWaits.h"
 #include "TestTiles.h"
 #include "SettingsTestSupport.h"
@@ -119,6 +120,7 @@ public Q_SLOTS:
         QuickTestWaits::publish(engine);
         m_database.reset(new DatabaseManager(m_databaseFolder.path()));
         m_queue.reset(new QtBackgroundDownloader(m_database.data()));
+        DownloadTestSupport::importEveryArrival(*m_queue);
         m_fixture.reset(new CatalogueFixture(m_server.data(), m_queue.data()));
         QQmlContext *context = engine->rootContext();
         // What every page reads, as the window publishes it.

@@ -4,8 +4,10 @@
 
 #include "BusyMachine.h"
 #include "CatalogueTestSupport.h"
+#include "DatabaseTestSupport.h"
 #include "DownloadTestSupport.h"
 #include "LoopbackHttpServer.h"
+#include "QueueImports.h"
 #include "SettingsTestSupport.h"
 
 #include <BackgroundDownloadItem.h>
@@ -119,6 +121,7 @@ private Q_SLOTS:
     void queuedProductShowsItsEntry();
     void takenNameAndReDownload();
     void reDownloadKeepsTheFileUntilTheNewOneIsWhole();
+    void reDownloadNeverReplacesAFileOfTheUsers();
     void sizeDisagreeingWithTheCatalogueFails();
     void productChangedOnTheServerDownloadsAgain_data();
     void productChangedOnTheServerDownloadsAgain();
@@ -190,6 +193,7 @@ void TestCatalogues::init()
     m_databaseFolder.reset(new QTemporaryDir);
     m_database.reset(new DatabaseManager(m_databaseFolder->path()));
     m_queue.reset(new QtBackgroundDownloader(m_database.data()));
+    importEveryArrival(*m_queue);
     m_server.clearRequests();
 }
 
@@ -767,7 +771,7 @@ void TestCatalogues::reDownloadKeepsTheFileUntilTheNewOneIsWhole()
     QCOMPARE(readFile(target), m_content);
     m_queue->cancelDownload(entry);
     QVERIFY(waitForState(entry, Entry::State_Canceled));
-    QCOMPARE(filesBelow(mapsFolder()), QStringList{QStringLiteral("kept.map")});
+    QCOMPARE(filesIn(mapsFolder()), QStringList{QStringLiteral("kept.map")});
     QCOMPARE(readFile(target), m_content);
 
     // Downloaded whole this time: it takes the place of the old file, under its name.
@@ -776,8 +780,44 @@ void TestCatalogues::reDownloadKeepsTheFileUntilTheNewOneIsWhole()
     catalogue->downloadProduct(item);
     QVERIFY(waitForState(entry, Entry::State_Downloaded));
     QCOMPARE(entry->targetFilename(), target);
-    QCOMPARE(filesBelow(mapsFolder()), QStringList{QStringLiteral("kept.map")});
+    QCOMPARE(filesIn(mapsFolder()), QStringList{QStringLiteral("kept.map")});
     QCOMPARE(readFile(target), next.content);
+}
+
+void TestCatalogues::reDownloadNeverReplacesAFileOfTheUsers()
+{
+    const QString route = QStringLiteral("/maps/mapsforge/catmap.map");
+    LoopbackHttpServer::FileRoute file;
+    file.content = m_content;
+    m_server.route(route, LoopbackHttpServer::fileHandler(file));
+    // An earlier copy holds the name: the download comes as catmap_0.map.
+    QVERIFY(writeFile(mapsFolder() + QStringLiteral("/catmap.map"), "an earlier copy"));
+    const auto catalogue = mapCatalogueOf({QJsonObject{{"cat", "europe"}, {"pid", "Austria"}, {"fn", "catmap.map"}}});
+    QVERIFY(catalogue);
+    ProductInfoDownloadItem *item = catalogue->remoteProductsList()->at(0);
+    catalogue->downloadProduct(item);
+    Entry *entry = item->ptrDownloadItem();
+    // Named as the user chose it, in the row too.
+    QCOMPARE(entry->chosenName(), QStringLiteral("Austria"));
+    QVERIFY(waitForState(entry, Entry::State_Downloaded));
+    const QString target = mapsFolder() + QStringLiteral("/catmap_0.map");
+    QCOMPARE(entry->targetFilename(), target);
+    QCOMPARE(DatabaseTestSupport::rows(m_database->databaseFilePath(), QStringLiteral("SELECT dl_name FROM DOWNLOAD_QUEUE")),
+             QStringList(QStringLiteral("Austria")));
+
+    // The user deleted the map and put a file of his own under its name; then downloads it again.
+    QVERIFY(QFile::remove(target));
+    QVERIFY(writeFile(target, "the user's own"));
+    LoopbackHttpServer::FileRoute next;
+    next.content = fileContent(50000, 23);
+    m_server.route(route, LoopbackHttpServer::fileHandler(next));
+    catalogue->downloadProduct(item);
+    QVERIFY(waitForState(entry, Entry::State_Downloaded));
+    QCOMPARE(readFile(target), QByteArray("the user's own"));
+    QCOMPARE(readFile(mapsFolder() + QStringLiteral("/catmap.map")), QByteArray("an earlier copy"));
+    QCOMPARE(entry->targetFilename(), mapsFolder() + QStringLiteral("/catmap_0_0.map"));
+    QCOMPARE(readFile(entry->targetFilename()), next.content);
+    QCOMPARE(filesIn(mapsFolder()), (QStringList{"catmap.map", "catmap_0.map", "catmap_0_0.map"}));
 }
 
 void TestCatalogues::sizeDisagreeingWithTheCatalogueFails()

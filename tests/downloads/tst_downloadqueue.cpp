@@ -15,6 +15,7 @@
 #include "HeldDatabase.h"
 #include "HoldWatch.h"
 #include "LoopbackHttpServer.h"
+#include "QueueImports.h"
 #include "SettingsTestSupport.h"
 #include "WarningRecorder.h"
 
@@ -65,7 +66,7 @@ private Q_SLOTS:
     void cleanup();
 
     void repairsTheStoredQueue();
-    void downloadsInQueueOrderAndStoresBeforeAnnouncing();
+    void downloadsInQueueOrderAndIsDownloadedOnceImported();
     void resumesByteExact_data();
     void resumesByteExact();
     void resumesOnlyTheSameFile_data();
@@ -96,7 +97,7 @@ private:
     QtBackgroundDownloader &queue();
     /// A new item for @p route, into @p name in the maps folder, queued at once.
     Item *add(const QString &route, const QString &name, qlonglong fileSize = -1,
-              Item::DownloadType type = Item::Type_MapCustom);
+              Item::DownloadType type = Item::Type_Map);
     QString mapsFile(const QString &name) const;
     QStringList stored(const QString &columns) const;
     bool waitForState(Item *item, Item::ItemState state, int timeoutMs = BusyMachine::TimeoutMs) const;
@@ -171,8 +172,10 @@ void TestDownloadQueue::cleanup()
 
 QtBackgroundDownloader &TestDownloadQueue::queue()
 {
-    if (!m_queue)
+    if (!m_queue) {
         m_queue.reset(new QtBackgroundDownloader(m_database.data()));
+        importEveryArrival(*m_queue);
+    }
     return *m_queue;
 }
 
@@ -248,16 +251,20 @@ void TestDownloadQueue::repairsTheStoredQueue()
     QVERIFY(m_server.waitForRequests(1));
 }
 
-void TestDownloadQueue::downloadsInQueueOrderAndStoresBeforeAnnouncing()
+void TestDownloadQueue::downloadsInQueueOrderAndIsDownloadedOnceImported()
 {
     QStringList announced;
     QStringList storedAtTheAnnouncement;
+    QList<bool> markedAtTheAnnouncement;
+    // Downloading still, in the row too, while the library takes the file; its import ends from the event loop.
     connect(&queue(), &AbstractBackgroundDownloader::downloadItemFinished, this, [&](Item *item) {
         announced << QFileInfo(item->targetFilename()).fileName();
-        storedAtTheAnnouncement << stored(QStringLiteral("dl_state")).value(announced.size() - 1);
+        storedAtTheAnnouncement << stored(QStringLiteral("dl_bytesdownloaded, dl_state")).value(announced.size() - 1)
+                                << QString::number(item->itemState());
+        markedAtTheAnnouncement << PendingFiles::isPlaced(item->targetFilename());
     });
     Item *first = add(QStringLiteral("/file.map"), QStringLiteral("first.map"));
-    Item *second = add(QStringLiteral("/file.map"), QStringLiteral("second.map"), FileSize, Item::Type_Map);
+    Item *second = add(QStringLiteral("/file.map"), QStringLiteral("second.map"), FileSize);
     QCOMPARE(first->itemState(), Item::State_Downloading);
     QCOMPARE(second->itemState(), Item::State_WaitingForDownload);
     QCOMPARE(stored(QStringLiteral("dl_id, dl_state")), (QStringList{"1|1", "2|1"}));
@@ -265,14 +272,15 @@ void TestDownloadQueue::downloadsInQueueOrderAndStoresBeforeAnnouncing()
 
     QVERIFY(waitForState(second, Item::State_Downloaded));
     QCOMPARE(announced, (QStringList{"first.map", "second.map"}));
-    QCOMPARE(storedAtTheAnnouncement, (QStringList{"3", "3"}));
+    const QString whole = QString::number(FileSize);
+    QCOMPARE(storedAtTheAnnouncement, (QStringList{whole + "|2", "2", whole + "|2", "2"}));
+    QCOMPARE(markedAtTheAnnouncement, (QList<bool>{true, true}));
     for (Item *item : {first, second}) {
         QCOMPARE(sha256(readFile(item->targetFilename())), sha256(m_content));
         QCOMPARE(item->fileSize(), qlonglong(FileSize));
         QCOMPARE(item->bytesDownloaded(), qlonglong(FileSize));
         QCOMPARE(item->progress(), 1.0f);
     }
-    const QString whole = QString::number(FileSize);
     QCOMPARE(stored(QStringLiteral("dl_filesize, dl_bytesdownloaded, dl_state")),
              (QStringList{whole + '|' + whole + "|3", whole + '|' + whole + "|3"}));
 }
@@ -310,7 +318,7 @@ void TestDownloadQueue::resumesByteExact()
     const QString target = mapsFile(QStringLiteral("resumed.map"));
     QVERIFY(writeFile(Item::partialFilenameFor(target), before));
     Item stopped(m_server.url(route).toString(), target, -1, before.size(), Item::State_WaitingForDownload,
-                 Item::Type_MapCustom);
+                 Item::Type_Map);
     QVERIFY(m_database->addDownloadItem(&stopped));
     DatabaseTestSupport::execute(m_database->databaseFilePath(),
                                  QStringLiteral("UPDATE DOWNLOAD_QUEUE SET dl_validator = '%1'").arg(validator));
@@ -389,8 +397,9 @@ void TestDownloadQueue::resumesOnlyTheSameFile()
     ChangingFile served(file, 20000);
     m_server.route(QStringLiteral("/changing.map"), served.handler());
     QmlFileDownloaderHelper helper(GlobalSettings::getInstance(), &queue());
+    // A style link: it stays listed once the library has its file, as a link to a map does not.
     helper.downloadFile(m_server.url(QStringLiteral("/changing.map")).toString(), QStringLiteral("changing.map"),
-                        Item::Type_MapCustom);
+                        Item::Type_StyleExternal);
     Item *item = queue().downloads()->at(0);
     QVERIFY(waitForState(item, Item::State_Failed));
     // The bytes that came wait in the partial file; nothing has the file's name.
@@ -509,7 +518,7 @@ void TestDownloadQueue::partsThatDoNotContinueTheFileAreNeverAppended()
     const QString target = mapsFile(QStringLiteral("bad-part.map"));
     QVERIFY(writeFile(Item::partialFilenameFor(target), before));
     Item stopped(m_server.url(QStringLiteral("/bad-part.map")).toString(), target, -1, Kept,
-                 Item::State_WaitingForDownload, Item::Type_MapCustom);
+                 Item::State_WaitingForDownload, Item::Type_Map);
     QVERIFY(m_database->addDownloadItem(&stopped));
     DatabaseTestSupport::execute(m_database->databaseFilePath(),
                                  QStringLiteral("UPDATE DOWNLOAD_QUEUE SET dl_validator = '%1'")
@@ -586,7 +595,7 @@ void TestDownloadQueue::rowsOfAnEarlierVersionLoadAndRun()
     downloads.resumeDownload(second);
     QVERIFY(waitForState(second, Item::State_Downloaded));
     QCOMPARE(readFile(paused), m_content);
-    QCOMPARE(QDir(GlobalSettings::getInstance()->offlineMapsPath()).entryList(QDir::Files | QDir::Hidden),
+    QCOMPARE(filesIn(GlobalSettings::getInstance()->offlineMapsPath()),
              (QStringList{"partial.map", "paused.map"}));
     QCOMPARE(stored(QStringLiteral("dl_id, dl_filesize, dl_state, dl_validator")),
              (QStringList{QStringLiteral("1|%1|3|%2").arg(FileSize).arg(QString::fromLatin1(Etag)),
@@ -772,7 +781,7 @@ void TestDownloadQueue::rowsOfAReplacedDatabaseAreNeverWritten()
 
     QtBackgroundDownloader &downloads = queue();
     Item *running = add(QStringLiteral("/slow.map"), QStringLiteral("running.map"));
-    Item *waiting = add(QStringLiteral("/file.map"), QStringLiteral("waiting.map"));
+    Item *waiting = add(QStringLiteral("/file.map"), QStringLiteral("waiting.map"), -1, Item::Type_MapCustom);
     QVERIFY(QTest::qWaitFor([&] { return QFileInfo(running->partialFilename()).size() > 0; }, BusyMachine::TimeoutMs));
 
     QVERIFY(m_database->importDatabase(importedFile));
@@ -828,7 +837,7 @@ void TestDownloadQueue::pauseResumeAndCancelOneItem()
     QVERIFY(ranged);
 
     // Canceling a running custom item deletes its file and its row.
-    Item *canceled = add(QStringLiteral("/slow.map"), QStringLiteral("canceled.map"));
+    Item *canceled = add(QStringLiteral("/slow.map"), QStringLiteral("canceled.map"), -1, Item::Type_MapCustom);
     QVERIFY(QTest::qWaitFor([&] { return QFileInfo(canceled->partialFilename()).size() > 0; }, BusyMachine::TimeoutMs));
     const QString canceledFile = canceled->partialFilename();
     const QString canceledUrl = canceled->url();
@@ -969,17 +978,20 @@ void TestDownloadQueue::fileNamesOfTheDownloadManager()
         const int dot = name.lastIndexOf(QLatin1Char('.'));
         QCOMPARE(QFileInfo(second->targetFilename()).fileName(), name.left(dot) + "_0" + name.mid(dot));
     }
-    // Both end, whatever the server makes of the names.
-    const Item *last = queue().downloads()->at(1);
-    QVERIFY(QTest::qWaitFor([last] { return last->itemState() == Item::State_Downloaded
-                                                || last->itemState() == Item::State_Failed; }, BusyMachine::TimeoutMs));
+    // Both end, whatever the server makes of the names: failed, or taken by the library (a custom item
+    // then leaves the queue).
+    const QPointer<const Item> last = queue().downloads()->at(1);
+    QVERIFY(QTest::qWaitFor([last] {
+        return !last || last->itemState() == Item::State_Downloaded || last->itemState() == Item::State_Failed;
+    }, BusyMachine::TimeoutMs));
 }
 
 void TestDownloadQueue::downloadManagerRestartsDownloadedItems()
 {
     QmlFileDownloaderHelper helper(GlobalSettings::getInstance(), &queue());
+    // A style link: it stays listed once the library has its file, as a link to a map does not.
     helper.downloadFile(m_server.url(QStringLiteral("/file.map")).toString(), QStringLiteral("again.map"),
-                        Item::Type_MapCustom);
+                        Item::Type_StyleExternal);
     Item *item = queue().downloads()->at(0);
     QVERIFY(waitForState(item, Item::State_Downloaded));
 
@@ -1017,7 +1029,7 @@ void TestDownloadQueue::downloadManagerTakesTheServersNewSize_data()
     QTest::addColumn<bool>("failedFirst");
     QTest::newRow("catalogue map, downloaded") << int(Item::Type_Map) << false;
     QTest::newRow("catalogue map, failed on the old size") << int(Item::Type_Map) << true;
-    QTest::newRow("custom map, downloaded") << int(Item::Type_MapCustom) << false;
+    QTest::newRow("style link, downloaded") << int(Item::Type_StyleExternal) << false;
 }
 
 void TestDownloadQueue::downloadManagerTakesTheServersNewSize()
@@ -1063,7 +1075,7 @@ void TestDownloadQueue::nameTakenMeanwhileGivesTheNextFreeName()
     QCOMPARE(finished.count(), 1);
     QCOMPARE(stored(QStringLiteral("dl_target, dl_state")),
              QStringList(mapsFile(QStringLiteral("taken_0.map")) + QStringLiteral("|3")));
-    QCOMPARE(QDir(GlobalSettings::getInstance()->offlineMapsPath()).entryList(QDir::Files | QDir::Hidden),
+    QCOMPARE(filesIn(GlobalSettings::getInstance()->offlineMapsPath()),
              (QStringList{"taken.map", "taken_0.map"}));
 }
 

@@ -4,6 +4,7 @@
 
 #include "QmlWarningGuard.h"
 #include "LoopbackHttpServer.h"
+#include "QueueImports.h"
 #include "QuickTestWaits.h"
 #include "SettingsTestSupport.h"
 
@@ -48,6 +49,7 @@ public Q_SLOTS:
         QuickTestWaits::publish(engine);
         m_database.reset(new DatabaseManager(m_databaseFolder.path()));
         m_queue.reset(new QtBackgroundDownloader(m_database.data()));
+        DownloadTestSupport::importEveryArrival(*m_queue);
         m_downloads.reset(new QmlFileDownloaderHelper(GlobalSettings::getInstance(), m_queue.data()));
         engine->rootContext()->setContextProperty(QStringLiteral("fileDownloads"), m_downloads.data());
         engine->rootContext()->setContextProperty(QStringLiteral("serverUrl"), m_server->url().toString());

@@ -6,6 +6,14 @@
 // meanwhile, and ends byte-exact under the file's own name. A partial file
 // whose row has gone is removed at the start, whether or not the same link is
 // queued again, which then gets the real name, not the next free one.
+//
+// Killed after the whole file took its name, while the library was taking it,
+// the download is not "downloaded": the next start finishes it (the server
+// confirms the file, no byte comes again) and hands it over once more, one
+// file under its name. Killed while it downloads again a file it brought
+// before, the next start's download replaces that file, never arriving
+// beside it as a second copy; a file the user put under that name since
+// stays, and the download takes a free name.
 
 #include "BusyMachine.h"
 #include "DatabaseTestSupport.h"
@@ -14,6 +22,7 @@
 #include "SettingsTestSupport.h"
 
 #include <GlobalSettings.h>
+#include <PendingFiles.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -48,10 +57,34 @@ QString partialOf(const QString &target)
     return info.path() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".part");
 }
 
-/// Everything in @p folder, hidden files included.
-QStringList everythingIn(const QString &folder)
+/// Reads the lines of @p runner until one is @p line; false when it ends or stays silent first.
+bool waitForLine(QProcess &runner, const QByteArray &line)
 {
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (;;) {
+        while (runner.canReadLine()) {
+            if (runner.readLine().trimmed() == line)
+                return true;
+        }
+        if (!runner.waitForReadyRead(BusyMachine::TimeoutMs))
+            return false;
+    }
+}
+
+/// Kills @p runner with SIGKILL: no handler, no teardown.
+bool killRunner(QProcess &runner)
+{
+    runner.kill();
+    return runner.waitForFinished(BusyMachine::TimeoutMs) && runner.exitStatus() == QProcess::CrashExit;
+}
+
+/// Runs the runner with @p arguments to its end; its lines.
+QByteArray runToEnd(const QStringList &arguments)
+{
+    QProcess runner;
+    if (!startRunner(runner, arguments) || !runner.waitForFinished(BusyMachine::TimeoutMs)
+        || runner.exitStatus() != QProcess::NormalExit || runner.exitCode() != 0)
+        return QByteArray();
+    return runner.readAll().trimmed();
 }
 
 } // namespace
@@ -63,6 +96,10 @@ class TestDownloadQueueRestart : public QObject
 private Q_SLOTS:
     void continuesAfterAKill_data();
     void continuesAfterAKill();
+    void finishesADownloadWhoseImportWasCutOff_data();
+    void finishesADownloadWhoseImportWasCutOff();
+    void aDownloadAgainCutOffReplacesOnlyItsOwnFile_data();
+    void aDownloadAgainCutOffReplacesOnlyItsOwnFile();
 
 private:
     QTemporaryDir m_home;
@@ -113,9 +150,8 @@ void TestDownloadQueueRestart::continuesAfterAKill()
     const QString target = maps + QStringLiteral("/alps.map");
     const QString partial = partialOf(target);
     const QString url = server.url(QStringLiteral("/alps.map")).toString();
-    // Of the row before.
-    for (const QString &name : everythingIn(maps))
-        QFile::remove(QDir(maps).filePath(name));
+    // Of the row before, marks included.
+    QVERIFY(QDir(maps).removeRecursively() && QDir().mkpath(maps));
 
     QProcess first;
     QVERIFY(startRunner(first, {databaseFolder.path(), url, target}));
@@ -151,9 +187,9 @@ void TestDownloadQueueRestart::continuesAfterAKill()
         QVERIFY(startRunner(restarted, {databaseFolder.path()}));
         QVERIFY(restarted.waitForFinished(BusyMachine::TimeoutMs));
         QCOMPARE(restarted.exitCode(), 0);
-        QVERIFY2(everythingIn(maps).isEmpty(), qPrintable(QStringLiteral("a partial file that no queued item uses "
+        QVERIFY2(filesIn(maps).isEmpty(), qPrintable(QStringLiteral("a partial file that no queued item uses "
                                                                          "is kept at the queue's start: ")
-                                                          + everythingIn(maps).join(QLatin1String(", "))));
+                                                          + filesIn(maps).join(QLatin1String(", "))));
         return;
     }
 
@@ -173,12 +209,13 @@ void TestDownloadQueueRestart::continuesAfterAKill()
     QVERIFY(second.waitForFinished(BusyMachine::TimeoutMs));
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
-    QCOMPARE(second.readAll().trimmed(), QByteArray::number(3) + ' ' + QByteArray::number(FileSize) + ' '
-                                             + QFile::encodeName(target));
+    // A link queued again is a custom map, which leaves the queue once the library has it.
+    QCOMPARE(second.readAll().trimmed(), (queuedAgain ? QByteArray("imported") : QByteArray::number(3)) + ' '
+                                             + QByteArray::number(FileSize) + ' ' + QFile::encodeName(target));
 
     QCOMPARE(sha256(readFile(target)), sha256(expected));
     // No other file: neither a partial one nor one under the next free name.
-    QCOMPARE(everythingIn(maps), QStringList{"alps.map"});
+    QCOMPARE(filesIn(maps), QStringList{"alps.map"});
     const QList<LoopbackHttpServer::Request> requests = server.requests();
     QVERIFY(!requests.isEmpty());
     const bool continued = killAt > 0 && !queuedAgain;
@@ -194,9 +231,142 @@ void TestDownloadQueueRestart::continuesAfterAKill()
         for (const LoopbackHttpServer::Request &request : requests)
             QCOMPARE(request.header("Range"), QByteArray());
     }
-    QCOMPARE(DatabaseTestSupport::rows(database, QStringLiteral("SELECT dl_filesize, dl_bytesdownloaded, dl_state, "
-                                                                "dl_validator FROM DOWNLOAD_QUEUE")),
-             QStringList(QStringLiteral("%1|%1|3|%2").arg(FileSize).arg(QString::fromLatin1(file.etag))));
+    const QStringList rows = DatabaseTestSupport::rows(database, QStringLiteral("SELECT dl_filesize, dl_bytesdownloaded, "
+                                                                               "dl_state, dl_validator FROM DOWNLOAD_QUEUE"));
+    if (queuedAgain)
+        QCOMPARE(rows, QStringList());
+    else
+        QCOMPARE(rows, QStringList(QStringLiteral("%1|%1|3|%2").arg(FileSize).arg(QString::fromLatin1(file.etag))));
+}
+
+void TestDownloadQueueRestart::finishesADownloadWhoseImportWasCutOff_data()
+{
+    QTest::addColumn<bool>("rowWritten"); // the row took the file's size before the kill
+    QTest::newRow("row says whole") << true;
+    // The database refused the write (another program held it): the row knows nothing of the file.
+    QTest::newRow("row knows nothing") << false;
+}
+
+void TestDownloadQueueRestart::finishesADownloadWhoseImportWasCutOff()
+{
+    QFETCH(bool, rowWritten);
+    QVERIFY(isolateUserFolders(m_home));
+    const QByteArray content = fileContent(FileSize);
+    LoopbackHttpServer server;
+    QVERIFY(server.start());
+    LoopbackHttpServer::FileRoute file;
+    file.content = content;
+    file.etag = "\"i1\"";
+    server.route(QStringLiteral("/austria.zip"), LoopbackHttpServer::fileHandler(file));
+
+    QTemporaryDir databaseFolder;
+    const QString maps = GlobalSettings::getInstance()->offlineMapsPath();
+    const QString target = maps + QStringLiteral("/austria.zip");
+    const QString url = server.url(QStringLiteral("/austria.zip")).toString();
+    QVERIFY(QDir(maps).removeRecursively() && QDir().mkpath(maps));
+
+    // Killed while the library takes the file: after it took its name, before its import ended.
+    QProcess first;
+    QVERIFY(startRunner(first, {QStringLiteral("--hold-imports"), databaseFolder.path(), url, target}));
+    QVERIFY(waitForLine(first, "announced " + QFile::encodeName(target)));
+    QVERIFY(killRunner(first));
+
+    QCOMPARE(readFile(target), content);
+    QVERIFY(PendingFiles::isPlaced(target));
+    const QString database = databaseFolder.filePath(QStringLiteral("maindb.sqlite"));
+    // Not "downloaded": nothing has taken the file yet.
+    QCOMPARE(DatabaseTestSupport::rows(database, QStringLiteral("SELECT dl_bytesdownloaded, dl_state FROM DOWNLOAD_QUEUE")),
+             QStringList(QStringLiteral("%1|2").arg(FileSize)));
+    if (!rowWritten) {
+        DatabaseTestSupport::execute(database, QStringLiteral("UPDATE DOWNLOAD_QUEUE SET dl_bytesdownloaded = 0, "
+                                                              "dl_filesize = -1, dl_validator = NULL"));
+    }
+
+    server.clearRequests();
+    QCOMPARE(runToEnd({databaseFolder.path()}),
+             QByteArray::number(3) + ' ' + QByteArray::number(FileSize) + ' ' + QFile::encodeName(target));
+    // One file under its name, not a second one beside it.
+    QCOMPARE(filesIn(maps), QStringList{"austria.zip"});
+    QCOMPARE(readFile(target), content);
+    QCOMPARE(DatabaseTestSupport::rows(database, QStringLiteral("SELECT dl_filesize, dl_bytesdownloaded, dl_state "
+                                                                "FROM DOWNLOAD_QUEUE")),
+             QStringList(QStringLiteral("%1|%1|3").arg(FileSize)));
+    // The server confirmed the file it knew by name, and sent none of it again.
+    QStringList methods;
+    for (const LoopbackHttpServer::Request &request : server.requests())
+        methods << QString::fromLatin1(request.method);
+    QCOMPARE(methods, rowWritten ? QStringList{"HEAD"} : (QStringList{"HEAD", "GET"}));
+}
+
+void TestDownloadQueueRestart::aDownloadAgainCutOffReplacesOnlyItsOwnFile_data()
+{
+    QTest::addColumn<bool>("usersFile"); // the user put a file of the same name in place of the first download
+    QTest::newRow("its own file") << false;
+    QTest::newRow("the user's file under its name") << true;
+}
+
+void TestDownloadQueueRestart::aDownloadAgainCutOffReplacesOnlyItsOwnFile()
+{
+    QFETCH(bool, usersFile);
+    QVERIFY(isolateUserFolders(m_home));
+    LoopbackHttpServer server;
+    QVERIFY(server.start());
+    LoopbackHttpServer::FileRoute file;
+    file.content = fileContent(FileSize);
+    file.etag = "\"a1\"";
+    file.shape.chunkSize = 64 * 1024;
+    ChangingFile served(file);
+    server.route(QStringLiteral("/bigmap.map"), served.handler());
+
+    QTemporaryDir databaseFolder;
+    const QString maps = GlobalSettings::getInstance()->offlineMapsPath();
+    QVERIFY(QDir(maps).removeRecursively() && QDir().mkpath(maps));
+    const QString target = maps + QStringLiteral("/bigmap.map");
+    const QString url = server.url(QStringLiteral("/bigmap.map")).toString();
+    QCOMPARE(runToEnd({databaseFolder.path(), url, target}),
+             QByteArray::number(3) + ' ' + QByteArray::number(FileSize) + ' ' + QFile::encodeName(target));
+    const QByteArray users = fileContent(5000, 3);
+    if (usersFile) {
+        // The user removed the downloaded file and put one of his own under its name.
+        QVERIFY(QFile::remove(target));
+        QVERIFY(writeFile(target, users));
+    }
+    const QByteArray before = readFile(target);
+
+    // The file changed on the server; downloaded again, slowly, and killed in the middle.
+    LoopbackHttpServer::FileRoute changed = file;
+    changed.content = fileContent(FileSize, 41);
+    changed.etag = "\"a2\"";
+    changed.shape.chunkDelayMs = 20;
+    served.replace(changed);
+    QProcess second;
+    QVERIFY(startRunner(second, {QStringLiteral("--again"), databaseFolder.path()}));
+    const QString partial = partialOf(target);
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(partial).size() >= FileSize / 4; }, BusyMachine::TimeoutMs));
+    QVERIFY(killRunner(second));
+    // The file in use stays as it was while the new one comes.
+    QCOMPARE(readFile(target), before);
+    const QString database = databaseFolder.filePath(QStringLiteral("maindb.sqlite"));
+    QCOMPARE(DatabaseTestSupport::rows(database, QStringLiteral("SELECT dl_state, dl_replaces_target FROM DOWNLOAD_QUEUE")),
+             QStringList(QStringLiteral("2|%1").arg(usersFile ? 0 : 1)));
+
+    changed.shape.chunkDelayMs = 0;
+    served.replace(changed);
+    const QString placed = usersFile ? maps + QStringLiteral("/bigmap_0.map") : target;
+    QCOMPARE(runToEnd({databaseFolder.path()}),
+             QByteArray::number(3) + ' ' + QByteArray::number(FileSize) + ' ' + QFile::encodeName(placed));
+    QCOMPARE(readFile(placed), changed.content);
+    if (usersFile) {
+        QCOMPARE(readFile(target), users);
+        QVERIFY(!PendingFiles::isPlaced(target));
+        QCOMPARE(filesIn(maps), (QStringList{"bigmap.map", "bigmap_0.map"}));
+    } else {
+        QCOMPARE(filesIn(maps), QStringList{"bigmap.map"});
+    }
+    QVERIFY(PendingFiles::isPlaced(placed));
+    QCOMPARE(DatabaseTestSupport::rows(database, QStringLiteral("SELECT dl_target, dl_state, dl_replaces_target "
+                                                                "FROM DOWNLOAD_QUEUE")),
+             QStringList(placed + QStringLiteral("|3|0")));
 }
 
 QTEST_GUILESS_MAIN(TestDownloadQueueRestart)

@@ -12,6 +12,7 @@
 
 #include <HillshadeSRTMProvider.h>
 #include <SRTMAltitudeProvider.h>
+#include <WholeFile.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -83,7 +85,7 @@ private Q_SLOTS:
     void failedDownloadIsNeitherOpenedNorKept_data();
     void failedDownloadIsNeitherOpenedNorKept();
     void cancelRemovesPartialArchive();
-    void leftoverArchiveDoesNotBlock();
+    void aFileNamedLikeAnArchiveStays();
     void providersOfOneFolderFetchEachFileOnce();
     void providerGoingDuringADownloadLeavesNoArchive();
     void downloadRegion_data();
@@ -103,6 +105,22 @@ private:
     /// Serves the archives of @p names under "/hgt/", every other name with 404.
     void serveArchives(const QStringList &names, int chunkDelayMs = 0);
     QStringList requestedArchives() const;
+    /// The hidden temporaries in the folder (WholeFile): the archives being downloaded.
+    QStringList temporaries() const
+    {
+        QStringList names = QDir(folder()).entryList(QDir::Files | QDir::Hidden);
+        names.erase(std::remove_if(names.begin(), names.end(),
+                                   [](const QString &name) { return !WholeFile::isTemporaryName(name); }),
+                    names.end());
+        return names;
+    }
+    /// Whether an archive is being downloaded: a temporary in the folder holds bytes.
+    bool archiveArriving() const
+    {
+        const QStringList names = temporaries();
+        return std::any_of(names.cbegin(), names.cend(),
+                           [this](const QString &name) { return QFileInfo(folder() + '/' + name).size() > 0; });
+    }
 
     LoopbackHttpServer m_server;
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -482,6 +500,7 @@ void TestSRTMAltitudeProvider::downloadsMissingFilesNewestFirst()
         QVERIFY(std::abs(answers.answers.first().heights[i] - expectedHeight(points[i])) < 0.05);
     // The archives are gone, the height files are there.
     QCOMPARE(QDir(folder()).entryList({"*.zip"}, QDir::Files), QStringList());
+    QTRY_COMPARE(temporaries(), QStringList());
     QCOMPARE(QDir(folder()).entryList({"*.hgt"}, QDir::Files),
              (QStringList{"N45E008.hgt", "N46E008.hgt", "N47E008.hgt"}));
 }
@@ -574,11 +593,14 @@ void TestSRTMAltitudeProvider::cancelRemovesPartialArchive()
     AltitudeAnswers answers(&provider);
     provider.getAltitude(QGeoCoordinate(47.5, 11.5));
     const QString archive = folder() + "/N47E011.hgt.zip";
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(archive).size() > 0, BusyMachine::TimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(archiveArriving(), BusyMachine::TimeoutMs);
+    // The archive arrives hidden, under no name of the folder.
+    QVERIFY(!QFile::exists(archive));
     provider.cancelRequest();
     QVERIFY(answers.waitForEnd());
     QCOMPARE(answers.cancels(), 1);
     QCOMPARE(answers.answers.size(), 0);
+    QTRY_COMPARE(temporaries(), QStringList());
     QVERIFY(!QFile::exists(archive));
     QVERIFY(!QFile::exists(heightPath(QStringLiteral("N47E011"))));
 
@@ -594,10 +616,11 @@ void TestSRTMAltitudeProvider::cancelRemovesPartialArchive()
     QCOMPARE(requestedArchives(), QStringList{"N47E011.hgt.zip"});
 }
 
-void TestSRTMAltitudeProvider::leftoverArchiveDoesNotBlock()
+void TestSRTMAltitudeProvider::aFileNamedLikeAnArchiveStays()
 {
-    // An archive an interrupted run left behind.
-    QVERIFY(HeightFiles::writeFile(folder() + "/N47E011.hgt.zip", "PK half an archive"));
+    // A file of the user's under the name of the archive: never written, never removed.
+    const QByteArray users = "PK the user's own";
+    QVERIFY(HeightFiles::writeFile(folder() + "/N47E011.hgt.zip", users));
     serveArchives({QStringLiteral("N47E011")});
     SRTMAltitudeProvider provider(folder());
     AltitudeAnswers answers(&provider);
@@ -606,7 +629,10 @@ void TestSRTMAltitudeProvider::leftoverArchiveDoesNotBlock()
     QCOMPARE(requestedArchives(), QStringList{"N47E011.hgt.zip"});
     QCOMPARE(answers.answers.size(), 1);
     QVERIFY(std::abs(answers.answers.first().heights.first() - expectedHeight(QGeoCoordinate(47.25, 11.75))) < 0.05);
-    QVERIFY(!QFile::exists(folder() + "/N47E011.hgt.zip"));
+    QFile kept(folder() + "/N47E011.hgt.zip");
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), users);
+    QTRY_COMPARE(temporaries(), QStringList());
 }
 
 void TestSRTMAltitudeProvider::providersOfOneFolderFetchEachFileOnce()
@@ -621,14 +647,14 @@ void TestSRTMAltitudeProvider::providersOfOneFolderFetchEachFileOnce()
     const QGeoCoordinate point(47.25, 11.75);
     const QString archive = folder() + "/N47E011.hgt.zip";
     first.getAltitude(point);
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(archive).size() > 0, BusyMachine::TimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(archiveArriving(), BusyMachine::TimeoutMs);
     second.getAltitude(point);
     {
         HillshadeSRTMProvider reader(folder());
         reader.set_automaticDownloadData(false);
         QVERIFY(!reader.checkForRequiredFiles(QList<QGeoCoordinate>{point}));
     }
-    QVERIFY2(QFile::exists(archive), "an archive being written was deleted");
+    QVERIFY2(archiveArriving(), "an archive being written was deleted");
 
     QVERIFY(firstAnswers.waitForEnd(BusyMachine::TimeoutMs));
     QVERIFY(secondAnswers.waitForEnd(BusyMachine::TimeoutMs));
@@ -638,6 +664,7 @@ void TestSRTMAltitudeProvider::providersOfOneFolderFetchEachFileOnce()
         QVERIFY(std::abs(answers->answers.first().heights.first() - expectedHeight(point)) < 0.05);
     }
     QVERIFY(!QFile::exists(archive));
+    QTRY_COMPARE(temporaries(), QStringList());
 }
 
 void TestSRTMAltitudeProvider::providerGoingDuringADownloadLeavesNoArchive()
@@ -647,9 +674,9 @@ void TestSRTMAltitudeProvider::providerGoingDuringADownloadLeavesNoArchive()
     {
         SRTMAltitudeProvider provider(folder());
         provider.getAltitude(QGeoCoordinate(47.5, 11.5));
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(archive).size() > 0, BusyMachine::TimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(archiveArriving(), BusyMachine::TimeoutMs);
     }
-    QVERIFY2(!QFile::exists(archive), "a half archive outlived its provider");
+    QVERIFY2(temporaries().isEmpty() && !QFile::exists(archive), "a half archive outlived its provider");
 
     // Nothing blocks the tile: the next provider fetches it whole.
     m_server.clearRequests();

@@ -1720,6 +1720,11 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Die neueste Version von Ombrelin ist bereits installiert.</translation>
     </message>
     <message>
+        <location line="+44"/>
+        <source>Files of this kind are not imported.</source>
+        <translation>Dateien dieser Art werden nicht importiert.</translation>
+    </message>
+    <message>
         <location filename="../../app/GlobalMapHandlerDrawing.cpp" line="+3"/>
         <source>Error while storing the track &apos;%1&apos;. The drawing goes on; finish it again to store it.</source>
         <translation>Fehler beim Speichern des Tracks „%1“. Das Zeichnen geht weiter; schließen Sie es erneut ab, um den Track zu speichern.</translation>
@@ -1880,7 +1885,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Mapsforge-Karte (*.map);;MBTiles SQLite (*.mbtiles);;Locus SQLite (*.sqlitedb);;Alle Dateien (*.*)</translation>
     </message>
     <message>
-        <location line="+38"/>
+        <location line="+40"/>
         <source>Importing map...</source>
         <translation>Karte wird importiert...</translation>
     </message>
@@ -1931,17 +1936,17 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Das Overlay „%1“ wurde nicht importiert.</translation>
     </message>
     <message>
-        <location line="+29"/>
+        <location line="+30"/>
         <source>Importing overlay...</source>
         <translation>Overlay wird importiert...</translation>
     </message>
     <message>
-        <location line="+33"/>
+        <location line="+35"/>
         <source>The overlay &quot;%1&quot; is already imported as &quot;%2&quot;. Each overlay can be imported only once.</source>
         <translation>Das Overlay „%1“ ist bereits als „%2“ importiert. Jedes Overlay kann nur einmal importiert werden.</translation>
     </message>
     <message>
-        <location line="+204"/>
+        <location line="+209"/>
         <source>Error while creating overlay &quot;%1&quot; from &apos;%2&apos;. Make sure that the selected input file is supported and valid.</source>
         <translation>Fehler beim Erstellen des Overlays „%1“ aus „%2“. Stellen Sie sicher, dass die gewählte Eingabedatei unterstützt wird und gültig ist.</translation>
     </message>
@@ -2058,7 +2063,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Der Stil „%1“ wurde nicht importiert.</translation>
     </message>
     <message>
-        <location line="+71"/>
+        <location line="+72"/>
         <source>The style &quot;%1&quot; was not deleted.</source>
         <translation>Der Stil „%1“ wurde nicht gelöscht.</translation>
     </message>
@@ -2143,19 +2148,19 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Foto importieren</translation>
     </message>
     <message>
-        <location filename="../../app/ImportFiles.cpp" line="+132"/>
+        <location filename="../../app/ImportFiles.cpp" line="+133"/>
         <source>Not enought free disk space for extracing &apos;%1&apos;</source>
         <translation>Nicht genug freier Speicherplatz zum Entpacken von „%1“</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerStyleLibrary.cpp" line="-215"/>
+        <location filename="../../app/GlobalMapHandlerStyleLibrary.cpp" line="-216"/>
         <location filename="../../app/ImportFiles.cpp" line="+28"/>
         <location filename="../../app/MapStyleImporter.cpp" line="+69"/>
         <source>Error extracting zip file &apos;%1&apos;.</source>
         <translation>Fehler beim Entpacken der Zip-Datei „%1“.</translation>
     </message>
     <message>
-        <location filename="../../app/ImportFiles.cpp" line="-39"/>
+        <location filename="../../app/ImportFiles.cpp" line="-40"/>
         <source>Error copying file &apos;%1&apos;. Make sure that the file exists and that there is sufficient free disk space.</source>
         <translation>Fehler beim Kopieren der Datei „%1“. Stellen Sie sicher, dass die Datei existiert und genug freier Speicherplatz vorhanden ist.</translation>
     </message>
@@ -2165,7 +2170,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Das Format der Offline-Karte „%1“ wurde nicht erkannt, der freie Speicherplatz reicht nicht aus, oder die Kartendatei ist beschädigt. Bitte prüfen Sie auf der Website die unterstützten Formate und laden Sie die Kartendatei gegebenenfalls erneut herunter.</translation>
     </message>
     <message>
-        <location filename="../../app/OverlayImporter.cpp" line="+76"/>
+        <location filename="../../app/OverlayImporter.cpp" line="+77"/>
         <source>The format of the offline overlay &apos;%1&apos; could not be detected, there is insufficient free disk space, or the file is corrupt. Please check the website for supported formats and eventually try to re-download the file.</source>
         <translation>Das Format des Offline-Overlays „%1“ wurde nicht erkannt, der freie Speicherplatz reicht nicht aus, oder die Datei ist beschädigt. Bitte prüfen Sie auf der Website die unterstützten Formate und laden Sie die Datei gegebenenfalls erneut herunter.</translation>
     </message>
@@ -3791,7 +3796,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>QtBackgroundDownloader</name>
     <message>
-        <location filename="../../downloads/QtBackgroundDownloader.cpp" line="+175"/>
+        <location filename="../../downloads/QtBackgroundDownloader.cpp" line="+187"/>
         <source>The file would lie outside the folders of maps, overlays and styles.</source>
         <translation>Die Datei läge außerhalb der Ordner für Karten, Overlays und Stile.</translation>
     </message>
@@ -3806,7 +3811,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>%1 Bytes auf dem Datenträger statt %2</translation>
     </message>
     <message>
-        <location line="+65"/>
+        <location line="+70"/>
         <source>The downloaded file could not be given its name %1: %2</source>
         <translation>Die heruntergeladene Datei konnte nicht den Namen %1 erhalten: %2</translation>
     </message>
@@ -3910,17 +3915,17 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>SRTMAltitudeProvider</name>
     <message>
-        <location filename="../../terrain/SRTMAltitudeProvider.cpp" line="+30"/>
+        <location filename="../../terrain/SRTMAltitudeProvider.cpp" line="+31"/>
         <source>SRTM offline</source>
         <translation>SRTM offline</translation>
     </message>
     <message>
-        <location line="+201"/>
+        <location line="+194"/>
         <source>Missing SRTM data. Please download the missing files or enable the automatic download option in the settings.</source>
         <translation>SRTM-Daten fehlen. Bitte laden Sie die fehlenden Dateien herunter oder schalten Sie in den Einstellungen das automatische Herunterladen ein.</translation>
     </message>
     <message numerus="yes">
-        <location line="+58"/>
+        <location line="+61"/>
         <source>Downloading altitude file (remaining files: %n)</source>
         <translation>
             <numerusform>Höhendatei wird heruntergeladen (verbleibende Dateien: %n)</numerusform>
@@ -3928,7 +3933,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         </translation>
     </message>
     <message numerus="yes">
-        <location line="+69"/>
+        <location line="+72"/>
         <source>Extracting downloaded altitude file (remaining files: %n)</source>
         <translation>
             <numerusform>Heruntergeladene Höhendatei wird entpackt (verbleibende Dateien: %n)</numerusform>
@@ -3936,7 +3941,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         </translation>
     </message>
     <message>
-        <location line="+59"/>
+        <location line="+57"/>
         <source>The region to download is not a valid rectangle.</source>
         <translation>Das herunterzuladende Gebiet ist kein gültiges Rechteck.</translation>
     </message>

@@ -111,7 +111,7 @@
 <context>
     <name>SRTMAltitudeProvider</name>
     <message numerus="yes">
-        <location filename="../../terrain/SRTMAltitudeProvider.cpp" line="+289"/>
+        <location filename="../../terrain/SRTMAltitudeProvider.cpp" line="+286"/>
         <source>Downloading altitude file (remaining files: %n)</source>
         <translation>
             <numerusform>Downloading altitude file (remaining files: %n)</numerusform>
@@ -119,7 +119,7 @@
         </translation>
     </message>
     <message numerus="yes">
-        <location line="+69"/>
+        <location line="+72"/>
         <source>Extracting downloaded altitude file (remaining files: %n)</source>
         <translation>
             <numerusform>Extracting downloaded altitude file (remaining files: %n)</numerusform>

@@ -3,7 +3,8 @@ import QtTest 1.15
 
 // The download page's view of the queue: each row shows its state text,
 // progress and the reason of a failure through the model roles, and they
-// change as the download runs.
+// change as the download runs. The rows are style links (type 4), which stay
+// listed once the library has taken their files, as links to maps do not.
 Item {
     id: root
     width: 400
@@ -45,7 +46,7 @@ Item {
 
         function test_statesAndProgressChange() {
             var row = queueView.count
-            fileDownloads.downloadFile(serverUrl + "/slow.map", "roles.map", 2)
+            fileDownloads.downloadFile(serverUrl + "/slow.map", "roles.map", 4)
             compare(queueView.count, row + 1)
             tryVerify(function() { return rowText(row) === "Downloaded 100%" }, busyMachineTimeoutMs)
 
@@ -60,7 +61,7 @@ Item {
 
         function test_failedRowSaysWhy() {
             var row = queueView.count
-            fileDownloads.downloadFile(serverUrl + "/missing.map", "missing.map", 2)
+            fileDownloads.downloadFile(serverUrl + "/missing.map", "missing.map", 4)
             tryVerify(function() { return rowText(row).indexOf("Failed ") === 0 }, busyMachineTimeoutMs)
             var reason = queueView.itemAtIndex(row).reason
             verify(reason.indexOf(serverUrl + "/missing.map") >= 0 && reason.indexOf("Not Found") >= 0, reason)
@@ -68,7 +69,7 @@ Item {
 
         function test_pauseAndResume() {
             var row = queueView.count
-            fileDownloads.downloadFile(serverUrl + "/slow.map", "paused.map", 2)
+            fileDownloads.downloadFile(serverUrl + "/slow.map", "paused.map", 4)
             compare(queueView.count, row + 1)
             tryVerify(function() {
                 var text = rowText(row)

@@ -1,0 +1,195 @@
+#!/usr/bin/env bash
+# The real program cut off at every stage of a catalogue download and started
+# again. Each moment has a catalogue map of its own: "Austria MOMENT" in the
+# download queue (the row the catalogue's "Download" stores), a zip archive
+# mapcat-MOMENT.zip of 6 MiB that does not compress with the map
+# austria-MOMENT.map, served slowly by the loopback server with byte ranges
+# and a validator. The program is killed with SIGKILL while the archive comes,
+# the moment it takes its name, while it is unpacked (its staging folder
+# appears), the moment the map takes its name, and once the map's row is
+# stored; and ended with SIGTERM while the archive is unpacked. After the next
+# start the download is finished: one row of the map on one file, the queue's
+# row "Downloaded", and nothing else of it in the folder (no archive, no
+# partial file, no second copy). At no moment does the queue's row say
+# "Downloaded" while the library lacks the map. Then a map downloaded before
+# is downloaded again (its row as the catalogue's "Download" leaves it), and
+# the program is killed while the new file comes: the next start replaces the
+# map's file, one row on one file, no "_0" copy. The database is read with
+# sqlite3.
+#   catalogue_download_killed.sh PROGRAM SQLITE3 TEST_HTTP_SERVER WRITE_CITY_MAP
+# Runs with a display (xvfb-run) and HOME pointing at a folder of its own.
+set -euo pipefail
+
+program=$1
+sqlite3=$2
+http_server=$3
+write_city_map=$4
+
+# The server goes with the test.
+fail() {
+  [ -n "${server_pid:-}" ] && kill "$server_pid" 2>/dev/null
+  fail_test "$@"
+}
+
+. "$(dirname "$0")/program_test_home.sh"
+data="$HOME/Documents/Ombrelin"
+maps="$data/Offline maps"
+work="$HOME/work"
+mkdir -p "$work"
+moments="transfer named unpacking map stored term-unpacking"
+
+# The archives: 6 MiB that do not compress, then the map.
+"$write_city_map" "$work/austria.map" >/dev/null
+"$write_city_map" "$work/austria-new.map" 7 >/dev/null
+python3 - "$work" $moments again <<'PY'
+import json, os, sys, zipfile
+work = sys.argv[1]
+routes = {}
+for moment in sys.argv[2:]:
+    archive = os.path.join(work, "mapcat-%s.zip" % moment)
+    with zipfile.ZipFile(archive, "w", zipfile.ZIP_STORED) as zip:
+        zip.writestr("pictures/cover.jpg", os.urandom(6 << 20))
+        zip.write(os.path.join(work, "austria.map"), "austria-%s.map" % moment)
+    # Each answer waits a while, so that the window has come before the file does: the program
+    # starts the queue before it shows its window. The archive then comes in about six seconds.
+    routes["/maps/mapsforge/mapcat-%s.zip" % moment] = {
+        "file": archive, "etag": '"%s-1"' % moment, "delayMs": 3000, "chunkSize": 65536, "chunkDelayMs": 60}
+# A map file downloaded as it is; later its new edition comes slowly under the same address.
+routes["/maps/mapsforge/bigmap.map"] = {"file": os.path.join(work, "austria.map"), "etag": '"big-1"'}
+with open(os.path.join(work, "routes.json"), "w") as out:
+    json.dump(routes, out)
+routes["/maps/mapsforge/bigmap.map"] = {
+    "file": os.path.join(work, "austria-new.map"), "etag": '"big-2"', "delayMs": 3000, "chunkSize": 4096,
+    "chunkDelayMs": 40}
+with open(os.path.join(work, "routes-new.json"), "w") as out:
+    json.dump(routes, out)
+PY
+
+# serve ROUTES [PORT]: the loopback server on the routes of the file ROUTES; base is its address.
+serve() {
+  rm -f "$HOME/server.out"
+  "$http_server" --routes "$1" --port "${2:-0}" >"$HOME/server.out" 2>"$HOME/server.err" &
+  server_pid=$!
+  wait_for "$busy_seconds" "the server's address" test -s "$HOME/server.out"
+  base=$(head -n1 "$HOME/server.out")
+}
+serve "$work/routes.json"
+
+q() { "$sqlite3" "$database" "$1" 2>/dev/null; }
+# download_state MOMENT: the state in the queue's row of the map of MOMENT.
+download_state() { q "SELECT dl_state FROM DOWNLOAD_QUEUE WHERE dl_name = 'Austria $1'"; }
+# map_rows NAME: the file names in the rows of the map NAME (also as NAME_0 and so on), one a line.
+map_rows() { q "SELECT map_filename FROM MAPS WHERE map_type = 1 AND map_filename LIKE '$1%' ORDER BY map_filename"; }
+# map_files NAME: the maps NAME (also as NAME_0 and so on) in the folder, one a line.
+map_files() { (cd "$maps" 2>/dev/null && ls -1 -- "$1"*.map 2>/dev/null) || true; }
+# leftovers MOMENT: what of the download of MOMENT lies in the folder beside its map: the archive,
+# its partial file, staging folders, temporaries.
+leftovers() {
+  (cd "$maps" 2>/dev/null && ls -1A | grep -e "^mapcat-$1" -e "^\.mapcat-$1" -e '^\.import-' -e '^\.ombrelin-[0-9]') \
+    || true
+}
+# honest MOMENT: the queue's row says "Downloaded" only while the library holds the map.
+honest() {
+  [ "$(download_state "$1")" != 3 ] || [ -n "$(map_rows "austria-$1")" ] \
+    || fail "$1: the download reads \"Downloaded\" without its map"
+}
+
+start() {
+  "$program" >"$HOME/$1.out" 2>"$HOME/$1.err" &
+  pid=$!
+  find_window "$busy_seconds" '^Ombrelin$' >/dev/null || fail "no window of the start $1"
+}
+stop_program() {
+  kill "-$1" "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  pid=""
+}
+
+# queue NAME URL TARGET: the row that the catalogue's "Download" of the entry NAME stores.
+queue() {
+  q "INSERT INTO DOWNLOAD_QUEUE (dl_url, dl_target, dl_filesize, dl_bytesdownloaded, dl_state, dl_type, dl_name)
+     VALUES ('$2', '$3', -1, 0, 1, 0, '$1')" || fail "cannot queue $1"
+}
+
+# The first start makes the database and the folders.
+start first
+wait_for "$busy_seconds" "the database" test -s "$database"
+stop_program KILL
+
+# downloaded MOMENT: the map of MOMENT is downloaded: one row on one file, the queue's row
+# "Downloaded", nothing else of it in the folder.
+downloaded() {
+  local name=austria-$1
+  honest "$1"
+  [ "$(download_state "$1")" = 3 ] && [ "$(map_rows "$name")" = "$name.map" ] \
+    && [ "$(map_files "$name")" = "$name.map" ] && [ -z "$(leftovers "$1")" ]
+}
+
+for moment in $moments; do
+  queue "Austria $moment" "$base/maps/mapsforge/mapcat-$moment.zip" "$maps/mapcat-$moment.zip"
+  start "$moment"
+  case $moment in
+    transfer)
+      wait_for "$busy_seconds" "the first MiB" eval \
+        '[ "$(stat -c %s "$maps/.mapcat-$moment.zip.part" 2>/dev/null || echo 0)" -gt 1048576 ]'
+      stop_program KILL ;;
+    named)
+      # Asked without pause, so that the kill follows within microseconds.
+      deadline=$((SECONDS + busy_seconds))
+      while [ ! -e "$maps/mapcat-$moment.zip" ]; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "timed out waiting for the archive to take its name"
+      done
+      stop_program KILL ;;
+    unpacking | term-unpacking)
+      deadline=$((SECONDS + busy_seconds))
+      until compgen -G "$maps/.import-*" >/dev/null; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "timed out waiting for the archive to be unpacked"
+      done
+      if [ "$moment" = term-unpacking ]; then stop_program TERM; else stop_program KILL; fi ;;
+    map)
+      deadline=$((SECONDS + busy_seconds))
+      while [ ! -e "$maps/austria-$moment.map" ]; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "timed out waiting for the map to take its name"
+      done
+      stop_program KILL ;;
+    stored)
+      wait_for "$busy_seconds" "the map's row" eval '[ -n "$(map_rows austria-stored)" ]'
+      stop_program KILL ;;
+  esac
+  honest "$moment"
+  echo "cut off at $moment: queue row $(download_state "$moment"), maps [$(map_rows "austria-$moment")]"
+
+  start "after-$moment"
+  honest "$moment"
+  wait_for "$busy_seconds" "the download of $moment finished, one row on one file" downloaded "$moment"
+  stop_program KILL
+done
+
+# Downloaded, then downloaded again and killed while the new edition comes.
+queue "Austria again" "$base/maps/mapsforge/bigmap.map" "$maps/bigmap.map"
+start again
+wait_for "$busy_seconds" "the first download" eval \
+  '[ "$(download_state again)" = 3 ] && [ "$(map_rows bigmap)" = bigmap.map ]'
+stop_program KILL
+# The server has the map's new edition now.
+kill "$server_pid"
+wait "$server_pid" 2>/dev/null || true
+serve "$work/routes-new.json" "${base##*:}"
+# What the catalogue's "Download" leaves in the row of a downloaded map whose file the program placed.
+q "UPDATE DOWNLOAD_QUEUE SET dl_state = 1, dl_bytesdownloaded = 0, dl_filesize = -1, dl_validator = NULL,
+   dl_replaces_target = 1 WHERE dl_name = 'Austria again'"
+start again-transfer
+wait_for "$busy_seconds" "part of the new edition" eval \
+  '[ "$(stat -c %s "$maps/.bigmap.map.part" 2>/dev/null || echo 0)" -gt 20000 ]'
+stop_program KILL
+cmp -s "$maps/bigmap.map" "$work/austria.map" || fail "the map in use changed while its new edition came"
+start after-again
+wait_for "$busy_seconds" "the new edition in place of the map" eval \
+  '[ "$(download_state again)" = 3 ] && cmp -s "$maps/bigmap.map" "$work/austria-new.map"'
+[ "$(map_rows bigmap)" = bigmap.map ] || fail "downloaded again: maps [$(map_rows bigmap)]"
+[ "$(map_files bigmap)" = bigmap.map ] || fail "downloaded again: files [$(map_files bigmap)]"
+[ -z "$(cd "$maps" && ls -1A | grep '^\.bigmap')" ] || fail "downloaded again: a partial file is left"
+stop_program KILL
+kill "$server_pid" 2>/dev/null || true
+wait "$server_pid" 2>/dev/null || true
+echo "PASS"
