@@ -128,7 +128,7 @@ public:
         BesideATakenName, ///< takes the first free name of the base name and suffix
         /**
          * Replaces the file there in one step when the program placed it (an
-         * earlier download of the same file, PendingFiles::replacePlaced());
+         * earlier download of the same file, PendingFiles::renewPlaced());
          * beside anything else, as BesideATakenName.
          */
         Replacing,
