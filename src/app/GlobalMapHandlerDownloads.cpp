@@ -63,7 +63,9 @@ MapStyleDownloader *GlobalMapHandler::createMapStyleDownloader()
     auto *downloader = new MapStyleDownloader(m_settings->defaultMapStylesPath(), this);
     // Named in messages as the user chose it: the catalogue entry or the address typed.
     connect(downloader, &MapStyleDownloader::styleDownloaded, this,
-            [this](const QString &archive, const QString &name) { startMapStyleImport(archive, {name, nullptr}, false); });
+            [this](const QString &archive, const QString &name, const QString &address) {
+                startMapStyleImport(archive, {name, nullptr, address}, false);
+            });
     return announceCatalogue(downloader, this, m_longOperations);
 }
 
@@ -122,7 +124,7 @@ void GlobalMapHandler::backgroundDownloadItemFinished(BackgroundDownloadItem *it
     const QFileInfo named(QUrl(item->url(), QUrl::TolerantMode).fileName(QUrl::FullyDecoded));
     const QString name = GlobalUtils::validFilename(named.baseName(), named.suffix());
     // A custom item leaves the queue below; the others stay listed with what became of their import.
-    const ImportChoice choice{name, item->isCustomItem() ? nullptr : item};
+    const ImportChoice choice{name, item->isCustomItem() ? nullptr : item, item->url()};
     switch (item->downloadType()) {
     case BackgroundDownloadItem::Type_Map:
     case BackgroundDownloadItem::Type_MapCustom:

@@ -50,13 +50,13 @@ void GlobalMapHandler::openOfflineMapImport(const QString &filename)
     if (folder != m_settings->offlineMapsPath())
         m_settings->set_lastOfflineMapsImportPath(folder);
     // A zip is named as the user chose it, not by the map unpacked from it.
-    startOfflineMapImport(filename, false, {filename, nullptr});
+    startOfflineMapImport(filename, false, {filename, nullptr, QString()});
 }
 
 void GlobalMapHandler::importDownloadedOfflineMap(const QString &filename, const QString &downloadName,
                                                   BackgroundDownloadItem *download)
 {
-    startOfflineMapImport(filename, true, {downloadName, download});
+    startOfflineMapImport(filename, true, {downloadName, download, QString()});
 }
 
 QStringList GlobalMapHandler::getSupportedMapExtensions(bool includeCompressed, bool qmlList) const

@@ -50,7 +50,7 @@ void GlobalMapHandler::openOfflineOverlayImport(const QString &filename)
     const QString folder = QFileInfo(filename).absolutePath();
     if (folder != m_settings->offlineOverlaysPath())
         m_settings->set_lastOfflineOverlaysImportPath(folder);
-    startOverlayImport(filename, {filename, nullptr}, false);
+    startOverlayImport(filename, {filename, nullptr, QString()}, false);
 }
 
 void GlobalMapHandler::startOverlayImport(const QString &filename, const ImportChoice &choice, bool handedOver)

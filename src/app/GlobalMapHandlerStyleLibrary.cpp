@@ -49,16 +49,19 @@ void GlobalMapHandler::importMapStyle(const QString &filename)
     const QString folder = QFileInfo(filename).absolutePath();
     if (folder != m_settings->defaultMapStylesPath())
         m_settings->set_lastMapStyleImportPath(folder);
-    startMapStyleImport(filename, {filename, nullptr}, false);
+    startMapStyleImport(filename, {filename, nullptr, QString()}, false);
 }
 
 void GlobalMapHandler::startMapStyleImport(const QString &filename, const ImportChoice &choice, bool handedOver)
 {
     const DataFolders folders = m_settings->dataFolders();
     const QString name = choice.name;
+    const QString address = choice.address;
     m_longOperations.runInTurn(
         tr("Importing style..."),
-        [filename, name, folders, handedOver] { return MapStyleImporter::import(filename, name, folders, handedOver); },
+        [filename, name, address, folders, handedOver] {
+            return MapStyleImporter::import(filename, name, address, folders, handedOver);
+        },
         [this, choice](const MapStyleImporter::Result &result) { mapStyleArrived(result, choice); });
 }
 
@@ -73,18 +76,15 @@ void GlobalMapHandler::mapStyleArrived(const MapStyleImporter::Result &result, c
     QStringList themes = result.themes;
     QString createdFolder;
     if (!result.stagingFolder.isEmpty()) {
-        // An archive that arrived before keeps its folder: this one's files take their places there.
+        // The same archive arriving again renews its folder; any other gets a folder of its own.
         const QString stylesFolder = m_settings->defaultMapStylesPath();
-        QString heldFolder = archiveFolderHolding(result.themes);
-        // A held folder that is gone is placed anew, like a new one.
-        if (!heldFolder.isEmpty() && !QFileInfo::exists(heldFolder))
-            createdFolder = heldFolder;
-        QString placed = MapStyleImporter::placeArchive(result.stagingFolder, stylesFolder, heldFolder);
+        QString heldFolder = archiveFolderFrom(result.sources);
+        QString placed =
+            MapStyleImporter::placeArchive(result.stagingFolder, stylesFolder, heldFolder, result.sources);
         if (placed.isEmpty() && !heldFolder.isEmpty()) {
             // A held folder that is no folder of ours any more: the archive gets a new one.
             heldFolder.clear();
-            createdFolder.clear();
-            placed = MapStyleImporter::placeArchive(result.stagingFolder, stylesFolder, heldFolder);
+            placed = MapStyleImporter::placeArchive(result.stagingFolder, stylesFolder, heldFolder, result.sources);
         }
         if (placed.isEmpty()) {
             const QString staging = result.stagingFolder;
@@ -167,12 +167,14 @@ QList<MapStyleObject *> GlobalMapHandler::stylesUsingTheme(const QString &theme)
     return users;
 }
 
-QString GlobalMapHandler::archiveFolderHolding(const QStringList &themes) const
+QString GlobalMapHandler::archiveFolderFrom(const QStringList &sources) const
 {
     const QString stylesFolder = m_settings->defaultMapStylesPath();
     for (const MapStyleObject *style : m_styleManager->toList()) {
-        const auto [folder, theme] = MapStyleImporter::archivePlace(style->filename(), stylesFolder);
-        if (!folder.isEmpty() && themes.contains(theme))
+        const QString folder = MapStyleImporter::archivePlace(style->filename(), stylesFolder).first;
+        const QStringList known = folder.isEmpty() ? QStringList() : PendingFiles::sources(folder);
+        if (std::any_of(sources.cbegin(), sources.cend(),
+                        [&known](const QString &source) { return known.contains(source); }))
             return folder;
     }
     return QString();

@@ -21,4 +21,10 @@ struct ImportChoice
      * so that the catalogue does not show it as downloaded.
      */
     QPointer<BackgroundDownloadItem> download;
+    /**
+     * The address the file was downloaded from; empty for a file of the
+     * user's. A style archive from an address that brought one before is
+     * that archive again, and renews what the first one placed.
+     */
+    QString address;
 };
