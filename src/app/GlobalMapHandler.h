@@ -409,10 +409,10 @@ public:
      * One theme file, one row: a theme the library holds already keeps its
      * row and settings. Each archive gets a folder of its own; only the same
      * archive arriving again (the same bytes, or a download from the same
-     * address) renews the folder of its earlier arrival: its files replace
-     * those that arrival placed there, files of the user's there stay, and
-     * only its themes new there get rows. A layer drawing with a replaced
-     * theme draws anew.
+     * address) renews the folder of its earlier arrival once the rows are
+     * stored: its files replace those that arrival placed there, files of
+     * the user's there stay, and only its themes new there get rows. A
+     * layer drawing with a replaced theme draws anew.
      */
     Q_INVOKABLE void importMapStyle(const QString &filename);
     /**

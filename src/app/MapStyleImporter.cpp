@@ -7,7 +7,6 @@
 #include <MFRegularFile.h>
 #include <MapStyleObject.h>
 #include <PendingFiles.h>
-#include <WholeFile.h>
 #include <ZipExtractor.h>
 
 #include <QCryptographicHash>
@@ -131,9 +130,9 @@ qint64 MapStyleImporter::themeTime(const QString &theme)
     return (info.birthTime().isValid() ? info.birthTime() : info.lastModified()).toMSecsSinceEpoch();
 }
 
-MapStyleObject *MapStyleImporter::createRecord(const QString &theme, const DataFolders &folders)
+MapStyleObject *MapStyleImporter::createRecord(const QString &theme, qint64 time, const DataFolders &folders)
 {
-    return new MapStyleObject(-1, folders.toStoredPath(DataFolders::MapStyles, theme), themeTime(theme),
+    return new MapStyleObject(-1, folders.toStoredPath(DataFolders::MapStyles, theme), time,
                               MapFileObject::MapType_Mapsforge, QFileInfo(theme).baseName());
 }
 

@@ -104,8 +104,8 @@ public:
      */
     static std::pair<QString, QString> archivePlace(const QString &storedFilename, const QString &stylesFolder);
 
-    /// A new, unstored record of a Mapsforge style for the theme at @p theme.
-    static MapStyleObject *createRecord(const QString &theme, const DataFolders &folders);
+    /// A new, unstored record of a Mapsforge style for the theme at @p theme, of the time @p time (see themeTime()).
+    static MapStyleObject *createRecord(const QString &theme, qint64 time, const DataFolders &folders);
     /// The time a style record keeps of its theme at @p theme: its creation, else its last change.
     static qint64 themeTime(const QString &theme);
 

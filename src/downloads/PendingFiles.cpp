@@ -382,7 +382,8 @@ bool removeContents(const QString &folder, const QString &within, const QList<Co
     }
     for (const QString &notePath : qAsConst(notes)) {
         Note note;
-        if (isLive(notePath) || !readNote(notePath, &note))
+        // Work under way in the folder is not this removal's; the file asked for is.
+        if ((isLive(notePath) && notePath != noteFor(within)) || !readNote(notePath, &note))
             continue;
         const QString path = QFileInfo(notePath).absolutePath() + QLatin1Char('/') + note.fileName;
         if (noteFor(path) != notePath)

@@ -151,9 +151,10 @@ private Q_SLOTS:
         const std::pair<int, QString> run = runChildTest("aKilledRunLeaves", childMarker, 120000);
         QVERIFY2(run.second.contains(QLatin1String("killed now")), qPrintable(run.second));
         QCOMPARE(run.first, -1);
-        for (const QString &key : {"map", "storedMap", "styleFolder", "storedStyleFolder", "cloneTheme", "overlay",
-                                   "storedOverlay", "picture", "storedPicture", "libraryIcon", "audio", "storedAudio",
-                                   "export"}) {
+        for (const char *name : {"map", "storedMap", "styleFolder", "storedStyleFolder", "cloneTheme", "overlay",
+                                 "storedOverlay", "picture", "storedPicture", "libraryIcon", "audio", "storedAudio",
+                                 "export"}) {
+            const QString key = QString::fromLatin1(name);
             m_left.insert(key, leftPath(run.second, key));
             QVERIFY2(QFileInfo::exists(m_left.value(key)), qPrintable(key + QLatin1Char(' ') + m_left.value(key)));
         }
@@ -422,8 +423,8 @@ private Q_SLOTS:
             QVERIFY(!placed.last().isEmpty());
         }
         say(QStringLiteral("styleFolder"), placed.first());
-        MapStyleObject *style = MapStyleImporter::createRecord(placed.last() + QStringLiteral("/style/theme.xml"),
-                                                               m_folders);
+        const QString theme = placed.last() + QStringLiteral("/style/theme.xml");
+        MapStyleObject *style = MapStyleImporter::createRecord(theme, MapStyleImporter::themeTime(theme), m_folders);
         QVERIFY(database->addMapStyle(style));
         handler.getStyleManager()->append(style);
         say(QStringLiteral("storedStyleFolder"), placed.last());

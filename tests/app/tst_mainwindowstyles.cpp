@@ -7,7 +7,9 @@
 // fail on any QML warning, so a row that reads a style that has gone fails.
 
 #include "BusyMachine.h"
+#include "DroppedFiles.h"
 #include "FileDialogAnswer.h"
+#include "HeldDatabase.h"
 #include "LibraryPageTestSupport.h"
 #include "LoopbackHttpServer.h"
 #include "MapStyleManagerObject.h"
@@ -22,7 +24,6 @@
 #include <QSignalSpy>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QMimeData>
 #include <QtPlugin>
 
 #include <functional>
@@ -663,14 +664,7 @@ private Q_SLOTS:
 
         // Dropped on the window: a folder of its own as well.
         const int before = m_styles->count();
-        QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(onestyle)});
-        const QPoint point(m_window->width() / 2, m_window->height() / 2);
-        QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(m_window, &enter);
-        QVERIFY(enter.isAccepted());
-        QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(m_window, &drop);
+        QVERIFY(dropOnWindow(m_window, {QUrl::fromLocalFile(onestyle)}));
         QTRY_COMPARE(m_styles->count(), before + 1);
         QTRY_VERIFY(!m_handler->showProgressIndicator());
         const QString droppedFolder = archiveFolder(m_styles->at(0));
@@ -703,7 +697,9 @@ private Q_SLOTS:
     /**
      * A catalogue entry downloaded again renews the folder its first
      * download was unpacked into: one style still, whose theme is the new
-     * one, and the user's note in its folder stays.
+     * one, and the user's note in its folder stays. While another program
+     * holds the database, the download is refused and no file of the folder
+     * changes.
      */
     void aCatalogueEntryDownloadedAgainRenewsItsFolder()
     {
@@ -733,6 +729,25 @@ private Q_SLOTS:
         QVERIFY(writeFile(contentFolder + QStringLiteral("/symbols/hut.png"), readFile(QStringLiteral(":/caticons/marker_red.png"))));
         QVERIFY(zipFolder(QStringLiteral("python3"), contentFolder, m_work.filePath(QStringLiteral("glacier2.zip"))));
         serveArchive(QStringLiteral("/styles/glacier.zip"), m_work.filePath(QStringLiteral("glacier2.zip")));
+        const QStringList firstEdition = listing(folder);
+        {
+            HeldDatabase hold(databasePath());
+            QVERIFY(hold.isHeld());
+            press(item("styleRow", item("styleCataloguePage")));
+            QCOMPARE(answerMessage("messageAcceptButton"),
+                     (QStringList{"Error", "The style \"Glacier\" was not imported. The database could not be written: "
+                                           "another program may be using it."}));
+            QTRY_VERIFY(!m_handler->showProgressIndicator());
+            m_handler->longOperations().waitForJobs();
+            QCOMPARE(listing(folder), firstEdition);
+            QCOMPARE(readFile(folder + QStringLiteral("/glacier.xml")), themeBy("First edition"));
+            // Nothing of the refused arrival is left: no downloaded archive, no unpacked files.
+            const QStringList styles = listing(m_settings->defaultMapStylesPath());
+            const QRegularExpression arrival(QStringLiteral("^(\\.import-|[0-9a-f]{40}\\.zip$)"));
+            QVERIFY2(styles.filter(arrival).isEmpty(), qPrintable(styles.filter(arrival).join(QLatin1Char(' '))));
+            QVERIFY(hold.release());
+        }
+        QCOMPARE(m_styles->count(), before + 1);
         QSignalSpy imported(m_handler, &GlobalMapHandler::mapStylesImported);
         press(item("styleRow", item("styleCataloguePage")));
         QTRY_COMPARE(imported.count(), 1);

@@ -343,6 +343,12 @@ void TestPendingFiles::aPartOfAPlacedFolderLosesOnlyWhatItPlaced()
     QTemporaryDir dir;
     const QString folder = placeArchiveFolder(dir.path(), QStringLiteral("0123abcd"));
     QVERIFY(!folder.isEmpty());
+    // A theme copy whose row is not stored yet (an unsaved clone) goes when it is asked for.
+    const QString copy = placeFile(folder + QStringLiteral("/style"), QStringLiteral("theme.xml"), "copy");
+    QVERIFY(PendingFiles::isPending(copy));
+    QVERIFY(PendingFiles::removeFromPlaced(folder, copy));
+    QVERIFY(!QFileInfo::exists(copy));
+    QVERIFY(!PendingFiles::isPending(copy));
     QVERIFY(writeFile(folder + QStringLiteral("/style/mine.txt"), "mine"));
     QVERIFY(PendingFiles::removeFromPlaced(folder, folder + QStringLiteral("/style")));
     QCOMPARE(withoutNotes(everythingIn(dir.path())),
