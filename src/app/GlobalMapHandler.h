@@ -422,20 +422,24 @@ public:
      * the library.
      *
      * One theme file, one row: a theme the library holds already keeps its
-     * row and settings. An archive whose theme paths include one of an
-     * archive unpacked before is that archive again: its files replace
-     * those in the earlier archive's folder, and only its themes new there
-     * get rows. A layer drawing with a replaced theme draws anew.
+     * row and settings. Each archive gets a folder of its own; only the same
+     * archive arriving again (the same bytes, or a download from the same
+     * address) renews the folder of its earlier arrival once the rows are
+     * stored: its files replace those that arrival placed there, files of
+     * the user's there stay, and only its themes new there get rows. A
+     * layer drawing with a replaced theme draws anew.
      */
     Q_INVOKABLE void importMapStyle(const QString &filename);
     /**
      * Deletes @p style's row and, once it is gone, its record and (in the
      * background) what the program placed for it and no other style uses
-     * (see MapStyleImporter::ownFiles()): the folder it unpacked the
-     * style's archive into when no other style's theme lies there, else the
-     * theme's own sub-folder of it or the theme file; a clone's theme copy.
-     * A theme of the user's, its folder and everything beside it stay:
-     * deleting such a style removes its row only. When the database
+     * (see MapStyleImporter::ownFiles()): what it unpacked from the style's
+     * archive, when no other style's theme lies in its folder, else what it
+     * unpacked into the theme's own sub-folder of it or the theme file; a
+     * clone's theme copy. Files the user put in such a folder stay, and
+     * with them the folders that hold them. A theme of the user's, its
+     * folder and everything beside it stay: deleting such a style removes
+     * its row only. When the database
      * refuses, nothing changes and the user is told.
      */
     Q_INVOKABLE void deleteStyle(MapStyleObject *style);
@@ -1287,10 +1291,11 @@ private:
     /// The stored styles whose theme is the file @p theme.
     QList<MapStyleObject *> stylesUsingTheme(const QString &theme) const;
     /**
-     * The folder of an archive unpacked before that held a theme at one of
-     * the archive paths @p themes; empty when no listed style came so.
+     * The folder that an earlier arrival of the archive known by one of
+     * @p sources was unpacked into, where a listed style's theme lies;
+     * empty when none.
      */
-    QString archiveFolderHolding(const QStringList &themes) const;
+    QString archiveFolderFrom(const QStringList &sources) const;
     /// What deleting @p style would remove, while the other listed styles keep theirs.
     MapStyleImporter::OwnFiles ownStyleFiles(const MapStyleObject *style) const;
     /// Removes @p files, each what the program placed for a deleted style, in the background.

@@ -63,7 +63,9 @@ MapStyleDownloader *GlobalMapHandler::createMapStyleDownloader()
     auto *downloader = new MapStyleDownloader(m_settings->defaultMapStylesPath(), this);
     // Named in messages as the user chose it: the catalogue entry or the address typed.
     connect(downloader, &MapStyleDownloader::styleDownloaded, this,
-            [this](const QString &archive, const QString &name) { startMapStyleImport(archive, {name, nullptr}, false); });
+            [this](const QString &archive, const QString &name, const QString &address) {
+                startMapStyleImport(archive, {name, nullptr, address}, false);
+            });
     return announceCatalogue(downloader, this, m_longOperations);
 }
 
@@ -128,7 +130,7 @@ void GlobalMapHandler::backgroundDownloadItemFinished(BackgroundDownloadItem *it
     const QFileInfo named(QUrl(item->url(), QUrl::TolerantMode).fileName(QUrl::FullyDecoded));
     const QString name = GlobalUtils::validFilename(named.baseName(), named.suffix());
     // Messages name the catalogue entry the user chose, else the file of the address given.
-    const ImportChoice choice{item->chosenName().isEmpty() ? name : item->chosenName(), item};
+    const ImportChoice choice{item->chosenName().isEmpty() ? name : item->chosenName(), item, item->url()};
     switch (item->downloadType()) {
     case BackgroundDownloadItem::Type_Map:
     case BackgroundDownloadItem::Type_MapCustom:

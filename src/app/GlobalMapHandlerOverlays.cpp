@@ -52,7 +52,7 @@ void GlobalMapHandler::openOfflineOverlayImport(const QString &filename)
     const QString folder = QFileInfo(filename).absolutePath();
     if (folder != m_settings->offlineOverlaysPath())
         m_settings->set_lastOfflineOverlaysImportPath(folder);
-    startOverlayImport(filename, {filename, nullptr}, false);
+    startOverlayImport(filename, {filename, nullptr, QString()}, false);
 }
 
 void GlobalMapHandler::startOverlayImport(const QString &filename, const ImportChoice &choice, bool handedOver)
@@ -319,7 +319,7 @@ void GlobalMapHandler::createOverlayFromTrackFile(const QString &trackFile, cons
                                  "input file is supported and valid.")
                                   .arg(overlayName, trackFile));
                 else
-                    startOverlayImport(path, {overlayName, nullptr, true}, true);
+                    startOverlayImport(path, {overlayName, nullptr, QString(), true}, true);
                 creator->deleteLater();
             });
     // As a job of the handler, so that its teardown waits for the creator's work.

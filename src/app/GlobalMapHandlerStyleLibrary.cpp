@@ -49,16 +49,19 @@ void GlobalMapHandler::importMapStyle(const QString &filename)
     const QString folder = QFileInfo(filename).absolutePath();
     if (folder != m_settings->defaultMapStylesPath())
         m_settings->set_lastMapStyleImportPath(folder);
-    startMapStyleImport(filename, {filename, nullptr}, false);
+    startMapStyleImport(filename, {filename, nullptr, QString()}, false);
 }
 
 void GlobalMapHandler::startMapStyleImport(const QString &filename, const ImportChoice &choice, bool handedOver)
 {
     const DataFolders folders = m_settings->dataFolders();
     const QString name = choice.name;
+    const QString address = choice.address;
     m_longOperations.runInTurn(
         tr("Importing style..."),
-        [filename, name, folders, handedOver] { return MapStyleImporter::import(filename, name, folders, handedOver); },
+        [filename, name, address, folders, handedOver] {
+            return MapStyleImporter::import(filename, name, address, folders, handedOver);
+        },
         [this, choice](const MapStyleImporter::Result &result) { mapStyleArrived(result, choice); });
 }
 
@@ -70,23 +73,19 @@ void GlobalMapHandler::mapStyleArrived(const MapStyleImporter::Result &result, c
         return;
     }
     const DataFolders folders = m_settings->dataFolders();
+    const QString stylesFolder = m_settings->defaultMapStylesPath();
+    // Where each theme lies now (where it was chosen, or unpacked), and where it is kept.
+    QStringList arrivals = result.themes;
     QStringList themes = result.themes;
     QString createdFolder;
+    // The folder of an earlier arrival of the same archive: renewed only once the rows are stored.
+    QString renewedFolder;
     if (!result.stagingFolder.isEmpty()) {
-        // An archive that arrived before keeps its folder: this one's files take their places there.
-        const QString stylesFolder = m_settings->defaultMapStylesPath();
-        QString heldFolder = archiveFolderHolding(result.themes);
-        // A held folder that is gone is placed anew, like a new one.
-        if (!heldFolder.isEmpty() && !QFileInfo::exists(heldFolder))
-            createdFolder = heldFolder;
-        QString placed = MapStyleImporter::placeArchive(result.stagingFolder, stylesFolder, heldFolder);
-        if (placed.isEmpty() && !heldFolder.isEmpty()) {
-            // A held folder that is no folder of ours any more: the archive gets a new one.
-            heldFolder.clear();
-            createdFolder.clear();
-            placed = MapStyleImporter::placeArchive(result.stagingFolder, stylesFolder, heldFolder);
-        }
-        if (placed.isEmpty()) {
+        // The same archive arriving again renews its folder; any other gets a folder of its own.
+        renewedFolder = archiveFolderFrom(result.sources);
+        if (renewedFolder.isEmpty())
+            createdFolder = MapStyleImporter::placeArchive(result.stagingFolder, stylesFolder, QString(), result.sources);
+        if (renewedFolder.isEmpty() && createdFolder.isEmpty()) {
             const QString staging = result.stagingFolder;
             m_longOperations.startJob([staging] { deleteDirectoryRecursivelyInternal(staging); });
             const QString failed = tr("Error extracting zip file '%1'.").arg(result.source);
@@ -94,26 +93,30 @@ void GlobalMapHandler::mapStyleArrived(const MapStyleImporter::Result &result, c
             Q_EMIT mapStyleImportFailed(failed);
             return;
         }
-        if (heldFolder.isEmpty())
-            createdFolder = placed;
-        for (QString &theme : themes)
-            theme = placed + QLatin1Char('/') + theme;
+        const QString kept = renewedFolder.isEmpty() ? createdFolder : renewedFolder;
+        const QString unpacked = renewedFolder.isEmpty() ? createdFolder : result.stagingFolder;
+        for (int i = 0; i < themes.size(); ++i) {
+            arrivals[i] = unpacked + QLatin1Char('/') + result.themes.at(i);
+            themes[i] = kept + QLatin1Char('/') + result.themes.at(i);
+        }
     }
 
     // One theme file, one row: a theme the library holds keeps its rows and
     // their settings. All rows are written in one transaction: when the
-    // database refuses, nothing of the archive stays, and the styles it
-    // arrived for keep their times.
+    // database refuses, nothing of the archive stays, no file of the folder
+    // it would renew has changed, and the styles it arrived for keep their
+    // times.
     QList<MapStyleObject *> arrived;
     std::vector<std::unique_ptr<MapStyleObject>> added;
     QList<MapStyleObject *> renewed;
     QList<qint64> renewedTimes;
     QList<MapStyleObject *> written;
-    for (const QString &theme : qAsConst(themes)) {
-        const QList<MapStyleObject *> holders = stylesUsingTheme(theme);
+    for (int i = 0; i < themes.size(); ++i) {
+        const qint64 time = MapStyleImporter::themeTime(arrivals.at(i));
+        const QList<MapStyleObject *> holders = stylesUsingTheme(themes.at(i));
         for (MapStyleObject *held : holders) {
             renewedTimes.append(held->timeModified());
-            held->set_timeModified(MapStyleImporter::themeTime(theme));
+            held->set_timeModified(time);
             renewed.append(held);
             written.append(held);
         }
@@ -121,7 +124,7 @@ void GlobalMapHandler::mapStyleArrived(const MapStyleImporter::Result &result, c
             arrived.append(holders.first());
             continue;
         }
-        added.emplace_back(MapStyleImporter::createRecord(theme, folders));
+        added.emplace_back(MapStyleImporter::createRecord(themes.at(i), time, folders));
         arrived.append(added.back().get());
         written.append(added.back().get());
     }
@@ -130,11 +133,23 @@ void GlobalMapHandler::mapStyleArrived(const MapStyleImporter::Result &result, c
             renewed.at(i)->set_timeModified(renewedTimes.at(i));
         if (!createdFolder.isEmpty())
             m_longOperations.startJob([createdFolder] { PendingFiles::removePlaced(createdFolder); });
+        if (!renewedFolder.isEmpty()) {
+            const QString staging = result.stagingFolder;
+            m_longOperations.startJob([staging] { deleteDirectoryRecursivelyInternal(staging); });
+        }
         const QString refused = GlobalLanguageHandler::refusedWriteMessage(
             tr("The style \"%1\" was not imported.").arg(result.source));
         failDownloadedImport(choice, refused);
         Q_EMIT mapStyleImportFailed(refused);
         return;
+    }
+    if (!renewedFolder.isEmpty()
+        && MapStyleImporter::placeArchive(result.stagingFolder, stylesFolder, renewedFolder, result.sources)
+               .isEmpty()) {
+        // Taken from the program between the question and now: its files stay as they were.
+        qWarning().noquote() << "Error renewing the style folder " + renewedFolder;
+        const QString staging = result.stagingFolder;
+        m_longOperations.startJob([staging] { deleteDirectoryRecursivelyInternal(staging); });
     }
     // The list owns the new records from here on.
     for (std::unique_ptr<MapStyleObject> &style : added)
@@ -168,12 +183,14 @@ QList<MapStyleObject *> GlobalMapHandler::stylesUsingTheme(const QString &theme)
     return users;
 }
 
-QString GlobalMapHandler::archiveFolderHolding(const QStringList &themes) const
+QString GlobalMapHandler::archiveFolderFrom(const QStringList &sources) const
 {
     const QString stylesFolder = m_settings->defaultMapStylesPath();
     for (const MapStyleObject *style : m_styleManager->toList()) {
-        const auto [folder, theme] = MapStyleImporter::archivePlace(style->filename(), stylesFolder);
-        if (!folder.isEmpty() && themes.contains(theme))
+        const QString folder = MapStyleImporter::archivePlace(style->filename(), stylesFolder).first;
+        const QStringList known = folder.isEmpty() ? QStringList() : PendingFiles::sources(folder);
+        if (std::any_of(sources.cbegin(), sources.cend(),
+                        [&known](const QString &source) { return known.contains(source); }))
             return folder;
     }
     return QString();

@@ -22,6 +22,12 @@ struct ImportChoice
      * catalogue shows it as downloaded without its file in the library.
      */
     QPointer<BackgroundDownloadItem> download;
+    /**
+     * The address the file was downloaded from; empty for a file of the
+     * user's. A style archive from an address that brought one before is
+     * that archive again, and renews what the first one placed.
+     */
+    QString address;
     /// The program made the file from the choice (an overlay from the waypoints of a track file): it was created, not imported.
     bool created = false;
 };

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QSet>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStorageInfo>
 #include <QtDebug>
 
@@ -41,6 +42,17 @@ namespace {
 constexpr int MaxNameAttempts = 100;
 // The start of the name of a folder an archive is unpacked into before its files take their places.
 const QLatin1String stagingPrefix(".import-");
+// The random part of that name, in hexadecimal digits.
+constexpr int StagingRandomLength = 16;
+
+/// Whether @p fileName is a name that makeStagingFolder() gives: a folder of another name is none of ours.
+bool isStagingName(const QString &fileName)
+{
+    static const QRegularExpression name(QStringLiteral("^%1[0-9a-f]{%2}$")
+                                             .arg(QRegularExpression::escape(stagingPrefix))
+                                             .arg(StagingRandomLength));
+    return name.match(fileName).hasMatch();
+}
 
 } // namespace
 
@@ -49,7 +61,8 @@ QString makeStagingFolder(const QString &parent)
     if (!QDir().mkpath(parent))
         return QString();
     for (int attempt = 0; attempt < MaxNameAttempts; ++attempt) {
-        const QString folder = parent + QLatin1Char('/') + stagingPrefix + GlobalUtils::getRandomString().left(16);
+        const QString folder =
+            parent + QLatin1Char('/') + stagingPrefix + GlobalUtils::getRandomString().left(StagingRandomLength);
         // mkdir fails on an existing name, so the folder is ours alone.
         if (QDir().mkdir(folder))
             return folder;
@@ -62,7 +75,7 @@ void removeStagingLeftovers(const QString &parent)
     const QDir folder(parent);
     for (const QFileInfo &staging : folder.entryInfoList({stagingPrefix + QLatin1Char('*')},
                                                          QDir::Dirs | QDir::Hidden | QDir::NoSymLinks)) {
-        if (!QDir(staging.absoluteFilePath()).removeRecursively())
+        if (isStagingName(staging.fileName()) && !QDir(staging.absoluteFilePath()).removeRecursively())
             qWarning().noquote() << "Error deleting " + staging.absoluteFilePath();
     }
 }

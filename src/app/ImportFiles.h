@@ -34,8 +34,9 @@ QString makeStagingFolder(const QString &parent);
 
 /**
  * Removes the staging folders of @p parent that no import will finish:
- * those of imports that the end of the program cut short. Call it while no
- * import runs.
+ * those of imports that the end of the program cut short. A folder of
+ * another name that begins like theirs is none of them, and stays. Call it
+ * while no import runs.
  */
 void removeStagingLeftovers(const QString &parent);
 

@@ -18,11 +18,13 @@ class DatabaseManager;
  *   or sound note, a copy of a waypoint's media or of a cloned style's theme;
  * - the files and folders of the libraries of maps, styles and overlays that
  *   the program placed and whose last row was deleted by a run that ended
- *   before they went. Those that a row names keep their notes, the mark that
- *   the program placed them.
+ *   before they went (of a folder, what the program placed in it). Those
+ *   that a row names keep their notes, the mark that the program placed
+ *   them.
  *
  * Files that a row names, and files that the program did not make (no
- * temporary, staging folder or note of its own), stay. Only notes and hidden
+ * temporary, staging folder or note of its own, files of the user's in a
+ * folder it placed, files named like its notes), stay. Only notes and hidden
  * names are read: no file is opened or hashed, so that a folder of big maps
  * costs the start nothing.
  */

@@ -4,11 +4,12 @@
 
 #include <DataFolders.h>
 #include <GlobalUtils.h>
+#include <MFRegularFile.h>
 #include <MapStyleObject.h>
 #include <PendingFiles.h>
-#include <WholeFile.h>
 #include <ZipExtractor.h>
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -20,12 +21,25 @@
 
 namespace {
 
-/// Renames @p staging to a new random name in @p parent, never onto an existing one, pending until its rows are stored.
-QString moveToNewRandomFolder(const QString &staging, const QString &parent)
+/**
+ * Renames @p staging to a new random name in @p parent, never onto an
+ * existing one, noted with @p sources, pending until its rows are stored.
+ */
+QString moveToNewRandomFolder(const QString &staging, const QString &parent, const QStringList &sources)
 {
     return GlobalUtils::placeUnderFreeName(
         [&] { return parent + QDir::separator() + GlobalUtils::getRandomString(); },
-        [&](const QString &folder) { return PendingFiles::place(staging, folder); });
+        [&](const QString &folder) { return PendingFiles::place(staging, folder, sources); });
+}
+
+/// The digest of the bytes of @p archive, as a source of the folder it is unpacked into; empty when unreadable.
+QString digestOf(const QString &archive)
+{
+    QFile file(archive);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!MFRegularFile::open(file) || !hash.addData(&file))
+        return QString();
+    return QStringLiteral("sha256:") + QString::fromLatin1(hash.result().toHex());
 }
 
 /// The render themes below @p folder, in the order of the walk.
@@ -41,7 +55,8 @@ QStringList themesIn(const QString &folder)
 } // namespace
 
 MapStyleImporter::Result MapStyleImporter::import(const QString &filename, const QString &chosen,
-                                                  const DataFolders &folders, bool handedOver)
+                                                  const QString &address, const DataFolders &folders,
+                                                  bool handedOver)
 {
     Result result;
     result.source = chosen;
@@ -60,6 +75,7 @@ MapStyleImporter::Result MapStyleImporter::import(const QString &filename, const
                                 {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("svg"),
                                  QStringLiteral("xml")},
                                 true, true, MaxArchiveFiles, true, MaxArchiveBytes);
+    const QString digest = extracted.isEmpty() ? QString() : digestOf(filename);
     // A downloaded archive goes once unpacked; the user's own stays.
     PendingFiles::removePlaced(filename);
     const QStringList themes = extracted.isEmpty() ? QStringList() : themesIn(staging);
@@ -70,41 +86,26 @@ MapStyleImporter::Result MapStyleImporter::import(const QString &filename, const
         return result;
     }
     result.stagingFolder = staging;
+    for (const QString &source : {digest, address}) {
+        if (!source.isEmpty())
+            result.sources.append(source);
+    }
     for (const QString &theme : themes)
         result.themes.append(QDir(staging).relativeFilePath(theme));
     return result;
 }
 
-QString MapStyleImporter::placeArchive(const QString &staging, const QString &stylesFolder, const QString &target)
+QString MapStyleImporter::placeArchive(const QString &staging, const QString &stylesFolder, const QString &target,
+                                       const QStringList &sources)
 {
     if (target.isEmpty())
-        return moveToNewRandomFolder(staging, stylesFolder);
-
-    // A folder whose files someone removed comes back for the rows that name them.
-    if (!QFileInfo::exists(target) && !QFileInfo(target).isSymLink())
-        return PendingFiles::place(staging, target) == GlobalUtils::RenameResult::Renamed ? target : QString();
-    // Only into a folder the program placed, never into one of the user's.
-    if (!PendingFiles::isPlaced(target))
-        return QString();
-    // Only into a real folder of the styles folder, never through a link out of it.
+        return moveToNewRandomFolder(staging, stylesFolder, sources);
+    // Only into a real folder of the styles folder that the program placed, never through a link out of it.
     const QFileInfo targetInfo(target);
     const QString root = QFileInfo(stylesFolder).canonicalFilePath();
-    const QString canonicalTarget = targetInfo.canonicalFilePath();
-    if (!targetInfo.isDir() || targetInfo.isSymLink() || root.isEmpty()
-        || !canonicalTarget.startsWith(root + QLatin1Char('/')))
+    if (root.isEmpty() || targetInfo.isSymLink() || QFileInfo(targetInfo.canonicalFilePath()).absolutePath() != root
+        || !PendingFiles::addToPlaced(staging, target, sources))
         return QString();
-    QDirIterator it(staging, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString placed = target + QLatin1Char('/') + QDir(staging).relativeFilePath(file);
-        const QString folder = QFileInfo(placed).absolutePath();
-        const QString canonicalFolder = QDir().mkpath(folder) ? QFileInfo(folder).canonicalFilePath() : QString();
-        if (canonicalFolder != canonicalTarget && !canonicalFolder.startsWith(canonicalTarget + QLatin1Char('/'))) {
-            qWarning().noquote() << "Not placing a style file outside its folder:" << placed;
-            continue;
-        }
-        WholeFile::moveReplacing(file, placed);
-    }
     QDir(staging).removeRecursively();
     return target;
 }
@@ -129,9 +130,9 @@ qint64 MapStyleImporter::themeTime(const QString &theme)
     return (info.birthTime().isValid() ? info.birthTime() : info.lastModified()).toMSecsSinceEpoch();
 }
 
-MapStyleObject *MapStyleImporter::createRecord(const QString &theme, const DataFolders &folders)
+MapStyleObject *MapStyleImporter::createRecord(const QString &theme, qint64 time, const DataFolders &folders)
 {
-    return new MapStyleObject(-1, folders.toStoredPath(DataFolders::MapStyles, theme), themeTime(theme),
+    return new MapStyleObject(-1, folders.toStoredPath(DataFolders::MapStyles, theme), time,
                               MapFileObject::MapType_Mapsforge, QFileInfo(theme).baseName());
 }
 

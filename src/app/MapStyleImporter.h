@@ -22,7 +22,10 @@ class MapStyleObject;
  * temporary folder of the map-styles folder, which takes its place (see
  * placeArchive()) only when it holds at least one theme; a new folder stays
  * pending (PendingFiles) until the map handler has stored the rows of its
- * themes or given it up. An archive holds at
+ * themes or given it up. Each archive gets a folder of its own, noted with
+ * the files unpacked there and with what the archive is (its digest, and
+ * the address it was downloaded from): only the same archive arriving again
+ * renews that folder. An archive holds at
  * most MaxArchiveFiles files of MaxArchiveBytes in total. Whether the
  * library holds its themes already is the map handler's to tell, on the GUI
  * thread, where the imports finish one after another.
@@ -53,6 +56,12 @@ public:
          * own path.
          */
         QStringList themes;
+        /**
+         * For an archive: what it is, by which it is known when it arrives
+         * again (see PendingFiles::sources()): the digest of its bytes, and
+         * the address it was downloaded from, if it was.
+         */
+        QStringList sources;
         /// The message for the user when the import failed; empty on success.
         QString error;
     };
@@ -60,26 +69,29 @@ public:
     /**
      * Imports the theme file or zip archive @p filename, which the user
      * chose as @p chosen (the file itself, or the catalogue entry or address
-     * a download came from): a theme is taken where it lies, an archive is
-     * unpacked into a staging folder of the map-styles folder of @p folders.
-     * With @p handedOver the file is a finished download, which the import
-     * owns and marks as placed; an archive the program placed goes once
-     * unpacked, the user's stays.
+     * a download came from) and which was downloaded from @p address (empty
+     * for a file of the user's): a theme is taken where it lies, an archive
+     * is unpacked into a staging folder of the map-styles folder of
+     * @p folders. With @p handedOver the file is a finished download, which
+     * the import owns and marks as placed; an archive the program placed
+     * goes once unpacked, the user's stays.
      */
-    static Result import(const QString &filename, const QString &chosen, const DataFolders &folders,
-                         bool handedOver);
+    static Result import(const QString &filename, const QString &chosen, const QString &address,
+                         const DataFolders &folders, bool handedOver);
 
     /**
-     * Moves the unpacked archive @p staging into the map-styles folder
-     * @p stylesFolder: into @p target, a folder there that the program
-     * placed for an earlier arrival of the archive (placed again, noted,
-     * when it is gone), whose files of the same names it replaces (one by
-     * one, each whole) and whose other files stay; or, with an empty
-     * @p target, to a new folder of a random name, noted. The folder it went
-     * to, or an empty string when it could not (@p staging then stays, for
-     * the caller to remove or place elsewhere).
+     * Moves the archive unpacked into @p staging, known by @p sources, into
+     * the map-styles folder @p stylesFolder: into @p target, the folder there
+     * that the program placed for an earlier arrival of the same archive,
+     * whose files of the same names it replaces (one by one, each whole)
+     * and whose other files stay, as do files of the user's there
+     * (PendingFiles::addToPlaced()); or, with an empty @p target, to a new
+     * folder of a random name, noted. The folder it went to, or an empty
+     * string when it could not (@p staging then stays, for the caller to
+     * remove or place elsewhere).
      */
-    static QString placeArchive(const QString &staging, const QString &stylesFolder, const QString &target);
+    static QString placeArchive(const QString &staging, const QString &stylesFolder, const QString &target,
+                                const QStringList &sources);
 
     /**
      * The folder of the map-styles folder @p stylesFolder that the program
@@ -92,8 +104,8 @@ public:
      */
     static std::pair<QString, QString> archivePlace(const QString &storedFilename, const QString &stylesFolder);
 
-    /// A new, unstored record of a Mapsforge style for the theme at @p theme.
-    static MapStyleObject *createRecord(const QString &theme, const DataFolders &folders);
+    /// A new, unstored record of a Mapsforge style for the theme at @p theme, of the time @p time (see themeTime()).
+    static MapStyleObject *createRecord(const QString &theme, qint64 time, const DataFolders &folders);
     /// The time a style record keeps of its theme at @p theme: its creation, else its last change.
     static qint64 themeTime(const QString &theme);
 
@@ -112,7 +124,8 @@ public:
      * the theme; the folder of its archive when no other theme lies there;
      * else the theme's own sub-folder of the archive when no other theme
      * lies in it, else the theme file; a clone's theme copy; nothing of the
-     * user's.
+     * user's. Of a folder only what the program placed there goes
+     * (PendingFiles::removeFromPlaced()).
      */
     static OwnFiles ownFiles(const QString &themePath, const QStringList &otherThemes, const QString &stylesFolder);
 

@@ -83,6 +83,7 @@ void MapStyleDownloader::startStyleDownload(const QString &url, const QString &n
         return;
     m_styleMode = true;
     m_styleName = name;
+    m_styleAddress = url;
     // The archive takes its name in the folder only once it has arrived
     // whole, and lies there only until the import has unpacked it.
     m_archive = new WholeFile(m_folder, this);
@@ -105,7 +106,7 @@ void MapStyleDownloader::downloadFinished(QIODevice *device, const QString &mess
         }
     }
     if (!archive.isEmpty()) {
-        Q_EMIT styleDownloaded(archive, m_styleName);
+        Q_EMIT styleDownloaded(archive, m_styleName, m_styleAddress);
     } else if (!failure.isEmpty()) {
         Q_EMIT closeProgressInfo();
         Q_EMIT showMessage(failure, GlobalLanguageHandler::getInstance()->errorTitle());

@@ -63,9 +63,10 @@ Q_SIGNALS:
     /**
      * The archive at the full path @p filename is ready for the import;
      * @p name is what the user chose: the catalogue entry's name or the
-     * address typed (the file's own name is a random one).
+     * address typed (the file's own name is a random one); @p address is
+     * where it came from.
      */
-    void styleDownloaded(const QString &filename, const QString &name);
+    void styleDownloaded(const QString &filename, const QString &name, const QString &address);
     /// A message for the user under @p title.
     void showMessage(const QString &message, const QString &title);
 
@@ -86,4 +87,6 @@ private:
     QPointer<WholeFile> m_archive;
     /// What the user chose for the style download in flight.
     QString m_styleName;
+    /// The address of the style download in flight.
+    QString m_styleAddress;
 };

@@ -3,6 +3,7 @@
 #include "GlobalUtils.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -42,6 +43,18 @@
  * over (adopt()); the queue's row of it tells the next start to finish it
  * again should the program end in between.
  *
+ * A placed folder (that of an unpacked archive) is noted with the files it
+ * holds, each by its path and identity, and with what it came from
+ * (sources()). Only those files, and files placed in it with notes of their
+ * own, go with it: whatever someone else put there since stays, and with it
+ * the folders that hold it; each folder goes only once it is empty. A folder
+ * placed before its note listed what it held is taken to hold what was born
+ * there before its note was written.
+ *
+ * A file under a note's name that is not a note in the form this class
+ * writes (the user's own, a link, a FIFO) is never read past its size,
+ * removed or written over.
+ *
  * A WholeFile committed with WholeFile::Arrival::AwaitingRow is placed this
  * way.
  *
@@ -65,10 +78,27 @@ public:
      * Gives the whole file or folder @p whole (beside its place, in the same
      * file system) the name @p path, noted first, unless something has that
      * name already or another placement is on its way to it (then Taken).
+     * The note of a folder lists the files it holds and @p sources: what it
+     * came from (the address of a download, the digest of an archive).
      * Failed, with errno set, when the note cannot be written or the rename
      * fails; @p whole then stays where it was.
      */
-    static GlobalUtils::RenameResult place(const QString &whole, const QString &path);
+    static GlobalUtils::RenameResult place(const QString &whole, const QString &path,
+                                           const QStringList &sources = QStringList());
+
+    /**
+     * Moves the files of the folder @p whole into the folder @p path that the
+     * program placed (isPlaced()), each whole, at its path there: onto a free
+     * name or in place of a file the program placed there, never in place of
+     * anything else (that stays, and the arriving file stays in @p whole).
+     * The folder's note lists them from then on, and @p sources besides its
+     * own. False, with nothing moved, when @p path is no folder the program
+     * placed or its note cannot be written.
+     */
+    static bool addToPlaced(const QString &whole, const QString &path, const QStringList &sources);
+
+    /// What the folder at @p path that the program placed came from (see place()); empty for any other.
+    static QStringList sources(const QString &path);
 
     /**
      * As place(), under the first free name that
@@ -92,9 +122,11 @@ public:
     static void settleOrRemove(const QStringList &paths, bool stored);
 
     /**
-     * Removes the file or folder at @p path, then its note, if any: for a
-     * file that the caller knows to be its own whether noted or not. False
-     * when something stays there.
+     * Removes the file at @p path, then its note, if any: for a file that
+     * the caller knows to be its own whether noted or not. Of a folder only
+     * what the program placed in it goes, and only when the folder is noted
+     * (see above); a folder that keeps something else stays, no longer
+     * marked. False when something stays there.
      */
     static bool remove(const QString &path);
 
@@ -131,10 +163,12 @@ public:
     static bool removePlaced(const QString &path);
 
     /**
-     * Removes the file or folder @p path that lies inside the folder
-     * @p placed (never through a link out of it) when the program placed
-     * that folder: a part of what it unpacked there. Leaves anything else.
-     * Whether it removed it.
+     * Removes what the program placed at @p path, a file or folder inside
+     * the folder @p placed (never through a link out of it), when the
+     * program placed that folder: the files it placed there, then the
+     * folders there left empty. Leaves anything else. False when @p placed
+     * is not the program's or something of its own there could not be
+     * removed.
      */
     static bool removeFromPlaced(const QString &placed, const QString &path);
 
@@ -163,7 +197,8 @@ public:
      * Settles the notes that ended runs left in @p folder, and in its
      * sub-folders with @p withSubFolders, asking @p use about each noted file
      * that is still the file that was noted. Returns how many files or
-     * folders it removed. Call it before the program places files there.
+     * folders it removed. A file that is not a note of this class stays.
+     * Call it before the program places files there.
      */
     static int sweep(const QString &folder, const std::function<Use(const QString &path)> &use,
                      bool withSubFolders = false);

@@ -38,8 +38,6 @@ const QList<KnownPlace> &knownPlaces()
          QStringLiteral("the hidden staging folder of an archive that held no theme")},
         {QStringLiteral("src/app/MapStyleImporter.cpp"), QStringLiteral("QDir(staging).removeRecursively();"),
          QStringLiteral("the hidden staging folder, emptied into the archive's folder")},
-        {QStringLiteral("src/app/MapStyleImporter.cpp"), QStringLiteral("WholeFile::moveReplacing(file, placed)"),
-         QStringLiteral("an archive's file into the folder the program placed for it (checked just before)")},
         {QStringLiteral("src/app/ImportFiles.cpp"), QStringLiteral("removeRecursively()"),
          QStringLiteral("the hidden staging folders that ended runs left")},
         {QStringLiteral("src/app/ImportFiles.cpp"), QStringLiteral("QDir(staging).removeRecursively();"),

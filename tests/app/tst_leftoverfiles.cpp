@@ -142,13 +142,19 @@ private Q_SLOTS:
         QVERIFY(writeFile(folder(DataFolders::Icons) + QStringLiteral("/wpphoto_mine.png"), "the user's"));
         QVERIFY(writeFile(folder(DataFolders::MediaCache) + QStringLiteral("/audio_mine.audio"), "the user's"));
         QVERIFY(writeFile(m_exports + QStringLiteral("/mine.gpx"), "the user's"));
+        // Files of the user's named as the program names its notes.
+        QVERIFY(writeFile(folder(DataFolders::OfflineMaps) + QStringLiteral("/.ombrelin-pending-mine"), "the user's"));
+        QVERIFY(QFile::link(folder(DataFolders::OfflineMaps) + QStringLiteral("/mine.map"),
+                            folder(DataFolders::OfflineMaps) + QStringLiteral("/.ombrelin-pending-linktown.map")));
+        QVERIFY(writeFile(folder(DataFolders::MapStyles) + QStringLiteral("/mine/.ombrelin-pending-mine"), "the user's"));
 
         const std::pair<int, QString> run = runChildTest("aKilledRunLeaves", childMarker, 120000);
         QVERIFY2(run.second.contains(QLatin1String("killed now")), qPrintable(run.second));
         QCOMPARE(run.first, -1);
-        for (const QString &key : {"map", "storedMap", "styleFolder", "storedStyleFolder", "cloneTheme", "overlay",
-                                   "storedOverlay", "picture", "storedPicture", "libraryIcon", "audio", "storedAudio",
-                                   "export"}) {
+        for (const char *name : {"map", "storedMap", "styleFolder", "storedStyleFolder", "cloneTheme", "overlay",
+                                 "storedOverlay", "picture", "storedPicture", "libraryIcon", "audio", "storedAudio",
+                                 "export"}) {
+            const QString key = QString::fromLatin1(name);
             m_left.insert(key, leftPath(run.second, key));
             QVERIFY2(QFileInfo::exists(m_left.value(key)), qPrintable(key + QLatin1Char(' ') + m_left.value(key)));
         }
@@ -179,11 +185,17 @@ private Q_SLOTS:
         row("maps: imported, no row", m_left.value("map"), false);
         row("maps: imported, stored", m_left.value("storedMap"), true);
         row("maps: the user's", folder(DataFolders::OfflineMaps) + QStringLiteral("/mine.map"), true);
+        row("maps: the user's, named like a note",
+            folder(DataFolders::OfflineMaps) + QStringLiteral("/.ombrelin-pending-mine"), true);
+        row("maps: the user's link, named like a note",
+            folder(DataFolders::OfflineMaps) + QStringLiteral("/.ombrelin-pending-linktown.map"), true);
         row("styles: an archive's folder, no row", m_left.value("styleFolder"), false);
         row("styles: an archive's folder, stored", m_left.value("storedStyleFolder") + QStringLiteral("/style/theme.xml"),
             true);
         row("styles: the theme copy of an unsaved clone", m_left.value("cloneTheme"), false);
         row("styles: the user's", folder(DataFolders::MapStyles) + QStringLiteral("/mine/theme.xml"), true);
+        row("styles: the user's, named like a note",
+            folder(DataFolders::MapStyles) + QStringLiteral("/mine/.ombrelin-pending-mine"), true);
         row("overlays: copied, no row", m_left.value("overlay"), false);
         row("overlays: copied, stored", m_left.value("storedOverlay"), true);
         row("overlays: the user's", folder(DataFolders::OfflineOverlays) + QStringLiteral("/mine.overlaydb"), true);
@@ -205,11 +217,15 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo::exists(path), stays);
     }
 
-    /// The only notes left are the marks of the library files that rows name: the program placed them.
+    /**
+     * The only notes left are the marks of the library files that rows name
+     * (the program placed them), and the user's files named like notes.
+     */
     void noNoteIsLeftButTheMarksOfStoredLibraryFiles()
     {
         const QStringList marked{m_left.value("storedMap"), m_left.value("storedStyleFolder"),
                                  m_left.value("storedOverlay")};
+        const int usersFiles = 3;
         int notes = 0;
         for (int kind = 0; kind < DataFolders::KindCount; ++kind) {
             for (const QString &entry : listing(folder(DataFolders::Kind(kind)))) {
@@ -217,7 +233,7 @@ private Q_SLOTS:
                     ++notes;
             }
         }
-        QCOMPARE(notes, marked.size());
+        QCOMPARE(notes, marked.size() + usersFiles);
         for (const QString &path : marked)
             QVERIFY2(PendingFiles::isPlaced(path), qPrintable(path));
         for (const QString &path : {folder(DataFolders::OfflineMaps) + QStringLiteral("/mine.map"),
@@ -230,7 +246,8 @@ private Q_SLOTS:
     /**
      * A run killed after it deleted the last row of a library file it had
      * placed, before the file went: the next start removes the file with its
-     * mark, and leaves the user's files, which no row names either.
+     * mark, and leaves the user's files, which no row names either: those
+     * the user put in a style's folder too, with the folders that hold them.
      */
     void aPlacedFileWhoseLastRowWentGoesAtTheNextStart()
     {
@@ -239,16 +256,20 @@ private Q_SLOTS:
         const QString styleFolder = m_left.value("storedStyleFolder");
         const QString overlay = m_left.value("storedOverlay");
         QVERIFY(QFileInfo::exists(map) && QFileInfo::exists(styleFolder) && QFileInfo::exists(overlay));
+        QVERIFY(writeFile(styleFolder + QStringLiteral("/mynote.txt"), "the user's"));
+        QVERIFY(writeFile(styleFolder + QStringLiteral("/style/mine_b.txt"), "the user's"));
         DatabaseTestSupport::execute(databaseFile(),
                                      QStringLiteral("DELETE FROM MAPS WHERE map_filename = '%1';"
                                                     "DELETE FROM MAPSTYLES WHERE style_filename LIKE '%2/%';"
                                                     "DELETE FROM APP_PARAMETERS WHERE par_hash = 4711;")
                                          .arg(QFileInfo(map).fileName(), QFileInfo(styleFolder).fileName()));
         m_app.reset(new MapHandlerFixture);
-        for (const QString &path : {map, styleFolder, overlay}) {
+        for (const QString &path : {map, overlay}) {
             QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
             QVERIFY2(!PendingFiles::isPlaced(path), qPrintable(path));
         }
+        QCOMPARE(listing(styleFolder), (QStringList{"mynote.txt", "style/", "style/mine_b.txt"}));
+        QVERIFY(!PendingFiles::isPlaced(styleFolder));
         QVERIFY(QFileInfo::exists(folder(DataFolders::OfflineMaps) + QStringLiteral("/mine.map")));
         QVERIFY(QFileInfo::exists(folder(DataFolders::MapStyles) + QStringLiteral("/mine/theme.xml")));
         QVERIFY(QFileInfo::exists(folder(DataFolders::OfflineOverlays) + QStringLiteral("/mine.overlaydb")));
@@ -398,12 +419,12 @@ private Q_SLOTS:
             const QString staging = ImportFiles::makeStagingFolder(styles);
             QVERIFY(QDir().mkpath(staging + QStringLiteral("/style")));
             QVERIFY(writeFile(staging + QStringLiteral("/style/theme.xml"), "<rendertheme version=\"5\"/>"));
-            placed << MapStyleImporter::placeArchive(staging, styles, QString());
+            placed << MapStyleImporter::placeArchive(staging, styles, QString(), {});
             QVERIFY(!placed.last().isEmpty());
         }
         say(QStringLiteral("styleFolder"), placed.first());
-        MapStyleObject *style = MapStyleImporter::createRecord(placed.last() + QStringLiteral("/style/theme.xml"),
-                                                               m_folders);
+        const QString theme = placed.last() + QStringLiteral("/style/theme.xml");
+        MapStyleObject *style = MapStyleImporter::createRecord(theme, MapStyleImporter::themeTime(theme), m_folders);
         QVERIFY(database->addMapStyle(style));
         handler.getStyleManager()->append(style);
         say(QStringLiteral("storedStyleFolder"), placed.last());

@@ -677,10 +677,11 @@ private Q_SLOTS:
     }
 
     /**
-     * An archive that arrives twice, at once and again later, is one style
-     * in one folder: the later arrival's files replace those of the earlier
-     * one there, the others stay, and the row keeps its settings. A theme
-     * used where it lies, imported twice, is one style too.
+     * An archive that arrives twice, the same bytes at once, is one style in
+     * one folder, and the row keeps its settings. Another archive whose theme
+     * lies at the same path in it is another style in a folder of its own:
+     * the first archive's files stay as they were. A theme used where it
+     * lies, imported twice, is one style too.
      */
     void aThemeTheLibraryHoldsKeepsItsRow()
     {
@@ -700,7 +701,8 @@ private Q_SLOTS:
         held->set_flags(QStringLiteral("summer"));
         handler().getDatabaseManager()->addMapStyle(held);
 
-        // A new edition of the archive: another theme text, another symbol.
+        // Another archive of a theme at the same path: another theme text, another symbol.
+        const QByteArray firstTheme = readFile(folder + QStringLiteral("/style/theme.xml"));
         const QString edition = work(QStringLiteral("style-edition"));
         QVERIFY(writeFile(edition + QStringLiteral("/style/theme.xml"), "<rendertheme version=\"5\"/>"));
         QVERIFY(writeFile(edition + QStringLiteral("/style/symbols/hut.png"), readFile(folder + QStringLiteral("/style/symbols/peak.png"))));
@@ -708,11 +710,12 @@ private Q_SLOTS:
         QString error;
         importStyle(work(QStringLiteral("style-edition.zip")), &error);
         QCOMPARE(error, QString());
-        QCOMPARE(styles->count(), before + 1);
-        QCOMPARE(styles->at(0), held);
-        QCOMPARE(styleFolders().size(), 1);
-        QCOMPARE(readFile(folder + QStringLiteral("/style/theme.xml")), QByteArray("<rendertheme version=\"5\"/>"));
-        QVERIFY(QFile::exists(folder + QStringLiteral("/style/symbols/hut.png")));
+        QCOMPARE(styles->count(), before + 2);
+        QVERIFY(styles->at(0) != held);
+        QCOMPARE(styleFolders().size(), 2);
+        QVERIFY(styles->at(0)->filename().section(QLatin1Char('/'), 0, 0) != held->filename().section(QLatin1Char('/'), 0, 0));
+        QCOMPARE(readFile(folder + QStringLiteral("/style/theme.xml")), firstTheme);
+        QVERIFY(!QFile::exists(folder + QStringLiteral("/style/symbols/hut.png")));
         QVERIFY(QFile::exists(folder + QStringLiteral("/style/symbols/peak.png")));
         QList<MapStyleObject *> stored;
         handler().getDatabaseManager()->getMapStyles(stored, held->dbRowId());
@@ -729,7 +732,7 @@ private Q_SLOTS:
         QCOMPARE(alone->filename(), theme);
         styles->move(0, styles->count() - 1);
         importStyle(theme, &error);
-        QCOMPARE(styles->count(), before + 2);
+        QCOMPARE(styles->count(), before + 3);
         QCOMPARE(styles->at(0), alone);
         QCOMPARE(styles->selectedIndex(), 0);
     }
@@ -756,12 +759,16 @@ private Q_SLOTS:
             QVERIFY(QDir().mkpath(folder + QStringLiteral("/.import-0123456789abcdef")));
             QVERIFY(writeFile(folder + QStringLiteral("/.import-0123456789abcdef/half.map"), "half"));
             QVERIFY(writeFile(folder + QStringLiteral("/.kept"), "not ours to remove"));
+            // A folder of the user's whose name begins like a staging folder's.
+            QVERIFY(writeFile(folder + QStringLiteral("/.import-photos/mine.map"), "not ours to remove"));
         }
         m_app.reset(new MapHandlerFixture);
-        QCOMPARE(filesListing(m_maps), QStringList{".kept"});
-        QCOMPARE(filesListing(overlays), QStringList{".kept"});
-        QVERIFY(QFile::remove(m_maps + QStringLiteral("/.kept")));
-        QVERIFY(QFile::remove(overlays + QStringLiteral("/.kept")));
+        QCOMPARE(filesListing(m_maps), (QStringList{".import-photos/", ".import-photos/mine.map", ".kept"}));
+        QCOMPARE(filesListing(overlays), (QStringList{".import-photos/", ".import-photos/mine.map", ".kept"}));
+        for (const QString &folder : {m_maps, overlays}) {
+            QVERIFY(QFile::remove(folder + QStringLiteral("/.kept")));
+            QVERIFY(QDir(folder + QStringLiteral("/.import-photos")).removeRecursively());
+        }
     }
 
     void hostileArchives_data()

@@ -6,6 +6,7 @@
 
 #include "AppTestSupport.h"
 #include "BusyMachine.h"
+#include "DroppedFiles.h"
 #include "ExternalRequestEvent.h"
 #include "LoopbackHttpServer.h"
 #include "MainAppObject.h"
@@ -19,10 +20,8 @@
 #include <DatabaseManager.h>
 
 #include <QDir>
-#include <QDropEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QMimeData>
 #include <QProcess>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -380,16 +379,9 @@ private Q_SLOTS:
         RequestObserver observer;
         qApp->installEventFilter(&observer);
 
-        QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(QStringLiteral("/data/notes.txt")),
-                      QUrl::fromLocalFile(QStringLiteral("/data/trip.gpx")),
-                      QUrl::fromLocalFile(QStringLiteral("/data/city.map"))});
-        const QPoint point(window->width() / 2, window->height() / 2);
-        QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(window, &enter);
-        QVERIFY(enter.isAccepted());
-        QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(window, &drop);
+        QVERIFY(dropOnWindow(window, {QUrl::fromLocalFile(QStringLiteral("/data/notes.txt")),
+                                      QUrl::fromLocalFile(QStringLiteral("/data/trip.gpx")),
+                                      QUrl::fromLocalFile(QStringLiteral("/data/city.map"))}));
         QTRY_COMPARE(observer.requests.size(), 1);
         QCOMPARE(observer.requests.first(),
                  qMakePair(int(ExternalRequestEvent::RequestType_Track), QStringLiteral("/data/trip.gpx")));

@@ -7,7 +7,9 @@
 // fail on any QML warning, so a row that reads a style that has gone fails.
 
 #include "BusyMachine.h"
+#include "DroppedFiles.h"
 #include "FileDialogAnswer.h"
+#include "HeldDatabase.h"
 #include "LibraryPageTestSupport.h"
 #include "LoopbackHttpServer.h"
 #include "MapStyleManagerObject.h"
@@ -58,6 +60,12 @@ const QByteArray alpineTheme = R"(<?xml version="1.0" encoding="UTF-8"?>
 )";
 
 const QByteArray plainTheme = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rendertheme version=\"5\"/>\n";
+
+/// A render theme that names its author @p author.
+QByteArray themeBy(const QByteArray &author)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- " + author + " -->\n<rendertheme version=\"5\"/>\n";
+}
 const QString builtIn = QStringLiteral("Default mapsforge style");
 
 } // namespace
@@ -167,11 +175,25 @@ class TestMainWindowStyles : public LibraryPageTest
         return nullptr;
     }
 
+    /// The row of the style list showing @p style.
+    QQuickItem *styleRow(const MapStyleObject *style) const
+    {
+        const int index = m_styles->toList().indexOf(const_cast<MapStyleObject *>(style));
+        return index < 0 ? nullptr : rowAt(item("styleList"), index);
+    }
+
     /// Opens the menu of the row of @p name with its button and clicks its entry @p entryName.
     void chooseAction(const QString &name, const char *entryName)
     {
         QQuickItem *row = styleRow(name);
         QVERIFY2(row, qPrintable(name));
+        chooseAction(row, entryName);
+    }
+
+    /// Opens the menu of @p row with its button and clicks its entry @p entryName.
+    void chooseAction(QQuickItem *row, const char *entryName)
+    {
+        QVERIFY(row);
         QQuickItem *entry = row->findChild<QQuickItem *>(QLatin1String(entryName));
         QVERIFY(entry);
         press(item("styleActionsButton", row));
@@ -195,6 +217,39 @@ class TestMainWindowStyles : public LibraryPageTest
             return QString();
         const QString archive = m_work.filePath(archiveName);
         return zipFolder(QStringLiteral("python3"), folder, archive) ? archive : QString();
+    }
+
+    /**
+     * The archive @p name.zip holding theme.xml at its top, naming its author
+     * @p author, and the picture @p picture beside it; its path, or an empty
+     * text when it could not be written.
+     */
+    QString authorArchive(const QString &name, const QByteArray &author, const QString &picture)
+    {
+        const QString folder = m_work.filePath(name + QStringLiteral("-content"));
+        if (!writeFile(folder + QStringLiteral("/theme.xml"), themeBy(author))
+            || !writeFile(folder + QLatin1Char('/') + picture, readFile(QStringLiteral(":/caticons/marker_red.png"))))
+            return QString();
+        const QString archive = m_work.filePath(name + QStringLiteral(".zip"));
+        return zipFolder(QStringLiteral("python3"), folder, archive) ? archive : QString();
+    }
+
+    /// The folder of the styles folder that @p style's theme lies in, at its top.
+    QString archiveFolder(const MapStyleObject *style) const
+    {
+        return m_settings->defaultMapStylesPath() + QLatin1Char('/') + style->filename().section(QLatin1Char('/'), 0, 0);
+    }
+
+    /// Imports @p file from the styles page as importThroughDialog() does, when it adds no style.
+    void importAgainThroughDialog(const QString &file)
+    {
+        const int before = m_styles->count();
+        QSignalSpy imported(m_handler, &GlobalMapHandler::mapStylesImported);
+        answerFileDialog(file);
+        clickEntry(QStringLiteral("Import style"));
+        QTRY_COMPARE(imported.count(), 1);
+        QTRY_VERIFY(!m_handler->showProgressIndicator());
+        QCOMPARE(m_styles->count(), before);
     }
 
     void importThroughDialog(const QString &file)
@@ -567,6 +622,148 @@ private Q_SLOTS:
         QVERIFY2(!listing(stylesFolder).join(QLatin1Char(' ')).contains(QLatin1String("mine.xml")),
                  qPrintable(listing(stylesFolder).join(QLatin1Char(' '))));
         screenshot(QStringLiteral("styles-users-files-kept"));
+    }
+
+    /**
+     * Each archive gets a folder of its own. Two archives with theme.xml at
+     * their tops, chosen in turn in the page's dialog, are two styles, each
+     * theme and picture in its own folder; an archive dropped on the window
+     * too. The same archive chosen again is the style it brought, in its
+     * folder. Deleting a style removes what its archive placed, and the
+     * notes that the user put in its folder stay.
+     */
+    void eachArchiveKeepsItsOwnFolder()
+    {
+        const QString author1 = authorArchive(QStringLiteral("author1"), "AuthorOne", QStringLiteral("author1.png"));
+        const QString author2 = authorArchive(QStringLiteral("author2"), "AuthorTwo", QStringLiteral("author2.png"));
+        const QString onestyle = authorArchive(QStringLiteral("onestyle"), "OneStyle", QStringLiteral("one.png"));
+        QVERIFY(!author1.isEmpty() && !author2.isEmpty() && !onestyle.isEmpty());
+        const QString rows = QStringLiteral("SELECT COUNT(*) FROM MAPSTYLES WHERE style_filename LIKE '%1/%';");
+        QVERIFY(backToMap());
+        openFromLeftMenu(QStringLiteral("Map styles"));
+
+        importThroughDialog(author1);
+        QPointer<MapStyleObject> first = m_styles->at(0);
+        importThroughDialog(author2);
+        QPointer<MapStyleObject> second = m_styles->at(0);
+        const QString firstFolder = archiveFolder(first);
+        const QString secondFolder = archiveFolder(second);
+        QVERIFY2(firstFolder != secondFolder, qPrintable(firstFolder));
+        QCOMPARE(listing(firstFolder), (QStringList{"author1.png", "theme.xml"}));
+        QCOMPARE(readFile(firstFolder + QStringLiteral("/theme.xml")), themeBy("AuthorOne"));
+        QCOMPARE(listing(secondFolder), (QStringList{"author2.png", "theme.xml"}));
+        QCOMPARE(readFile(secondFolder + QStringLiteral("/theme.xml")), themeBy("AuthorTwo"));
+        for (const QString &folder : {firstFolder, secondFolder})
+            QCOMPARE(stored(rows.arg(QFileInfo(folder).fileName())), QStringList{"1"});
+
+        // The same archive again: no new style, and the style it brought comes first.
+        importAgainThroughDialog(author1);
+        QCOMPARE(m_styles->at(0), first.data());
+        QCOMPARE(listing(firstFolder), (QStringList{"author1.png", "theme.xml"}));
+        QCOMPARE(readFile(secondFolder + QStringLiteral("/theme.xml")), themeBy("AuthorTwo"));
+
+        // Dropped on the window: a folder of its own as well.
+        const int before = m_styles->count();
+        QVERIFY(dropOnWindow(m_window, {QUrl::fromLocalFile(onestyle)}));
+        QTRY_COMPARE(m_styles->count(), before + 1);
+        QTRY_VERIFY(!m_handler->showProgressIndicator());
+        const QString droppedFolder = archiveFolder(m_styles->at(0));
+        QVERIFY(droppedFolder != firstFolder && droppedFolder != secondFolder);
+        QCOMPARE(listing(droppedFolder), (QStringList{"one.png", "theme.xml"}));
+        QCOMPARE(listing(secondFolder), (QStringList{"author2.png", "theme.xml"}));
+
+        // The user's notes in the first archive's folder, which its deletion leaves.
+        QVERIFY(writeFile(firstFolder + QStringLiteral("/mynote.txt"), "my note"));
+        QVERIFY(writeFile(firstFolder + QStringLiteral("/b/mine_b.txt"), "mine"));
+        chooseAction(styleRow(first), "deleteStyleEntry");
+        QCOMPARE(answerMessage("messageAcceptButton"),
+                 (QStringList{"Delete style", "Delete the style \"theme\" with its files?"}));
+        QTRY_COMPARE(listing(firstFolder), (QStringList{"b/", "b/mine_b.txt", "mynote.txt"}));
+        QTRY_VERIFY(!first);
+        QCOMPARE(stored(rows.arg(QFileInfo(firstFolder).fileName())), QStringList{"0"});
+        QCOMPARE(readFile(firstFolder + QStringLiteral("/mynote.txt")), QByteArray("my note"));
+        QCOMPARE(readFile(firstFolder + QStringLiteral("/b/mine_b.txt")), QByteArray("mine"));
+        // No longer marked as the program's: the folder is the user's now.
+        const QByteArray hash =
+            QCryptographicHash::hash(QFileInfo(firstFolder).fileName().toUtf8(), QCryptographicHash::Sha1).toHex();
+        QVERIFY(!QFileInfo::exists(m_settings->defaultMapStylesPath() + QStringLiteral("/.ombrelin-pending-")
+                                   + QString::fromLatin1(hash)));
+        // The other archives' folders as they were.
+        QCOMPARE(listing(secondFolder), (QStringList{"author2.png", "theme.xml"}));
+        QCOMPARE(listing(droppedFolder), (QStringList{"one.png", "theme.xml"}));
+        screenshot(QStringLiteral("styles-own-folders"));
+    }
+
+    /**
+     * A catalogue entry downloaded again renews the folder its first
+     * download was unpacked into: one style still, whose theme is the new
+     * one, and the user's note in its folder stays. While another program
+     * holds the database, the download is refused and no file of the folder
+     * changes.
+     */
+    void aCatalogueEntryDownloadedAgainRenewsItsFolder()
+    {
+        const QString first = styleArchive(QStringLiteral("glacier.zip"), QStringLiteral("glacier.xml"), themeBy("First edition"));
+        QVERIFY(!first.isEmpty());
+        serveArchive(QStringLiteral("/styles/glacier.zip"), first);
+        serveCatalogue(QJsonArray{QJsonObject{{"cat", "Winter"},
+                                              {"pid", "Glacier"},
+                                              {"zip_fn", m_server.url(QStringLiteral("/styles/glacier.zip")).toString()},
+                                              {"d", "2024-05-01"}}});
+        QVERIFY(backToMap());
+        openFromLeftMenu(QStringLiteral("Map styles"));
+        const int before = m_styles->count();
+        openCatalogue();
+        QTRY_VERIFY(item("styleRow", item("styleCataloguePage")));
+        press(item("styleRow", item("styleCataloguePage")));
+        QTRY_COMPARE(m_styles->count(), before + 1);
+        QTRY_VERIFY(!m_handler->showProgressIndicator());
+        QPointer<MapStyleObject> glacier = m_styles->at(0);
+        const QString folder = archiveFolder(glacier);
+        QCOMPARE(listing(folder), (QStringList{"glacier.xml", "symbols/", "symbols/peak.png"}));
+        QVERIFY(writeFile(folder + QStringLiteral("/mynote.txt"), "my note"));
+
+        // The entry's next edition: another theme text, another symbol.
+        const QString contentFolder = m_work.filePath(QStringLiteral("glacier2-content"));
+        QVERIFY(writeFile(contentFolder + QStringLiteral("/glacier.xml"), themeBy("Second edition")));
+        QVERIFY(writeFile(contentFolder + QStringLiteral("/symbols/hut.png"), readFile(QStringLiteral(":/caticons/marker_red.png"))));
+        QVERIFY(zipFolder(QStringLiteral("python3"), contentFolder, m_work.filePath(QStringLiteral("glacier2.zip"))));
+        serveArchive(QStringLiteral("/styles/glacier.zip"), m_work.filePath(QStringLiteral("glacier2.zip")));
+        const QStringList firstEdition = listing(folder);
+        {
+            HeldDatabase hold(databasePath());
+            QVERIFY(hold.isHeld());
+            press(item("styleRow", item("styleCataloguePage")));
+            QCOMPARE(answerMessage("messageAcceptButton"),
+                     (QStringList{"Error", "The style \"Glacier\" was not imported. The database could not be written: "
+                                           "another program may be using it."}));
+            QTRY_VERIFY(!m_handler->showProgressIndicator());
+            m_handler->longOperations().waitForJobs();
+            QCOMPARE(listing(folder), firstEdition);
+            QCOMPARE(readFile(folder + QStringLiteral("/glacier.xml")), themeBy("First edition"));
+            // Nothing of the refused arrival is left: no downloaded archive, no unpacked files.
+            const QStringList styles = listing(m_settings->defaultMapStylesPath());
+            const QRegularExpression arrival(QStringLiteral("^(\\.import-|[0-9a-f]{40}\\.zip$)"));
+            QVERIFY2(styles.filter(arrival).isEmpty(), qPrintable(styles.filter(arrival).join(QLatin1Char(' '))));
+            QVERIFY(hold.release());
+        }
+        QCOMPARE(m_styles->count(), before + 1);
+        QSignalSpy imported(m_handler, &GlobalMapHandler::mapStylesImported);
+        press(item("styleRow", item("styleCataloguePage")));
+        QTRY_COMPARE(imported.count(), 1);
+        QTRY_VERIFY(!m_handler->showProgressIndicator());
+        QCOMPARE(m_styles->count(), before + 1);
+        QCOMPARE(m_styles->at(0), glacier.data());
+        QCOMPARE(archiveFolder(glacier), folder);
+        QCOMPARE(readFile(folder + QStringLiteral("/glacier.xml")), themeBy("Second edition"));
+        QCOMPARE(listing(folder),
+                 (QStringList{"glacier.xml", "mynote.txt", "symbols/", "symbols/hut.png", "symbols/peak.png"}));
+        QCOMPARE(readFile(folder + QStringLiteral("/mynote.txt")), QByteArray("my note"));
+        QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM MAPSTYLES WHERE style_filename LIKE '%1/%';")
+                            .arg(QFileInfo(folder).fileName())),
+                 QStringList{"1"});
+        clickEntry(QStringLiteral("Styles"));
+        QTRY_VERIFY(item("styleList"));
     }
 
     // Reset map style and Reset overlay style draw their layer anew from the

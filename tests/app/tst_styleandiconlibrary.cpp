@@ -95,7 +95,7 @@ class TestStyleAndIconLibrary : public QObject
             if (!writeFile(staging + QLatin1Char('/') + file, "<rendertheme/>"))
                 return QString();
         }
-        const QString placed = MapStyleImporter::placeArchive(staging, m_styles, QString());
+        const QString placed = MapStyleImporter::placeArchive(staging, m_styles, QString(), {});
         PendingFiles::keep(placed);
         return QFileInfo(placed).fileName();
     }

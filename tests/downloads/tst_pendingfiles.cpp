@@ -4,13 +4,16 @@
 // run did not place (the user's own, one that took the name since) stays.
 
 #include "ChildTestRun.h"
+#include "FifoFile.h"
 #include "TestFiles.h"
 
 #include <PendingFiles.h>
 #include <WholeFile.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -18,7 +21,10 @@
 
 #include <algorithm>
 #include <csignal>
+#include <memory>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -78,6 +84,59 @@ QString placeFile(const QString &folder, const QString &name, const QByteArray &
     return file.commitToFreeName(info.completeBaseName(), info.suffix());
 }
 
+/**
+ * Places a folder as an import places an archive's: a staging folder
+ * holding style/theme.xml and symbols/peak.png becomes @p name in
+ * @p folder, noted with @p sources, and kept as the mark of its row.
+ */
+QString placeArchiveFolder(const QString &folder, const QString &name, const QStringList &sources = {})
+{
+    const QString staging = folder + QStringLiteral("/.import-") + name;
+    if (!writeFile(staging + QStringLiteral("/style/theme.xml"), "<rendertheme/>")
+        || !writeFile(staging + QStringLiteral("/symbols/peak.png"), "png"))
+        return QString();
+    const QString placed = folder + QLatin1Char('/') + name;
+    if (PendingFiles::place(staging, placed, sources) != GlobalUtils::RenameResult::Renamed)
+        return QString();
+    PendingFiles::keep(placed);
+    return placed;
+}
+
+/// Gives @p path new content as programs that save whole do: a new file renamed over it.
+bool replaceByRename(const QString &path, const QByteArray &content)
+{
+    const QString written = path + QStringLiteral(".new");
+    return writeFile(written, content)
+        && ::rename(QFile::encodeName(written).constData(), QFile::encodeName(path).constData()) == 0;
+}
+
+/// The name of the note of a file named @p fileName.
+QString noteNameFor(const QString &fileName)
+{
+    return QStringLiteral(".ombrelin-pending-")
+        + QString::fromLatin1(QCryptographicHash::hash(fileName.toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+
+/**
+ * Notes @p folder as the program noted the folders it placed before its
+ * notes listed what they held: which folder it is, and nothing else.
+ */
+bool writeUnlistedNote(const QString &folder)
+{
+    struct statx status;
+    if (::statx(AT_FDCWD, QFile::encodeName(folder).constData(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME,
+                &status) != 0)
+        return false;
+    const QByteArray text = "ombrelin-pending 1\n"
+        + QByteArray::number((static_cast<unsigned long long>(status.stx_dev_major) << 32) | status.stx_dev_minor) + ' '
+        + QByteArray::number(static_cast<unsigned long long>(status.stx_ino)) + ' '
+        + QByteArray::number(static_cast<long long>(status.stx_btime.tv_sec)) + ' '
+        + QByteArray::number(static_cast<long long>(status.stx_btime.tv_nsec)) + '\n' + QFileInfo(folder).fileName().toUtf8()
+        + '\n';
+    return writeFile(QFileInfo(folder).absolutePath() + QLatin1Char('/') + noteNameFor(QFileInfo(folder).fileName()),
+                     text);
+}
+
 } // namespace
 
 class TestPendingFiles : public QObject
@@ -90,6 +149,13 @@ private Q_SLOTS:
     void onlyPlacedFilesAreRemoved();
     void aKeptMarkFollowsItsFile();
     void aFailedPlacementLeavesNoNote();
+    void aPlacedFolderLosesOnlyWhatItPlaced_data();
+    void aPlacedFolderLosesOnlyWhatItPlaced();
+    void aPartOfAPlacedFolderLosesOnlyWhatItPlaced();
+    void aFolderPlacedBeforeItsNoteListedItLosesWhatLayThereThen();
+    void anArrivalAddsToItsFolderNeverOverTheUsersFiles();
+    void filesNamedLikeNotesAreNotOurs_data();
+    void filesNamedLikeNotesAreNotOurs();
     void startAfterAKill_data();
     void startAfterAKill();
     void theWorkOfThisRunIsNeverSwept();
@@ -236,6 +302,212 @@ void TestPendingFiles::aFailedPlacementLeavesNoNote()
     QCOMPARE(everythingIn(dir.path()), QStringList{"whole.map"});
 }
 
+void TestPendingFiles::aPlacedFolderLosesOnlyWhatItPlaced_data()
+{
+    QTest::addColumn<QString>("change"); // what happens in the folder once it is placed
+    QTest::addColumn<QStringList>("left");
+
+    QTest::newRow("nothing else there: it goes whole") << QString() << QStringList();
+    QTest::newRow("an empty folder made there: it goes too") << QStringLiteral("empty folder") << QStringList();
+    QTest::newRow("the user's notes at its top and in a folder of their own")
+        << QStringLiteral("notes") << QStringList{"0123abcd/", "0123abcd/b/", "0123abcd/b/mine_b.txt", "0123abcd/mynote.txt"};
+    QTest::newRow("a note of the user's beside the theme")
+        << QStringLiteral("note beside theme") << QStringList{"0123abcd/", "0123abcd/style/", "0123abcd/style/mine.txt"};
+    QTest::newRow("the user's picture saved over the archive's")
+        << QStringLiteral("picture replaced") << QStringList{"0123abcd/", "0123abcd/symbols/", "0123abcd/symbols/peak.png"};
+    QTest::newRow("a theme copy placed there with a note of its own: it goes too")
+        << QStringLiteral("theme copy") << QStringList();
+}
+
+/**
+ * A folder the program placed (an unpacked archive) goes with what it
+ * placed there, and only that: what the user put there since stays, with
+ * the folders that hold it, and the folder is no longer marked as the
+ * program's.
+ */
+void TestPendingFiles::aPlacedFolderLosesOnlyWhatItPlaced()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, left);
+    QTemporaryDir dir;
+    const QString folder = placeArchiveFolder(dir.path(), QStringLiteral("0123abcd"));
+    QVERIFY(!folder.isEmpty());
+    QCOMPARE(withoutNotes(everythingIn(dir.path())),
+             (QStringList{"0123abcd/", "0123abcd/style/", "0123abcd/style/theme.xml", "0123abcd/symbols/",
+                          "0123abcd/symbols/peak.png"}));
+    if (change == QLatin1String("empty folder")) {
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/style/empty")));
+    } else if (change == QLatin1String("notes")) {
+        QVERIFY(writeFile(folder + QStringLiteral("/mynote.txt"), "my note"));
+        QVERIFY(writeFile(folder + QStringLiteral("/b/mine_b.txt"), "mine"));
+    } else if (change == QLatin1String("note beside theme")) {
+        QVERIFY(writeFile(folder + QStringLiteral("/style/mine.txt"), "mine"));
+    } else if (change == QLatin1String("picture replaced")) {
+        QVERIFY(replaceByRename(folder + QStringLiteral("/symbols/peak.png"), "my picture"));
+    } else if (change == QLatin1String("theme copy")) {
+        QCOMPARE(placeFile(folder + QStringLiteral("/style"), QStringLiteral("theme.xml"), "copy"),
+                 folder + QStringLiteral("/style/theme_0.xml"));
+        PendingFiles::keep(folder + QStringLiteral("/style/theme_0.xml"));
+    }
+    QCOMPARE(PendingFiles::removePlaced(folder), left.isEmpty());
+    QCOMPARE(everythingIn(dir.path()), left);
+    QVERIFY(!PendingFiles::isPlaced(folder));
+    // What stays is the user's, with what it holds.
+    if (change == QLatin1String("notes"))
+        QCOMPARE(readFile(folder + QStringLiteral("/b/mine_b.txt")), QByteArray("mine"));
+    if (change == QLatin1String("picture replaced"))
+        QCOMPARE(readFile(folder + QStringLiteral("/symbols/peak.png")), QByteArray("my picture"));
+}
+
+/// Of a theme's own part of a placed folder, only what the program placed goes, and the folder's mark stays.
+void TestPendingFiles::aPartOfAPlacedFolderLosesOnlyWhatItPlaced()
+{
+    QTemporaryDir dir;
+    const QString folder = placeArchiveFolder(dir.path(), QStringLiteral("0123abcd"));
+    QVERIFY(!folder.isEmpty());
+    // A theme copy whose row is not stored yet (an unsaved clone) goes when it is asked for.
+    const QString copy = placeFile(folder + QStringLiteral("/style"), QStringLiteral("theme.xml"), "copy");
+    QVERIFY(PendingFiles::isPending(copy));
+    QVERIFY(PendingFiles::removeFromPlaced(folder, copy));
+    QVERIFY(!QFileInfo::exists(copy));
+    QVERIFY(!PendingFiles::isPending(copy));
+    QVERIFY(writeFile(folder + QStringLiteral("/style/mine.txt"), "mine"));
+    QVERIFY(PendingFiles::removeFromPlaced(folder, folder + QStringLiteral("/style")));
+    QCOMPARE(withoutNotes(everythingIn(dir.path())),
+             (QStringList{"0123abcd/", "0123abcd/style/", "0123abcd/style/mine.txt", "0123abcd/symbols/",
+                          "0123abcd/symbols/peak.png"}));
+    QVERIFY(PendingFiles::isPlaced(folder));
+    // A file of the user's is no part of what the program placed.
+    QVERIFY(PendingFiles::removeFromPlaced(folder, folder + QStringLiteral("/style/mine.txt")));
+    QVERIFY(QFileInfo::exists(folder + QStringLiteral("/style/mine.txt")));
+    QVERIFY(!PendingFiles::removePlaced(folder));
+    QCOMPARE(everythingIn(dir.path()), (QStringList{"0123abcd/", "0123abcd/style/", "0123abcd/style/mine.txt"}));
+}
+
+/**
+ * A folder that an earlier version placed noted without the list of what it
+ * held loses only the files that lay there when its note was written: what
+ * the user put there later stays.
+ */
+void TestPendingFiles::aFolderPlacedBeforeItsNoteListedItLosesWhatLayThereThen()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("0123abcd"));
+    QVERIFY(writeFile(folder + QStringLiteral("/style/theme.xml"), "<rendertheme/>"));
+    QVERIFY(writeFile(folder + QStringLiteral("/symbols/peak.png"), "png"));
+    QVERIFY(writeUnlistedNote(folder));
+    QVERIFY(PendingFiles::isPlaced(folder));
+    QVERIFY(writeFile(folder + QStringLiteral("/mynote.txt"), "my note"));
+    QVERIFY(writeFile(folder + QStringLiteral("/symbols/mine.png"), "my picture"));
+    QVERIFY(!PendingFiles::removePlaced(folder));
+    QCOMPARE(everythingIn(dir.path()),
+             (QStringList{"0123abcd/", "0123abcd/mynote.txt", "0123abcd/symbols/", "0123abcd/symbols/mine.png"}));
+}
+
+/**
+ * An archive arriving again adds its files to the folder of its first
+ * arrival: in place of the files the program placed there, beside the
+ * user's, never over them. The folder knows both arrivals by their sources.
+ */
+void TestPendingFiles::anArrivalAddsToItsFolderNeverOverTheUsersFiles()
+{
+    QTemporaryDir dir;
+    const QString folder = placeArchiveFolder(dir.path(), QStringLiteral("0123abcd"), {QStringLiteral("sha256:first")});
+    QVERIFY(!folder.isEmpty());
+    QCOMPARE(PendingFiles::sources(folder), QStringList{"sha256:first"});
+    QVERIFY(writeFile(folder + QStringLiteral("/mynote.txt"), "my note"));
+    QVERIFY(replaceByRename(folder + QStringLiteral("/symbols/peak.png"), "my picture"));
+
+    const QString staging = dir.filePath(QStringLiteral(".import-again"));
+    for (const char *name : {"style/theme.xml", "symbols/peak.png", "symbols/hut.png", "mynote.txt"})
+        QVERIFY(writeFile(staging + QLatin1Char('/') + QLatin1String(name), QByteArray("second ") + name));
+    QVERIFY(PendingFiles::addToPlaced(staging, folder, {QStringLiteral("https://example.org/style.zip")}));
+    QCOMPARE(readFile(folder + QStringLiteral("/style/theme.xml")), QByteArray("second style/theme.xml"));
+    QCOMPARE(readFile(folder + QStringLiteral("/symbols/hut.png")), QByteArray("second symbols/hut.png"));
+    QCOMPARE(readFile(folder + QStringLiteral("/symbols/peak.png")), QByteArray("my picture"));
+    QCOMPARE(readFile(folder + QStringLiteral("/mynote.txt")), QByteArray("my note"));
+    // What could not take its place stays where it arrived, for the caller.
+    QCOMPARE(everythingIn(staging), (QStringList{"mynote.txt", "style/", "symbols/", "symbols/peak.png"}));
+    QCOMPARE(PendingFiles::sources(folder), (QStringList{"sha256:first", "https://example.org/style.zip"}));
+
+    // Into a folder of the user's, nothing.
+    const QString users = dir.filePath(QStringLiteral("mine"));
+    QVERIFY(writeFile(users + QStringLiteral("/style/theme.xml"), "the user's"));
+    QVERIFY(!PendingFiles::addToPlaced(staging, users, {}));
+    QCOMPARE(readFile(users + QStringLiteral("/style/theme.xml")), QByteArray("the user's"));
+    QCOMPARE(PendingFiles::sources(users), QStringList());
+
+    // The folder goes with what both arrivals placed; the user's files stay.
+    QVERIFY(!PendingFiles::removePlaced(folder));
+    QCOMPARE(everythingIn(folder), (QStringList{"mynote.txt", "symbols/", "symbols/peak.png"}));
+}
+
+void TestPendingFiles::filesNamedLikeNotesAreNotOurs_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+
+    QTest::newRow("a text of the user's") << QStringLiteral(".ombrelin-pending-mine") << QStringLiteral("text");
+    QTest::newRow("a link of the user's to a map") << QStringLiteral(".ombrelin-pending-linktown.map")
+                                                     << QStringLiteral("link");
+    QTest::newRow("a FIFO") << QStringLiteral(".ombrelin-pending-fifo") << QStringLiteral("fifo");
+    QTest::newRow("a folder") << QStringLiteral(".ombrelin-pending-folder") << QStringLiteral("folder");
+    QTest::newRow("a copy of a note under another name") << QStringLiteral(".ombrelin-pending-copy")
+                                                           << QStringLiteral("note copy");
+    QTest::newRow("a text of the user's under the very name of a note") << noteNameFor(QStringLiteral("city.map"))
+                                                                        << QStringLiteral("text");
+}
+
+/**
+ * A file whose name begins like a note's but that is no note of ours stays
+ * through every start's sweep, whatever it is, and the sweep never waits on
+ * it; nor does a note's removal or a placement take it.
+ */
+void TestPendingFiles::filesNamedLikeNotesAreNotOurs()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    const QString town = dir.filePath(QStringLiteral("town.map"));
+    QVERIFY(writeFile(town, QByteArray(100000, 'm')));
+    std::unique_ptr<FifoFile> fifo;
+    if (kind == QLatin1String("text")) {
+        QVERIFY(writeFile(path, "my own notes"));
+    } else if (kind == QLatin1String("link")) {
+        QVERIFY(QFile::link(town, path));
+    } else if (kind == QLatin1String("fifo")) {
+        fifo = std::make_unique<FifoFile>(path);
+        QVERIFY(fifo->isValid());
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(writeFile(path + QStringLiteral("/inside.txt"), "mine"));
+    } else if (kind == QLatin1String("note copy")) {
+        const QString placed = placeFile(dir.path(), QStringLiteral("placed.map"), "map");
+        QVERIFY(QFile::copy(dir.filePath(noteNameFor(QStringLiteral("placed.map"))), path));
+        QVERIFY(PendingFiles::removePlaced(placed));
+    }
+    const QStringList before = everythingIn(dir.path());
+    const QByteArray content = kind == QLatin1String("text") ? readFile(path) : QByteArray();
+
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(PendingFiles::sweep(dir.path(), [](const QString &) { return PendingFiles::Use::Unnamed; }, true), 0);
+    // A map whose note would take the name: no note is written over the user's file, nor is it removed.
+    if (name == noteNameFor(QStringLiteral("city.map"))) {
+        const QString city = dir.filePath(QStringLiteral("city.map"));
+        PendingFiles::settle(city);
+        QVERIFY(writeFile(city, "map"));
+        QVERIFY(!PendingFiles::adopt(city));
+        QVERIFY(!PendingFiles::isPlaced(city));
+        QVERIFY(QFile::remove(city));
+    }
+    QVERIFY2(timer.elapsed() < FifoFile::defaultReleaseAfter.count(), qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(everythingIn(dir.path()), before);
+    if (!content.isEmpty())
+        QCOMPARE(readFile(path), content);
+    QVERIFY(QFileInfo(path).isSymLink() == (kind == QLatin1String("link")));
+}
+
 void TestPendingFiles::startAfterAKill_data()
 {
     QTest::addColumn<QString>("afterKill");  // what happens between the kill and the start
@@ -254,8 +526,10 @@ void TestPendingFiles::startAfterAKill_data()
     QTest::newRow("the user put a file under the name since")
         << QStringLiteral("replace city.map") << unnamed << (users + QStringList{"city.map"}) << 0;
     QTest::newRow("the file has gone since") << QStringLiteral("remove city.map") << unnamed << users << 0;
-    QTest::newRow("a note cut short: no file came of it")
-        << QStringLiteral("cut note") << unnamed << (users + QStringList{"city.map"}) << 0;
+    // No note is ever cut short where it lies (it is written whole first):
+    // a file there that does not read as one is none of ours, and stays.
+    QTest::newRow("a note cut short is no note of ours: it stays, and so does the file")
+        << QStringLiteral("cut note") << unnamed << (users + QStringList{"city.map"}) << 1;
 }
 
 void TestPendingFiles::startAfterAKill()
@@ -304,6 +578,8 @@ void TestPendingFiles::startAfterAKill()
     QCOMPARE(withoutNotes(everythingIn(dir.path())), left);
     QCOMPARE(notesIn(dir.path()).size(), notesLeft);
     QCOMPARE(removed, use == int(PendingFiles::Use::Unnamed) ? 3 - (afterKill.isEmpty() ? 0 : 1) : 0);
+    if (afterKill == QLatin1String("cut note"))
+        QCOMPARE(readFile(dir.filePath(notesIn(dir.path()).value(0))).size(), 20);
     // Only about the very files that were placed: never about the user's.
     QVERIFY2(!asked.contains(QStringLiteral("mine.map")) && !asked.contains(QStringLiteral("mine.xml")),
              qPrintable(asked.join(QLatin1Char(','))));
