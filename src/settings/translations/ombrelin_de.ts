@@ -756,7 +756,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>GlobalLanguageHandler</name>
     <message>
-        <location filename="../GlobalLanguageHandler.cpp" line="+208"/>
+        <location filename="../GlobalLanguageHandler.cpp" line="+210"/>
         <source>Error</source>
         <translation>Fehler</translation>
     </message>
@@ -1626,10 +1626,19 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>%1 Die Datenbank konnte nicht beschrieben werden: Möglicherweise verwendet ein anderes Programm sie.</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+10"/>
         <source>&quot;%1&quot;</source>
         <comment>one name of a list of names, in quotation marks</comment>
         <translation>„%1“</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+6"/>
+        <source>%1 and %n more</source>
+        <comment>the names a message names, and how many it leaves unnamed</comment>
+        <translation>
+            <numerusform>%1 und %n weiterer</numerusform>
+            <numerusform>%1 und %n weitere</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1708,16 +1717,8 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <source>Nothing found.</source>
         <translation>Nichts gefunden.</translation>
     </message>
-    <message numerus="yes">
-        <location line="+9"/>
-        <source>%1 and %n more</source>
-        <translation>
-            <numerusform>%1 und %n weiterer</numerusform>
-            <numerusform>%1 und %n weitere</numerusform>
-        </translation>
-    </message>
     <message>
-        <location line="+2"/>
+        <location line="+8"/>
         <source>Missing height files: %1.</source>
         <translation>Fehlende Höhendateien: %1.</translation>
     </message>
@@ -2663,7 +2664,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>Map3DObject</name>
     <message>
-        <location filename="../../terrain/Map3DObject.cpp" line="+159"/>
+        <location filename="../../terrain/Map3DObject.cpp" line="+165"/>
         <source>The given map bounding box is invalid.</source>
         <translation>Der angegebene Kartenausschnitt ist ungültig.</translation>
     </message>
@@ -2680,16 +2681,8 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <source>Calculating height data...</source>
         <translation>Höhendaten werden berechnet...</translation>
     </message>
-    <message numerus="yes">
-        <location line="+29"/>
-        <source>%1 and %n more</source>
-        <translation>
-            <numerusform>%1 und %n weiterer</numerusform>
-            <numerusform>%1 und %n weitere</numerusform>
-        </translation>
-    </message>
     <message>
-        <location line="+5"/>
+        <location line="+31"/>
         <source>No height data for this region. The 3D view needs the height files %1: download them on the elevation data page.</source>
         <translation>Keine Höhendaten für dieses Gebiet. Die 3D-Ansicht braucht die Höhendateien %1: Laden Sie sie auf der Seite der Höhendaten herunter.</translation>
     </message>
