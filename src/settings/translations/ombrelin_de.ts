@@ -3294,7 +3294,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>MessageDialog</name>
     <message>
-        <location filename="../../qml/components/MessageDialog.qml" line="+166"/>
+        <location filename="../../qml/components/MessageDialog.qml" line="+180"/>
         <source>Ok</source>
         <translation>OK</translation>
     </message>
