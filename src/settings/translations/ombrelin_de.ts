@@ -3801,12 +3801,11 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     <name>RoutingPage</name>
     <message>
         <location filename="../../qml/RoutingPage.qml" line="+31"/>
-        <location line="+68"/>
         <source>Calculate route</source>
         <translation>Route berechnen</translation>
     </message>
     <message>
-        <location line="-67"/>
+        <location line="+1"/>
         <location line="+11"/>
         <location line="+3"/>
         <source>Routing</source>
@@ -3821,6 +3820,11 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <location line="+27"/>
         <source>Routing provider</source>
         <translation>Routing-Anbieter</translation>
+    </message>
+    <message>
+        <location line="+30"/>
+        <source>Search route</source>
+        <translation>Route suchen</translation>
     </message>
 </context>
 <context>
