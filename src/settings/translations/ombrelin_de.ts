@@ -4698,7 +4698,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>TrackListView</name>
     <message>
-        <location filename="../../qml/pages/TrackListView.qml" line="+100"/>
+        <location filename="../../qml/pages/TrackListView.qml" line="+103"/>
         <source>Open</source>
         <translation>Öffnen</translation>
     </message>
@@ -5399,12 +5399,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+15"/>
-        <location line="+189"/>
+        <location line="+191"/>
         <source>Sort</source>
         <translation>Sortieren</translation>
     </message>
     <message>
-        <location line="-188"/>
+        <location line="-190"/>
         <location line="+6"/>
         <location line="+1"/>
         <source>Filter and search</source>
@@ -5436,7 +5436,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <location line="+60"/>
+        <location line="+62"/>
         <source>Edit</source>
         <translation>Bearbeiten</translation>
     </message>
