@@ -183,13 +183,10 @@ void GlobalMapHandler::altitudeReady(const QVector<float> &altitude, const QList
     }
     // An answer without heights is no success: the message names the height files that were missing.
     const QStringList missing = missingHeightFiles(sender(), altitude, coordinates);
-    // A wide region lacks many files: the first few stand for them.
-    constexpr int shownFiles = 8;
-    QString names = missing.mid(0, shownFiles).join(QStringLiteral(", "));
-    if (missing.size() > shownFiles)
-        names = tr("%1 and %n more", "", missing.size() - shownFiles).arg(names);
     // Beside the heights the answer may tell why files are missing (their downloads failed).
-    QString missingText = missing.isEmpty() ? QString() : tr("Missing height files: %1.").arg(names);
+    QString missingText = missing.isEmpty()
+                              ? QString()
+                              : tr("Missing height files: %1.").arg(GlobalLanguageHandler::quotedNames(missing));
     if (!missingText.isEmpty() && !error.isEmpty())
         missingText += QLatin1Char('\n') + error;
     const auto withMissing = [&missingText](const QString &message) {

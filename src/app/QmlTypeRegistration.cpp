@@ -38,6 +38,7 @@
 #include <QmlAudioRecorder.h>
 #include <QmlFileDownloaderHelper.h>
 #include <SearchResult.h>
+#include <ShownRowsModel.h>
 #include <TrackChartObject.h>
 #include <TrackSection.h>
 #include <TrackSectionStatsModel.h>
@@ -109,6 +110,8 @@ const QmlType qmlTypes[] = {
     {"MapOverlayObject", &creatable<MapOverlayObject>},
     // The 3D view's item.
     {"Map3DObject", &creatable<Map3DObject>},
+    // The rows of a list that its filter shows, for the lists of the pages.
+    {"ShownRowsModel", &creatable<ShownRowsModel>},
     // uncreatable
     {"AbstractTrackSharingProvider", &uncreatable<AbstractTrackSharingProvider>},
     {"MapsforgeStyleSettings", &uncreatable<MapsforgeStyleSettings>},

@@ -101,7 +101,7 @@ void TrackManagerObject::loadTracksInternal(const QList<GpsTrack *> &tracks, qlo
     }
     if (!unreadable.isEmpty())
         showError(tr("Error while loading the track(s) %1 from the database.", "", unreadable.size())
-                      .arg(unreadable.join(QStringLiteral(", "))));
+                      .arg(GlobalLanguageHandler::quotedNames(unreadable)));
 }
 
 QJSValue TrackManagerObject::createJavascriptPathFromTrack(GpsTrack *track) const

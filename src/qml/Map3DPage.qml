@@ -54,10 +54,7 @@ PageBase {
             // disabled while the heights were calculated, which took them away.
             forceActiveFocus()
             // A wide region lacks many files: the first few stand for them.
-            var shown = 8
-            var files = missingHeightFiles.slice(0, shown).join(", ")
-            if (missingHeightFiles.length > shown)
-                files = qsTr("%1 and %n more", "", missingHeightFiles.length - shown).arg(files)
+            var files = missingHeightFileNames
             // Without a missing file to name, the message says why there is no view (an area too wide).
             if (!heightDataFound && missingHeightFiles.length === 0)
                 page.heightMessage = message

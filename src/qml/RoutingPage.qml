@@ -96,7 +96,7 @@ ManagerPage {
             Button {
                 objectName: "calculateRouteButton"
                 enabled: page.anchorTrack !== null && routeOptions.status === Loader.Ready
-                text: qsTr("Calculate route") + GlobalSettings.emptyString
+                text: qsTr("Search route") + GlobalSettings.emptyString
                 onClicked: {
                     var apply = function () { routeOptions.item.applySettings() }
                     // The route's options are the provider's stored options

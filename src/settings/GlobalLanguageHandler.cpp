@@ -1,5 +1,7 @@
 #include "GlobalLanguageHandler.h"
 
+#include "ShownText.h"
+
 namespace {
 
 // Region names of the map catalogue, as the server sends them.
@@ -220,11 +222,19 @@ QString GlobalLanguageHandler::refusedWriteMessage(const QString &notDone)
 
 QString GlobalLanguageHandler::quotedNames(const QStringList &names)
 {
+    // One more is named rather than counted: its name says more than "and 1 more".
+    const int named = names.size() > NamesInAMessage + 1 ? int(NamesInAMessage) : names.size();
     QStringList quoted;
-    quoted.reserve(names.size());
-    for (const QString &name : names)
-        quoted << tr("\"%1\"", "one name of a list of names, in quotation marks").arg(name);
-    return quoted.join(QStringLiteral(", "));
+    quoted.reserve(named);
+    for (int index = 0; index < named; ++index) {
+        quoted << tr("\"%1\"", "one name of a list of names, in quotation marks")
+                      .arg(ShownText::cut(names.at(index), ShownText::NameLength));
+    }
+    const QString list = quoted.join(QStringLiteral(", "));
+    if (names.size() == named)
+        return list;
+    return tr("%1 and %n more", "the names a message names, and how many it leaves unnamed", names.size() - named)
+        .arg(list);
 }
 
 bool GlobalLanguageHandler::update_errorTitle(const QString &errorTitle)

@@ -46,9 +46,19 @@ public:
      * then why. Every refused write is told in these words.
      */
     static QString refusedWriteMessage(const QString &notDone);
-    /// @p names, each in the quotation marks of the interface's language,
-    /// separated by commas: the things a refused write of several leaves as
-    /// they were, named in its message as a single one names its thing.
+    /// The most names a message names: the rest it counts.
+    static constexpr int NamesInAMessage = 10;
+    /**
+     * @p names as a message names the several things it is about (those a
+     * refused write leaves as they were, the files that are missing): the
+     * first NamesInAMessage of them (all when one more would be left), each
+     * in the quotation marks of the interface's language as a message naming
+     * one quotes it and cut to ShownText::NameLength, separated by commas,
+     * then how many more there are ("\"Well\", \"Gate\" and 1990 more").
+     * However many and however long the names, the message stays short
+     * enough to show whole, up to the reason that ends it. Every list of
+     * names in a message is made here.
+     */
     static QString quotedNames(const QStringList &names);
 
     /// Translates the titles and the values of both tables with the installed translators.

@@ -2,6 +2,7 @@
 
 #include "Map3DObjectInFboRenderer.h"
 
+#include <GlobalLanguageHandler.h>
 #include <GlobalSettings.h>
 
 #include <QCoreApplication>
@@ -33,6 +34,11 @@ Map3DObject::~Map3DObject() = default;
 QQuickFramebufferObject::Renderer *Map3DObject::createRenderer() const
 {
     return new Map3DObjectInFboRenderer();
+}
+
+QString Map3DObject::missingHeightFileNames() const
+{
+    return GlobalLanguageHandler::quotedNames(m_missingHeightFiles);
 }
 
 QGeoRectangle Map3DObject::getBoundingBoxWithDistance(const QGeoCoordinate &centre, double distanceKm)

@@ -38,6 +38,8 @@ class Map3DObject : public QQuickFramebufferObject
     Q_PROPERTY(bool heightDataFound READ heightDataFound NOTIFY heightDataFoundChanged)
     /// The height files the last mesh needed and did not find (names like N47E011).
     Q_PROPERTY(QStringList missingHeightFiles READ missingHeightFiles NOTIFY missingHeightFilesChanged)
+    /// The missing height files as a message names them: a few, and how many more.
+    Q_PROPERTY(QString missingHeightFileNames READ missingHeightFileNames NOTIFY missingHeightFilesChanged)
 
 public:
     explicit Map3DObject(QQuickItem *parent = nullptr);
@@ -51,6 +53,7 @@ public:
     float heightScaleFactor() const { return m_heightScaleFactor; }
     bool heightDataFound() const { return m_heightDataFound; }
     QStringList missingHeightFiles() const { return m_missingHeightFiles; }
+    QString missingHeightFileNames() const;
 
     /// The box reaching @p distanceKm from @p centre each way, clamped to valid coordinates.
     static QGeoRectangle getBoundingBoxWithDistance(const QGeoCoordinate &centre, double distanceKm);

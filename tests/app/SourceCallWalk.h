@@ -186,7 +186,7 @@ inline QList<SourceFile> cppSources(const QString &root)
     return sourcesBelow(root, QStringLiteral("src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")});
 }
 
-/// What a walk of the C++ sources found, held against the places it lets pass.
+/// What a walk of the sources found, held against the places it lets pass.
 struct CppSourceCheck
 {
     /// How many files the walk read.
@@ -198,18 +198,17 @@ struct CppSourceCheck
 };
 
 /**
- * Walks every C++ source below @p root (the project's "src") but the files
- * @p skipped, finds places with @p placesIn (called with a file's path and
- * text, returning its FoundPlace list) and lets pass each one that a place of
- * @p known names by its file and a piece of its line, once.
+ * Walks every source @p files but those @p skipped, finds places with
+ * @p placesIn (called with a file's path and text, returning its FoundPlace
+ * list) and lets pass each one that a place of @p known names by its file and
+ * a piece of its line, once.
  */
 template <class PlacesIn>
-CppSourceCheck checkCppSources(const QString &root, PlacesIn placesIn, const QList<KnownPlace> &known,
-                               const QStringList &skipped = {})
+CppSourceCheck checkSources(const QList<SourceFile> &files, PlacesIn placesIn, const QList<KnownPlace> &known,
+                            const QStringList &skipped = {})
 {
     CppSourceCheck check;
     check.unused = known;
-    const QList<SourceFile> files = cppSources(root);
     check.files = files.size();
     for (const SourceFile &file : files) {
         if (skipped.contains(file.path))
@@ -226,6 +225,14 @@ CppSourceCheck checkCppSources(const QString &root, PlacesIn placesIn, const QLi
         }
     }
     return check;
+}
+
+/// checkSources() of every C++ source below @p root (the project's "src").
+template <class PlacesIn>
+CppSourceCheck checkCppSources(const QString &root, PlacesIn placesIn, const QList<KnownPlace> &known,
+                               const QStringList &skipped = {})
+{
+    return checkSources(cppSources(root), placesIn, known, skipped);
 }
 
 /// The known places @p places as a failed check names them: a place that no longer needs its entry leaves the list.

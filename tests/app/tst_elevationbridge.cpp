@@ -230,7 +230,7 @@ void TestElevationBridge::noHeightDataIsAnError_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("reason"); // in the line after the message that tells why the download failed
 
-    const QString missing = QStringLiteral("\nMissing height files: N47E008.");
+    const QString missing = QStringLiteral("\nMissing height files: \"N47E008\".");
     const QString point = QStringLiteral("No altitude is known for this point.") + missing;
     const QString track = QStringLiteral("No altitude is known for the points of this track.") + missing;
     QTest::newRow("point, missing files ignored") << "point" << "ignored" << point << QString();

@@ -6,8 +6,9 @@
 // tracks. Each is one write, waited for once in the background under the
 // progress overlay while the window goes on answering: the database ends
 // unchanged or wholly changed, never in between. When it is refused, one
-// message names all that was not done, the ticks stay and the same press
-// goes through once the other program lets go. Three GPX files handed over
+// message names what was not done, the ticks stay and the same press
+// goes through once the other program lets go; a refusal of thousands names
+// ten, counts the rest and ends with its reason. Three GPX files handed over
 // together (the command line, a second start) while the database is held are
 // each named in one message, and once it is free each is imported. (A drop
 // takes only its first file.) Work that waits for the database when the
@@ -26,9 +27,11 @@
 #include <TrackWaypoint.h>
 #include <TrackWaypointItemListModel.h>
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QUrl>
@@ -55,10 +58,11 @@ QByteArray trackGpx(const QString &name, const QStringList &waypoints, int hour)
 {
     QByteArray gpx = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                      "<gpx version=\"1.1\" creator=\"test\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n";
+    const QDateTime first(QDate(2024, 6, 1), QTime(10, 0), Qt::UTC);
     for (int i = 0; i < waypoints.size(); ++i) {
-        gpx += "<wpt lat=\"" + QByteArray::number(46.60 + i * 0.001, 'f', 6)
-            + "\" lon=\"8.300000\"><time>2024-06-01T10:0" + QByteArray::number(i) + ":00Z</time><name>"
-            + waypoints.at(i).toUtf8() + "</name></wpt>\n";
+        gpx += "<wpt lat=\"" + QByteArray::number(46.60 + i * 0.001, 'f', 6) + "\" lon=\"8.300000\"><time>"
+            + first.addSecs(60 * i).toString(Qt::ISODate).toUtf8() + "</time><name>" + waypoints.at(i).toUtf8()
+            + "</name></wpt>\n";
     }
     gpx += "<trk><name>" + name.toUtf8() + "</name><trkseg>\n";
     for (int i = 0; i < 4; ++i) {
@@ -565,6 +569,76 @@ private Q_SLOTS:
             QTRY_VERIFY(!dialog->isVisible());
         }
         QCOMPARE(work.stored(tag), letGo ? done : before);
+    }
+
+    void aRefusalNamingManyItemsEndsWithItsReason_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("count");
+        QTest::newRow("delete waypoints") << QStringLiteral("delete waypoints") << 2000;
+        QTest::newRow("copy waypoints") << QStringLiteral("copy waypoints") << 1000;
+    }
+
+    /**
+     * Thousands of ticked waypoints with long names, refused while the
+     * database is held: the message names ten, each cut short, counts the
+     * rest and ends with the reason, all of it within the message box.
+     */
+    void aRefusalNamingManyItemsEndsWithItsReason()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, count);
+        const QString tag = QStringLiteral("m%1").arg(++m_rowCount);
+        // Ten such names whole would fill the message box.
+        QStringList names;
+        for (int i = 1; i <= count; ++i)
+            names << QStringLiteral("WP%1 ").arg(i, 4, 10, QLatin1Char('0')) + QStringLiteral("x").repeated(1000);
+        const QString source = QStringLiteral("Many %1").arg(tag);
+        QVERIFY(importTracks({source}, names));
+        GpsTrack *track = trackNamed(tracks(), source);
+        QVERIFY(track);
+        const auto tickAll = [track](bool ticked) {
+            for (TrackWaypoint *waypoint : track->qmlWaypoints()->toList())
+                waypoint->set_checked(ticked);
+        };
+        const auto untick = qScopeGuard([&] { tickAll(false); });
+        const Work &work = m_work[kind];
+        if (kind == QLatin1String("delete waypoints")) {
+            openWaypointManager(source);
+            // All but the first row ticked through the list, the first by its box: the page counts them all.
+            TrackWaypointItemListModel *waypoints = track->qmlWaypoints();
+            QCOMPARE(waypoints->count(), count);
+            const QString firstName = waypoints->at(0)->name();
+            tickAll(true);
+            waypoints->at(0)->set_checked(false);
+            tickWaypointBoxes(item("waypointList", currentPage()), {firstName}, track);
+        } else {
+            const QString destination = QStringLiteral("Target of many %1").arg(tag);
+            QVERIFY(importTracks({destination}));
+            openWaypointManager(destination);
+            pageMenuClick(currentPage(), QStringLiteral("Import waypoints"));
+            QQuickItem *box = nullptr;
+            QTRY_VERIFY((box = item("waypointImportSource", currentPage())) && waitUntilSettled(box));
+            chooseInBox(box, source);
+            QTRY_VERIFY(item("importWaypoint", currentPage()));
+            QCOMPARE(track->qmlWaypoints()->count(), count);
+            tickAll(true);
+        }
+
+        bool failed = false;
+        QVERIFY(pressWhileHeld(work, tag, 0, &failed));
+        QVERIFY(!failed);
+        QQuickItem *dialog = item("messageDialog");
+        const QString text = dialog->property("text").toString();
+        const QString shown = text.left(300) + QStringLiteral(" [...] ") + text.right(300);
+        QVERIFY2(text.startsWith(work.notDone), qPrintable(shown));
+        QVERIFY2(text.endsWith(QStringLiteral(" and %1 more.").arg(count - 10) + refusalReason), qPrintable(shown));
+        // Ten names, each cut short, and the whole of it within the message box.
+        QCOMPARE(text.count(QStringLiteral("\"WP")), 10);
+        QCOMPARE(text.count(QChar(0x2026)), 10);
+        QVERIFY2(text.size() < dialog->property("maximumLength").toInt(), qPrintable(QString::number(text.size())));
+        click(item("messageAcceptButton", dialog));
+        QTRY_VERIFY(!dialog->isVisible());
     }
 
     void trackFilesHandedOverTogetherAreEachImportedOrNamed()

@@ -3,7 +3,8 @@
 // over at once, each shown after the other and naming its file; a map file
 // cut off, handed over with a whole one, refused naming its file; a failure
 // that arrives while a deletion question waits, shown only once the question
-// is answered and its answer has landed in the database; and the window's
+// is answered and its answer has landed in the database; a text too long for
+// the box, cut in its middle so that its end shows; and the window's
 // queue itself: arrival order, repeats, questions never dropped, a held key
 // answering only the one shown, also when a busy machine delivers its
 // repetitions as new presses. The database is read with sqlite3.
@@ -285,6 +286,54 @@ private Q_SLOTS:
         QTRY_VERIFY(!dialog()->isVisible());
         QCOMPARE(seen, shown);
         QCOMPARE(answers.accepted, accepted);
+    }
+
+    void aLongTextKeepsItsStartAndItsEnd_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("cut");
+        const QString reason = QStringLiteral(" The database could not be written: another program may be using it.");
+        QTest::newRow("fits") << QStringLiteral("a").repeated(4000) << false;
+        QTest::newRow("a long name before the reason")
+            << QStringLiteral("The map \"") + QStringLiteral("b").repeated(9000) + QStringLiteral("\" was not deleted.")
+                   + reason
+            << true;
+        // Characters of two UTF-16 units each, wherever the cuts fall.
+        QTest::newRow("characters of two units") << QString::fromUtf8("\xF0\x9F\x8C\x8D").repeated(5000) << true;
+        QTest::newRow("characters of two units, then one of one")
+            << QString::fromUtf8("\xF0\x9F\x8C\x8D").repeated(5000) + QStringLiteral("c") << true;
+    }
+
+    // A text longer than the box shows is cut in its middle: its end, where a message says why, stays.
+    void aLongTextKeepsItsStartAndItsEnd()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, cut);
+        QMetaObject::invokeMethod(m_window, "showMessage", Q_ARG(QVariant, QStringLiteral("Long")),
+                                  Q_ARG(QVariant, text), Q_ARG(QVariant, QString()), Q_ARG(QVariant, QString()),
+                                  Q_ARG(QVariant, QVariant()));
+        QTRY_VERIFY(dialog()->isVisible());
+        const QString shown = shownText();
+        const int maximum = dialog()->property("maximumLength").toInt();
+        if (!cut) {
+            QCOMPARE(shown, text);
+        } else {
+            QVERIFY2(shown.size() <= maximum && shown.size() >= maximum - 2, qPrintable(QString::number(shown.size())));
+            const int ellipsis = shown.indexOf(QChar(0x2026));
+            QVERIFY(ellipsis > maximum / 2);
+            QVERIFY(text.startsWith(shown.left(ellipsis)));
+            QVERIFY(text.endsWith(shown.mid(ellipsis + 1)));
+            QVERIFY(shown.size() - ellipsis > maximum / 5);
+            // No character is split.
+            for (int at = 0; at < shown.size(); ++at) {
+                const bool paired = shown.at(at).isHighSurrogate()
+                                        ? at + 1 < shown.size() && shown.at(at + 1).isLowSurrogate()
+                                        : !shown.at(at).isLowSurrogate() || (at > 0 && shown.at(at - 1).isHighSurrogate());
+                QVERIFY2(paired, qPrintable(QString::number(at)));
+            }
+        }
+        answer("messageAcceptButton");
+        QTRY_VERIFY(!dialog()->isVisible());
     }
 
     void aHeldKeyAnswersTheShownOneOnly()

@@ -594,7 +594,9 @@ private Q_SLOTS:
         QTRY_VERIFY(pagesAt(2));
         QQuickItem *calculate = nullptr;
         QTRY_VERIFY((calculate = item("calculateRouteButton")) && calculate->isVisible());
+        // The page keeps the name of the menu entry; its button says what it does.
         QCOMPARE(currentPage()->property("title").toString(), QStringLiteral("Calculate route"));
+        QCOMPARE(calculate->property("text").toString(), QStringLiteral("Search route"));
         QCOMPARE(item("routingProviderBox")->property("displayText").toString(), QStringLiteral("OSRM project"));
         // Its list names the providers as they name themselves; the current one chosen again stays.
         QQuickItem *box = item("routingProviderBox");

@@ -2,9 +2,10 @@
 // on a real database file: the track manager page (import, list, sort,
 // filter, metadata, export), the track line on the map with its right-menu
 // entry and pop-up menu, the view fitted to a track, a track file dropped on
-// the window, track drawing with its points list, the category pages, and
-// the right menu after a reload. Failures come from sqlite3 triggers on the
-// open database.
+// the window, track drawing with its points list, the category pages, the
+// right menu after a reload, and the track and waypoint filters leaving
+// one row of hundreds, back on their lists at the first click. Failures come
+// from sqlite3 triggers on the open database.
 
 #include "AppTestSupport.h"
 #include "BusyMachine.h"
@@ -2065,6 +2066,142 @@ private Q_SLOTS:
             QCOMPARE(value.userType(), int(QMetaType::QDateTime));
             QCOMPARE(value.toDateTime(), typed);
         }
+    }
+
+    void aFilterLeavingOneOfManyRowsReturnsToTheListAtOnce_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("waypoints, German") << QStringLiteral("waypoints") << QStringLiteral("de");
+        QTest::newRow("tracks, English") << QStringLiteral("tracks") << QStringLiteral("en");
+    }
+
+    /// A filter that leaves one row of hundreds: its Apply returns to the list at the first click, and the
+    /// list makes that one row only (a row for each hidden record kept the window still for many seconds,
+    /// so that the click seemed lost). A click on the row selects its record.
+    void aFilterLeavingOneOfManyRowsReturnsToTheListAtOnce()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, language);
+        const bool waypoints = kind == QLatin1String("waypoints");
+        const int many = waypoints ? 600 : 200;
+        const auto numbered = [](const char *name, int number) {
+            return QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(number, 3, 10, QLatin1Char('0'));
+        };
+        const auto gpx = [](const QString &track, const QStringList &stops) {
+            QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                              "<gpx version=\"1.1\" creator=\"test\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n";
+            for (int i = 0; i < stops.size(); ++i)
+                text += "<wpt lat=\"" + QByteArray::number(46.6 + i * 0.0001, 'f', 6) + "\" lon=\"8.3\"><name>"
+                    + stops.at(i).toUtf8() + "</name></wpt>\n";
+            return text + "<trk><name>" + track.toUtf8() + "</name><trkseg>"
+                + "<trkpt lat=\"46.6\" lon=\"8.3\"></trkpt><trkpt lat=\"46.61\" lon=\"8.31\"></trkpt>"
+                + "</trkseg></trk></gpx>\n";
+        };
+        QStringList files;
+        if (waypoints) {
+            QStringList stops;
+            for (int i = 1; i <= many; ++i)
+                stops << numbered("Stop", i);
+            files << m_files.filePath(QStringLiteral("crowded walk.gpx"));
+            QVERIFY(writeFile(files.last(), gpx(QStringLiteral("Crowded walk"), stops)));
+        } else {
+            for (int i = 1; i <= many; ++i) {
+                files << m_files.filePath(numbered("crowd", i) + QStringLiteral(".gpx"));
+                QVERIFY(writeFile(files.last(), gpx(numbered("Crowd", i), {})));
+            }
+        }
+        QSignalSpy imported(tracks(), &TrackManagerObject::trackImportFinished);
+        tracks()->importTracks(files);
+        QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 1, BusyMachine::TimeoutMs);
+        QTRY_VERIFY(!m_handler->showProgressIndicator());
+
+        GlobalSettings *settings = GlobalSettings::getInstance();
+        const QString languageBefore = settings->userSelectedLanguage();
+        settings->selectLanguage(language);
+        GpsTrack *walk = waypoints ? listedTrack(QStringLiteral("Crowded walk")) : nullptr;
+        const auto restore = qScopeGuard([&] {
+            settings->set_waypointFilterNameChecked(false);
+            settings->set_trackFilterNameChecked(false);
+            if (walk)
+                m_handler->removeWaypointFilter(walk);
+            tracks()->removeTrackFilter();
+            settings->selectLanguage(languageBefore);
+        });
+        // The name alone filters, whatever an earlier filter left ticked.
+        const QString wanted = waypoints ? numbered("Stop", many) : numbered("Crowd", many);
+        if (waypoints) {
+            settings->set_waypointFilterCategoryIdChecked(false);
+            settings->set_waypointFilterDistanceChecked(false);
+            settings->set_waypointFilterAltitudeChecked(false);
+            settings->set_waypointFilterDateChecked(false);
+            settings->set_waypointFilterName(wanted);
+            settings->set_waypointFilterNameChecked(true);
+        } else {
+            settings->set_trackFilterCategoryIdChecked(false);
+            settings->set_trackFilterDistanceChecked(false);
+            settings->set_trackFilterDurationChecked(false);
+            settings->set_trackFilterDateChecked(false);
+            settings->set_trackFilterName(wanted);
+            settings->set_trackFilterNameChecked(true);
+        }
+        const auto translated = [](const char *context, const char *text) {
+            return QCoreApplication::translate(context, text);
+        };
+        if (waypoints) {
+            QVERIFY(walk);
+            tracks()->openGpsTrackInMap(walk);
+            QTRY_VERIFY(walk->loaded());
+            QTRY_COMPARE(walk->qmlWaypoints()->count(), many);
+            MainWindowTestSupport::trackMenuClick(m_window, walk->name(), translated("TrackPopupMenu", "Waypoints"));
+        } else {
+            rightMenuClick(translated("MainRightMenuEntries", "Track manager"));
+        }
+        QQuickItem *page = shownPage();
+        QVERIFY(page);
+        const char *listName = waypoints ? "waypointList" : "trackList";
+        QTRY_VERIFY(itemNamed(m_window, listName, page));
+        pageMenuClick(page, translated(waypoints ? "WaypointManagerPage" : "TrackManagerPage", "Filter and search"));
+        QQuickItem *apply = nullptr;
+        QTRY_VERIFY((apply = itemNamed(m_window, waypoints ? "waypointApplyFilterButton" : "applyFilterButton", page))
+                    && waitUntilSettled(scrolledTo(apply)));
+        click(apply);
+        QTRY_VERIFY(itemNamed(m_window, listName, page));
+
+        // One row, for the one record that the filter shows.
+        QObject *record = listedTrack(wanted);
+        for (TrackWaypoint *stop : waypoints ? walk->qmlWaypoints()->toList() : QList<TrackWaypoint *>()) {
+            if (stop->name() == wanted)
+                record = stop;
+        }
+        QVERIFY(record);
+        // Its row in the whole list, in which the selection counts, is not its row in the view.
+        const int wholeRow = waypoints ? walk->qmlWaypoints()->indexOf(record) : tracks()->indexOf(record);
+        QVERIFY(wholeRow > 0);
+        const char *rowName = waypoints ? "waypointRow" : "trackRow";
+        const auto rows = [&] {
+            QList<QQuickItem *> found;
+            QList<QQuickItem *> pending = {itemNamed(m_window, listName, page)};
+            while (!pending.isEmpty()) {
+                QQuickItem *next = pending.takeFirst();
+                if (next->objectName() == QLatin1String(rowName))
+                    found << next;
+                pending += next->childItems();
+            }
+            return found;
+        };
+        QTRY_COMPARE(rows().size(), 1);
+        QQuickItem *row = rows().constFirst();
+        QCOMPARE(row->property(waypoints ? "waypoint" : "track").value<QObject *>(), record);
+        screenshot(QStringLiteral("filter-one-of-many-") + kind);
+
+        // Its click selects its record, which is not the list's first.
+        QVERIFY(waitUntilSettled(row));
+        click(row);
+        QTRY_VERIFY(row->property("selected").toBool());
+        QCOMPARE(waypoints ? walk->qmlWaypoints()->selectedIndex() : tracks()->selectedIndex(), wholeRow);
+        QMetaObject::invokeMethod(page, "close");
+        QTRY_VERIFY(pagesAt(1));
     }
 };
 

@@ -81,3 +81,31 @@ class BareItem : public QObject
 {
     Q_OBJECT
 };
+
+/// Item that a filter shows or hides.
+class FilteredItem : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString name MEMBER m_name CONSTANT)
+    Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
+
+public:
+    explicit FilteredItem(const QString &name = QString(), bool shown = true, QObject *parent = nullptr)
+        : QObject(parent), m_name(name), m_shown(shown) {}
+
+    bool shown() const { return m_shown; }
+    void setShown(bool shown)
+    {
+        if (shown == m_shown)
+            return;
+        m_shown = shown;
+        Q_EMIT shownChanged();
+    }
+
+Q_SIGNALS:
+    void shownChanged();
+
+private:
+    QString m_name;
+    bool m_shown = true;
+};

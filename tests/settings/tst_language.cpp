@@ -4,6 +4,7 @@
 #include "GlobalLanguageHandler.h"
 #include "GlobalSettings.h"
 #include "SettingsTestSupport.h"
+#include "ShownText.h"
 
 #include <QLocale>
 #include <QMetaProperty>
@@ -39,6 +40,9 @@ private Q_SLOTS:
     void selectingTheSameCodeReloadsOnly();
     void titlesFollowTheLanguage();
     void namesOfAListAreQuotedAsTheLanguageQuotes();
+    void aListOfManyNamesNamesAFewAndCountsTheRest_data();
+    void aListOfManyNamesNamesAFewAndCountsTheRest();
+    void aListOfTheLongestNamesLeavesRoomForTheReason();
     void handlerTablesInEnglish();
     void handlerTablesInGerman();
     void handlerFollowsOnlyItsOwnContext();
@@ -176,6 +180,62 @@ void TestLanguage::namesOfAListAreQuotedAsTheLanguageQuotes()
     QCOMPARE(GlobalLanguageHandler::quotedNames(names), QString::fromUtf8("„Alpine lakes“, „Gamma“"));
     m_settings->selectLanguage(QStringLiteral("en"));
     QCOMPARE(GlobalLanguageHandler::quotedNames({QStringLiteral("%1 and %2")}), QStringLiteral("\"%1 and %2\""));
+}
+
+void TestLanguage::aListOfManyNamesNamesAFewAndCountsTheRest_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("list");
+
+    const auto numbered = [](int count, const QString &pattern = QStringLiteral("WP%1")) {
+        QStringList names;
+        for (int i = 1; i <= count; ++i)
+            names << pattern.arg(i);
+        return names;
+    };
+    const QString firstTen = QStringLiteral("\"WP1\", \"WP2\", \"WP3\", \"WP4\", \"WP5\", \"WP6\", \"WP7\", "
+                                            "\"WP8\", \"WP9\", \"WP10\"");
+    QTest::newRow("none") << "en" << QStringList() << QString();
+    QTest::newRow("ten, all named") << "en" << numbered(10) << firstTen;
+    // One more is named rather than counted.
+    QTest::newRow("eleven, all named") << "en" << numbered(11) << firstTen + QStringLiteral(", \"WP11\"");
+    QTest::newRow("twelve") << "en" << numbered(12) << firstTen + QStringLiteral(" and 2 more");
+    QTest::newRow("two thousand") << "en" << numbered(2000) << firstTen + QStringLiteral(" and 1990 more");
+    QTest::newRow("two thousand, German") << "de" << numbered(2000)
+                                          << QString::fromUtf8("„WP1“, „WP2“, „WP3“, „WP4“, „WP5“, „WP6“, „WP7“, „WP8“, "
+                                                               "„WP9“, „WP10“ und 1990 weitere");
+    QTest::newRow("twelve, German") << "de" << numbered(12)
+                                    << QString::fromUtf8("„WP1“, „WP2“, „WP3“, „WP4“, „WP5“, „WP6“, „WP7“, „WP8“, "
+                                                         "„WP9“, „WP10“ und 2 weitere");
+    // A name longer than any name shown is cut, the rest of the list kept.
+    const QString longName = QStringLiteral("Long ") + QStringLiteral("x").repeated(5000);
+    QTest::newRow("a very long name") << "en" << QStringList{longName, QStringLiteral("Gate")}
+                                      << QLatin1Char('"') + longName.left(ShownText::NameLength - 1) + QChar(0x2026)
+                                             + QStringLiteral("\", \"Gate\"");
+}
+
+// However many and however long the names, a message names a few, counts the
+// rest in its plural form and stays short enough to show up to its reason.
+void TestLanguage::aListOfManyNamesNamesAFewAndCountsTheRest()
+{
+    QFETCH(QString, language);
+    QFETCH(QStringList, names);
+    QFETCH(QString, list);
+    m_settings->selectLanguage(language);
+    QCOMPARE(GlobalLanguageHandler::quotedNames(names), list);
+}
+
+// Thousands of names of the longest kind a file brings still leave room in the
+// message box (4000 characters) for what was not done and why.
+void TestLanguage::aListOfTheLongestNamesLeavesRoomForTheReason()
+{
+    const QString longest = QStringLiteral("y").repeated(4096);
+    QStringList names;
+    for (int i = 0; i < 2000; ++i)
+        names << longest;
+    m_settings->selectLanguage(QStringLiteral("de"));
+    QVERIFY(GlobalLanguageHandler::quotedNames(names).size() < 3500);
 }
 
 void TestLanguage::handlerTablesInEnglish()

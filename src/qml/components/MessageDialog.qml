@@ -66,8 +66,22 @@ ModalFrame {
             showNext()
     }
 
+    // A longer text keeps its start and its end, an ellipsis between: a
+    // message ends with why (the reason of a refusal), which no cut may take.
+    // Neither part splits a character written with two UTF-16 units.
     function shortened(text) {
-        return text.length > maximumLength ? text.substring(0, maximumLength - 1) + "\u2026" : text
+        if (text.length <= maximumLength)
+            return text
+        var endLength = Math.floor(maximumLength / 4)
+        var startLength = maximumLength - endLength - 1
+        var lastOfStart = text.charCodeAt(startLength - 1)
+        if (lastOfStart >= 0xD800 && lastOfStart <= 0xDBFF)
+            --startLength
+        var endStart = text.length - endLength
+        var firstOfEnd = text.charCodeAt(endStart)
+        if (firstOfEnd >= 0xDC00 && firstOfEnd <= 0xDFFF)
+            ++endStart
+        return text.substring(0, startLength) + "\u2026" + text.substring(endStart)
     }
 
     // Whether @p message says only what the one before it, shown or waiting,

@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
+import eu.ombrelin 1.0
 import "../components"
 import "../fontawesome/Glyphs.js" as Glyphs
 
@@ -17,8 +18,14 @@ Item {
         objectName: "trackList"
         anchors.fill: parent
         clip: true
-        model: gpsTracks
-        currentIndex: gpsTracks.selectedIndex
+        // Only the tracks that the filter shows have rows.
+        model: ShownRowsModel {
+            id: shownTracks
+            source: gpsTracks
+            shownRole: "visible"
+        }
+        // The selected track's row; none while the filter hides it.
+        currentIndex: shownTracks.count, shownTracks.rowOf(gpsTracks.selectedIndex)
         highlightFollowsCurrentItem: false
         ScrollBar.vertical: ScrollBar {}
 
@@ -31,14 +38,13 @@ Item {
                                                && view.page.mainWindow.drawingTrack === row.track
 
             rowIndex: index
-            selected: index === gpsTracks.selectedIndex
+            selected: model.sourceRow === gpsTracks.selectedIndex
             width: list.width
-            height: model.visible ? 64 : 0
-            visible: model.visible
+            height: 64
 
             MouseArea {
                 anchors.fill: parent
-                onClicked: gpsTracks.selectedIndex = index
+                onClicked: gpsTracks.selectedIndex = model.sourceRow
                 onDoubleClicked: openButton.clicked()
             }
 
@@ -99,7 +105,7 @@ Item {
                     objectName: "openTrackButton"
                     text: qsTr("Open") + GlobalSettings.emptyString
                     onClicked: {
-                        gpsTracks.selectedIndex = index
+                        gpsTracks.selectedIndex = model.sourceRow
                         gpsTracks.openGpsTrackInMap(row.track, false, true)
                         view.page.close()
                     }

@@ -115,18 +115,23 @@ ManagerPage {
             id: list
             objectName: "waypointList"
             clip: true
-            model: page.waypoints
-            currentIndex: page.waypoints ? page.waypoints.selectedIndex : -1
+            // Only the waypoints that the filter shows have rows.
+            model: ShownRowsModel {
+                id: shownWaypoints
+                source: page.waypoints
+                shownRole: "qml_visible"
+            }
+            // The selected waypoint's row; none while the filter hides it.
+            currentIndex: shownWaypoints.count, page.waypoints ? shownWaypoints.rowOf(page.waypoints.selectedIndex) : -1
             ScrollBar.vertical: ScrollBar {}
             delegate: SelectableRow {
                 id: row
                 objectName: "waypointRow"
                 readonly property var waypoint: model.qtObject
                 rowIndex: index
-                selected: index === list.currentIndex
+                selected: page.waypoints !== null && model.sourceRow === page.waypoints.selectedIndex
                 width: list.width
-                height: model.qml_visible ? 56 : 0
-                visible: model.qml_visible
+                height: 56
                 CheckBox {
                     id: check
                     anchors.left: parent.left
@@ -165,7 +170,7 @@ ManagerPage {
                     anchors.fill: parent
                     anchors.leftMargin: check.width
                     anchors.rightMargin: buttons.width
-                    onClicked: page.waypoints.selectedIndex = index
+                    onClicked: page.waypoints.selectedIndex = model.sourceRow
                 }
             }
         }

@@ -766,7 +766,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>GlobalLanguageHandler</name>
     <message>
-        <location filename="../GlobalLanguageHandler.cpp" line="+208"/>
+        <location filename="../GlobalLanguageHandler.cpp" line="+210"/>
         <source>Error</source>
         <translation>Fehler</translation>
     </message>
@@ -1636,10 +1636,19 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>%1 Die Datenbank konnte nicht beschrieben werden: Möglicherweise verwendet ein anderes Programm sie.</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+10"/>
         <source>&quot;%1&quot;</source>
         <comment>one name of a list of names, in quotation marks</comment>
         <translation>„%1“</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+6"/>
+        <source>%1 and %n more</source>
+        <comment>the names a message names, and how many it leaves unnamed</comment>
+        <translation>
+            <numerusform>%1 und %n weiterer</numerusform>
+            <numerusform>%1 und %n weitere</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1747,16 +1756,8 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <source>Nothing found.</source>
         <translation>Nichts gefunden.</translation>
     </message>
-    <message numerus="yes">
-        <location line="+9"/>
-        <source>%1 and %n more</source>
-        <translation>
-            <numerusform>%1 und %n weiterer</numerusform>
-            <numerusform>%1 und %n weitere</numerusform>
-        </translation>
-    </message>
     <message>
-        <location line="+2"/>
+        <location line="+8"/>
         <source>Missing height files: %1.</source>
         <translation>Fehlende Höhendateien: %1.</translation>
     </message>
@@ -2706,7 +2707,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>Map3DObject</name>
     <message>
-        <location filename="../../terrain/Map3DObject.cpp" line="+159"/>
+        <location filename="../../terrain/Map3DObject.cpp" line="+165"/>
         <source>The given map bounding box is invalid.</source>
         <translation>Der angegebene Kartenausschnitt ist ungültig.</translation>
     </message>
@@ -2723,16 +2724,8 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <source>Calculating height data...</source>
         <translation>Höhendaten werden berechnet...</translation>
     </message>
-    <message numerus="yes">
-        <location line="+29"/>
-        <source>%1 and %n more</source>
-        <translation>
-            <numerusform>%1 und %n weiterer</numerusform>
-            <numerusform>%1 und %n weitere</numerusform>
-        </translation>
-    </message>
     <message>
-        <location line="+5"/>
+        <location line="+31"/>
         <source>No height data for this region. The 3D view needs the height files %1: download them on the elevation data page.</source>
         <translation>Keine Höhendaten für dieses Gebiet. Die 3D-Ansicht braucht die Höhendateien %1: Laden Sie sie auf der Seite der Höhendaten herunter.</translation>
     </message>
@@ -3349,7 +3342,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>MessageDialog</name>
     <message>
-        <location filename="../../qml/components/MessageDialog.qml" line="+166"/>
+        <location filename="../../qml/components/MessageDialog.qml" line="+180"/>
         <source>Ok</source>
         <translation>OK</translation>
     </message>
@@ -3861,12 +3854,11 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     <name>RoutingPage</name>
     <message>
         <location filename="../../qml/RoutingPage.qml" line="+31"/>
-        <location line="+68"/>
         <source>Calculate route</source>
         <translation>Route berechnen</translation>
     </message>
     <message>
-        <location line="-67"/>
+        <location line="+1"/>
         <location line="+11"/>
         <location line="+3"/>
         <source>Routing</source>
@@ -3881,6 +3873,11 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <location line="+27"/>
         <source>Routing provider</source>
         <translation>Routing-Anbieter</translation>
+    </message>
+    <message>
+        <location line="+30"/>
+        <source>Search route</source>
+        <translation>Route suchen</translation>
     </message>
 </context>
 <context>
@@ -4754,7 +4751,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>TrackListView</name>
     <message>
-        <location filename="../../qml/pages/TrackListView.qml" line="+100"/>
+        <location filename="../../qml/pages/TrackListView.qml" line="+103"/>
         <source>Open</source>
         <translation>Öffnen</translation>
     </message>
@@ -5472,12 +5469,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+15"/>
-        <location line="+189"/>
+        <location line="+191"/>
         <source>Sort</source>
         <translation>Sortieren</translation>
     </message>
     <message>
-        <location line="-188"/>
+        <location line="-190"/>
         <location line="+6"/>
         <location line="+1"/>
         <source>Filter and search</source>
@@ -5509,7 +5506,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <location line="+60"/>
+        <location line="+62"/>
         <source>Edit</source>
         <translation>Bearbeiten</translation>
     </message>

@@ -35,32 +35,25 @@
     </message>
 </context>
 <context>
-    <name>GlobalMapHandler</name>
+    <name>GlobalLanguageHandler</name>
     <message numerus="yes">
-        <location filename="../../app/GlobalMapHandlerElevation.cpp" line="+190"/>
+        <location filename="../GlobalLanguageHandler.cpp" line="+236"/>
         <source>%1 and %n more</source>
+        <comment>the names a message names, and how many it leaves unnamed</comment>
         <translation>
             <numerusform>%1 and %n more</numerusform>
             <numerusform>%1 and %n more</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <location line="+75"/>
-        <source>The altitudes of %1 of %n point(s) were updated.</source>
-        <translation>
-            <numerusform>The altitude of %1 of %n point was updated.</numerusform>
-            <numerusform>The altitudes of %1 of %n points were updated.</numerusform>
         </translation>
     </message>
 </context>
 <context>
-    <name>Map3DPage</name>
+    <name>GlobalMapHandler</name>
     <message numerus="yes">
-        <location filename="../../qml/Map3DPage.qml" line="+60"/>
-        <source>%1 and %n more</source>
+        <location filename="../../app/GlobalMapHandlerElevation.cpp" line="+262"/>
+        <source>The altitudes of %1 of %n point(s) were updated.</source>
         <translation>
-            <numerusform>%1 and %n more</numerusform>
-            <numerusform>%1 and %n more</numerusform>
+            <numerusform>The altitude of %1 of %n point was updated.</numerusform>
+            <numerusform>The altitudes of %1 of %n points were updated.</numerusform>
         </translation>
     </message>
 </context>

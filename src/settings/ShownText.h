@@ -3,8 +3,9 @@
 #include <QString>
 
 /**
- * The bounds of texts that come from a server and are shown to the user:
- * names, headings, versions, descriptions, addresses, a service's messages.
+ * The bounds of texts from outside that are shown to the user: names,
+ * headings, versions, descriptions, addresses, a service's messages, the names
+ * of the things a message names.
  *
  * A text of a megabyte in one list row or message box keeps the GUI thread
  * laying it out for minutes; no place, product or message needs more than a
