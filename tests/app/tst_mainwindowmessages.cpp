@@ -11,6 +11,7 @@
 #include "BusyMachine.h"
 #include "AppTestSupport.h"
 #include "CommandLineRequests.h"
+#include "JoiningThread.h"
 #include "MainWindowTestSupport.h"
 #include "RunningInstance.h"
 #include "TestFiles.h"
@@ -30,7 +31,6 @@
 
 #include <atomic>
 #include <cmath>
-#include <thread>
 
 Q_IMPORT_PLUGIN(QGeoServiceProviderFactoryGenericOnlineMap)
 
@@ -148,7 +148,7 @@ class TestMainWindowMessages : public MainWindowTest
     void handOver(const QStringList &files)
     {
         std::atomic<int> outcome{-1};
-        std::thread second([&] {
+        JoiningThread second([&] {
             outcome = RunningInstance(m_runtime.filePath(QStringLiteral("instance"))).handOver(files);
         });
         const bool answered = QTest::qWaitFor([&] { return outcome != -1; }, BusyMachine::TimeoutMs);
