@@ -85,7 +85,7 @@ double_click_at 820 166 "the right menu's entry \"Draw track\""
 wait_for "$busy_seconds" "the drawing buttons" drawing_buttons_shown
 wait_for "$busy_seconds" "the right menu to close" map_shown
 wait_for "$busy_seconds" "the window at rest" settled root
-import -window root -crop 1000x900+0+0 +repage "$output/second-press-draw-track.png"
+screenshot root -crop 1000x900+0+0 +repage "$output/second-press-draw-track.png"
 ! point_drawn 820 166 || fail "a point drawn where the menu was"
 # The check button, fourth of the five in the control row, stores the drawing.
 click_at 550 860 "the check button"
@@ -114,7 +114,7 @@ wait_for "$busy_seconds" "the combine view at rest" settled root
 double_click_at 380 279 "the button \"Combine 2 tracks\""
 wait_for "$busy_seconds" "the list after the combination" list_shown
 wait_for "$busy_seconds" "the window at rest" settled root
-import -window root -crop 1000x900+0+0 +repage "$output/second-press-combine.png"
+screenshot root -crop 1000x900+0+0 +repage "$output/second-press-combine.png"
 page_shown || fail "the track manager closed: the second click opened a track"
 count_is "SELECT COUNT(*) FROM TRACKS WHERE track_name = 'Combined track'" 1 || fail "not one combined track"
 
@@ -126,13 +126,12 @@ wait_for "$busy_seconds" "the question at rest" settled root
 double_click_at 680 483 "the question's button \"Delete\""
 wait_for "$busy_seconds" "the question to close" question_gone
 wait_for "$busy_seconds" "the window at rest" settled root
-import -window root -crop 1000x900+0+0 +repage "$output/second-press-delete.png"
+screenshot root -crop 1000x900+0+0 +repage "$output/second-press-delete.png"
 page_shown || fail "the track manager closed: the second click opened a track"
 count_is "SELECT COUNT(*) FROM TRACKS WHERE track_name IN ('Walk 9', 'Walk 10')" 0 || fail "the ticked walks stay"
 count_is 'SELECT COUNT(*) FROM TRACKS' 10 || fail "$(sql 'SELECT COUNT(*) FROM TRACKS') tracks left, not 10"
 
-kill -TERM "$pid"
-wait "$pid" || fail "exit code $? after SIGTERM"
+stop_program
 # No track was opened: the drawn one is still the only one to open at the next start.
 [ "$(stored_open)" = "$open_before" ] || fail "open tracks stored: $(stored_open), before: $open_before"
 echo "PASS"
