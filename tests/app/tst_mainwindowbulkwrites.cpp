@@ -117,8 +117,6 @@ class TestMainWindowBulkWrites : public MainWindowTest
         std::function<QStringList(const QString &tag)> ticked;
         /// The start of the message of a refusal, before the names.
         QString notDone;
-        /// Puts away what the work leaves ticked for the rows after it.
-        std::function<void(const QString &tag)> cleanup;
     };
     QHash<QString, Work> m_work;
 
@@ -281,8 +279,7 @@ class TestMainWindowBulkWrites : public MainWindowTest
                 acceptQuestion();
             },
             [=](const QString &tag) { return tickedTracks(threeTracks("Gone", tag)); },
-            QStringLiteral("These tracks were not deleted: "),
-            [](const QString &) {}});
+            QStringLiteral("These tracks were not deleted: ")});
 
         m_work.insert(QStringLiteral("delete waypoints"), {
             [=](const QString &tag) {
@@ -300,8 +297,7 @@ class TestMainWindowBulkWrites : public MainWindowTest
                 acceptQuestion();
             },
             [=](const QString &tag) { return tickedWaypoints(trackNamed(tracks(), QStringLiteral("Marked walk %1").arg(tag))); },
-            QStringLiteral("These waypoints were not deleted: "),
-            [](const QString &) {}});
+            QStringLiteral("These waypoints were not deleted: ")});
 
         m_work.insert(QStringLiteral("copy waypoints"), {
             [=](const QString &tag) {
@@ -346,8 +342,7 @@ class TestMainWindowBulkWrites : public MainWindowTest
                     return QStringList{QStringLiteral("(the import view closed)")};
                 return tickedWaypoints(trackNamed(tracks(), QStringLiteral("Source walk %1").arg(tag)));
             },
-            QStringLiteral("These waypoints were not copied: "),
-            [](const QString &) {}});
+            QStringLiteral("These waypoints were not copied: ")});
 
         m_work.insert(QStringLiteral("combine tracks"), {
             [=](const QString &tag) {
@@ -371,13 +366,7 @@ class TestMainWindowBulkWrites : public MainWindowTest
                     return QStringList{QStringLiteral("(the combine view closed)")};
                 return tickedTracks(threeTracks("Part", tag));
             },
-            QStringLiteral("The combined track "),
-            [=](const QString &tag) {
-                for (const QString &name : threeTracks("Part", tag)) {
-                    if (GpsTrack *track = trackNamed(tracks(), name))
-                        track->set_checked(false);
-                }
-            }});
+            QStringLiteral("The combined track ")});
     }
 
     /**
@@ -410,19 +399,23 @@ class TestMainWindowBulkWrites : public MainWindowTest
         return refused;
     }
 
-    /// The message that shows, checked to name each of @p names after @p notDone; then answered.
+    /**
+     * The message that shows, answered, then checked to name each of @p names
+     * after @p notDone: a wrong text leaves no message open over the checks after it.
+     */
     void refusalNames(const QString &notDone, const QStringList &names)
     {
         QQuickItem *dialog = item("messageDialog");
         QTRY_VERIFY(dialog->isVisible());
         const QString text = dialog->property("text").toString();
+        // One message for all of them.
+        const int waiting = dialog->property("waitingCount").toInt();
+        click(item("messageAcceptButton", dialog));
+        QTRY_VERIFY(!dialog->isVisible());
+        QCOMPARE(waiting, 0);
         QVERIFY2(text.startsWith(notDone) && text.endsWith(refusalReason), qPrintable(text));
         for (const QString &name : names)
             QVERIFY2(text.contains(QLatin1Char('"') + name + QLatin1Char('"')), qPrintable(text));
-        // One message for all of them.
-        QCOMPARE(dialog->property("waitingCount").toInt(), 0);
-        click(item("messageAcceptButton", dialog));
-        QTRY_VERIFY(!dialog->isVisible());
     }
 
 private Q_SLOTS:
@@ -441,6 +434,16 @@ private Q_SLOTS:
     void cleanupTestCase() { m_app.reset(); }
 
     void init() { bringToKnownState(m_window); }
+
+    /// A row that failed half-way leaves the rows after it no ticked track or waypoint.
+    void cleanup()
+    {
+        for (GpsTrack *track : tracks()->toList()) {
+            track->set_checked(false);
+            for (TrackWaypoint *waypoint : track->qmlWaypoints()->toList())
+                waypoint->set_checked(false);
+        }
+    }
 
     void workOnTickedItemsIsOneWrite_data()
     {
@@ -484,9 +487,13 @@ private Q_SLOTS:
             QVERIFY2(mayBeRefused, "refused although the other program let go within the wait");
             QCOMPARE(after, before);
             refusalNames(work.notDone, names);
+            if (QTest::currentTestFailed())
+                return;
             // The ticks stay, so that the same press does it once the database is free.
             QCOMPARE(work.ticked(tag), ticked);
             work.press(tag);
+            if (QTest::currentTestFailed())
+                return;
             QTRY_VERIFY_WITH_TIMEOUT(!m_handler->showProgressIndicator(), BusyMachine::TimeoutMs);
             QTRY_COMPARE(work.stored(tag), done);
         } else {
@@ -494,7 +501,6 @@ private Q_SLOTS:
             QCOMPARE(after, done);
         }
         QVERIFY(!item("messageDialog")->isVisible());
-        work.cleanup(tag);
     }
 
     void trackFilesHandedOverTogetherAreEachImportedOrNamed()
