@@ -19,15 +19,14 @@
 #include "HeldDatabase.h"
 #include "MainWindowTestSupport.h"
 #include "TrackManagerTestSupport.h"
+#include "WindowHoldWatch.h"
 
 #include <GpsTrack.h>
 #include <TrackWaypoint.h>
 #include <TrackWaypointItemListModel.h>
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
-#include <QTimer>
 #include <QUrl>
 #include <QtPlugin>
 
@@ -64,32 +63,6 @@ QByteArray trackGpx(const QString &name, const QStringList &waypoints, int hour)
     }
     return gpx + "</trkseg></trk></gpx>\n";
 }
-
-/**
- * Measures how long the window's thread goes without a turn of its event
- * loop: a timer that wants to run every 10 ms notes the longest gap between
- * its runs.
- */
-class WindowTurns
-{
-public:
-    WindowTurns()
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longest = qMax(m_longest, m_sinceLast.restart());
-        });
-        m_sinceLast.start();
-        m_timer.start();
-    }
-    /// The longest time without a turn so far, in milliseconds.
-    qint64 longestGapMs() const { return qMax(m_longest, m_sinceLast.elapsed()); }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_sinceLast;
-    qint64 m_longest = 0;
-};
 
 } // namespace
 
@@ -382,18 +355,17 @@ class TestMainWindowBulkWrites : public MainWindowTest
         if (!hold.isHeld())
             return false;
         QSignalSpy overlay(m_handler, &GlobalMapHandler::showProgressIndicatorChanged);
-        const WindowTurns turns;
+        WindowHoldWatch holds(m_window);
         work.press(tag);
         if (QTest::currentTestFailed())
             return false;
         // One wait, shown with the overlay, which goes once the work is done or refused.
         [&] { QTRY_VERIFY_WITH_TIMEOUT(!overlay.isEmpty() && !m_handler->showProgressIndicator(), BusyMachine::TimeoutMs); }();
-        const qint64 gap = turns.longestGapMs();
-        [&] {
-            QVERIFY2(!overlay.isEmpty() && overlay.first().first().toBool(), "the work waited without the progress overlay");
-            QVERIFY2(gap < LockWait.count() / 2,
-                     qPrintable(QStringLiteral("the window stood still for %1 ms").arg(gap)));
-        }();
+        [&] { QVERIFY2(!overlay.isEmpty() && overlay.first().first().toBool(), "the work waited without the progress overlay"); }();
+        // The window goes on answering: its thread is not held for a good part of the program's
+        // wait, working or waiting. The time it waited for a processor beside other work is no hold.
+        const qint64 held = holds.longestHold();
+        [&] { QVERIFY2(held < LockWait.count() / 2, qPrintable(QStringLiteral("the window was held for %1 ms").arg(held))); }();
         const bool refused = item("messageDialog")->isVisible();
         *failed = QTest::currentTestFailed();
         return refused;
