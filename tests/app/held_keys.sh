@@ -92,7 +92,9 @@ wait_for "$busy_seconds" "the window at rest" settled root
 message_shown || fail "one press of Return answered more than the message shown"
 
 # Escape held: the third is answered, the track manager stays.
+keep_area root "$box" "$HOME/third-message.png"
 hold Escape
+wait_for "$busy_seconds" "the third message to give way" area_differs root "$box" "$HOME/third-message.png"
 wait_for "$busy_seconds" "the window at rest" settled root
 screenshot root "$output/held-keys-escape.png"
 ! message_shown || fail "Escape held left the last message"

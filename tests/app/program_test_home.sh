@@ -274,16 +274,28 @@ click_at() { click_in "$window" "$1" "$2" "$3"; }
 map_shown() {
   shows root $((window_width - 20)) $((window_height / 2)) 1A1A1A && shows root 20 $((window_height - 20)) FFFFFF
 }
-# The right menu open all the way: its left edge (with its shadow) near the
-# bottom, as wide as the window makes its menus (main.qml's menuWidth).
-right_menu_open() {
+# menu_width: how wide the window makes its side menus (main.qml's menuWidth).
+menu_width() {
   local short=$window_width long=$window_height
   [ "$short" -le "$long" ] || { short=$window_height; long=$window_width; }
   local width=$((2 * short / 5)) half=$((long / 2))
   [ "$half" -le 300 ] || half=300
   [ "$width" -ge "$half" ] || width=$half
+  echo "$width"
+}
+# A side menu open all the way: its inner edge, with its shadow on the map,
+# near the bottom. The shadow tells it: the map without layers is as white
+# as the menu.
+right_menu_open() {
+  local width
+  width=$(menu_width)
   shows root $((window_width - width - 1)) $((window_height - 10)) B0B0B0 \
     && shows root $((window_width - width + 1)) $((window_height - 10)) FFFFFF
+}
+left_menu_open() {
+  local width
+  width=$(menu_width)
+  shows root $((width - 1)) $((window_height - 10)) FFFFFF && shows root "$width" $((window_height - 10)) B0B0B0
 }
 # A page slid in all the way: its green title bar at the left edge, not dimmed.
 page_shown() { shows root 2 25 5CAA15; }

@@ -50,8 +50,6 @@ map_rows="SELECT COUNT(*) FROM MAPS WHERE map_name = 'harbour' AND map_filename 
 # What the screen shows of the window's states, read at places of its layout:
 # the map with the left-menu button at rest at the left edge;
 left_menu_button_shown() { shows root 20 450 1A1A1A; }
-# the left menu open, its entries on white;
-left_menu_open() { shows root 300 150 FFFFFF; }
 # the first row's "…" button drawn at its place, grey above its text;
 row_button_shown() { shows root 925 70 E0E0E0; }
 # the row menu open over the second row's "…" button;
