@@ -36,16 +36,16 @@ tuned() {
 # succeeds while the program runs; ends it with SIGTERM, which must end it
 # with exit code 0.
 run() {
-  local ratio=$1 status=0
+  local ratio=$1
   shift
   QT_SCALE_FACTOR=$ratio "$program" >"$HOME/stdout" 2>"$HOME/stderr" &
   running=$!
   find_window "$busy_seconds" '^Ombrelin$' >/dev/null || fail "no window at the ratio $ratio"
   [ $# -eq 0 ] || wait_for "$busy_seconds" "the first start's tuning in the store at the ratio $ratio" "$@"
   kill -TERM "$running"
-  wait "$running" || status=$?
+  await_exit "$busy_seconds" "$running" "the program after SIGTERM at the ratio $ratio"
   running=
-  [ "$status" -eq 0 ] || fail "exit code $status after SIGTERM at the ratio $ratio"
+  [ "$exit_code" -eq 0 ] || fail "exit code $exit_code after SIGTERM at the ratio $ratio"
 }
 
 # expect WHEN KEY VALUE [KEY VALUE...]: the store holds each KEY with its VALUE.

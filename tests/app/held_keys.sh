@@ -81,7 +81,7 @@ keep_area root "$box" "$HOME/first-message.png"
 hold Return
 wait_for "$busy_seconds" "the first message to give way" area_differs root "$box" "$HOME/first-message.png"
 wait_for "$busy_seconds" "the window at rest" settled root
-import -window root "$output/held-keys-return.png"
+screenshot root "$output/held-keys-return.png"
 message_shown || fail "Return held answered more than the message shown"
 keep_area root "$box" "$HOME/second-message.png"
 
@@ -92,13 +92,14 @@ wait_for "$busy_seconds" "the window at rest" settled root
 message_shown || fail "one press of Return answered more than the message shown"
 
 # Escape held: the third is answered, the track manager stays.
+keep_area root "$box" "$HOME/third-message.png"
 hold Escape
+wait_for "$busy_seconds" "the third message to give way" area_differs root "$box" "$HOME/third-message.png"
 wait_for "$busy_seconds" "the window at rest" settled root
-import -window root "$output/held-keys-escape.png"
+screenshot root "$output/held-keys-escape.png"
 ! message_shown || fail "Escape held left the last message"
 page_shown || fail "Escape held closed the track manager beneath the last message"
 count_is 'SELECT COUNT(*) FROM TRACKS' 0 || fail "a track of the failing files was stored"
 
-kill -TERM "$pid"
-wait "$pid" || fail "exit code $? after SIGTERM"
+stop_program
 echo "PASS"

@@ -10,33 +10,22 @@ set -euo pipefail
 program=$1
 sqlite3=$2
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
 . "$(dirname "$0")/program_test_home.sh"
 
 # run_once SIGNAL: starts the program, waits for its window, sends SIGNAL.
 run_once() {
   local signal=$1 out="$HOME/stdout-$1" err="$HOME/stderr-$1"
   "$program" >"$out" 2>"$err" &
-  local pid=$!
+  pid=$!
   if ! find_window "$busy_seconds" '^Ombrelin$' >/dev/null; then
     kill -KILL "$pid" 2>/dev/null || true
     cat "$err" >&2
     fail "no visible window named Ombrelin"
   fi
   kill -s "$signal" "$pid"
-  local waited=0
-  while kill -0 "$pid" 2>/dev/null; do
-    sleep 0.1
-    waited=$((waited + 1))
-    [ "$waited" -lt 300 ] || { kill -KILL "$pid"; fail "still running 30 s after $signal"; }
-  done
-  local status=0
-  wait "$pid" || status=$?
-  [ "$status" -eq 0 ] || { cat "$err" >&2; fail "exit code $status after $signal"; }
+  await_exit "$busy_seconds" "$pid" "the program after $signal"
+  pid=""
+  [ "$exit_code" -eq 0 ] || { cat "$err" >&2; fail "exit code $exit_code after $signal"; }
   # Choosing the default position source lets Qt's serial NMEA plugin probe
   # for a receiver first; it says so on stderr when none is attached. That
   # line is Qt's; nothing else may appear.

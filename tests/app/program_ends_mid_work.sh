@@ -48,14 +48,7 @@ output=$3
 mkdir -p "$output"
 window=""
 
-fail() {
-  echo "FAIL: $*" >&2
-  [ -n "$window" ] && import -window "$window" "$output/ends-mid-work-failure.png" 2>/dev/null
-  [ -f "$HOME/stderr" ] && tail -n 20 "$HOME/stderr" >&2
-  [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null
-  exit 1
-}
-
+failure_shot="$output/ends-mid-work-failure.png"
 . "$(dirname "$0")/program_test_home.sh"
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 cat >>"$settings" <<CONF
@@ -136,12 +129,10 @@ start_fresh() {
 
 # ended HOW: waits until the program has ended, then checks its exit code and stderr.
 ended() {
-  wait_for "$busy_seconds" "the program to end after $1" eval '! kill -0 "$pid" 2>/dev/null'
-  local status=0
-  wait "$pid" || status=$?
+  await_exit "$busy_seconds" "$pid" "the program after $1"
   pid=""
   window=""
-  [ "$status" -eq 0 ] || fail "exit code $status after $1"
+  [ "$exit_code" -eq 0 ] || fail "exit code $exit_code after $1"
   # The position server's warning that it takes no update interval is its own.
   grep -v -x -F 'WebserverPositionSource::setUpdateInterval not supported 0' "$HOME/stderr" \
     | grep -v -x -F 'serialnmea: No known GPS device found. Specify the COM port via QT_NMEA_SERIAL_PORT.' \
@@ -363,7 +354,8 @@ for how in close close-TERM; do
   started=$SECONDS
   close_button
   wait_for "$busy_seconds" "the notice of the end waiting for the database" notice_shown
-  import -window "$notice" "$output/ends-held-notice-$how.png"
+  # The notice goes by itself once sqlite3 lets go, maybe before its picture.
+  grab "$notice" "$output/ends-held-notice-$how.png" || echo "the notice closed before its screenshot" >&2
   [ "$how" = close-TERM ] && kill -TERM "$pid"
   ended "$how with the database held"
   [ $((SECONDS - started)) -ge 3 ] || fail "$how with the database held: the end did not wait for the database"
@@ -387,20 +379,18 @@ pid=$!
 wait_for "$((2 * busy_seconds))" "the later start to wait for the ending program" grep -q . "$HOME/later.err"
 [ "$(head -n1 "$HOME/later.err")" = "Ombrelin is ending (process $ending): this start waits until it has stored its work." ] \
   || fail "the later start says: $(cat "$HOME/later.err")"
-wait_for "$((2 * busy_seconds))" "the ending program to end" eval '! kill -0 "$ending" 2>/dev/null'
-wait "$ending" || fail "the ending program exited with $?"
+await_exit "$((2 * busy_seconds))" "$ending" "the ending program"
+[ "$exit_code" -eq 0 ] || fail "the ending program exited with $exit_code"
 handed="SELECT COUNT(*) FROM TRACK_POINT JOIN TRACK_SEGMENT USING (segment_id) JOIN TRACKS USING (track_id)
   WHERE track_name = 'Handed walk'"
 wait_for "$((2 * busy_seconds))" "the handed walk in the database" count_is "$handed" 41
 window=$(find_window "$((2 * busy_seconds))" '^Ombrelin$') || fail "no window of the later start"
 wait_for "$((2 * busy_seconds))" "the later start's window to come to rest" settled "$window"
-import -window "$window" "$output/ends-later-start.png"
+screenshot "$window" "$output/ends-later-start.png"
 count_is "SELECT COUNT(*) FROM TRACK_POINT JOIN TRACK_SEGMENT USING (segment_id) JOIN TRACKS USING (track_id)
   WHERE track_name != 'Handed walk'" 4 || fail "the ending program's recording is not stored whole"
 ! grep -q 'does not answer' "$HOME/later.err" || fail "the later start took the ending program for one that hangs"
-kill -TERM "$pid"
-wait "$pid" || fail "the later start exited with $?"
-pid=""
+stop_program
 id=$(sql "SELECT track_id FROM TRACKS WHERE track_name = 'Handed walk'")
 stored loadedTrackIds | grep -q -w "$id" || fail "the handed walk $id is not open in the map: $(stored loadedTrackIds)"
 

@@ -17,15 +17,10 @@ program=$1
 sqlite3=$2
 write_city_map=$3
 output=$4
-
-fail() {
-  echo "FAIL: $*" >&2
-  [ -n "${window:-}" ] && shot "failure" || true
-  exit 1
-}
-
-. "$(dirname "$0")/program_test_home.sh"
 mkdir -p "$output"
+
+failure_shot="$output/new-user-failure.png"
+. "$(dirname "$0")/program_test_home.sh"
 work="$HOME/work"
 mkdir -p "$work/map" "$work/style/symbols"
 
@@ -67,7 +62,7 @@ trap 'kill -KILL "$pid" 2>/dev/null || true' EXIT
 window=$(find_window "$busy_seconds" '^Ombrelin$') || fail "no window"
 
 shot() {
-  import -window "$window" "$output/new-user-$1.png"
+  screenshot "$window" "$output/new-user-$1.png"
 }
 
 # click X Y WHAT: a left click on WHAT at the window's point (X, Y).
@@ -280,6 +275,6 @@ icon_shown() {
 wait_for "$busy_seconds" "the chosen icon beside the button" icon_shown
 
 kill -TERM "$pid"
-wait "$pid" || true
+await_exit "$busy_seconds" "$pid" "the program after SIGTERM"
 trap - EXIT
 echo PASS

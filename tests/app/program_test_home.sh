@@ -58,13 +58,35 @@ find_window() {
   return 1
 }
 
+# grab WINDOW ARG...: ImageMagick's picture of WINDOW (an X window id, or
+# root for the screen) with import's arguments ARG: its options, then where
+# the picture goes (a file, or miff:- for a pipe). False at once for a window
+# that has gone, and once the busy machine's seconds have passed: import does
+# not fail for a window that is not there, it waits for a click that picks
+# another, which never comes. Every picture of the scripts is taken here.
+grab() {
+  local window=$1
+  shift
+  [ "$window" = root ] || xwininfo -id "$window" >/dev/null 2>&1 || return 1
+  timeout -k 5 "$busy_seconds" import -window "$window" "$@" 2>/dev/null
+}
+
+# screenshot WINDOW ARG...: keeps the picture of WINDOW as grab takes it with
+# the arguments ARG, its file last; fails the test when it cannot.
+screenshot() {
+  grab "$@" || fail "no screenshot ${*: -1} of the window $1"
+}
+
 # fail_test MESSAGE: ends the test with MESSAGE, keeping what tells why: a
 # screenshot of the screen in $failure_shot (when the script names one) and
 # the end of the program's errors, of $HOME/stderr and of each start's own
-# $HOME/NAME.err; the program ($pid) is ended.
+# $HOME/NAME.err; the program ($pid) is ended. Each of it is bounded in time:
+# the test ends at once, naming its fault.
 fail_test() {
   echo "FAIL: $*" >&2
-  [ -n "${failure_shot:-}" ] && { import -window root "$failure_shot" 2>/dev/null || true; }
+  if [ -n "${failure_shot:-}" ]; then
+    grab root "$failure_shot" || echo "no screenshot of the failure" >&2
+  fi
   [ -f "$HOME/stderr" ] && tail -n 20 "$HOME/stderr" >&2
   for log in "$HOME"/*.err; do
     [ -s "$log" ] && { echo "--- $log" >&2; tail -n 20 "$log" >&2; }
@@ -94,6 +116,26 @@ start_again() {
   shift
   "$program" "$@" >"$HOME/$name.out" 2>"$HOME/$name.err" || status=$?
   [ "$status" -eq 0 ] || fail "the $name start exited with $status"
+}
+
+# await_exit SECONDS PID WHAT: waits for the end of the script's child PID,
+# WHAT (as "the program after SIGTERM"), and keeps its exit code in
+# exit_code; fails the test when it has not ended within SECONDS. A bare
+# wait waits as long as the child lives: a program that hangs on its end
+# would hold the test until CTest's limit, which names nothing.
+await_exit() {
+  wait_for "$1" "$3 to end" eval "! kill -0 $2 2>/dev/null"
+  exit_code=0
+  wait "$2" || exit_code=$?
+}
+
+# stop_program: ends the program ($pid) with SIGTERM, as a desktop does; the
+# test fails unless it ends within the busy machine's seconds with exit code 0.
+stop_program() {
+  kill -TERM "$pid"
+  await_exit "$busy_seconds" "$pid" "the program after SIGTERM"
+  pid=""
+  [ "$exit_code" -eq 0 ] || fail "exit code $exit_code after SIGTERM"
 }
 
 # sql QUERY: QUERY's answer from the program's database, read with $sqlite3;
@@ -165,7 +207,7 @@ wait_for() {
 # colour_at WINDOW X Y: the colour of the pixel (X, Y) of WINDOW (an X
 # window id, or root for the screen) as RRGGBB.
 colour_at() {
-  import -window "$1" -crop "1x1+$2+$3" +repage -depth 8 -format '%[hex:p{0,0}]' info:- 2>/dev/null
+  grab "$1" -crop "1x1+$2+$3" +repage -depth 8 -format '%[hex:p{0,0}]' info:-
 }
 
 # shows WINDOW X Y RRGGBB: whether the pixel (X, Y) of WINDOW has the colour RRGGBB.
@@ -176,7 +218,7 @@ shows() {
 # pixels_like WINDOW RRGGBB AREA: how many pixels of WINDOW's part AREA
 # (WxH+X+Y) are near the colour RRGGBB.
 pixels_like() {
-  import -window "$1" miff:- 2>/dev/null \
+  grab "$1" miff:- \
     | convert miff:- -crop "$3" +repage -fuzz 4% -fill black +opaque "#$2" -fill white -opaque "#$2" \
       -format '%[fx:round(mean*w*h)]' info:-
 }
@@ -186,9 +228,9 @@ pixels_like() {
 # a list scrolling).
 settled() {
   local first="$HOME/settled-first.miff" second="$HOME/settled-second.miff"
-  import -window "$1" "$first" 2>/dev/null || return 1
+  grab "$1" "$first" || return 1
   sleep 0.2
-  import -window "$1" "$second" 2>/dev/null || return 1
+  grab "$1" "$second" || return 1
   [ "$(compare -metric AE "$first" "$second" null: 2>&1)" = 0 ]
 }
 
@@ -197,13 +239,13 @@ settled() {
 # can take seconds after the window has come (the program waits for it
 # meanwhile and answers nothing else).
 drawn() {
-  [ "$(import -window "$1" -format '%k' info:- 2>/dev/null || echo 0)" -gt 1 ]
+  [ "$(grab "$1" -format '%k' info:- || echo 0)" -gt 1 ]
 }
 
 # keep_area WINDOW AREA FILE: keeps WINDOW's part AREA (WxH+X+Y) in FILE;
 # area_differs WINDOW AREA FILE: whether that part no longer looks so.
 keep_area() {
-  import -window "$1" miff:- 2>/dev/null | convert miff:- -crop "$2" +repage "$3"
+  grab "$1" miff:- | convert miff:- -crop "$2" +repage "$3"
 }
 area_differs() {
   keep_area "$1" "$2" "$3.now.png" && [ "$(compare -metric AE "$3.now.png" "$3" null: 2>&1)" != 0 ]
@@ -215,7 +257,8 @@ answer_dialog() {
   local dialog
   dialog=$(find_window "$busy_seconds" "^$1\$") || fail "timed out after $busy_seconds s waiting for the dialog '$1'"
   # Keys go to the window that has the focus: the dialog, once it has it.
-  xdotool windowfocus --sync "$dialog"
+  timeout -k 5 "$busy_seconds" xdotool windowfocus --sync "$dialog" \
+    || fail "the dialog '$1' did not take the keys within $busy_seconds s"
   xdotool key --clearmodifiers ctrl+a
   xdotool type --delay 5 "$2"
   xdotool key Return
@@ -235,16 +278,28 @@ click_at() { click_in "$window" "$1" "$2" "$3"; }
 map_shown() {
   shows root $((window_width - 20)) $((window_height / 2)) 1A1A1A && shows root 20 $((window_height - 20)) FFFFFF
 }
-# The right menu open all the way: its left edge (with its shadow) near the
-# bottom, as wide as the window makes its menus (main.qml's menuWidth).
-right_menu_open() {
+# menu_width: how wide the window makes its side menus (main.qml's menuWidth).
+menu_width() {
   local short=$window_width long=$window_height
   [ "$short" -le "$long" ] || { short=$window_height; long=$window_width; }
   local width=$((2 * short / 5)) half=$((long / 2))
   [ "$half" -le 300 ] || half=300
   [ "$width" -ge "$half" ] || width=$half
+  echo "$width"
+}
+# A side menu open all the way: its inner edge, with its shadow on the map,
+# near the bottom. The shadow tells it: the map without layers is as white
+# as the menu.
+right_menu_open() {
+  local width
+  width=$(menu_width)
   shows root $((window_width - width - 1)) $((window_height - 10)) B0B0B0 \
     && shows root $((window_width - width + 1)) $((window_height - 10)) FFFFFF
+}
+left_menu_open() {
+  local width
+  width=$(menu_width)
+  shows root $((width - 1)) $((window_height - 10)) FFFFFF && shows root "$width" $((window_height - 10)) B0B0B0
 }
 # A page slid in all the way: its green title bar at the left edge, not dimmed.
 page_shown() { shows root 2 25 5CAA15; }

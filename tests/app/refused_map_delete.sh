@@ -50,8 +50,6 @@ map_rows="SELECT COUNT(*) FROM MAPS WHERE map_name = 'harbour' AND map_filename 
 # What the screen shows of the window's states, read at places of its layout:
 # the map with the left-menu button at rest at the left edge;
 left_menu_button_shown() { shows root 20 450 1A1A1A; }
-# the left menu open, its entries on white;
-left_menu_open() { shows root 300 150 FFFFFF; }
 # the first row's "…" button drawn at its place, grey above its text;
 row_button_shown() { shows root 925 70 E0E0E0; }
 # the row menu open over the second row's "…" button;
@@ -110,33 +108,33 @@ locked() { ! "$sqlite3" -cmd '.timeout 0' "$database" 'begin immediate; rollback
 wait_for "$busy_seconds" "sqlite3 to hold the database" locked
 
 delete_first_map held
-# The program waits five seconds for the lock, then gives up and says so.
+# The program waits for the lock as long as it may, then gives up and says so.
 wait_for "$busy_seconds" "the refused write in the log" grep -q 'database is locked' "$HOME/stderr"
 wait_for "$busy_seconds" "the message" box_shown
 wait_for "$busy_seconds" "the message at rest" settled root
-import -window root -crop 1000x900+0+0 +repage "$output/refused-map-delete-message.png"
+screenshot root -crop 1000x900+0+0 +repage "$output/refused-map-delete-message.png"
 xdotool key Return
 wait_for "$busy_seconds" "Return to answer the message" box_gone
 count_is "$map_rows" 1 || fail "the row of the refused map is gone"
 [ -f "$offline/harbour.map" ] || fail "the file of the refused map is gone"
 [ -f "$cache" ] || fail "the cache file of the refused map is gone"
 page_shown || fail "the maps page closed"
-import -window root -crop 1000x900+0+0 +repage "$output/refused-map-delete-kept.png"
+screenshot root -crop 1000x900+0+0 +repage "$output/refused-map-delete-kept.png"
 
 # The other program lets go; the program ends and starts again.
 echo 'rollback;' >"$HOME/hold"
 kill -TERM "$keeper"
-wait "$holder" || fail "sqlite3 ended with $?"
+await_exit "$busy_seconds" "$holder" "sqlite3"
+[ "$exit_code" -eq 0 ] || fail "sqlite3 ended with $exit_code"
 holder=""
 keeper=""
 locked && fail "the database is still held"
-kill -TERM "$pid"
-wait "$pid" || fail "exit code $? after SIGTERM"
+stop_program
 start_window
 open_maps_page
 count_is "$map_rows" 1 || fail "the map's row is gone after the restart"
 [ -f "$offline/harbour.map" ] || fail "the map's file is gone after the restart"
-import -window root -crop 1000x900+0+0 +repage "$output/refused-map-delete-restarted.png"
+screenshot root -crop 1000x900+0+0 +repage "$output/refused-map-delete-restarted.png"
 
 # The same press goes through now: the row, then the cache file. The map
 # file is the user's: it stays where it lies.
@@ -147,9 +145,7 @@ wait_for "$busy_seconds" "the cache file to go" test ! -e "$cache"
 [ -f "$offline/harbour.map" ] || fail "the user's map file is gone with the map's row"
 wait_for "$busy_seconds" "the window at rest" settled root
 box_gone || fail "a message shows after the deletion"
-import -window root -crop 1000x900+0+0 +repage "$output/refused-map-delete-done.png"
+screenshot root -crop 1000x900+0+0 +repage "$output/refused-map-delete-done.png"
 
-kill -TERM "$pid"
-wait "$pid" || fail "exit code $? after SIGTERM"
-pid=""
+stop_program
 echo "PASS"

@@ -62,19 +62,27 @@ point_drawn() { [ "$(pixels_like root 00FF00 30x30+$(($1 - 15))+$(($2 - 15)))" -
 # the track list with its first row's "Open" button, and its tenth's;
 list_shown() { shows root 855 95 E0E0E0; }
 ten_rows_listed() { list_shown && shows root 855 671 E0E0E0; }
+# ticked Y: the tick in the box of the row at Y;
+ticked() { [ "$(pixels_like root 1A1A1A 20x20+313+$(($1 - 10)))" -ge 10 ]; }
+# the side menu's entry "Combine tracks", which shows once two tracks are ticked;
+combine_entry_shown() { [ "$(pixels_like root 1A1A1A 200x24+20+728)" -ge 10 ]; }
 # the combine view: its button's grey face under the pointer's place;
 combine_view_shown() { shows root 330 279 E0E0E0; }
-# the question, its box white in the middle of the dimmed window.
+# the question, its box white in the middle of the dimmed window;
 question_shown() { shows root 500 400 FFFFFF; }
 question_gone() { ! question_shown; }
+# no progress overlay: white below the list's rows (and on the map), which it dims.
+overlay_gone() { shows root 600 880 FFFFFF; }
 
 start_window "${walks[@]}"
-# The database is read only once the program has shown that it wrote what
-# is read: it does not wait for other readers, and would fail its writes.
+# The walks of the command line are imported in the background under the
+# progress overlay, which takes the clicks meanwhile; a busy program starts
+# the import and draws the overlay seconds after its window looks at rest.
+# The import waits for a reader of the database, as it runs off the window's thread.
+wait_for "$busy_seconds" "the ten walks of the command line stored" count_is 'SELECT COUNT(*) FROM TRACKS' 10
 open_right_menu_entry 102 "the right menu's entry \"Track manager\""
 wait_for "$busy_seconds" "the track manager page" page_shown
 wait_for "$busy_seconds" "the ten walks of the command line listed" ten_rows_listed
-count_is 'SELECT COUNT(*) FROM TRACKS' 10 || fail "not ten walks stored"
 # Back to the map.
 click_at 25 25 "the page's Back button"
 
@@ -85,7 +93,7 @@ double_click_at 820 166 "the right menu's entry \"Draw track\""
 wait_for "$busy_seconds" "the drawing buttons" drawing_buttons_shown
 wait_for "$busy_seconds" "the right menu to close" map_shown
 wait_for "$busy_seconds" "the window at rest" settled root
-import -window root -crop 1000x900+0+0 +repage "$output/second-press-draw-track.png"
+screenshot root -crop 1000x900+0+0 +repage "$output/second-press-draw-track.png"
 ! point_drawn 820 166 || fail "a point drawn where the menu was"
 # The check button, fourth of the five in the control row, stores the drawing.
 click_at 550 860 "the check button"
@@ -107,14 +115,18 @@ open_before=$(stored_open)
 [ -n "$open_before" ] || fail "the drawn track is not stored as open"
 click_at 323 82 "the first row's tick box"
 click_at 323 146 "the second row's tick box"
-wait_for "$busy_seconds" "the ticked tracks' menu entries" settled root
+# A busy program draws the ticks and the entries seconds after the clicks: the
+# screen at rest before then is no sign that they are there.
+both_ticked() { ticked 82 && ticked 146 && combine_entry_shown; }
+wait_for "$busy_seconds" "both rows ticked and the entry \"Combine tracks\"" both_ticked
+wait_for "$busy_seconds" "the ticked tracks' menu entries at rest" settled root
 click_at 150 740 "the track manager's entry \"Combine tracks\""
 wait_for "$busy_seconds" "the combine view" combine_view_shown
 wait_for "$busy_seconds" "the combine view at rest" settled root
 double_click_at 380 279 "the button \"Combine 2 tracks\""
 wait_for "$busy_seconds" "the list after the combination" list_shown
 wait_for "$busy_seconds" "the window at rest" settled root
-import -window root -crop 1000x900+0+0 +repage "$output/second-press-combine.png"
+screenshot root -crop 1000x900+0+0 +repage "$output/second-press-combine.png"
 page_shown || fail "the track manager closed: the second click opened a track"
 count_is "SELECT COUNT(*) FROM TRACKS WHERE track_name = 'Combined track'" 1 || fail "not one combined track"
 
@@ -125,14 +137,16 @@ wait_for "$busy_seconds" "the question" question_shown
 wait_for "$busy_seconds" "the question at rest" settled root
 double_click_at 680 483 "the question's button \"Delete\""
 wait_for "$busy_seconds" "the question to close" question_gone
+# The deletion runs in the background under the progress overlay: a busy
+# program can leave the window undrawn for a while, which looks at rest too.
+wait_for "$busy_seconds" "the deletion's progress overlay to go" overlay_gone
 wait_for "$busy_seconds" "the window at rest" settled root
-import -window root -crop 1000x900+0+0 +repage "$output/second-press-delete.png"
+screenshot root -crop 1000x900+0+0 +repage "$output/second-press-delete.png"
 page_shown || fail "the track manager closed: the second click opened a track"
 count_is "SELECT COUNT(*) FROM TRACKS WHERE track_name IN ('Walk 9', 'Walk 10')" 0 || fail "the ticked walks stay"
 count_is 'SELECT COUNT(*) FROM TRACKS' 10 || fail "$(sql 'SELECT COUNT(*) FROM TRACKS') tracks left, not 10"
 
-kill -TERM "$pid"
-wait "$pid" || fail "exit code $? after SIGTERM"
+stop_program
 # No track was opened: the drawn one is still the only one to open at the next start.
 [ "$(stored_open)" = "$open_before" ] || fail "open tracks stored: $(stored_open), before: $open_before"
 echo "PASS"

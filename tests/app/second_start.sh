@@ -84,8 +84,7 @@ done
 [ "$(xdotool search --onlyvisible --name '^Ombrelin$' | wc -l)" -eq 1 ] || fail "more than one window"
 
 kill -TERM "$first"
-status=0
-wait "$first" || status=$?
+await_exit "$busy_seconds" "$first" "the first start after SIGTERM"
 trap - EXIT
-[ "$status" -eq 0 ] || fail "the first start exited with $status"
+[ "$exit_code" -eq 0 ] || fail "the first start exited with $exit_code"
 echo "second start handed over in $elapsed ms at the speed of a machine with a core to spare"

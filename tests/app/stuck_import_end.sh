@@ -36,23 +36,6 @@ pooled_ticks() {
   echo "$total"
 }
 
-# wait_for_exit PID SECONDS: sets status to the exit code of PID, or fails
-# after SECONDS.
-wait_for_exit() {
-  local pid=$1 limit=$(($2 * 10))
-  for _ in $(seq "$limit"); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$pid" 2>/dev/null; then
-    kill -KILL "$pid"
-    wait "$pid" || true
-    fail "process $pid still running $2 s after it was asked to end"
-  fi
-  status=0
-  wait "$pid" || status=$?
-}
-
 # start_program NAME [ARGUMENTS]: starts the program in the background, its
 # output in NAME.out and NAME.err, and waits for its window.
 start_program() {
@@ -69,8 +52,8 @@ start_and_end() {
   local pid=$started
   trap 'kill -KILL "$started" 2>/dev/null || true' EXIT
   kill -TERM "$pid"
-  wait_for_exit "$pid" 30
-  [ "$status" -eq 0 ] || fail "exit code $status of the $1 start"
+  await_exit "$busy_seconds" "$pid" "the $1 start after SIGTERM"
+  [ "$exit_code" -eq 0 ] || fail "exit code $exit_code of the $1 start"
 }
 
 endless="$HOME/endless.mbtiles"
@@ -92,8 +75,9 @@ done
 [ -n "$busy" ] || fail "the import never worked on the file"
 signalled=$(date +%s%N)
 kill -TERM "$first"
-wait_for_exit "$first" 10
-[ "$status" -eq 0 ] || fail "exit code $status after SIGTERM during the import"
+# The end the program promises: within a few seconds, not a busy machine's wait.
+await_exit 10 "$first" "the program after SIGTERM during the import"
+[ "$exit_code" -eq 0 ] || fail "exit code $exit_code after SIGTERM during the import"
 echo "ended $((($(date +%s%N) - signalled) / 1000000)) ms after SIGTERM during the import"
 # The import's read was ended, so that the teardown ran whole: nothing was left behind.
 if grep -q 'Background work did not end' "$HOME/importing.err"; then

@@ -57,7 +57,7 @@ points_of() {
 # Pixels of the line colour (opaque blue: the default track colour) in the
 # map, in the screenshot FILE.
 line_pixels() {
-  import -window root "$1"
+  screenshot root "$1"
   convert "$1" -crop 1000x800+0+40 +repage -fill black -fuzz 10% +opaque '#0000ff' \
     -fill white -opaque '#0000ff' -format '%[fx:round(mean*w*h)]' info:
 }
@@ -130,11 +130,10 @@ wait_for "$busy_seconds" "the KML file of the third start in the database" point
 [ "$(sql 'SELECT COUNT(*) FROM TRACKS')" -eq 3 ] || fail "not three tracks"
 wait_for "$busy_seconds" "the message of both failures" message_shown
 wait_for "$busy_seconds" "the message at rest" settled root
-import -window root "$output/outside-failures$suffix.png"
+screenshot root "$output/outside-failures$suffix.png"
 # Return answers it; nothing waits behind it.
 xdotool key Return
 wait_for "$busy_seconds" "the map without a message" map_shown
 
-kill -TERM "$pid"
-wait "$pid" || fail "exit code $? after SIGTERM"
+stop_program
 echo "PASS"

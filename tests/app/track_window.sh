@@ -60,7 +60,7 @@ click_in "$window" 540 82 "the track's row" --repeat 2 --delay 80 1
 wait_for "$busy_seconds" "the track manager page to close" page_gone
 line_on_map() { [ "$(line_pixels)" -gt 200 ]; }
 wait_for "$busy_seconds" "the track's line on the map" line_on_map
-import -window root "$output/xdotool-imported-track.png"
+screenshot root "$output/xdotool-imported-track.png"
 
 # "Draw track": the second row of the right menu's section (two route rows are hidden).
 open_right_menu_entry 166 "the right menu's entry \"Draw track\""
@@ -73,7 +73,7 @@ for point in "200 200" "300 320" "420 220"; do
   click_at "$x" "$y" "the map, for a drawn point"
   wait_for "$busy_seconds" "the drawn point at ($x, $y)" point_drawn "$x" "$y"
 done
-import -window root "$output/xdotool-drawing.png"
+screenshot root "$output/xdotool-drawing.png"
 [ "$(sql 'SELECT COUNT(*) FROM TRACK_POINT')" -eq 41 ] || fail "points stored before the check button"
 # The check button, fourth of the five in the control row.
 click_at 450 560 "the check button"
@@ -82,8 +82,7 @@ points="SELECT COUNT(*) FROM TRACK_POINT JOIN TRACK_SEGMENT USING (segment_id) J
 wait_for "$busy_seconds" "the 3 drawn points in the database" count_is "$points" 3
 drawing_done() { ! drawing_buttons_shown; }
 wait_for "$busy_seconds" "the drawing buttons to go" drawing_done
-import -window root "$output/xdotool-drawn-track.png"
+screenshot root "$output/xdotool-drawn-track.png"
 
-kill -TERM "$pid"
-wait "$pid" || fail "exit code $? after SIGTERM"
+stop_program
 echo "PASS"

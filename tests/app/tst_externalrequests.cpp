@@ -6,6 +6,7 @@
 #include "BusyMachine.h"
 #include "CommandLineRequests.h"
 #include "ExternalRequestEvent.h"
+#include "JoiningThread.h"
 #include "RunningInstance.h"
 #include "WarningRecorder.h"
 
@@ -24,7 +25,6 @@
 #include <QtPlugin>
 
 #include <atomic>
-#include <thread>
 
 Q_IMPORT_PLUGIN(QGeoServiceProviderFactoryGenericOnlineMap)
 
@@ -212,7 +212,7 @@ private Q_SLOTS:
 
         // Locked but not listening yet: nobody takes the requests.
         RunningInstance::HandOver early = RunningInstance::NotRunning;
-        std::thread([&] { early = RunningInstance(path).handOver({QStringLiteral("x")}, 300); }).join();
+        JoiningThread([&] { early = RunningInstance(path).handOver({QStringLiteral("x")}, 300); }).join();
         QCOMPARE(early, RunningInstance::NoAnswer);
 
         QVERIFY(first.listen());
@@ -225,7 +225,7 @@ private Q_SLOTS:
         const QStringList requests = {QStringLiteral("/home/u/trip.gpx"), QStringLiteral("ombrelin-map://h/x.map"),
                                       QString(QChar(0x00e9)) + QStringLiteral(".kml")};
         RunningInstance::HandOver outcome = RunningInstance::NotRunning;
-        std::thread second([&] { outcome = RunningInstance(path).handOver(requests); });
+        JoiningThread second([&] { outcome = RunningInstance(path).handOver(requests); });
         QTRY_COMPARE(received.count(), 1);
         second.join();
         QCOMPARE(outcome, RunningInstance::HandedOver);
@@ -269,7 +269,7 @@ private Q_SLOTS:
         bool connected = false;
         bool answered = true;
         std::atomic<bool> ended{false};
-        std::thread sender([&] {
+        JoiningThread sender([&] {
             QLocalSocket socket;
             socket.connectToServer(path + QStringLiteral(".socket"));
             connected = socket.waitForConnected(BusyMachine::TimeoutMs);

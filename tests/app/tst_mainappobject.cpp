@@ -7,6 +7,7 @@
 #include "BasicGallerySaver.h"
 #include "BusyMachine.h"
 #include "DatabaseTestSupport.h"
+#include "JoiningThread.h"
 #include "MacSandboxHelper.h"
 #include "MainAppObject.h"
 #include "MainWindowTestSupport.h"
@@ -30,7 +31,6 @@
 #include <QtPlugin>
 
 #include <memory>
-#include <thread>
 
 Q_IMPORT_PLUGIN(QGeoServiceProviderFactoryGenericOnlineMap)
 
@@ -300,7 +300,7 @@ void TestMainAppObject::requestsWaitDuringAReload()
     connect(oldHandler, &QObject::destroyed, this, [&waitedDuringTeardown] {
         waitedDuringTeardown = !GlobalMapHandler::isInitiallized();
         GlobalMapHandler::addGlobalEvent(new ProbeEvent(3));
-        std::thread([] { GlobalMapHandler::addGlobalEvent(new ProbeEvent(4)); }).join();
+        JoiningThread([] { GlobalMapHandler::addGlobalEvent(new ProbeEvent(4)); }).join();
     });
     m_app->requestAppReload();
     QVERIFY(waitedDuringTeardown);

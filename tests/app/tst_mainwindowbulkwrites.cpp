@@ -22,13 +22,13 @@
 #include "HeldDatabase.h"
 #include "MainWindowTestSupport.h"
 #include "TrackManagerTestSupport.h"
+#include "WindowHoldWatch.h"
 
 #include <GpsTrack.h>
 #include <TrackWaypoint.h>
 #include <TrackWaypointItemListModel.h>
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScopeGuard>
@@ -73,32 +73,6 @@ QByteArray trackGpx(const QString &name, const QStringList &waypoints, int hour)
     return gpx + "</trkseg></trk></gpx>\n";
 }
 
-/**
- * Measures how long the window's thread goes without a turn of its event
- * loop: a timer that wants to run every 10 ms notes the longest gap between
- * its runs.
- */
-class WindowTurns
-{
-public:
-    WindowTurns()
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longest = qMax(m_longest, m_sinceLast.restart());
-        });
-        m_sinceLast.start();
-        m_timer.start();
-    }
-    /// The longest time without a turn so far, in milliseconds.
-    qint64 longestGapMs() const { return qMax(m_longest, m_sinceLast.elapsed()); }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_sinceLast;
-    qint64 m_longest = 0;
-};
-
 } // namespace
 
 class TestMainWindowBulkWrites : public MainWindowTest
@@ -125,8 +99,6 @@ class TestMainWindowBulkWrites : public MainWindowTest
         std::function<QStringList(const QString &tag)> ticked;
         /// The start of the message of a refusal, before the names.
         QString notDone;
-        /// Puts away what the work leaves ticked for the rows after it.
-        std::function<void(const QString &tag)> cleanup;
     };
     QHash<QString, Work> m_work;
 
@@ -289,8 +261,7 @@ class TestMainWindowBulkWrites : public MainWindowTest
                 acceptQuestion();
             },
             [=](const QString &tag) { return tickedTracks(threeTracks("Gone", tag)); },
-            QStringLiteral("These tracks were not deleted: "),
-            [](const QString &) {}});
+            QStringLiteral("These tracks were not deleted: ")});
 
         m_work.insert(QStringLiteral("delete waypoints"), {
             [=](const QString &tag) {
@@ -308,8 +279,7 @@ class TestMainWindowBulkWrites : public MainWindowTest
                 acceptQuestion();
             },
             [=](const QString &tag) { return tickedWaypoints(trackNamed(tracks(), QStringLiteral("Marked walk %1").arg(tag))); },
-            QStringLiteral("These waypoints were not deleted: "),
-            [](const QString &) {}});
+            QStringLiteral("These waypoints were not deleted: ")});
 
         m_work.insert(QStringLiteral("copy waypoints"), {
             [=](const QString &tag) {
@@ -354,8 +324,7 @@ class TestMainWindowBulkWrites : public MainWindowTest
                     return QStringList{QStringLiteral("(the import view closed)")};
                 return tickedWaypoints(trackNamed(tracks(), QStringLiteral("Source walk %1").arg(tag)));
             },
-            QStringLiteral("These waypoints were not copied: "),
-            [](const QString &) {}});
+            QStringLiteral("These waypoints were not copied: ")});
 
         m_work.insert(QStringLiteral("combine tracks"), {
             [=](const QString &tag) {
@@ -379,13 +348,7 @@ class TestMainWindowBulkWrites : public MainWindowTest
                     return QStringList{QStringLiteral("(the combine view closed)")};
                 return tickedTracks(threeTracks("Part", tag));
             },
-            QStringLiteral("The combined track "),
-            [=](const QString &tag) {
-                for (const QString &name : threeTracks("Part", tag)) {
-                    if (GpsTrack *track = trackNamed(tracks(), name))
-                        track->set_checked(false);
-                }
-            }});
+            QStringLiteral("The combined track ")});
     }
 
     /**
@@ -401,36 +364,39 @@ class TestMainWindowBulkWrites : public MainWindowTest
         if (!hold.isHeld())
             return false;
         QSignalSpy overlay(m_handler, &GlobalMapHandler::showProgressIndicatorChanged);
-        const WindowTurns turns;
+        WindowHoldWatch holds(m_window);
         work.press(tag);
         if (QTest::currentTestFailed())
             return false;
         // One wait, shown with the overlay, which goes once the work is done or refused.
         [&] { QTRY_VERIFY_WITH_TIMEOUT(!overlay.isEmpty() && !m_handler->showProgressIndicator(), BusyMachine::TimeoutMs); }();
-        const qint64 gap = turns.longestGapMs();
-        [&] {
-            QVERIFY2(!overlay.isEmpty() && overlay.first().first().toBool(), "the work waited without the progress overlay");
-            QVERIFY2(gap < LockWait.count() / 2,
-                     qPrintable(QStringLiteral("the window stood still for %1 ms").arg(gap)));
-        }();
+        [&] { QVERIFY2(!overlay.isEmpty() && overlay.first().first().toBool(), "the work waited without the progress overlay"); }();
+        // The window goes on answering: its thread is not held for a good part of the program's
+        // wait, working or waiting. The time it waited for a processor beside other work is no hold.
+        const qint64 held = holds.longestHold();
+        [&] { QVERIFY2(held < LockWait.count() / 2, qPrintable(QStringLiteral("the window was held for %1 ms").arg(held))); }();
         const bool refused = item("messageDialog")->isVisible();
         *failed = QTest::currentTestFailed();
         return refused;
     }
 
-    /// The message that shows, checked to name each of @p names after @p notDone; then answered.
+    /**
+     * The message that shows, answered, then checked to name each of @p names
+     * after @p notDone: a wrong text leaves no message open over the checks after it.
+     */
     void refusalNames(const QString &notDone, const QStringList &names)
     {
         QQuickItem *dialog = item("messageDialog");
         QTRY_VERIFY(dialog->isVisible());
         const QString text = dialog->property("text").toString();
+        // One message for all of them.
+        const int waiting = dialog->property("waitingCount").toInt();
+        click(item("messageAcceptButton", dialog));
+        QTRY_VERIFY(!dialog->isVisible());
+        QCOMPARE(waiting, 0);
         QVERIFY2(text.startsWith(notDone) && text.endsWith(refusalReason), qPrintable(text));
         for (const QString &name : names)
             QVERIFY2(text.contains(QLatin1Char('"') + name + QLatin1Char('"')), qPrintable(text));
-        // One message for all of them.
-        QCOMPARE(dialog->property("waitingCount").toInt(), 0);
-        click(item("messageAcceptButton", dialog));
-        QTRY_VERIFY(!dialog->isVisible());
     }
 
 private Q_SLOTS:
@@ -449,6 +415,16 @@ private Q_SLOTS:
     void cleanupTestCase() { m_app.reset(); }
 
     void init() { bringToKnownState(m_window); }
+
+    /// A row that failed half-way leaves the rows after it no ticked track or waypoint.
+    void cleanup()
+    {
+        for (GpsTrack *track : tracks()->toList()) {
+            track->set_checked(false);
+            for (TrackWaypoint *waypoint : track->qmlWaypoints()->toList())
+                waypoint->set_checked(false);
+        }
+    }
 
     void workOnTickedItemsIsOneWrite_data()
     {
@@ -492,9 +468,13 @@ private Q_SLOTS:
             QVERIFY2(mayBeRefused, "refused although the other program let go within the wait");
             QCOMPARE(after, before);
             refusalNames(work.notDone, names);
+            if (QTest::currentTestFailed())
+                return;
             // The ticks stay, so that the same press does it once the database is free.
             QCOMPARE(work.ticked(tag), ticked);
             work.press(tag);
+            if (QTest::currentTestFailed())
+                return;
             QTRY_VERIFY_WITH_TIMEOUT(!m_handler->showProgressIndicator(), BusyMachine::TimeoutMs);
             QTRY_COMPARE(work.stored(tag), done);
         } else {
@@ -502,7 +482,6 @@ private Q_SLOTS:
             QCOMPARE(after, done);
         }
         QVERIFY(!item("messageDialog")->isVisible());
-        work.cleanup(tag);
     }
 
     void workUnderWayWhenTheWindowClosesIsDoneOrNamed_data()

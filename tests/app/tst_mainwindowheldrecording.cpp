@@ -16,6 +16,7 @@
 #include "DatabaseTestSupport.h"
 #include "HeldDatabase.h"
 #include "HoldWatch.h"
+#include "JoiningThread.h"
 #include "MainWindowTestSupport.h"
 #include "RecordingTestSupport.h"
 #include "TrackManagerObject.h"
@@ -252,7 +253,7 @@ private Q_SLOTS:
         // Another device sends two positions, and the user presses Stop a moment after the second.
         QPointer<QQuickItem> recordButton = item("recordButton");
         bool answered[2] = {false, false};
-        std::thread device([&] {
+        JoiningThread device([&] {
             QTcpSocket sockets[2];
             for (int i = 0; i < 2; ++i) {
                 sockets[i].connectToHost(QHostAddress::LocalHost, m_port);

@@ -12,6 +12,7 @@
 #include "BusyMachine.h"
 #include "AppTestSupport.h"
 #include "CommandLineRequests.h"
+#include "JoiningThread.h"
 #include "MainWindowTestSupport.h"
 #include "RunningInstance.h"
 #include "TestFiles.h"
@@ -31,7 +32,6 @@
 
 #include <atomic>
 #include <cmath>
-#include <thread>
 
 Q_IMPORT_PLUGIN(QGeoServiceProviderFactoryGenericOnlineMap)
 
@@ -149,7 +149,7 @@ class TestMainWindowMessages : public MainWindowTest
     void handOver(const QStringList &files)
     {
         std::atomic<int> outcome{-1};
-        std::thread second([&] {
+        JoiningThread second([&] {
             outcome = RunningInstance(m_runtime.filePath(QStringLiteral("instance"))).handOver(files);
         });
         const bool answered = QTest::qWaitFor([&] { return outcome != -1; }, BusyMachine::TimeoutMs);

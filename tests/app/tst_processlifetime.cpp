@@ -5,6 +5,7 @@
 // over from one that ended while it was asked or let the lock go unanswered.
 
 #include "BusyMachine.h"
+#include "JoiningThread.h"
 #include "RunningInstance.h"
 
 #include <QDir>
@@ -18,7 +19,6 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <thread>
 
 /// The outcome's name in a failed comparison (found by QCOMPARE through the enum's class).
 static char *toString(RunningInstance::HandOver outcome)
@@ -48,7 +48,7 @@ RunningInstance::HandOver fromLaterStart(const std::function<RunningInstance::Ha
 {
     RunningInstance::HandOver outcome = RunningInstance::HandedOver;
     std::atomic<bool> done{false};
-    std::thread start([&] {
+    JoiningThread start([&] {
         outcome = step();
         done = true;
     });

@@ -12,15 +12,10 @@ set -euo pipefail
 
 program=$1
 output=$2
-
-fail() {
-  echo "FAIL: $*" >&2
-  import -window root "$output/window-place-failure.png" 2>/dev/null || true
-  exit 1
-}
-
-. "$(dirname "$0")/program_test_home.sh"
 mkdir -p "$output"
+
+failure_shot="$output/window-place-failure.png"
+. "$(dirname "$0")/program_test_home.sh"
 
 . "$(dirname "$0")/program_window_manager.sh"
 
@@ -51,21 +46,13 @@ start() {
   wait_for "$busy_seconds" "the window to come to rest" settled root
 }
 
-# stop: ends the program with a termination signal, as a desktop does.
-stop() {
-  kill -TERM "$pid"
-  wait_for "$busy_seconds" "the program to end" eval '! kill -0 '"$pid"' 2>/dev/null'
-  wait "$pid" || fail "exit code $? after SIGTERM"
-  pid=""
-}
-
 screen_width=$(xwininfo -root | awk '/^ *Width:/ { print $2 }')
 screen_height=$(xwininfo -root | awk '/^ *Height:/ { print $2 }')
 
 # 1. The first start: the frame on the screen.
 grep -q mainWindowPosition "$settings" && fail "the store holds a place before the first start"
 start
-import -window root "$output/window-place-first-start.png"
+screenshot root "$output/window-place-first-start.png"
 frame=$(frame_of "$window")
 left=$(geometry "$frame" 'Absolute upper-left X')
 top=$(geometry "$frame" 'Absolute upper-left Y')
@@ -79,7 +66,7 @@ echo "first start: frame ${width}x${height} at $left,$top, content at y $content
   || fail "the frame ${width}x${height} at $left,$top ends off the screen"
 placed_x=$(geometry "$window" 'Absolute upper-left X')
 placed_y=$content_top
-stop
+stop_program
 
 # 2. The next start: where the first one was.
 grep -q "^mainWindowPosition=@Point($placed_x $placed_y)\$" "$settings" \
@@ -88,16 +75,16 @@ start
 x=$(geometry "$window" 'Absolute upper-left X')
 y=$(geometry "$window" 'Absolute upper-left Y')
 [ "$x,$y" = "$placed_x,$placed_y" ] || fail "the second start opens at $x,$y, not at $placed_x,$placed_y"
-stop
+stop_program
 
 # 3. A place of the user's choosing.
 sed -i -e 's/^mainWindowPosition=.*/mainWindowPosition=@Point(300 200)/' \
   -e 's/^mainWindowSize=.*/mainWindowSize=@Size(640 480)/' "$settings"
 start
-import -window root "$output/window-place-stored.png"
+screenshot root "$output/window-place-stored.png"
 x=$(geometry "$window" 'Absolute upper-left X')
 y=$(geometry "$window" 'Absolute upper-left Y')
 size="$(geometry "$window" '^ *Width')x$(geometry "$window" '^ *Height')"
 [ "$x,$y $size" = "300,200 640x480" ] || fail "the stored place 300,200 640x480 opens as $x,$y $size"
-stop
+stop_program
 echo "PASS"

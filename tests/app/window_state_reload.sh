@@ -114,7 +114,7 @@ for way in button double-click keyboard; do
   wait_for "$busy_seconds" "the maximised window to come to rest" settled root
   window=$(reload "$window")
   size=$((size + 256))
-  import -window root "$output/window-state-after-$way.png"
+  screenshot root "$output/window-state-after-$way.png"
   grep -q "^tileSize=$size\$" "$settings" || fail "the tile size $size is not stored ($way)"
   maximised "$window" || fail "maximised by the $way, the window comes back as $(xprop -id "$window" _NET_WM_STATE)"
   [ "$(geometry "$window" '^ *Width')" = "$screen_width" ] || fail "the window is not as wide as the screen ($way)"
@@ -125,10 +125,7 @@ for way in button double-click keyboard; do
   wait_for "$busy_seconds" "the window to come to rest" settled root
 done
 
-kill -TERM "$pid"
-wait_for "$busy_seconds" "the program to end" eval '! kill -0 '"$pid"' 2>/dev/null'
-wait "$pid" || fail "exit code $? after SIGTERM"
-pid=""
+stop_program
 grep -q '^mainWindowMaximized=false$' "$settings" || fail "closed at its own size, the window is stored maximised"
 grep -q '^mainWindowSize=@Size(800 600)$' "$settings" || fail "the window's own size is not kept"
 echo "PASS"

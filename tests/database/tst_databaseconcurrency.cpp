@@ -2,6 +2,7 @@
 #include "DatabaseManager.h"
 #include "DatabaseParameterInterface.h"
 #include "DatabaseTestSupport.h"
+#include "JoiningThread.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <thread>
 #include <vector>
 
 using namespace DatabaseTestSupport;
@@ -67,7 +67,7 @@ void TestDatabaseConcurrency::manyThreadsLoseNothing()
     // them back now and then, stores and deletes a scratch owner, and mixes in
     // the other operations; one thread also rebuilds the file.
     QAtomicInt mismatches;
-    std::vector<std::thread> threads;
+    std::vector<JoiningThread> threads;
     for (int t = 0; t < threadCount; ++t) {
         threads.emplace_back([&manager, &mismatches, t] {
             OptionOwner owner(QStringLiteral("owner_%1").arg(t));
@@ -132,7 +132,7 @@ void TestDatabaseConcurrency::aReadOfAnotherProgramDelaysAWriteWithoutFailingIt(
 
     owner.options.insert(QStringLiteral("second"), QStringLiteral("while the reader reads"));
     bool stored = false;
-    std::thread writer([&] { stored = manager.addDatabaseParameterItem(&owner); });
+    JoiningThread writer([&] { stored = manager.addDatabaseParameterItem(&owner); });
     // The writer meets the lock; the reader ends its transaction a little later.
     QTest::qWait(300);
     reader.write("COMMIT;\n.quit\n");

@@ -1,6 +1,7 @@
 #include "DatabaseManager.h"
 #include "DatabaseTestSupport.h"
 #include "FifoFile.h"
+#include "JoiningThread.h"
 #include "TestFiles.h"
 #include "WarningRecorder.h"
 
@@ -16,7 +17,6 @@
 #include <QTest>
 
 #include <memory>
-#include <thread>
 
 using namespace DatabaseTestSupport;
 
@@ -88,15 +88,14 @@ public:
     void stop()
     {
         m_stop.storeRelease(1);
-        if (m_thread.joinable())
-            m_thread.join();
+        m_thread.join();
     }
 
 private:
     QAtomicInt m_committed;
     QAtomicInt m_failures;
     QAtomicInt m_stop;
-    std::thread m_thread;
+    JoiningThread m_thread;
 };
 
 } // namespace

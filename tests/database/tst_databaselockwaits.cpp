@@ -11,6 +11,7 @@
 
 #include "DatabaseTestSupport.h"
 #include "HeldDatabase.h"
+#include "JoiningThread.h"
 #include "ThreadCpuTime.h"
 
 #include <BackgroundDownloadItem.h>
@@ -33,7 +34,6 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <thread>
 
 using DatabaseTestSupport::OptionOwner;
 using namespace std::chrono_literals;
@@ -123,7 +123,7 @@ private Q_SLOTS:
         waiting.options.insert(QStringLiteral("size"), QStringLiteral("large"));
         std::atomic<bool> waitingStored{false};
         std::atomic<bool> waitingDone{false};
-        std::thread other([&] {
+        JoiningThread other([&] {
             waitingStored = m_manager->addDatabaseParameterItem(&waiting);
             waitingDone = true;
         });
@@ -200,7 +200,7 @@ private Q_SLOTS:
         if (windowThread) {
             cost = costOf([&] { written = write(); });
         } else {
-            std::thread other([&] { cost = costOf([&] { written = write(); }); });
+            JoiningThread other([&] { cost = costOf([&] { written = write(); }); });
             other.join();
         }
         QVERIFY(!written);
@@ -231,7 +231,7 @@ private Q_SLOTS:
         const LockWaitsForTest waits(runningWait, 30s, windowWait);
         std::unique_ptr<HeldDatabase> held;
         std::atomic<bool> otherDone{false};
-        std::thread other;
+        JoiningThread other;
         const std::unique_ptr<GpsTrack> big = newTrack(QStringLiteral("Big"), 0);
         if (busy == QLatin1String("lock")) {
             held = std::make_unique<HeldDatabase>(path());
@@ -240,7 +240,7 @@ private Q_SLOTS:
             // Work of some seconds with the mutex held: many points in one transaction.
             for (int i = 0; i < 300000; ++i)
                 big->segments.last()->points.append(new TrackPoint(i * 1e-6, 0, 0, i, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1));
-            other = std::thread([&] {
+            other = JoiningThread([&] {
                 m_manager->fullAddTrack(big.get());
                 otherDone = true;
             });
@@ -269,8 +269,7 @@ private Q_SLOTS:
         }
         QVERIFY2(longest < 100, qPrintable(QStringLiteral("a write without waiting waited %1 ms").arg(longest)));
         QVERIFY(refusals > 0);
-        if (other.joinable())
-            other.join();
+        other.join();
         held.reset();
 
         // Once free, the same write goes through at once.
@@ -342,10 +341,10 @@ private Q_SLOTS:
             HeldDatabase reader(path(), 800ms, HeldDatabase::Hold::Reading);
             QVERIFY(reader.isHeld());
             bool written[2] = {false, false};
-            std::thread threads[2];
+            JoiningThread threads[2];
             for (int t = 0; t < 2; ++t)
-                threads[t] = std::thread([&, t] { written[t] = write(records[t]); });
-            for (std::thread &thread : threads)
+                threads[t] = JoiningThread([&, t] { written[t] = write(records[t]); });
+            for (JoiningThread &thread : threads)
                 thread.join();
             QVERIFY(written[0] && written[1]);
             QVERIFY(reader.waitForEnd(BusyMachine::TimeoutMs));

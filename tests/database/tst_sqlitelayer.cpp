@@ -1,6 +1,7 @@
 #include "BusyMachine.h"
 #include "DatabaseTestSupport.h"
 #include "FifoFile.h"
+#include "JoiningThread.h"
 #include "sqlite/SqliteDatabase.h"
 #include "sqlite/SqliteException.h"
 #include "sqlite/SqliteStatement.h"
@@ -14,7 +15,6 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <thread>
 
 using sqlite::SqliteDatabase;
 using sqlite::SqliteException;
@@ -447,7 +447,7 @@ void TestSqliteLayer::stopRequestEndsAStatementAtOnce()
     QString ending;
     QElapsedTimer timer;
     timer.start();
-    std::thread reader([&] { ending = endingOf(db, QStringLiteral("SELECT min(zoom_level) FROM tiles")); });
+    JoiningThread reader([&] { ending = endingOf(db, QStringLiteral("SELECT min(zoom_level) FROM tiles")); });
     stop.store(true);
     reader.join();
     QCOMPARE(ending, QStringLiteral("interrupted: its reader was stopped"));
@@ -460,7 +460,7 @@ void TestSqliteLayer::processEndStopsEveryUntrustedStatement()
     QString ending;
     QElapsedTimer timer;
     timer.start();
-    std::thread reader([&] {
+    JoiningThread reader([&] {
         SqliteDatabase db;
         db.openUntrusted(file, {std::chrono::minutes(1), {}});
         ending = endingOf(db, QStringLiteral("SELECT min(zoom_level) FROM tiles"));

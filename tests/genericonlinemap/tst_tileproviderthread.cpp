@@ -4,6 +4,7 @@
 
 #include "AbstractTileProviderThread.h"
 #include "BusyMachine.h"
+#include "JoiningThread.h"
 #include "ProviderThreadTestSupport.h"
 
 #include <DataFolders.h>
@@ -302,7 +303,7 @@ void TestTileProviderThread::destructionAnswersEveryJob()
     thread->addJob(queued);
 
     // The tile in progress ends while the destructor waits for the worker.
-    std::thread opener([gate = &thread->gate] {
+    JoiningThread opener([gate = &thread->gate] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         gate->release(10);
     });

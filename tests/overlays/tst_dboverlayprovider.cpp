@@ -1,4 +1,5 @@
 #include "FifoFile.h"
+#include "JoiningThread.h"
 #include "OverlayFixtures.h"
 
 #include <DBOverlayProvider.h>
@@ -632,7 +633,7 @@ void TestDBOverlayProvider::deletingWithQueuedPassesWaitsForThem()
     QVERIFY(provider->open(OverlayFixtures::copy(m_folder, QStringLiteral("many")), options()));
     for (int i = 0; i < 20; ++i)
         provider->loadNewObjects(box(46, 9.9, 44.9, 11), 12);
-    std::thread releaser([&release] {
+    JoiningThread releaser([&release] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         release.storeRelease(1);
     });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "JoiningThread.h"
+
 #include <QFile>
 #include <QString>
 
@@ -32,13 +34,12 @@ public:
     {
         m_valid = ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
         if (m_valid)
-            m_releaser = std::thread([this] { releaseReaders(); });
+            m_releaser = JoiningThread([this] { releaseReaders(); });
     }
     ~FifoFile()
     {
         m_stop.store(true);
-        if (m_releaser.joinable())
-            m_releaser.join();
+        m_releaser.join();
         if (m_valid)
             QFile::remove(m_path);
     }
@@ -69,5 +70,5 @@ private:
     std::chrono::milliseconds m_releaseAfter;
     bool m_valid = false;
     std::atomic<bool> m_stop{false};
-    std::thread m_releaser;
+    JoiningThread m_releaser;
 };

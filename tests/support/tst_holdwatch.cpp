@@ -5,6 +5,7 @@
 // it waits for, and the watch tells how much slower the machine makes it.
 
 #include "HoldWatch.h"
+#include "JoiningThread.h"
 #include "ThreadCpuTime.h"
 
 #include <QMutex>
@@ -14,7 +15,6 @@
 
 #include <atomic>
 #include <functional>
-#include <thread>
 #include <vector>
 
 #include <pthread.h>
@@ -65,13 +65,13 @@ public:
                 while (!m_stop.load(std::memory_order_relaxed)) {
                 }
             });
-            pthread_setaffinity_np(m_loops.back().native_handle(), sizeof core, &core);
+            pthread_setaffinity_np(m_loops.back().nativeHandle(), sizeof core, &core);
         }
     }
     ~BusyCore()
     {
         m_stop = true;
-        for (std::thread &loop : m_loops)
+        for (JoiningThread &loop : m_loops)
             loop.join();
         pthread_setaffinity_np(pthread_self(), sizeof m_before, &m_before);
     }
@@ -79,7 +79,7 @@ public:
 private:
     cpu_set_t m_before;
     std::atomic<bool> m_stop{false};
-    std::vector<std::thread> m_loops;
+    std::vector<JoiningThread> m_loops;
 };
 
 /// What holds the thread, run in a slot of its event loop.
@@ -114,7 +114,7 @@ private Q_SLOTS:
         QTest::newRow("a wait for a lock held by another thread") << Hold([] {
             QMutex lock;
             QSemaphore taken;
-            std::thread holder([&] {
+            JoiningThread holder([&] {
                 QMutexLocker locker(&lock);
                 taken.release();
                 QThread::msleep(HoldMs);
@@ -179,7 +179,7 @@ private Q_SLOTS:
         {
             BusyCore busy;
             QSemaphore asked, done, released;
-            std::thread helper([&] {
+            JoiningThread helper([&] {
                 pthread_setname_np(pthread_self(), helperName.constData());
                 asked.acquire();
                 work(PieceMs);

@@ -1,3 +1,4 @@
+#include "JoiningThread.h"
 #include "MFMapFile.h"
 #include "MFMapFileHeader.h"
 #include "MFMapFileInfo.h"
@@ -12,7 +13,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <thread>
 
 using namespace MapFixture;
 using namespace MapFileTestSupport;
@@ -592,7 +592,7 @@ void TestMFMapFile::fileIsReleasedOnThreadWithoutEventLoop()
     bool readOnWorker = false;
     bool releasedAtClose = false;
     bool releasedAtDestruction = false;
-    std::thread worker([&]() {
+    JoiningThread worker([&]() {
         bool released = false;
         auto *file = new QFile(path);
         QObject::connect(file, &QObject::destroyed, [&released]() { released = true; });
