@@ -742,6 +742,12 @@ private Q_SLOTS:
         mapItem->setProperty("center", QVariant::fromValue(QGeoCoordinate(47.31, 8.52)));
         const QGeoCoordinate view = mapItem->property("center").value<QGeoCoordinate>();
 
+        // Held until the notice has been seen drawn, when the other program lets
+        // go within the end's wait: however busy the machine, the notice shows
+        // before the writes are done.
+        HeldDatabase held(m_database);
+        QVERIFY(held.isHeld());
+
         // The notice, as it shows while the end waits: its text and a picture of it.
         QString shownText;
         QString resultText;
@@ -763,6 +769,8 @@ private Q_SLOTS:
                     for (int x = 0; x < picture.width() && !shownInk; ++x)
                         shownInk = qGray(picture.pixel(x, y)) < qGray(ground) - 100;
                 }
+                if (shownInk && releasedInTime)
+                    held.release();
                 if (shownInk) {
                     QDir().mkpath(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR));
                     picture.save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/ending-notice-%1-%2.png")
@@ -772,8 +780,6 @@ private Q_SLOTS:
         });
         watch.start();
 
-        HeldDatabase held(m_database, releasedInTime ? 3s : 0s);
-        QVERIFY(held.isHeld());
         QElapsedTimer end;
         end.start();
         std::unique_ptr<ThreadSafeMessages> messages = std::make_unique<ThreadSafeMessages>();

@@ -585,7 +585,8 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
             [this] { chooseProduct("mapCataloguePage", QStringLiteral("Bay"), QStringLiteral("Download")); },
             // Named as the catalogue names the entry chosen, not by the file it came in.
             QStringLiteral("The map \"Bay\" was not imported."),
-            [this] { return stored(QStringLiteral("SELECT map_filename FROM MAPS WHERE map_filename LIKE 'bay%'")); }            QStringLiteral("/bay.map")});
+            [this] { return stored(QStringLiteral("SELECT map_filename FROM MAPS WHERE map_filename LIKE 'bay%'")); },
+            QStringLiteral("/bay.map")});
 
         m_imports.insert(QStringLiteral("style from its catalogue"), {
             [this]() -> QQuickItem * {
