@@ -959,7 +959,7 @@ DatabaseManager::EarlierWork DatabaseManager::storeUnstoredWork()
             continue;
         case KeptStore::Failed:
             // Kept: the file goes only once what it holds is stored.
-            qWarning().noquote() << "Kept work of an earlier run could not be stored:" << line;
+            qWarning().noquote() << "Kept work of an earlier run waits, the database refused it:" << line;
             if (!work.waiting.contains(line))
                 work.waiting << line;
             continue;

@@ -415,7 +415,7 @@ window=""
 wait_for "$busy_seconds" "the notice of the end waiting for the database" notice_shown
 "$program" >"$HOME/later.out" 2>"$HOME/later.err" &
 pid=$!
-wait_for 60 "the ending program to end" eval '! kill -0 "$ending" 2>/dev/null'
+wait_for "$busy_seconds" "the ending program to end" eval '! kill -0 "$ending" 2>/dev/null'
 wait "$ending" || fail "the ending program exited with $?"
 took=$((SECONDS - started))
 [ "$took" -ge 27 ] && [ "$took" -le 34 ] || fail "the end that gave up took $took s, not 30"
@@ -425,7 +425,7 @@ wait_for "$busy_seconds" "the later start to say what it found" \
   grep -q -x -F 'Ombrelin waited until its last run had ended, then started. That run could not store all its work.' \
   "$HOME/later.err"
 window=$(find_window "$busy_seconds" '^Ombrelin$') || fail "no window of the later start"
-wait_for 60 "the hold to end" eval '! kill -0 "$holder" 2>/dev/null'
+wait_for "$busy_seconds" "the hold to end" eval '! kill -0 "$holder" 2>/dev/null'
 wait_for "$busy_seconds" "the kept points stored by the later start" count_is 'SELECT COUNT(*) FROM TRACK_POINT' 7
 figures_agree "the start after an end that gave up"
 [ ! -e "$kept" ] || fail "the file of kept work stays once all it held is stored"
@@ -443,7 +443,7 @@ for i in 4 5; do
 done
 killed "a recording whose points wait for the database"
 count_is 'SELECT COUNT(*) FROM TRACK_POINT' 4 || fail "points were stored into a held database"
-wait_for 30 "the hold to end" eval '! kill -0 "$holder" 2>/dev/null'
+wait_for "$busy_seconds" "the hold to end" eval '! kill -0 "$holder" 2>/dev/null'
 start
 wait_for "$busy_seconds" "the kept points stored by the next start" count_is 'SELECT COUNT(*) FROM TRACK_POINT' 6
 [ ! -e "$kept" ] || fail "the file of kept work stays once all it held is stored"

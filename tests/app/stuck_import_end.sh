@@ -75,10 +75,13 @@ done
 [ -n "$busy" ] || fail "the import never worked on the file"
 signalled=$(date +%s%N)
 kill -TERM "$first"
-# The end the program promises: within a few seconds, not a busy machine's wait.
-await_exit 10 "$first" "the program after SIGTERM during the import"
+# The end gives work under way its own time (about 30 s) to finish, then
+# ends the import's read: the program does not hang on a file that never ends.
+await_exit "$busy_seconds" "$first" "the program after SIGTERM during the import"
 [ "$exit_code" -eq 0 ] || fail "exit code $exit_code after SIGTERM during the import"
-echo "ended $((($(date +%s%N) - signalled) / 1000000)) ms after SIGTERM during the import"
+took=$((($(date +%s%N) - signalled) / 1000000))
+echo "ended $took ms after SIGTERM during the import"
+[ "$took" -le 36000 ] || fail "the end took $took ms, more than its own time"
 # The import's read was ended, so that the teardown ran whole: nothing was left behind.
 if grep -q 'Background work did not end' "$HOME/importing.err"; then
   fail "the import was left behind instead of ended"

@@ -285,6 +285,7 @@ void TestMapHandlerInterface::slotsAndInvokables()
         "QStringList getSupportedOverlayExtensions(bool)",
         "QStringList getSupportedOverlayExtensions()",
         "void deleteOverlay(AbstractOverlayProvider*)",
+        "bool deletingOverlayKeepsItsFile(AbstractOverlayProvider*)",
         "void loadOverlay(AbstractOverlayProvider*)",
         "void unloadOverlay(AbstractOverlayProvider*)",
         "void updateMapOverlays(QGeoRectangle,int)",
@@ -338,6 +339,7 @@ void TestMapHandlerInterface::slotsAndInvokables()
         "MapFileObject* createNewEmptyMapsforgeMultiFileObject()",
         "void cloneMap(MapFileObject*)",
         "void deleteMap(MapFileObject*)",
+        "bool deletingMapKeepsItsFile(MapFileObject*)",
         "void clearMapCache(MapFileObject*,bool)",
         "void clearMapCache(MapFileObject*)",
         "void clearMapCache()",
@@ -391,6 +393,7 @@ void TestMapHandlerInterface::slotsAndInvokables()
         "void setCurrentRoutingProvider(AbstractRoutingProvider*)",
         "void startRouteCalculation(GpsTrack*)",
         "bool saveCalculatedRoute()",
+        "bool storeChangesOf(GpsTrack*)",
         "void unloadCalculatedRouteAndShowRouteAnchorPoints(GpsTrack*)",
         // Elevation
         "AbstractAltitudeDataProvider* getCurrentElevationDataProvider()",

@@ -4,7 +4,8 @@
 // through the one refused-write message (GlobalLanguageHandler::
 // refusedWriteMessage(), or the map handler's showRefusedWrite() that shows
 // it), which adds the reason: the database could not be written, another
-// program may be using it. Imports once said only that a map "could not be
+// program may be using it; or, while the program ends, through the end's
+// notice, which names it under the same reason. Imports once said only that a map "could not be
 // stored in the database", and a refused combination only "Error while
 // storing the combined track", leaving the user to guess why. A text may
 // reach the one message through a variable it is assigned to first.
@@ -38,7 +39,8 @@ const QRegularExpression &refusal()
 /// The calls of the one message, as the C++ and QML sources make them.
 const QRegularExpression &oneMessage()
 {
-    static const QRegularExpression call(QStringLiteral("\\b(?:refusedWriteMessage|showRefusedWrite)\\s*\\("));
+    // The end's notice (LastWrites::notStored()) names what it could not store under the same reason.
+    static const QRegularExpression call(QStringLiteral("\\b(?:refusedWriteMessage|showRefusedWrite|notStored)\\s*\\("));
     return call;
 }
 

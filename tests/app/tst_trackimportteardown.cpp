@@ -1,5 +1,7 @@
 // The interface going while tracks are imported: the teardown waits for the
-// running import, drops what waits, and leaves only whole tracks stored. Run
+// running import, then does the import that waited its turn (work the user
+// started before the end is done, or named as not done), and leaves only
+// whole tracks stored. Run
 // under the sanitizers too, it shows that nothing is used after it is gone.
 
 #include "TrackManagerTestSupport.h"
@@ -30,7 +32,7 @@ private Q_SLOTS:
     void init();
     void teardownWaitsForTheRunningImport();
     void teardownAfterTheJobBeforeTakingItIn();
-    void waitingImportIsDropped();
+    void waitingImportIsDoneByTheEnd();
 
 private:
     /// Every listed track after a restart is whole: its segments and points.
@@ -101,13 +103,13 @@ void TestTrackImportTeardown::teardownAfterTheJobBeforeTakingItIn()
     checkStoredTracks(3);
 }
 
-void TestTrackImportTeardown::waitingImportIsDropped()
+void TestTrackImportTeardown::waitingImportIsDoneByTheEnd()
 {
     TrackManagerObject *tracks = m_fixture->handler.getTrackManager();
     tracks->importTracks(m_paths.mid(0, 5));
-    tracks->importTracks(m_paths.mid(5)); // waits its turn, which never comes
+    tracks->importTracks(m_paths.mid(5)); // waits its turn, which the end gives it
     m_fixture.reset();
-    checkStoredTracks(5);
+    checkStoredTracks(FileCount);
 }
 
 QTEST_MAIN(TestTrackImportTeardown)
