@@ -69,7 +69,7 @@ private:
     /// when the pointer has just come to where it is.
     void followPopupUnderPointer(bool pointerMoved);
     /**
-     * What shows at @p scenePoint besides the pop-up shown as @p left out:
+     * What shows at @p scenePoint besides the pop-up shown as @p leftOut:
      * the open pop-ups over it and the modal ones, topmost first, then the
      * window's items down to the one that takes presses there or a list.
      */

@@ -10,6 +10,7 @@
 
 #include "BusyMachine.h"
 #include "LibraryPageTestSupport.h"
+#include "PopupPlaces.h"
 #include "TileFileFixtures.h"
 #include "TrackManagerTestSupport.h"
 
@@ -18,7 +19,6 @@
 #include <MapStyleManagerObject.h>
 
 #include <QCursor>
-#include <QScopeGuard>
 
 #include <functional>
 
@@ -55,13 +55,7 @@ class TestMainWindowRowMenus : public LibraryPageTest
         return nullptr;
     }
 
-    /// Where the pop-up @p popup shows in the window.
-    static QRectF popupArea(QObject *popup)
-    {
-        QQuickItem *root = popup->property("contentItem").value<QQuickItem *>()->parentItem();
-        return root->mapRectToScene(QRectF(0, 0, root->width(), root->height()));
-    }
-
+    /// The page of @p name ("tracks", "maps" or "styles").
     static Library library(const QString &name)
     {
         if (name == QLatin1String("tracks"))
@@ -214,17 +208,11 @@ private Q_SLOTS:
         QVERIFY2(entry && waitUntilSettled(entry), qPrintable(aimedAt));
         const QPoint point = entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2)).toPoint();
         QuickClicks::mouseAtWindowPoint(QTest::MouseMove, m_window, point);
-        const QRectF shownAt = popupArea(menu);
 
         // The file sorts above the row: the rows move down under the menu.
         const QPointer<QQuickItem> aimedRow(row);
         const qreal rowTop = row->mapToScene(QPointF()).y();
-        QVector<QRectF> places;
-        const QMetaObject::Connection frames = connect(m_window, &QQuickWindow::afterAnimating, this, [&] {
-            if (menu && menu->property("visible").toBool())
-                places.append(popupArea(menu));
-        });
-        const auto stopWatching = qScopeGuard([&] { disconnect(frames); });
+        const PopupPlaces places(m_window, menu);
         handOver({arriving}, [this, shown] { return storedRows(shown); });
         QTRY_VERIFY(aimedRow && qFuzzyCompare(aimedRow->mapToScene(QPointF()).y(), rowTop + aimedRow->height())
                     && waitUntilSettled(aimedRow));
@@ -241,8 +229,7 @@ private Q_SLOTS:
         QCOMPARE(pageTitle(), title);
         // The menu closed, and never showed anywhere but where the user saw it.
         QVERIFY(openPopups(m_window).isEmpty());
-        for (const QRectF &place : qAsConst(places))
-            QCOMPARE(place, shownAt);
+        QVERIFY(!places.moved());
         if (page == QLatin1String("tracks")) {
             for (GpsTrack *track : tracks()->toList())
                 QVERIFY2(!track->loaded(), qPrintable(track->name()));

@@ -12,6 +12,7 @@
 // beside it, and every menu of a list's row is a row menu.
 
 #include "BusyMachine.h"
+#include "PopupPlaces.h"
 #include "QmlSourceWalk.h"
 #include "QuickClicks.h"
 #include "QuickScene.h"
@@ -223,21 +224,13 @@ class TestPopupPressGuard : public QObject
         return false;
     }
 
-    /// Where @p popup shows in the window.
-    static QRectF shownArea(QObject *popup)
-    {
-        QQuickItem *root = popup->property("contentItem").value<QQuickItem *>()->parentItem();
-        return root->mapRectToScene(QRectF(0, 0, root->width(), root->height()));
-    }
-
     /**
      * Opens @p shown with @p open, puts the pointer on its entry "three" and
-     * lets @p change happen; the places the pop-up showed in from then on
-     * until it closed, its first place first. Fails the test when the
-     * pop-up stays open.
+     * lets @p change happen; whether the pop-up, until it closed, showed
+     * anywhere but where it was. Fails the test when the pop-up stays open.
      */
-    QVector<QRectF> shownPlacesUntilClosed(QObject *shown, const std::function<void()> &open,
-                                           const std::function<void()> &change, QPoint *point)
+    bool movedUntilClosed(QObject *shown, const std::function<void()> &open, const std::function<void()> &change,
+                          QPoint *point)
     {
         // A row's menu goes with its row.
         const QPointer<QObject> popup(shown);
@@ -248,24 +241,18 @@ class TestPopupPressGuard : public QObject
             : nullptr;
         if (!aimedAt) {
             QTest::qFail("the pop-up shows no entry \"three\"", __FILE__, __LINE__);
-            return {};
+            return false;
         }
         *point = middleOf(aimedAt);
         // From elsewhere: a pointer already there would not be told to move.
         at(QTest::MouseMove, QPoint(1, 1));
         at(QTest::MouseMove, *point);
-        QVector<QRectF> places{shownArea(popup)};
-        // After the guard's own look at the frame: what the frame then shows.
-        const QMetaObject::Connection frames = connect(m_window.get(), &QQuickWindow::afterAnimating, this, [&] {
-            if (popup && popup->property("visible").toBool())
-                places.append(shownArea(popup));
-        });
+        const PopupPlaces places(m_window.get(), popup);
         change();
         const bool closed =
             QTest::qWaitFor([&] { return !popup || !popup->property("visible").toBool(); }, BusyMachine::TimeoutMs);
-        disconnect(frames);
         QTest::qVerify(closed, "closed", "the pop-up closes", __FILE__, __LINE__);
-        return places;
+        return places.moved();
     }
 
     /// Opens the pop-up of @p kind as the user does, or as the program opens a menu at a place.
@@ -423,7 +410,7 @@ private Q_SLOTS:
         QFETCH(QString, change);
         QObject *held = named<QObject>(QStringLiteral("heldMenu"));
         QPoint point;
-        const QVector<QRectF> places = shownPlacesUntilClosed(
+        const bool moved = movedUntilClosed(
             held, [&] { QMetaObject::invokeMethod(m_window.get(), "openHeldMenu"); },
             [&] {
                 if (change == QLatin1String("moved")) {
@@ -436,8 +423,7 @@ private Q_SLOTS:
             &point);
         QVERIFY(!QTest::currentTestFailed());
         // Never shown anywhere but where the user saw it.
-        for (const QRectF &place : places)
-            QCOMPARE(place, places.first());
+        QVERIFY(!moved);
 
         at(QTest::MouseClick, point);
         QCOMPARE(held->property("triggered").toInt(), 0);
@@ -466,7 +452,7 @@ private Q_SLOTS:
         QVERIFY(row);
         QObject *rowMenu = row->findChild<QObject *>(QStringLiteral("rowMenu"));
         QPoint point;
-        const QVector<QRectF> places = shownPlacesUntilClosed(
+        const bool moved = movedUntilClosed(
             rowMenu, [&] { QMetaObject::invokeMethod(row, "openMenu"); },
             [&] {
                 QQmlExpression edit(qmlContext(rows), rows, change);
@@ -475,8 +461,7 @@ private Q_SLOTS:
             },
             &point);
         QVERIFY(!QTest::currentTestFailed());
-        for (const QRectF &place : places)
-            QCOMPARE(place, places.first());
+        QVERIFY(!moved);
 
         at(QTest::MouseClick, point);
         QCOMPARE(rows->property("triggered").toInt(), 0);
