@@ -1,8 +1,8 @@
 // The menus of list rows in the real window under Xvfb while their list
 // changes: the "…" menu of a row of the track list, the maps page or the
 // styles page open, the pointer resting on one of its entries, a file handed
-// over as a second start hands it over arrives above the row. The menu
-// closes where it showed, and the press aimed at the entry runs nothing: the
+// over as a second start hands it over arrives above the row, or below it.
+// The menu closes where it showed, and the press aimed at the entry runs nothing: the
 // settings file keeps the current track, the database holds no copy and
 // loses no row, no question or editor opens and the page stays. And a list
 // box's list closed by a handed-over file's refusal: the message that opens
@@ -113,21 +113,25 @@ class TestMainWindowRowMenus : public LibraryPageTest
     /**
      * Opens the page of @p name with rows in its list, and gives a row to aim
      * at, with rows above it, and the file of a new row that the list then
-     * shows on top.
+     * shows on top, or at the bottom when not @p above (tracks only).
      */
-    void prepare(const QString &name, QString *arriving, QQuickItem **row)
+    void prepare(const QString &name, bool above, QString *arriving, QQuickItem **row)
     {
         const Library shown = library(name);
         const auto stored = [this, shown] { return storedRows(shown); };
         int aimedAt = 2;
         if (name == QLatin1String("tracks")) {
-            // A day apart, the latest on top: "Walk 06" third.
+            // A day apart, the latest on top, the third aimed at.
             const qint64 day = 86400000;
             QStringList files;
-            for (int walk = 1; walk <= 8; ++walk)
+            for (int walk = 1; walk <= 8 && stored() == 0; ++walk)
                 files << trackFile(QStringLiteral("Walk %1").arg(walk, 2, 10, QLatin1Char('0')), 1700000000000 + walk * day);
-            handOver(files, stored);
-            *arriving = trackFile(QStringLiteral("Walk 09"), 1700000000000 + 9 * day);
+            if (!files.isEmpty())
+                handOver(files, stored);
+            const int count = stored();
+            *arriving = above ? trackFile(QStringLiteral("Walk %1").arg(count + 1, 2, 10, QLatin1Char('0')),
+                                          1700000000000 + (count + 1) * day)
+                              : trackFile(QStringLiteral("Earlier walk %1").arg(count), 1700000000000 - count * day);
             sideMenuClick(m_window, SideMenu::Right, QStringLiteral("Track manager"));
             QTRY_VERIFY(pageStackAt(m_window, 2));
         } else if (name == QLatin1String("maps")) {
@@ -173,22 +177,26 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("aimedAt");
+        QTest::addColumn<bool>("above");
         // Moved down one row with its row, the menu would bring the entry
         // above the one aimed at under the pointer: a current track set, a
         // copy made, an editor opened.
-        QTest::newRow("track list") << "tracks" << "Clone";
-        QTest::newRow("maps page") << "maps" << "Delete";
-        QTest::newRow("styles page") << "styles" << "Delete";
+        QTest::newRow("track list") << "tracks" << "Clone" << true;
+        QTest::newRow("maps page") << "maps" << "Delete" << true;
+        QTest::newRow("styles page") << "styles" << "Delete" << true;
+        // The row and its menu stay; the list the user saw has changed all the same.
+        QTest::newRow("track list, a row arriving below") << "tracks" << "Clone" << false;
     }
 
     void aRowMenuWhoseListChangesUnderThePointerRunsNothing()
     {
         QFETCH(QString, page);
         QFETCH(QString, aimedAt);
+        QFETCH(bool, above);
         const Library shown = library(page);
         QString arriving;
         QQuickItem *row = nullptr;
-        prepare(page, &arriving, &row);
+        prepare(page, above, &arriving, &row);
         QVERIFY(!QTest::currentTestFailed());
         m_settings->set_currentTrackId(-1);
         const QString currentTrack = settingsFile().value(QStringLiteral("currentTrackId")).toString();
@@ -209,14 +217,17 @@ private Q_SLOTS:
         const QPoint point = entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2)).toPoint();
         QuickClicks::mouseAtWindowPoint(QTest::MouseMove, m_window, point);
 
-        // The file sorts above the row: the rows move down under the menu.
+        // A file that sorts above the row moves the rows down under the menu.
         const QPointer<QQuickItem> aimedRow(row);
         const qreal rowTop = row->mapToScene(QPointF()).y();
+        QQuickItem *list = item(shown.list);
+        const int listed = list->property("count").toInt();
         const PopupPlaces places(m_window, menu);
         handOver({arriving}, [this, shown] { return storedRows(shown); });
-        QTRY_VERIFY(aimedRow && qFuzzyCompare(aimedRow->mapToScene(QPointF()).y(), rowTop + aimedRow->height())
+        QTRY_COMPARE(list->property("count").toInt(), listed + 1);
+        QTRY_VERIFY(aimedRow && qFuzzyCompare(aimedRow->mapToScene(QPointF()).y(), rowTop + (above ? aimedRow->height() : 0))
                     && waitUntilSettled(aimedRow));
-        screenshot(QStringLiteral("row-menu-closed-") + page);
+        screenshot(QStringLiteral("row-menu-closed-") + page + (above ? QString() : QStringLiteral("-below")));
 
         // The click aimed at the entry, without a move.
         QuickClicks::mouseAtWindowPoint(QTest::MouseClick, m_window, point);
