@@ -1,5 +1,7 @@
 #include "PopupPressGuard.h"
 
+#include "PressTargets.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QQuickItem>
@@ -14,7 +16,7 @@ namespace {
 constexpr int CloseOnPressOutside = 0x01;
 constexpr int CloseOnPressOutsideParent = 0x02;
 
-bool contains(QQuickItem *item, const QPointF &scenePoint)
+bool contains(const QQuickItem *item, const QPointF &scenePoint)
 {
     return item && item->isVisible() && item->contains(item->mapFromScene(scenePoint));
 }
@@ -44,6 +46,27 @@ QRectF sceneAreaOf(QQuickItem *shown)
     return shown->mapRectToScene(QRectF(0, 0, shown->width(), shown->height()));
 }
 
+/**
+ * Appends to @p shown the items from @p root down to the one that takes a
+ * press at @p scenePoint, the tree of @p leftOut passed over; down to the
+ * outermost list or other Flickable only: what it shows inside, its rows,
+ * comes and goes with its model, with nothing new opened.
+ */
+void appendPathToTaker(QQuickItem *root, const QPointF &scenePoint, const QQuickItem *leftOut,
+                       QVector<QPointer<QObject>> &shown)
+{
+    const PressTargets::Items taker = PressTargets::under(root, scenePoint, 1, leftOut);
+    QVector<QPointer<QObject>> path;
+    for (QQuickItem *level = taker.isEmpty() ? nullptr : taker.first().data(); level; level = level->parentItem()) {
+        if (level->inherits("QQuickFlickable"))
+            path.clear();
+        path.prepend(level);
+        if (level == root)
+            break;
+    }
+    shown += path;
+}
+
 } // namespace
 
 PopupPressGuard::PopupPressGuard(QQuickWindow *window)
@@ -51,6 +74,8 @@ PopupPressGuard::PopupPressGuard(QQuickWindow *window)
     , m_window(window)
 {
     window->installEventFilter(this);
+    // On the GUI thread, after the items are laid out and before the frame takes them.
+    connect(window, &QQuickWindow::afterAnimating, this, &PopupPressGuard::frameLaidOut);
 }
 
 bool PopupPressGuard::eventFilter(QObject *watched, QEvent *event)
@@ -75,9 +100,13 @@ bool PopupPressGuard::eventFilter(QObject *watched, QEvent *event)
         const QPointF at = touch->touchPoints().first().scenePos();
         return aimedAtPopupGone(at) || closePopupsBeside(at);
     }
+    case QEvent::KeyPress:
+        // The user, acting anew, aims what follows at what shows now.
+        m_goneArea = QRectF();
+        noteUserInput();
+        return false;
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
-    case QEvent::KeyPress:
     case QEvent::KeyRelease:
         noteUserInput();
         return false;
@@ -86,12 +115,12 @@ bool PopupPressGuard::eventFilter(QObject *watched, QEvent *event)
         m_pointerInside = true;
         if (!m_goneArea.contains(m_pointer))
             m_goneArea = QRectF();
-        followPopupUnderPointer();
+        followPopupUnderPointer(true);
         return m_swallowing;
     case QEvent::Leave:
         m_pointerInside = false;
         m_goneArea = QRectF();
-        followPopupUnderPointer();
+        followPopupUnderPointer(true);
         return false;
     case QEvent::MouseButtonRelease: {
         noteUserInput();
@@ -113,11 +142,8 @@ QQuickItem *PopupPressGuard::overlay()
         const QList<QQuickItem *> children = m_window->contentItem()->childItems();
         const auto found = std::find_if(children.cbegin(), children.cend(),
                                         [](const QQuickItem *child) { return child->inherits("QQuickOverlay"); });
-        if (found != children.cend()) {
+        if (found != children.cend())
             m_overlay = *found;
-            // A pop-up can open under a pointer that does not move.
-            connect(m_overlay, &QQuickItem::childrenChanged, this, &PopupPressGuard::followPopupUnderPointer);
-        }
     }
     return m_overlay;
 }
@@ -149,19 +175,19 @@ bool PopupPressGuard::closePopupsBeside(const QPointF &scenePoint)
     return !closing.isEmpty();
 }
 
-void PopupPressGuard::followPopupUnderPointer()
+void PopupPressGuard::followPopupUnderPointer(bool pointerMoved)
 {
     QObject *pointed = nullptr;
-    QRectF area;
+    QQuickItem *pointedRoot = nullptr;
     QQuickItem *shownIn = m_pointerInside ? overlay() : nullptr;
     if (shownIn) {
         const QList<QQuickItem *> shown = shownIn->childItems();
         // The topmost first: the one the pointer is seen on.
-        for (auto root = shown.crbegin(); root != shown.crend() && !pointed; ++root) {
+        for (auto root = shown.crbegin(); root != shown.crend() && !pointedRoot; ++root) {
             QObject *popup = openPopupShownAs(*root);
             if (popup && contains(*root, m_pointer)) {
                 pointed = closesBeside(popup) ? popup : nullptr;
-                area = sceneAreaOf(*root);
+                pointedRoot = pointed ? *root : nullptr;
                 if (!pointed)
                     break;
             }
@@ -171,8 +197,44 @@ void PopupPressGuard::followPopupUnderPointer()
         connect(pointed, SIGNAL(aboutToHide()), this, SLOT(popupGoing()), Qt::UniqueConnection);
         connect(pointed, &QObject::destroyed, this, &PopupPressGuard::popupGoing, Qt::UniqueConnection);
     }
+    // What shows under it as the user came to point at it: what shows later
+    // (the progress of an import that goes on) the user did not aim at.
+    if (!pointed)
+        m_shownUnderPointed.clear();
+    else if (pointerMoved || pointed != m_pointedPopupId)
+        m_shownUnderPointed = shownAt(m_pointer, pointedRoot);
     m_pointedPopupId = pointed;
-    m_pointedArea = area;
+    m_pointedPopup = pointed;
+    m_pointedRoot = pointedRoot;
+    m_pointedArea = pointedRoot ? sceneAreaOf(pointedRoot) : QRectF();
+}
+
+void PopupPressGuard::frameLaidOut()
+{
+    if (!m_pointerInside || !overlay() || !m_overlay->isVisible())
+        return;
+    // What the user saw under the pointer moves: the press now aimed at it was aimed at what it showed there.
+    if (m_pointedPopup && m_pointedRoot && !m_userInput && sceneAreaOf(m_pointedRoot) != m_pointedArea) {
+        QMetaObject::invokeMethod(m_pointedPopup, "close");
+        return;
+    }
+    // A pop-up can also open under a pointer that does not move.
+    followPopupUnderPointer(false);
+}
+
+PopupPressGuard::Shown PopupPressGuard::shownAt(const QPointF &scenePoint, const QQuickItem *leftOut)
+{
+    Shown shown;
+    if (QQuickItem *shownIn = overlay()) {
+        const QList<QQuickItem *> roots = shownIn->childItems();
+        for (auto root = roots.crbegin(); root != roots.crend(); ++root) {
+            QObject *popup = *root != leftOut ? openPopupShownAs(*root) : nullptr;
+            if (popup && (popup->property("modal").toBool() || contains(*root, scenePoint)))
+                shown.append(popup);
+        }
+    }
+    appendPathToTaker(m_window->contentItem(), scenePoint, overlay(), shown);
+    return shown;
 }
 
 void PopupPressGuard::popupGoing()
@@ -180,10 +242,15 @@ void PopupPressGuard::popupGoing()
     const QObject *going = sender();
     if (!going || going != m_pointedPopupId)
         return;
-    if (!m_userInput)
+    if (!m_userInput) {
         m_goneArea = m_pointedArea;
+        m_shownAtGone = m_shownUnderPointed;
+    }
     m_pointedPopupId = nullptr;
+    m_pointedPopup = nullptr;
+    m_pointedRoot = nullptr;
     m_pointedArea = QRectF();
+    m_shownUnderPointed.clear();
 }
 
 void PopupPressGuard::noteUserInput()
@@ -197,7 +264,9 @@ void PopupPressGuard::noteUserInput()
 
 bool PopupPressGuard::aimedAtPopupGone(const QPointF &scenePoint)
 {
-    const bool aimed = m_goneArea.contains(scenePoint);
+    // Something opened there since (a dialog, a message, a page) takes the press.
+    const bool aimed = m_goneArea.contains(scenePoint) && shownAt(scenePoint, nullptr) == m_shownAtGone;
     m_goneArea = QRectF();
+    m_shownAtGone.clear();
     return aimed;
 }

@@ -4,13 +4,14 @@
 #include <QPointer>
 #include <QPointF>
 #include <QRectF>
+#include <QVector>
 
 class QQuickItem;
 class QQuickWindow;
 
 /**
- * Keeps a press meant for a pop-up that is no longer there from reaching
- * what lies under it.
+ * Keeps a press meant for a pop-up that is no longer there, or no longer
+ * where the user saw it, from reaching what lies under it.
  *
  * A pop-up that is not modal (a list box's list, a menu) closes when the
  * user presses beside it, but Qt Quick hands that press on to the item
@@ -22,11 +23,22 @@ class QQuickWindow;
  *
  * Such a pop-up can also close under the pointer without the user's doing:
  * the program disables the page that opened it while a long operation runs,
- * rebuilds that page, or closes the pop-up itself. The press that follows at
- * that place was aimed at the pop-up, so it and the rest of its click reach
- * nothing. That holds until the pointer leaves the place, or a press
- * elsewhere comes first; a pop-up that a press, a release or a key closes
- * (an entry chosen, Escape) was closed by the user and leaves nothing behind.
+ * rebuilds that page, or closes the pop-up itself (a row's menu whose list
+ * changed). The press that follows at that place was aimed at the pop-up,
+ * so it and the rest of its click reach nothing. That holds until the
+ * pointer leaves the place, the user presses a key or elsewhere first, or
+ * something new shows at the place: a dialog, a message or a page opened
+ * there since takes the press. Only what shows outside lists counts: the
+ * rows a list shows under the place may change without the user having
+ * seen them. A pop-up that a press, a release or a key closes (an entry
+ * chosen, Escape) was closed by the user and leaves nothing behind.
+ *
+ * Nor does a pop-up move under the pointer: one under the pointer that would
+ * show in another place or size from one frame to the next, with no input of
+ * the user (its row moved by a row inserted above, its entries changed), is
+ * closed before it shows so, and the press aimed at it reaches nothing as
+ * above. Otherwise the press would run the entry that came under the
+ * pointer, one the user never pointed at.
  */
 class PopupPressGuard : public QObject
 {
@@ -42,14 +54,26 @@ protected:
 private Q_SLOTS:
     /// A pop-up followed under the pointer begins to close, or is destroyed.
     void popupGoing();
+    /// The window's scene is laid out for its next frame.
+    void frameLaidOut();
 
 private:
+    /// What shows, as far as a press can tell, at a point: see shownAt().
+    using Shown = QVector<QPointer<QObject>>;
+
     /// Where the window shows its pop-ups; null before the first of them.
     QQuickItem *overlay();
     /// Closes the open pop-ups that a press at @p scenePoint closes; whether there were any.
     bool closePopupsBeside(const QPointF &scenePoint);
-    /// Follows the pop-up under the pointer, if any, to see whether it closes there.
-    void followPopupUnderPointer();
+    /// Follows the pop-up under the pointer, if any, to see whether it closes or moves there; @p pointerMoved
+    /// when the pointer has just come to where it is.
+    void followPopupUnderPointer(bool pointerMoved);
+    /**
+     * What shows at @p scenePoint besides the pop-up shown as @p leftOut:
+     * the open pop-ups over it and the modal ones, topmost first, then the
+     * window's items down to the one that takes presses there or a list.
+     */
+    Shown shownAt(const QPointF &scenePoint, const QQuickItem *leftOut);
     /// Notes that input of the user is being delivered, until the event loop comes back.
     void noteUserInput();
     /// Whether a press at @p scenePoint was aimed at a pop-up that went from under the pointer.
@@ -70,6 +94,13 @@ private:
     // destroyed signal comes when a weak pointer would be null already.
     const QObject *m_pointedPopupId = nullptr;
     QRectF m_pointedArea;
-    // Where a pop-up went from under the pointer; empty when none did.
+    // The pop-up itself and what shows it, to close it and to see it move.
+    QPointer<QObject> m_pointedPopup;
+    QPointer<QQuickItem> m_pointedRoot;
+    // What showed under the pointer besides that pop-up when the user came to point at it.
+    Shown m_shownUnderPointed;
+    // Where a pop-up went from under the pointer, and what showed there
+    // besides it; an empty area when none did.
     QRectF m_goneArea;
+    Shown m_shownAtGone;
 };

@@ -10,34 +10,6 @@
 
 namespace {
 
-/**
- * Appends to @p under the items of the tree of @p item that take presses at
- * @p scenePoint, in the order in which Qt Quick offers a press to them: the
- * topmost first, children before their parent. Hidden and disabled items
- * take none, nor do the children of a clipping item outside it.
- */
-void collectUnder(QQuickItem *item, const QPointF &scenePoint, QVector<QPointer<QQuickItem>> &under)
-{
-    // Most items neither clip nor take presses: they need no place of the point of their own.
-    const bool takesPresses = item->acceptedMouseButtons() != Qt::NoButton;
-    const QPointF local = takesPresses || item->clip() ? item->mapFromScene(scenePoint) : QPointF();
-    if (item->clip() && !item->contains(local))
-        return;
-    QList<QQuickItem *> children = item->childItems();
-    // Siblings are stacked by z, those of one z in their order; most share one.
-    const auto below = [](const QQuickItem *a, const QQuickItem *b) { return a->z() < b->z(); };
-    if (!std::is_sorted(children.cbegin(), children.cend(), below))
-        std::stable_sort(children.begin(), children.end(), below);
-    for (auto child = children.crbegin(); child != children.crend(); ++child) {
-        if ((*child)->isVisible() && (*child)->isEnabled())
-            collectUnder(*child, scenePoint, under);
-    }
-    // A mouse area has an "enabled" of its own: switched off, it stays an
-    // enabled item that lets every press through.
-    if (takesPresses && item->contains(local) && item->property("enabled").toBool())
-        under.append(item);
-}
-
 /// Whether @p item is a button of the controls, which knows clicks only: none of the window's buttons
 /// tells a double-click from two clicks.
 bool takesClicksOnly(const QQuickItem *item)
@@ -108,9 +80,7 @@ bool SecondPressGuard::eventFilter(QObject *watched, QEvent *event)
 
 SecondPressGuard::Items SecondPressGuard::itemsUnder(const QPointF &scenePoint) const
 {
-    Items under;
-    collectUnder(m_window->contentItem(), scenePoint, under);
-    return under;
+    return PressTargets::under(m_window->contentItem(), scenePoint);
 }
 
 bool SecondPressGuard::pressesSomethingNew(const QMouseEvent *press, const Items &under) const

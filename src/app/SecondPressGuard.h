@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PressTargets.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QPointF>
@@ -47,7 +49,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    using Items = QVector<QPointer<QQuickItem>>;
+    using Items = PressTargets::Items;
 
     /// The items that a press at @p scenePoint reaches, in the order the window offers it to them.
     Items itemsUnder(const QPointF &scenePoint) const;

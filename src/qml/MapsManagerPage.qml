@@ -224,9 +224,10 @@ ManagerPage {
                         }
                     }
 
-                    PopupMenu {
+                    RowMenu {
                         id: actions
                         objectName: "mapActionsMenu"
+                        listView: list
                         MenuItem {
                             text: qsTr("Edit") + GlobalSettings.emptyString
                             onTriggered: page.editMap(row.map, text)

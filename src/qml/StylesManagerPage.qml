@@ -227,8 +227,10 @@ ManagerPage {
                         }
                     }
 
-                    PopupMenu {
+                    RowMenu {
                         id: actions
+                        objectName: "styleActionsMenu"
+                        listView: list
                         MenuItem {
                             objectName: "editStyleEntry"
                             text: qsTr("Edit") + GlobalSettings.emptyString

@@ -2,20 +2,29 @@
 // menu that the program closes under the pointer (its page disabled, its page
 // rebuilt, closed outright) keeps the next press at that place, meant for
 // it, from what lies beneath; one that the user closed, or a pointer that
-// left the place, lets presses through as before. And the interface's
-// sources: every list box and menu is a pop-up of the main window, on which
-// the program installs the guard, that closes on a press beside it.
+// left the place, lets presses through as before, and so does something
+// opened at the place since (a message, a dialog, a page) or a key the user
+// pressed. A menu under the pointer that would move (its row moved, an entry
+// gone) closes before it shows moved, and a row's menu closes when its
+// list's rows change; the press aimed at either reaches nothing. And the
+// interface's sources: every list box and menu is a pop-up of the main
+// window, on which the program installs the guard, that closes on a press
+// beside it, and every menu of a list's row is a row menu.
 
 #include "BusyMachine.h"
+#include "PopupPlaces.h"
 #include "QmlSourceWalk.h"
 #include "QuickClicks.h"
 #include "QuickScene.h"
 
 #include <PopupPressGuard.h>
 
+#include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QHash>
 #include <QSet>
 #include <QTest>
 
@@ -27,20 +36,26 @@ namespace {
 // "beneath" lies under everything and counts the presses that reach it. The
 // list box "box" sits on a page that the window disables while it is busy,
 // "rebuiltBox" on one that a loader makes anew; "menu" is a pop-up menu.
+// "heldMenu" is held by "holder" as a row holds its menu, and "rows" is a
+// list whose rows have the interface's row menu. "message" (a cover), the
+// modal "dialog" and the pages of "pages" open over everything; each counts
+// the presses it takes.
 const char scene[] = R"(
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import QtQuick.Window 2.12
+import "qrc:/qml/components" as Interface
 
 Window {
     id: window
-    width: 400
+    width: 600
     height: 400
     visible: true
 
     property bool busy: false
 
     function openMenu() { menu.popup(40, 150) }
+    function openHeldMenu() { heldMenu.popup(0, 0) }
 
     MouseArea {
         objectName: "beneath"
@@ -74,6 +89,79 @@ Window {
         MenuItem { text: "two" }
         MenuItem { text: "three" }
     }
+    Item {
+        objectName: "holder"
+        x: 420; y: 20; width: 150; height: 40
+        Menu {
+            id: heldMenu
+            objectName: "heldMenu"
+            property int triggered: 0
+            MenuItem { objectName: "heldOne"; text: "one"; onTriggered: ++heldMenu.triggered }
+            MenuItem { text: "two"; onTriggered: ++heldMenu.triggered }
+            MenuItem { text: "three"; onTriggered: ++heldMenu.triggered }
+        }
+    }
+    ListView {
+        id: rows
+        objectName: "rows"
+        x: 420; y: 160; width: 160; height: 240
+        property int presses: 0
+        property int triggered: 0
+        model: ListModel {
+            objectName: "rowsModel"
+            ListElement { name: "a" }
+            ListElement { name: "b" }
+            ListElement { name: "c" }
+            ListElement { name: "d" }
+            ListElement { name: "e" }
+            ListElement { name: "f" }
+        }
+        delegate: Rectangle {
+            width: 160; height: 40
+            function openMenu() { rowMenu.popup(0, 0) }
+            MouseArea { anchors.fill: parent; onPressed: ++rows.presses }
+            Interface.RowMenu {
+                id: rowMenu
+                objectName: "rowMenu"
+                listView: rows
+                MenuItem { text: "one"; onTriggered: ++rows.triggered }
+                MenuItem { text: "two"; onTriggered: ++rows.triggered }
+                MenuItem { text: "three"; onTriggered: ++rows.triggered }
+            }
+        }
+    }
+    StackView {
+        id: pages
+        objectName: "pages"
+        anchors.fill: parent
+        visible: depth > 1
+        initialItem: Item {}
+    }
+    Component {
+        id: pageComponent
+        Rectangle {
+            objectName: "pushedPage"
+            property int presses: 0
+            MouseArea { anchors.fill: parent; onPressed: ++parent.presses }
+        }
+    }
+    function pushPage() { pages.push(pageComponent, {}, StackView.Immediate) }
+    Rectangle {
+        objectName: "message"
+        anchors.fill: parent
+        visible: false
+        property int presses: 0
+        MouseArea { anchors.fill: parent; onPressed: ++parent.presses }
+    }
+    Popup {
+        id: dialog
+        objectName: "dialog"
+        x: 0; y: 0; width: 600; height: 400
+        padding: 0
+        modal: true
+        property int presses: 0
+        MouseArea { anchors.fill: parent; onPressed: ++dialog.presses }
+    }
 }
 )";
 
@@ -99,6 +187,74 @@ class TestPopupPressGuard : public QObject
         return named(kind)->property("popup").value<QObject *>();
     }
 
+    /// The interface's own components, by the type of their root element.
+    static const QHash<QString, QString> &rootTypes()
+    {
+        static const QHash<QString, QString> types = [] {
+            QHash<QString, QString> roots;
+            for (const QmlSourceWalk::Element &element : QmlSourceWalk::interfaceElementsOnce()) {
+                const QString component = componentOf(element);
+                if (!roots.contains(component))
+                    roots.insert(component, element.type);
+            }
+            return roots;
+        }();
+        return types;
+    }
+
+    static QString componentOf(const QmlSourceWalk::Element &element)
+    {
+        return element.file.section(QLatin1Char('/'), -1).section(QLatin1Char('.'), 0, 0);
+    }
+
+    /// The type of Qt's that @p type is, or derives from through the interface's components.
+    static QString baseTypeOf(const QString &type)
+    {
+        const QString root = rootTypes().value(type);
+        return root.isEmpty() || root == type ? type : baseTypeOf(root);
+    }
+
+    /// Whether @p element is the root of its file: the definition of a component, not a use of it.
+    static bool isRootOfItsFile(const QmlSourceWalk::Element &element)
+    {
+        for (const QmlSourceWalk::Element &first : QmlSourceWalk::interfaceElementsOnce()) {
+            if (first.file == element.file)
+                return first.line == element.line;
+        }
+        return false;
+    }
+
+    /**
+     * Opens @p shown with @p open, puts the pointer on its entry "three" and
+     * lets @p change happen; whether the pop-up, until it closed, showed
+     * anywhere but where it was. Fails the test when the pop-up stays open.
+     */
+    bool movedUntilClosed(QObject *shown, const std::function<void()> &open, const std::function<void()> &change,
+                          QPoint *point)
+    {
+        // A row's menu goes with its row.
+        const QPointer<QObject> popup(shown);
+        open();
+        QQuickItem *aimedAt = QTest::qWaitFor([popup] { return popup->property("opened").toBool(); },
+                                              BusyMachine::TimeoutMs)
+            ? entryOf(popup, QStringLiteral("three"))
+            : nullptr;
+        if (!aimedAt) {
+            QTest::qFail("the pop-up shows no entry \"three\"", __FILE__, __LINE__);
+            return false;
+        }
+        *point = middleOf(aimedAt);
+        // From elsewhere: a pointer already there would not be told to move.
+        at(QTest::MouseMove, QPoint(1, 1));
+        at(QTest::MouseMove, *point);
+        const PopupPlaces places(m_window.get(), popup);
+        change();
+        const bool closed =
+            QTest::qWaitFor([&] { return !popup || !popup->property("visible").toBool(); }, BusyMachine::TimeoutMs);
+        QTest::qVerify(closed, "closed", "the pop-up closes", __FILE__, __LINE__);
+        return places.moved();
+    }
+
     /// Opens the pop-up of @p kind as the user does, or as the program opens a menu at a place.
     void open(const QString &kind)
     {
@@ -110,11 +266,14 @@ class TestPopupPressGuard : public QObject
     }
 
     /// The entry of the open pop-up of @p kind whose text is @p text, waited for and at rest.
-    QQuickItem *entry(const QString &kind, const QString &text)
+    QQuickItem *entry(const QString &kind, const QString &text) { return entryOf(popupOf(kind), text); }
+
+    /// The entry of the open pop-up @p popup whose text is @p text, waited for and at rest.
+    QQuickItem *entryOf(QObject *popup, const QString &text)
     {
         QQuickItem *found = nullptr;
         const auto find = [&] {
-            auto *list = popupOf(kind)->property("contentItem").value<QQuickItem *>();
+            auto *list = popup->property("contentItem").value<QQuickItem *>();
             auto *rows = list ? list->property("contentItem").value<QQuickItem *>() : nullptr;
             for (QQuickItem *row : rows ? rows->childItems() : QList<QQuickItem *>()) {
                 if (row->property("text").toString() == text && row->isVisible())
@@ -237,27 +396,132 @@ private Q_SLOTS:
         QCOMPARE(pressesBeneath(), 1);
     }
 
+    void aMenuThatWouldMoveUnderThePointerClosesWhereItShowedAndKeepsThePress_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("its holder moved down") << "moved";
+        QTest::newRow("an entry above gone") << "entry gone";
+    }
+
+    /// The pointer on "three" of the held menu: moved down 64 px with its holder, "one" would come under
+    /// the pointer; without "one", nothing would.
+    void aMenuThatWouldMoveUnderThePointerClosesWhereItShowedAndKeepsThePress()
+    {
+        QFETCH(QString, change);
+        QObject *held = named<QObject>(QStringLiteral("heldMenu"));
+        QPoint point;
+        const bool moved = movedUntilClosed(
+            held, [&] { QMetaObject::invokeMethod(m_window.get(), "openHeldMenu"); },
+            [&] {
+                if (change == QLatin1String("moved")) {
+                    named("holder")->setY(named("holder")->y() + 64);
+                } else {
+                    named("heldOne")->setVisible(false);
+                    named("heldOne")->setHeight(0);
+                }
+            },
+            &point);
+        QVERIFY(!QTest::currentTestFailed());
+        // Never shown anywhere but where the user saw it.
+        QVERIFY(!moved);
+
+        at(QTest::MouseClick, point);
+        QCOMPARE(held->property("triggered").toInt(), 0);
+        QCOMPARE(pressesBeneath(), 0);
+        at(QTest::MouseClick, point);
+        QCOMPARE(pressesBeneath(), 1);
+    }
+
+    void aRowMenuClosesWhenTheRowsOfItsListChange_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("a row added below") << "rows.model.append({name: 'g'})";
+        QTest::newRow("a row added above") << "rows.model.insert(0, {name: 'g'})";
+        QTest::newRow("a row below removed") << "rows.model.remove(5)";
+        QTest::newRow("rows moved") << "rows.model.move(0, 5, 1)";
+        QTest::newRow("the rows all replaced") << "rows.model.clear(), rows.model.append({name: 'g'})";
+    }
+
+    /// The pointer on "three" of the menu of row "b", over row "e".
+    void aRowMenuClosesWhenTheRowsOfItsListChange()
+    {
+        QFETCH(QString, change);
+        QQuickItem *rows = named("rows");
+        QQuickItem *row = nullptr;
+        QMetaObject::invokeMethod(rows, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, 1));
+        QVERIFY(row);
+        QObject *rowMenu = row->findChild<QObject *>(QStringLiteral("rowMenu"));
+        QPoint point;
+        const bool moved = movedUntilClosed(
+            rowMenu, [&] { QMetaObject::invokeMethod(row, "openMenu"); },
+            [&] {
+                QQmlExpression edit(qmlContext(rows), rows, change);
+                edit.evaluate();
+                QVERIFY2(!edit.hasError(), qPrintable(edit.error().toString()));
+            },
+            &point);
+        QVERIFY(!QTest::currentTestFailed());
+        QVERIFY(!moved);
+
+        at(QTest::MouseClick, point);
+        QCOMPARE(rows->property("triggered").toInt(), 0);
+        QCOMPARE(rows->property("presses").toInt(), 0);
+        QCOMPARE(pressesBeneath(), 0);
+    }
+
+    void somethingOpenedWhereAListClosedTakesThePress_data()
+    {
+        QTest::addColumn<QString>("since");
+        QTest::addColumn<QString>("takenBy");
+        QTest::newRow("a message shown") << "message" << "message";
+        QTest::newRow("a dialog opened") << "dialog" << "dialog";
+        QTest::newRow("a page opened") << "page" << "pushedPage";
+        QTest::newRow("a key pressed") << "key" << "beneath";
+        // The cover of a long operation, gone again: the press was aimed at the list.
+        QTest::newRow("a cover shown and gone") << "cover" << "";
+    }
+
+    /// The list of "box" closed by the program, under the pointer on its entry "three".
+    void somethingOpenedWhereAListClosedTakesThePress()
+    {
+        QFETCH(QString, since);
+        QFETCH(QString, takenBy);
+        const QPoint point = pointAtOpenList();
+        QVERIFY(!QTest::currentTestFailed());
+        QObject *list = popupOf(QStringLiteral("box"));
+        QQuickItem *message = named("message");
+        // Opened, as a refusal's message is, in the moment the list closes.
+        if (since == QLatin1String("message") || since == QLatin1String("cover"))
+            message->setVisible(true);
+        else if (since == QLatin1String("dialog"))
+            QMetaObject::invokeMethod(named<QObject>(QStringLiteral("dialog")), "open");
+        else if (since == QLatin1String("page"))
+            QMetaObject::invokeMethod(m_window.get(), "pushPage");
+        m_window->setProperty("busy", true);
+        QTRY_VERIFY_WITH_TIMEOUT(!list->property("visible").toBool(), BusyMachine::TimeoutMs);
+        m_window->setProperty("busy", false);
+        if (since == QLatin1String("cover"))
+            message->setVisible(false);
+        else if (since == QLatin1String("key"))
+            QTest::keyClick(m_window.get(), Qt::Key_A);
+
+        at(QTest::MouseClick, point);
+        for (const char *taker : {"message", "dialog", "pushedPage", "beneath"}) {
+            const QObject *counting = named<QObject>(QLatin1String(taker));
+            QCOMPARE(counting ? counting->property("presses").toInt() : 0, takenBy == QLatin1String(taker) ? 1 : 0);
+        }
+        QCOMPARE(named("box")->property("currentIndex").toInt(), 0);
+    }
+
     /// The program guards the pop-ups of its main window (its only window) that
     /// close on a press beside them: every list box and menu must be one.
     void everyListBoxAndMenuIsAPopupOfTheWindow()
     {
-        const QList<QmlSourceWalk::Element> &elements = QmlSourceWalk::interfaceElementsOnce();
-        // The interface's own components, by the type of their root element.
-        QHash<QString, QString> rootTypes;
-        for (const QmlSourceWalk::Element &element : elements) {
-            const QString component = element.file.section(QLatin1Char('/'), -1).section(QLatin1Char('.'), 0, 0);
-            if (!rootTypes.contains(component))
-                rootTypes.insert(component, element.type);
-        }
-        const std::function<QString(const QString &)> baseOf = [&](const QString &type) {
-            const QString root = rootTypes.value(type);
-            return root.isEmpty() || root == type ? type : baseOf(root);
-        };
         QStringList windows;
         QStringList offTheGuard;
         int popups = 0;
-        for (const QmlSourceWalk::Element &element : elements) {
-            const QString base = baseOf(element.type);
+        for (const QmlSourceWalk::Element &element : QmlSourceWalk::interfaceElementsOnce()) {
+            const QString base = baseTypeOf(element.type);
             if (base == QLatin1String("Window") || base == QLatin1String("ApplicationWindow"))
                 windows.append(element.file);
             if (base != QLatin1String("ComboBox") && base != QLatin1String("Menu"))
@@ -274,6 +538,30 @@ private Q_SLOTS:
         QVERIFY2(popups > 20, qPrintable(QString::number(popups)));
         QCOMPARE(windows, QStringList{QStringLiteral(":/qml/main.qml")});
         QVERIFY2(offTheGuard.isEmpty(), qPrintable(offTheGuard.join(QLatin1Char('\n'))));
+    }
+
+    /**
+     * Every menu of the pages is the menu of a row of a list, which closes
+     * when the list's rows change: a row menu naming its list. The window's
+     * own menus, opened over the map, are the only others.
+     */
+    void everyMenuOfAPageIsARowMenu()
+    {
+        QStringList others;
+        int rowMenus = 0;
+        for (const QmlSourceWalk::Element &element : QmlSourceWalk::interfaceElementsOnce()) {
+            if (baseTypeOf(element.type) != QLatin1String("Menu") || isRootOfItsFile(element))
+                continue;
+            if (element.type == QLatin1String("RowMenu")) {
+                ++rowMenus;
+                if (!element.bindings.contains(QStringLiteral("listView")))
+                    others << element.where() + QStringLiteral(" names no list");
+            } else if (element.file != QLatin1String(":/qml/main.qml")) {
+                others << element.where();
+            }
+        }
+        QVERIFY2(rowMenus >= 5, qPrintable(QString::number(rowMenus)));
+        QVERIFY2(others.isEmpty(), qPrintable(others.join(QLatin1Char('\n'))));
     }
 };
 

@@ -54,9 +54,10 @@ ListView {
         }
     }
 
-    PopupMenu {
+    RowMenu {
         id: serviceMenu
         objectName: "liveServiceMenu"
+        listView: list
         property var service: null
         MenuItem {
             objectName: "optionsEntry"

@@ -198,9 +198,10 @@ Item {
         }
     }
 
-    PopupMenu {
+    RowMenu {
         id: rowMenu
         objectName: "rowMenu"
+        listView: productList
         property var entries: []
 
         Instantiator {

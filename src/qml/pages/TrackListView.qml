@@ -118,9 +118,10 @@ Item {
                 }
             }
 
-            PopupMenu {
+            RowMenu {
                 id: actions
                 objectName: "trackActionsMenu"
+                listView: list
                 MenuItem {
                     text: qsTr("Open as route") + GlobalSettings.emptyString
                     onTriggered: {
