@@ -429,7 +429,7 @@ wait_for "$busy_seconds" "the hold to end" eval '! kill -0 "$holder" 2>/dev/null
 wait_for "$busy_seconds" "the kept points stored by the later start" count_is 'SELECT COUNT(*) FROM TRACK_POINT' 7
 figures_agree "the start after an end that gave up"
 [ ! -e "$kept" ] || fail "the file of kept work stays once all it held is stored"
-import -window "$window" "$output/ends-gave-up-next-start.png"
+screenshot "$window" "$output/ends-gave-up-next-start.png"
 kill -TERM "$pid"
 wait "$pid" || fail "the later start exited with $?"
 pid=""

@@ -82,7 +82,7 @@ delete_first_map() {
   click_in "$window" 822 182 "the menu's entry \"Delete\""
   wait_for "$busy_seconds" "the question" box_shown
   wait_for "$busy_seconds" "the question at rest" settled root
-  import -window root -crop 1000x900+0+0 +repage "$output/refused-map-delete-question-$1.png"
+  screenshot root -crop 1000x900+0+0 +repage "$output/refused-map-delete-question-$1.png"
   click_in "$window" 680 483 "the question's button \"Delete\""
 }
 
