@@ -396,24 +396,26 @@ void GlobalMapHandler::storeEarlierWork()
     m_earlierRunKeptWork = !work.stored.isEmpty() || !work.notDone.isEmpty() || !work.waiting.isEmpty();
     const QString success = GlobalLanguageHandler::getInstance()->successTitle();
     const QString error = GlobalLanguageHandler::getInstance()->errorTitle();
-    const auto tell = [this](const QString &heading, const QStringList &lines, const QString &title) {
-        if (!lines.isEmpty())
-            m_earlierWorkMessages.append({EndingNotice::listed(heading, lines), title});
-    };
-    tell(tr("Stored what the last run of Ombrelin could not store:"), work.stored, success);
-    tell(tr("Not done by the last run of Ombrelin, the database refused it:"), work.notDone, error);
-    tell(tr("Not stored yet, another program holds the database. Kept beside the database and stored as soon as "
-            "it is free:"),
-         work.waiting, error);
+    tellEarlierWork(tr("Stored what the last run of Ombrelin could not store:"), work.stored, success);
+    tellEarlierWork(tr("Not done by the last run of Ombrelin, the database refused it:"), work.notDone, error);
+    tellEarlierWork(tr("Not stored yet, another program holds the database. Kept beside the database and stored "
+                       "as soon as it is free:"),
+                    work.waiting, error);
     if (work.waiting.isEmpty())
         return;
-    m_earlierWorkStore.write(m_database, QStringLiteral("the work that earlier runs kept"), [this, tell, success] {
+    m_earlierWorkStore.write(m_database, QStringLiteral("the work that earlier runs kept"), [this, success] {
         const DatabaseManager::EarlierWork later = m_database->storeUnstoredWork();
-        tell(tr("Stored now that the database is free:"), later.stored, success);
+        tellEarlierWork(tr("Stored now that the database is free:"), later.stored, success);
         if (m_windowIsThere)
             showEarlierWorkMessages();
         return later.waiting.isEmpty();
     });
+}
+
+void GlobalMapHandler::tellEarlierWork(const QString &heading, const QStringList &lines, const QString &title)
+{
+    if (!lines.isEmpty())
+        m_earlierWorkMessages.append({EndingNotice::listed(heading, lines), title});
 }
 
 void GlobalMapHandler::showEarlierWorkMessages()

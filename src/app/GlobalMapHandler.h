@@ -1376,6 +1376,12 @@ private:
     void storeEarlierWork();
     /// Shows the messages of storeEarlierWork() once the window is there.
     void showEarlierWorkMessages();
+    /**
+     * Adds a message of storeEarlierWork(), titled @p title: @p heading,
+     * which says what became of the work and why, over @p lines, one line
+     * each; nothing when @p lines is empty.
+     */
+    void tellEarlierWork(const QString &heading, const QStringList &lines, const QString &title);
     /// The loaded tracks with unsaved changes that the end stores, the drawing's track apart.
     QList<GpsTrack *> unsavedTracks() const;
     /// The line of the notice of the end for the changes of @p track.

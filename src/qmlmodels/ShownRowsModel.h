@@ -1,7 +1,8 @@
 #pragma once
 
+#include <QAbstractListModel>
 #include <QHash>
-#include <QSortFilterProxyModel>
+#include <QPointer>
 #include <QString>
 #include <QVector>
 
@@ -16,16 +17,22 @@
  * window would stand still for as long; a view of this model makes rows for
  * the shown items only.
  *
+ * Each change of the whole list reaches the views as the same change of the
+ * shown rows: a row inserted, removed or moved (the list sorts itself by
+ * moves) is inserted, removed or moved here, so that a view keeps its other
+ * rows, where they are, with an open menu of theirs. Only a reset or a new
+ * layout of the whole list resets the shown rows.
+ *
  * Each row also carries the role "sourceRow", its row in the whole list, in
  * which the list counts its selection. It follows the row as hidden rows
  * before it come and go. rowOf() gives the way back, for a view's current
  * row.
  */
-class ShownRowsModel : public QSortFilterProxyModel
+class ShownRowsModel : public QAbstractListModel
 {
     Q_OBJECT
     /// The whole list.
-    Q_PROPERTY(QAbstractItemModel *source READ sourceModel WRITE set_source NOTIFY sourceChanged)
+    Q_PROPERTY(QAbstractItemModel *source READ source WRITE set_source NOTIFY sourceChanged)
     /// The name of the role whose value tells whether a row shows.
     Q_PROPERTY(QString shownRole READ shownRole WRITE set_shownRole NOTIFY shownRoleChanged)
     /// The number of shown rows.
@@ -34,8 +41,9 @@ class ShownRowsModel : public QSortFilterProxyModel
 public:
     explicit ShownRowsModel(QObject *parent = nullptr);
 
+    QAbstractItemModel *source() const { return m_source; }
     QString shownRole() const { return m_shownRole; }
-    int count() const { return rowCount(); }
+    int count() const { return m_rows.size(); }
 
     /// The row that shows the row @p sourceRow of the whole list; -1 when that row is hidden or none.
     Q_INVOKABLE int rowOf(int sourceRow) const;
@@ -43,6 +51,7 @@ public:
     bool set_source(QAbstractItemModel *source);
     bool set_shownRole(const QString &shownRole);
 
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
 
@@ -51,20 +60,34 @@ Q_SIGNALS:
     void shownRoleChanged();
     void countChanged();
 
-protected:
-    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
-
 private:
-    /// Finds the roles by their names in the whole list's roles.
+    /// Whether the row @p sourceRow of the whole list shows.
+    bool shows(int sourceRow) const;
+    /// The first shown row whose row in the whole list is @p sourceRow or after it.
+    int firstFrom(int sourceRow) const;
+    /// Finds the roles by their names in the whole list's roles, and the shown rows anew.
     void findRoles();
-    /// Tells the views that the rows' places in the whole list may have changed.
-    void renumber();
+    /// Finds the shown rows anew, as a reset.
+    void rebuild();
+
+    void sourceRowsInserted(int first, int last);
+    void sourceRowsAboutToBeRemoved(int first, int last);
+    void sourceRowsRemoved(int first, int last);
+    void sourceRowsMoved(int first, int last, int destination);
+    void sourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QVector<int> &roles);
+
+    /// Tells the views that the rows from @p from on have a new place in the whole list.
+    void renumberFrom(int from);
     /// Announces the number of rows when it changed.
     void recount();
 
+    QPointer<QAbstractItemModel> m_source;
     QString m_shownRole;
+    /// The role that tells whether a row shows; -1: every row shows.
+    int m_shownRoleId = -1;
     int m_sourceRowRole = Qt::UserRole;
+    /// The rows of the whole list that show, in its order.
+    QVector<int> m_rows;
     int m_count = 0;
-    // The whole list's announcements after which the rows' places are told anew.
     QVector<QMetaObject::Connection> m_sourceConnections;
 };

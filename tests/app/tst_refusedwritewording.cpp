@@ -39,8 +39,10 @@ const QRegularExpression &refusal()
 /// The calls of the one message, as the C++ and QML sources make them.
 const QRegularExpression &oneMessage()
 {
-    // The end's notice (LastWrites::notStored()) names what it could not store under the same reason.
-    static const QRegularExpression call(QStringLiteral("\\b(?:refusedWriteMessage|showRefusedWrite|notStored)\\s*\\("));
+    // The end's notice (LastWrites::notStored()), and the next start's account of it
+    // (EndingNotice::listed()), name what was not stored under a heading that says why.
+    static const QRegularExpression call(
+        QStringLiteral("\\b(?:refusedWriteMessage|showRefusedWrite|notStored|EndingNotice::listed)\\s*\\("));
     return call;
 }
 
@@ -427,8 +429,7 @@ private:
     Telling telling(int s, const QString &code, int depth) const
     {
         static const QRegularExpression text(QStringLiteral("\\b(?:tr|qsTr|QT_TR_NOOP|QT_TRANSLATE_NOOP)\\s*\\("));
-        static const QRegularExpression oneMessage(QStringLiteral("\\b(?:refusedWriteMessage|showRefusedWrite)\\s*\\("));
-        Telling told{text.match(code).hasMatch(), oneMessage.match(code).hasMatch()};
+        Telling told{text.match(code).hasMatch(), oneMessage().match(code).hasMatch()};
         if (told.oneMessage || depth >= 2)
             return told;
         // The functions called by their name alone: the class's own and the file's. What another object

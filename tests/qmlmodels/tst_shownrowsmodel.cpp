@@ -51,6 +51,8 @@ private Q_SLOTS:
         QTest::newRow("a shown row comes before") << QStringList{"insert y"} << QStringLiteral("y:0 a:1 c:3 d:4");
         QTest::newRow("a hidden row before goes") << QStringList{"remove 1"} << QStringLiteral("a:0 c:1 d:2");
         QTest::newRow("a hidden row moves behind") << QStringList{"move 1"} << QStringLiteral("a:0 c:1 d:2");
+        QTest::newRow("a shown row moves behind") << QStringList{"move 0"} << QStringLiteral("c:1 d:2 a:3");
+        QTest::newRow("a shown row goes") << QStringList{"remove 2"} << QStringLiteral("a:0 d:2");
         QTest::newRow("all hidden") << QStringList{"hide a", "hide c", "hide d"} << QString();
     }
 
@@ -86,6 +88,31 @@ private Q_SLOTS:
                 whole.move(which.toInt(), whole.count() - 1);
         }
         QCOMPARE(shownRows(shown), rows);
+    }
+
+    // The whole list sorts itself by moves: a view sees the same move and keeps its other rows
+    // (and a menu open on one of them), never a reset or a new layout.
+    void aMoveOfTheWholeListIsAMoveOfItsShownRows()
+    {
+        FilteredModel whole;
+        for (const char *name : {"a", "b", "c", "d"})
+            whole.append(new FilteredItem(QLatin1String(name), name[0] != 'b', &whole));
+        ShownRowsModel shown;
+        QAbstractItemModelTester tester(&shown, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        shown.set_source(&whole);
+        shown.set_shownRole(QStringLiteral("shown"));
+        QSignalSpy moved(&shown, &QAbstractItemModel::rowsMoved);
+        QSignalSpy reset(&shown, &QAbstractItemModel::modelReset);
+        QSignalSpy laidOut(&shown, &QAbstractItemModel::layoutChanged);
+        whole.move(3, 0);
+        QCOMPARE(shownRows(shown), QStringLiteral("d:0 a:1 c:3"));
+        whole.move(0, 3);
+        QCOMPARE(shownRows(shown), QStringLiteral("a:0 c:2 d:3"));
+        // The hidden row past the shown ones: their places change, their order not.
+        whole.move(1, 3);
+        QCOMPARE(shownRows(shown), QStringLiteral("a:0 c:1 d:2"));
+        QCOMPARE(moved.count(), 2);
+        QCOMPARE(reset.count() + laidOut.count(), 0);
     }
 
     // A view learns that a row's place in the whole list changed, though the row itself stayed.
