@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMutex>
 #include <QSet>
 #include <QStringList>
@@ -190,11 +191,60 @@ bool writeNoteReplacing(const Identity &identity, const QString &path)
         && file.commitReplacing(note);
 }
 
+/// The file that the note @p note of an ended run names, with the identity the note gives it; false when it names none.
+bool readNotedFile(const QString &note, QString *path, Identity *noted)
+{
+    QString fileName;
+    const QString folder = QFileInfo(note).absolutePath();
+    if (isLive(note) || !readNote(note, noted, &fileName) || notePath(folder, fileName) != note)
+        return false;
+    *path = folder + QLatin1Char('/') + fileName;
+    return true;
+}
+
+/// @p identity as a text, to look files up by.
+QString identityKey(const Identity &identity)
+{
+    return QStringLiteral("%1 %2 %3 %4")
+        .arg(identity.device)
+        .arg(identity.inode)
+        .arg(identity.bornSeconds)
+        .arg(identity.bornNanoseconds);
+}
+
 /// The identity that the note of @p path gives for the file under it; false when it has none of ours.
 bool notedIdentity(const QString &path, Identity *identity)
 {
     QString fileName;
     return readNote(noteFor(path), identity, &fileName) && fileName == QFileInfo(path).fileName();
+}
+
+/**
+ * Finishes the renewals among the notes @p notes of ended runs that were cut
+ * after their rows were stored: a note whose name holds another file than
+ * it describes, while the file it describes lies noted under a name of its
+ * own in the same folder, the arrival.
+ */
+void finishCutRenewals(const QStringList &notes)
+{
+    QHash<QString, QString> placed;
+    QList<QPair<QString, QString>> cut;
+    for (const QString &note : notes) {
+        QString path;
+        Identity noted;
+        Identity present;
+        if (!readNotedFile(note, &path, &noted))
+            continue;
+        if (identityOf(path, &present) && present == noted)
+            placed.insert(identityKey(noted), path);
+        else
+            cut.append({identityKey(noted), path});
+    }
+    for (const auto &[key, path] : qAsConst(cut)) {
+        const QString arrived = placed.value(key);
+        if (!arrived.isEmpty() && QFileInfo(arrived).absolutePath() == QFileInfo(path).absolutePath())
+            PendingFiles::finishRenewal(arrived, path);
+    }
 }
 
 } // namespace
@@ -330,6 +380,21 @@ PendingFiles::Renewal PendingFiles::renewPlaced(const QString &arrived, const QS
     return Renewal::Renewed;
 }
 
+bool PendingFiles::finishRenewal(const QString &arrived, const QString &path)
+{
+    Identity noted;
+    Identity arriving;
+    Identity present;
+    if (!notedIdentity(path, &noted) || !identityOf(arrived, &arriving) || !(arriving == noted)
+        || (identityOf(path, &present) && present == noted) || !isPlaced(arrived))
+        return false;
+    // The rows describe the arrival: its note says so, written only once they were stored.
+    if (!WholeFile::moveReplacing(arrived, path))
+        return false;
+    settle(arrived);
+    return true;
+}
+
 bool PendingFiles::remove(const QString &path)
 {
     if (path.isEmpty())
@@ -359,6 +424,7 @@ int PendingFiles::sweep(const QString &folder, const std::function<Use(const QSt
     while (it.hasNext())
         notes.append(QDir::cleanPath(it.next()));
 
+    finishCutRenewals(notes);
     int removed = 0;
     for (const QString &note : qAsConst(notes)) {
         if (isLive(note))

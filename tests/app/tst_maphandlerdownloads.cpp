@@ -4,6 +4,7 @@
 
 #include "AppTestSupport.h"
 #include "BusyMachine.h"
+#include "LibraryTestSupport.h"
 #include "LoopbackHttpServer.h"
 #include "MapManagerObject.h"
 #include "MapStyleManagerObject.h"
@@ -18,9 +19,11 @@
 #include <DatabaseManager.h>
 #include <GlobalLanguageHandler.h>
 #include <InteractiveRequests.h>
+#include <MapLibraryFiles.h>
 #include <MapInfoDownloader.h>
 #include <MapStyleDownloader.h>
 #include <OverlayInfoDownloader.h>
+#include <PendingFiles.h>
 #include <QmlFileDownloaderHelper.h>
 
 #include <QDesktopServices>
@@ -79,6 +82,8 @@ private Q_SLOTS:
     void aDownloadedOverlayDatabaseIsImported();
     void messagesOfACatalogueDownloadNameItsEntry_data();
     void messagesOfACatalogueDownloadNameItsEntry();
+    void aCatalogueDownloadAgainRenewsOnlyItsOwnFile_data();
+    void aCatalogueDownloadAgainRenewsOnlyItsOwnFile();
 
 private:
     /// The rows of the download queue in the database.
@@ -626,6 +631,101 @@ void TestMapHandlerDownloads::messagesOfACatalogueDownloadNameItsEntry()
     QVERIFY(sqlite.waitForFinished(BusyMachine::TimeoutMs));
     QCOMPARE(sqlite.readAllStandardOutput().trimmed(), QStringLiteral("4|%1").arg(shown).toUtf8());
     queue->removeItem(item);
+}
+
+void TestMapHandlerDownloads::aCatalogueDownloadAgainRenewsOnlyItsOwnFile_data()
+{
+    QTest::addColumn<bool>("zipped");    // the catalogue serves the map in a zip
+    QTest::addColumn<bool>("usersFile"); // the user deleted the map and put a file of his own under its name
+    QTest::newRow("its own map") << false << false;
+    QTest::newRow("its own zipped map") << true << false;
+    QTest::newRow("the user's file under its name") << false << true;
+    QTest::newRow("the user's file under the name of its zipped map") << true << true;
+}
+
+void TestMapHandlerDownloads::aCatalogueDownloadAgainRenewsOnlyItsOwnFile()
+{
+    QFETCH(bool, zipped);
+    QFETCH(bool, usersFile);
+    // Two editions of the map the catalogue entry serves.
+    const QString west = m_files.filePath(QStringLiteral("again-west.map"));
+    const QString east = m_files.filePath(QStringLiteral("again-east.map"));
+    QVERIFY(TileFileFixtures::writeCitySplit(west, east));
+    const auto served = [&](const QString &edition) {
+        if (!zipped)
+            return readFile(edition);
+        const QString zip = m_files.filePath(QStringLiteral("again.zip"));
+        QProcess zipper;
+        zipper.start(QStringLiteral(PYTHON3_PROGRAM),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("import sys, zipfile\n"
+                                     "with zipfile.ZipFile(sys.argv[1], 'w') as z: z.write(sys.argv[2], 'catmap.map')\n"),
+                      zip, edition});
+        if (!zipper.waitForFinished(BusyMachine::TimeoutMs) || zipper.exitCode() != 0)
+            return QByteArray();
+        return readFile(zip);
+    };
+    const QString name = zipped ? QStringLiteral("catmap.zip") : QStringLiteral("catmap.map");
+    LoopbackHttpServer::FileRoute file;
+    file.content = served(west);
+    QVERIFY(!file.content.isEmpty());
+    m_server.route(QStringLiteral("/again/") + name, LoopbackHttpServer::fileHandler(file));
+
+    GlobalMapHandler &handler = m_fixture->handler;
+    AbstractBackgroundDownloader *queue = handler.getBackgroundDownloader();
+    const DataFolders folders = handler.getSettings()->dataFolders();
+    const QString maps = handler.getSettings()->offlineMapsPath();
+    const QString listed = QDir(maps).filePath(QStringLiteral("catmap.map"));
+    QSignalSpy imported(&handler, &GlobalMapHandler::offlineMapImportFinished);
+    QSignalSpy failed(&handler, &GlobalMapHandler::offlineMapImportFailed);
+    auto *item = new BackgroundDownloadItem(m_server.url(QStringLiteral("/again/") + name).toString(),
+                                            QDir(maps).filePath(name), -1, 0, BackgroundDownloadItem::State_Idle,
+                                            BackgroundDownloadItem::Type_Map);
+    item->set_chosenName(QStringLiteral("Catmap"));
+    queue->addDownload(item);
+    QVERIFY(imported.wait(BusyMachine::TimeoutMs));
+    QCOMPARE(readFile(listed), readFile(west));
+    const QByteArray users = "the user's own notes, not a map";
+    if (usersFile) {
+        handler.deleteMap(imported.first().first().value<MapFileObject *>());
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(listed), BusyMachine::TimeoutMs);
+        QVERIFY(writeFile(listed, users));
+    }
+    // The catalogue's "Download" on the downloaded entry, the server holding a new edition.
+    file.content = served(east);
+    file.etag = "\"second\"";
+    m_server.route(QStringLiteral("/again/") + name, LoopbackHttpServer::fileHandler(file));
+    QVERIFY(AbstractBackgroundDownloader::prepareDownloadAgain(item, -1));
+    queue->resumeDownload(item);
+    QVERIFY(QTest::qWaitFor([&] { return imported.count() + failed.count() == 2; }, BusyMachine::TimeoutMs));
+    QCOMPARE(failed.count(), 0);
+
+    // One row for the entry's map; its own file renewed, the user's file under that name untouched.
+    const QString renewed = usersFile ? QDir(maps).filePath(QStringLiteral("catmap_0.map")) : listed;
+    QStringList mapFiles;
+    for (int row = 0; row < handler.getMapManager()->count(); ++row) {
+        const QString mapFile = MapLibraryFiles::mapFile(*handler.getMapManager()->at(row), folders);
+        if (QFileInfo(mapFile).fileName().startsWith(QLatin1String("catmap")))
+            mapFiles << mapFile;
+    }
+    QCOMPARE(mapFiles, QStringList{renewed});
+    QCOMPARE(readFile(renewed), readFile(east));
+    QVERIFY(PendingFiles::isPlaced(renewed));
+    QStringList onDisk = QDir(maps).entryList({QStringLiteral("catmap*")}, QDir::Files | QDir::Hidden);
+    QCOMPARE(onDisk, usersFile ? (QStringList{"catmap.map", "catmap_0.map"}) : QStringList{"catmap.map"});
+    if (usersFile) {
+        QCOMPARE(readFile(listed), users);
+        QVERIFY(!PendingFiles::isPlaced(listed));
+    }
+    QCOMPARE(item->itemState(), BackgroundDownloadItem::State_Downloaded);
+    QCOMPARE(item->libraryFile(), renewed);
+
+    // Gone again for the next test: the map with its file, the entry, the user's file.
+    handler.deleteMap(imported.last().first().value<MapFileObject *>());
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(renewed), BusyMachine::TimeoutMs);
+    queue->removeItem(item);
+    QFile::remove(listed);
+    QCOMPARE(QDir(maps).entryList({QStringLiteral("*catmap*")}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 QTEST_MAIN(TestMapHandlerDownloads)
