@@ -7,11 +7,11 @@
 #include "MapManagerObject.h"
 #include "OfflineMapImporter.h"
 
-#include <GlobalUtils.h>
 #include <DatabaseManager.h>
 #include <DataFolders.h>
 #include <GlobalLanguageHandler.h>
 #include <GlobalSettings.h>
+#include <GlobalUtils.h>
 #include <PendingFiles.h>
 
 #include <QFileDialog>

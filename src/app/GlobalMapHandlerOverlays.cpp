@@ -8,13 +8,14 @@
 #include "MapOverlayManagerObject.h"
 #include "OverlayImporter.h"
 
-#include <GlobalUtils.h>
+#include <AbstractBackgroundDownloader.h>
 #include <AbstractTrackReader.h>
 #include <DBOverlayProvider.h>
 #include <DatabaseManager.h>
 #include <GlobalImageProvider.h>
 #include <GlobalLanguageHandler.h>
 #include <GlobalSettings.h>
+#include <GlobalUtils.h>
 #include <OverlayCreator.h>
 #include <PendingFiles.h>
 
@@ -254,6 +255,9 @@ void GlobalMapHandler::deleteOverlay(AbstractOverlayProvider *overlay)
     }
     if (overlay->loaded())
         unloadOverlay(overlay);
+    // A file no row names any more is no download's to renew.
+    if (m_backgroundDownloader && !overlaysUseFile(overlayFile(overlay), overlay))
+        m_backgroundDownloader->libraryFileDropped(overlayFile(overlay));
     removeOverlayFile(overlayFile(overlay), overlay);
     m_overlayManager->remove(overlay);
     m_overlayManager->set_selectedIndex(-1);

@@ -1,8 +1,8 @@
 #include "MapLibraryFiles.h"
 
 
-#include <GlobalUtils.h>
 #include <DataFolders.h>
+#include <GlobalUtils.h>
 #include <MapFileObject.h>
 #include <PendingFiles.h>
 

@@ -40,7 +40,9 @@ bool DatabaseManager::addDownloadItem(BackgroundDownloadItem *item)
         statement.bindText(7, item->validator());
         statement.bindInt64(8, item->sizeFromServer() ? 1 : 0);
         statement.bindText(9, item->chosenName());
-        statement.bindText(10, quoteQuotes(item->libraryFile()));
+        // Never NULL: '' says that the download became no file of the library (none yet, or its rows went).
+        const QString libraryFile = quoteQuotes(item->libraryFile());
+        statement.bindText(10, libraryFile.isNull() ? QStringLiteral("") : libraryFile);
         storedId = writer.run(statement, id);
     });
     // Outside the mutex, so that receivers of the change may use the manager.
@@ -88,10 +90,11 @@ bool DatabaseManager::getDownloadItems(QList<BackgroundDownloadItem *> &items, q
             // NULL in rows of an earlier version: their size counts as stated.
             item->update_sizeFromServer(select.columnInt64(8) == 1);
             item->set_chosenName(select.columnText(10));
-            // A row of the earlier form knew only whether its target was its own earlier file.
+            // A row of an earlier form has NULL there: a downloaded target, or one
+            // that said it was the download's own earlier file, is the file it became.
             if (!select.isNull(11))
                 item->update_libraryFile(unquoteQuotes(select.columnText(11)));
-            else if (select.columnInt64(9) == 1)
+            else if (select.columnInt64(9) == 1 || item->itemState() == BackgroundDownloadItem::State_Downloaded)
                 item->update_libraryFile(item->targetFilename());
             read.append(item);
         }

@@ -33,7 +33,8 @@ void updateVersion(sqlite::SqliteDatabase &database);
 /// where 1 says that the target was the download's own earlier file;
 /// dl_name, the catalogue entry the download was chosen by; and
 /// dl_library_file, the file of the library the download became, which
-/// downloading it again renews. The version row stays as it is.
+/// downloading it again renews ('' for none; NULL in rows of the earlier
+/// forms). The version row stays as it is.
 void addMissingColumns(sqlite::SqliteDatabase &database);
 
 /// Creates every missing application table but APP_SETTINGS, each followed by

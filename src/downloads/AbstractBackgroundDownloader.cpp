@@ -147,12 +147,6 @@ bool AbstractBackgroundDownloader::prepareDownloadAgain(BackgroundDownloadItem *
             return false;
         item->update_bytesDownloaded(0);
         if (downloaded) {
-            // A download stored before the queue kept the file it became: its
-            // own file, which it placed and marked so; never one of the user's
-            // under its name.
-            if (item->libraryFile().isEmpty() && isTargetInDataFolders(target) && QFileInfo(target).isFile()
-                && PendingFiles::isPlaced(target))
-                item->update_libraryFile(target);
             // What the server called the file on disk describes no bytes of
             // the new one; kept, it would make the next start take the whole
             // file for the beginning of the new one.
@@ -214,6 +208,14 @@ void AbstractBackgroundDownloader::announce(BackgroundDownloadItem *item)
 {
     m_awaitingImport.insert(item);
     Q_EMIT downloadItemFinished(item);
+}
+
+void AbstractBackgroundDownloader::libraryFileDropped(const QString &file)
+{
+    for (BackgroundDownloadItem *item : m_downloads->toList()) {
+        if (GlobalUtils::sameFile(item->libraryFile(), file) && item->update_libraryFile(QString()))
+            persist(item);
+    }
 }
 
 bool AbstractBackgroundDownloader::isAwaitingImport(const BackgroundDownloadItem *item) const

@@ -92,10 +92,8 @@ public:
      * beside it under a free name, and the library renews the item's file
      * with it once the rows are stored (BackgroundDownloadItem::libraryFile()),
      * so that a download that fails, is cancelled, is refused by the
-     * database or is cut off by the program's end loses nothing. An item
-     * downloaded before the queue kept its library file takes its own file
-     * for it, when the program placed that: a file the user put under that
-     * name since is no edition of it. A partial file that was started for a size other than
+     * database or is cut off by the program's end loses nothing; an item
+     * whose library file has gone from the library renews nothing. A partial file that was started for a size other than
      * @p statedSize is removed and started again too. An item in any other state
      * keeps its bytes on disk, to continue from them while the server still
      * has the same file. In every state the size the file must reach becomes
@@ -130,6 +128,13 @@ public:
      * awaited.
      */
     void importEnded(BackgroundDownloadItem *item, const QString &failure, const QString &libraryFile = QString());
+    /**
+     * The library's last row of @p file has gone (its map or overlay was
+     * deleted): no download again renews it from now on, so that a file that
+     * takes its name later (a file of the user's, another import) stays as it
+     * is, and the download comes as a file of its own.
+     */
+    void libraryFileDropped(const QString &file);
     /// Whether the file of @p item has been announced and its import has not ended yet.
     bool isAwaitingImport(const BackgroundDownloadItem *item) const;
 

@@ -174,6 +174,21 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
         return shown ? item("productDate", shown->parentItem())->property("text").toString() : QStringLiteral("(no row)");
     }
 
+    /**
+     * The map catalogue's page, opened from the maps page, listing the entry
+     * @p name, whose file @p file the server gives as @p content; whether it
+     * came.
+     */
+    bool openMapCatalogueWith(const QString &name, const QString &file, const QByteArray &content)
+    {
+        m_server.routeFile(QStringLiteral("/maps/mapsforge/") + file, content);
+        serveCatalogue({QJsonObject{{"cat", "europe"}, {"pid", name}, {"fn", file}}});
+        openPage(QStringLiteral("qrc:/qml/MapsManagerPage.qml"));
+        clickEntry(QStringLiteral("Mapsforge basic"));
+        return QTest::qWaitFor([this, name] { return catalogueState(name) != QLatin1String("(no row)"); },
+                               BusyMachine::TimeoutMs);
+    }
+
     /// The page at @p url over the map.
     void openPage(const QString &url)
     {
@@ -576,14 +591,9 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
                 const QString city = m_work.filePath(QStringLiteral("bay.map"));
                 if (!TileFileFixtures::writeCity(city))
                     return nullptr;
-                m_server.routeFile(QStringLiteral("/maps/mapsforge/bay.map"), readFile(city));
-                serveCatalogue({QJsonObject{{"cat", "europe"}, {"pid", "Bay"}, {"fn", "bay.map"}}});
-                openPage(QStringLiteral("qrc:/qml/MapsManagerPage.qml"));
-                clickEntry(QStringLiteral("Mapsforge basic"));
-                if (!QTest::qWaitFor([this] { return catalogueState(QStringLiteral("Bay")) != QLatin1String("(no row)"); },
-                                     BusyMachine::TimeoutMs))
-                    return nullptr;
-                return currentPage();
+                return openMapCatalogueWith(QStringLiteral("Bay"), QStringLiteral("bay.map"), readFile(city))
+                    ? currentPage()
+                    : nullptr;
             },
             [this] { chooseProduct("mapCataloguePage", QStringLiteral("Bay"), QStringLiteral("Download")); },
             // Named as the catalogue names the entry chosen, not by the file it came in.
@@ -599,12 +609,7 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
                 const QString east = m_work.filePath(QStringLiteral("cove-east.map"));
                 if (!TileFileFixtures::writeCitySplit(west, east))
                     return nullptr;
-                m_server.routeFile(QStringLiteral("/maps/mapsforge/cove.map"), readFile(west));
-                serveCatalogue({QJsonObject{{"cat", "europe"}, {"pid", "Cove"}, {"fn", "cove.map"}}});
-                openPage(QStringLiteral("qrc:/qml/MapsManagerPage.qml"));
-                clickEntry(QStringLiteral("Mapsforge basic"));
-                if (!QTest::qWaitFor([this] { return catalogueState(QStringLiteral("Cove")) != QLatin1String("(no row)"); },
-                                     BusyMachine::TimeoutMs))
+                if (!openMapCatalogueWith(QStringLiteral("Cove"), QStringLiteral("cove.map"), readFile(west)))
                     return nullptr;
                 chooseProduct("mapCataloguePage", QStringLiteral("Cove"), QStringLiteral("Download"));
                 if (!QTest::qWaitFor(

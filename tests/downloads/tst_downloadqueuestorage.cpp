@@ -182,14 +182,16 @@ void TestDownloadQueueStorage::validatorAndSizeOriginRoundTrip()
 void TestDownloadQueueStorage::libraryFileAndChosenNameRoundTrip()
 {
     // The file of the library a download became, and the catalogue entry it was chosen by, survive the end
-    // of the program. A row of the form before the library file was kept, which said that its target was
-    // its own earlier file, has that file; rows of an earlier version hold NULL for all.
-    execute(m_file, "INSERT INTO DOWNLOAD_QUEUE (dl_url, dl_target, dl_replaces_target, dl_name, dl_library_file) "
-                    "VALUES ('https://again', '/maps/Österreich_0.map', NULL, 'Österreich', '/maps/Österreich.map'), "
-                    "('https://before', '/maps/huge.map', 1, 'it''s \"Huge\" 100%', NULL), "
-                    "('https://new', '/maps/new.map', 0, NULL, NULL), ('https://earlier', '/maps/e.map', NULL, NULL, NULL)");
+    // of the program; '' says it became none. A row of an earlier form holds NULL there: its target is the
+    // file it became when it said so or was downloaded.
+    execute(m_file, "INSERT INTO DOWNLOAD_QUEUE (dl_url, dl_target, dl_state, dl_replaces_target, dl_name, "
+                    "dl_library_file) VALUES "
+                    "('https://again', '/maps/Österreich_0.map', 3, NULL, 'Österreich', '/maps/Österreich.map'), "
+                    "('https://before', '/maps/huge.map', 2, 1, 'it''s \"Huge\" 100%', NULL), "
+                    "('https://new', '/maps/new.map', 2, 0, NULL, NULL), ('https://earlier', '/maps/e.map', 1, NULL, NULL, NULL), "
+                    "('https://done', '/maps/done.map', 3, 0, NULL, NULL), ('https://dropped', '/maps/d.map', 3, NULL, NULL, '')");
     QList<BackgroundDownloadItem *> items = readItems(*m_db, -1);
-    QCOMPARE(items.size(), 4);
+    QCOMPARE(items.size(), 6);
     QStringList libraryFiles;
     QStringList names;
     for (const BackgroundDownloadItem *item : qAsConst(items)) {
@@ -197,17 +199,17 @@ void TestDownloadQueueStorage::libraryFileAndChosenNameRoundTrip()
         names << item->chosenName();
     }
     QCOMPARE(libraryFiles, (QStringList{QStringLiteral("/maps/Österreich.map"), QStringLiteral("/maps/huge.map"),
-                                        QString(), QString()}));
+                                        QString(), QString(), QStringLiteral("/maps/done.map"), QString()}));
     QCOMPARE(names, (QStringList{QStringLiteral("Österreich"), QStringLiteral("it's \"Huge\" 100%"), QString(),
-                                 QString()}));
+                                 QString(), QString(), QString()}));
 
     // Written back as they are; the column of the earlier form says nothing any more.
     for (BackgroundDownloadItem *item : qAsConst(items))
         QVERIFY(m_db->addDownloadItem(item));
-    QCOMPARE(rows(m_file, "SELECT coalesce(dl_library_file, ''), coalesce(dl_replaces_target, 'none'), "
+    QCOMPARE(rows(m_file, "SELECT coalesce(dl_library_file, 'NULL'), coalesce(dl_replaces_target, 'none'), "
                           "coalesce(dl_name, '') FROM DOWNLOAD_QUEUE ORDER BY dl_id"),
              QStringList({"/maps/Österreich.map|none|Österreich", "/maps/huge.map|none|it's \"Huge\" 100%",
-                          "|none|", "|none|"}));
+                          "|none|", "|none|", "/maps/done.map|none|", "|none|"}));
     qDeleteAll(items);
 }
 
