@@ -111,7 +111,7 @@ void BM_ImportMap(benchmark::State &state)
     options.copyFilesAlwaysToLocalDirectory = true;
     const auto import = [&](const QString &file) {
         const OfflineMapImporter::Result result =
-            OfflineMapImporter::import(file, OfflineMapImporter::Source::UserFile, QString(), options,
+            OfflineMapImporter::import(file, OfflineMapImporter::Source::UserFile, options,
                                        QThread::currentThread());
         if (!result.map || QFileInfo(landed).size() != MapSize)
             state.SkipWithError(qPrintable(QStringLiteral("import failed: ") + result.error));

@@ -369,8 +369,9 @@ public:
      *
      * One file, one row: a file the library holds already (the same file, a
      * copy or an unpacked file with the same bytes as the listed file of its
-     * name, or a download of a new edition placed beside the program's file
-     * of its name, which it replaces once the row is stored) keeps its row.
+     * name, or a download of a new edition placed beside the file the same
+     * download brought before, which it replaces once the row is stored,
+     * when the program placed that file) keeps its row.
      * The row takes what the file says (size, date, area, zoom range,
      * languages) and keeps the user's settings; its cached tiles go.
      * offlineMapImportFinished() then names it, first in the list and
@@ -393,14 +394,12 @@ public:
     /**
      * Imports @p filename, a finished download in the offline maps folder
      * that the import owns from now on: a failed import removes it, unless a
-     * listed map uses it. @p downloadName is the name the download would have
-     * had in a folder without a file of that name. @p download is the
-     * queue's download that brought it, if any, whose import this is (see
-     * ImportChoice); the messages name its catalogue entry, else
-     * @p downloadName.
+     * listed map uses it. It is a map of its own, or a new edition of the
+     * file @p choice renews (ImportChoice::renews), which it replaces once
+     * the rows are stored. @p choice names it in the messages and is the
+     * queue's download, if any, whose import this is.
      */
-    void importDownloadedOfflineMap(const QString &filename, const QString &downloadName,
-                                    BackgroundDownloadItem *download = nullptr);
+    void importDownloadedOfflineMap(const QString &filename, const ImportChoice &choice);
     /// "map", "mbtiles", "db", "sqlitedb" (and "zip"), each with "*." in front for QML's file dialog.
     Q_INVOKABLE QStringList getSupportedMapExtensions(bool includeCompressed = false, bool qmlList = false) const;
     ///@}
@@ -1240,11 +1239,11 @@ private:
     void loadTrackForFigures(GpsTrack *track);
 
     /**
-     * Starts the import of @p filename, which is @p choice to the user. With
-     * a @p downloadName the import owns the file (a download handed over),
-     * meant to have that name; without, it is the user's own.
+     * Starts the import of @p filename, which is @p choice to the user and
+     * belongs to @p source: the user's own, or a download handed over, which
+     * the import owns.
      */
-    void startOfflineMapImport(const QString &filename, const QString &downloadName, const ImportChoice &choice);
+    void startOfflineMapImport(const QString &filename, OfflineMapImporter::Source source, const ImportChoice &choice);
     /// Lists the map of a finished import of @p choice, or keeps the rows that hold its file already.
     void offlineMapArrived(const OfflineMapImporter::Result &result, const ImportChoice &choice);
     /**
@@ -1254,18 +1253,23 @@ private:
      * downloaded.
      */
     void failDownloadedImport(const ImportChoice &choice, const QString &message);
-    /// The import of @p choice is stored: its download, if any, is downloaded in the queue.
-    void downloadedImportStored(const ImportChoice &choice);
+    /**
+     * The import of @p choice is stored, in the library's file @p libraryFile
+     * (for a map or an overlay): its download, if any, is downloaded in the
+     * queue, and a download again renews that file.
+     */
+    void downloadedImportStored(const ImportChoice &choice, const QString &libraryFile = QString());
     /// The stored maps whose file is the one at @p path.
     QList<MapFileObject *> mapsUsingFile(const QString &path) const;
     /**
-     * The listed file that the download of @p result is a new edition of:
-     * the file under the name it was meant to take, when the program placed
-     * it and a stored map uses it. Empty for anything else: a file of the
-     * user's, or one that differs from a listed one under its name, is a map
-     * of its own.
+     * The listed file that the download of @p result, chosen as @p choice,
+     * is a new edition of: the file the same download brought before
+     * (ImportChoice::renews), when the program placed it and a stored map
+     * uses it. Empty for anything else: a file of the user's, or a file of
+     * another download or import under the name the download wanted, stays,
+     * and the download is a map of its own.
      */
-    QString fileRenewedBy(const OfflineMapImporter::Result &result) const;
+    QString fileRenewedBy(const OfflineMapImporter::Result &result, const ImportChoice &choice) const;
     /**
      * Gives @p holders the file facts of the map of @p result and stores
      * them; with @p renewed, the file of @p result then takes that file's
@@ -1304,17 +1308,18 @@ private:
      * openOfflineOverlayImport() of @p filename, which is @p choice to the
      * user; @p handedOver: a finished download of the queue, or a database
      * the program created, in the overlays folder, which the import owns
-     * from now on. An overlay of a listed
-     * identifier is that overlay again: its row stays and takes the new file
-     * (see keepArrivedOverlay()).
+     * from now on. A download of a new edition of the overlay that the same
+     * download brought before (ImportChoice::renews) is that overlay again:
+     * its row stays and takes the new file (see keepArrivedOverlay()).
      */
     void startOverlayImport(const QString &filename, const ImportChoice &choice, bool handedOver);
     /**
      * Stores and lists the source of a finished import of @p choice, or keeps
      * the listed one of its identifier when the arrival is its own file or,
-     * @p handedOver, a download the program placed; any other file of a
-     * listed identifier (the user's, a copy of it, one the program created)
-     * is refused, and what the import placed goes.
+     * @p handedOver, a download the program placed of a new edition of the
+     * file the same download brought before; any other file of a listed
+     * identifier (the user's, a copy of it, another download, one the
+     * program created) is refused, and what the import placed goes.
      */
     void offlineOverlayImportFinished(DBOverlayProvider *provider, const ImportChoice &choice, bool handedOver);
     /**

@@ -115,26 +115,27 @@ void GlobalMapHandler::failDownloadedImport(const ImportChoice &choice, const QS
         m_backgroundDownloader->importEnded(choice.download, message);
 }
 
-void GlobalMapHandler::downloadedImportStored(const ImportChoice &choice)
+void GlobalMapHandler::downloadedImportStored(const ImportChoice &choice, const QString &libraryFile)
 {
     if (choice.download && m_backgroundDownloader)
-        m_backgroundDownloader->importEnded(choice.download, QString());
+        m_backgroundDownloader->importEnded(choice.download, QString(), libraryFile);
 }
 
 void GlobalMapHandler::backgroundDownloadItemFinished(BackgroundDownloadItem *item)
 {
     const QString file = item->targetFilename();
     // The name the queue gives the file when the folder does not hold one of
-    // that name, as the list of downloads shows it: a second download of the
-    // same address is the map that the first one brought.
+    // that name, as the list of downloads shows it.
     const QFileInfo named(QUrl(item->url(), QUrl::TolerantMode).fileName(QUrl::FullyDecoded));
     const QString name = GlobalUtils::validFilename(named.baseName(), named.suffix());
-    // Messages name the catalogue entry the user chose, else the file of the address given.
-    const ImportChoice choice{item->chosenName().isEmpty() ? name : item->chosenName(), item, item->url()};
+    // Messages name the catalogue entry the user chose, else the file of the
+    // address given. A new edition renews only what the same download brought.
+    const ImportChoice choice{item->chosenName().isEmpty() ? name : item->chosenName(), item, item->url(), false,
+                              item->libraryFile()};
     switch (item->downloadType()) {
     case BackgroundDownloadItem::Type_Map:
     case BackgroundDownloadItem::Type_MapCustom:
-        importDownloadedOfflineMap(file, name, item);
+        importDownloadedOfflineMap(file, choice);
         break;
     case BackgroundDownloadItem::Type_Overlay:
     case BackgroundDownloadItem::Type_OverlayCustom:

@@ -3,7 +3,6 @@
 #include "GlobalMapHandler.h"
 
 #include "ImportChoice.h"
-#include "ImportFiles.h"
 #include "MapLibraryFiles.h"
 #include "MapManagerObject.h"
 #include "OfflineMapImporter.h"
@@ -12,9 +11,9 @@
 #include <DataFolders.h>
 #include <GlobalLanguageHandler.h>
 #include <GlobalSettings.h>
+#include <GlobalUtils.h>
 #include <PendingFiles.h>
 
-#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QThread>
@@ -54,14 +53,12 @@ void GlobalMapHandler::openOfflineMapImport(const QString &filename)
     if (folder != m_settings->offlineMapsPath())
         m_settings->set_lastOfflineMapsImportPath(folder);
     // A zip is named as the user chose it, not by the map unpacked from it.
-    startOfflineMapImport(filename, QString(), {filename, nullptr});
+    startOfflineMapImport(filename, OfflineMapImporter::Source::UserFile, {filename, nullptr});
 }
 
-void GlobalMapHandler::importDownloadedOfflineMap(const QString &filename, const QString &downloadName,
-                                                  BackgroundDownloadItem *download)
+void GlobalMapHandler::importDownloadedOfflineMap(const QString &filename, const ImportChoice &choice)
 {
-    const QString chosen = download ? download->chosenName() : QString();
-    startOfflineMapImport(filename, downloadName, {chosen.isEmpty() ? downloadName : chosen, download});
+    startOfflineMapImport(filename, OfflineMapImporter::Source::HandedOver, choice);
 }
 
 QStringList GlobalMapHandler::getSupportedMapExtensions(bool includeCompressed, bool qmlList) const
@@ -69,11 +66,9 @@ QStringList GlobalMapHandler::getSupportedMapExtensions(bool includeCompressed, 
     return OfflineMapImporter::supportedMapExtensions(includeCompressed, qmlList);
 }
 
-void GlobalMapHandler::startOfflineMapImport(const QString &filename, const QString &downloadName,
+void GlobalMapHandler::startOfflineMapImport(const QString &filename, OfflineMapImporter::Source source,
                                              const ImportChoice &choice)
 {
-    const OfflineMapImporter::Source source =
-        downloadName.isEmpty() ? OfflineMapImporter::Source::UserFile : OfflineMapImporter::Source::HandedOver;
     OfflineMapImporter::Options options;
     options.shownName = choice.name;
     options.folders = m_settings->dataFolders();
@@ -84,8 +79,8 @@ void GlobalMapHandler::startOfflineMapImport(const QString &filename, const QStr
 
     m_longOperations.runInTurn(
         tr("Importing map..."),
-        [filename, source, downloadName, options, importingThread] {
-            return OfflineMapImporter::import(filename, source, downloadName, options, importingThread);
+        [filename, source, options, importingThread] {
+            return OfflineMapImporter::import(filename, source, options, importingThread);
         },
         [this, choice](const OfflineMapImporter::Result &result) { offlineMapArrived(result, choice); });
 }
@@ -93,17 +88,20 @@ void GlobalMapHandler::startOfflineMapImport(const QString &filename, const QStr
 void GlobalMapHandler::offlineMapArrived(const OfflineMapImporter::Result &result, const ImportChoice &choice)
 {
     if (!result.map) {
-        // A download that replaced a listed map's file is that map's, which stays.
-        if (!choice.download || mapsUsingFile(choice.download->targetFilename()).isEmpty())
+        // A download whose file a listed map uses (one the end of a run cut
+        // off after its row was stored, handed over again) is that map's, which stays.
+        const QString target = choice.download ? choice.download->targetFilename() : QString();
+        if (target.isEmpty() || mapsUsingFile(target).isEmpty())
             failDownloadedImport(choice, result.error);
         else
-            downloadedImportStored(choice);
+            downloadedImportStored(choice, target);
         Q_EMIT offlineMapImportFailed(result.error);
         return;
     }
     // The held rows name the file already, or the file it is a new edition of.
-    QList<MapFileObject *> holders = mapsUsingFile(MapLibraryFiles::mapFile(*result.map, m_settings->dataFolders()));
-    const QString renewed = holders.isEmpty() ? fileRenewedBy(result) : QString();
+    const QString file = MapLibraryFiles::mapFile(*result.map, m_settings->dataFolders());
+    QList<MapFileObject *> holders = mapsUsingFile(file);
+    const QString renewed = holders.isEmpty() ? fileRenewedBy(result, choice) : QString();
     if (!renewed.isEmpty())
         holders = mapsUsingFile(renewed);
     if (!holders.isEmpty()) {
@@ -121,7 +119,7 @@ void GlobalMapHandler::offlineMapArrived(const OfflineMapImporter::Result &resul
     }
     // Marked as the program's own, the file goes with the map's last row.
     PendingFiles::keep(result.ownedFile);
-    downloadedImportStored(choice);
+    downloadedImportStored(choice, file);
     m_mapManager->putFirstAndSelect(result.map);
     Q_EMIT offlineMapImportFinished(result.map);
 }
@@ -132,26 +130,23 @@ QList<MapFileObject *> GlobalMapHandler::mapsUsingFile(const QString &path) cons
     const DataFolders folders = m_settings->dataFolders();
     for (MapFileObject *map : m_mapManager->toList()) {
         // A deleted map waits, without row, for its files to go.
-        if (map->dbRowId() > 0 && ImportFiles::sameFile(MapLibraryFiles::mapFile(*map, folders), path))
+        if (map->dbRowId() > 0 && GlobalUtils::sameFile(MapLibraryFiles::mapFile(*map, folders), path))
             users.append(map);
     }
     return users;
 }
 
-QString GlobalMapHandler::fileRenewedBy(const OfflineMapImporter::Result &result) const
+QString GlobalMapHandler::fileRenewedBy(const OfflineMapImporter::Result &result, const ImportChoice &choice) const
 {
-    if (result.renews.isEmpty())
-        return QString();
-    // Placed under a free name beside the file it was meant to be: a
-    // download takes that file's place when the library holds it and the
-    // program placed it; a file of the user's under that name stays, and
+    // Placed under a free name beside the file the same download brought
+    // before: it takes that file's place when the library holds it and the
+    // program placed it; a file of the user's that took its name stays, and
     // the download becomes a map of its own.
-    const QString wanted =
-        QDir(m_settings->dataFolders().folder(DataFolders::OfflineMaps)).filePath(result.renews);
-    if (ImportFiles::sameFile(wanted, result.ownedFile) || !PendingFiles::isPlaced(wanted)
-        || mapsUsingFile(wanted).isEmpty())
+    const QString earlier = choice.renews;
+    if (earlier.isEmpty() || result.ownedFile.isEmpty() || GlobalUtils::sameFile(earlier, result.ownedFile)
+        || !PendingFiles::isPlaced(earlier) || mapsUsingFile(earlier).isEmpty())
         return QString();
-    return wanted;
+    return earlier;
 }
 
 namespace {
@@ -236,6 +231,6 @@ void GlobalMapHandler::keepArrivedMap(const QList<MapFileObject *> &holders, con
     }
     // The tiles drawn from the file before may not show what it holds now.
     renewCachedTiles(renewedMaps);
-    downloadedImportStored(choice);
+    downloadedImportStored(choice, MapLibraryFiles::mapFile(*first, m_settings->dataFolders()));
     Q_EMIT offlineMapImportFinished(first);
 }

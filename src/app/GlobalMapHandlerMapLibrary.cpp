@@ -6,6 +6,7 @@
 #include "MapLibraryFiles.h"
 #include "MapManagerObject.h"
 
+#include <AbstractBackgroundDownloader.h>
 #include <DatabaseManager.h>
 #include <DataFolders.h>
 #include <GlobalSettings.h>
@@ -99,6 +100,10 @@ void GlobalMapHandler::deleteMap(MapFileObject *map)
     }
     for (int i = 0; i < multiMaps.size(); ++i)
         multiMaps.at(i)->set_mapFilePath(changedMaps.at(i)->mapFilePath());
+    // A file no row names any more is no download's to renew.
+    const QString file = MapLibraryFiles::mapFile(*map, m_settings->dataFolders());
+    if (m_backgroundDownloader && mapsUsingFile(file).isEmpty())
+        m_backgroundDownloader->libraryFileDropped(file);
     removeMapFiles({map}, true);
     m_mapManager->set_selectedIndex(-1);
     // Their tiles were drawn with the deleted map's data.

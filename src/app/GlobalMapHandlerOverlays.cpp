@@ -5,16 +5,17 @@
 #include "GlobalMapHandler.h"
 
 #include "ImportChoice.h"
-#include "ImportFiles.h"
 #include "MapOverlayManagerObject.h"
 #include "OverlayImporter.h"
 
+#include <AbstractBackgroundDownloader.h>
 #include <AbstractTrackReader.h>
 #include <DBOverlayProvider.h>
 #include <DatabaseManager.h>
 #include <GlobalImageProvider.h>
 #include <GlobalLanguageHandler.h>
 #include <GlobalSettings.h>
+#include <GlobalUtils.h>
 #include <OverlayCreator.h>
 #include <PendingFiles.h>
 
@@ -75,11 +76,13 @@ void GlobalMapHandler::startOverlayImport(const QString &filename, const ImportC
         [filename, options, importingThread] { return OverlayImporter::import(filename, options, importingThread); },
         [this, choice, handedOver](const OverlayImporter::Result &result) {
             if (!result.provider) {
-                // A download that replaced a listed overlay's file is that overlay's, which stays.
-                if (!choice.download || !overlaysUseFile(choice.download->targetFilename()))
+                // A download whose file a listed overlay uses (one the end of a run
+                // cut off after its row was stored, handed over again) is that overlay's, which stays.
+                const QString target = choice.download ? choice.download->targetFilename() : QString();
+                if (target.isEmpty() || !overlaysUseFile(target))
                     failDownloadedImport(choice, result.error);
                 else
-                    downloadedImportStored(choice);
+                    downloadedImportStored(choice, target);
                 Q_EMIT offlineOverlayImportFailed(result.error);
                 return;
             }
@@ -93,14 +96,18 @@ void GlobalMapHandler::offlineOverlayImportFinished(DBOverlayProvider *provider,
     const QString file = overlayFile(provider);
     // One row per overlay: an identifier listed already (arriving twice, or
     // in an import that waited for the first) is that overlay again when it
-    // comes in the listed file, or as a download of the program's; a file of
-    // the user's, a copy of one, or a new overlay made from a track file is
-    // refused, and the listed file and row stay as they are.
+    // comes in the listed file, or as a new edition that the same download
+    // brought before (the program placed it); a file of the user's, a copy
+    // of one, another download of the identifier, or a new overlay made from
+    // a track file is refused, and the listed file and row stay as they are.
     for (AbstractOverlayProvider *listed : m_overlayManager->toList()) {
         auto *held = qobject_cast<DBOverlayProvider *>(listed);
         if (!held || held->providerId() != provider->providerId())
             continue;
-        if (ImportFiles::sameFile(overlayFile(held), file) || (handedOver && !choice.created && PendingFiles::isPlaced(file))) {
+        const QString heldFile = overlayFile(held);
+        const bool newEdition = handedOver && !choice.created && GlobalUtils::sameFile(heldFile, choice.renews)
+            && PendingFiles::isPlaced(file);
+        if (GlobalUtils::sameFile(heldFile, file) || newEdition) {
             keepArrivedOverlay(held, provider, choice);
         } else {
             delete provider;
@@ -126,7 +133,7 @@ void GlobalMapHandler::offlineOverlayImportFinished(DBOverlayProvider *provider,
     }
     // Marked as the program's own, a placed file goes with the overlay's last row.
     PendingFiles::keep(file);
-    downloadedImportStored(choice);
+    downloadedImportStored(choice, file);
     m_overlayManager->putFirstAndSelect(provider);
     Q_EMIT offlineOverlayProviderImported(provider);
 }
@@ -157,7 +164,7 @@ void GlobalMapHandler::keepArrivedOverlay(DBOverlayProvider *held, DBOverlayProv
     bool stored = false;
     bool heldFileGoes = false;
     PendingFiles::Renewal renewal = PendingFiles::Renewal::NotPlaced;
-    if (ImportFiles::sameFile(heldFile, arrivedFile)) {
+    if (GlobalUtils::sameFile(heldFile, arrivedFile)) {
         stored = storeRow();
     } else {
         // A placed file takes the place of the held one, once the row is
@@ -187,7 +194,7 @@ void GlobalMapHandler::keepArrivedOverlay(DBOverlayProvider *held, DBOverlayProv
         if (renewal == PendingFiles::Renewal::Stranded && !storeRow())
             qWarning().noquote() << "The row of the overlay describes a file that did not arrive:" << heldFile;
         // The arrival goes; the listed file is untouched.
-        if (!ImportFiles::sameFile(heldFile, arrivedFile))
+        if (!GlobalUtils::sameFile(heldFile, arrivedFile))
             removeOverlayFile(arrivedFile, nullptr);
     }
     if (wasLoaded) {
@@ -197,7 +204,7 @@ void GlobalMapHandler::keepArrivedOverlay(DBOverlayProvider *held, DBOverlayProv
     }
     m_overlayManager->putFirstAndSelect(held);
     if (stored) {
-        downloadedImportStored(choice);
+        downloadedImportStored(choice, overlayFile(held));
         Q_EMIT offlineOverlayProviderImported(held);
     } else {
         const QString refused = refusedImport(choice);
@@ -219,7 +226,7 @@ bool GlobalMapHandler::overlaysUseFile(const QString &path, const AbstractOverla
 {
     const QList<AbstractOverlayProvider *> listed = m_overlayManager->toList();
     return std::any_of(listed.cbegin(), listed.cend(), [&](const AbstractOverlayProvider *overlay) {
-        return overlay != except && ImportFiles::sameFile(overlayFile(overlay), path);
+        return overlay != except && GlobalUtils::sameFile(overlayFile(overlay), path);
     });
 }
 
@@ -248,6 +255,9 @@ void GlobalMapHandler::deleteOverlay(AbstractOverlayProvider *overlay)
     }
     if (overlay->loaded())
         unloadOverlay(overlay);
+    // A file no row names any more is no download's to renew.
+    if (m_backgroundDownloader && !overlaysUseFile(overlayFile(overlay), overlay))
+        m_backgroundDownloader->libraryFileDropped(overlayFile(overlay));
     removeOverlayFile(overlayFile(overlay), overlay);
     m_overlayManager->remove(overlay);
     m_overlayManager->set_selectedIndex(-1);

@@ -3,7 +3,6 @@
 #include "GlobalMapHandler.h"
 
 #include "ImportChoice.h"
-#include "ImportFiles.h"
 #include "MapStyleImporter.h"
 #include "MapStyleManagerObject.h"
 
@@ -177,7 +176,7 @@ QList<MapStyleObject *> GlobalMapHandler::stylesUsingTheme(const QString &theme)
     QList<MapStyleObject *> users;
     for (MapStyleObject *style : m_styleManager->toList()) {
         if (style->dbRowId() > 0
-            && ImportFiles::sameFile(m_settings->convertMapStylesPathToFullPath(style->filename(), false), theme))
+            && GlobalUtils::sameFile(m_settings->convertMapStylesPathToFullPath(style->filename(), false), theme))
             users.append(style);
     }
     return users;

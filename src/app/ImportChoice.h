@@ -30,4 +30,11 @@ struct ImportChoice
     QString address;
     /// The program made the file from the choice (an overlay from the waypoints of a track file): it was created, not imported.
     bool created = false;
+    /**
+     * For a download: the file of the library that the same download
+     * brought before (BackgroundDownloadItem::libraryFile()), which a new
+     * edition renews; empty for anything else. No other listed file is
+     * renewed by a download, whatever its name or identifier.
+     */
+    QString renews {};
 };

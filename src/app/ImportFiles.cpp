@@ -18,22 +18,10 @@
 
 namespace ImportFiles {
 
-bool sameFile(const QString &a, const QString &b)
-{
-    if (a.isEmpty() || b.isEmpty())
-        return false;
-    const QFileInfo first(a);
-    const QFileInfo second(b);
-    const QString canonicalFirst = first.canonicalFilePath();
-    const QString canonicalSecond = second.canonicalFilePath();
-    if (!canonicalFirst.isEmpty() && !canonicalSecond.isEmpty())
-        return canonicalFirst == canonicalSecond;
-    return QDir::cleanPath(first.absoluteFilePath()) == QDir::cleanPath(second.absoluteFilePath());
-}
-
 bool isOneOf(const QString &file, const QStringList &files)
 {
-    return std::any_of(files.cbegin(), files.cend(), [&file](const QString &other) { return sameFile(file, other); });
+    return std::any_of(files.cbegin(), files.cend(),
+                       [&file](const QString &other) { return GlobalUtils::sameFile(file, other); });
 }
 
 namespace {
@@ -121,8 +109,7 @@ Arrival copyIntoFolder(const QString &source, const QString &folder)
 {
     const QFileInfo info(source);
     Arrival arrival;
-    arrival.wantedName = GlobalUtils::validFilename(info.baseName(), info.suffix());
-    const QString wanted = QDir(folder).filePath(arrival.wantedName);
+    const QString wanted = QDir(folder).filePath(GlobalUtils::validFilename(info.baseName(), info.suffix()));
     if (isThereAlready(source, wanted)) {
         arrival.file = wanted;
         return arrival;
@@ -157,8 +144,7 @@ Arrival unpackFirst(const QString &zip, const QString &folder, const QStringList
     PendingFiles::removePlaced(zip);
     if (!extracted.isEmpty()) {
         const QFileInfo unpacked(extracted.first());
-        result.wantedName = unpacked.fileName();
-        const QString wanted = QDir(folder).filePath(result.wantedName);
+        const QString wanted = QDir(folder).filePath(unpacked.fileName());
         if (isThereAlready(unpacked.filePath(), wanted)) {
             result.file = wanted;
         } else {
@@ -170,7 +156,6 @@ Arrival unpackFirst(const QString &zip, const QString &folder, const QStringList
     if (!staging.isEmpty())
         QDir(staging).removeRecursively();
     if (result.file.isEmpty()) {
-        result.wantedName.clear();
         result.error = QCoreApplication::translate("GlobalMapHandler", "Error extracting zip file '%1'.").arg(shownName);
     }
     return result;

@@ -13,14 +13,7 @@ class QFileInfo;
  */
 namespace ImportFiles {
 
-/**
- * Whether @p a and @p b name the same file: by their canonical paths while
- * both exist (a link and its target are one file), else by their cleaned
- * absolute paths.
- */
-bool sameFile(const QString &a, const QString &b);
-
-/// Whether @p file is one of @p files, compared as sameFile() compares.
+/// Whether @p file is one of @p files, compared as GlobalUtils::sameFile() compares.
 bool isOneOf(const QString &file, const QStringList &files);
 
 /**
@@ -65,11 +58,6 @@ struct Arrival
      * the folder, not a second copy.
      */
     bool placed = false;
-    /**
-     * The name the file has in the archive, or of the file copied, which
-     * `file` has unless the folder held another file of that name.
-     */
-    QString wantedName;
     QString error;
 };
 

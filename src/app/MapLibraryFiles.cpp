@@ -1,8 +1,8 @@
 #include "MapLibraryFiles.h"
 
-#include "ImportFiles.h"
 
 #include <DataFolders.h>
+#include <GlobalUtils.h>
 #include <MapFileObject.h>
 #include <PendingFiles.h>
 
@@ -37,7 +37,7 @@ MapLibraryFiles MapLibraryFiles::of(const MapFileObject &map, const QList<MapFil
     for (const MapFileObject *keeper : keepers) {
         if (!keeper || keeper == &map)
             continue;
-        if (!files.fullMapFilePath.isEmpty() && ImportFiles::sameFile(mapFile(*keeper, folders), files.fullMapFilePath))
+        if (!files.fullMapFilePath.isEmpty() && GlobalUtils::sameFile(mapFile(*keeper, folders), files.fullMapFilePath))
             files.mapFileInUse = true;
         if (keeper->supportsCaching() && !files.cacheDatabaseFile.isEmpty()
             && keeper->cacheDatabaseFile() == files.cacheDatabaseFile)

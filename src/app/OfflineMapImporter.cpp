@@ -72,15 +72,13 @@ QStringList OfflineMapImporter::supportedMapExtensions(bool includeCompressed, b
     return extensions;
 }
 
-OfflineMapImporter::Result OfflineMapImporter::import(const QString &filename, Source source,
-                                                      const QString &downloadName, const Options &options,
+OfflineMapImporter::Result OfflineMapImporter::import(const QString &filename, Source source, const Options &options,
                                                       QThread *importingThread)
 {
     const DataFolders &folders = options.folders;
     const QString mapsFolder = folders.folder(DataFolders::OfflineMaps);
     QString mapFile;
     QString ownedFile;
-    QString renews;
 
     // A finished download is the program's file from here on, marked as a file it placed.
     if (source == Source::HandedOver && !PendingFiles::adopt(filename))
@@ -94,14 +92,8 @@ OfflineMapImporter::Result OfflineMapImporter::import(const QString &filename, S
     if (!arrival.error.isEmpty())
         return failure(arrival.error);
     mapFile = arrival.file;
-    if (arrival.placed) {
-        ownedFile = arrival.file;
-        if (source == Source::HandedOver)
-            renews = arrival.wantedName;
-    } else if (source == Source::HandedOver && mapFile == filename) {
-        ownedFile = filename;
-        renews = downloadName;
-    }
+    if (arrival.placed || (source == Source::HandedOver && mapFile == filename))
+        ownedFile = mapFile;
 
     MapFileObject *map = createRecord(mapFile, folders);
     if (!map) {
@@ -117,6 +109,5 @@ OfflineMapImporter::Result OfflineMapImporter::import(const QString &filename, S
     Result result;
     result.map = map;
     result.ownedFile = ownedFile;
-    result.renews = renews;
     return result;
 }

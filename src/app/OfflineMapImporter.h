@@ -28,7 +28,7 @@ class QThread;
  * Whether the library holds the file already, and whether a download renews
  * a listed map, is the map handler's to tell, on the GUI thread, where the
  * imports finish one after another: the result names the file the import
- * placed and, for a download, the name it is meant to take.
+ * placed.
  */
 class OfflineMapImporter
 {
@@ -52,14 +52,6 @@ public:
         /// the record uses a file where it lies: the user's own, or the one
         /// the folder held with the same bytes under the name it wanted.
         QString ownedFile;
-        /**
-         * For a download: the name in the offline maps folder of the file
-         * that `ownedFile` is a new edition of, had the folder not held a
-         * file of that name (the name given to the download, or in its
-         * archive). Empty for anything else: a file of the user's that
-         * differs from a listed one under its name is a map of its own.
-         */
-        QString renews;
         /// The message for the user when the import failed.
         QString error;
     };
@@ -84,9 +76,7 @@ public:
     /**
      * Imports the map file or zip archive @p filename and moves the new
      * record to @p importingThread. The record remembers the map's own start
-     * view, so that loading it shows the map's area. @p downloadName is the
-     * name a download handed over was meant to have (see Result::renews).
+     * view, so that loading it shows the map's area.
      */
-    static Result import(const QString &filename, Source source, const QString &downloadName,
-                         const Options &options, QThread *importingThread);
+    static Result import(const QString &filename, Source source, const Options &options, QThread *importingThread);
 };

@@ -20,13 +20,14 @@ bool DatabaseManager::addDownloadItem(BackgroundDownloadItem *item)
         RowWriter writer(m_database,
                          QStringLiteral("INSERT INTO DOWNLOAD_QUEUE (dl_url, dl_target, "
                                         "dl_filesize, dl_bytesdownloaded, dl_state, dl_type, "
-                                        "dl_validator, dl_size_from_server, dl_replaces_target, dl_name) "
+                                        "dl_validator, dl_size_from_server, dl_name, dl_library_file) "
                                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"),
+                         // The column of the earlier form says nothing once the file of the library is stored.
                          QStringLiteral("UPDATE DOWNLOAD_QUEUE SET dl_url = ?1, dl_target = ?2, "
                                         "dl_filesize = ?3, dl_bytesdownloaded = ?4, "
                                         "dl_state = ?5, dl_type = ?6, dl_validator = ?7, "
-                                        "dl_size_from_server = ?8, dl_replaces_target = ?9, dl_name = ?10 "
-                                        "WHERE dl_id = ?11"),
+                                        "dl_size_from_server = ?8, dl_name = ?9, dl_library_file = ?10, "
+                                        "dl_replaces_target = NULL WHERE dl_id = ?11"),
                          11);
         SqliteStatement &statement = writer.statementFor(id);
         statement.bindText(1, quoteQuotes(item->url()));
@@ -38,8 +39,10 @@ bool DatabaseManager::addDownloadItem(BackgroundDownloadItem *item)
         // Header text as the server sent it; the server's quotes are part of an ETag.
         statement.bindText(7, item->validator());
         statement.bindInt64(8, item->sizeFromServer() ? 1 : 0);
-        statement.bindInt64(9, item->replacesTarget() ? 1 : 0);
-        statement.bindText(10, item->chosenName());
+        statement.bindText(9, item->chosenName());
+        // Never NULL: '' says that the download became no file of the library (none yet, or its rows went).
+        const QString libraryFile = quoteQuotes(item->libraryFile());
+        statement.bindText(10, libraryFile.isNull() ? QStringLiteral("") : libraryFile);
         storedId = writer.run(statement, id);
     });
     // Outside the mutex, so that receivers of the change may use the manager.
@@ -71,7 +74,7 @@ bool DatabaseManager::getDownloadItems(QList<BackgroundDownloadItem *> &items, q
     return runRead(items, [&](QList<BackgroundDownloadItem *> &read) {
         QString sql = QStringLiteral("SELECT dl_url, dl_target, dl_filesize, dl_bytesdownloaded, "
                                      "dl_state, dl_type, dl_id, dl_validator, dl_size_from_server, "
-                                     "dl_replaces_target, dl_name "
+                                     "dl_replaces_target, dl_name, dl_library_file "
                                      "FROM DOWNLOAD_QUEUE");
         sql += id < 1 ? QStringLiteral(" ORDER BY dl_id ASC") : QStringLiteral(" WHERE dl_id = ?");
         SqliteStatement select(m_database, sql);
@@ -86,8 +89,13 @@ bool DatabaseManager::getDownloadItems(QList<BackgroundDownloadItem *> &items, q
             item->update_validator(select.columnText(7));
             // NULL in rows of an earlier version: their size counts as stated.
             item->update_sizeFromServer(select.columnInt64(8) == 1);
-            item->update_replacesTarget(select.columnInt64(9) == 1);
             item->set_chosenName(select.columnText(10));
+            // A row of an earlier form has NULL there: a downloaded target, or one
+            // that said it was the download's own earlier file, is the file it became.
+            if (!select.isNull(11))
+                item->update_libraryFile(unquoteQuotes(select.columnText(11)));
+            else if (select.columnInt64(9) == 1 || item->itemState() == BackgroundDownloadItem::State_Downloaded)
+                item->update_libraryFile(item->targetFilename());
             read.append(item);
         }
     });

@@ -26,12 +26,15 @@ constexpr int CurrentVersion = 2;
 void updateVersion(sqlite::SqliteDatabase &database);
 
 /// Adds the columns that tables of the current version gained later, to a
-/// file that lacks them; its rows hold NULL there. So far four, all of
+/// file that lacks them; its rows hold NULL there. So far five, all of
 /// DOWNLOAD_QUEUE: dl_validator, the validator of a partly downloaded file;
 /// dl_size_from_server, whether dl_filesize came from the server;
-/// dl_replaces_target, whether the download replaces its own earlier file;
-/// and dl_name, the catalogue entry the download was chosen by.
-/// The version row stays as it is.
+/// dl_replaces_target, read only in rows written before dl_library_file,
+/// where 1 says that the target was the download's own earlier file;
+/// dl_name, the catalogue entry the download was chosen by; and
+/// dl_library_file, the file of the library the download became, which
+/// downloading it again renews ('' for none; NULL in rows of the earlier
+/// forms). The version row stays as it is.
 void addMissingColumns(sqlite::SqliteDatabase &database);
 
 /// Creates every missing application table but APP_SETTINGS, each followed by

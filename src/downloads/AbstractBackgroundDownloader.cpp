@@ -40,9 +40,27 @@ AbstractBackgroundDownloader::AbstractBackgroundDownloader(DatabaseManager *data
     }
     for (BackgroundDownloadItem *item : qAsConst(handled))
         removeItem(item);
-    for (BackgroundDownloadItem *item : m_downloads->toList())
+    for (BackgroundDownloadItem *item : m_downloads->toList()) {
+        if (finishCutRenewal(item))
+            continue;
         takeBytesOffTarget(item);
+    }
     removeLeftovers();
+}
+
+bool AbstractBackgroundDownloader::finishCutRenewal(BackgroundDownloadItem *item)
+{
+    const QString target = item->targetFilename();
+    const QString libraryFile = item->libraryFile();
+    if (item->itemState() == BackgroundDownloadItem::State_Downloaded || libraryFile.isEmpty()
+        || !isTargetInDataFolders(target) || !isTargetInDataFolders(libraryFile)
+        || !PendingFiles::finishRenewal(target, libraryFile))
+        return false;
+    // Its import had stored the rows of the new file, which has its place now.
+    item->update_failureReason(QString());
+    item->update_itemState(BackgroundDownloadItem::State_Downloaded);
+    persist(item);
+    return true;
 }
 
 void AbstractBackgroundDownloader::takeBytesOffTarget(BackgroundDownloadItem *item)
@@ -52,9 +70,9 @@ void AbstractBackgroundDownloader::takeBytesOffTarget(BackgroundDownloadItem *it
         || state == BackgroundDownloadItem::State_Paused || state == BackgroundDownloadItem::State_Failed;
     const QString target = item->targetFilename();
     const QString partial = item->partialFilename();
-    // The target of a download that replaces it is its earlier file, which the library uses.
-    if (!unfinished || item->replacesTarget() || !isTargetInDataFolders(target) || !QFileInfo(target).isFile()
-        || QFileInfo::exists(partial) || QFileInfo(partial).isSymLink())
+    // A target that is the item's earlier file is the library's, which the new one only renews.
+    if (!unfinished || GlobalUtils::sameFile(target, item->libraryFile()) || !isTargetInDataFolders(target)
+        || !QFileInfo(target).isFile() || QFileInfo::exists(partial) || QFileInfo(partial).isSymLink())
         return;
     // Only the item's own bytes: the whole file the queue placed and marked
     // (its row may not say so yet), or as many bytes as its row says it
@@ -129,9 +147,6 @@ bool AbstractBackgroundDownloader::prepareDownloadAgain(BackgroundDownloadItem *
             return false;
         item->update_bytesDownloaded(0);
         if (downloaded) {
-            // The file the download placed, marked so; never one of the user's under its name.
-            item->update_replacesTarget(isTargetInDataFolders(target) && QFileInfo(target).isFile()
-                                        && PendingFiles::isPlaced(target));
             // What the server called the file on disk describes no bytes of
             // the new one; kept, it would make the next start take the whole
             // file for the beginning of the new one.
@@ -195,18 +210,29 @@ void AbstractBackgroundDownloader::announce(BackgroundDownloadItem *item)
     Q_EMIT downloadItemFinished(item);
 }
 
+void AbstractBackgroundDownloader::libraryFileDropped(const QString &file)
+{
+    for (BackgroundDownloadItem *item : m_downloads->toList()) {
+        if (GlobalUtils::sameFile(item->libraryFile(), file) && item->update_libraryFile(QString()))
+            persist(item);
+    }
+}
+
 bool AbstractBackgroundDownloader::isAwaitingImport(const BackgroundDownloadItem *item) const
 {
     return item && m_awaitingImport.contains(item);
 }
 
-void AbstractBackgroundDownloader::importEnded(BackgroundDownloadItem *item, const QString &failure)
+void AbstractBackgroundDownloader::importEnded(BackgroundDownloadItem *item, const QString &failure,
+                                               const QString &libraryFile)
 {
     if (!item || !m_awaitingImport.remove(item))
         return;
     // The file the queue placed is the library's now, or gone; its mark stays while it lies there.
     PendingFiles::keep(item->targetFilename());
-    item->update_replacesTarget(false);
+    // A failed import leaves the library's file of the download as it was.
+    if (failure.isEmpty())
+        item->update_libraryFile(libraryFile);
     if (item->isCustomItem()) {
         removeItem(item);
     } else if (!failure.isEmpty()) {

@@ -26,10 +26,13 @@ class DatabaseManager;
  * The constructor loads the queue and repairs what the last run left: an item
  * that was downloading waits again; a custom item (a map or overlay from a
  * URL the user gave) that is neither waiting nor paused has already been
- * dealt with and leaves the queue with its row. Bytes that an earlier version
- * left under the target of an unfinished item, and a whole file that the
- * queue had placed there for an import the end of the program cut off, move
- * to its partial file, to be finished again; partial files in the maps,
+ * dealt with and leaves the queue with its row. An item whose import had
+ * stored the rows of a new edition of its library file, and was cut off
+ * before the new file took that file's place, is finished then
+ * (PendingFiles::finishRenewal()) and downloaded. Bytes that an earlier
+ * version left under the target of an unfinished item, and a whole file
+ * that the queue had placed there for an import the end of the program cut
+ * off, move to its partial file, to be finished again; partial files in the maps,
  * overlays and styles folders that no item continues (their item has gone)
  * are removed, as are style archives that were downloading
  * (WholeFile::removeStale()).
@@ -85,12 +88,12 @@ public:
     /**
      * Readies @p item for another download through its existing entry. A
      * downloaded item starts from nothing: its bytes downloaded go to 0, and
-     * its file stays where it is, in use by the library, until the new one is
-     * whole and replaces it (BackgroundDownloadItem::replacesTarget()), so that
-     * a download that fails, is cancelled or is cut off by the program's end
-     * loses nothing. Only a file that the program placed there is replaced: a
-     * file the user put under that name since stays, and the new one takes a
-     * free name beside it. A partial file that was started for a size other than
+     * its file stays where it is, in use by the library; the new one arrives
+     * beside it under a free name, and the library renews the item's file
+     * with it once the rows are stored (BackgroundDownloadItem::libraryFile()),
+     * so that a download that fails, is cancelled, is refused by the
+     * database or is cut off by the program's end loses nothing; an item
+     * whose library file has gone from the library renews nothing. A partial file that was started for a size other than
      * @p statedSize is removed and started again too. An item in any other state
      * keeps its bytes on disk, to continue from them while the server still
      * has the same file. In every state the size the file must reach becomes
@@ -117,12 +120,21 @@ public:
 
     /**
      * Ends the download of @p item, whose file downloadItemFinished()
-     * announced: the library holds what it brought (@p failure empty), and
-     * the item is downloaded, in its row too; or its import failed for
-     * @p failure, and the item fails (fail()). A custom item leaves the
-     * queue either way. Nothing for an item whose import was not awaited.
+     * announced: the library holds what it brought (@p failure empty) in
+     * @p libraryFile, the item's library file from now on, and the item is
+     * downloaded, in its row too; or its import failed for @p failure, and
+     * the item fails (fail()), its library file as it was. A custom item
+     * leaves the queue either way. Nothing for an item whose import was not
+     * awaited.
      */
-    void importEnded(BackgroundDownloadItem *item, const QString &failure);
+    void importEnded(BackgroundDownloadItem *item, const QString &failure, const QString &libraryFile = QString());
+    /**
+     * The library's last row of @p file has gone (its map or overlay was
+     * deleted): no download again renews it from now on, so that a file that
+     * takes its name later (a file of the user's, another import) stays as it
+     * is, and the download comes as a file of its own.
+     */
+    void libraryFileDropped(const QString &file);
     /// Whether the file of @p item has been announced and its import has not ended yet.
     bool isAwaitingImport(const BackgroundDownloadItem *item) const;
 
@@ -160,9 +172,16 @@ private:
     /**
      * Moves the bytes of unfinished @p item that lie under its target to its
      * partial file: a part an earlier version wrote there, or the whole file
-     * the queue placed for an import that the end of the program cut off.
+     * the queue placed for an import that the end of the program cut off;
+     * never the item's library file.
      */
     static void takeBytesOffTarget(BackgroundDownloadItem *item);
+    /**
+     * Finishes the renewal of the library file of unfinished @p item by its
+     * whole file when the end of the program cut it after the rows were
+     * stored, and makes the item downloaded; whether it did.
+     */
+    bool finishCutRenewal(BackgroundDownloadItem *item);
     /// Removes the partial files in the download folders that no item continues.
     void removeLeftovers() const;
 

@@ -141,11 +141,11 @@ bool BackgroundDownloadItem::update_sizeFromServer(bool sizeFromServer)
     return true;
 }
 
-bool BackgroundDownloadItem::update_replacesTarget(bool replacesTarget)
+bool BackgroundDownloadItem::update_libraryFile(const QString &libraryFile)
 {
-    if (m_replacesTarget == replacesTarget)
+    if (m_libraryFile == libraryFile)
         return false;
-    m_replacesTarget = replacesTarget;
+    m_libraryFile = libraryFile;
     return true;
 }
 

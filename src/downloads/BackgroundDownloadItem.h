@@ -99,16 +99,17 @@ public:
      */
     bool sizeFromServer() const { return m_sizeFromServer; }
     /**
-     * Whether the file under the target name is the item's own earlier
-     * download, which the library keeps using while the item is downloaded
-     * again, and which the new file replaces once it is whole (and only
-     * while the program's mark still lies on it, PendingFiles::isPlaced()).
-     * Stored in DOWNLOAD_QUEUE.dl_replaces_target, so that a download cut
-     * off by the end of the program still replaces it after the next start
-     * rather than arriving beside it as a second copy. Not a property: QML
-     * has no use for it.
+     * The file of the library that the item's last download became once its
+     * import stored it: its own file, or the map or overlay its archive
+     * held; empty until then (and for a style archive, whose folder no later
+     * download takes). A download again arrives under a free name beside it,
+     * never over it, and its import renews this file, the catalogue entry's
+     * own, once the rows are stored; any other listed file stays. Stored in
+     * DOWNLOAD_QUEUE.dl_library_file, so that a download again cut off by
+     * the end of the program still renews it after the next start rather
+     * than arriving as a second copy. Not a property: QML has no use for it.
      */
-    bool replacesTarget() const { return m_replacesTarget; }
+    QString libraryFile() const { return m_libraryFile; }
     /**
      * The name of the catalogue entry the user chose the download by
      * ("Austria"), by which messages about its file name it; empty for a
@@ -170,8 +171,8 @@ private:
     bool update_validator(const QString &validator);
     /// Assigns where the size came from; whether it changed (there is no signal).
     bool update_sizeFromServer(bool sizeFromServer);
-    /// Assigns whether the download replaces its target; whether it changed (there is no signal).
-    bool update_replacesTarget(bool replacesTarget);
+    /// Assigns the file of the library the download became; whether it changed (there is no signal).
+    bool update_libraryFile(const QString &libraryFile);
 
     qlonglong m_dbRowId;
     QString m_url;
@@ -184,6 +185,6 @@ private:
     QString m_failureReason;
     QString m_validator;
     bool m_sizeFromServer = false;
-    bool m_replacesTarget = false;
+    QString m_libraryFile;
     QString m_chosenName;
 };

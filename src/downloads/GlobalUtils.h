@@ -35,6 +35,13 @@ public:
     };
 
     /**
+     * Whether @p a and @p b name the same file: by their canonical paths
+     * while both exist (a link and its target are one file), else by their
+     * cleaned absolute paths. Never for an empty one.
+     */
+    static bool sameFile(const QString &a, const QString &b);
+
+    /**
      * @p name with every part a file system forbids replaced by one space:
      * a whole name that is a device name (PRN, AUX, NUL, CON, COM1–9, LPT1–9,
      * case-sensitive) or only dots, every run of control characters,

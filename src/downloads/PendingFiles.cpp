@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMutex>
 #include <QSet>
 #include <QStringList>
@@ -485,6 +486,55 @@ bool placedFolderNote(const QString &path, Note *note)
     return isRealFolder(path) && noteNaming(path, note) && identityOf(path, &present) && present == note->identity;
 }
 
+/// The file that the note @p notePath of an ended run names, with what the note says of it; false when it names none.
+bool readNotedFile(const QString &notePath, QString *path, Note *note)
+{
+    const QString folder = QFileInfo(notePath).absolutePath();
+    if (isLive(notePath) || !readNote(notePath, note) || noteFor(folder + QLatin1Char('/') + note->fileName) != notePath)
+        return false;
+    *path = folder + QLatin1Char('/') + note->fileName;
+    return true;
+}
+
+/// @p identity as a text, to look files up by.
+QString identityKey(const Identity &identity)
+{
+    return QStringLiteral("%1 %2 %3 %4")
+        .arg(identity.device)
+        .arg(identity.inode)
+        .arg(identity.bornSeconds)
+        .arg(identity.bornNanoseconds);
+}
+
+/**
+ * Finishes the renewals among the notes @p notes of ended runs that were cut
+ * after their rows were stored: a note whose name holds another file than
+ * it describes, while the file it describes lies noted under a name of its
+ * own in the same folder, the arrival.
+ */
+void finishCutRenewals(const QStringList &notes)
+{
+    QHash<QString, QString> placed;
+    QList<QPair<QString, QString>> cut;
+    for (const QString &note : notes) {
+        QString path;
+        Note noted;
+        Identity present;
+        // Folders are renewed by their own rules, never by a file arriving.
+        if (!readNotedFile(note, &path, &noted) || noted.listed)
+            continue;
+        if (identityOf(path, &present) && present == noted.identity)
+            placed.insert(identityKey(noted.identity), path);
+        else
+            cut.append({identityKey(noted.identity), path});
+    }
+    for (const auto &[key, path] : qAsConst(cut)) {
+        const QString arrived = placed.value(key);
+        if (!arrived.isEmpty() && QFileInfo(arrived).absolutePath() == QFileInfo(path).absolutePath())
+            PendingFiles::finishRenewal(arrived, path);
+    }
+}
+
 } // namespace
 
 GlobalUtils::RenameResult PendingFiles::place(const QString &whole, const QString &path, const QStringList &sources)
@@ -679,6 +729,21 @@ PendingFiles::Renewal PendingFiles::renewPlaced(const QString &arrived, const QS
     return Renewal::Renewed;
 }
 
+bool PendingFiles::finishRenewal(const QString &arrived, const QString &path)
+{
+    Note noted;
+    Identity arriving;
+    Identity present;
+    if (!noteNaming(path, &noted) || noted.listed || !identityOf(arrived, &arriving) || !(arriving == noted.identity)
+        || (identityOf(path, &present) && present == noted.identity) || !isPlaced(arrived))
+        return false;
+    // The rows describe the arrival: its note says so, written only once they were stored.
+    if (!WholeFile::moveReplacing(arrived, path))
+        return false;
+    settle(arrived);
+    return true;
+}
+
 bool PendingFiles::remove(const QString &path)
 {
     if (path.isEmpty())
@@ -715,6 +780,7 @@ int PendingFiles::sweep(const QString &folder, const std::function<Use(const QSt
     while (it.hasNext())
         notes.append(QDir::cleanPath(it.next()));
 
+    finishCutRenewals(notes);
     int removed = 0;
     for (const QString &notePath : qAsConst(notes)) {
         if (isLive(notePath))

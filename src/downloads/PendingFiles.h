@@ -55,6 +55,11 @@
  * writes (the user's own, a link, a FIFO) is never read past its size,
  * removed or written over.
  *
+ * A new edition of a placed file arrives beside it under a placed name of
+ * its own and takes the old one's place only once its rows are stored
+ * (renewPlaced()); a renewal cut by the end of the program after that is
+ * finished at the next start (finishRenewal(), sweep()).
+ *
  * A WholeFile committed with WholeFile::Arrival::AwaitingRow is placed this
  * way.
  *
@@ -194,11 +199,24 @@ public:
     static Renewal renewPlaced(const QString &arrived, const QString &path, const std::function<bool()> &storeRows);
 
     /**
+     * Finishes a renewal (renewPlaced()) that the end of the program cut
+     * after its rows were stored, when the note of @p path had come to name
+     * the arrival but the arrival had not taken the name yet: @p arrived,
+     * placed and still noted, takes the name @p path now, in one step, its
+     * note following it. Nothing for anything else: the note of @p path does
+     * not describe the very file at @p arrived. Whether it took the name.
+     * sweep() does this by itself for the files of its folder.
+     */
+    static bool finishRenewal(const QString &arrived, const QString &path);
+
+    /**
      * Settles the notes that ended runs left in @p folder, and in its
      * sub-folders with @p withSubFolders, asking @p use about each noted file
-     * that is still the file that was noted. Returns how many files or
-     * folders it removed. A file that is not a note of this class stays.
-     * Call it before the program places files there.
+     * that is still the file that was noted. A renewal cut after its rows
+     * were stored is finished first (finishRenewal()), so that the rows and
+     * the file agree. Returns how many files or folders it removed. A file
+     * that is not a note of this class stays. Call it before the program
+     * places files there.
      */
     static int sweep(const QString &folder, const std::function<Use(const QString &path)> &use,
                      bool withSubFolders = false);

@@ -49,7 +49,7 @@ public:
     /**
      * Queues @p item's file, or queues its entry again when it has one of the
      * catalogue's type: a downloaded entry starts afresh, its file in use
-     * until the new one replaces it (AbstractBackgroundDownloader::
+     * until the new one renews it (AbstractBackgroundDownloader::
      * prepareDownloadAgain(); when its partial file cannot be deleted,
      * showMessage() says so and nothing else happens), any other continues.
      * A new entry gets the target `folder/NAME.SUFFIX` (NAME_0.SUFFIX … when

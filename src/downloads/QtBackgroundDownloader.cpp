@@ -343,19 +343,14 @@ void QtBackgroundDownloader::takeFreeTarget(BackgroundDownloadItem *item)
 
 QString QtBackgroundDownloader::placeWholeFile(BackgroundDownloadItem *item)
 {
-    // The file under the target name is the item's own earlier download only while it downloads again.
-    const WholeFile::Placement placement =
-        item->replacesTarget() ? WholeFile::Placement::Replacing : WholeFile::Placement::BesideATakenName;
-    const QString placed = WholeFile::moveIntoPlace(item->partialFilename(), item->targetFilename(), placement);
+    // Beside whatever has the name: a file of the user's, one an import
+    // placed meanwhile, or the item's own earlier download, which its import
+    // renews only once the library has stored the new file's rows.
+    const QString placed = WholeFile::moveIntoPlace(item->partialFilename(), item->targetFilename());
     if (placed.isEmpty()) {
         return tr("The downloaded file could not be given its name %1: %2")
             .arg(item->targetFilename(), QString::fromLocal8Bit(std::strerror(errno)));
     }
-    // Its name was taken meanwhile (by an import): the file lies beside it.
-    // A replaced file is still the library's: the item says so until its
-    // import has ended, so that the next start never moves it aside.
-    if (placed != item->targetFilename())
-        item->update_replacesTarget(false);
     item->update_targetFilename(placed);
     return QString();
 }

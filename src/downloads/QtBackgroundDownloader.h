@@ -15,8 +15,10 @@ class QIODevice;
  * The file is downloaded into the item's hidden partial file beside its
  * target, and takes the target's name once it is whole, marked as placed by
  * the program (PendingFiles), or the next free name, which the item then
- * takes, when something else has that name: only the item's own earlier
- * download, still marked, is replaced. Partial bytes are continued (the downloader asks the server for
+ * takes, when something has that name: nothing is written over, not even
+ * the item's own earlier download, which the library renews with the new
+ * file once it has stored its rows (BackgroundDownloadItem::libraryFile()).
+ * Partial bytes are continued (the downloader asks the server for
  * the rest) when the item knows the validator of the file they came from and
  * the server still names its file so; otherwise, and for an empty or missing
  * partial file, the file is downloaded whole. The validator and the size the
@@ -83,10 +85,9 @@ private:
     void takeFreeTarget(BackgroundDownloadItem *item);
     /**
      * Gives the whole file of the current @p item its target's name, marked
-     * as placed, in place of the item's own earlier download when it
-     * replaces that, else the next free one when the name is taken (the
-     * item's target then follows); the reason for the user when it cannot,
-     * else empty.
+     * as placed, or the next free one when the name is taken, even by the
+     * item's own earlier download (the item's target then follows); the
+     * reason for the user when it cannot, else empty.
      */
     QString placeWholeFile(BackgroundDownloadItem *item);
 

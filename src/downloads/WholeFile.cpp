@@ -334,14 +334,10 @@ void WholeFile::removeTemporary()
     m_temporary.clear();
 }
 
-QString WholeFile::moveIntoPlace(const QString &file, const QString &path, Placement placement)
+QString WholeFile::moveIntoPlace(const QString &file, const QString &path)
 {
     if (!bringToDisk(file))
         return QString();
-    // The program's own file gives way in one step; anything else under the name stays.
-    if (placement == Placement::Replacing
-        && PendingFiles::renewPlaced(file, path, [] { return true; }) == PendingFiles::Renewal::Renewed)
-        return path;
     // The name asked for first, then the next free ones beside it.
     switch (PendingFiles::place(file, path)) {
     case GlobalUtils::RenameResult::Renamed:

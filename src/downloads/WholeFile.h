@@ -123,27 +123,16 @@ public:
                                   const QString &suffix, QString *error = nullptr,
                                   Arrival arrival = Arrival::Named);
 
-    /// What moveIntoPlace() does when its name is taken.
-    enum class Placement {
-        BesideATakenName, ///< takes the first free name of the base name and suffix
-        /**
-         * Replaces the file there in one step when the program placed it (an
-         * earlier download of the same file, PendingFiles::renewPlaced());
-         * beside anything else, as BesideATakenName.
-         */
-        Replacing,
-    };
-
     /**
      * Gives @p file, whole now but written by other means (a download
      * continued across runs in a partial file of its own), the name @p path,
      * after bringing it to disk, marked as placed by the program
-     * (PendingFiles::place()); when that name is taken, what @p placement
-     * says. The new path, or an empty text when the file could not be moved
+     * (PendingFiles::place()); when that name is taken, the first free name
+     * of its base name and suffix beside it: whatever lies under the name
+     * stays. The new path, or an empty text when the file could not be moved
      * (then it stays).
      */
-    static QString moveIntoPlace(const QString &file, const QString &path,
-                                 Placement placement = Placement::BesideATakenName);
+    static QString moveIntoPlace(const QString &file, const QString &path);
 
     /**
      * Gives @p file, whole already (a copy or an unpacked file beside its

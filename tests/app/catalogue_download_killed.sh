@@ -13,9 +13,10 @@
 # partial file, no second copy). At no moment does the queue's row say
 # "Downloaded" while the library lacks the map. Then a map downloaded before
 # is downloaded again (its row as the catalogue's "Download" leaves it), and
-# the program is killed while the new file comes: the next start replaces the
-# map's file, one row on one file, no "_0" copy. The database is read with
-# sqlite3.
+# the program is killed while the new file comes, and, downloaded once more,
+# the moment the new file takes its name beside the map's: the next start
+# renews the map's file, one row on one file, no "_0" copy. The database is
+# read with sqlite3.
 #   catalogue_download_killed.sh PROGRAM SQLITE3 TEST_HTTP_SERVER WRITE_CITY_MAP
 # Runs with a display (xvfb-run) and HOME pointing at a folder of its own.
 set -euo pipefail
@@ -41,6 +42,7 @@ moments="transfer named unpacking map stored term-unpacking"
 # The archives: 6 MiB that do not compress, then the map.
 "$write_city_map" "$work/austria.map" >/dev/null
 "$write_city_map" "$work/austria-new.map" 7 >/dev/null
+"$write_city_map" "$work/austria-third.map" 11 >/dev/null
 python3 - "$work" $moments again <<'PY'
 import json, os, sys, zipfile
 work = sys.argv[1]
@@ -62,6 +64,9 @@ routes["/maps/mapsforge/bigmap.map"] = {
     "file": os.path.join(work, "austria-new.map"), "etag": '"big-2"', "delayMs": 3000, "chunkSize": 4096,
     "chunkDelayMs": 40}
 with open(os.path.join(work, "routes-new.json"), "w") as out:
+    json.dump(routes, out)
+routes["/maps/mapsforge/bigmap.map"] = {"file": os.path.join(work, "austria-third.map"), "etag": '"big-3"', "delayMs": 3000}
+with open(os.path.join(work, "routes-third.json"), "w") as out:
     json.dump(routes, out)
 PY
 
@@ -171,24 +176,49 @@ start again
 wait_for "$busy_seconds" "the first download" eval \
   '[ "$(download_state again)" = 3 ] && [ "$(map_rows bigmap)" = bigmap.map ]'
 stop_program KILL
+# The row keeps the file the download became, which downloading it again renews.
+[ "$(q "SELECT dl_library_file FROM DOWNLOAD_QUEUE WHERE dl_name = 'Austria again'")" = "$maps/bigmap.map" ] \
+  || fail "the queue's row does not name the map's file"
+# reserve ROUTES: the server, on the port it had, serves the routes of the file ROUTES now.
+reserve() {
+  kill "$server_pid"
+  wait "$server_pid" 2>/dev/null || true
+  serve "$1" "${base##*:}"
+}
+# What the catalogue's "Download" leaves in the row of a downloaded map.
+download_again() {
+  q "UPDATE DOWNLOAD_QUEUE SET dl_state = 1, dl_bytesdownloaded = 0, dl_filesize = -1, dl_validator = NULL
+     WHERE dl_name = 'Austria again'"
+}
+# renewed EDITION: the map's one row on its one file, which holds EDITION; nothing else of it in the folder.
+renewed() {
+  [ "$(download_state again)" = 3 ] && cmp -s "$maps/bigmap.map" "$1" && [ "$(map_rows bigmap)" = bigmap.map ] \
+    && [ "$(map_files bigmap)" = bigmap.map ] && [ -z "$(cd "$maps" && ls -1A | grep '^\.bigmap')" ]
+}
 # The server has the map's new edition now.
-kill "$server_pid"
-wait "$server_pid" 2>/dev/null || true
-serve "$work/routes-new.json" "${base##*:}"
-# What the catalogue's "Download" leaves in the row of a downloaded map whose file the program placed.
-q "UPDATE DOWNLOAD_QUEUE SET dl_state = 1, dl_bytesdownloaded = 0, dl_filesize = -1, dl_validator = NULL,
-   dl_replaces_target = 1 WHERE dl_name = 'Austria again'"
+reserve "$work/routes-new.json"
+download_again
 start again-transfer
 wait_for "$busy_seconds" "part of the new edition" eval \
   '[ "$(stat -c %s "$maps/.bigmap.map.part" 2>/dev/null || echo 0)" -gt 20000 ]'
 stop_program KILL
 cmp -s "$maps/bigmap.map" "$work/austria.map" || fail "the map in use changed while its new edition came"
 start after-again
-wait_for "$busy_seconds" "the new edition in place of the map" eval \
-  '[ "$(download_state again)" = 3 ] && cmp -s "$maps/bigmap.map" "$work/austria-new.map"'
-[ "$(map_rows bigmap)" = bigmap.map ] || fail "downloaded again: maps [$(map_rows bigmap)]"
-[ "$(map_files bigmap)" = bigmap.map ] || fail "downloaded again: files [$(map_files bigmap)]"
-[ -z "$(cd "$maps" && ls -1A | grep '^\.bigmap')" ] || fail "downloaded again: a partial file is left"
+wait_for "$busy_seconds" "the new edition in place of the map, one row on one file" renewed "$work/austria-new.map"
+stop_program KILL
+
+# Once more, killed the moment the new edition takes its name beside the map's file.
+reserve "$work/routes-third.json"
+download_again
+start again-named
+deadline=$((SECONDS + busy_seconds))
+while [ ! -e "$maps/bigmap_0.map" ] && ! cmp -s "$maps/bigmap.map" "$work/austria-third.map"; do
+  [ "$SECONDS" -lt "$deadline" ] || fail "timed out waiting for the new edition to take its name"
+done
+stop_program KILL
+echo "cut off as the new edition took its name: maps [$(map_rows bigmap)], files [$(map_files bigmap)]"
+start after-again-named
+wait_for "$busy_seconds" "the third edition in place of the map, one row on one file" renewed "$work/austria-third.map"
 stop_program KILL
 kill "$server_pid" 2>/dev/null || true
 wait "$server_pid" 2>/dev/null || true

@@ -402,12 +402,12 @@ private Q_SLOTS:
         options.folders = m_folders;
         options.copyFilesAlwaysToLocalDirectory = true;
         const OfflineMapImporter::Result map = OfflineMapImporter::import(
-            work(QStringLiteral("city.map")), OfflineMapImporter::Source::UserFile, QString(), options,
+            work(QStringLiteral("city.map")), OfflineMapImporter::Source::UserFile, options,
             QThread::currentThread());
         QVERIFY(map.map);
         say(QStringLiteral("map"), map.ownedFile);
         const OfflineMapImporter::Result storedMap = OfflineMapImporter::import(
-            work(QStringLiteral("city.map")), OfflineMapImporter::Source::UserFile, QString(), options,
+            work(QStringLiteral("city.map")), OfflineMapImporter::Source::UserFile, options,
             QThread::currentThread());
         QVERIFY(storedMap.map && database->addMap(storedMap.map));
         say(QStringLiteral("storedMap"), storedMap.ownedFile);

@@ -7,6 +7,7 @@
 #include "FifoFile.h"
 #include "FileDialogAnswer.h"
 #include "HeldDatabase.h"
+#include "ImportChoice.h"
 #include "LibraryTestSupport.h"
 #include "MapManagerObject.h"
 #include "MapStyleManagerObject.h"
@@ -38,6 +39,16 @@ const QString formatFailed = QStringLiteral(
     "file is corrupt. Please check the website for supported formats and eventually try to re-download the "
     "map file.");
 const QRegularExpression randomFolder(QStringLiteral("^[0-9a-f]{40}$"));
+
+/**
+ * What a download the queue hands over is to its import: named @p name, a
+ * new edition of the file @p name in @p folder that the same download
+ * brought before; of none without @p folder.
+ */
+ImportChoice downloadOf(const QString &name, const QString &folder)
+{
+    return {name, nullptr, false, folder.isEmpty() ? QString() : folder + QLatin1Char('/') + name};
+}
 
 } // namespace
 
@@ -387,7 +398,8 @@ private Q_SLOTS:
                 QVERIFY(QFile::copy(edition, path));
             }
             if (kind == QLatin1String("download"))
-                handler().importDownloadedOfflineMap(path, arrival.section(QLatin1String(" as "), 1));
+                handler().importDownloadedOfflineMap(
+                    path, downloadOf(arrival.section(QLatin1String(" as "), 1), m_maps));
             else
                 handler().openOfflineMapImport(path);
         };
@@ -489,7 +501,7 @@ private Q_SLOTS:
             if (kind == QLatin1String("download")) {
                 const QString path = m_maps + QLatin1Char('/') + folder + QStringLiteral(".map");
                 QVERIFY(QFile::copy(edition, path));
-                handler().importDownloadedOfflineMap(path, QStringLiteral("valley.map"));
+                handler().importDownloadedOfflineMap(path, downloadOf(QStringLiteral("valley.map"), m_maps));
                 return;
             }
             const QString content = work(kind + QLatin1Char('-') + folder);
@@ -565,7 +577,7 @@ private Q_SLOTS:
         const QString zip = m_maps + QStringLiteral("/download.zip");
         QVERIFY(QFile::copy(archive(archiveName), zip));
         if (downloaded) {
-            handler().importDownloadedOfflineMap(zip, QStringLiteral("download.zip"));
+            handler().importDownloadedOfflineMap(zip, downloadOf(QStringLiteral("download.zip"), QString()));
             waitForImports();
         } else {
             QString error;
@@ -578,7 +590,7 @@ private Q_SLOTS:
     {
         const QString file = prepare(QStringLiteral("maps:broken-download.map"));
         QSignalSpy failed(&handler(), &GlobalMapHandler::offlineMapImportFailed);
-        handler().importDownloadedOfflineMap(file, QStringLiteral("broken-download.map"));
+        handler().importDownloadedOfflineMap(file, downloadOf(QStringLiteral("broken-download.map"), QString()));
         waitForImports();
         QCOMPARE(failed.count(), 1);
         QCOMPARE(filesListing(m_maps), QStringList());

@@ -14,7 +14,10 @@
 // (on loopback) the catalogue's entry, a style from a link handed to the
 // program its archive, a track its file, a combination its new track; the
 // catalogue row of the map then says its download failed, not that it was
-// downloaded, and so do the queue's rows of the map and of the style. Every
+// downloaded, and so do the queue's rows of the map and of the style. A map
+// its catalogue brought before and downloaded again keeps its row and its
+// file as they were; only the new edition, which arrived beside it, goes,
+// and the queue's row says the download failed. Every
 // message says what was not done and why, in the one wording. The message is
 // answered with Return, as every message is, and the keys come back to the
 // page. Once the other program lets go, the same press goes through: the row
@@ -140,7 +143,7 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
         std::function<void()> start;
         /// What the message says was not done, naming what the user chose.
         QString notDone;
-        /// The rows the import would have stored.
+        /// The rows the import would have stored, and for a map brought again the files it would have changed.
         std::function<QStringList()> stored;
         /// The end of the address of its row in the download queue; empty when it has none.
         QString queued;
@@ -169,6 +172,21 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
     {
         QQuickItem *shown = itemWith("productName", "text", name, item("mapCataloguePage"));
         return shown ? item("productDate", shown->parentItem())->property("text").toString() : QStringLiteral("(no row)");
+    }
+
+    /**
+     * The map catalogue's page, opened from the maps page, listing the entry
+     * @p name, whose file @p file the server gives as @p content; whether it
+     * came.
+     */
+    bool openMapCatalogueWith(const QString &name, const QString &file, const QByteArray &content)
+    {
+        m_server.routeFile(QStringLiteral("/maps/mapsforge/") + file, content);
+        serveCatalogue({QJsonObject{{"cat", "europe"}, {"pid", name}, {"fn", file}}});
+        openPage(QStringLiteral("qrc:/qml/MapsManagerPage.qml"));
+        clickEntry(QStringLiteral("Mapsforge basic"));
+        return QTest::qWaitFor([this, name] { return catalogueState(name) != QLatin1String("(no row)"); },
+                               BusyMachine::TimeoutMs);
     }
 
     /// The page at @p url over the map.
@@ -573,20 +591,51 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
                 const QString city = m_work.filePath(QStringLiteral("bay.map"));
                 if (!TileFileFixtures::writeCity(city))
                     return nullptr;
-                m_server.routeFile(QStringLiteral("/maps/mapsforge/bay.map"), readFile(city));
-                serveCatalogue({QJsonObject{{"cat", "europe"}, {"pid", "Bay"}, {"fn", "bay.map"}}});
-                openPage(QStringLiteral("qrc:/qml/MapsManagerPage.qml"));
-                clickEntry(QStringLiteral("Mapsforge basic"));
-                if (!QTest::qWaitFor([this] { return catalogueState(QStringLiteral("Bay")) != QLatin1String("(no row)"); },
-                                     BusyMachine::TimeoutMs))
-                    return nullptr;
-                return currentPage();
+                return openMapCatalogueWith(QStringLiteral("Bay"), QStringLiteral("bay.map"), readFile(city))
+                    ? currentPage()
+                    : nullptr;
             },
             [this] { chooseProduct("mapCataloguePage", QStringLiteral("Bay"), QStringLiteral("Download")); },
             // Named as the catalogue names the entry chosen, not by the file it came in.
             QStringLiteral("The map \"Bay\" was not imported."),
             [this] { return stored(QStringLiteral("SELECT map_filename FROM MAPS WHERE map_filename LIKE 'bay%'")); },
             QStringLiteral("/bay.map")});
+
+        // A map its catalogue brought before, downloaded again: the new edition arrives beside the listed
+        // file and takes its place only once the rows are stored. Refused, only the arrival goes.
+        m_imports.insert(QStringLiteral("map downloaded again from its catalogue"), {
+            [this]() -> QQuickItem * {
+                const QString west = m_work.filePath(QStringLiteral("cove-west.map"));
+                const QString east = m_work.filePath(QStringLiteral("cove-east.map"));
+                if (!TileFileFixtures::writeCitySplit(west, east))
+                    return nullptr;
+                if (!openMapCatalogueWith(QStringLiteral("Cove"), QStringLiteral("cove.map"), readFile(west)))
+                    return nullptr;
+                chooseProduct("mapCataloguePage", QStringLiteral("Cove"), QStringLiteral("Download"));
+                if (!QTest::qWaitFor(
+                        [this] {
+                            const BackgroundDownloadItem *download = queuedItem(QStringLiteral("/cove.map"));
+                            return download && download->itemState() == BackgroundDownloadItem::State_Downloaded
+                                && !m_handler->showProgressIndicator();
+                        },
+                        BusyMachine::TimeoutMs))
+                    return nullptr;
+                // The server holds a new edition now.
+                m_server.routeFile(QStringLiteral("/maps/mapsforge/cove.map"), readFile(east));
+                return currentPage();
+            },
+            [this] { chooseProduct("mapCataloguePage", QStringLiteral("Cove"), QStringLiteral("Download")); },
+            QStringLiteral("The map \"Cove\" was not imported."),
+            [this] {
+                // The rows, and every file of the map with what it holds, the program's notes included.
+                QStringList left = stored(QStringLiteral("SELECT map_filename, map_filesize FROM MAPS "
+                                                         "WHERE map_filename LIKE 'cove%'"));
+                const QDir maps(m_settings->offlineMapsPath());
+                for (const QString &name : maps.entryList({QStringLiteral("*cove*")}, QDir::Files | QDir::Hidden))
+                    left << name + QLatin1Char(' ') + QString::number(qHash(readFile(maps.filePath(name))));
+                return left;
+            },
+            QStringLiteral("/cove.map")});
 
         m_imports.insert(QStringLiteral("style from its catalogue"), {
             [this]() -> QQuickItem * {
@@ -764,8 +813,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         for (const char *kind :
-             {"map from a zip", "map from its catalogue", "style from its catalogue", "style from a link", "track",
-              "combination"})
+             {"map from a zip", "map from its catalogue", "map downloaded again from its catalogue",
+              "style from its catalogue", "style from a link", "track", "combination"})
             QTest::newRow(kind) << QString::fromLatin1(kind);
     }
 
@@ -775,6 +824,8 @@ private Q_SLOTS:
         const Import &import = m_imports[kind];
         const QPointer<QQuickItem> keeper = import.prepare();
         QVERIFY2(keeper, "what is imported could not be made");
+        // What the import finds: nothing, or the rows and files of a map it brings again.
+        const QStringList before = import.stored();
         const bool catalogueMap = kind == QLatin1String("map from its catalogue");
         {
             HeldDatabase hold(databasePath());
@@ -784,7 +835,7 @@ private Q_SLOTS:
             if (QTest::currentTestFailed())
                 return;
             QTRY_VERIFY(!m_handler->showProgressIndicator());
-            QCOMPARE(import.stored(), QStringList());
+            QCOMPARE(import.stored(), before);
             if (catalogueMap) {
                 // No map row: the catalogue does not call it downloaded, and says why.
                 const QString state = catalogueState(QStringLiteral("Bay"));
@@ -812,7 +863,7 @@ private Q_SLOTS:
                 stored(QStringLiteral("SELECT dl_state FROM DOWNLOAD_QUEUE WHERE dl_url LIKE '%%1'").arg(import.queued)),
                 QStringList{QString::number(BackgroundDownloadItem::State_Failed)}, BusyMachine::TimeoutMs);
         }
-        QCOMPARE(import.stored(), QStringList());
+        QCOMPARE(import.stored(), before);
         QVERIFY(!item("messageDialog")->isVisible());
     }
 

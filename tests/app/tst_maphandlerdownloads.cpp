@@ -4,6 +4,7 @@
 
 #include "AppTestSupport.h"
 #include "BusyMachine.h"
+#include "LibraryTestSupport.h"
 #include "LoopbackHttpServer.h"
 #include "MapManagerObject.h"
 #include "MapStyleManagerObject.h"
@@ -18,9 +19,11 @@
 #include <DatabaseManager.h>
 #include <GlobalLanguageHandler.h>
 #include <InteractiveRequests.h>
+#include <MapLibraryFiles.h>
 #include <MapInfoDownloader.h>
 #include <MapStyleDownloader.h>
 #include <OverlayInfoDownloader.h>
+#include <PendingFiles.h>
 #include <QmlFileDownloaderHelper.h>
 
 #include <QDesktopServices>
@@ -79,6 +82,8 @@ private Q_SLOTS:
     void aDownloadedOverlayDatabaseIsImported();
     void messagesOfACatalogueDownloadNameItsEntry_data();
     void messagesOfACatalogueDownloadNameItsEntry();
+    void aCatalogueDownloadAgainRenewsOnlyItsOwnFile_data();
+    void aCatalogueDownloadAgainRenewsOnlyItsOwnFile();
 
 private:
     /// The rows of the download queue in the database.
@@ -626,6 +631,122 @@ void TestMapHandlerDownloads::messagesOfACatalogueDownloadNameItsEntry()
     QVERIFY(sqlite.waitForFinished(BusyMachine::TimeoutMs));
     QCOMPARE(sqlite.readAllStandardOutput().trimmed(), QStringLiteral("4|%1").arg(shown).toUtf8());
     queue->removeItem(item);
+}
+
+void TestMapHandlerDownloads::aCatalogueDownloadAgainRenewsOnlyItsOwnFile_data()
+{
+    QTest::addColumn<bool>("zipped");    // the catalogue serves the map in a zip
+    QTest::addColumn<QString>("meanwhile"); // what took the name of the entry's file: nothing, "user", "import"
+    QTest::newRow("its own map") << false << QString();
+    QTest::newRow("its own zipped map") << true << QString();
+    QTest::newRow("the user's file under its name") << false << "user";
+    QTest::newRow("the user's file under the name of its zipped map") << true << "user";
+    QTest::newRow("another map imported under its name") << false << "import";
+}
+
+void TestMapHandlerDownloads::aCatalogueDownloadAgainRenewsOnlyItsOwnFile()
+{
+    QFETCH(bool, zipped);
+    QFETCH(QString, meanwhile);
+    // Two editions of the map the catalogue entry serves, and another map of the user's.
+    const QString west = m_files.filePath(QStringLiteral("again-west.map"));
+    const QString east = m_files.filePath(QStringLiteral("again-east.map"));
+    QVERIFY(TileFileFixtures::writeCitySplit(west, east));
+    const QString other = m_files.filePath(QStringLiteral("other/catmap.map"));
+    QVERIFY(QDir().mkpath(QFileInfo(other).path()) && TileFileFixtures::writeCity(other));
+    const auto served = [&](const QString &edition) {
+        if (!zipped)
+            return readFile(edition);
+        const QString zip = m_files.filePath(QStringLiteral("again.zip"));
+        QProcess zipper;
+        zipper.start(QStringLiteral(PYTHON3_PROGRAM),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("import sys, zipfile\n"
+                                     "with zipfile.ZipFile(sys.argv[1], 'w') as z: z.write(sys.argv[2], 'catmap.map')\n"),
+                      zip, edition});
+        if (!zipper.waitForFinished(BusyMachine::TimeoutMs) || zipper.exitCode() != 0)
+            return QByteArray();
+        return readFile(zip);
+    };
+    const QString name = zipped ? QStringLiteral("catmap.zip") : QStringLiteral("catmap.map");
+    LoopbackHttpServer::FileRoute file;
+    file.content = served(west);
+    QVERIFY(!file.content.isEmpty());
+    m_server.route(QStringLiteral("/again/") + name, LoopbackHttpServer::fileHandler(file));
+
+    GlobalMapHandler &handler = m_fixture->handler;
+    AbstractBackgroundDownloader *queue = handler.getBackgroundDownloader();
+    const DataFolders folders = handler.getSettings()->dataFolders();
+    const QString maps = handler.getSettings()->offlineMapsPath();
+    const QString listed = QDir(maps).filePath(QStringLiteral("catmap.map"));
+    QSignalSpy imported(&handler, &GlobalMapHandler::offlineMapImportFinished);
+    QSignalSpy failed(&handler, &GlobalMapHandler::offlineMapImportFailed);
+    auto *item = new BackgroundDownloadItem(m_server.url(QStringLiteral("/again/") + name).toString(),
+                                            QDir(maps).filePath(name), -1, 0, BackgroundDownloadItem::State_Idle,
+                                            BackgroundDownloadItem::Type_Map);
+    item->set_chosenName(QStringLiteral("Catmap"));
+    queue->addDownload(item);
+    QVERIFY(imported.wait(BusyMachine::TimeoutMs));
+    QCOMPARE(readFile(listed), readFile(west));
+    const QByteArray users = "the user's own notes, not a map";
+    if (!meanwhile.isEmpty()) {
+        // The user deleted the map, then put a file of his own under its name, or imported another map of
+        // that name with "copy files" on.
+        handler.deleteMap(imported.first().first().value<MapFileObject *>());
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(listed), BusyMachine::TimeoutMs);
+        if (meanwhile == QLatin1String("user")) {
+            QVERIFY(writeFile(listed, users));
+        } else {
+            handler.getSettings()->set_copyFilesAlwaysToLocalDirectory(true);
+            handler.openOfflineMapImport(other);
+            QVERIFY(imported.wait(BusyMachine::TimeoutMs));
+            handler.getSettings()->set_copyFilesAlwaysToLocalDirectory(false);
+            QCOMPARE(readFile(listed), readFile(other));
+        }
+    }
+    const int arrivals = imported.count() + 1;
+    // The catalogue's "Download" on the downloaded entry, the server holding a new edition.
+    file.content = served(east);
+    file.etag = "\"second\"";
+    m_server.route(QStringLiteral("/again/") + name, LoopbackHttpServer::fileHandler(file));
+    QVERIFY(AbstractBackgroundDownloader::prepareDownloadAgain(item, -1));
+    queue->resumeDownload(item);
+    QVERIFY(QTest::qWaitFor([&] { return imported.count() + failed.count() == arrivals; }, BusyMachine::TimeoutMs));
+    QCOMPARE(failed.count(), 0);
+
+    // One row for the entry's map: its own file renewed; a file that took its name since stays as it was.
+    const QString renewed = meanwhile.isEmpty() ? listed : QDir(maps).filePath(QStringLiteral("catmap_0.map"));
+    QStringList mapFiles;
+    for (int row = 0; row < handler.getMapManager()->count(); ++row) {
+        const QString mapFile = MapLibraryFiles::mapFile(*handler.getMapManager()->at(row), folders);
+        if (QFileInfo(mapFile).fileName().startsWith(QLatin1String("catmap")))
+            mapFiles << mapFile;
+    }
+    mapFiles.sort();
+    QCOMPARE(mapFiles, meanwhile == QLatin1String("import") ? (QStringList{listed, renewed}) : QStringList{renewed});
+    QCOMPARE(readFile(renewed), readFile(east));
+    QVERIFY(PendingFiles::isPlaced(renewed));
+    QStringList onDisk = QDir(maps).entryList({QStringLiteral("catmap*")}, QDir::Files | QDir::Hidden);
+    QCOMPARE(onDisk, meanwhile.isEmpty() ? QStringList{"catmap.map"} : (QStringList{"catmap.map", "catmap_0.map"}));
+    if (meanwhile == QLatin1String("user")) {
+        QCOMPARE(readFile(listed), users);
+        QVERIFY(!PendingFiles::isPlaced(listed));
+    } else if (meanwhile == QLatin1String("import")) {
+        QCOMPARE(readFile(listed), readFile(other));
+    }
+    QCOMPARE(item->itemState(), BackgroundDownloadItem::State_Downloaded);
+    QCOMPARE(item->libraryFile(), renewed);
+
+    // Gone again for the next test: the maps with their files, the entry, the user's file.
+    for (MapFileObject *map : handler.getMapManager()->toList()) {
+        if (QFileInfo(MapLibraryFiles::mapFile(*map, folders)).fileName().startsWith(QLatin1String("catmap")))
+            handler.deleteMap(map);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(renewed), BusyMachine::TimeoutMs);
+    queue->removeItem(item);
+    QTRY_VERIFY_WITH_TIMEOUT(meanwhile != QLatin1String("import") || !QFile::exists(listed), BusyMachine::TimeoutMs);
+    QFile::remove(listed);
+    QCOMPARE(QDir(maps).entryList({QStringLiteral("*catmap*")}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 QTEST_MAIN(TestMapHandlerDownloads)

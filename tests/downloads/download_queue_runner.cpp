@@ -9,14 +9,19 @@
 // first queues that download as a map, with URL alone as a custom map named
 // by the download manager of the interface. With --again it first asks for
 // every downloaded item once more, as a catalogue's "Download" does. It
-// stands in for the library: each announced file is taken as it is, or, with
+// stands in for the library whose database stores every row
+// (DownloadTestSupport::takeIntoLibrary()): each announced file is taken as
+// it is, or renews the file the same download brought before; with
 // --hold-imports, its import never ends (the program prints "announced
 // TARGET" and runs until it is killed). It prints "started" once the queue
 // runs and ends when no item waits or downloads anymore, printing one line
 // "imported BYTES_ON_DISK TARGET" per custom item taken by the library (which
-// leaves the queue), then one line "STATE BYTES_ON_DISK TARGET" per item in
-// queue order. The data folders are those of the settings of the user it
-// runs for (HOME, XDG_*).
+// leaves the queue), then one line "STATE BYTES_ON_DISK FILE" per item in
+// queue order, FILE its library file once downloaded, else its target. The
+// data folders are those of the settings of the user it runs for (HOME,
+// XDG_*).
+
+#include "QueueImports.h"
 
 #include <BackgroundDownloadItem.h>
 #include <DatabaseManager.h>
@@ -62,7 +67,7 @@ int main(int argc, char *argv[])
                          if (!holdImports) {
                              if (item->isCustomItem())
                                  imported << item->targetFilename();
-                             queue.importEnded(item, QString());
+                             DownloadTestSupport::takeIntoLibrary(queue, item);
                              return;
                          }
                          std::printf("announced %s\n", qPrintable(item->targetFilename()));
@@ -94,9 +99,11 @@ int main(int argc, char *argv[])
         for (const QString &target : qAsConst(imported))
             std::printf("imported %lld %s\n", static_cast<long long>(QFileInfo(target).size()), qPrintable(target));
         for (const BackgroundDownloadItem *item : items) {
-            std::printf("%d %lld %s\n", int(item->itemState()),
-                        static_cast<long long>(QFileInfo(item->targetFilename()).size()),
-                        qPrintable(item->targetFilename()));
+            const QString file = item->itemState() == BackgroundDownloadItem::State_Downloaded
+                ? item->libraryFile()
+                : item->targetFilename();
+            std::printf("%d %lld %s\n", int(item->itemState()), static_cast<long long>(QFileInfo(file).size()),
+                        qPrintable(file));
         }
         std::fflush(stdout);
         app.quit();

@@ -734,7 +734,11 @@ void TestCatalogues::takenNameAndReDownload()
     QCOMPARE(bytes.first().first().toLongLong(), 0);
     QVERIFY(waitForState(entry, Entry::State_Downloaded));
     QCOMPARE(m_server.requests(QStringLiteral("/maps/mapsforge/taken.map")).size(), 1);
-    QCOMPARE(readFile(entry->targetFilename()), m_content);
+    // The new file renewed the one the entry brought before, beside the user's copy.
+    QCOMPARE(entry->libraryFile(), mapsFolder() + QStringLiteral("/taken_0.map"));
+    QCOMPARE(readFile(entry->libraryFile()), m_content);
+    QCOMPARE(filesIn(mapsFolder()), (QStringList{"taken.map", "taken_0.map"}));
+    QCOMPARE(readFile(mapsFolder() + QStringLiteral("/taken.map")), QByteArray("an earlier copy"));
 
     // The next list finds the entry again.
     const QJsonArray reply{QJsonObject{{"cat", "europe"}, {"pid", "Taken"}, {"fn", "taken.map"}}};
@@ -774,12 +778,12 @@ void TestCatalogues::reDownloadKeepsTheFileUntilTheNewOneIsWhole()
     QCOMPARE(filesIn(mapsFolder()), QStringList{QStringLiteral("kept.map")});
     QCOMPARE(readFile(target), m_content);
 
-    // Downloaded whole this time: it takes the place of the old file, under its name.
+    // Downloaded whole this time: it arrives beside the old file and takes its place once the library has it.
     next.shape.stallAfter = -1;
     m_server.route(route, LoopbackHttpServer::fileHandler(next));
     catalogue->downloadProduct(item);
     QVERIFY(waitForState(entry, Entry::State_Downloaded));
-    QCOMPARE(entry->targetFilename(), target);
+    QCOMPARE(entry->libraryFile(), target);
     QCOMPARE(filesIn(mapsFolder()), QStringList{QStringLiteral("kept.map")});
     QCOMPARE(readFile(target), next.content);
 }
@@ -880,7 +884,8 @@ void TestCatalogues::productChangedOnTheServerDownloadsAgain()
     QCOMPARE(m_queue->downloads()->count(), 1);
     QVERIFY(waitForState(entry, Entry::State_Downloaded));
     QCOMPARE(entry->fileSize(), 40000);
-    QCOMPARE(readFile(entry->targetFilename()), m_content.left(40000));
+    // The file the entry became holds the new edition: the one it brought before, renewed, or its first.
+    QCOMPARE(readFile(entry->libraryFile()), m_content.left(40000));
 }
 
 void TestCatalogues::partialProductContinuedOnlyWhileUnchanged_data()

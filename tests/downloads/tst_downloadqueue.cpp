@@ -1000,16 +1000,17 @@ void TestDownloadQueue::downloadManagerRestartsDownloadedItems()
     QVERIFY(writeFile(item->targetFilename(), m_content.left(1000) + "changed"));
     helper.downloadItem(item);
     QVERIFY(waitForState(item, Item::State_Downloaded));
-    QCOMPARE(readFile(item->targetFilename()), m_content);
+    // The new file renewed the one the item became.
+    QCOMPARE(readFile(item->libraryFile()), m_content);
     for (const LoopbackHttpServer::Request &request : m_server.requests())
         QVERIFY(request.header("Range").isNull());
 
     // A missing file is simply downloaded again.
-    QVERIFY(QFile::remove(item->targetFilename()));
+    QVERIFY(QFile::remove(item->libraryFile()));
     helper.downloadItem(item);
     QCOMPARE(item->bytesDownloaded(), qlonglong(0));
     QVERIFY(waitForState(item, Item::State_Downloaded));
-    QCOMPARE(readFile(item->targetFilename()), m_content);
+    QCOMPARE(readFile(item->libraryFile()), m_content);
 
     // Without an item, cancel and pause act on the whole queue.
     helper.downloadFile(m_server.url(QStringLiteral("/slow.map")).toString(), QStringLiteral("slow.map"),
@@ -1055,7 +1056,7 @@ void TestDownloadQueue::downloadManagerTakesTheServersNewSize()
     helper.downloadItem(item);
     QVERIFY(waitForState(item, Item::State_Downloaded));
     QCOMPARE(item->fileSize(), qlonglong(70000));
-    QCOMPARE(readFile(item->targetFilename()), m_content.left(70000));
+    QCOMPARE(readFile(item->libraryFile()), m_content.left(70000));
     QCOMPARE(stored(QStringLiteral("dl_filesize, dl_state")).last(), QStringLiteral("70000|3"));
 }
 

@@ -11,9 +11,10 @@
 // the download is not "downloaded": the next start finishes it (the server
 // confirms the file, no byte comes again) and hands it over once more, one
 // file under its name. Killed while it downloads again a file it brought
-// before, the next start's download replaces that file, never arriving
-// beside it as a second copy; a file the user put under that name since
-// stays, and the download takes a free name.
+// before, the next start's download arrives beside that file under a free
+// name and renews it once the library has it, never staying as a second
+// copy; a file the user put under that name since stays, and the download
+// is a file of its own under the free name.
 
 #include "BusyMachine.h"
 #include "DatabaseTestSupport.h"
@@ -98,8 +99,8 @@ private Q_SLOTS:
     void continuesAfterAKill();
     void finishesADownloadWhoseImportWasCutOff_data();
     void finishesADownloadWhoseImportWasCutOff();
-    void aDownloadAgainCutOffReplacesOnlyItsOwnFile_data();
-    void aDownloadAgainCutOffReplacesOnlyItsOwnFile();
+    void aDownloadAgainCutOffRenewsOnlyItsOwnFile_data();
+    void aDownloadAgainCutOffRenewsOnlyItsOwnFile();
 
 private:
     QTemporaryDir m_home;
@@ -298,14 +299,14 @@ void TestDownloadQueueRestart::finishesADownloadWhoseImportWasCutOff()
     QCOMPARE(methods, rowWritten ? QStringList{"HEAD"} : (QStringList{"HEAD", "GET"}));
 }
 
-void TestDownloadQueueRestart::aDownloadAgainCutOffReplacesOnlyItsOwnFile_data()
+void TestDownloadQueueRestart::aDownloadAgainCutOffRenewsOnlyItsOwnFile_data()
 {
     QTest::addColumn<bool>("usersFile"); // the user put a file of the same name in place of the first download
     QTest::newRow("its own file") << false;
     QTest::newRow("the user's file under its name") << true;
 }
 
-void TestDownloadQueueRestart::aDownloadAgainCutOffReplacesOnlyItsOwnFile()
+void TestDownloadQueueRestart::aDownloadAgainCutOffRenewsOnlyItsOwnFile()
 {
     QFETCH(bool, usersFile);
     QVERIFY(isolateUserFolders(m_home));
@@ -347,8 +348,9 @@ void TestDownloadQueueRestart::aDownloadAgainCutOffReplacesOnlyItsOwnFile()
     // The file in use stays as it was while the new one comes.
     QCOMPARE(readFile(target), before);
     const QString database = databaseFolder.filePath(QStringLiteral("maindb.sqlite"));
-    QCOMPARE(DatabaseTestSupport::rows(database, QStringLiteral("SELECT dl_state, dl_replaces_target FROM DOWNLOAD_QUEUE")),
-             QStringList(QStringLiteral("2|%1").arg(usersFile ? 0 : 1)));
+    // The file the download became stays its library file, whatever lies under that name now.
+    QCOMPARE(DatabaseTestSupport::rows(database, QStringLiteral("SELECT dl_state, dl_library_file FROM DOWNLOAD_QUEUE")),
+             QStringList(QStringLiteral("2|") + target));
 
     changed.shape.chunkDelayMs = 0;
     served.replace(changed);
@@ -364,9 +366,12 @@ void TestDownloadQueueRestart::aDownloadAgainCutOffReplacesOnlyItsOwnFile()
         QCOMPARE(filesIn(maps), QStringList{"bigmap.map"});
     }
     QVERIFY(PendingFiles::isPlaced(placed));
-    QCOMPARE(DatabaseTestSupport::rows(database, QStringLiteral("SELECT dl_target, dl_state, dl_replaces_target "
+    // The new file arrived beside the old one, under the name the row keeps.
+    const QString arrived = maps + QStringLiteral("/bigmap_0.map");
+    QCOMPARE(DatabaseTestSupport::rows(database, QStringLiteral("SELECT dl_target, dl_state, dl_library_file, "
+                                                                "coalesce(dl_replaces_target, 'none') "
                                                                 "FROM DOWNLOAD_QUEUE")),
-             QStringList(placed + QStringLiteral("|3|0")));
+             QStringList(arrived + QStringLiteral("|3|") + placed + QStringLiteral("|none")));
 }
 
 QTEST_GUILESS_MAIN(TestDownloadQueueRestart)

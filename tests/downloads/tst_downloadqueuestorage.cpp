@@ -53,7 +53,7 @@ private Q_SLOTS:
     void itemRoundTrip();
     void queueIsReadInOrderAsStored();
     void validatorAndSizeOriginRoundTrip();
-    void replacementAndChosenNameRoundTrip();
+    void libraryFileAndChosenNameRoundTrip();
     void queueOfAnEarlierFileLoadsAndTakesValidators_data();
     void queueOfAnEarlierFileLoadsAndTakesValidators();
     void queueLoadsInFrontOfTheModel();
@@ -179,28 +179,37 @@ void TestDownloadQueueStorage::validatorAndSizeOriginRoundTrip()
     qDeleteAll(items);
 }
 
-void TestDownloadQueueStorage::replacementAndChosenNameRoundTrip()
+void TestDownloadQueueStorage::libraryFileAndChosenNameRoundTrip()
 {
-    // Whether a download replaces its own earlier file, and the catalogue entry it was chosen by,
-    // survive the end of the program; rows of an earlier version hold NULL for both.
-    execute(m_file, "INSERT INTO DOWNLOAD_QUEUE (dl_url, dl_replaces_target, dl_name) VALUES "
-                    "('https://again', 1, 'Österreich'), ('https://new', 0, 'it''s \"Huge\" 100%'), "
-                    "('https://earlier', NULL, NULL)");
+    // The file of the library a download became, and the catalogue entry it was chosen by, survive the end
+    // of the program; '' says it became none. A row of an earlier form holds NULL there: its target is the
+    // file it became when it said so or was downloaded.
+    execute(m_file, "INSERT INTO DOWNLOAD_QUEUE (dl_url, dl_target, dl_state, dl_replaces_target, dl_name, "
+                    "dl_library_file) VALUES "
+                    "('https://again', '/maps/Österreich_0.map', 3, NULL, 'Österreich', '/maps/Österreich.map'), "
+                    "('https://before', '/maps/huge.map', 2, 1, 'it''s \"Huge\" 100%', NULL), "
+                    "('https://new', '/maps/new.map', 2, 0, NULL, NULL), ('https://earlier', '/maps/e.map', 1, NULL, NULL, NULL), "
+                    "('https://done', '/maps/done.map', 3, 0, NULL, NULL), ('https://dropped', '/maps/d.map', 3, NULL, NULL, '')");
     QList<BackgroundDownloadItem *> items = readItems(*m_db, -1);
-    QCOMPARE(items.size(), 3);
-    QList<bool> replaces;
+    QCOMPARE(items.size(), 6);
+    QStringList libraryFiles;
     QStringList names;
     for (const BackgroundDownloadItem *item : qAsConst(items)) {
-        replaces << item->replacesTarget();
+        libraryFiles << item->libraryFile();
         names << item->chosenName();
     }
-    QCOMPARE(replaces, (QList<bool>{true, false, false}));
-    QCOMPARE(names, (QStringList{QStringLiteral("Österreich"), QStringLiteral("it's \"Huge\" 100%"), QString()}));
+    QCOMPARE(libraryFiles, (QStringList{QStringLiteral("/maps/Österreich.map"), QStringLiteral("/maps/huge.map"),
+                                        QString(), QString(), QStringLiteral("/maps/done.map"), QString()}));
+    QCOMPARE(names, (QStringList{QStringLiteral("Österreich"), QStringLiteral("it's \"Huge\" 100%"), QString(),
+                                 QString(), QString(), QString()}));
 
+    // Written back as they are; the column of the earlier form says nothing any more.
     for (BackgroundDownloadItem *item : qAsConst(items))
         QVERIFY(m_db->addDownloadItem(item));
-    QCOMPARE(rows(m_file, "SELECT dl_replaces_target, coalesce(dl_name, '') FROM DOWNLOAD_QUEUE ORDER BY dl_id"),
-             QStringList({"1|Österreich", "0|it's \"Huge\" 100%", "0|"}));
+    QCOMPARE(rows(m_file, "SELECT coalesce(dl_library_file, 'NULL'), coalesce(dl_replaces_target, 'none'), "
+                          "coalesce(dl_name, '') FROM DOWNLOAD_QUEUE ORDER BY dl_id"),
+             QStringList({"/maps/Österreich.map|none|Österreich", "/maps/huge.map|none|it's \"Huge\" 100%",
+                          "|none|", "|none|", "/maps/done.map|none|", "|none|"}));
     qDeleteAll(items);
 }
 
@@ -240,9 +249,10 @@ void TestDownloadQueueStorage::queueOfAnEarlierFileLoadsAndTakesValidators()
     const QString file = database->databaseFilePath();
     // The rows stay as they were and hold no validator.
     QCOMPARE(rows(file, "SELECT dl_id, dl_url, dl_target, dl_filesize, dl_bytesdownloaded, dl_state, dl_type, "
-                        "dl_validator, dl_size_from_server, dl_replaces_target, dl_name FROM DOWNLOAD_QUEUE"),
-             QStringList({"1|https://a|/maps/a.map|60000|20000|7|0|NULL|NULL|NULL|NULL",
-                          "2|https://b|/maps/b.map|-1|0|1|2|NULL|NULL|NULL|NULL"}));
+                        "dl_validator, dl_size_from_server, dl_replaces_target, dl_name, dl_library_file "
+                        "FROM DOWNLOAD_QUEUE"),
+             QStringList({"1|https://a|/maps/a.map|60000|20000|7|0|NULL|NULL|NULL|NULL|NULL",
+                          "2|https://b|/maps/b.map|-1|0|1|2|NULL|NULL|NULL|NULL|NULL"}));
     QCOMPARE(rows(file, "SELECT app_value FROM APP_SETTINGS WHERE app_key = 'db_version'"), QStringList({"2"}));
 
     QList<BackgroundDownloadItem *> items = readItems(*database, -1);

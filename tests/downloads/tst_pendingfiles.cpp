@@ -2,6 +2,8 @@
 // note beside it, which goes once the row is stored; what a killed run left
 // noted is removed at the next start unless a row names it, and a file that
 // run did not place (the user's own, one that took the name since) stays.
+// A renewal killed after its rows were stored, before the new file took the
+// old one's name, is finished at the next start.
 
 #include "ChildTestRun.h"
 #include "FifoFile.h"
@@ -25,6 +27,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -160,6 +163,9 @@ private Q_SLOTS:
     void startAfterAKill();
     void theWorkOfThisRunIsNeverSwept();
     void aKilledRunPlaces();
+    void aRenewalCutAfterItsRowsIsFinished_data();
+    void aRenewalCutAfterItsRowsIsFinished();
+    void aKilledRunRenews();
 };
 
 void TestPendingFiles::aPlacedFileIsNotedUntilItsRowIsStored()
@@ -615,6 +621,89 @@ void TestPendingFiles::aKilledRunPlaces()
     QCOMPARE(placeFile(folder + QStringLiteral("/sub"), QStringLiteral("theme_0.xml"), "copy"),
              folder + QStringLiteral("/sub/theme_0.xml"));
     fprintf(stderr, "placed\n");
+    fflush(stderr);
+    ::raise(SIGKILL);
+}
+
+void TestPendingFiles::aRenewalCutAfterItsRowsIsFinished_data()
+{
+    QTest::addColumn<QString>("afterKill"); // what happens between the kill and the start
+    QTest::addColumn<QByteArray>("left");   // what city.map then holds
+    QTest::addColumn<QStringList>("files"); // what the start leaves, notes aside
+    QTest::newRow("the new edition takes its place") << QString() << QByteArray("new edition")
+                                                     << QStringList{"city.map"};
+    QTest::newRow("the new edition has gone since") << QStringLiteral("remove city_0.map") << QByteArray("old edition")
+                                                    << QStringList{"city.map"};
+    QTest::newRow("the user put a file in its place since")
+        << QStringLiteral("replace city_0.map") << QByteArray("old edition") << QStringList{"city.map", "city_0.map"};
+}
+
+void TestPendingFiles::aRenewalCutAfterItsRowsIsFinished()
+{
+    QFETCH(QString, afterKill);
+    QFETCH(QByteArray, left);
+    QFETCH(QStringList, files);
+    QTemporaryDir dir;
+    qputenv(folderVariable, QFile::encodeName(dir.path()));
+    const std::pair<int, QString> child = runChildTest("aKilledRunRenews", childMarker);
+    QVERIFY2(child.second.contains(QLatin1String("cut")), qPrintable(child.second));
+    QCOMPARE(child.first, -1); // killed
+    const QString arrival = dir.filePath(QStringLiteral("city_0.map"));
+    QCOMPARE(readFile(dir.filePath(QStringLiteral("city.map"))), QByteArray("old edition"));
+    QCOMPARE(readFile(arrival), QByteArray("new edition"));
+    if (afterKill == QLatin1String("remove city_0.map")) {
+        QVERIFY(QFile::remove(arrival));
+    } else if (afterKill == QLatin1String("replace city_0.map")) {
+        QVERIFY(QFile::remove(arrival));
+        QVERIFY(writeFile(arrival, "the user's"));
+    }
+
+    // The rows describe the new edition: the start asks about it under the name they give it.
+    QStringList asked;
+    PendingFiles::sweep(dir.path(), [&asked](const QString &path) {
+        asked << QFileInfo(path).fileName();
+        return PendingFiles::Use::Kept;
+    });
+    QCOMPARE(withoutNotes(everythingIn(dir.path())), files);
+    QCOMPARE(readFile(dir.filePath(QStringLiteral("city.map"))), left);
+    QCOMPARE(PendingFiles::isPlaced(dir.filePath(QStringLiteral("city.map"))), afterKill.isEmpty());
+    QVERIFY2(!asked.contains(QStringLiteral("city_0.map")), qPrintable(asked.join(QLatin1Char(','))));
+    if (afterKill == QLatin1String("replace city_0.map"))
+        QCOMPARE(readFile(arrival), QByteArray("the user's"));
+}
+
+void TestPendingFiles::aKilledRunRenews()
+{
+    if (qEnvironmentVariableIsEmpty(childMarker))
+        QSKIP("the child run of aRenewalCutAfterItsRowsIsFinished");
+    const QDir folder(qEnvironmentVariable(folderVariable));
+    // The library's file, and its new edition placed beside it.
+    const QString placed = placeFile(folder.path(), QStringLiteral("city.map"), "old edition");
+    QVERIFY(!placed.isEmpty());
+    PendingFiles::keep(placed);
+    const QString arrival = placeFile(folder.path(), QStringLiteral("city.map"), "new edition");
+    QCOMPARE(arrival, folder.filePath(QStringLiteral("city_0.map")));
+    // What a kill between the two steps of the renewal leaves, made from a whole one: the note of
+    // city.map names the new edition, which still lies noted under its own name beside the old one.
+    QByteArray arrivalNote;
+    QString arrivalNoteName;
+    for (const QString &note : notesIn(folder.path())) {
+        const QByteArray content = readFile(folder.filePath(note));
+        if (content.contains("city_0.map")) {
+            arrivalNote = content;
+            arrivalNoteName = note;
+        }
+    }
+    QVERIFY(!arrivalNoteName.isEmpty());
+    const QString oldLink = folder.filePath(QStringLiteral("old-link"));
+    const QString newLink = folder.filePath(QStringLiteral("new-link"));
+    QVERIFY(::link(QFile::encodeName(placed), QFile::encodeName(oldLink)) == 0);
+    QVERIFY(::link(QFile::encodeName(arrival), QFile::encodeName(newLink)) == 0);
+    QCOMPARE(PendingFiles::renewPlaced(arrival, placed, [] { return true; }), PendingFiles::Renewal::Renewed);
+    QVERIFY(::rename(QFile::encodeName(newLink), QFile::encodeName(arrival)) == 0);
+    QVERIFY(writeFile(folder.filePath(arrivalNoteName), arrivalNote));
+    QVERIFY(::rename(QFile::encodeName(oldLink), QFile::encodeName(placed)) == 0);
+    fprintf(stderr, "cut\n");
     fflush(stderr);
     ::raise(SIGKILL);
 }
