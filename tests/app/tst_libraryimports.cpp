@@ -47,7 +47,7 @@ const QRegularExpression randomFolder(QStringLiteral("^[0-9a-f]{40}$"));
  */
 ImportChoice downloadOf(const QString &name, const QString &folder)
 {
-    return {name, nullptr, false, folder.isEmpty() ? QString() : folder + QLatin1Char('/') + name};
+    return {name, nullptr, QString(), false, folder.isEmpty() ? QString() : folder + QLatin1Char('/') + name};
 }
 
 } // namespace
