@@ -100,10 +100,6 @@ void GlobalMapHandler::deleteMap(MapFileObject *map)
     }
     for (int i = 0; i < multiMaps.size(); ++i)
         multiMaps.at(i)->set_mapFilePath(changedMaps.at(i)->mapFilePath());
-    // A file no row names any more is no download's to renew.
-    const QString file = MapLibraryFiles::mapFile(*map, m_settings->dataFolders());
-    if (m_backgroundDownloader && mapsUsingFile(file).isEmpty())
-        m_backgroundDownloader->libraryFileDropped(file);
     removeMapFiles({map}, true);
     m_mapManager->set_selectedIndex(-1);
     // Their tiles were drawn with the deleted map's data.
@@ -189,6 +185,10 @@ void GlobalMapHandler::removeMapFiles(const QList<MapFileObject *> &maps, bool d
         }
         files.append(MapLibraryFiles::of(*record, keepers, folders));
         handled.append(record);
+        // A file no row names any more is no download's to renew.
+        const QString file = files.constLast().fullMapFilePath;
+        if (deleteMaps && m_backgroundDownloader && !file.isEmpty() && mapsUsingFile(file).isEmpty())
+            m_backgroundDownloader->libraryFileDropped(file);
     }
 
     m_longOperations.run(

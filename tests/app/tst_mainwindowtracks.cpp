@@ -182,12 +182,16 @@ class TestMainWindowTracks : public MainWindowTest
         triggerPopupEntry(m_window->findChild<QObject *>(QLatin1String(name)), text);
     }
 
+    /// Clicks the entry @p text of the open pop-up @p menu, as a user chooses it, which closes the menu.
     void triggerPopupEntry(QObject *menu, const QString &text)
     {
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->property("opened").toBool());
         QQuickItem *entry = popupMenuEntry(menu, text);
         QVERIFY2(entry, qPrintable(QStringLiteral("no pop-up entry ") + text));
-        QMetaObject::invokeMethod(entry, "triggered");
-        QMetaObject::invokeMethod(menu, "close");
+        // Closed by the program, not by the user's click, the menu would leave its place under the pointer
+        // to the window's guard, which keeps the next press there from what lies below.
+        click(entry);
         QTRY_VERIFY(!menu->property("visible").toBool());
     }
 
