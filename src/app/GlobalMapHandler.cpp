@@ -406,6 +406,8 @@ void GlobalMapHandler::storeEarlierWork()
     m_earlierWorkStore.write(m_database, QStringLiteral("the work that earlier runs kept"), [this, success] {
         const DatabaseManager::EarlierWork later = m_database->storeUnstoredWork();
         tellEarlierWork(tr("Stored now that the database is free:"), later.stored, success);
+        if (!later.stored.isEmpty())
+            showStoredTracksAnew();
         if (m_windowIsThere)
             showEarlierWorkMessages();
         return later.waiting.isEmpty();
@@ -416,6 +418,42 @@ void GlobalMapHandler::tellEarlierWork(const QString &heading, const QStringList
 {
     if (!lines.isEmpty())
         m_earlierWorkMessages.append({EndingNotice::listed(heading, lines), title});
+}
+
+void GlobalMapHandler::showStoredTracksAnew()
+{
+    QList<GpsTrack *> read;
+    if (!m_database->getTracks(read, -1)) {
+        qDeleteAll(read);
+        return;
+    }
+    QHash<qlonglong, GpsTrack *> listed;
+    for (GpsTrack *track : m_trackManager->toList()) {
+        if (track->dbRowId() > 0)
+            listed.insert(track->dbRowId(), track);
+    }
+    const GpsTrack *recorded = m_locationManager->isRecording() ? m_trackManager->getCurrentTrack() : nullptr;
+    QList<GpsTrack *> added;
+    for (GpsTrack *stored : qAsConst(read)) {
+        GpsTrack *track = listed.value(stored->dbRowId());
+        if (!track) {
+            added.append(stored);
+            continue;
+        }
+        const bool differs = track->duration() != stored->duration() || track->distance() != stored->distance();
+        if (differs && track != recorded && track != m_drawingTrack && !track->unsafedChanges()) {
+            track->set_duration(stored->duration());
+            track->set_distance(stored->distance());
+            // Its points too, as stored now.
+            if (track->loaded())
+                m_trackManager->openGpsTrackInMap(track, track->isRoute());
+        }
+        delete stored;
+    }
+    if (!added.isEmpty()) {
+        m_trackManager->prepend(added);
+        m_trackManager->sortTracks();
+    }
 }
 
 void GlobalMapHandler::showEarlierWorkMessages()

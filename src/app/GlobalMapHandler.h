@@ -1387,6 +1387,14 @@ private:
      * each; nothing when @p lines is empty.
      */
     void tellEarlierWork(const QString &heading, const QStringList &lines, const QString &title);
+    /**
+     * Shows the tracks as stored after the start stored kept work once the
+     * database was free: the list was read before. A listed track takes the
+     * stored figures (a loaded one is read again), a stored track not listed
+     * yet joins the list; a track being recorded or drawn, or changed in this
+     * run, keeps what it shows.
+     */
+    void showStoredTracksAnew();
     /// The loaded tracks with unsaved changes that the end stores, the drawing's track apart.
     QList<GpsTrack *> unsavedTracks() const;
     /// The line of the notice of the end for the changes of @p track.

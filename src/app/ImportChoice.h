@@ -27,7 +27,7 @@ struct ImportChoice
      * user's. A style archive from an address that brought one before is
      * that archive again, and renews what the first one placed.
      */
-    QString address;
+    QString address {};
     /// The program made the file from the choice (an overlay from the waypoints of a track file): it was created, not imported.
     bool created = false;
     /**

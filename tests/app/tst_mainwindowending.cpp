@@ -619,6 +619,42 @@ private Q_SLOTS:
         QCOMPARE(listedTrack(id)->duration(), qint64(300000));
     }
 
+    /**
+     * Kept by an end that gave up, and stored by the next start only once the
+     * other program lets go: the track list, read while the database was
+     * held, then shows what is stored, the loaded track's points too.
+     */
+    void workStoredOnceTheDatabaseIsFreeShowsInTheList()
+    {
+        const LockWaitsForTest waits(1s, 2s);
+        const qint64 id = recordWalk();
+        QVERIFY(id > 0);
+        auto held = std::make_unique<HeldDatabase>(m_database);
+        QVERIFY(held->isHeld());
+        QVERIFY(sendPosition(4));
+        QVERIFY(sendPosition(5));
+        QVERIFY(endInterface(End::WindowClosed));
+        QVERIFY_WALK_STORED(id);
+        QVERIFY(QFile::exists(m_database + QStringLiteral("-unstored")));
+
+        QVERIFY(startMainWindow());
+        QVERIFY(waitForMapLayers(m_window));
+        const QString waiting = answerMessageSaying(QStringLiteral("Not stored yet, another program holds the database."));
+        QVERIFY2(waiting.isEmpty(), qPrintable(waiting));
+        GpsTrack *track = listedTrack(id);
+        QVERIFY(track);
+        QCOMPARE(track->duration(), qint64(180000));
+        held.reset();
+        const QString stored = answerMessageSaying(QStringLiteral("Stored now that the database is free:"));
+        QVERIFY2(stored.isEmpty(), qPrintable(stored));
+        QVERIFY_WALK_STORED(id, 6);
+        QTRY_COMPARE(listedTrack(id), track);
+        QTRY_COMPARE(track->duration(), qint64(300000));
+        if (track->loaded())
+            QTRY_COMPARE(track->segments.value(0) ? track->segments.first()->points.size() : 0, 6);
+        bringToKnownState(m_window);
+    }
+
     void theEndWaitsForAHeldDatabaseAsLongAsItMay_data()
     {
         QTest::addColumn<bool>("drawing");
