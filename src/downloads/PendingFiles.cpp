@@ -734,8 +734,11 @@ bool PendingFiles::finishRenewal(const QString &arrived, const QString &path)
     Note noted;
     Identity arriving;
     Identity present;
+    // Cut, the old edition still lies under the name: a renewal is one
+    // rename. A name that holds nothing is that of an arrival that has taken
+    // its place already, whose own note the kill left naming it.
     if (!noteNaming(path, &noted) || noted.listed || !identityOf(arrived, &arriving) || !(arriving == noted.identity)
-        || (identityOf(path, &present) && present == noted.identity) || !isPlaced(arrived))
+        || !identityOf(path, &present) || present == noted.identity || !isPlaced(arrived))
         return false;
     // The rows describe the arrival: its note says so, written only once they were stored.
     if (!WholeFile::moveReplacing(arrived, path))

@@ -204,7 +204,9 @@ public:
      * the arrival but the arrival had not taken the name yet: @p arrived,
      * placed and still noted, takes the name @p path now, in one step, its
      * note following it. Nothing for anything else: the note of @p path does
-     * not describe the very file at @p arrived. Whether it took the name.
+     * not describe the very file at @p arrived, or nothing lies at @p path
+     * (the renewal had ended, and @p arrived is the renewed file under the
+     * name it had taken). Whether it took the name.
      * sweep() does this by itself for the files of its folder.
      */
     static bool finishRenewal(const QString &arrived, const QString &path);

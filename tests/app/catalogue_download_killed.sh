@@ -15,8 +15,9 @@
 # is downloaded again (its row as the catalogue's "Download" leaves it), and
 # the program is killed while the new file comes, and, downloaded once more,
 # the moment the new file takes its name beside the map's: the next start
-# renews the map's file, one row on one file, no "_0" copy. The database is
-# read with sqlite3.
+# renews the map's file, one row on one file, no "_0" copy; so does the
+# start after a kill the moment the new edition has taken the map's name,
+# before its row says "Downloaded". The database is read with sqlite3.
 #   catalogue_download_killed.sh PROGRAM SQLITE3 TEST_HTTP_SERVER WRITE_CITY_MAP
 # Runs with a display (xvfb-run) and HOME pointing at a folder of its own.
 set -euo pipefail
@@ -219,6 +220,20 @@ stop_program KILL
 echo "cut off as the new edition took its name: maps [$(map_rows bigmap)], files [$(map_files bigmap)]"
 start after-again-named
 wait_for "$busy_seconds" "the third edition in place of the map, one row on one file" renewed "$work/austria-third.map"
+stop_program KILL
+
+# And the moment after that, made exactly from the renewal it ended in: the
+# new edition holds the map's name, the queue's row still reads
+# "Downloading" with the name the edition arrived under, and the note that
+# marked that name still names it (a note is the marked file's identity
+# and name; the arrival's was the map's with its own name).
+wait_for "$busy_seconds" "the third edition's row stored" eval '[ "$(download_state again)" = 3 ]'
+q "UPDATE DOWNLOAD_QUEUE SET dl_state = 2, dl_target = '$maps/bigmap_0.map' WHERE dl_name = 'Austria again'"
+note() { echo "$maps/.ombrelin-pending-$(printf %s "$1" | sha1sum | cut -c1-40)"; }
+sed '3s/.*/bigmap_0.map/' "$(note bigmap.map)" >"$(note bigmap_0.map)"
+start after-renewed
+wait_for "$busy_seconds" "the renewed map kept, one row on one file" renewed "$work/austria-third.map"
+[ ! -e "$(note bigmap_0.map)" ] || fail "the note of the name the edition arrived under stays"
 stop_program KILL
 kill "$server_pid" 2>/dev/null || true
 wait "$server_pid" 2>/dev/null || true

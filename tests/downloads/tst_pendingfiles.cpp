@@ -636,6 +636,9 @@ void TestPendingFiles::aRenewalCutAfterItsRowsIsFinished_data()
                                                     << QStringList{"city.map"};
     QTest::newRow("the user put a file in its place since")
         << QStringLiteral("replace city_0.map") << QByteArray("old edition") << QStringList{"city.map", "city_0.map"};
+    // Cut after the new edition took the name, before the note of its own name went.
+    QTest::newRow("the new edition had taken its place")
+        << QStringLiteral("rename city_0.map") << QByteArray("new edition") << QStringList{"city.map"};
 }
 
 void TestPendingFiles::aRenewalCutAfterItsRowsIsFinished()
@@ -656,6 +659,8 @@ void TestPendingFiles::aRenewalCutAfterItsRowsIsFinished()
     } else if (afterKill == QLatin1String("replace city_0.map")) {
         QVERIFY(QFile::remove(arrival));
         QVERIFY(writeFile(arrival, "the user's"));
+    } else if (afterKill == QLatin1String("rename city_0.map")) {
+        QVERIFY(::rename(QFile::encodeName(arrival), QFile::encodeName(dir.filePath(QStringLiteral("city.map")))) == 0);
     }
 
     // The rows describe the new edition: the start asks about it under the name they give it.
@@ -666,7 +671,7 @@ void TestPendingFiles::aRenewalCutAfterItsRowsIsFinished()
     });
     QCOMPARE(withoutNotes(everythingIn(dir.path())), files);
     QCOMPARE(readFile(dir.filePath(QStringLiteral("city.map"))), left);
-    QCOMPARE(PendingFiles::isPlaced(dir.filePath(QStringLiteral("city.map"))), afterKill.isEmpty());
+    QCOMPARE(PendingFiles::isPlaced(dir.filePath(QStringLiteral("city.map"))), left == "new edition");
     QVERIFY2(!asked.contains(QStringLiteral("city_0.map")), qPrintable(asked.join(QLatin1Char(','))));
     if (afterKill == QLatin1String("replace city_0.map"))
         QCOMPARE(readFile(arrival), QByteArray("the user's"));
