@@ -140,15 +140,17 @@ for moment in $moments; do
         '[ "$(stat -c %s "$maps/.mapcat-$moment.zip.part" 2>/dev/null || echo 0)" -gt 1048576 ]'
       stop_program KILL ;;
     named)
-      # Asked without pause, so that the kill follows within microseconds.
+      # Asked without pause, so that the kill follows within microseconds. On
+      # a busy machine the name may come and go between two looks: the map
+      # unpacked from it is then a later moment, cut off all the same.
       deadline=$((SECONDS + busy_seconds))
-      while [ ! -e "$maps/mapcat-$moment.zip" ]; do
+      while [ ! -e "$maps/mapcat-$moment.zip" ] && [ ! -e "$maps/austria-$moment.map" ]; do
         [ "$SECONDS" -lt "$deadline" ] || fail "timed out waiting for the archive to take its name"
       done
       stop_program KILL ;;
     unpacking | term-unpacking)
       deadline=$((SECONDS + busy_seconds))
-      until compgen -G "$maps/.import-*" >/dev/null; do
+      until compgen -G "$maps/.import-*" >/dev/null || [ -e "$maps/austria-$moment.map" ]; do
         [ "$SECONDS" -lt "$deadline" ] || fail "timed out waiting for the archive to be unpacked"
       done
       if [ "$moment" = term-unpacking ]; then stop_program TERM; else stop_program KILL; fi ;;
