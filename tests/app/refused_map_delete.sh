@@ -103,9 +103,11 @@ keeper=$!
 # It waits for its lock while the program writes (a view, a setting row).
 "$sqlite3" -cmd ".timeout $((busy_seconds * 1000))" "$database" <"$HOME/hold" >"$HOME/hold.out" 2>&1 &
 holder=$!
-echo 'begin immediate;' >"$HOME/hold"
+# It answers once its transaction holds the lock: a probe of the lock from
+# here would take the lock itself, now and then, just as sqlite3 asks for it.
+printf "begin immediate;\nselect 'held';\n" >"$HOME/hold"
+wait_for "$busy_seconds" "sqlite3 to hold the database" grep -q -x held "$HOME/hold.out"
 locked() { ! "$sqlite3" -cmd '.timeout 0' "$database" 'begin immediate; rollback;' >/dev/null 2>&1; }
-wait_for "$busy_seconds" "sqlite3 to hold the database" locked
 
 delete_first_map held
 # The program waits for the lock as long as it may, then gives up and says so.
