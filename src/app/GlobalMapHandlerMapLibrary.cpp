@@ -9,6 +9,7 @@
 #include <AbstractBackgroundDownloader.h>
 #include <DatabaseManager.h>
 #include <DataFolders.h>
+#include <GlobalLanguageHandler.h>
 #include <GlobalSettings.h>
 #include <MHMapsforge.h>
 #include <MHRecordDefaults.h>
@@ -78,9 +79,13 @@ void GlobalMapHandler::deleteMap(MapFileObject *map)
         qWarning("deleteMap: no map given");
         return;
     }
-    // Its files would stay in use, and its record would stay listed without a row.
+    // Its files would stay in use, and its record would stay listed without a
+    // row. The row's menu offers no deletion then, but a layer may have taken
+    // the map while the deletion's question waited for its answer.
     if (isShownInALayer(map)) {
         qWarning().noquote() << "deleteMap: the map is shown in a map layer and stays:" << map->name();
+        showMessagebox(tr("The map \"%1\" was not deleted: it is shown in a map layer.").arg(map->name()),
+                       GlobalLanguageHandler::getInstance()->errorTitle());
         return;
     }
     // The row goes first, with the map's place in its multi-maps: only once

@@ -187,7 +187,9 @@ public:
      * with @p track and @p filename that track into @p filename; with
      * @p track alone that track into a file chosen in a save dialog, in the
      * format that the typed name's suffix names, else in the format of the
-     * file type chosen there. Names are made valid, visible file names of
+     * file type chosen there; the dialog opens once the call has returned,
+     * and a track that left the list before it was answered is told, not
+     * exported. Names are made valid, visible file names of
      * the target folder (no separator, no leading dot); a name with nothing
      * left gives way to the track's name, then to its time. Files never overwrite existing ones: a taken name gets "_0",
      * "_1" … before the suffix. @p format is "gpx" or "kml" (GPX for anything else).
@@ -358,6 +360,8 @@ private:
     void startImport(const QStringList &paths);
     void startCombination(qlonglong newCategoryId, bool createSegments, const QString &trackName);
     void startExport(const QList<QPointer<GpsTrack>> &tracks, const QString &filename, const QString &format);
+    /// Asks for the file to export @p track, named @p name, into, and exports it there (see exportTracks()).
+    void exportIntoChosenFile(const QPointer<GpsTrack> &track, const QString &name);
 
     GlobalMapHandler *m_handler;
     GlobalSettings *m_settings;

@@ -434,30 +434,47 @@ void TrackManagerObject::trackCombineFutureWatcherFinished()
 void TrackManagerObject::exportTracks(GpsTrack *track, const QString &filename, const QString &format)
 {
     QList<QPointer<GpsTrack>> tracks;
-    QString target = filename;
-    QString targetFormat = format;
     if (!track) {
         for (GpsTrack *entry : toList()) {
             if (entry->checked() && entry->visible())
                 tracks << entry;
         }
+    } else if (filename.isEmpty()) {
+        // The dialog waits for its answer in an event loop of its own, in
+        // which the list goes on changing: opened right here, it would hold
+        // the caller (a row's menu entry, which the list may destroy
+        // meanwhile) in the middle of its handler.
+        QMetaObject::invokeMethod(
+            this, [this, chosen = QPointer<GpsTrack>(track), name = track->name()] { exportIntoChosenFile(chosen, name); },
+            Qt::QueuedConnection);
+        return;
     } else {
         tracks << track;
-        if (target.isEmpty()) {
-            QString chosenFilter;
-            target = QFileDialog::getSaveFileName(
-                nullptr, tr("Export track"),
-                m_settings->lastTrackExportPath() + QLatin1Char('/') + GlobalUtils::makeFilenameValid(track->name()),
-                AbstractTrackReader::getValidExportFormats(), &chosenFilter, QFileDialog::DontConfirmOverwrite);
-            if (target.isEmpty())
-                return;
-            targetFormat = dialogExportFormat(target, chosenFilter);
-        }
     }
     if (tracks.isEmpty())
         return;
-    m_settings->set_lastTrackExportPath(QFileInfo(target).absolutePath());
-    m_exports.request([this, tracks, target, targetFormat] { startExport(tracks, target, targetFormat); });
+    m_settings->set_lastTrackExportPath(QFileInfo(filename).absolutePath());
+    m_exports.request([this, tracks, filename, format] { startExport(tracks, filename, format); });
+}
+
+void TrackManagerObject::exportIntoChosenFile(const QPointer<GpsTrack> &track, const QString &name)
+{
+    // The track may leave the list before the dialog opens or while it waits, which is told.
+    const auto listed = [this, &track] { return track && toList().contains(track.data()); };
+    if (listed()) {
+        QString chosenFilter;
+        const QString target = QFileDialog::getSaveFileName(
+            nullptr, tr("Export track"),
+            m_settings->lastTrackExportPath() + QLatin1Char('/') + GlobalUtils::makeFilenameValid(name),
+            AbstractTrackReader::getValidExportFormats(), &chosenFilter, QFileDialog::DontConfirmOverwrite);
+        if (target.isEmpty())
+            return;
+        if (listed()) {
+            exportTracks(track, target, dialogExportFormat(target, chosenFilter));
+            return;
+        }
+    }
+    showError(tr("The track \"%1\" is gone meanwhile: nothing was exported.").arg(name));
 }
 
 void TrackManagerObject::startExport(const QList<QPointer<GpsTrack>> &tracks, const QString &filename,

@@ -251,18 +251,17 @@ ManagerPage {
                             enabled: row.deletable
                             visible: enabled
                             height: enabled ? implicitHeight : 0
-                            onTriggered: {
-                                // The record, not its row: the row may be gone by the answer.
-                                var record = row.map
-                                page.confirmDeletion(
-                                    qsTr("Delete map") + GlobalSettings.emptyString,
-                                    (GlobalMapHandler.deletingMapKeepsItsFile(record)
-                                     // A map file of the user's is used where it lies, and stays there.
-                                     ? qsTr("Delete the map \"%1\" from the list? Its map file stays where it is.")
-                                     : qsTr("Delete the map \"%1\" with its files?"))
-                                    .arg(model.name) + GlobalSettings.emptyString,
-                                    () => GlobalMapHandler.deleteMap(record))
-                            }
+                            // The map itself, not its row: the row may be gone by the answer.
+                            onTriggered: page.confirmDeletion({
+                                "title": qsTr("Delete map") + GlobalSettings.emptyString,
+                                "text": (GlobalMapHandler.deletingMapKeepsItsFile(row.map)
+                                         // A map file of the user's is used where it lies, and stays there.
+                                         ? qsTr("Delete the map \"%1\" from the list? Its map file stays where it is.")
+                                         : qsTr("Delete the map \"%1\" with its files?"))
+                                        .arg(model.name) + GlobalSettings.emptyString,
+                                "item": row.map, "list": mapsList, "name": model.name,
+                                "target": GlobalMapHandler, "method": "deleteMap"
+                            })
                         }
                     }
                 }

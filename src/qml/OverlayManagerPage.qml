@@ -173,18 +173,17 @@ ManagerPage {
                         visible: row.overlay !== null && !row.loaded
                                  && row.overlay.overlayType === AbstractOverlayProvider.OverlayType_OmbrelinDatabase
                         text: qsTr("Delete") + GlobalSettings.emptyString
-                        onClicked: {
-                            // The record, not its row: the row may be gone by the answer.
-                            var record = row.overlay
-                            page.confirmDeletion(
-                                qsTr("Delete overlay") + GlobalSettings.emptyString,
-                                (GlobalMapHandler.deletingOverlayKeepsItsFile(record)
-                                 // An overlay file of the user's is used where it lies, and stays there.
-                                 ? qsTr("Delete the overlay \"%1\" from the list? Its file stays where it is.")
-                                 : qsTr("Delete the overlay \"%1\" with its file?"))
-                                .arg(row.overlay.name) + GlobalSettings.emptyString,
-                                () => GlobalMapHandler.deleteOverlay(record))
-                        }
+                        // The overlay itself, not its row: the row may be gone by the answer.
+                        onClicked: page.confirmDeletion({
+                            "title": qsTr("Delete overlay") + GlobalSettings.emptyString,
+                            "text": (GlobalMapHandler.deletingOverlayKeepsItsFile(row.overlay)
+                                     // An overlay file of the user's is used where it lies, and stays there.
+                                     ? qsTr("Delete the overlay \"%1\" from the list? Its file stays where it is.")
+                                     : qsTr("Delete the overlay \"%1\" with its file?"))
+                                    .arg(row.overlay.name) + GlobalSettings.emptyString,
+                            "item": row.overlay, "list": overlayProviders, "name": row.overlay.name,
+                            "target": GlobalMapHandler, "method": "deleteOverlay"
+                        })
                     }
                 }
             }

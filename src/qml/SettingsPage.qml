@@ -117,19 +117,15 @@ ManagerPage {
     }
 
     // An imported database is only read once the interface is built again.
-    QtObject {
-        id: reloadAfterImport
-        function acceptedHandlerFnc() {
-            GlobalMapHandler.requestAppReload()
-        }
-    }
-
     Connections {
         target: GlobalMapHandler
         function onImportDatabaseFinished() {
-            page.mainWindow.showMessage(qsTr("Warning") + GlobalSettings.emptyString,
-                                        qsTr("The new database has been imported. It is highly recommended to completely terminate/kill and restart the app now.")
-                                        + GlobalSettings.emptyString, "", "", reloadAfterImport)
+            page.mainWindow.ask({
+                "title": qsTr("Warning") + GlobalSettings.emptyString,
+                "text": qsTr("The new database has been imported. It is highly recommended to completely terminate/kill and restart the app now.")
+                        + GlobalSettings.emptyString,
+                "target": GlobalMapHandler, "method": "requestAppReload"
+            })
         }
     }
 

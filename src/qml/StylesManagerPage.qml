@@ -254,18 +254,17 @@ ManagerPage {
                             enabled: !row.inLayer0 && !row.inLayer1
                             visible: enabled
                             height: enabled ? implicitHeight : 0
-                            onTriggered: {
-                                // The record, not its row: the row may be gone by the answer.
-                                var record = row.style
-                                page.confirmDeletion(
-                                    qsTr("Delete style") + GlobalSettings.emptyString,
-                                    (GlobalMapHandler.deletingStyleRemovesFiles(record)
-                                     ? qsTr("Delete the style \"%1\" with its files?")
-                                     // A theme of the user's is used where it lies, and stays there.
-                                     : qsTr("Delete the style \"%1\" from the list? Its theme file and the files beside it stay where they are."))
-                                    .arg(model.name) + GlobalSettings.emptyString,
-                                    () => GlobalMapHandler.deleteStyle(record))
-                            }
+                            // The style itself, not its row: the row may be gone by the answer.
+                            onTriggered: page.confirmDeletion({
+                                "title": qsTr("Delete style") + GlobalSettings.emptyString,
+                                "text": (GlobalMapHandler.deletingStyleRemovesFiles(row.style)
+                                         ? qsTr("Delete the style \"%1\" with its files?")
+                                         // A theme of the user's is used where it lies, and stays there.
+                                         : qsTr("Delete the style \"%1\" from the list? Its theme file and the files beside it stay where they are."))
+                                        .arg(model.name) + GlobalSettings.emptyString,
+                                "item": row.style, "list": mapStyles, "name": model.name,
+                                "target": GlobalMapHandler, "method": "deleteStyle"
+                            })
                         }
                     }
                 }

@@ -120,11 +120,13 @@ ManagerPage {
         visible: page.checkedCount > 0 && !(page.mainWindow && page.mainWindow.trackDrawingEnabled)
         onMenuTriggered: {
             page.showList()
-            page.mainWindow.showMessage(qsTr("Delete tracks") + GlobalSettings.emptyString,
-                                        qsTr("Delete the %n ticked track(s) with their waypoints?", "",
-                                             page.checkedCount) + GlobalSettings.emptyString,
-                                        qsTr("Delete") + GlobalSettings.emptyString,
-                                        qsTr("Cancel") + GlobalSettings.emptyString, deleteCheckedHandler)
+            // The tracks ticked when the answer comes.
+            page.confirmDeletion({
+                "title": qsTr("Delete tracks") + GlobalSettings.emptyString,
+                "text": qsTr("Delete the %n ticked track(s) with their waypoints?", "", page.checkedCount)
+                        + GlobalSettings.emptyString,
+                "target": gpsTracks, "method": "deleteTracks", "args": [null]
+            })
         }
         Component.onCompleted: page.menuModel.prepend(deleteEntry)
     }
@@ -135,13 +137,6 @@ ManagerPage {
         visible: page.checkedVisibleCount > 1
         onMenuTriggered: page.showSubPage("TrackCombineView.qml", () => label)
         Component.onCompleted: page.menuModel.prepend(combineEntry)
-    }
-
-    QtObject {
-        id: deleteCheckedHandler
-        function acceptedHandlerFnc() {
-            gpsTracks.deleteTracks(null)
-        }
     }
 
     Connections {

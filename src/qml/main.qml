@@ -79,9 +79,17 @@ ApplicationWindow {
 
     // Shows a message, or a question whose @p handler.acceptedHandlerFnc()
     // runs when it is accepted: every message of the window comes this way,
-    // and one that arrives while another shows waits its turn.
+    // and one that arrives while another shows waits its turn. The
+    // interface's own questions come through ask().
     function showMessage(title, text, acceptText, rejectText, handler) {
         messageDialog.show(title, text, acceptText, rejectText, handler)
+    }
+
+    // Asks @p question, whose answer acts on what it names from the window
+    // itself, whatever became meanwhile of the row or page that asked it:
+    // every question of the interface comes this way (see MessageDialog.ask()).
+    function ask(question) {
+        messageDialog.ask(question)
     }
 
     // For the pages: the view, the overlays and the route drawing.
@@ -283,7 +291,7 @@ ApplicationWindow {
         onPointChosen: trackDrawing.addPoint(coordinate)
         onSearchResultMenuRequested: searchResultMenu.openFor(result, point)
         onWaypointMenuRequested: waypointPopupMenu.openFor(track, waypoint, marker)
-        onMessageRequested: mainWindow.showMessage(title, text, acceptText, rejectText, handler)
+        onMessageRequested: mainWindow.ask(question)
     }
 
     // The controls over the map, below the toolbar while it shows.

@@ -2,10 +2,12 @@
 // remembered Mapsforge map with a semi-transparent online overlay, the next
 // start at the panned position, every map kind in layer 0, a dropped file,
 // what the maps page's menus offer for a shown offline map and an online map,
-// a held Escape key, and two reloads in quick succession.
+// the deletion's question for a map file of the user's and for a copy the
+// program made, a held Escape key, and two reloads in quick succession.
 
 #include "AppTestSupport.h"
 #include "BusyMachine.h"
+#include "CommandLineRequests.h"
 #include "DroppedFiles.h"
 #include "ExternalRequestEvent.h"
 #include "LoopbackHttpServer.h"
@@ -494,6 +496,78 @@ private Q_SLOTS:
         QKeyEvent back(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QCoreApplication::sendEvent(window, &back);
         QTRY_COMPARE(window->findChild<QQuickItem *>(QStringLiteral("pageStack"))->property("depth").toInt(), 1);
+    }
+
+    void theDeleteQuestionSaysWhetherTheMapFileStays_data()
+    {
+        QTest::addColumn<bool>("copied");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("a map file of the user's, used where it lies")
+            << false << "Delete the map \"Question map 1\" from the list? Its map file stays where it is.";
+        QTest::newRow("a copy the program made") << true << "Delete the map \"Question map 2\" with its files?";
+    }
+
+    /**
+     * A map file handed over as a second start hands it over, used where it
+     * lies or copied into the offline maps folder: the question of its row's
+     * "Delete" says whether its file stays, and "Delete" keeps or removes
+     * the file as it said.
+     */
+    void theDeleteQuestionSaysWhetherTheMapFileStays()
+    {
+        QFETCH(bool, copied);
+        QFETCH(QString, question);
+        QQuickWindow *window = mainWindow();
+        QVERIFY(window);
+        GlobalMapHandler *handler = handlerOf(window);
+        MapManagerObject *maps = handler->getMapManager();
+        const QString name = QStringLiteral("Question map %1").arg(copied ? 2 : 1);
+        const QString file = m_files.filePath(name + QStringLiteral(".mbtiles"));
+        QVERIFY(writeMBTiles(file, {{13, 4270, 5190, pngTile(Qt::darkGreen)}},
+                             {{QStringLiteral("name"), name}, {QStringLiteral("format"), QStringLiteral("png")}}));
+        m_settings->set_copyFilesAlwaysToLocalDirectory(copied);
+        const auto listed = [maps, &name]() -> MapFileObject * {
+            for (MapFileObject *map : maps->toList()) {
+                if (map->name() == name)
+                    return map;
+            }
+            return nullptr;
+        };
+        CommandLineRequests::post({file});
+        QTRY_VERIFY_WITH_TIMEOUT(listed(), BusyMachine::TimeoutMs);
+        QTRY_VERIFY(!handler->showProgressIndicator());
+        m_settings->set_copyFilesAlwaysToLocalDirectory(false);
+        const QString copy = QDir(m_settings->offlineMapsPath()).filePath(QFileInfo(file).fileName());
+        QCOMPARE(QFileInfo::exists(copy), copied);
+
+        QVariant opened;
+        QMetaObject::invokeMethod(window, "openPage", Q_RETURN_ARG(QVariant, opened),
+                                  Q_ARG(QVariant, QStringLiteral("qrc:/qml/MapsManagerPage.qml")), Q_ARG(QVariant, false));
+        QQuickItem *list = nullptr;
+        QTRY_VERIFY((list = itemNamed(window, "mapList")) != nullptr);
+        // The imported map is the first row.
+        QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY((row = itemWith(list, "mapRow", "map", QVariant::fromValue<QObject *>(listed()))));
+        click(itemNamed(window, "mapActionsButton", row));
+        QObject *menu = row->findChild<QObject *>(QStringLiteral("mapActionsMenu"));
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QQuickItem *entry = popupMenuEntry(menu, QStringLiteral("Delete"));
+        QVERIFY(entry && waitUntilSettled(entry));
+        click(entry);
+        QQuickItem *dialog = itemNamed(window, "messageDialog");
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(dialog->property("title").toString(), QStringLiteral("Delete map"));
+        QCOMPARE(dialog->property("text").toString(), question);
+
+        click(itemNamed(window, "messageAcceptButton", dialog));
+        QTRY_VERIFY(!listed());
+        QTRY_VERIFY(!handler->showProgressIndicator());
+        QVERIFY(!dialog->isVisible());
+        // The user's file stays where it lies; the program's copy goes.
+        QVERIFY(QFileInfo::exists(file));
+        QVERIFY(!QFileInfo::exists(copy));
     }
 
     void aHeldEscapeActsOnce()

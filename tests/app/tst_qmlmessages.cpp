@@ -21,11 +21,13 @@ const QString windowFile = QStringLiteral("/main.qml");
 const QString dialogId = QStringLiteral("messageDialog");
 
 /// The members of the message dialog that @p binding of the window may use: showMessage() hands it every
-/// message, the Back key answers the one shown.
+/// message, ask() every question of the interface, the Back key answers the one shown.
 QStringList allowedUses(const QString &binding)
 {
     if (binding == QLatin1String("function showMessage"))
         return {QStringLiteral("show")};
+    if (binding == QLatin1String("function ask"))
+        return {QStringLiteral("ask")};
     if (binding == QLatin1String("function invokableHandleBackButtonPress"))
         return {QStringLiteral("visible"), QStringLiteral("reject")};
     return {};

@@ -28,7 +28,8 @@ Item {
     signal searchResultMenuRequested(SearchResult result, point point)
     // The pop-up menu of @p waypoint of @p track, at @p marker.
     signal waypointMenuRequested(var track, var waypoint, Item marker)
-    signal messageRequested(string title, string text, string acceptText, string rejectText, var handler)
+    // A message or question for the window to ask (see MessageDialog.ask()).
+    signal messageRequested(var question)
 
     // How far the controls over the map reach in from its edges, in window pixels.
     property real coveredLeft: 0
@@ -513,13 +514,13 @@ Item {
         map: map
         onDetailsRequested: {
             var website = feature.hasWebsite()
-            var url = feature.url
-            mapRoot.messageRequested(qsTr("Details") + GlobalSettings.emptyString,
-                                     feature.name + "\n" + feature.description,
-                                     website ? qsTr("Website") + GlobalSettings.emptyString : "",
-                                     website ? qsTr("Ok") + GlobalSettings.emptyString : "",
-                                     website ? {"acceptedHandlerFnc": function() { GlobalMapHandler.openUrlExternal(url) }}
-                                             : null)
+            mapRoot.messageRequested({
+                "title": qsTr("Details") + GlobalSettings.emptyString,
+                "text": feature.name + "\n" + feature.description,
+                "acceptText": website ? qsTr("Website") + GlobalSettings.emptyString : "",
+                "rejectText": website ? qsTr("Ok") + GlobalSettings.emptyString : "",
+                "target": website ? GlobalMapHandler : null, "method": "openUrlExternal", "args": [feature.url]
+            })
         }
     }
 

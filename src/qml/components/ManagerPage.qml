@@ -25,10 +25,11 @@ PageBase {
         contentStack.replace(null, component, properties || {}, StackView.Immediate)
     }
 
-    // Asks @p question, titled @p title, and runs @p remove when the answer is "Delete".
-    function confirmDeletion(title, question, remove) {
-        mainWindow.showMessage(title, question, qsTr("Delete") + GlobalSettings.emptyString,
-                               qsTr("Cancel") + GlobalSettings.emptyString, {"acceptedHandlerFnc": remove})
+    // Asks @p question (see MessageDialog.ask()) with the answers "Delete" and "Cancel".
+    function confirmDeletion(question) {
+        question.acceptText = qsTr("Delete") + GlobalSettings.emptyString
+        question.rejectText = qsTr("Cancel") + GlobalSettings.emptyString
+        mainWindow.ask(question)
     }
 
     // Selects the entry in @p row and triggers it, as a click would.

@@ -7,6 +7,7 @@ import QtQuick.Window 2.12
 // reject button. A question's handler object's acceptedHandlerFnc() runs when
 // it is accepted; the handler is forgotten after accept or reject. A long
 // text scrolls inside the box, which stays within the window with its buttons.
+// The interface asks its questions through ask(), whose answer acts from here.
 //
 // Messages come from anywhere at any time (imports ending one after the
 // other, downloads, services), also while a question waits for its answer:
@@ -49,6 +50,39 @@ ModalFrame {
             present(message)
         } else if (!repeatsTheLast(message))
             waiting = waiting.concat([message])
+    }
+
+    // Shows @p question, whose answer acts from here, the window's own dialog,
+    // whatever became meanwhile of what asked it: the list under a row's
+    // question changes (files handed over, imports and downloads ending), its
+    // row goes or comes back as another item's, and what was made in the
+    // row's context (a function, a handler) goes with it, so an answer left
+    // to it would do nothing. @p question holds:
+    // - "title", "text", and the texts of its buttons, "acceptText" and
+    //   "rejectText" (a message has neither and only "Ok");
+    // - what the acceptance does: the method named "method" of "target", an
+    //   object that outlives the question (the map handler, a list), with the
+    //   arguments "args";
+    // - for a question about an item of a list: the "item" itself, never its
+    //   row, its "list" and its "name" as the question shows it. Accepted,
+    //   the method runs with "args", [item] when it has none, while the item
+    //   is still in its list; an item gone meanwhile is not acted on, and the
+    //   answer tells so, naming it.
+    function ask(question) {
+        var handler = question.target ? {"acceptedHandlerFnc": function () { dialog.act(question) }} : null
+        show(question.title, question.text, question.acceptText, question.rejectText, handler)
+    }
+
+    // Carries out the accepted @p question (see ask()).
+    function act(question) {
+        var aboutItem = question.item !== undefined
+        if (aboutItem && !(question.item && question.list && question.list.contains(question.item))) {
+            show(question.title, qsTr("\"%1\" is gone meanwhile: nothing was done.").arg(question.name)
+                 + GlobalSettings.emptyString)
+            return
+        }
+        var args = question.args !== undefined ? question.args : aboutItem ? [question.item] : []
+        question.target[question.method].apply(question.target, args)
     }
 
     function accept() {

@@ -36,11 +36,12 @@ Item {
         return GlobalSettings.convertIconPathToFullPath(icon !== "" ? icon : "qrc:/caticons/undefined.png")
     }
 
-    QtObject {
-        id: deleteHandler
-        function acceptedHandlerFnc() {
-            GlobalMapHandler.deleteGenericDBCategory(view.editedCategory)
-            view.editing = false
+    // A deleted category's editor closes once its row has gone.
+    Connections {
+        target: view.categories
+        function onCountChanged() {
+            if (view.editing && view.editedCategory !== null && !view.categories.contains(view.editedCategory))
+                view.editing = false
         }
     }
 
@@ -138,12 +139,13 @@ Item {
                 objectName: "deleteCategoryButton"
                 visible: view.editedCategory !== null && view.editedCategory.dbRowId >= 0
                 text: qsTr("Delete") + GlobalSettings.emptyString
-                onClicked: view.page.mainWindow.showMessage(
-                               qsTr("Delete category") + GlobalSettings.emptyString,
-                               qsTr("Delete the category \"%1\"? Its tracks and waypoints keep it as \"Undefined\".")
-                               .arg(view.editedCategory.name) + GlobalSettings.emptyString,
-                               qsTr("Delete") + GlobalSettings.emptyString,
-                               qsTr("Cancel") + GlobalSettings.emptyString, deleteHandler)
+                onClicked: view.page.confirmDeletion({
+                    "title": qsTr("Delete category") + GlobalSettings.emptyString,
+                    "text": qsTr("Delete the category \"%1\"? Its tracks and waypoints keep it as \"Undefined\".")
+                            .arg(view.editedCategory.name) + GlobalSettings.emptyString,
+                    "item": view.editedCategory, "list": view.categories, "name": view.editedCategory.name,
+                    "target": GlobalMapHandler, "method": "deleteGenericDBCategory"
+                })
             }
             Button {
                 objectName: "saveCategoryButton"

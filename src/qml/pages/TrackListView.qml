@@ -164,19 +164,14 @@ Item {
                     enabled: !row.beingDrawn && !(row.isCurrent && LocationManager.isRecording)
                     visible: enabled
                     height: enabled ? implicitHeight : 0
-                    onTriggered: view.page.mainWindow.showMessage(
-                                     qsTr("Delete track") + GlobalSettings.emptyString,
-                                     qsTr("Delete the track \"%1\" with its waypoints?").arg(model.name)
-                                     + GlobalSettings.emptyString,
-                                     qsTr("Delete") + GlobalSettings.emptyString,
-                                     qsTr("Cancel") + GlobalSettings.emptyString, deleteHandler)
-                }
-            }
-
-            QtObject {
-                id: deleteHandler
-                function acceptedHandlerFnc() {
-                    gpsTracks.deleteTracks(row.track)
+                    // The track itself, not its row: the row may be gone by the answer.
+                    onTriggered: view.page.confirmDeletion({
+                        "title": qsTr("Delete track") + GlobalSettings.emptyString,
+                        "text": qsTr("Delete the track \"%1\" with its waypoints?").arg(model.name)
+                                + GlobalSettings.emptyString,
+                        "item": row.track, "list": gpsTracks, "name": model.name,
+                        "target": gpsTracks, "method": "deleteTracks"
+                    })
                 }
             }
         }

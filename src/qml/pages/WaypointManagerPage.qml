@@ -96,17 +96,15 @@ ManagerPage {
         label: qsTr("Delete") + GlobalSettings.emptyString
         section: qsTr("Misc") + GlobalSettings.emptyString
         visible: page.checkedCount > 0
-        onMenuTriggered: page.mainWindow.showMessage(qsTr("Delete") + GlobalSettings.emptyString,
-                                                     qsTr("Delete the %n checked waypoint(s) with their photos and sound notes?", "", page.checkedCount),
-                                                     qsTr("Delete"), qsTr("Cancel"), deleteHandler)
+        // The waypoints of the track checked when the answer comes; the list
+        // changes once the database has let their rows go.
+        onMenuTriggered: page.confirmDeletion({
+            "title": qsTr("Delete") + GlobalSettings.emptyString,
+            "text": qsTr("Delete the %n checked waypoint(s) with their photos and sound notes?", "", page.checkedCount),
+            "item": page.track, "list": gpsTracks, "name": page.track.name,
+            "target": GlobalMapHandler, "method": "deleteWaypoints", "args": [null, page.track]
+        })
         Component.onCompleted: page.menuModel.prepend(deleteEntry)
-    }
-    QtObject {
-        id: deleteHandler
-        function acceptedHandlerFnc() {
-            // The list changes once the database has let the rows go.
-            GlobalMapHandler.deleteWaypoints(null, page.track)
-        }
     }
 
     Component {

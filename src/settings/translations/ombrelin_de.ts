@@ -357,7 +357,7 @@
 <context>
     <name>CategoriesPage</name>
     <message>
-        <location filename="../../qml/pages/CategoriesPage.qml" line="+101"/>
+        <location filename="../../qml/pages/CategoriesPage.qml" line="+102"/>
         <source>New category</source>
         <translation>Neue Kategorie</translation>
     </message>
@@ -378,18 +378,16 @@
     </message>
     <message>
         <location line="+7"/>
-        <location line="+12"/>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <location line="-6"/>
-        <location line="+5"/>
+        <location line="+6"/>
         <source>Delete</source>
         <translation>Löschen</translation>
     </message>
     <message>
-        <location line="-3"/>
+        <location line="+2"/>
         <source>Delete category</source>
         <translation>Kategorie löschen</translation>
     </message>
@@ -399,7 +397,7 @@
         <translation>Die Kategorie „%1“ löschen? Ihre Tracks und Wegpunkte erhalten die Kategorie „Undefiniert“.</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+8"/>
         <source>Save</source>
         <translation>Speichern</translation>
     </message>
@@ -1689,7 +1687,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Undefiniert</translation>
     </message>
     <message>
-        <location line="+75"/>
+        <location line="+71"/>
         <source>Stored what the last run of Ombrelin could not store:</source>
         <translation>Gespeichert, was der letzte Lauf von Ombrelin nicht speichern konnte:</translation>
     </message>
@@ -1709,12 +1707,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Jetzt gespeichert, da die Datenbank frei ist:</translation>
     </message>
     <message>
-        <location line="+35"/>
+        <location line="+79"/>
         <source>The window is not built anew while a track is being recorded. Stop the recording first.</source>
         <translation>Das Fenster wird nicht neu aufgebaut, während ein Track aufgezeichnet wird. Beenden Sie zuerst die Aufzeichnung.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerDownloads.cpp" line="+83"/>
+        <location filename="../../app/GlobalMapHandlerDownloads.cpp" line="+85"/>
         <source>Checking for updates...</source>
         <translation>Suche nach Aktualisierungen...</translation>
     </message>
@@ -1729,7 +1727,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Die neueste Version von Ombrelin ist bereits installiert.</translation>
     </message>
     <message>
-        <location line="+44"/>
+        <location line="+45"/>
         <source>Files of this kind are not imported.</source>
         <translation>Dateien dieser Art werden nicht importiert.</translation>
     </message>
@@ -1871,7 +1869,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Importieren der Datenbankdatei.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerMapImport.cpp" line="+32"/>
+        <location filename="../../app/GlobalMapHandlerMapImport.cpp" line="+31"/>
         <source>The map &quot;%1&quot; was not imported.</source>
         <translation>Die Karte „%1“ wurde nicht importiert.</translation>
     </message>
@@ -1886,12 +1884,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Mapsforge-Karte (*.map);;MBTiles SQLite (*.mbtiles);;Locus SQLite (*.sqlitedb);;Alle Dateien (*.*)</translation>
     </message>
     <message>
-        <location line="+40"/>
+        <location line="+36"/>
         <source>Importing map...</source>
         <translation>Karte wird importiert...</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerMapLibrary.cpp" line="+62"/>
+        <location filename="../../app/GlobalMapHandlerMapLibrary.cpp" line="+64"/>
         <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-247"/>
         <source>(Clone)</source>
         <translation>(Kopie)</translation>
@@ -1902,12 +1900,17 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Die Karte „%1“ wurde nicht dupliziert.</translation>
     </message>
     <message>
-        <location line="+30"/>
+        <location line="+18"/>
+        <source>The map &quot;%1&quot; was not deleted: it is shown in a map layer.</source>
+        <translation>Die Karte „%1“ wurde nicht gelöscht: Sie wird in einer Kartenebene gezeigt.</translation>
+    </message>
+    <message>
+        <location line="+16"/>
         <source>The map &quot;%1&quot; was not deleted.</source>
         <translation>Die Karte „%1“ wurde nicht gelöscht.</translation>
     </message>
     <message>
-        <location line="+93"/>
+        <location line="+97"/>
         <source>Deleting map caches...</source>
         <translation>Karten-Caches werden gelöscht...</translation>
     </message>
@@ -1917,7 +1920,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Die Karte „%1“ wurde nicht gespeichert.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerOverlays.cpp" line="+30"/>
+        <location filename="../../app/GlobalMapHandlerOverlays.cpp" line="+31"/>
         <source>Import offline overlay</source>
         <translation>Offline-Overlay importieren</translation>
     </message>
@@ -1942,22 +1945,22 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Overlay wird importiert...</translation>
     </message>
     <message>
-        <location line="+35"/>
+        <location line="+41"/>
         <source>The overlay &quot;%1&quot; is already imported as &quot;%2&quot;. Each overlay can be imported only once.</source>
         <translation>Das Overlay „%1“ ist bereits als „%2“ importiert. Jedes Overlay kann nur einmal importiert werden.</translation>
     </message>
     <message>
-        <location line="+209"/>
+        <location line="+212"/>
         <source>Error while creating overlay &quot;%1&quot; from &apos;%2&apos;. Make sure that the selected input file is supported and valid.</source>
         <translation>Fehler beim Erstellen des Overlays „%1“ aus „%2“. Stellen Sie sicher, dass die gewählte Eingabedatei unterstützt wird und gültig ist.</translation>
     </message>
     <message>
-        <location line="-72"/>
+        <location line="-75"/>
         <source>The overlay &quot;%1&quot; was not deleted.</source>
         <translation>Das Overlay „%1“ wurde nicht gelöscht.</translation>
     </message>
     <message>
-        <location line="+54"/>
+        <location line="+57"/>
         <source>Select track file</source>
         <translation>Track-Datei auswählen</translation>
     </message>
@@ -2044,7 +2047,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Die Datei ist zu groß für den Versand per E-Mail. Die maximale Dateigröße beträgt %1 MB.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerStyleLibrary.cpp" line="+40"/>
+        <location filename="../../app/GlobalMapHandlerStyleLibrary.cpp" line="+39"/>
         <source>Import map style</source>
         <translation>Kartenstil importieren</translation>
     </message>
@@ -2054,17 +2057,17 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Mapsforge-Stil (*.xml *.zip);;Alle Dateien (*.*)</translation>
     </message>
     <message>
-        <location line="+18"/>
+        <location line="+19"/>
         <source>Importing style...</source>
         <translation>Stil wird importiert...</translation>
     </message>
     <message>
-        <location line="+74"/>
+        <location line="+80"/>
         <source>The style &quot;%1&quot; was not imported.</source>
         <translation>Der Stil „%1“ wurde nicht importiert.</translation>
     </message>
     <message>
-        <location line="+72"/>
+        <location line="+82"/>
         <source>The style &quot;%1&quot; was not deleted.</source>
         <translation>Der Stil „%1“ wurde nicht gelöscht.</translation>
     </message>
@@ -2154,19 +2157,19 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Nicht genug freier Speicherplatz zum Entpacken von „%1“</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerStyleLibrary.cpp" line="-216"/>
-        <location filename="../../app/ImportFiles.cpp" line="+28"/>
-        <location filename="../../app/MapStyleImporter.cpp" line="+69"/>
+        <location filename="../../app/GlobalMapHandlerStyleLibrary.cpp" line="-234"/>
+        <location filename="../../app/ImportFiles.cpp" line="+26"/>
+        <location filename="../../app/MapStyleImporter.cpp" line="+85"/>
         <source>Error extracting zip file &apos;%1&apos;.</source>
         <translation>Fehler beim Entpacken der Zip-Datei „%1“.</translation>
     </message>
     <message>
-        <location filename="../../app/ImportFiles.cpp" line="-40"/>
+        <location filename="../../app/ImportFiles.cpp" line="-38"/>
         <source>Error copying file &apos;%1&apos;. Make sure that the file exists and that there is sufficient free disk space.</source>
         <translation>Fehler beim Kopieren der Datei „%1“. Stellen Sie sicher, dass die Datei existiert und genug freier Speicherplatz vorhanden ist.</translation>
     </message>
     <message>
-        <location filename="../../app/OfflineMapImporter.cpp" line="+110"/>
+        <location filename="../../app/OfflineMapImporter.cpp" line="+102"/>
         <source>The format of the offline map &apos;%1&apos; could not be detected, there is insufficient free disk space, or the map file is corrupt. Please check the website for supported formats and eventually try to re-download the map file.</source>
         <translation>Das Format der Offline-Karte „%1“ wurde nicht erkannt, der freie Speicherplatz reicht nicht aus, oder die Kartendatei ist beschädigt. Bitte prüfen Sie auf der Website die unterstützten Formate und laden Sie die Kartendatei gegebenenfalls erneut herunter.</translation>
     </message>
@@ -2371,7 +2374,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>LiveServiceList</name>
     <message>
-        <location filename="../../qml/components/LiveServiceList.qml" line="+63"/>
+        <location filename="../../qml/components/LiveServiceList.qml" line="+64"/>
         <source>Options</source>
         <translation>Optionen</translation>
     </message>
@@ -2615,7 +2618,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>MainMap</name>
     <message>
-        <location filename="../../qml/components/MainMap.qml" line="+517"/>
+        <location filename="../../qml/components/MainMap.qml" line="+518"/>
         <source>Details</source>
         <translation>Details</translation>
     </message>
@@ -2686,7 +2689,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <location line="+23"/>
+        <location line="+24"/>
         <source>Menu</source>
         <translation>Menü</translation>
     </message>
@@ -3055,7 +3058,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>MapStyleDownloader</name>
     <message>
-        <location filename="../../downloads/MapStyleDownloader.cpp" line="+136"/>
+        <location filename="../../downloads/MapStyleDownloader.cpp" line="+137"/>
         <source>Error parsing result from webserver. Please try again in a few minutes and contact us if the problem persists.</source>
         <translation>Fehler beim Lesen der Antwort des Servers. Bitte versuchen Sie es in einigen Minuten erneut und kontaktieren Sie uns, wenn das Problem bestehen bleibt.</translation>
     </message>
@@ -3140,7 +3143,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Overlay</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+15"/>
         <source>Edit</source>
         <translation>Bearbeiten</translation>
     </message>
@@ -3160,7 +3163,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Löschen</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+6"/>
         <source>Delete map</source>
         <translation>Karte löschen</translation>
     </message>
@@ -3175,7 +3178,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Die Karte „%1“ mit ihren Dateien löschen?</translation>
     </message>
     <message>
-        <location line="+73"/>
+        <location line="+74"/>
         <location line="+94"/>
         <location line="+54"/>
         <location line="+55"/>
@@ -3342,7 +3345,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>MessageDialog</name>
     <message>
-        <location filename="../../qml/components/MessageDialog.qml" line="+180"/>
+        <location filename="../../qml/components/MessageDialog.qml" line="+80"/>
+        <source>&quot;%1&quot; is gone meanwhile: nothing was done.</source>
+        <translation>„%1“ ist inzwischen nicht mehr da: Es wurde nichts getan.</translation>
+    </message>
+    <message>
+        <location line="+134"/>
         <source>Ok</source>
         <translation>OK</translation>
     </message>
@@ -3486,7 +3494,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Löschen</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+3"/>
         <source>Delete overlay</source>
         <translation>Overlay löschen</translation>
     </message>
@@ -3501,7 +3509,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Das Overlay „%1“ mit seiner Datei löschen?</translation>
     </message>
     <message>
-        <location line="+24"/>
+        <location line="+25"/>
         <source>Every waypoint of a GPX or KML file becomes a marker of the new overlay, with the icon chosen here.</source>
         <translation>Jeder Wegpunkt einer GPX- oder KML-Datei wird zu einer Markierung des neuen Overlays, mit dem hier gewählten Symbol.</translation>
     </message>
@@ -4150,7 +4158,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Sonstiges</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+11"/>
         <source>Warning</source>
         <translation>Warnung</translation>
     </message>
@@ -4160,7 +4168,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Die neue Datenbank wurde importiert. Es wird dringend empfohlen, das Programm jetzt vollständig zu beenden und neu zu starten.</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+12"/>
         <source>Window</source>
         <translation>Fenster</translation>
     </message>
@@ -4545,7 +4553,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Als Overlay-Stil laden</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+16"/>
         <source>Edit</source>
         <translation>Bearbeiten</translation>
     </message>
@@ -4560,7 +4568,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Löschen</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+7"/>
         <source>Delete style</source>
         <translation>Stil löschen</translation>
     </message>
@@ -4575,7 +4583,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Den Stil „%1“ aus der Liste löschen? Seine Stildatei und die Dateien daneben bleiben, wo sie sind.</translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location line="+16"/>
         <source>Remove styles whose theme file is gone</source>
         <translation>Stile entfernen, deren Stildatei fehlt</translation>
     </message>
@@ -4751,12 +4759,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>TrackListView</name>
     <message>
-        <location filename="../../qml/pages/TrackListView.qml" line="+103"/>
+        <location filename="../../qml/pages/TrackListView.qml" line="+106"/>
         <source>Open</source>
         <translation>Öffnen</translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location line="+20"/>
         <source>Open as route</source>
         <translation>Als Route öffnen</translation>
     </message>
@@ -4787,12 +4795,11 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+9"/>
-        <location line="+9"/>
         <source>Delete</source>
         <translation>Löschen</translation>
     </message>
     <message>
-        <location line="-3"/>
+        <location line="+7"/>
         <source>Delete track</source>
         <translation>Track löschen</translation>
     </message>
@@ -4802,12 +4809,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Den Track „%1“ mit seinen Wegpunkten löschen?</translation>
     </message>
     <message>
-        <location line="+3"/>
-        <source>Cancel</source>
-        <translation>Abbrechen</translation>
-    </message>
-    <message>
-        <location line="+17"/>
+        <location line="+14"/>
         <source>No tracks yet: import track files or draw a track.</source>
         <translation>Noch keine Tracks: Importieren Sie Track-Dateien oder zeichnen Sie einen Track.</translation>
     </message>
@@ -4905,12 +4907,17 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Der zusammengefügte Track „%1“ wurde nicht gespeichert.</translation>
     </message>
     <message>
-        <location line="+40"/>
+        <location line="+43"/>
         <source>Export track</source>
         <translation>Track exportieren</translation>
     </message>
     <message>
-        <location line="+30"/>
+        <location line="+6"/>
+        <source>The track &quot;%1&quot; is gone meanwhile: nothing was exported.</source>
+        <translation>Der Track „%1“ ist inzwischen nicht mehr da: Es wurde nichts exportiert.</translation>
+    </message>
+    <message>
+        <location line="+28"/>
         <source>Exporting tracks...</source>
         <translation>Tracks werden exportiert...</translation>
     </message>
@@ -4997,18 +5004,17 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     <message>
         <location line="+1"/>
         <location line="+8"/>
-        <location line="+15"/>
+        <location line="+17"/>
         <source>Misc</source>
         <translation>Sonstiges</translation>
     </message>
     <message>
-        <location line="-16"/>
-        <location line="+8"/>
+        <location line="-18"/>
         <source>Delete</source>
         <translation>Löschen</translation>
     </message>
     <message>
-        <location line="-3"/>
+        <location line="+7"/>
         <source>Delete tracks</source>
         <translation>Tracks löschen</translation>
     </message>
@@ -5021,17 +5027,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         </translation>
     </message>
     <message>
-        <location line="+3"/>
-        <source>Cancel</source>
-        <translation>Abbrechen</translation>
-    </message>
-    <message>
-        <location line="+6"/>
+        <location line="+9"/>
         <source>Combine tracks</source>
         <translation>Tracks zusammenfügen</translation>
     </message>
     <message>
-        <location line="+23"/>
+        <location line="+16"/>
         <source>The tracks have been exported.</source>
         <translation>Die Tracks wurden exportiert.</translation>
     </message>
@@ -5469,12 +5470,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+15"/>
-        <location line="+191"/>
+        <location line="+192"/>
         <source>Sort</source>
         <translation>Sortieren</translation>
     </message>
     <message>
-        <location line="-190"/>
+        <location line="-191"/>
         <location line="+6"/>
         <location line="+1"/>
         <source>Filter and search</source>
@@ -5482,18 +5483,17 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+6"/>
-        <location line="+3"/>
-        <location line="+2"/>
+        <location line="+6"/>
         <source>Delete</source>
         <translation>Löschen</translation>
     </message>
     <message>
-        <location line="-4"/>
+        <location line="-5"/>
         <source>Misc</source>
         <translation>Sonstiges</translation>
     </message>
     <message numerus="yes">
-        <location line="+3"/>
+        <location line="+6"/>
         <source>Delete the %n checked waypoint(s) with their photos and sound notes?</source>
         <translation>
             <numerusform>Den %n markierten Wegpunkt mit seinem Foto und seiner Sprachnotiz löschen?</numerusform>
@@ -5501,12 +5501,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         </translation>
     </message>
     <message>
-        <location line="+1"/>
-        <source>Cancel</source>
-        <translation>Abbrechen</translation>
-    </message>
-    <message>
-        <location line="+62"/>
+        <location line="+61"/>
         <source>Edit</source>
         <translation>Bearbeiten</translation>
     </message>

@@ -156,7 +156,7 @@
 <context>
     <name>TrackManagerPage</name>
     <message numerus="yes">
-        <location filename="../../qml/TrackManagerPage.qml" line="+124"/>
+        <location filename="../../qml/TrackManagerPage.qml" line="+126"/>
         <source>Delete the %n ticked track(s) with their waypoints?</source>
         <translation>
             <numerusform>Delete the ticked track with its waypoints?</numerusform>
@@ -178,7 +178,7 @@
 <context>
     <name>WaypointManagerPage</name>
     <message numerus="yes">
-        <location filename="../../qml/pages/WaypointManagerPage.qml" line="+100"/>
+        <location filename="../../qml/pages/WaypointManagerPage.qml" line="+103"/>
         <source>Delete the %n checked waypoint(s) with their photos and sound notes?</source>
         <translation>
             <numerusform>Delete the %n checked waypoint with its photo and sound note?</numerusform>
