@@ -9,7 +9,8 @@
 // the answer says so, naming it, and changes nothing else; nor is a map that
 // a map layer took meanwhile, which closes the page, and the answer says
 // why. The export of a track that goes while its file dialog is open says
-// so too.
+// so too, and so does the deletion of a category, asked from the editor that
+// a click on its row opened, when the category went meanwhile.
 
 #include "BusyMachine.h"
 #include "FileDialogAnswer.h"
@@ -20,6 +21,8 @@
 
 #include <AbstractOverlayProvider.h>
 #include <CommandLineRequests.h>
+#include <DatabaseManager.h>
+#include <GenericDBCategory.h>
 #include <MapManagerObject.h>
 #include <MapOverlayManagerObject.h>
 #include <MapStyleManagerObject.h>
@@ -428,6 +431,41 @@ private Q_SLOTS:
                      (QStringList{QStringLiteral("Success"), QStringLiteral("The tracks have been exported.")}));
         }
         QCOMPARE(storedRows(shown), trackGoes ? before - 1 : before + shown.arrivals);
+    }
+
+    void aCategorysDeletionWhoseCategoryWentSaysSo()
+    {
+        const QString name = QStringLiteral("Orchard %1").arg(m_round);
+        GenericDBCategory *category =
+            m_handler->saveGenericDBCategory(name, QString(), DatabaseManager::CategoryTrack);
+        QVERIFY(category);
+        sideMenuClick(m_window, SideMenu::Left, QStringLiteral("Settings"));
+        QTRY_VERIFY(pageStackAt(m_window, 2));
+        pageMenuClick(currentPage(), QStringLiteral("Edit track categories"));
+        QQuickItem *list = nullptr;
+        QTRY_VERIFY((list = item("categoryList", currentPage())) && list->isVisible());
+        makeAllRows(list);
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY((row = itemWith("categoryName", "text", name, list)));
+        QTRY_VERIFY(scrolledIntoSight(row));
+        press(row);
+        QTRY_VERIFY(item("categoryEditor", currentPage())->isVisible());
+        press(item("deleteCategoryButton", currentPage()));
+        QQuickItem *dialog = item("messageDialog");
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(dialog->property("title").toString(), QStringLiteral("Delete category"));
+
+        const QString count = QStringLiteral("SELECT COUNT(*) FROM GENERIC_CATEGORY;");
+        const int before = stored(count).value(0).toInt();
+        m_handler->deleteGenericDBCategory(category);
+        QTRY_COMPARE(stored(count).value(0).toInt(), before - 1);
+        press(item("messageAcceptButton", dialog));
+        QCOMPARE(answerMessage("messageAcceptButton"),
+                 (QStringList{QStringLiteral("Delete category"),
+                              QStringLiteral("\"%1\" is gone meanwhile: nothing was done.").arg(name)}));
+        QCOMPARE(stored(count).value(0).toInt(), before - 1);
+        // The editor of the category that went has closed.
+        QTRY_VERIFY(item("categoryList", currentPage())->isVisible());
     }
 };
 
