@@ -168,6 +168,9 @@ class TestMainWindowCategories : public MainWindowTest
     void editOnThePage(const QString &name)
     {
         QQuickItem *page = currentPage();
+        // A refused deletion leaves the category in its editor, as a refused save does.
+        if (item("categoryEditor", page)->isVisible() && item("categoryNameField", page)->property("text") == name)
+            return;
         QQuickItem *list = item("categoryList", page);
         QVERIFY(list);
         makeAllRows(list);

@@ -4,8 +4,9 @@ import "../components"
 
 // The track or waypoint categories (categoryType 1 or 0): the list with
 // each category's icon and name, and the editor of one category or of a new
-// one. A category shows as saved or deleted only when the database did it;
-// "Undefined" (no category) is renamed or re-iconed but never deleted.
+// one. A category shows as saved or deleted only when the database did it:
+// a refused save or deletion leaves the editor open. "Undefined" (no
+// category) is renamed or re-iconed but never deleted.
 Item {
     id: view
     objectName: "categoriesPage"
