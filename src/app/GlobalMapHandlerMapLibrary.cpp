@@ -84,7 +84,7 @@ void GlobalMapHandler::deleteMap(MapFileObject *map)
     // the map while the deletion's question waited for its answer.
     if (isShownInALayer(map)) {
         qWarning().noquote() << "deleteMap: the map is shown in a map layer and stays:" << map->name();
-        showMessagebox(tr("The map \"%1\" was not deleted: it is shown in a map layer.").arg(map->name()),
+        showMessagebox(tr("The map \"%1\" stays: it is shown in a map layer.").arg(map->name()),
                        GlobalLanguageHandler::getInstance()->errorTitle());
         return;
     }

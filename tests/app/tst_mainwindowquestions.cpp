@@ -338,7 +338,7 @@ private Q_SLOTS:
         } else if (meanwhile == QLatin1String("shown")) {
             QCOMPARE(answerMessage("messageAcceptButton"),
                      (QStringList{QStringLiteral("Error"),
-                                  QStringLiteral("The map \"%1\" was not deleted: it is shown in a map layer.").arg(name)}));
+                                  QStringLiteral("The map \"%1\" stays: it is shown in a map layer.").arg(name)}));
             QCOMPARE(storedRows(shown, name), 1);
             QVERIFY(listedItem(page, name));
         } else {

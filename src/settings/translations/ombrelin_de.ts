@@ -357,7 +357,7 @@
 <context>
     <name>CategoriesPage</name>
     <message>
-        <location filename="../../qml/pages/CategoriesPage.qml" line="+102"/>
+        <location filename="../../qml/pages/CategoriesPage.qml" line="+103"/>
         <source>New category</source>
         <translation>Neue Kategorie</translation>
     </message>
@@ -1901,8 +1901,8 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+18"/>
-        <source>The map &quot;%1&quot; was not deleted: it is shown in a map layer.</source>
-        <translation>Die Karte „%1“ wurde nicht gelöscht: Sie wird in einer Kartenebene gezeigt.</translation>
+        <source>The map &quot;%1&quot; stays: it is shown in a map layer.</source>
+        <translation>Die Karte „%1“ bleibt: Sie wird in einer Kartenebene gezeigt.</translation>
     </message>
     <message>
         <location line="+16"/>
@@ -4907,17 +4907,17 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Der zusammengefügte Track „%1“ wurde nicht gespeichert.</translation>
     </message>
     <message>
-        <location line="+43"/>
+        <location line="+58"/>
         <source>Export track</source>
         <translation>Track exportieren</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+10"/>
         <source>The track &quot;%1&quot; is gone meanwhile: nothing was exported.</source>
         <translation>Der Track „%1“ ist inzwischen nicht mehr da: Es wurde nichts exportiert.</translation>
     </message>
     <message>
-        <location line="+28"/>
+        <location line="+19"/>
         <source>Exporting tracks...</source>
         <translation>Tracks werden exportiert...</translation>
     </message>
