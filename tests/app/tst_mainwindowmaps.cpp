@@ -521,11 +521,13 @@ private Q_SLOTS:
         QVERIFY(window);
         GlobalMapHandler *handler = handlerOf(window);
         MapManagerObject *maps = handler->getMapManager();
+        // The settings of the interface now running: the tests before started it anew.
+        GlobalSettings *settings = GlobalSettings::getInstance();
         const QString name = QStringLiteral("Question map %1").arg(copied ? 2 : 1);
         const QString file = m_files.filePath(name + QStringLiteral(".mbtiles"));
         QVERIFY(writeMBTiles(file, {{13, 4270, 5190, pngTile(Qt::darkGreen)}},
                              {{QStringLiteral("name"), name}, {QStringLiteral("format"), QStringLiteral("png")}}));
-        m_settings->set_copyFilesAlwaysToLocalDirectory(copied);
+        settings->set_copyFilesAlwaysToLocalDirectory(copied);
         const auto listed = [maps, &name]() -> MapFileObject * {
             for (MapFileObject *map : maps->toList()) {
                 if (map->name() == name)
@@ -536,8 +538,8 @@ private Q_SLOTS:
         CommandLineRequests::post({file});
         QTRY_VERIFY_WITH_TIMEOUT(listed(), BusyMachine::TimeoutMs);
         QTRY_VERIFY(!handler->showProgressIndicator());
-        m_settings->set_copyFilesAlwaysToLocalDirectory(false);
-        const QString copy = QDir(m_settings->offlineMapsPath()).filePath(QFileInfo(file).fileName());
+        settings->set_copyFilesAlwaysToLocalDirectory(false);
+        const QString copy = QDir(settings->offlineMapsPath()).filePath(QFileInfo(file).fileName());
         QCOMPARE(QFileInfo::exists(copy), copied);
 
         QVariant opened;
