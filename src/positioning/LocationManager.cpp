@@ -47,6 +47,8 @@ LocationManager::LocationManager(AbstractPositioningHost *host, GlobalSettings *
                                  DatabaseManager *database, QObject *parent)
     : AbstractLocationManager(settings, database, parent)
     , m_host(host)
+    // Below the manager, as the window's other retries lie below their owners.
+    , m_recordedPoints(this)
 {
     connect(m_settings, &GlobalSettings::minGpsIntervalChanged, this, &LocationManager::updateRequestInterval);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppTestSupport.h"
+#include "CheckedCalls.h"
 #include "DatabaseTestSupport.h"
 #include "LibraryTestSupport.h"
 #include "MainWindowTestSupport.h"
@@ -79,7 +80,7 @@ protected:
     void openFromLeftMenu(const QString &label)
     {
         using namespace MainWindowTestSupport;
-        sideMenuClick(m_window, SideMenu::Left, label);
+        CHECKED(sideMenuClick(m_window, SideMenu::Left, label));
         QTRY_VERIFY(pageStackAt(m_window, 2));
         QTRY_VERIFY(!m_handler->showProgressIndicator());
     }
@@ -180,7 +181,7 @@ protected:
         QTRY_VERIFY((row = itemWith("productName", "text", name, page)));
         while (row->objectName() != QLatin1String("productRow"))
             row = row->parentItem();
-        press(row);
+        CHECKED(press(row));
         QObject *menu = page->findChild<QObject *>(QStringLiteral("rowMenu"));
         QQuickItem *entry = nullptr;
         QTRY_VERIFY((entry = MainWindowTestSupport::popupMenuEntry(menu, choice)) && entry->isVisible());
@@ -214,7 +215,7 @@ protected:
         if (!QTest::qWaitFor([dialog] { return dialog->isVisible(); }, BusyMachine::TimeoutMs))
             return {QStringLiteral("(no message)")};
         const QStringList message{dialog->property("title").toString(), dialog->property("text").toString()};
-        press(item(button, dialog));
+        CHECKED_OR_RETURN({}, press(item(button, dialog)));
         // Fails the test, and goes on, when the answer leaves the question open.
         const bool closed = QTest::qWaitFor([dialog] { return !dialog->isVisible(); }, BusyMachine::TimeoutMs);
         QTest::qVerify(closed, "!dialog->isVisible()",

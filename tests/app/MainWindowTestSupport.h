@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CheckedCalls.h"
 #include "QmlWarningGuard.h"
 #include "QuickClicks.h"
 #include "SettingsTestSupport.h"
@@ -387,7 +388,7 @@ using QuickClicks::waitUntilSettled;
 inline void typeInto(QQuickItem *field, const QString &text)
 {
     QVERIFY2(field, "no field to type into");
-    click(field);
+    CHECKED(click(field));
     QTRY_VERIFY(field->hasActiveFocus());
     QTest::keyClick(field->window(), Qt::Key_A, Qt::ControlModifier);
     for (const QChar character : text)
@@ -532,7 +533,7 @@ inline void sideMenuClick(QQuickWindow *window, SideMenu side, const QString &la
     const bool left = side == SideMenu::Left;
     QQuickItem *menu = itemNamed(window, left ? "leftMenu" : "rightMenu");
     if (window->property("currentMenu").toInt() != int(side))
-        click(itemNamed(window, left ? "leftMenuButton" : "rightMenuButton"));
+        CHECKED(click(itemNamed(window, left ? "leftMenuButton" : "rightMenuButton")));
     QTRY_COMPARE(menu->x(), left ? 0.0 : qreal(window->width()) - menu->width());
     QQuickItem *row = menuRow(menu, label);
     QVERIFY2(row && row->height() > 0, qPrintable(label));
@@ -567,11 +568,11 @@ inline void popupMenuClick(QQuickWindow *window, const char *name, const std::fu
 {
     QObject *menu = window->findChild<QObject *>(QLatin1String(name));
     QVERIFY2(menu, name);
-    open();
+    CHECKED(open());
     QTRY_VERIFY(menu->property("opened").toBool());
     QQuickItem *entry = popupMenuEntry(menu, text);
     QVERIFY2(entry, qPrintable(text));
-    click(entry);
+    CHECKED(click(entry));
     QTRY_VERIFY(!menu->property("visible").toBool());
 }
 
@@ -582,7 +583,7 @@ inline void popupMenuClick(QQuickWindow *window, const char *name, const std::fu
  */
 inline void trackMenuClick(QQuickWindow *window, const QString &track, const QString &text)
 {
-    popupMenuClick(window, "trackPopupMenu", [&] { sideMenuClick(window, SideMenu::Right, track); }, text);
+    CHECKED(popupMenuClick(window, "trackPopupMenu", [&] { sideMenuClick(window, SideMenu::Right, track); }, text));
     window->setProperty("currentMenu", -1);
 }
 
@@ -593,7 +594,7 @@ inline void trackMenuClick(QQuickWindow *window, const QString &track, const QSt
 inline void chooseInBox(QQuickItem *box, const QString &text)
 {
     QVERIFY(box);
-    click(box);
+    CHECKED(click(box));
     QObject *popup = box->property("popup").value<QObject *>();
     QTRY_VERIFY(popup->property("opened").toBool());
     int chosen = -1;
@@ -613,7 +614,7 @@ inline void chooseInBox(QQuickItem *box, const QString &text)
     QVERIFY(waitUntilSettled(choice));
     // The choice may rebuild the window (a language, say), the box with it.
     const QPointer<QQuickItem> chosenIn(box);
-    click(choice);
+    CHECKED(click(choice));
     QTRY_VERIFY(!chosenIn || !popup->property("visible").toBool());
     if (chosenIn)
         QTRY_COMPARE(chosenIn->property("currentIndex").toInt(), chosen);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CheckedCalls.h"
+
 #include <OmbrelinQmlResources.h>
 
 #include <QDirIterator>
@@ -205,13 +207,25 @@ inline QList<Element> interfaceElements(int *files)
 
 /**
  * The elements of every QML file of the interface, walked once for the whole
- * test program; more than 50 files, or the test that asks fails.
+ * test program; @p files, when given, gets how many files the walk read.
+ */
+inline const QList<Element> &interfaceElementsWalked(int *files = nullptr)
+{
+    static int read = 0;
+    static const QList<Element> elements = interfaceElements(&read);
+    if (files)
+        *files = read;
+    return elements;
+}
+
+/**
+ * interfaceElementsWalked(), checked: more than 50 files, or the running test
+ * fails (its caller stops through CHECKED()).
  */
 inline const QList<Element> &interfaceElementsOnce()
 {
-    static int files = 0;
-    static const QList<Element> elements = interfaceElements(&files);
-    // Fails the running test and goes on: the caller's checks then fail or pass on too little.
+    int files = 0;
+    const QList<Element> &elements = interfaceElementsWalked(&files);
     QTest::qVerify(files > 50, "files > 50", "the interface's QML files are found", __FILE__, __LINE__);
     return elements;
 }

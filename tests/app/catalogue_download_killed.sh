@@ -94,6 +94,26 @@ leftovers() {
   (cd "$maps" 2>/dev/null && ls -1A | grep -e "^mapcat-$1" -e "^\.mapcat-$1" -e '^\.import-' -e '^\.ombrelin-[0-9]') \
     || true
 }
+# row_settled NAME: whether the queue's row of "Austria NAME" has settled as the program writes it
+# once the download and its import have ended: Downloaded, Failed or Canceled (or Paused). From
+# then on nothing of it changes: what the test finds then is what the program made of it.
+row_settled() {
+  case "$(download_state "$1")" in
+    3 | 4 | 5 | 7) true ;;
+    *) false ;;
+  esac
+}
+# finished NAME MAP WHAT CHECK...: waits until the download of "Austria NAME" has ended (its row
+# settled), then CHECK must hold, WHAT; fails at once otherwise, naming what the program left of
+# the map MAP: the queue's row, the map's rows and files. A wait for CHECK itself would only run
+# out when the program is wrong.
+finished() {
+  local name=$1 map=$2 what=$3
+  shift 3
+  wait_for "$busy_seconds" "the download of $name to end, its queue row settled" row_settled "$name"
+  "$@" || fail "$what: the queue's row reads $(download_state "$name"), rows [$(map_rows "$map" | paste -sd ' ')]," \
+    "files [$(map_files "$map" | paste -sd ' ')], beside them [$(cd "$maps" && ls -1A | grep -F "$map" | paste -sd ' ')]"
+}
 # honest MOMENT: the queue's row says "Downloaded" only while the library holds the map.
 honest() {
   [ "$(download_state "$1")" != 3 ] || [ -n "$(map_rows "austria-$1")" ] \
@@ -169,14 +189,14 @@ for moment in $moments; do
 
   start "after-$moment"
   honest "$moment"
-  wait_for "$busy_seconds" "the download of $moment finished, one row on one file" downloaded "$moment"
+  finished "$moment" "austria-$moment" "the download of $moment finished, one row on one file" downloaded "$moment"
   stop_program KILL
 done
 
 # Downloaded, then downloaded again and killed while the new edition comes.
 queue "Austria again" "$base/maps/mapsforge/bigmap.map" "$maps/bigmap.map"
 start again
-wait_for "$busy_seconds" "the first download" eval \
+finished again bigmap "the first download" eval \
   '[ "$(download_state again)" = 3 ] && [ "$(map_rows bigmap)" = bigmap.map ]'
 stop_program KILL
 # The row keeps the file the download became, which downloading it again renews.
@@ -207,7 +227,7 @@ wait_for "$busy_seconds" "part of the new edition" eval \
 stop_program KILL
 cmp -s "$maps/bigmap.map" "$work/austria.map" || fail "the map in use changed while its new edition came"
 start after-again
-wait_for "$busy_seconds" "the new edition in place of the map, one row on one file" renewed "$work/austria-new.map"
+finished again bigmap "the new edition in place of the map, one row on one file" renewed "$work/austria-new.map"
 stop_program KILL
 
 # Once more, killed the moment the new edition takes its name beside the map's file.
@@ -221,7 +241,7 @@ done
 stop_program KILL
 echo "cut off as the new edition took its name: maps [$(map_rows bigmap)], files [$(map_files bigmap)]"
 start after-again-named
-wait_for "$busy_seconds" "the third edition in place of the map, one row on one file" renewed "$work/austria-third.map"
+finished again bigmap "the third edition in place of the map, one row on one file" renewed "$work/austria-third.map"
 stop_program KILL
 
 # And the moment after that, made exactly from the renewal it ended in: the
@@ -229,12 +249,12 @@ stop_program KILL
 # "Downloading" with the name the edition arrived under, and the note that
 # marked that name still names it (a note is the marked file's identity
 # and name; the arrival's was the map's with its own name).
-wait_for "$busy_seconds" "the third edition's row stored" eval '[ "$(download_state again)" = 3 ]'
+[ "$(download_state again)" = 3 ] || fail "the third edition's row does not read \"Downloaded\""
 q "UPDATE DOWNLOAD_QUEUE SET dl_state = 2, dl_target = '$maps/bigmap_0.map' WHERE dl_name = 'Austria again'"
 note() { echo "$maps/.ombrelin-pending-$(printf %s "$1" | sha1sum | cut -c1-40)"; }
 sed '3s/.*/bigmap_0.map/' "$(note bigmap.map)" >"$(note bigmap_0.map)"
 start after-renewed
-wait_for "$busy_seconds" "the renewed map kept, one row on one file" renewed "$work/austria-third.map"
+finished again bigmap "the renewed map kept, one row on one file" renewed "$work/austria-third.map"
 [ ! -e "$(note bigmap_0.map)" ] || fail "the note of the name the edition arrived under stays"
 stop_program KILL
 kill "$server_pid" 2>/dev/null || true

@@ -1,5 +1,7 @@
 // Menu entries and their list model as the menus use them from QML.
 
+#include "CheckedCalls.h"
+
 #include <BaseMenuItem.h>
 #include <BaseMenuItemListModel.h>
 
@@ -54,14 +56,14 @@ private Q_SLOTS:
                 argument = Q_ARG(QVariant, value);
             QVERIFY(QMetaObject::invokeMethod(&entry, setter.constData(), Q_RETURN_ARG(bool, result), argument));
         };
-        set(meta.read(&entry));
+        CHECKED(set(meta.read(&entry)));
         QVERIFY(!result);
         QCOMPARE(changed.count(), 0);
-        set(other);
+        CHECKED(set(other));
         QVERIFY(result);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.first().first(), other);
-        set(other);
+        CHECKED(set(other));
         QVERIFY(!result);
         QCOMPARE(changed.count(), 1);
     }
@@ -110,4 +112,5 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestBaseMenuItem)
+#include "CheckedCalls.h"
 #include "tst_basemenuitem.moc"

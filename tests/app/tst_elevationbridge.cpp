@@ -5,6 +5,7 @@
 // downloads and the height files on disk.
 
 #include "BusyMachine.h"
+#include "CheckedCalls.h"
 #include "HeightFiles.h"
 #include "LoopbackHttpServer.h"
 #include "TrackManagerTestSupport.h"
@@ -180,7 +181,7 @@ void TestElevationBridge::altitudeOfAPoint()
     QFETCH(int, unit);
     QFETCH(QString, message);
     GlobalSettings::getInstance()->set_mapUnit(MapUnitTypes::Type(unit));
-    writeSlopeTile(QStringLiteral("N47E011"));
+    CHECKED(writeSlopeTile(QStringLiteral("N47E011")));
     QSignalSpy messages(&handler(), &GlobalMapHandler::showGlobalMessageBox);
     // Columns 23 and 24 (123 m and 124 m), four tenths of the way.
     handler().getAltitude(QGeoCoordinate(47.5, 11.0 + 23.4 / 1200));
@@ -291,7 +292,7 @@ void TestElevationBridge::noHeightDataIsAnError()
 
 void TestElevationBridge::fixUnloadedTrack()
 {
-    writeSlopeTile(QStringLiteral("N47E008"));
+    CHECKED(writeSlopeTile(QStringLiteral("N47E008")));
     GpsTrack *track = storedTrack();
     QVERIFY(!track->loaded());
     QSignalSpy unloaded(track, &GpsTrack::requiresUnloadChanged);
@@ -316,7 +317,7 @@ void TestElevationBridge::fixUnloadedTrack()
 
 void TestElevationBridge::fixDisplayedTrackKeepsItDisplayed()
 {
-    writeSlopeTile(QStringLiteral("N47E008"));
+    CHECKED(writeSlopeTile(QStringLiteral("N47E008")));
     GpsTrack *track = storedTrack();
     QVERIFY(handler().getDatabaseManager()->fillTrack(track, true));
     track->finializeTrack();
@@ -434,8 +435,8 @@ void TestElevationBridge::regionMustBeARectangle()
 void TestElevationBridge::heightFilesOnDisk()
 {
     QCOMPARE(handler().getSpaceConsumedByOfflineElevationDataAsString(), QStringLiteral("0.00MB"));
-    writeSlopeTile(QStringLiteral("N47E008"));
-    writeSlopeTile(QStringLiteral("N47E009"));
+    CHECKED(writeSlopeTile(QStringLiteral("N47E008")));
+    CHECKED(writeSlopeTile(QStringLiteral("N47E009")));
     QVERIFY(HeightFiles::writeFile(heightFolder() + "/N47E010.hgt.zip", QByteArray(1048576, 'z')));
     QCOMPARE(handler().getSpaceConsumedByOfflineElevationDataAsString(), QStringLiteral("5.50MB"));
     handler().deleteDownloadedSRTMData();

@@ -8,6 +8,7 @@
 
 #include "AppTestSupport.h"
 #include "BusyMachine.h"
+#include "CheckedCalls.h"
 #include "LoopbackHttpServer.h"
 #include "MainWindowTestSupport.h"
 #include "PeakMemory.h"
@@ -106,7 +107,7 @@ class TestHostileReplies : public QObject
     /// Opens the search page and lets it come to rest: its first frames are no part of a reply.
     void openSearchPage()
     {
-        click(item("toolbarSearch"));
+        CHECKED(click(item("toolbarSearch")));
         // Clicks reach the page once it has slid in.
         QTRY_VERIFY_WITH_TIMEOUT(item("pageStack")->property("depth").toInt() == 2
                                      && !item("pageStack")->property("busy").toBool()
@@ -130,7 +131,7 @@ class TestHostileReplies : public QObject
         if (!QTest::qWaitFor([&] { return dialog->isVisible(); }, StepTimeout))
             return QStringLiteral("no message");
         const QString text = dialog->property("text").toString();
-        click(item("messageAcceptButton"));
+        CHECKED_OR_RETURN({}, click(item("messageAcceptButton")));
         return QTest::qWaitFor([&] { return !dialog->isVisible(); }, StepTimeout) ? text : QStringLiteral("not closed");
     }
 
@@ -172,16 +173,15 @@ private Q_SLOTS:
     void aLongNameKeepsTheWindowDrawing()
     {
         const QString name = QStringLiteral("Marienplatz %1 ") + QStringLiteral("München ").repeated(120000);
-        serve(QStringLiteral("/search"), LoopbackHttpServer::Response::withBody("application/json", places(1, name)));
-        openSearchPage();
+        CHECKED(serve(QStringLiteral("/search"), LoopbackHttpServer::Response::withBody("application/json", places(1, name))));
+        CHECKED(openSearchPage());
         WindowHoldWatch holds(m_window);
-        search("Marienplatz");
+        CHECKED(search("Marienplatz"));
         QTRY_VERIFY_WITH_TIMEOUT(m_server.waitForRequests(1, 0), StepTimeout);
         QTRY_COMPARE_WITH_TIMEOUT(shown("searchResultRow").size(), 1, StepTimeout);
         // A few frames of the shown row.
         QTest::qWait(300);
-        if (!heldBriefly(holds))
-            return;
+        CHECKED(heldBriefly(holds));
         const QString shownName = m_handler->getAddressSearchResults()->at(0)->name();
         QCOMPARE(shownName.size(), ShownText::DescriptionLength);
         QVERIFY(shownName.endsWith(QChar(0x2026)));
@@ -190,52 +190,50 @@ private Q_SLOTS:
 
     void moreResultsThanAskedForEndWithAnError()
     {
-        serve(QStringLiteral("/search"),
-              LoopbackHttpServer::Response::withBody("application/json",
-                                                     places(20000, QStringLiteral("Place %1"))));
+        CHECKED(serve(QStringLiteral("/search"),
+                      LoopbackHttpServer::Response::withBody("application/json",
+                                                             places(20000, QStringLiteral("Place %1")))));
         const qint64 before = PeakMemory::current();
-        openSearchPage();
+        CHECKED(openSearchPage());
         WindowHoldWatch holds(m_window);
-        search("Place");
-        const QString message = acceptMessage();
+        CHECKED(search("Place"));
+        CHECKED_INIT(const QString message, acceptMessage());
         QCOMPARE(message, QStringLiteral("The Nominatim server sent more than the 20 results asked for."));
-        verifyMemory(before);
-        if (!heldBriefly(holds))
-            return;
+        CHECKED(verifyMemory(before));
+        CHECKED(heldBriefly(holds));
         QCOMPARE(m_handler->getAddressSearchResults()->count(), 0);
     }
 
     void aGzipBombEndsWithAnError()
     {
-        serve(QStringLiteral("/search"),
-              LoopbackHttpServer::Response::gzipped("application/json", places(1, QStringLiteral("Bomb %1")),
-                                                    256 * 1024 * 1024));
+        CHECKED(serve(QStringLiteral("/search"),
+                      LoopbackHttpServer::Response::gzipped("application/json", places(1, QStringLiteral("Bomb %1")),
+                                                            256 * 1024 * 1024)));
         const qint64 before = PeakMemory::current();
-        openSearchPage();
-        search("Bomb");
-        const QString message = acceptMessage();
+        CHECKED(openSearchPage());
+        CHECKED(search("Bomb"));
+        CHECKED_INIT(const QString message, acceptMessage());
         QVERIFY2(message.startsWith(QLatin1String("Error")), qPrintable(message));
         QCOMPARE(m_server.requests(QStringLiteral("/search")).value(0).header("Accept-Encoding"),
                  QByteArray("identity"));
-        verifyMemory(before);
+        CHECKED(verifyMemory(before));
         QCOMPARE(m_handler->getAddressSearchResults()->count(), 0);
     }
 
     void aLongDescriptionFitsTheWindow()
     {
         const QString description = QStringLiteral("Rindermarkt 10, München, ").repeated(40000);
-        serve(QStringLiteral("/reverse"), LoopbackHttpServer::Response::withBody(
-                                               "application/json",
-                                               QJsonDocument(QJsonObject{{QStringLiteral("display_name"), description}})
-                                                   .toJson(QJsonDocument::Compact)));
+        CHECKED(serve(QStringLiteral("/reverse"), LoopbackHttpServer::Response::withBody(
+                                                       "application/json",
+                                                       QJsonDocument(QJsonObject{{QStringLiteral("display_name"), description}})
+                                                           .toJson(QJsonDocument::Compact))));
         WindowHoldWatch holds(m_window);
         m_handler->whatIsHere(QGeoCoordinate(48.137, 11.575), 16);
         QQuickItem *dialog = item("messageDialog");
         QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), StepTimeout);
         QTest::qWait(300);
-        if (!heldBriefly(holds))
-            return;
-        screenshot(QStringLiteral("hostile-long-description"));
+        CHECKED(heldBriefly(holds));
+        CHECKED(screenshot(QStringLiteral("hostile-long-description")));
 
         // The box with its button lies inside the window; the text scrolls.
         QQuickItem *button = item("messageAcceptButton");
@@ -245,7 +243,7 @@ private Q_SLOTS:
         QQuickItem *view = item("messageView");
         QVERIFY(view->property("contentHeight").toReal() > view->height());
         QCOMPARE(dialog->property("text").toString().size(), ShownText::DescriptionLength);
-        click(button);
+        CHECKED(click(button));
         QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), StepTimeout);
     }
 };

@@ -5,6 +5,7 @@
 // told of each press.
 
 #include "BusyMachine.h"
+#include "CheckedCalls.h"
 #include "QuickScene.h"
 
 #include <KeyRepeatGuard.h>
@@ -101,13 +102,11 @@ class TestKeyRepeatGuard : public QObject
 private Q_SLOTS:
     void init()
     {
-        QuickScene::show(&m_engine, scene, &m_window, [this](QQuickWindow *window) {
+        CHECKED(QuickScene::show(&m_engine, scene, &m_window, [this](QQuickWindow *window) {
             // Before the guard, as the program installs its map handler.
             m_seen = std::make_unique<PressesSeen>(window);
             new KeyRepeatGuard(window);
-        });
-        if (QTest::currentTestFailed())
-            return;
+        }));
         m_window->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get(), BusyMachine::TimeoutMs));
     }

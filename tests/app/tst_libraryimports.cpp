@@ -3,6 +3,7 @@
 
 #include "AppTestSupport.h"
 #include "BusyMachine.h"
+#include "CheckedCalls.h"
 #include "CityMap.h"
 #include "FifoFile.h"
 #include "FileDialogAnswer.h"
@@ -112,7 +113,7 @@ class TestLibraryImports : public QObject
         QSignalSpy finished(&handler(), &GlobalMapHandler::offlineMapImportFinished);
         QSignalSpy failed(&handler(), &GlobalMapHandler::offlineMapImportFailed);
         handler().openOfflineMapImport(file);
-        waitForImports();
+        CHECKED_OR_RETURN({}, waitForImports());
         if (finished.count() + failed.count() != 1)
             return nullptr;
         *error = failed.isEmpty() ? QString() : failed.first().first().toString();
@@ -126,7 +127,7 @@ class TestLibraryImports : public QObject
         QSignalSpy failed(&handler(), &GlobalMapHandler::mapStyleImportFailed);
         const int before = handler().getStyleManager()->count();
         handler().importMapStyle(file);
-        waitForImports();
+        CHECKED_OR_RETURN({}, waitForImports());
         *error = failed.isEmpty() ? QString() : failed.first().first().toString();
         return handler().getStyleManager()->toList().mid(0, handler().getStyleManager()->count() - before);
     }
@@ -237,7 +238,7 @@ private Q_SLOTS:
         const int before = handler().getMapManager()->count();
 
         QString message;
-        MapFileObject *map = importMap(file, &message);
+        CHECKED_INIT(MapFileObject *map, importMap(file, &message));
         QCOMPARE(message, error.contains(QLatin1String("%1")) ? error.arg(file) : error);
         QCOMPARE(filesListing(m_maps), mapsFolder);
         if (!error.isEmpty()) {
@@ -265,14 +266,14 @@ private Q_SLOTS:
         QSignalSpy finished(&handler(), &GlobalMapHandler::offlineMapImportFinished);
         answerFileDialog(zip);
         handler().openOfflineMapImport();
-        waitForImports();
+        CHECKED(waitForImports());
         QCOMPARE(finished.count(), 1);
         QCOMPARE(m_settings->lastOfflineMapsImportPath(), m_archives);
 
         QSignalSpy imported(&handler(), &GlobalMapHandler::mapStylesImported);
         answerFileDialog(archive(QStringLiteral("style.zip")));
         handler().importMapStyle();
-        waitForImports();
+        CHECKED(waitForImports());
         QCOMPARE(imported.count(), 1);
         QCOMPARE(m_settings->lastMapStyleImportPath(), m_archives);
 
@@ -294,7 +295,7 @@ private Q_SLOTS:
         const QString file = work(QStringLiteral("nostart.map"));
         QVERIFY(MapFixture::writeFile(city, file));
         QString error;
-        MapFileObject *map = importMap(file, &error);
+        CHECKED_INIT(MapFileObject *map, importMap(file, &error));
         QVERIFY2(map, qPrintable(error));
         QCOMPARE(map->getLastPositionAsGeoCoordinate(), map->boundingBox().center());
         // The city's 3.6 km, 0.046 degrees of longitude, shown 267 pixels wide.
@@ -309,7 +310,7 @@ private Q_SLOTS:
                                                {{QStringLiteral("name"), QString(20 << 20, QLatin1Char('n'))},
                                                 {QStringLiteral("description"), QString(20 << 20, QLatin1Char('d'))}}));
         QString error;
-        MapFileObject *map = importMap(file, &error);
+        CHECKED_INIT(MapFileObject *map, importMap(file, &error));
         QVERIFY2(map, qPrintable(error));
         QCOMPARE(map->name(), QString(4096, QLatin1Char('n')));
         QCOMPARE(map->comments(), QString(65536, QLatin1Char('d')));
@@ -331,8 +332,10 @@ private Q_SLOTS:
         QVERIFY(writeFile(m_maps + QStringLiteral("/city.map"), "left by someone"));
         const QString file = prepare(QStringLiteral("file:region.2016.map"));
         QString error;
-        QVERIFY(importMap(file, &error));
-        QVERIFY(importMap(archive(QStringLiteral("map.zip")), &error));
+        CHECKED_INIT(const MapFileObject *region, importMap(file, &error));
+        QVERIFY(region);
+        CHECKED_INIT(const MapFileObject *city, importMap(archive(QStringLiteral("map.zip")), &error));
+        QVERIFY(city);
         QCOMPARE(filesListing(m_maps), QStringList({"city.map", "city_0.map", "region.map", "region_0.map"}));
         QCOMPARE(handler().getMapManager()->at(0)->mapFilePath(), QStringLiteral("city_0.map"));
         QCOMPARE(readFile(m_maps + QStringLiteral("/region.map")), QByteArray("left by someone"));
@@ -405,9 +408,9 @@ private Q_SLOTS:
         };
         QSignalSpy finished(&handler(), &GlobalMapHandler::offlineMapImportFinished);
 
-        arrive(first, west);
+        CHECKED(arrive(first, west));
         if (!atOnce) {
-            waitForImports();
+            CHECKED(waitForImports());
             QCOMPARE(finished.count(), 1);
             // The user's settings of the map.
             MapFileObject *listed = maps->at(0);
@@ -417,8 +420,8 @@ private Q_SLOTS:
             handler().saveMapObject(listed);
             maps->move(0, maps->count() - 1);
         }
-        arrive(second, east);
-        waitForImports();
+        CHECKED(arrive(second, east));
+        CHECKED(waitForImports());
         QCOMPARE(finished.count(), 2);
 
         // One row, the first; both imports name it, first in the list and selected.
@@ -518,8 +521,8 @@ private Q_SLOTS:
         QSignalSpy finished(&handler(), &GlobalMapHandler::offlineMapImportFinished);
         QSignalSpy failed(&handler(), &GlobalMapHandler::offlineMapImportFailed);
 
-        arrive(west, QStringLiteral("valley"));
-        waitForImports();
+        CHECKED(arrive(west, QStringLiteral("valley")));
+        CHECKED(waitForImports());
         QCOMPARE(finished.count(), 1);
         MapFileObject *first = maps->at(0);
         QCOMPARE(first->mapFilePath(), QStringLiteral("valley.map"));
@@ -530,8 +533,8 @@ private Q_SLOTS:
                 holder = std::make_unique<HeldDatabase>(handler().getDatabaseManager()->databaseFilePath());
                 QVERIFY(holder->isHeld());
             }
-            arrive(same ? west : east, QStringLiteral("valley_0"));
-            waitForImports();
+            CHECKED(arrive(same ? west : east, QStringLiteral("valley_0")));
+            CHECKED(waitForImports());
         }
         QCOMPARE(finished.count() + failed.count(), 2);
         QCOMPARE(failed.count(), held ? 1 : 0);
@@ -578,10 +581,10 @@ private Q_SLOTS:
         QVERIFY(QFile::copy(archive(archiveName), zip));
         if (downloaded) {
             handler().importDownloadedOfflineMap(zip, downloadOf(QStringLiteral("download.zip"), QString()));
-            waitForImports();
+            CHECKED(waitForImports());
         } else {
             QString error;
-            importMap(zip, &error);
+            CHECKED(importMap(zip, &error));
         }
         QCOMPARE(filesListing(m_maps), mapsFolder);
     }
@@ -591,7 +594,7 @@ private Q_SLOTS:
         const QString file = prepare(QStringLiteral("maps:broken-download.map"));
         QSignalSpy failed(&handler(), &GlobalMapHandler::offlineMapImportFailed);
         handler().importDownloadedOfflineMap(file, downloadOf(QStringLiteral("broken-download.map"), QString()));
-        waitForImports();
+        CHECKED(waitForImports());
         QCOMPARE(failed.count(), 1);
         QCOMPARE(filesListing(m_maps), QStringList());
     }
@@ -605,7 +608,7 @@ private Q_SLOTS:
         handler().openOfflineMapImport(archive(QStringLiteral("map.zip")));
         handler().openOfflineMapImport(prepare(QStringLiteral("file:gdal.mbtiles")));
         handler().openOfflineMapImport(archive(QStringLiteral("two-maps.zip")));
-        waitForImports();
+        CHECKED(waitForImports());
         QCOMPARE(finished.count(), 3);
         QCOMPARE(handler().getMapManager()->count(), before + 3);
         // On once, off once: the indicator stays until the last import ends.
@@ -639,7 +642,7 @@ private Q_SLOTS:
                       arrived.end());
         QVERIFY2(arrived == QStringList{"city.map"},
                  qPrintable(QStringLiteral("imports ran at once, not in turn: ") + arrived.join(QLatin1String(", "))));
-        waitForImports();
+        CHECKED(waitForImports());
         QCOMPARE(maps.count(), 2);
         QCOMPARE(styles.count(), 1);
         QCOMPARE(filesListing(m_maps), QStringList({"city.map", "first.map"}));
@@ -649,7 +652,7 @@ private Q_SLOTS:
     void importsStyles()
     {
         QString error;
-        QList<MapStyleObject *> styles = importStyle(archive(QStringLiteral("style.zip")), &error);
+        CHECKED_INIT(QList<MapStyleObject *> styles, importStyle(archive(QStringLiteral("style.zip")), &error));
         QCOMPARE(error, QString());
         QCOMPARE(styles.size(), 1);
         const QStringList folders = styleFolders();
@@ -661,7 +664,7 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(m_styles + QLatin1Char('/') + folders.first() + QStringLiteral("/style/symbols/peak.png")));
 
         // Two themes: both below one new folder, the second of the walk first and selected.
-        styles = importStyle(archive(QStringLiteral("two-themes.zip")), &error);
+      CHECKED_INIT(  styles, importStyle(archive(QStringLiteral("two-themes.zip")), &error));
         QCOMPARE(styles.size(), 2);
         QCOMPARE(handler().getStyleManager()->selectedIndex(), 0);
         QCOMPARE(styles.at(0)->filename().section(QLatin1Char('/'), 0, 0),
@@ -673,7 +676,7 @@ private Q_SLOTS:
         // A theme on its own is used where it lies.
         const QString theme = work(QStringLiteral("alone.xml"));
         QVERIFY(writeFile(theme, "<rendertheme/>"));
-        styles = importStyle(theme, &error);
+      CHECKED_INIT(  styles, importStyle(theme, &error));
         QCOMPARE(styles.size(), 1);
         QCOMPARE(styles.first()->filename(), theme);
         QCOMPARE(styleFolders().size(), 2);
@@ -683,7 +686,8 @@ private Q_SLOTS:
     {
         QString error;
         const QString zip = archive(QStringLiteral("symbols-only.zip"));
-        QVERIFY(importStyle(zip, &error).isEmpty());
+        CHECKED_INIT(const QList<MapStyleObject *> styles, importStyle(zip, &error));
+        QVERIFY(styles.isEmpty());
         QCOMPARE(error, extractionFailed.arg(zip));
         QCOMPARE(filesListing(m_styles), QStringList());
     }
@@ -702,7 +706,7 @@ private Q_SLOTS:
         QSignalSpy imported(&handler(), &GlobalMapHandler::mapStylesImported);
         handler().importMapStyle(archive(QStringLiteral("style.zip")));
         handler().importMapStyle(archive(QStringLiteral("style.zip")));
-        waitForImports();
+        CHECKED(waitForImports());
         QCOMPARE(imported.count(), 2);
         QCOMPARE(styles->count(), before + 1);
         QCOMPARE(styleFolders().size(), 1);
@@ -720,7 +724,7 @@ private Q_SLOTS:
         QVERIFY(writeFile(edition + QStringLiteral("/style/symbols/hut.png"), readFile(folder + QStringLiteral("/style/symbols/peak.png"))));
         QVERIFY(zipFolder(QStringLiteral(PYTHON3_PROGRAM), edition, work(QStringLiteral("style-edition.zip"))));
         QString error;
-        importStyle(work(QStringLiteral("style-edition.zip")), &error);
+        CHECKED(importStyle(work(QStringLiteral("style-edition.zip")), &error));
         QCOMPARE(error, QString());
         QCOMPARE(styles->count(), before + 2);
         QVERIFY(styles->at(0) != held);
@@ -739,11 +743,11 @@ private Q_SLOTS:
         // A theme where it lies, twice: one row.
         const QString theme = work(QStringLiteral("alone.xml"));
         QVERIFY(writeFile(theme, "<rendertheme/>"));
-        importStyle(theme, &error);
+        CHECKED(importStyle(theme, &error));
         MapStyleObject *alone = styles->at(0);
         QCOMPARE(alone->filename(), theme);
         styles->move(0, styles->count() - 1);
-        importStyle(theme, &error);
+        CHECKED(importStyle(theme, &error));
         QCOMPARE(styles->count(), before + 3);
         QCOMPARE(styles->at(0), alone);
         QCOMPARE(styles->selectedIndex(), 0);
@@ -813,13 +817,13 @@ private Q_SLOTS:
         const QString zip = archive(archiveName);
         QString error;
         if (archiveName.endsWith(QLatin1String("-map.zip"))) {
-            MapFileObject *map = importMap(zip, &error);
+            CHECKED_INIT(MapFileObject *map, importMap(zip, &error));
             QCOMPARE(error, refused ? extractionFailed.arg(zip) : QString());
             QCOMPARE(filesListing(m_maps), refused ? QStringList() : QStringList{"good.map"});
             QCOMPARE(map != nullptr, !refused);
             return;
         }
-        const QList<MapStyleObject *> styles = importStyle(zip, &error);
+        CHECKED_INIT(const QList<MapStyleObject *> styles, importStyle(zip, &error));
         QCOMPARE(error, refused ? extractionFailed.arg(zip) : QString());
         QCOMPARE(styles.size(), refused ? 0 : 1);
         if (refused) {
@@ -842,7 +846,8 @@ private Q_SLOTS:
         QCOMPARE(QProcess::execute(QStringLiteral(SQLITE3_PROGRAM), {database, QStringLiteral("DROP TABLE MAPS;")}), 0);
         const int before = handler().getMapManager()->count();
         QString error;
-        QVERIFY(!importMap(archive(QStringLiteral("map.zip")), &error));
+        CHECKED_INIT(const MapFileObject *map, importMap(archive(QStringLiteral("map.zip")), &error));
+        QVERIFY(!map);
         // Named as the user chose it: the archive, not the map unpacked from it.
         QCOMPARE(error, QStringLiteral("The map \"%1\" was not imported. The database could not be written: "
                                        "another program may be using it.")
@@ -862,7 +867,7 @@ private Q_SLOTS:
         handler().openOfflineMapImport(file);
         QVERIFY(handler().showProgressIndicator());
         QCOMPARE(handler().progressIndicatorText(), QStringLiteral("Importing map..."));
-        waitForImports();
+        CHECKED(waitForImports());
         QCOMPARE(failed.count(), 1);
         QCOMPARE(failed.first().first().toString(), formatFailed.arg(file));
         QCOMPARE(messages.count(QStringLiteral("Exception Occured in MHSQLiteMaps: interrupted: the statement took "
@@ -898,7 +903,8 @@ private Q_SLOTS:
         QElapsedTimer timer;
         timer.start();
         QString message;
-        QVERIFY(!importMap(fifo.path(), &message));
+        CHECKED_INIT(const MapFileObject *map, importMap(fifo.path(), &message));
+        QVERIFY(!map);
         QVERIFY2(timer.elapsed() < fifo.releaseAfter().count(), qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(message, error.arg(fifo.path()));
         QCOMPARE(filesListing(m_maps), QStringList());
@@ -909,7 +915,8 @@ private Q_SLOTS:
     {
         const QString zip = archive(QStringLiteral("hostile-zeros-map.zip"));
         QString error;
-        QVERIFY(!importMap(zip, &error));
+        CHECKED_INIT(const MapFileObject *map, importMap(zip, &error));
+        QVERIFY(!map);
         QCOMPARE(error, formatFailed.arg(zip));
         QCOMPARE(filesListing(m_maps), QStringList());
     }

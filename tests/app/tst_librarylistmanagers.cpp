@@ -1,3 +1,4 @@
+#include "CheckedCalls.h"
 #include "FixtureOverlayProvider.h"
 #include "MapManagerObject.h"
 #include "MapOverlayManagerObject.h"
@@ -104,7 +105,7 @@ void checkManager()
     Item *second = newItem<Item>();
     manager.append(first);
     manager.append(second);
-    select(&manager, names, second);
+    CHECKED(select(&manager, names, second));
     QCOMPARE(manager.selectedIndex(), 1);
     QCOMPARE(changes.count(), 1);
     QCOMPARE(changes.takeFirst().first().toInt(), 1);
@@ -125,10 +126,10 @@ void checkManager()
     QCOMPARE(changes.count(), 0);
 
     // Another list's item, or none, selects nothing.
-    select(&manager, names, foreign.get());
+    CHECKED(select(&manager, names, foreign.get()));
     QCOMPARE(manager.selectedIndex(), -1);
     QCOMPARE(changes.count(), 1);
-    select(&manager, names, static_cast<Item *>(nullptr));
+    CHECKED(select(&manager, names, static_cast<Item *>(nullptr)));
     QCOMPARE(changes.count(), 1);
 
     // A number beyond the list is kept, and selects no item.

@@ -7,6 +7,7 @@
 
 #include "AppTestSupport.h"
 #include "BusyMachine.h"
+#include "CheckedCalls.h"
 #include "LoopbackHttpServer.h"
 #include "QuickClicks.h"
 #include "WarningRecorder.h"
@@ -251,7 +252,7 @@ void TestLivePollingMap::aUserWithoutItsImageKeepsTheCircle()
 
     // Pressed, it names the user as the reply wrote it.
     QSignalSpy messages(&app.handler, &GlobalMapHandler::showGlobalMessageBox);
-    QuickClicks::clickAt(map, centre);
+    CHECKED(QuickClicks::clickAt(map, centre));
     QTRY_COMPARE(messages.size(), 1);
     QCOMPARE(messages.first().at(0).toString(), QStringLiteral("Carla <i>K</i>"));
     QCOMPARE(messages.first().at(1).toString(), QStringLiteral("Details"));

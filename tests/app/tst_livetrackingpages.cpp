@@ -6,6 +6,7 @@
 // service polls only the new address. Screenshots are kept in the test output.
 
 #include "AppTestSupport.h"
+#include "CheckedCalls.h"
 #include "DatabaseTestSupport.h"
 #include "LoopbackHttpServer.h"
 #include "MainWindowTestSupport.h"
@@ -119,24 +120,24 @@ void TestLiveTrackingPages::entryOpensTheSendingServices()
     auto *rightModel = item("rightMenu")->property("model").value<BaseMenuItemListModel *>();
     QVERIFY(rightModel->toList().contains(entry));
 
-    openLiveTrackingPage();
+    CHECKED(openLiveTrackingPage());
     QTRY_COMPARE(item("liveTrackingServiceList")->property("count").toInt(), 2);
     screenshot(QStringLiteral("live-tracking-page.png"));
 }
 
 void TestLiveTrackingPages::gpsiesOptionsAreSaved()
 {
-    openLiveTrackingPage();
+    CHECKED(openLiveTrackingPage());
     auto *gpsies = qobject_cast<GpsiesLiveTrackingService *>(m_handler->getLiveTrackingServices()->toList().at(1));
     QQuickItem *form = openOptions("liveTrackingServiceList", gpsies, "liveTrackingGPSiesService");
     QVERIFY(form);
     QCOMPARE(item("pinField")->property("echoMode").toInt(), 2); // TextInput.Password
     item("enableServiceBox")->setProperty("checked", true);
-    type("usernameField", QStringLiteral("a&b c"));
-    type("pinField", QStringLiteral("s3cr3t+#&"));
-    type("fileIdField", QStringLiteral("42"));
+    CHECKED(type("usernameField", QStringLiteral("a&b c")));
+    CHECKED(type("pinField", QStringLiteral("s3cr3t+#&")));
+    CHECKED(type("fileIdField", QStringLiteral("42")));
     item("intervalBox")->setProperty("value", 30);
-    screenshot(QStringLiteral("live-tracking-gpsies-options.png"));
+    CHECKED(screenshot(QStringLiteral("live-tracking-gpsies-options.png")));
     // The button may lie below the visible part of the form.
     QMetaObject::invokeMethod(item("saveButton"), "clicked");
 
@@ -166,7 +167,7 @@ void TestLiveTrackingPages::gpsiesOptionsAreSaved()
 
 bool TestLiveTrackingPages::openPollingServices()
 {
-    openLiveTrackingPage();
+    CHECKED_OR_RETURN({}, openLiveTrackingPage());
     auto *manager = item("pageStack")->property("currentItem").value<QQuickItem *>();
     if (!manager)
         return false;
@@ -179,13 +180,14 @@ bool TestLiveTrackingPages::openPollingServices()
 
 void TestLiveTrackingPages::pollingOptionsAreSaved()
 {
-    QVERIFY(openPollingServices());
+    CHECKED_INIT(const bool opened, openPollingServices());
+    QVERIFY(opened);
 
     auto *polling = qobject_cast<OnlineLivePollingService *>(m_handler->getLivePollingServices()->toList().at(0));
     QVERIFY(openOptions("livePollingServiceList", polling, "livePollingService"));
     QCOMPARE(item("urlField")->property("placeholderText").toString(),
              QStringLiteral("https://example.com/trackquery.php?tf={tf}"));
-    type("urlField", QStringLiteral("https://polling.example.com/q?tf={tf}"));
+    CHECKED(type("urlField", QStringLiteral("https://polling.example.com/q?tf={tf}")));
     item("drawTrackBox")->setProperty("checked", false);
     item("intervalBox")->setProperty("value", 15);
     QMetaObject::invokeMethod(item("saveButton"), "clicked");
@@ -207,10 +209,11 @@ void TestLiveTrackingPages::enablingPollsOnlyTheNewAddress()
     polling->set_url(m_server.url(QStringLiteral("/old?tf={tf}")).toString());
     m_server.clearRequests();
 
-    QVERIFY(openPollingServices());
+    CHECKED_INIT(const bool opened, openPollingServices());
+    QVERIFY(opened);
     QVERIFY(openOptions("livePollingServiceList", polling, "livePollingService"));
     item("enableServiceBox")->setProperty("checked", true);
-    type("urlField", m_server.url(QStringLiteral("/new?tf={tf}")).toString());
+    CHECKED(type("urlField", m_server.url(QStringLiteral("/new?tf={tf}")).toString()));
     QMetaObject::invokeMethod(item("saveButton"), "clicked");
     QTRY_VERIFY(item("livePollingServiceList") != nullptr);
     QVERIFY(polling->isEnabled());

@@ -6,6 +6,7 @@
 #include "AppTestSupport.h"
 #include "BasicGallerySaver.h"
 #include "BusyMachine.h"
+#include "CheckedCalls.h"
 #include "DatabaseTestSupport.h"
 #include "JoiningThread.h"
 #include "MacSandboxHelper.h"
@@ -197,7 +198,7 @@ void TestMainAppObject::init()
 {
     // The first test function starts the window.
     if (QQuickWindow *window = mainWindow())
-        MainWindowTestSupport::bringToKnownState(window);
+        CHECKED(MainWindowTestSupport::bringToKnownState(window));
 }
 
 void TestMainAppObject::cleanup()

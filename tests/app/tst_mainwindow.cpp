@@ -6,6 +6,7 @@
 
 #include "AppTestSupport.h"
 #include "BusyMachine.h"
+#include "CheckedCalls.h"
 #include "LoopbackHttpServer.h"
 #include "FileDialogAnswer.h"
 #include "MainWindowTestSupport.h"
@@ -107,7 +108,7 @@ class TestMainWindow : public MainWindowTest
 
     void openLeftMenu()
     {
-        click(item("leftMenuButton"));
+        CHECKED(click(item("leftMenuButton")));
         QTRY_COMPARE(currentMenu(), 0);
         QTRY_COMPARE(item("leftMenu")->x(), 0.0);
     }
@@ -151,7 +152,7 @@ private Q_SLOTS:
     void theLeftMenuListsItsEntriesInOrder()
     {
         m_handler->unloadMap(1);
-        openLeftMenu();
+        CHECKED(openLeftMenu());
         const QString maps = QStringLiteral("Maps and Styles");
         const QString search = QStringLiteral("Search and Routing");
         const QString overlays = QStringLiteral("Overlays");
@@ -181,7 +182,7 @@ private Q_SLOTS:
         QTRY_VERIFY(leftMenuRow(QStringLiteral("Reset overlay"))->height() > 0);
 
         // A click on the map beside the menu closes it.
-        clickAt(item("mapNormal"), item("mapNormal")->mapFromScene(QPointF(m_window->width() * 3 / 4, m_window->height() / 4)));
+        CHECKED(clickAt(item("mapNormal"), item("mapNormal")->mapFromScene(QPointF(m_window->width() * 3 / 4, m_window->height() / 4))));
         QTRY_COMPARE(currentMenu(), -1);
     }
 
@@ -200,23 +201,23 @@ private Q_SLOTS:
             return quiet.elapsed() >= 1000;
         }, BusyMachine::TimeoutMs));
         m_server.clearRequests();
-        openLeftMenu();
-        click(leftMenuRow(QStringLiteral("Reset overlay")));
+        CHECKED(openLeftMenu());
+        CHECKED(click(leftMenuRow(QStringLiteral("Reset overlay"))));
         QTRY_COMPARE(currentMenu(), -1);
         QTRY_VERIFY(!m_server.requests(QStringLiteral("/overlay/")).isEmpty());
         QVERIFY(m_server.requests(QStringLiteral("/base/")).isEmpty());
 
         // "Remove overlay map" takes it away, and its entries with it.
-        openLeftMenu();
-        click(leftMenuRow(QStringLiteral("Remove overlay map")));
+        CHECKED(openLeftMenu());
+        CHECKED(click(leftMenuRow(QStringLiteral("Remove overlay map"))));
         QTRY_COMPARE(m_handler->mapOverlay(), nullptr);
         QTRY_COMPARE(leftMenuRow(QStringLiteral("Reset overlay"))->height(), 0.0);
     }
 
     void mapsOpensThePageAndAChosenMapShows()
     {
-        openLeftMenu();
-        click(leftMenuRow(QStringLiteral("Maps")));
+        CHECKED(openLeftMenu());
+        CHECKED(click(leftMenuRow(QStringLiteral("Maps"))));
         QTRY_COMPARE(currentMenu(), -1);
         QTRY_VERIFY(pagesAt(2));
         QTRY_VERIFY(!m_handler->showProgressIndicator());
@@ -237,7 +238,7 @@ private Q_SLOTS:
             return button && button->isVisible();
         }());
         m_server.clearRequests();
-        click(button);
+        CHECKED(click(button));
         QTRY_VERIFY(pagesAt(1));
         QCOMPARE(m_handler->mapNormal(), m_other);
         QCOMPARE(m_settings->lastMapId(), m_other->dbRowId());
@@ -246,9 +247,9 @@ private Q_SLOTS:
 
     void backClosesTheMenuThenThePageThenPassesTheSecondPress()
     {
-        openLeftMenu();
+        CHECKED(openLeftMenu());
         // Below the window's edge in a window of 800 × 600.
-        click(scrolledTo(leftMenuRow(QStringLiteral("Help"))));
+        CHECKED(click(scrolledTo(leftMenuRow(QStringLiteral("Help")))));
         QTRY_VERIFY(pagesAt(2));
         root()->setProperty("currentMenu", 0);
         QVERIFY(back());
@@ -264,7 +265,7 @@ private Q_SLOTS:
         QVERIFY(!back());
 
         // While the progress overlay shows, Back asks to cancel and closes nothing.
-        openLeftMenu();
+        CHECKED(openLeftMenu());
         const LongOperationRunner::Operation running = m_handler->longOperations().begin(QString());
         QVERIFY(back());
         QCOMPARE(currentMenu(), 0);
@@ -290,7 +291,7 @@ private Q_SLOTS:
         // listed by its file name; the server has no such file, so it stays listed as failed.
         QQuickItem *field = item("downloadUrlField");
         field->setProperty("text", m_server.url(QStringLiteral("/missing/Typed%20Map.map")).toString());
-        click(item("downloadUrlButton"));
+        CHECKED(click(item("downloadUrlButton")));
         QTRY_COMPARE(queue->downloads()->count(), queued + 1);
         BackgroundDownloadItem *typed = queue->downloads()->at(queued);
         QCOMPARE(typed->downloadType(), BackgroundDownloadItem::Type_MapCustom);
@@ -331,7 +332,7 @@ private Q_SLOTS:
             QTRY_VERIFY(pagesAt(2));
             QQuickItem *toggle = nullptr;
             QTRY_VERIFY((toggle = item(switchName.constData())) && toggle->isVisible());
-            click(toggle);
+            CHECKED(click(toggle));
             QVERIFY(back());
             QTRY_VERIFY(pagesAt(1));
             QTRY_COMPARE(item(control.constData())->isVisible(), expected);
@@ -382,7 +383,7 @@ private Q_SLOTS:
         QTRY_VERIFY(pagesAt(2));
         QQuickItem *entry = nullptr;
         QTRY_VERIFY((entry = menuRow(item("managerMenu"), QStringLiteral("Bluetooth devices"))) && entry->height() > 0);
-        click(entry);
+        CHECKED(click(entry));
         QQuickItem *devices = nullptr;
         QTRY_VERIFY((devices = item("deviceList")) && devices->isVisible());
         QQuickItem *page = item("pageStack")->property("currentItem").value<QQuickItem *>();
@@ -392,14 +393,14 @@ private Q_SLOTS:
         QSignalSpy messages(m_handler, &GlobalMapHandler::showGlobalMessageBox);
         QSignalSpy searching(m_handler->getBluetoothManager(), &BluetoothManager::isSearchingChanged);
         QVERIFY(!m_settings->enableBluetooth());
-        click(item("enableBluetoothSwitch"));
+        CHECKED(click(item("enableBluetoothSwitch")));
         QVERIFY(m_settings->enableBluetooth());
         QTRY_VERIFY(item("bluetoothSymbol")->isVisible());
         // The search started and ended.
         QTRY_COMPARE(searching.count(), 2);
         QVERIFY(!m_handler->getBluetoothManager()->isSearching());
         QCOMPARE(messages.count(), 0);
-        click(item("enableBluetoothSwitch"));
+        CHECKED(click(item("enableBluetoothSwitch")));
         QVERIFY(!m_settings->enableBluetooth());
         QVERIFY(back());
         QTRY_VERIFY(pagesAt(1));
@@ -422,7 +423,7 @@ private Q_SLOTS:
             QMetaObject::invokeMethod(spinBox, "valueModified");
         };
 
-        openView(QStringLiteral("3D view"));
+        CHECKED(openView(QStringLiteral("3D view")));
         QTRY_VERIFY(item("map3dAltitudeScaleFactorBox"));
         QCOMPARE(item("map3dAltitudeScaleFactorBox")->property("from").toInt(), 5);
         QCOMPARE(item("map3dAltitudeScaleFactorBox")->property("to").toInt(), 80);
@@ -431,24 +432,24 @@ private Q_SLOTS:
         QCOMPARE(item("map3dLookSpeedFactorBox")->property("to").toInt(), 100);
         QCOMPARE(item("map3dMoveSpeedFactorBox")->property("from").toInt(), 5);
         QCOMPARE(item("map3dAltitudeScaleFactorBox")->property("displayText").toString(), QStringLiteral("1.5"));
-        stepUp("map3dAltitudeScaleFactorBox");
+        CHECKED(stepUp("map3dAltitudeScaleFactorBox"));
         QCOMPARE(m_settings->map3dAltitudeScaleFactor(), 1.6);
-        stepUp("map3dGridResolutionBox");
+        CHECKED(stepUp("map3dGridResolutionBox"));
         QCOMPARE(m_settings->map3dGridResolution(), 600);
-        stepUp("map3dMoveSpeedFactorBox");
+        CHECKED(stepUp("map3dMoveSpeedFactorBox"));
         QCOMPARE(m_settings->map3dMoveSpeedFactor(), 4.1);
         const bool fix = m_settings->notPower2TextureFix();
-        click(item("notPower2TextureFixSwitch"));
+        CHECKED(click(item("notPower2TextureFixSwitch")));
         QCOMPARE(m_settings->notPower2TextureFix(), !fix);
 
-        openView(QStringLiteral("Offline hillshading"));
+        CHECKED(openView(QStringLiteral("Offline hillshading")));
         QTRY_VERIFY(item("hillshadingFilterFactorBox"));
         QCOMPARE(item("hillshadingFilterFactorBox")->property("from").toInt(), 16);
         QCOMPARE(item("hillshadingFilterFactorBox")->property("to").toInt(), 64);
-        stepUp("hillshadingFilterFactorBox");
+        CHECKED(stepUp("hillshadingFilterFactorBox"));
         QCOMPARE(m_settings->hillshadingFilterFactor(), 33);
         const bool download = m_settings->hillshadingAutomaticDownload();
-        click(item("hillshadingAutomaticDownloadSwitch"));
+        CHECKED(click(item("hillshadingAutomaticDownloadSwitch")));
         QCOMPARE(m_settings->hillshadingAutomaticDownload(), !download);
 
         // Back to the values the other tests expect.
@@ -484,8 +485,8 @@ private Q_SLOTS:
         QCOMPARE(menuButton->opacity(), 0.0);
 
         QQuickItem *map = item("mapNormal");
-        QuickClicks::mouseAt(QTest::MouseMove, map, QPointF(map->width() / 2, map->height() / 2));
-        QuickClicks::mouseAt(QTest::MouseMove, map, QPointF(map->width() / 2 + 10, map->height() / 2 + 5));
+        CHECKED(QuickClicks::mouseAt(QTest::MouseMove, map, QPointF(map->width() / 2, map->height() / 2)));
+        CHECKED(QuickClicks::mouseAt(QTest::MouseMove, map, QPointF(map->width() / 2 + 10, map->height() / 2 + 5)));
         QTRY_COMPARE(menuButton->opacity(), 1.0);
         QVERIFY(toolbar->isVisible());
         m_settings->set_fadeOutMainMenus(false);
@@ -518,8 +519,8 @@ private Q_SLOTS:
         // Still over the map at the start of its slide.
         const QPoint overTheMenu = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
         QVERIFY(panel->isVisible() && panel->contains(panel->mapFromScene(overTheMenu)));
-        QuickClicks::mouseAt(QTest::MouseClick, m_window->contentItem(), overTheMenu, Qt::RightButton, Qt::NoModifier,
-                             QuickClicks::Reach::AsItIs);
+        CHECKED(QuickClicks::mouseAt(QTest::MouseClick, m_window->contentItem(), overTheMenu, Qt::RightButton, Qt::NoModifier,
+                                     QuickClicks::Reach::AsItIs));
         QTRY_VERIFY(popup->property("opened").toBool());
         QMetaObject::invokeMethod(popup, "close");
         QTRY_VERIFY(!popup->property("visible").toBool());
@@ -605,7 +606,7 @@ private Q_SLOTS:
             {"the map's pop-up menu, then a click on the left menu's button",
              [this] {
                  QQuickItem *map = item("mapNormal");
-                 clickAt(map, QPointF(map->width() / 2, map->height() / 2), Qt::RightButton);
+                 CHECKED(clickAt(map, QPointF(map->width() / 2, map->height() / 2), Qt::RightButton));
                  QTRY_VERIFY(m_window->findChild<QObject *>(QStringLiteral("mapPopupMenu"))->property("opened").toBool());
                  click(item("leftMenuButton"));
              },
@@ -660,7 +661,7 @@ private Q_SLOTS:
                      ? QString() : QStringLiteral("no route drawing with its explanation");
              }},
             {"the explanation's Ok, then the cross", [this] {
-                 click(item("messageAcceptButton"));
+                 CHECKED(click(item("messageAcceptButton")));
                  QTRY_VERIFY(!item("messageDialog")->isVisible());
                  click(item("cancelDrawingButton"));
              },

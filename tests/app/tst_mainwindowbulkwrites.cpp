@@ -17,6 +17,7 @@
 
 #include "AppTestSupport.h"
 #include "BusyMachine.h"
+#include "CheckedCalls.h"
 #include "CommandLineRequests.h"
 #include "DatabaseTestSupport.h"
 #include "HeldDatabase.h"
@@ -141,7 +142,7 @@ class TestMainWindowBulkWrites : public MainWindowTest
     /// The track manager, with the rows of the tracks named @p names ticked by their boxes.
     void tickInTrackManager(const QStringList &names)
     {
-        sideMenuClick(m_window, SideMenu::Right, QStringLiteral("Track manager"));
+        CHECKED(sideMenuClick(m_window, SideMenu::Right, QStringLiteral("Track manager")));
         QQuickItem *page = shownPage();
         QVERIFY(page);
         QQuickItem *list = item("trackList", page);
@@ -155,7 +156,7 @@ class TestMainWindowBulkWrites : public MainWindowTest
             QTRY_VERIFY((row = itemWith(page, "trackRow", "track", QVariant::fromValue(track))) != nullptr);
             QQuickItem *tick = item("trackTick", row);
             QVERIFY(tick && waitUntilSettled(tick));
-            click(tick);
+            CHECKED(click(tick));
             QTRY_VERIFY(track->checked());
         }
     }
@@ -190,7 +191,7 @@ class TestMainWindowBulkWrites : public MainWindowTest
         QVERIFY(track);
         tracks()->openGpsTrackInMap(track);
         QTRY_VERIFY(track->loaded());
-        trackMenuClick(m_window, name, QStringLiteral("Waypoints"));
+        CHECKED(trackMenuClick(m_window, name, QStringLiteral("Waypoints")));
         QTRY_VERIFY(pageStackAt(m_window, 2));
         QTRY_VERIFY(item("waypointList", currentPage()));
     }
@@ -209,7 +210,7 @@ class TestMainWindowBulkWrites : public MainWindowTest
                     box = child;
             }
             QVERIFY(box && waitUntilSettled(box));
-            click(box);
+            CHECKED(click(box));
             QTRY_VERIFY(waypoint->checked());
         }
     }
@@ -251,13 +252,13 @@ class TestMainWindowBulkWrites : public MainWindowTest
                 const QStringList names = threeTracks("Gone", tag);
                 if (!importTracks(names))
                     return QStringList();
-                tickInTrackManager(names);
+                CHECKED_OR_RETURN(QStringList(), tickInTrackManager(names));
                 return names;
             },
             [=](const QString &tag) { return trackRows(threeTracks("Gone", tag)); },
             [](const QString &) { return QStringList(); },
             [this](const QString &) {
-                pageMenuClick(currentPage(), QStringLiteral("Delete"));
+                CHECKED(pageMenuClick(currentPage(), QStringLiteral("Delete")));
                 acceptQuestion();
             },
             [=](const QString &tag) { return tickedTracks(threeTracks("Gone", tag)); },
@@ -268,14 +269,14 @@ class TestMainWindowBulkWrites : public MainWindowTest
                 const QString name = QStringLiteral("Marked walk %1").arg(tag);
                 if (!importTracks({name}, fiveWaypoints))
                     return QStringList();
-                openWaypointManager(name);
-                tickWaypointBoxes(item("waypointList", currentPage()), fiveWaypoints, trackNamed(tracks(), name));
+                CHECKED_OR_RETURN(QStringList(), openWaypointManager(name));
+                CHECKED_OR_RETURN(QStringList(), tickWaypointBoxes(item("waypointList", currentPage()), fiveWaypoints, trackNamed(tracks(), name)));
                 return fiveWaypoints;
             },
             [=](const QString &tag) { return waypointRows(QStringLiteral("Marked walk %1").arg(tag)); },
             [](const QString &) { return QStringList(); },
             [this](const QString &) {
-                pageMenuClick(currentPage(), QStringLiteral("Delete"));
+                CHECKED(pageMenuClick(currentPage(), QStringLiteral("Delete")));
                 acceptQuestion();
             },
             [=](const QString &tag) { return tickedWaypoints(trackNamed(tracks(), QStringLiteral("Marked walk %1").arg(tag))); },
@@ -287,13 +288,13 @@ class TestMainWindowBulkWrites : public MainWindowTest
                 const QString destination = QStringLiteral("Target walk %1").arg(tag);
                 if (!importTracks({source}, fiveWaypoints) || !importTracks({destination}))
                     return QStringList();
-                openWaypointManager(destination);
-                pageMenuClick(currentPage(), QStringLiteral("Import waypoints"));
+                CHECKED_OR_RETURN(QStringList(), openWaypointManager(destination));
+                CHECKED_OR_RETURN(QStringList(), pageMenuClick(currentPage(), QStringLiteral("Import waypoints")));
                 QQuickItem *box = nullptr;
-                [&] { QTRY_VERIFY((box = item("waypointImportSource", currentPage())) && waitUntilSettled(box)); }();
-                if (!box)
-                    return QStringList();
-                chooseInBox(box, source);
+                CHECKED_OR_RETURN(QStringList(), [&] {
+                    QTRY_VERIFY((box = item("waypointImportSource", currentPage())) && waitUntilSettled(box));
+                }());
+                CHECKED_OR_RETURN(QStringList(), chooseInBox(box, source));
                 QQuickItem *page = currentPage();
                 if (!QTest::qWaitFor([&] { return item("importWaypoint", page) != nullptr; }, BusyMachine::TimeoutMs))
                     return QStringList();
@@ -308,7 +309,7 @@ class TestMainWindowBulkWrites : public MainWindowTest
                 for (QQuickItem *waypointBox : boxes) {
                     if (!waitUntilSettled(waypointBox))
                         return QStringList();
-                    click(waypointBox);
+                    CHECKED_OR_RETURN(QStringList(), click(waypointBox));
                 }
                 if (!QTest::qWaitFor([&] { return tickedWaypoints(trackNamed(tracks(), source)).size() == 5; },
                                      BusyMachine::TimeoutMs))
@@ -331,13 +332,13 @@ class TestMainWindowBulkWrites : public MainWindowTest
                 const QStringList names = threeTracks("Part", tag);
                 if (!importTracks(names))
                     return QStringList();
-                tickInTrackManager(names);
-                pageMenuClick(currentPage(), QStringLiteral("Combine tracks"));
+                CHECKED_OR_RETURN(QStringList(), tickInTrackManager(names));
+                CHECKED_OR_RETURN(QStringList(), pageMenuClick(currentPage(), QStringLiteral("Combine tracks")));
                 QQuickItem *field = nullptr;
                 if (!QTest::qWaitFor([&] { return (field = item("combineNameField", currentPage())) != nullptr; },
                                      BusyMachine::TimeoutMs))
                     return QStringList();
-                typeInto(field, QStringLiteral("Whole %1").arg(tag));
+                CHECKED_OR_RETURN(QStringList(), typeInto(field, QStringLiteral("Whole %1").arg(tag)));
                 return QStringList{QStringLiteral("Whole %1").arg(tag)};
             },
             [=](const QString &tag) { return trackRows({QStringLiteral("Whole %1").arg(tag)}); },
@@ -356,28 +357,27 @@ class TestMainWindowBulkWrites : public MainWindowTest
      * @p holdMs (0: until released here); the window answers meanwhile and
      * shows the progress overlay. Whether the work was refused.
      */
-    bool pressWhileHeld(const Work &work, const QString &tag, int holdMs, bool *failed)
+    bool pressWhileHeld(const Work &work, const QString &tag, int holdMs)
     {
-        *failed = true;
         HeldDatabase hold(databasePath(), std::chrono::milliseconds(holdMs));
-        [&] { QVERIFY(hold.isHeld()); }();
-        if (!hold.isHeld())
-            return false;
+        CHECKED_OR_RETURN(false, [&] { QVERIFY(hold.isHeld()); }());
         QSignalSpy overlay(m_handler, &GlobalMapHandler::showProgressIndicatorChanged);
         WindowHoldWatch holds(m_window);
-        work.press(tag);
-        if (QTest::currentTestFailed())
-            return false;
+        CHECKED_OR_RETURN(false, work.press(tag));
         // One wait, shown with the overlay, which goes once the work is done or refused.
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(!overlay.isEmpty() && !m_handler->showProgressIndicator(), BusyMachine::TimeoutMs); }();
-        [&] { QVERIFY2(!overlay.isEmpty() && overlay.first().first().toBool(), "the work waited without the progress overlay"); }();
+        CHECKED_OR_RETURN(false, [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(!overlay.isEmpty() && !m_handler->showProgressIndicator(), BusyMachine::TimeoutMs);
+        }());
+        CHECKED_OR_RETURN(false, [&] {
+            QVERIFY2(!overlay.isEmpty() && overlay.first().first().toBool(), "the work waited without the progress overlay");
+        }());
         // The window goes on answering: its thread is not held for a good part of the program's
         // wait, working or waiting. The time it waited for a processor beside other work is no hold.
         const qint64 held = holds.longestHold();
-        [&] { QVERIFY2(held < LockWait.count() / 2, qPrintable(QStringLiteral("the window was held for %1 ms").arg(held))); }();
-        const bool refused = item("messageDialog")->isVisible();
-        *failed = QTest::currentTestFailed();
-        return refused;
+        CHECKED_OR_RETURN(false, [&] {
+            QVERIFY2(held < LockWait.count() / 2, qPrintable(QStringLiteral("the window was held for %1 ms").arg(held)));
+        }());
+        return item("messageDialog")->isVisible();
     }
 
     /**
@@ -391,7 +391,7 @@ class TestMainWindowBulkWrites : public MainWindowTest
         const QString text = dialog->property("text").toString();
         // One message for all of them.
         const int waiting = dialog->property("waitingCount").toInt();
-        click(item("messageAcceptButton", dialog));
+        CHECKED(click(item("messageAcceptButton", dialog)));
         QTRY_VERIFY(!dialog->isVisible());
         QCOMPARE(waiting, 0);
         QVERIFY2(text.startsWith(notDone) && text.endsWith(refusalReason), qPrintable(text));
@@ -452,29 +452,23 @@ private Q_SLOTS:
         QFETCH(bool, mayBeDone);
         const Work &work = m_work[kind];
         const QString tag = QStringLiteral("r%1").arg(++m_rowCount);
-        const QStringList names = work.prepare(tag);
-        QVERIFY2(!names.isEmpty() && !QTest::currentTestFailed(), "the ticked items could not be made");
+        CHECKED_INIT(const QStringList names, work.prepare(tag));
+        QVERIFY2(!names.isEmpty(), "the ticked items could not be made");
         const QStringList before = work.stored(tag);
         const QStringList done = work.done(tag);
         QVERIFY(before != done);
         const QStringList ticked = work.ticked(tag);
         QVERIFY(ticked.size() >= names.size());
 
-        bool failed = false;
-        const bool refused = pressWhileHeld(work, tag, holdMs, &failed);
-        QVERIFY(!failed);
+        CHECKED_INIT(const bool refused, pressWhileHeld(work, tag, holdMs));
         const QStringList after = work.stored(tag);
         if (refused) {
             QVERIFY2(mayBeRefused, "refused although the other program let go within the wait");
             QCOMPARE(after, before);
-            refusalNames(work.notDone, names);
-            if (QTest::currentTestFailed())
-                return;
+            CHECKED(refusalNames(work.notDone, names));
             // The ticks stay, so that the same press does it once the database is free.
             QCOMPARE(work.ticked(tag), ticked);
-            work.press(tag);
-            if (QTest::currentTestFailed())
-                return;
+            CHECKED(work.press(tag));
             QTRY_VERIFY_WITH_TIMEOUT(!m_handler->showProgressIndicator(), BusyMachine::TimeoutMs);
             QTRY_COMPARE(work.stored(tag), done);
         } else {
@@ -500,7 +494,8 @@ private Q_SLOTS:
         QFETCH(bool, letGo);
         const Work &work = m_work[kind];
         const QString tag = QStringLiteral("e%1").arg(++m_rowCount);
-        QVERIFY2(!work.prepare(tag).isEmpty() && !QTest::currentTestFailed(), "the ticked items could not be made");
+        CHECKED_INIT(const QStringList names, work.prepare(tag));
+        QVERIFY2(!names.isEmpty(), "the ticked items could not be made");
         const QStringList before = work.stored(tag);
         const QStringList done = work.done(tag);
 
@@ -544,7 +539,7 @@ private Q_SLOTS:
             QTRY_VERIFY(dialog->isVisible());
             QCOMPARE(dialog->property("text").toString(),
                      QStringLiteral("Not done by the last run of Ombrelin, the database refused it:\n\u2022 ") + underWay);
-            click(item("messageAcceptButton", dialog));
+            CHECKED(click(item("messageAcceptButton", dialog)));
             QTRY_VERIFY(!dialog->isVisible());
         }
         QCOMPARE(work.stored(tag), letGo ? done : before);
@@ -583,30 +578,29 @@ private Q_SLOTS:
         const auto untick = qScopeGuard([&] { tickAll(false); });
         const Work &work = m_work[kind];
         if (kind == QLatin1String("delete waypoints")) {
-            openWaypointManager(source);
+            CHECKED(openWaypointManager(source));
             // All but the first row ticked through the list, the first by its box: the page counts them all.
             TrackWaypointItemListModel *waypoints = track->qmlWaypoints();
             QCOMPARE(waypoints->count(), count);
             const QString firstName = waypoints->at(0)->name();
             tickAll(true);
             waypoints->at(0)->set_checked(false);
-            tickWaypointBoxes(item("waypointList", currentPage()), {firstName}, track);
+            CHECKED(tickWaypointBoxes(item("waypointList", currentPage()), {firstName}, track));
         } else {
             const QString destination = QStringLiteral("Target of many %1").arg(tag);
             QVERIFY(importTracks({destination}));
-            openWaypointManager(destination);
-            pageMenuClick(currentPage(), QStringLiteral("Import waypoints"));
+            CHECKED(openWaypointManager(destination));
+            CHECKED(pageMenuClick(currentPage(), QStringLiteral("Import waypoints")));
             QQuickItem *box = nullptr;
             QTRY_VERIFY((box = item("waypointImportSource", currentPage())) && waitUntilSettled(box));
-            chooseInBox(box, source);
+            CHECKED(chooseInBox(box, source));
             QTRY_VERIFY(item("importWaypoint", currentPage()));
             QCOMPARE(track->qmlWaypoints()->count(), count);
             tickAll(true);
         }
 
-        bool failed = false;
-        QVERIFY(pressWhileHeld(work, tag, 0, &failed));
-        QVERIFY(!failed);
+        CHECKED_INIT(const bool refused, pressWhileHeld(work, tag, 0));
+        QVERIFY(refused);
         QQuickItem *dialog = item("messageDialog");
         const QString text = dialog->property("text").toString();
         const QString shown = text.left(300) + QStringLiteral(" [...] ") + text.right(300);
@@ -616,7 +610,7 @@ private Q_SLOTS:
         QCOMPARE(text.count(QStringLiteral("\"WP")), 10);
         QCOMPARE(text.count(QChar(0x2026)), 10);
         QVERIFY2(text.size() < dialog->property("maximumLength").toInt(), qPrintable(QString::number(text.size())));
-        click(item("messageAcceptButton", dialog));
+        CHECKED(click(item("messageAcceptButton", dialog)));
         QTRY_VERIFY(!dialog->isVisible());
     }
 
@@ -654,7 +648,7 @@ private Q_SLOTS:
             QCOMPARE(finished.count(), 1);
             QCOMPARE(item("messageDialog")->property("waitingCount").toInt(), 0);
             QCOMPARE(storedNames(), QStringList());
-            click(item("messageAcceptButton"));
+            CHECKED(click(item("messageAcceptButton")));
             QTRY_VERIFY(!item("messageDialog")->isVisible());
             QVERIFY(hold.release());
         }

@@ -11,6 +11,7 @@
 // program, the settings file read by Python, the screen.
 
 #include "AppTestSupport.h"
+#include "CheckedCalls.h"
 #include "DatabaseTestSupport.h"
 #include "MainWindowTestSupport.h"
 #include "TrackManagerTestSupport.h"
@@ -148,7 +149,7 @@ class TestMainWindowCategories : public MainWindowTest
     {
         while (!pageStackAt(m_window, 1) && item("pageBackButton", currentPage())) {
             const int depth = item("pageStack")->property("depth").toInt();
-            click(item("pageBackButton", currentPage()));
+            CHECKED(click(item("pageBackButton", currentPage())));
             QTRY_VERIFY(item("pageStack")->property("depth").toInt() < depth);
         }
         QTRY_VERIFY(pageStackAt(m_window, 1));
@@ -157,9 +158,9 @@ class TestMainWindowCategories : public MainWindowTest
     /// The categories page of @p kind, opened from the settings page.
     void openCategories(const Kind &kind)
     {
-        sideMenuClick(m_window, SideMenu::Left, QStringLiteral("Settings"));
+        CHECKED(sideMenuClick(m_window, SideMenu::Left, QStringLiteral("Settings")));
         QTRY_VERIFY(pageStackAt(m_window, 2));
-        pageMenuClick(currentPage(), kind.editEntry);
+        CHECKED(pageMenuClick(currentPage(), kind.editEntry));
         QQuickItem *list = nullptr;
         QTRY_VERIFY((list = item("categoryList", currentPage())) && list->isVisible());
     }
@@ -187,17 +188,15 @@ class TestMainWindowCategories : public MainWindowTest
         QTRY_VERIFY2(rowNamed(), qPrintable(QStringLiteral("no row %1").arg(name)));
         QQuickItem *row = rowNamed();
         QTRY_VERIFY(scrolledIntoSight(row));
-        click(row);
+        CHECKED(click(row));
         QTRY_VERIFY(item("categoryEditor", page)->isVisible());
     }
 
     /// On the open categories page: the category named @p name opened in the editor, Delete pressed and confirmed.
     void deleteOnThePage(const QString &name)
     {
-        editOnThePage(name);
-        if (QTest::currentTestFailed())
-            return;
-        click(item("deleteCategoryButton", currentPage()));
+        CHECKED(editOnThePage(name));
+        CHECKED(click(item("deleteCategoryButton", currentPage())));
         QTRY_VERIFY(item("messageDialog")->isVisible());
         click(item("messageAcceptButton"));
     }
@@ -209,7 +208,7 @@ class TestMainWindowCategories : public MainWindowTest
         if (!QTest::qWaitFor([dialog] { return dialog->isVisible(); }, BusyMachine::TimeoutMs))
             return {QStringLiteral("(no message)")};
         const QStringList shown{dialog->property("title").toString(), dialog->property("text").toString()};
-        click(item("messageAcceptButton"));
+        CHECKED_OR_RETURN({}, click(item("messageAcceptButton")));
         if (!QTest::qWaitFor([dialog] { return !dialog->isVisible(); }, BusyMachine::TimeoutMs))
             return {QStringLiteral("(the message stays)")};
         return shown;
@@ -273,14 +272,14 @@ private Q_SLOTS:
         m_settings->setProperty(qPrintable(of.filterKey), id);
         QCOMPARE(storedSetting(of.defaultKey), QString::number(id));
 
-        openCategories(of);
-        deleteOnThePage(name);
+        CHECKED(openCategories(of));
+        CHECKED(deleteOnThePage(name));
         QTRY_VERIFY(!listed(of, name));
         QCOMPARE(stored(QStringLiteral("SELECT count(*) FROM GENERIC_CATEGORY WHERE wp_cat_id = %1").arg(id)),
                  QStringList{QStringLiteral("0")});
         QCOMPARE(storedSetting(of.defaultKey), QStringLiteral("-1"));
         QCOMPARE(storedSetting(of.filterKey), QStringLiteral("-1"));
-        closePages();
+        CHECKED(closePages());
 
         if (of.type == DatabaseManager::CategoryWaypoint) {
             // The map's waypoint button, for the current track.
@@ -288,7 +287,7 @@ private Q_SLOTS:
             QVERIFY(walk);
             tracks()->setTrackAsCurrentTrack(walk);
             QTRY_VERIFY(item("waypointButton")->isVisible());
-            click(item("waypointButton"));
+            CHECKED(click(item("waypointButton")));
             QStringList added;
             QTRY_COMPARE((added = stored(QStringLiteral("SELECT poi_type FROM POI WHERE track_id = %1")
                                              .arg(walk->dbRowId())))
@@ -298,16 +297,16 @@ private Q_SLOTS:
             m_settings->set_currentTrackId(-1);
         } else {
             // "New empty track" of the track manager, saved.
-            sideMenuClick(m_window, SideMenu::Right, QStringLiteral("Track manager"));
+            CHECKED(sideMenuClick(m_window, SideMenu::Right, QStringLiteral("Track manager")));
             QTRY_VERIFY(pageStackAt(m_window, 2));
-            pageMenuClick(currentPage(), QStringLiteral("New empty track"));
+            CHECKED(pageMenuClick(currentPage(), QStringLiteral("New empty track")));
             QQuickItem *field = nullptr;
             QTRY_VERIFY((field = item("trackNameField")) && field->isVisible());
-            typeInto(field, QStringLiteral("Planned orchard tour"));
-            click(item("trackSaveButton"));
+            CHECKED(typeInto(field, QStringLiteral("Planned orchard tour")));
+            CHECKED(click(item("trackSaveButton")));
             QTRY_COMPARE(stored(QStringLiteral("SELECT track_cat_id FROM TRACKS WHERE track_name = 'Planned orchard tour'")),
                          QStringList{QStringLiteral("-1")});
-            closePages();
+            CHECKED(closePages());
         }
     }
 
@@ -339,10 +338,10 @@ private Q_SLOTS:
             QVERIFY(walk);
             tracks()->openGpsTrackInMap(walk);
             QTRY_VERIFY(walk->loaded());
-            sideMenuClick(m_window, SideMenu::Right, walk->name());
+            CHECKED(sideMenuClick(m_window, SideMenu::Right, walk->name()));
             QObject *menu = m_window->findChild<QObject *>(QStringLiteral("trackPopupMenu"));
             QTRY_VERIFY(menu->property("opened").toBool());
-            click(popupMenuEntry(menu, QStringLiteral("Waypoints")));
+            CHECKED(click(popupMenuEntry(menu, QStringLiteral("Waypoints"))));
             QTRY_VERIFY(pageStackAt(m_window, 2));
             QQuickItem *page = currentPage();
             QTRY_VERIFY(item("waypointList", page));
@@ -363,13 +362,13 @@ private Q_SLOTS:
             QTRY_COMPARE(rows(false).size(), 2);
             shownUndefined = rows(false);
 
-            pageMenuClick(page, QStringLiteral("Filter and search"));
+            CHECKED(pageMenuClick(page, QStringLiteral("Filter and search")));
             QQuickItem *box = nullptr;
             QTRY_VERIFY((box = item("waypointFilterCategoryBox")) && box->isVisible());
             QCOMPARE(box->property("currentText").toString(), QStringLiteral("Undefined"));
-            click(item("waypointFilterCategoryCheck"));
+            CHECKED(click(item("waypointFilterCategoryCheck")));
             QTRY_VERIFY(m_settings->waypointFilterCategoryIdChecked());
-            click(item("waypointApplyFilterButton"));
+            CHECKED(click(item("waypointApplyFilterButton")));
             QTRY_VERIFY(item("waypointList", page));
             filtered = rows(true);
             QDir().mkpath(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR));
@@ -382,7 +381,7 @@ private Q_SLOTS:
             QVERIFY(storedTrack(QStringLiteral("Gone tour"), goneId));
             QVERIFY(storedTrack(QStringLiteral("Plain tour"), -1));
             QVERIFY(storedTrack(QStringLiteral("Meadow tour"), meadow->dbRowId()));
-            sideMenuClick(m_window, SideMenu::Right, QStringLiteral("Track manager"));
+            CHECKED(sideMenuClick(m_window, SideMenu::Right, QStringLiteral("Track manager")));
             QTRY_VERIFY(pageStackAt(m_window, 2));
             QQuickItem *page = currentPage();
             QQuickItem *list = nullptr;
@@ -408,23 +407,23 @@ private Q_SLOTS:
             QVERIFY(shownUndefined.contains(QStringLiteral("Plain tour")));
             QVERIFY(!shownUndefined.contains(QStringLiteral("Meadow tour")));
 
-            pageMenuClick(page, QStringLiteral("Filter and search"));
+            CHECKED(pageMenuClick(page, QStringLiteral("Filter and search")));
             QQuickItem *box = nullptr;
             QTRY_VERIFY((box = item("filterCategoryBox")) && box->isVisible());
             QCOMPARE(box->property("currentText").toString(), QStringLiteral("Undefined"));
             if (!item("filterCategoryCheck")->property("checked").toBool())
-                click(item("filterCategoryCheck"));
+                CHECKED(click(item("filterCategoryCheck")));
             QTRY_VERIFY(box->isEnabled());
-            click(item("applyFilterButton"));
+            CHECKED(click(item("applyFilterButton")));
             QTRY_VERIFY(item("trackList", page));
             filtered = rows(true);
             QDir().mkpath(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR));
             QVERIFY(grabWhenSettled(m_window).save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/categories-undefined-tracks.png")));
             QCOMPARE(stored(QStringLiteral("SELECT track_cat_id FROM TRACKS WHERE track_name = 'Gone tour'")),
                      QStringList{QString::number(goneId)});
-            pageMenuClick(page, QStringLiteral("Filter and search"));
+            CHECKED(pageMenuClick(page, QStringLiteral("Filter and search")));
             QTRY_VERIFY(item("removeFilterButton"));
-            click(item("removeFilterButton"));
+            CHECKED(click(item("removeFilterButton")));
         }
         QStringList filteredNames = filtered.values();
         QStringList undefinedNames = shownUndefined.values();
@@ -488,14 +487,14 @@ private Q_SLOTS:
                 names.sort();
                 return names;
             };
-            sideMenuClick(m_window, SideMenu::Right, walk->name());
+            CHECKED(sideMenuClick(m_window, SideMenu::Right, walk->name()));
             QObject *menu = m_window->findChild<QObject *>(QStringLiteral("trackPopupMenu"));
             QTRY_VERIFY(menu->property("opened").toBool());
-            click(popupMenuEntry(menu, QStringLiteral("Waypoints")));
+            CHECKED(click(popupMenuEntry(menu, QStringLiteral("Waypoints"))));
             QTRY_VERIFY(pageStackAt(m_window, 2));
-            pageMenuClick(currentPage(), QStringLiteral("Filter and search"));
+            CHECKED(pageMenuClick(currentPage(), QStringLiteral("Filter and search")));
             QTRY_VERIFY(item("waypointApplyFilterButton"));
-            click(item("waypointApplyFilterButton"));
+            CHECKED(click(item("waypointApplyFilterButton")));
         } else {
             QVERIFY(storedTrack(QStringLiteral("Hill tour"), hillsId));
             QVERIFY(storedTrack(QStringLiteral("Valley tour"), -1));
@@ -517,35 +516,35 @@ private Q_SLOTS:
                 names.sort();
                 return names;
             };
-            sideMenuClick(m_window, SideMenu::Right, QStringLiteral("Track manager"));
+            CHECKED(sideMenuClick(m_window, SideMenu::Right, QStringLiteral("Track manager")));
             QTRY_VERIFY(pageStackAt(m_window, 2));
-            pageMenuClick(currentPage(), QStringLiteral("Filter and search"));
+            CHECKED(pageMenuClick(currentPage(), QStringLiteral("Filter and search")));
             QTRY_VERIFY(item("applyFilterButton"));
-            click(item("applyFilterButton"));
+            CHECKED(click(item("applyFilterButton")));
         }
         const QString kept = of.type == DatabaseManager::CategoryWaypoint ? QStringLiteral("Summit")
                                                                           : QStringLiteral("Hill tour");
         QTRY_COMPARE(shown(), QStringList{kept});
-        closePages();
+        CHECKED(closePages());
 
-        openCategories(of);
-        deleteOnThePage(name);
+        CHECKED(openCategories(of));
+        CHECKED(deleteOnThePage(name));
         QTRY_VERIFY(!listed(of, name));
         QCOMPARE(storedSetting(of.filterKey), QStringLiteral("-1"));
         // At once, as the list shows it as much as the list shows "Undefined".
         QVERIFY(undefined().contains(kept));
         QVERIFY(undefined().size() > 1);
         QCOMPARE(shown(), undefined());
-        closePages();
+        CHECKED(closePages());
 
         // The filter page shows "Undefined", and the list what it selects.
         if (walk) {
-            sideMenuClick(m_window, SideMenu::Right, walk->name());
+            CHECKED(sideMenuClick(m_window, SideMenu::Right, walk->name()));
             QObject *menu = m_window->findChild<QObject *>(QStringLiteral("trackPopupMenu"));
             QTRY_VERIFY(menu->property("opened").toBool());
-            click(popupMenuEntry(menu, QStringLiteral("Waypoints")));
+            CHECKED(click(popupMenuEntry(menu, QStringLiteral("Waypoints"))));
         } else {
-            sideMenuClick(m_window, SideMenu::Right, QStringLiteral("Track manager"));
+            CHECKED(sideMenuClick(m_window, SideMenu::Right, QStringLiteral("Track manager")));
         }
         QTRY_VERIFY(pageStackAt(m_window, 2));
         QQuickItem *page = currentPage();
@@ -554,13 +553,13 @@ private Q_SLOTS:
         QDir().mkpath(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR));
         QVERIFY(grabWhenSettled(m_window).save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/categories-filter-follows-%1.png").arg(kind)));
         QCOMPARE(shown(), undefined());
-        pageMenuClick(page, QStringLiteral("Filter and search"));
+        CHECKED(pageMenuClick(page, QStringLiteral("Filter and search")));
         QQuickItem *box = nullptr;
         QTRY_VERIFY((box = item(walk ? "waypointFilterCategoryBox" : "filterCategoryBox")) && box->isVisible());
         QCOMPARE(box->property("currentText").toString(), QStringLiteral("Undefined"));
         QQuickItem *showAll = nullptr;
         QTRY_VERIFY((showAll = item(walk ? "waypointShowAllButton" : "removeFilterButton")));
-        click(showAll);
+        CHECKED(click(showAll));
         m_settings->setProperty(qPrintable(prefix + QLatin1String("CategoryIdChecked")), false);
         closePages();
     }
@@ -603,9 +602,9 @@ private Q_SLOTS:
         QCOMPARE(storedSetting(trackKind.defaultKey), QStringLiteral("-1"));
         QCOMPARE(storedSetting(trackKind.filterKey), QStringLiteral("-1"));
         // On the waypoint settings page "Category of new waypoints" reads "Undefined".
-        sideMenuClick(m_window, SideMenu::Left, QStringLiteral("Settings"));
+        CHECKED(sideMenuClick(m_window, SideMenu::Left, QStringLiteral("Settings")));
         QTRY_VERIFY(pageStackAt(m_window, 2));
-        pageMenuClick(currentPage(), QStringLiteral("Waypoints"));
+        CHECKED(pageMenuClick(currentPage(), QStringLiteral("Waypoints")));
         QQuickItem *box = nullptr;
         QTRY_VERIFY((box = item("defaultWaypointCategoryBox")) && box->isVisible());
         QCOMPARE(box->property("currentText").toString(), QStringLiteral("Undefined"));
@@ -621,12 +620,13 @@ private Q_SLOTS:
         QVERIFY(locked);
         const qlonglong id = locked->dbRowId();
         m_settings->set_defaultWaypointCategoryId(id);
-        openCategories(of);
+        CHECKED(openCategories(of));
 
         DatabaseHolder holder;
         QVERIFY(holder.hold(database()));
-        deleteOnThePage(QStringLiteral("Held back"));
-        QCOMPARE(acceptMessage(),
+        CHECKED(deleteOnThePage(QStringLiteral("Held back")));
+        CHECKED_INIT(const QStringList message, acceptMessage());
+        QCOMPARE(message,
                  (QStringList{GlobalLanguageHandler::getInstance()->errorTitle(),
                               GlobalLanguageHandler::refusedWriteMessage(
                                   QStringLiteral("The category \"Held back\" was not deleted."))}));
@@ -637,7 +637,7 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("Held back")});
         QCOMPARE(storedSetting(of.defaultKey), QString::number(id));
 
-        deleteOnThePage(QStringLiteral("Held back"));
+        CHECKED(deleteOnThePage(QStringLiteral("Held back")));
         QTRY_VERIFY(!listed(of, QStringLiteral("Held back")));
         QCOMPARE(stored(QStringLiteral("SELECT count(*) FROM GENERIC_CATEGORY WHERE wp_cat_id = %1").arg(id)),
                  QStringList{QStringLiteral("0")});
@@ -662,16 +662,16 @@ private Q_SLOTS:
         const QString typed = renaming ? QStringLiteral("Snowshoe trail") : QStringLiteral("Snowshoe");
         GenericDBCategory *existing = renaming ? newCategory(of, QStringLiteral("Winter walk")) : nullptr;
         QVERIFY(!renaming || existing);
-        openCategories(of);
+        CHECKED(openCategories(of));
         QQuickItem *page = currentPage();
         if (renaming)
-            editOnThePage(QStringLiteral("Winter walk"));
+            CHECKED(editOnThePage(QStringLiteral("Winter walk")));
         else
-            click(item("newCategoryButton", page));
+            CHECKED(click(item("newCategoryButton", page)));
         QQuickItem *editor = item("categoryEditor", page);
         QTRY_VERIFY(editor->isVisible());
         QQuickItem *field = item("categoryNameField", page);
-        click(field);
+        CHECKED(click(field));
         QTRY_VERIFY(field->hasActiveFocus());
         QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
         for (const QChar letter : typed)
@@ -681,8 +681,9 @@ private Q_SLOTS:
 
         DatabaseHolder holder;
         QVERIFY(holder.hold(database()));
-        click(item("saveCategoryButton", page));
-        QCOMPARE(acceptMessage(),
+        CHECKED(click(item("saveCategoryButton", page)));
+        CHECKED_INIT(const QStringList message, acceptMessage());
+        QCOMPARE(message,
                  (QStringList{GlobalLanguageHandler::getInstance()->errorTitle(),
                               GlobalLanguageHandler::refusedWriteMessage(
                                   QStringLiteral("The category \"%1\" was not saved.").arg(typed))}));
@@ -696,7 +697,7 @@ private Q_SLOTS:
             QCOMPARE(stored(byName.arg(QStringLiteral("Winter walk"))), QStringList{QStringLiteral("1")});
         }
 
-        click(item("saveCategoryButton", page));
+        CHECKED(click(item("saveCategoryButton", page)));
         QTRY_VERIFY(!editor->isVisible());
         QVERIFY(listed(of, typed));
         QCOMPARE(stored(byName.arg(typed)), QStringList{QStringLiteral("1")});

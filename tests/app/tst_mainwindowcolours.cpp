@@ -13,6 +13,7 @@
 // Screenshots stay in the test output folder.
 
 #include "AppTestSupport.h"
+#include "CheckedCalls.h"
 #include "LoopbackHttpServer.h"
 #include "MainWindowTestSupport.h"
 
@@ -204,7 +205,7 @@ class TestMainWindowColours : public MainWindowTest
         QQuickItem *page = currentPage();
         QQuickItem *panel = item("managerMenu", page);
         if (!panel) {
-            look(name, page);
+            CHECKED(look(name, page));
             return;
         }
         const QList<BaseMenuItem *> entries = panel->property("model").value<BaseMenuItemListModel *>()->toList();
@@ -216,7 +217,7 @@ class TestMainWindowColours : public MainWindowTest
             QVERIFY(waitUntilSettled(row));
             QObject *views = page->property("contentStack").value<QObject *>();
             const QVariant before = views->property("currentItem");
-            click(row);
+            CHECKED(click(row));
             QTRY_VERIFY(views->property("currentItem") != before);
             // A catalogue is looked at once its list has come, under its headings.
             if (QQuickItem *progress = item("progress", page)) {
@@ -226,11 +227,9 @@ class TestMainWindowColours : public MainWindowTest
             // A new track is named after the time of the click.
             if (QQuickItem *name = item("trackNameField", page))
                 name->setProperty("text", QStringLiteral("A new track"));
-            look(name + QStringLiteral(", ") + entry->label(), page);
-            if (QTest::currentTestFailed())
-                return;
+            CHECKED(look(name + QStringLiteral(", ") + entry->label(), page));
             if (QQuickItem *description = item("trackDescriptionField", page))
-                checkFramed(description);
+                CHECKED(checkFramed(description));
         }
     }
 
@@ -255,7 +254,7 @@ class TestMainWindowColours : public MainWindowTest
     {
         if (!waitUntilSettled(box))
             return nullptr;
-        click(box);
+        CHECKED_OR_RETURN({}, click(box));
         QObject *popup = box->property("popup").value<QObject *>();
         if (!QTest::qWaitFor([popup] { return popup->property("opened").toBool(); }, BusyMachine::TimeoutMs))
             return nullptr;
@@ -265,11 +264,9 @@ class TestMainWindowColours : public MainWindowTest
     /// Every page and menu, looked at in the style shown.
     void lookEverywhere()
     {
-        openPage(QStringLiteral("qrc:/qml/SettingsPage.qml"));
-        lookAtViews(QStringLiteral("settings"));
-        if (QTest::currentTestFailed())
-            return;
-        closePage();
+        CHECKED(openPage(QStringLiteral("qrc:/qml/SettingsPage.qml")));
+        CHECKED(lookAtViews(QStringLiteral("settings")));
+        CHECKED(closePage());
         // The views of each page but those that act at once: file dialogs.
         const std::pair<const char *, QStringList> pages[] = {
             {"LiveTrackingPage.qml", {}},
@@ -290,33 +287,29 @@ class TestMainWindowColours : public MainWindowTest
               QStringLiteral("Filter and search")}},
         };
         for (const auto &[file, views] : pages) {
-            openPage(QStringLiteral("qrc:/qml/") + QLatin1String(file));
-            lookAtViews(QLatin1String(file), views);
-            if (QTest::currentTestFailed())
-                return;
-            closePage();
+            CHECKED(openPage(QStringLiteral("qrc:/qml/") + QLatin1String(file)));
+            CHECKED(lookAtViews(QLatin1String(file), views));
+            CHECKED(closePage());
         }
 
         for (const auto &[button, menu, number] : {std::make_tuple("leftMenuButton", "leftMenu", 0),
                                                    std::make_tuple("rightMenuButton", "rightMenu", 1)}) {
-            click(item(button));
+            CHECKED(click(item(button)));
             QTRY_COMPARE(m_window->property("currentMenu").toInt(), number);
             QQuickItem *panel = item(menu);
             const qreal shownX = number == 0 ? 0 : m_window->width() - panel->width();
             QTRY_COMPARE(panel->x(), shownX);
             makeAllRows(panel);
-            look(QString::fromLatin1(menu), panel);
+            CHECKED(look(QString::fromLatin1(menu), panel));
             m_window->setProperty("currentMenu", -1);
-            QTRY_VERIFY(!panel->isVisible());
-            if (QTest::currentTestFailed())
-                return;
+            CHECKED(QTRY_VERIFY(!panel->isVisible()));
         }
 
         QObject *mapMenu = m_window->findChild<QObject *>(QStringLiteral("mapPopupMenu"));
         QVERIFY(mapMenu);
         QMetaObject::invokeMethod(mapMenu, "openAt", Q_ARG(QVariant, QPointF(200, 200)));
         QTRY_VERIFY(mapMenu->property("opened").toBool());
-        look(QStringLiteral("map menu"), mapMenu->property("contentItem").value<QQuickItem *>()->parentItem());
+        CHECKED(look(QStringLiteral("map menu"), mapMenu->property("contentItem").value<QQuickItem *>()->parentItem()));
         QMetaObject::invokeMethod(mapMenu, "close");
         QTRY_VERIFY(!mapMenu->property("visible").toBool());
 
@@ -325,7 +318,7 @@ class TestMainWindowColours : public MainWindowTest
                                   Q_ARG(QVariant, QString()), Q_ARG(QVariant, QVariant()));
         QQuickItem *dialog = item("messageDialog");
         QTRY_VERIFY(dialog->isVisible());
-        look(QStringLiteral("message"), dialog);
+        CHECKED(look(QStringLiteral("message"), dialog));
         QMetaObject::invokeMethod(dialog, "reject");
         QTRY_VERIFY(!dialog->isVisible());
     }
@@ -333,20 +326,20 @@ class TestMainWindowColours : public MainWindowTest
     /// Chooses the colour style @p style (0 light, 1 dark) in the settings page's box, with the mouse.
     void chooseStyle(int style)
     {
-        openPage(QStringLiteral("qrc:/qml/SettingsPage.qml"));
+        CHECKED(openPage(QStringLiteral("qrc:/qml/SettingsPage.qml")));
         QQuickItem *box = nullptr;
         QTRY_VERIFY((box = item("appStyleBox", currentPage())) && box->isVisible());
         scrolledTo(box);
-        QObject *popup = openedPopup(box);
+        CHECKED_INIT(QObject *popup, openedPopup(box));
         QVERIFY(popup);
         // The list box's pop-up and the box itself, pressed while the pop-up shows, in the style shown so far.
-        look(QStringLiteral("colour style box"), popup->property("contentItem").value<QQuickItem *>());
-        look(QStringLiteral("colour style box, opened"), box);
+        CHECKED(look(QStringLiteral("colour style box"), popup->property("contentItem").value<QQuickItem *>()));
+        CHECKED(look(QStringLiteral("colour style box, opened"), box));
         QQuickItem *choice = nullptr;
         QMetaObject::invokeMethod(popup->property("contentItem").value<QObject *>(), "itemAtIndex",
                                   Q_RETURN_ARG(QQuickItem *, choice), Q_ARG(int, style));
         QVERIFY(choice);
-        click(choice);
+        CHECKED(click(choice));
         QTRY_VERIFY(!popup->property("visible").toBool());
         QTRY_COMPARE(GlobalSettings::getInstance()->appStyle(), style);
         closePage();
@@ -388,14 +381,14 @@ private Q_SLOTS:
 
     void theDarkStyleIsLegibleAfterASwitch()
     {
-        chooseStyle(1);
+        CHECKED(chooseStyle(1));
         QCOMPARE(styleColour(m_window, "backgroundColor"), QColor(QStringLiteral("#000000")));
         lookEverywhere();
     }
 
     void theLightStyleLooksAsBeforeAfterASwitchBack()
     {
-        chooseStyle(0);
+        CHECKED(chooseStyle(0));
         lookEverywhere();
     }
 };

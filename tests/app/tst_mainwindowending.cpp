@@ -21,6 +21,7 @@
 
 #include "AppTestSupport.h"
 #include "BusyMachine.h"
+#include "CheckedCalls.h"
 #include "DatabaseTestSupport.h"
 #include "HeldDatabase.h"
 #include "LoopbackHttpServer.h"
@@ -123,7 +124,7 @@ class TestMainWindowEnding : public MainWindowTest
         const QString shown = message->property("text").toString();
         if (!shown.contains(text))
             return QStringLiteral("the message says: ") + shown;
-        click(itemNamed(m_window, "messageAcceptButton", message));
+        CHECKED_OR_RETURN({}, click(itemNamed(m_window, "messageAcceptButton", message)));
         if (!QTest::qWaitFor([message] { return !message->isVisible(); }, BusyMachine::TimeoutMs))
             return QStringLiteral("the message stays after its button");
         return QString();
@@ -186,7 +187,7 @@ class TestMainWindowEnding : public MainWindowTest
         if (location()->isRecording())
             return nullptr;
         const bool ask = tracks()->getCurrentTrack() != nullptr;
-        click(item("recordButton"));
+        CHECKED_OR_RETURN({}, click(item("recordButton")));
         if (ask) {
             QQuickItem *options = m_window->findChild<QQuickItem *>(QStringLiteral("recordingOptionsDialog"));
             if (!QTest::qWaitFor([options] { return options->isVisible(); }, BusyMachine::TimeoutMs))
@@ -194,7 +195,7 @@ class TestMainWindowEnding : public MainWindowTest
             QQuickItem *newTrack = itemNamed(m_window, "newTrackButton", options);
             if (!waitUntilSettled(newTrack))
                 return nullptr;
-            click(newTrack);
+            CHECKED_OR_RETURN({}, click(newTrack));
         }
         if (!QTest::qWaitFor([this] { return location()->isRecording(); }, BusyMachine::TimeoutMs))
             return nullptr;
@@ -204,7 +205,8 @@ class TestMainWindowEnding : public MainWindowTest
     /// Records a walk of four positions into a new track; its row id, or -1.
     qint64 recordWalk()
     {
-        GpsTrack *track = recordNewTrack();
+        GpsTrack *track = nullptr;
+        CHECKED_OR_RETURN(-1, track = recordNewTrack());
         if (!track || track->dbRowId() < 1)
             return -1;
         const qint64 id = track->dbRowId();
@@ -233,19 +235,21 @@ class TestMainWindowEnding : public MainWindowTest
         return QString();
     }
 
-    /// Ends the interface @p how; afterwards no interface lives, or the rebuilt one. False when it would not end or show again.
-    bool endInterface(End how)
+    /// Ends the interface @p how; afterwards no interface lives, or the rebuilt one. Fails the test when it would not end or show again.
+    void endInterface(End how)
     {
         switch (how) {
         case End::Rebuilt:
-            return rebuildInterface();
+            QVERIFY2(rebuildInterface(), "no window shows again");
+            return;
         case End::StoppedAndClosed:
-            click(item("recordButton"));
-            return closeInterface();
+            CHECKED(click(item("recordButton")));
+            QVERIFY2(closeInterface(), "the window stays");
+            return;
         case End::WindowClosed:
-            return closeInterface();
+            QVERIFY2(closeInterface(), "the window stays");
+            return;
         }
-        return false;
     }
 
     /// Starts the program again after endInterface(), with its stored settings.
@@ -269,7 +273,7 @@ class TestMainWindowEnding : public MainWindowTest
     /// Starts drawing a new track from the right menu and clicks @p points on the map; the drawn track.
     GpsTrack *drawTrack(const QList<QPointF> &points)
     {
-        sideMenuClick(m_window, SideMenu::Right, QStringLiteral("Draw track"));
+        CHECKED_OR_RETURN({}, sideMenuClick(m_window, SideMenu::Right, QStringLiteral("Draw track")));
         if (!QTest::qWaitFor([this] { return m_window->property("trackDrawingEnabled").toBool(); }, BusyMachine::TimeoutMs))
             return nullptr;
         auto *track = m_window->property("drawingTrack").value<GpsTrack *>();
@@ -280,7 +284,7 @@ class TestMainWindowEnding : public MainWindowTest
         auto *drawn = m_handler->getDrawingTrackPoints();
         for (const QPointF &point : points) {
             const int before = drawn->count();
-            clickAt(map, point);
+            CHECKED_OR_RETURN({}, clickAt(map, point));
             if (!QTest::qWaitFor([&] { return drawn->count() == before + 1; }, BusyMachine::TimeoutMs))
                 return nullptr;
         }
@@ -292,19 +296,20 @@ class TestMainWindowEnding : public MainWindowTest
     {
         if (!drawing)
             return recordWalk();
-        GpsTrack *track = drawTrack({{200, 200}, {300, 320}, {420, 220}});
+        GpsTrack *track = nullptr;
+        CHECKED_OR_RETURN(-1, track = drawTrack({{200, 200}, {300, 320}, {420, 220}}));
         return track ? track->dbRowId() : -1;
     }
 
     /// Settings, Map settings, then @p size in the tile size's list, as a user chooses it.
     void chooseTileSize(const QString &size)
     {
-        sideMenuClick(m_window, SideMenu::Left, QStringLiteral("Settings"));
+        CHECKED(sideMenuClick(m_window, SideMenu::Left, QStringLiteral("Settings")));
         QTRY_VERIFY(pageStackAt(m_window, 2));
-        pageMenuClick(item("pageStack")->property("currentItem").value<QQuickItem *>(), QStringLiteral("Map settings"));
+        CHECKED(pageMenuClick(item("pageStack")->property("currentItem").value<QQuickItem *>(), QStringLiteral("Map settings")));
         QQuickItem *box = nullptr;
         QTRY_VERIFY((box = item("tileSizeBox")) && box->isVisible() && box->isEnabled());
-        click(box);
+        CHECKED(click(box));
         auto *list = box->property("popup").value<QObject *>()->property("contentItem").value<QQuickItem *>();
         QQuickItem *entry = nullptr;
         QTRY_VERIFY((entry = [&]() -> QQuickItem * {
@@ -340,7 +345,7 @@ private Q_SLOTS:
 
     void theEventLoopsEndStoresTheRecordingBeforeAnythingElse()
     {
-        const qint64 id = recordWalk();
+        CHECKED_INIT(const qint64 id, recordWalk());
         QVERIFY(id > 0);
         // The figures are stored with the points as they come.
         QVERIFY_WALK_STORED(id);
@@ -369,7 +374,7 @@ private Q_SLOTS:
         QVERIFY_WALK_STORED(id);
 
         // The next start shows the recorded track, open and current, with its figures.
-        startAgain();
+        CHECKED(startAgain());
         GpsTrack *track = tracks()->getCurrentTrack();
         QVERIFY(track);
         QCOMPARE(track->dbRowId(), id);
@@ -388,12 +393,12 @@ private Q_SLOTS:
     void aRecordingEndsWithTheInterfaceAsWithItsStop()
     {
         QFETCH(End, how);
-        const qint64 id = recordWalk();
+        CHECKED_INIT(const qint64 id, recordWalk());
         QVERIFY(id > 0);
-        QVERIFY(endInterface(how));
+        CHECKED(endInterface(how));
         QVERIFY_WALK_STORED(id);
 
-        startAgain();
+        CHECKED(startAgain());
         QVERIFY(!location()->isRecording());
         QVERIFY_WALK_STORED(id);
         GpsTrack *track = listedTrack(id);
@@ -407,16 +412,16 @@ private Q_SLOTS:
         // A serial receiver, unplugged in the middle of the recording.
         PtyPair receiver;
         QVERIFY(receiver.isReady());
-        QVERIFY(endInterface(End::WindowClosed));
+        CHECKED(endInterface(End::WindowClosed));
         // The settings of the next start (those of the last one went with it).
         GlobalSettings *settings = GlobalSettings::getInstance();
         settings->set_gpsSource(QStringLiteral("serial_device"));
         settings->set_gpsCOMPort(receiver.sourcePath());
         // The sentences of one fix come one after another: only the first of them counts.
         settings->set_minGpsDistance(10);
-        startAgain();
+        CHECKED(startAgain());
 
-        GpsTrack *track = recordNewTrack();
+        CHECKED_INIT(GpsTrack *track, recordNewTrack());
         QVERIFY(track);
         const qint64 id = track->dbRowId();
         const QString gpx = m_files.filePath(QStringLiteral("walk.gpx"));
@@ -435,7 +440,7 @@ private Q_SLOTS:
         const Figures stored = storedFigures(id);
         QVERIFY2(stored.duration == 25000 && sameFigures(stored, pointFigures(id)), qPrintable(stored.text()));
 
-        QVERIFY(endInterface(End::WindowClosed));
+        CHECKED(endInterface(End::WindowClosed));
         QVERIFY(sameFigures(storedFigures(id), pointFigures(id)));
         takePositionsFromServer(GlobalSettings::getInstance(), m_port);
         startAgain();
@@ -458,14 +463,14 @@ private Q_SLOTS:
         const QList<QPointF> clicks = QList<QPointF>{{200, 200}, {300, 320}, {420, 220}}.mid(0, points);
         const int tracksBefore = count(QStringLiteral("SELECT COUNT(*) FROM TRACKS"));
         const int segmentsBefore = count(QStringLiteral("SELECT COUNT(*) FROM TRACK_SEGMENT"));
-        GpsTrack *track = drawTrack(clicks);
+        CHECKED_INIT(GpsTrack *track, drawTrack(clicks));
         QVERIFY(track);
         const qint64 id = track->dbRowId();
         QVERIFY(id > 0);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TRACKS")), tracksBefore + 1);
         QCOMPARE(storedPoints(id), 0);
 
-        QVERIFY(endInterface(how));
+        CHECKED(endInterface(how));
         if (points > 0) {
             QCOMPARE(storedPoints(id), points);
             QCOMPARE(segmentRows(id), 1);
@@ -480,7 +485,7 @@ private Q_SLOTS:
         }
 
         // The next start opens the drawn track as the current one, or none.
-        startAgain();
+        CHECKED(startAgain());
         QVERIFY(!m_window->property("trackDrawingEnabled").toBool());
         GpsTrack *current = tracks()->getCurrentTrack();
         if (points > 0) {
@@ -503,32 +508,32 @@ private Q_SLOTS:
         tracks()->append(empty);
         tracks()->openGpsTrackInMap(empty, false, false);
         QVERIFY(empty->loaded());
-        trackMenuClick(m_window, empty->name(), QStringLiteral("Edit track points"));
+        CHECKED(trackMenuClick(m_window, empty->name(), QStringLiteral("Edit track points")));
         QTRY_VERIFY(m_window->property("trackDrawingEnabled").toBool());
         QCOMPARE(m_window->property("drawingTrack").value<GpsTrack *>(), empty);
         const qint64 id = empty->dbRowId();
 
-        QVERIFY(endInterface(End::WindowClosed));
+        CHECKED(endInterface(End::WindowClosed));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TRACKS WHERE track_id = %1").arg(id)), 1);
-        startAgain();
+        CHECKED(startAgain());
         QVERIFY(listedTrack(id));
     }
 
     void aTrackWithLostFiguresIsPutRightOnceOpenedAndStored()
     {
-        const qint64 current = recordWalk();
+        CHECKED_INIT(const qint64 current, recordWalk());
         QVERIFY(current > 0);
-        click(item("recordButton"));
+        CHECKED(click(item("recordButton")));
         QTRY_VERIFY(!location()->isRecording());
         // A second track, not open at the next start.
-        const qint64 closed = recordWalk();
+        CHECKED_INIT(const qint64 closed, recordWalk());
         QVERIFY(closed > 0);
-        click(item("recordButton"));
+        CHECKED(click(item("recordButton")));
         QTRY_VERIFY(!location()->isRecording());
         listedTrack(closed)->unload();
         GlobalSettings::getInstance()->removeTrackFromLoadedTracksList(closed);
         tracks()->setTrackAsCurrentTrack(listedTrack(current));
-        QVERIFY(endInterface(End::WindowClosed));
+        CHECKED(endInterface(End::WindowClosed));
 
         // The figures as a recording that ended without its stop left them.
         QVERIFY(TrackManagerTestSupport::runSqlite3(
@@ -537,17 +542,17 @@ private Q_SLOTS:
                             .arg(closed)));
 
         // The current track is opened by the start and stored by the end.
-        startAgain();
+        CHECKED(startAgain());
         QCOMPARE(tracks()->getCurrentTrack(), listedTrack(current));
         QCOMPARE(listedTrack(current)->duration(), qint64(180000));
         QCOMPARE(listedTrack(closed)->duration(), qint64(0));
-        QVERIFY(endInterface(End::WindowClosed));
+        CHECKED(endInterface(End::WindowClosed));
         QVERIFY_WALK_STORED(current);
         QCOMPARE(storedFigures(closed).duration, qint64(0));
 
         // The other one once it is opened from the track list.
-        startAgain();
-        sideMenuClick(m_window, SideMenu::Right, QStringLiteral("Track manager"));
+        CHECKED(startAgain());
+        CHECKED(sideMenuClick(m_window, SideMenu::Right, QStringLiteral("Track manager")));
         QTRY_VERIFY(pageStackAt(m_window, 2));
         QQuickItem *list = nullptr;
         QTRY_VERIFY((list = item("trackList")) != nullptr);
@@ -556,11 +561,11 @@ private Q_SLOTS:
         QTRY_VERIFY((row = itemWith(list, "trackRow", "track", QVariant::fromValue(listedTrack(closed)))) != nullptr);
         QQuickItem *open = scrolledTo(itemNamed(m_window, "openTrackButton", row));
         QVERIFY(waitUntilSettled(open));
-        click(open);
+        CHECKED(click(open));
         QTRY_VERIFY(pageStackAt(m_window, 1));
         QTRY_VERIFY(listedTrack(closed)->loaded());
         QCOMPARE(listedTrack(closed)->duration(), qint64(180000));
-        QVERIFY(endInterface(End::WindowClosed));
+        CHECKED(endInterface(End::WindowClosed));
         QVERIFY_WALK_STORED(closed);
         startAgain();
     }
@@ -577,7 +582,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, freeBeforeTheEnd);
         const LockWaitsForTest waits(1s, 8s);
-        const qint64 id = recordWalk();
+        CHECKED_INIT(const qint64 id, recordWalk());
         QVERIFY(id > 0);
         QVERIFY_WALK_STORED(id);
 
@@ -586,7 +591,7 @@ private Q_SLOTS:
         QVERIFY(held->isHeld());
         QVERIFY(sendPosition(4));
         QVERIFY(sendPosition(5));
-        click(item("recordButton"));
+        CHECKED(click(item("recordButton")));
         QTRY_VERIFY(!location()->isRecording());
         QQuickItem *message = item("messageDialog");
         QTRY_VERIFY(message->isVisible());
@@ -594,7 +599,7 @@ private Q_SLOTS:
                  qPrintable(message->property("text").toString()));
         // What is stored still agrees with itself.
         QVERIFY_WALK_STORED(id);
-        click(itemNamed(m_window, "messageAcceptButton", message));
+        CHECKED(click(itemNamed(m_window, "messageAcceptButton", message)));
         QTRY_VERIFY(!message->isVisible());
         if (freeBeforeTheEnd) {
             // Once the other program lets go, the track is stored without anything more done, once.
@@ -608,14 +613,14 @@ private Q_SLOTS:
             QVERIFY(held->isHeld());
         }
         auto messages = std::make_unique<ThreadSafeMessages>();
-        QVERIFY(endInterface(End::WindowClosed));
+        CHECKED(endInterface(End::WindowClosed));
         const QStringList logged = messages->all();
         messages.reset();
         QVERIFY_WALK_STORED(id, 6);
         // The end stored it, not the retry beside it.
         for (const QString &line : logged)
             QVERIFY2(!line.startsWith(QStringLiteral("Stored now that the database is free")), qPrintable(line));
-        startAgain();
+        CHECKED(startAgain());
         QCOMPARE(listedTrack(id)->duration(), qint64(300000));
     }
 
@@ -627,25 +632,25 @@ private Q_SLOTS:
     void workStoredOnceTheDatabaseIsFreeShowsInTheList()
     {
         const LockWaitsForTest waits(1s, 2s);
-        const qint64 id = recordWalk();
+        CHECKED_INIT(const qint64 id, recordWalk());
         QVERIFY(id > 0);
         auto held = std::make_unique<HeldDatabase>(m_database);
         QVERIFY(held->isHeld());
         QVERIFY(sendPosition(4));
         QVERIFY(sendPosition(5));
-        QVERIFY(endInterface(End::WindowClosed));
+        CHECKED(endInterface(End::WindowClosed));
         QVERIFY_WALK_STORED(id);
         QVERIFY(QFile::exists(m_database + QStringLiteral("-unstored")));
 
         QVERIFY(startMainWindow());
         QVERIFY(waitForMapLayers(m_window));
-        const QString waiting = answerMessageSaying(QStringLiteral("Not stored yet, another program holds the database."));
+        CHECKED_INIT(const QString waiting, answerMessageSaying(QStringLiteral("Not stored yet, another program holds the database.")));
         QVERIFY2(waiting.isEmpty(), qPrintable(waiting));
         GpsTrack *track = listedTrack(id);
         QVERIFY(track);
         QCOMPARE(track->duration(), qint64(180000));
         held.reset();
-        const QString stored = answerMessageSaying(QStringLiteral("Stored now that the database is free:"));
+        CHECKED_INIT(const QString stored, answerMessageSaying(QStringLiteral("Stored now that the database is free:")));
         QVERIFY2(stored.isEmpty(), qPrintable(stored));
         QVERIFY_WALK_STORED(id, 6);
         QTRY_COMPARE(listedTrack(id), track);
@@ -671,7 +676,7 @@ private Q_SLOTS:
         QFETCH(bool, releasedInTime);
         // The end waits 8 s; the other program lets go 3 s after the end began, or when the test lets it.
         const LockWaitsForTest waits(1s, 8s);
-        const qint64 id = startWork(drawing);
+        CHECKED_INIT(const qint64 id, startWork(drawing));
         QVERIFY(id > 0);
         // A position the database refuses while the program runs.
         if (!drawing) {
@@ -684,7 +689,7 @@ private Q_SLOTS:
         QVERIFY(held.isHeld());
         QElapsedTimer end;
         end.start();
-        QVERIFY(endInterface(End::WindowClosed));
+        CHECKED(endInterface(End::WindowClosed));
         QVERIFY2(end.elapsed() < 20000, qPrintable(QStringLiteral("the end took %1 ms").arg(end.elapsed())));
         held.release();
 
@@ -705,10 +710,10 @@ private Q_SLOTS:
         QVERIFY(startMainWindow());
         QVERIFY(waitForMapLayers(m_window));
         if (!releasedInTime) {
-            const QString answered = answerMessageSaying(QStringLiteral("Stored what the last run of Ombrelin could not store:"));
+            CHECKED_INIT(const QString answered, answerMessageSaying(QStringLiteral("Stored what the last run of Ombrelin could not store:")));
             QVERIFY2(answered.isEmpty(), qPrintable(answered));
         }
-        bringToKnownState(m_window);
+        CHECKED(bringToKnownState(m_window));
         if (drawing) {
             QCOMPARE(storedPoints(id), 3);
             QCOMPARE(segmentRows(id), 1);
@@ -746,15 +751,15 @@ private Q_SLOTS:
         GlobalSettings *settings = GlobalSettings::getInstance();
 
         // A track whose stored figures were lost, opened by the start: its changes wait for the end.
-        const qint64 changed = recordWalk();
+        CHECKED_INIT(const qint64 changed, recordWalk());
         QVERIFY(changed > 0);
-        click(item("recordButton"));
+        CHECKED(click(item("recordButton")));
         QTRY_VERIFY(!location()->isRecording());
-        QVERIFY(endInterface(End::WindowClosed));
+        CHECKED(endInterface(End::WindowClosed));
         QVERIFY(TrackManagerTestSupport::runSqlite3(
             m_database,
             QStringLiteral("UPDATE TRACKS SET track_distance = 0, track_duration = 0 WHERE track_id = %1;").arg(changed)));
-        startAgain();
+        CHECKED(startAgain());
         settings = GlobalSettings::getInstance();
         QVERIFY(listedTrack(changed) && listedTrack(changed)->unsafedChanges());
         // A map in the lower layer, whose view the closing window keeps for the end.
@@ -768,7 +773,7 @@ private Q_SLOTS:
         QCOMPARE(viewBefore.size(), 1);
 
         const QString changedName = listedTrack(changed)->name();
-        const qint64 underWay = startWork(drawing);
+        CHECKED_INIT(const qint64 underWay, startWork(drawing));
         QVERIFY(underWay > 0);
         const QString underWayName = listedTrack(underWay)->name();
         settings->selectLanguage(language);
@@ -825,7 +830,7 @@ private Q_SLOTS:
             // waited on its own before the end's time began would show as a
             // second wait, however short the program's waits are.
             const LockWaitsForTest ownWaits(wait, wait, wait);
-            QVERIFY(endInterface(End::WindowClosed));
+            CHECKED(endInterface(End::WindowClosed));
             took = end.elapsed();
         }
         const QStringList warnings = messages->all();
@@ -914,10 +919,10 @@ private Q_SLOTS:
             };
             QTRY_VERIFY2(says(QStringLiteral("Stored what the last run of Ombrelin could not store:\n\u2022 ")),
                          qPrintable(message->property("text").toString()));
-            click(itemNamed(m_window, "messageAcceptButton", message));
+            CHECKED(click(itemNamed(m_window, "messageAcceptButton", message)));
             QTRY_VERIFY2(says(QStringLiteral("Not done by the last run of Ombrelin, the database refused it:\n\u2022 ")),
                          qPrintable(message->property("text").toString()));
-            click(itemNamed(m_window, "messageAcceptButton", message));
+            CHECKED(click(itemNamed(m_window, "messageAcceptButton", message)));
             QTRY_VERIFY(!message->isVisible());
             if (drawing)
                 QCOMPARE(storedPoints(underWay), 3);
@@ -926,7 +931,7 @@ private Q_SLOTS:
             QVERIFY_WALK_STORED(changed);
             QVERIFY(!QFile::exists(m_database + QStringLiteral("-unstored")));
         }
-        bringToKnownState(m_window);
+        CHECKED(bringToKnownState(m_window));
         if (releasedInTime) {
             const auto distance = [this, &view] {
                 return item("mapNormal")->property("center").value<QGeoCoordinate>().distanceTo(view);
@@ -949,7 +954,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, how);
         const LockWaitsForTest waits(1s, 8s);
-        GpsTrack *track = drawTrack({{200, 200}, {300, 320}});
+        CHECKED_INIT(GpsTrack *track, drawTrack({{200, 200}, {300, 320}}));
         QVERIFY(track);
         const qint64 id = track->dbRowId();
         QQuickItem *finish = item("drawingFinishButton");
@@ -960,11 +965,11 @@ private Q_SLOTS:
             if (how == QLatin1String("rebuild")) {
                 QVERIFY(!m_handler->requestAppReload());
             } else if (how == QLatin1String("check")) {
-                click(finish);
+                CHECKED(click(finish));
             } else {
-                chooseTileSize(QStringLiteral("512"));
+                CHECKED(chooseTileSize(QStringLiteral("512")));
             }
-            const QString answered = answerMessageSaying(QStringLiteral("The drawing goes on"));
+            CHECKED_INIT(const QString answered, answerMessageSaying(QStringLiteral("The drawing goes on")));
             QVERIFY2(answered.isEmpty(), qPrintable(answered));
         }
         // The same window, still drawing the same points, which a second try stores; the tile size as it was.
@@ -983,9 +988,9 @@ private Q_SLOTS:
         QCOMPARE(m_handler->getDrawingTrackPoints()->count(), 2);
         QCOMPARE(storedPoints(id), 0);
         if (how == QLatin1String("rebuild")) {
-            QVERIFY(endInterface(End::Rebuilt));
+            CHECKED(endInterface(End::Rebuilt));
         } else {
-            click(finish);
+            CHECKED(click(finish));
             QTRY_VERIFY(!m_window->property("trackDrawingEnabled").toBool());
         }
         QCOMPARE(storedPoints(id), 2);
@@ -994,27 +999,27 @@ private Q_SLOTS:
 
     void theWindowIsNotBuiltAnewUnderARecording()
     {
-        const qint64 id = recordWalk();
+        CHECKED_INIT(const qint64 id, recordWalk());
         QVERIFY(id > 0);
         QSignalSpy rebuilds(m_handler, &GlobalMapHandler::requestAppReloadSignal);
 
         // The tile size, which builds the window anew, is not offered, and says why.
-        sideMenuClick(m_window, SideMenu::Left, QStringLiteral("Settings"));
+        CHECKED(sideMenuClick(m_window, SideMenu::Left, QStringLiteral("Settings")));
         QTRY_VERIFY(pageStackAt(m_window, 2));
-        pageMenuClick(item("pageStack")->property("currentItem").value<QQuickItem *>(), QStringLiteral("Map settings"));
+        CHECKED(pageMenuClick(item("pageStack")->property("currentItem").value<QQuickItem *>(), QStringLiteral("Map settings")));
         QQuickItem *box = nullptr;
         QTRY_VERIFY((box = item("tileSizeBox")) && box->isVisible());
         QVERIFY(!box->isEnabled());
         QVERIFY(item("tileSizeLockedLabel")->isVisible());
-        QuickClicks::mouseAt(QTest::MouseClick, box, QPointF(box->width() / 2, box->height() / 2), Qt::LeftButton,
-                             Qt::NoModifier, QuickClicks::Reach::InViewAtRestEvenDisabled);
+        CHECKED(QuickClicks::mouseAt(QTest::MouseClick, box, QPointF(box->width() / 2, box->height() / 2), Qt::LeftButton,
+                                     Qt::NoModifier, QuickClicks::Reach::InViewAtRestEvenDisabled));
         QVERIFY(!box->property("popup").value<QObject *>()->property("visible").toBool());
         QDir().mkpath(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR));
         QVERIFY(m_window->grabWindow().save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/ending-tile-size-while-recording.png")));
 
         // Nor does any other way of asking for it build the window anew: it says why.
         QVERIFY(!m_handler->requestAppReload());
-        const QString answered = answerMessageSaying(QStringLiteral("Stop the recording first"));
+        CHECKED_INIT(const QString answered, answerMessageSaying(QStringLiteral("Stop the recording first")));
         QVERIFY2(answered.isEmpty(), qPrintable(answered));
 
         // The recording goes on in the same window, into the same track.
@@ -1027,12 +1032,12 @@ private Q_SLOTS:
         QCOMPARE(GlobalSettings::getInstance()->tileSize(), 256);
 
         // Once stopped, the tile size is offered again.
-        bringToKnownState(m_window);
-        click(item("recordButton"));
+        CHECKED(bringToKnownState(m_window));
+        CHECKED(click(item("recordButton")));
         QTRY_VERIFY(!location()->isRecording());
-        sideMenuClick(m_window, SideMenu::Left, QStringLiteral("Settings"));
+        CHECKED(sideMenuClick(m_window, SideMenu::Left, QStringLiteral("Settings")));
         QTRY_VERIFY(pageStackAt(m_window, 2));
-        pageMenuClick(item("pageStack")->property("currentItem").value<QQuickItem *>(), QStringLiteral("Map settings"));
+        CHECKED(pageMenuClick(item("pageStack")->property("currentItem").value<QQuickItem *>(), QStringLiteral("Map settings")));
         QTRY_VERIFY((box = item("tileSizeBox")) && box->isVisible());
         QVERIFY(box->isEnabled());
         QVERIFY(!item("tileSizeLockedLabel")->isVisible());

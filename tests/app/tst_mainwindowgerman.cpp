@@ -9,6 +9,7 @@
 
 #include "AppTestSupport.h"
 #include "BusyMachine.h"
+#include "CheckedCalls.h"
 #include "LoopbackHttpServer.h"
 #include "MainWindowTestSupport.h"
 
@@ -202,7 +203,7 @@ class TestMainWindowGerman : public MainWindowTest
     void openMenu(const char *button, const char *menu, int number)
     {
         if (m_window->property("currentMenu").toInt() != number)
-            click(item(button));
+            CHECKED(click(item(button)));
         QTRY_COMPARE(m_window->property("currentMenu").toInt(), number);
         QQuickItem *panel = item(menu);
         const qreal shownX = number == 0 ? 0 : m_window->width() - panel->width();
@@ -283,9 +284,9 @@ private Q_SLOTS:
             QStringLiteral("TripComputerObject")).value<QObject *>();
         QVERIFY(QMetaObject::invokeMethod(tripComputer, "setFieldTypeForFieldIndex",
                                           Q_ARG(int, TripComputerField::ValueType_Cadence), Q_ARG(int, 4)));
-        click(item("tripComputerButton"));
+        CHECKED(click(item("tripComputerButton")));
         QTRY_VERIFY(item("tripComputerPanel") && item("tripComputerPanel")->isVisible());
-        screenshot(QStringLiteral("main-window"));
+        CHECKED(screenshot(QStringLiteral("main-window")));
         const QStringList faults = faultsOf(m_window->contentItem(), QStringLiteral("main window"));
         QVERIFY2(faults.isEmpty(), listed(faults).constData());
     }
@@ -304,26 +305,26 @@ private Q_SLOTS:
         QFETCH(QByteArray, button);
         QFETCH(QByteArray, menu);
         QFETCH(int, number);
-        openMenu(button.constData(), menu.constData(), number);
+        CHECKED(openMenu(button.constData(), menu.constData(), number));
         QQuickItem *panel = item(menu.constData());
         makeAllRows(panel);
-        screenshot(QString::fromLatin1(menu));
+        CHECKED(screenshot(QString::fromLatin1(menu)));
         // And scrolled to its end, as a user reads on.
         QQuickItem *list = itemNamed(m_window, "menuList", panel);
         list->setProperty("contentY", qMax(0.0, list->property("contentHeight").toReal() - list->height()));
-        screenshot(QString::fromLatin1(menu) + QStringLiteral("-end"));
+        CHECKED(screenshot(QString::fromLatin1(menu) + QStringLiteral("-end")));
         list->setProperty("contentY", 0);
         const QStringList faults = faultsOf(panel, QString::fromLatin1(menu));
-        closeMenus();
+        CHECKED(closeMenus());
         QVERIFY2(faults.isEmpty(), listed(faults).constData());
     }
 
     void everySettingsViewIsGerman()
     {
-        openMenu("leftMenuButton", "leftMenu", 0);
+        CHECKED(openMenu("leftMenuButton", "leftMenu", 0));
         QQuickItem *row = menuRow(item("leftMenu"), german("MainLeftMenuEntries", "Settings"));
         QVERIFY(row);
-        click(row);
+        CHECKED(click(row));
         QTRY_VERIFY(pagesAt(2));
         QQuickItem *page = currentPage();
         QQuickItem *panel = itemNamed(m_window, "managerMenu", page);
@@ -339,9 +340,9 @@ private Q_SLOTS:
             QQuickItem *entryRow = nullptr;
             QTRY_VERIFY2((entryRow = menuRow(panel, entry->label())) && entryRow->height() > 0,
                          qPrintable(entry->label()));
-            click(entryRow);
+            CHECKED(click(entryRow));
             QTRY_COMPARE(page->property("title").toString(), entry->label());
-            screenshot(QStringLiteral("settings-%1").arg(++shown));
+            CHECKED(screenshot(QStringLiteral("settings-%1").arg(++shown)));
             // The page's own menu shows in every view: its faults count once.
             for (const QString &fault : faultsUnder(page)) {
                 if (!seen.contains(fault))
@@ -349,7 +350,7 @@ private Q_SLOTS:
                 seen.insert(fault);
             }
         }
-        click(item("pageBackButton"));
+        CHECKED(click(item("pageBackButton")));
         QTRY_VERIFY(pagesAt(1));
         QVERIFY2(faults.isEmpty(), listed(faults).constData());
     }
@@ -358,16 +359,16 @@ private Q_SLOTS:
     {
         GlobalSettings *settings = GlobalSettings::getInstance();
         if (!settings->tripComputerVisible())
-            click(item("tripComputerButton"));
+            CHECKED(click(item("tripComputerButton")));
         QTRY_VERIFY(item("tripComputerPanel") && item("tripComputerPanel")->isVisible());
-        openMenu("leftMenuButton", "leftMenu", 0);
-        click(menuRow(item("leftMenu"), german("MainLeftMenuEntries", "Settings")));
+        CHECKED(openMenu("leftMenuButton", "leftMenu", 0));
+        CHECKED(click(menuRow(item("leftMenu"), german("MainLeftMenuEntries", "Settings"))));
         QTRY_VERIFY(pagesAt(2));
         QQuickItem *page = currentPage();
         QQuickItem *entry = nullptr;
         QTRY_VERIFY((entry = menuRow(itemNamed(m_window, "managerMenu", page), german("SettingsPage", "Trip computer")))
                     && entry->height() > 0);
-        click(entry);
+        CHECKED(click(entry));
         QQuickItem *box = nullptr;
         QTRY_VERIFY((box = itemNamed(m_window, "tripComputerFieldBox", page)) && box->isVisible());
         const int kept = box->property("currentIndex").toInt();
@@ -377,29 +378,29 @@ private Q_SLOTS:
         for (int index = 0; index < box->property("count").toInt(); ++index) {
             QString name;
             QMetaObject::invokeMethod(box, "textAt", Q_RETURN_ARG(QString, name), Q_ARG(int, index));
-            chooseInBox(box, name);
+            CHECKED(chooseInBox(box, name));
             QTRY_COMPARE(settings->tripComputerValues.value(0), index);
             const QRegularExpression named(QStringLiteral("^%1( \\(.+\\))?$").arg(QRegularExpression::escape(name)));
             if (!QTest::qWaitFor([&] { return named.match(header()).hasMatch(); }, BusyMachine::TimeoutMs))
                 faults << QStringLiteral("listed \"%1\", on the panel \"%2\"").arg(name, header());
         }
-        chooseInBox(box, [box, kept] {
+        CHECKED(chooseInBox(box, [box, kept] {
             QString name;
             QMetaObject::invokeMethod(box, "textAt", Q_RETURN_ARG(QString, name), Q_ARG(int, kept));
             return name;
-        }());
-        click(item("pageBackButton"));
+        }()));
+        CHECKED(click(item("pageBackButton")));
         QTRY_VERIFY(pagesAt(1));
-        screenshot(QStringLiteral("trip-computer"));
+        CHECKED(screenshot(QStringLiteral("trip-computer")));
         QVERIFY2(faults.isEmpty(), listed(faults).constData());
     }
 
     void trackStatisticsAreGerman()
     {
-        openMenu("rightMenuButton", "rightMenu", 1);
+        CHECKED(openMenu("rightMenuButton", "rightMenu", 1));
         QQuickItem *trackRow = menuRow(item("rightMenu"), m_track->name());
         QVERIFY(trackRow);
-        click(trackRow);
+        CHECKED(click(trackRow));
         QObject *popup = m_window->findChild<QObject *>(QStringLiteral("trackPopupMenu"));
         QTRY_VERIFY(popup->property("visible").toBool());
         for (QQuickItem *entry : popupMenuEntries(popup))
@@ -407,13 +408,13 @@ private Q_SLOTS:
                      qPrintable(entry->property("text").toString()));
         QQuickItem *statistics = popupMenuEntry(popup, german("TrackPopupMenu", "Statistics"));
         QVERIFY(statistics);
-        click(statistics);
+        CHECKED(click(statistics));
         QTRY_VERIFY(pagesAt(2));
         QTRY_VERIFY(itemNamed(m_window, "sectionRows", currentPage())
                     && itemNamed(m_window, "sectionRows", currentPage())->property("count").toInt() > 1);
-        closeMenus();
+        CHECKED(closeMenus());
         QTRY_COMPARE(currentPage()->property("title").toString(), german("TrackStatisticsPage", "Statistics"));
-        screenshot(QStringLiteral("track-statistics"));
+        CHECKED(screenshot(QStringLiteral("track-statistics")));
         QStringList faults = faultsOf(currentPage(), QStringLiteral("track statistics"));
 
         // Dates and numbers as German readers write them: day first, a four-digit year, a decimal comma.
@@ -459,29 +460,29 @@ private Q_SLOTS:
         if (!QRegularExpression(QStringLiteral("^1,\\d\\d km\\|[\\d:]+\\|\\d+,\\d\\dkm/h\\|"))
                  .match(sectionTexts.join(QLatin1Char('|'))).hasMatch())
             faults << QStringLiteral("track statistics, first section: ") + sectionTexts.join(QLatin1Char('|'));
-        click(item("pageBackButton"));
+        CHECKED(click(item("pageBackButton")));
         QTRY_VERIFY(pagesAt(1));
         QVERIFY2(faults.isEmpty(), listed(faults).constData());
     }
 
     void trackChartIsGerman()
     {
-        openMenu("rightMenuButton", "rightMenu", 1);
-        click(menuRow(item("rightMenu"), m_track->name()));
+        CHECKED(openMenu("rightMenuButton", "rightMenu", 1));
+        CHECKED(click(menuRow(item("rightMenu"), m_track->name())));
         QObject *popup = m_window->findChild<QObject *>(QStringLiteral("trackPopupMenu"));
         QTRY_VERIFY(popup->property("visible").toBool());
-        click(popupMenuEntry(popup, german("TrackPopupMenu", "Chart")));
+        CHECKED(click(popupMenuEntry(popup, german("TrackPopupMenu", "Chart"))));
         QTRY_VERIFY(pagesAt(2));
-        closeMenus();
+        CHECKED(closeMenus());
         QQuickItem *chart = nullptr;
         QTRY_VERIFY((chart = itemNamed(m_window, "trackChart", currentPage()))
                     && !chart->property("axisLabels").toStringList().isEmpty());
-        screenshot(QStringLiteral("track-chart"));
+        CHECKED(screenshot(QStringLiteral("track-chart")));
         // The labels under the chart come from C++, the value axis writes its own: both in German.
         const QStringList labels = chart->property("axisLabels").toStringList();
         const QLocale axis = chart->property("locale").toLocale();
         const bool localized = chart->property("localizeNumbers").toBool();
-        click(item("pageBackButton"));
+        CHECKED(click(item("pageBackButton")));
         QTRY_VERIFY(pagesAt(1));
         QVERIFY2(QRegularExpression(QStringLiteral("^1,\\d\\d km@")).match(labels.last()).hasMatch(),
                  qPrintable(labels.join(QLatin1Char(' '))));
@@ -498,21 +499,21 @@ private Q_SLOTS:
         m_server.route(QStringLiteral("/iap/getProducts"),
                        LoopbackHttpServer::Response::withBody("application/json",
                                                               QJsonDocument(products).toJson(QJsonDocument::Compact)));
-        sideMenuClick(m_window, SideMenu::Left, german("MainLeftMenuEntries", "Maps"));
+        CHECKED(sideMenuClick(m_window, SideMenu::Left, german("MainLeftMenuEntries", "Maps")));
         QTRY_VERIFY(pagesAt(2));
         QQuickItem *entry = nullptr;
         QTRY_VERIFY((entry = menuRow(itemNamed(m_window, "managerMenu", currentPage()),
                                      german("MapsManagerPage", "Mapsforge basic")))
                     && entry->isVisible() && entry->height() > 0);
-        click(entry);
+        CHECKED(click(entry));
         QQuickItem *date = nullptr;
         QTRY_VERIFY(item("mapCataloguePage") && (date = itemNamed(m_window, "productDate", item("mapCataloguePage"))));
         QTRY_VERIFY(!m_handler->showProgressIndicator());
-        screenshot(QStringLiteral("map-catalogue"));
+        CHECKED(screenshot(QStringLiteral("map-catalogue")));
         const QString shownDate = date->property("text").toString();
         const QString shownSize = itemNamed(m_window, "productSize", item("mapCataloguePage"))->property("text").toString();
         // The catalogue is a view of the maps page.
-        click(item("pageBackButton"));
+        CHECKED(click(item("pageBackButton")));
         QTRY_VERIFY(pagesAt(1));
         QCOMPARE(shownDate, QStringLiteral("02.05.2024"));
         QVERIFY2(shownSize.startsWith(german("ProductDownloadPage", "Size") + QStringLiteral(": 1,50 MB")),
@@ -521,8 +522,8 @@ private Q_SLOTS:
 
     void theLanguageChangesWithTheWindowOpen()
     {
-        openMenu("leftMenuButton", "leftMenu", 0);
-        click(menuRow(item("leftMenu"), german("MainLeftMenuEntries", "Settings")));
+        CHECKED(openMenu("leftMenuButton", "leftMenu", 0));
+        CHECKED(click(menuRow(item("leftMenu"), german("MainLeftMenuEntries", "Settings"))));
         QTRY_VERIFY(pagesAt(2));
         QQuickItem *languageBox = nullptr;
         QTRY_VERIFY((languageBox = itemNamed(m_window, "languageBox", currentPage())) && languageBox->isVisible());
@@ -548,7 +549,7 @@ private Q_SLOTS:
         QTRY_COMPARE(item("tripComputerHeader")->property("text").toString(), QStringLiteral("Dauer"));
         // The texts just changed: the page lays itself out anew before it takes the click.
         QVERIFY(waitUntilSettled(item("pageBackButton")));
-        click(item("pageBackButton"));
+        CHECKED(click(item("pageBackButton")));
         QTRY_VERIFY(pagesAt(1));
     }
 };

@@ -13,6 +13,7 @@
 
 #include "AppTestSupport.h"
 #include "BusyMachine.h"
+#include "CheckedCalls.h"
 #include "DatabaseTestSupport.h"
 #include "HeldDatabase.h"
 #include "HoldWatch.h"
@@ -24,6 +25,7 @@
 #include <DatabaseManager.h>
 #include <GpsTrack.h>
 #include <LocationManager.h>
+#include <PendingWrites.h>
 #include <TrackSegment.h>
 
 #include <QFile>
@@ -33,6 +35,7 @@
 #include <QTest>
 #include <QtPlugin>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -128,17 +131,41 @@ class TestMainWindowHeldRecording : public MainWindowTest
 
     bool sendPosition(int step) { return RecordingTestSupport::sendPosition(m_port, step); }
 
+    /// Whether a write of @p track that the database refused waits for its next retry (the window's, the recording's).
+    bool retryPending(const GpsTrack *track) const
+    {
+        const QList<PendingWrites *> retries = m_handler->findChildren<PendingWrites *>();
+        return std::any_of(retries.cbegin(), retries.cend(), [track](const PendingWrites *r) { return r->isPending(track); });
+    }
+
+    /**
+     * The stored points of @p track once it has @p points of them, or once no
+     * retry of its refused writes waits any more: nothing else stores them
+     * then, and a wait for more could only run out.
+     */
+    int storedOnceRetried(const GpsTrack *track, int points) const
+    {
+        int stored = 0;
+        (void)QTest::qWaitFor([&] {
+            // Asked first: a retry that ends after the count has stored what the count missed.
+            const bool settled = !retryPending(track);
+            stored = storedPoints(track->dbRowId());
+            return stored == points || settled;
+        }, BusyMachine::TimeoutMs);
+        return stored;
+    }
+
     /// The record button while nothing records; with a current track, @p choice in the options.
     void pressRecord(const char *choice)
     {
         QVERIFY(!location()->isRecording());
         const bool ask = tracks()->getCurrentTrack() != nullptr;
-        click(item("recordButton"));
+        CHECKED(click(item("recordButton")));
         if (ask) {
             QTRY_VERIFY(options()->isVisible());
             QQuickItem *button = itemNamed(m_window, choice, options());
             QVERIFY(waitUntilSettled(button));
-            click(button);
+            CHECKED(click(button));
             QTRY_VERIFY(!options()->isVisible());
         }
     }
@@ -146,7 +173,7 @@ class TestMainWindowHeldRecording : public MainWindowTest
     /// Records into a new track and sends it @p positions positions, all stored; the track.
     GpsTrack *recordNewTrack(int positions)
     {
-        pressRecord("newTrackButton");
+        CHECKED_OR_RETURN({}, pressRecord("newTrackButton"));
         if (!QTest::qWaitFor([this] { return location()->isRecording(); }, BusyMachine::TimeoutMs))
             return nullptr;
         GpsTrack *track = tracks()->getCurrentTrack();
@@ -165,14 +192,14 @@ class TestMainWindowHeldRecording : public MainWindowTest
         QQuickItem *message = item("messageDialog");
         QTRY_VERIFY(message->isVisible());
         QVERIFY2(message->property("text").toString().contains(text), qPrintable(message->property("text").toString()));
-        click(itemNamed(m_window, "messageAcceptButton", message));
+        CHECKED(click(itemNamed(m_window, "messageAcceptButton", message)));
         QTRY_VERIFY(!message->isVisible());
     }
 
     void pressStop()
     {
         QVERIFY(location()->isRecording());
-        click(item("recordButton"));
+        CHECKED(click(item("recordButton")));
         QTRY_VERIFY(!location()->isRecording());
     }
 
@@ -188,16 +215,16 @@ private Q_SLOTS:
 
     void init()
     {
-        bringToKnownState(m_window);
+        CHECKED(bringToKnownState(m_window));
         if (location()->isRecording())
-            pressStop();
+            CHECKED(pressStop());
     }
 
     void cleanupTestCase() { m_app.reset(); }
 
     void positionsAreAnsweredAtOnceAndStoredOnceTheDatabaseIsFree()
     {
-        GpsTrack *track = recordNewTrack(2);
+        CHECKED_INIT(GpsTrack *track, recordNewTrack(2));
         QVERIFY(track);
         const qint64 id = track->dbRowId();
 
@@ -225,9 +252,11 @@ private Q_SLOTS:
         QCOMPARE(storedPoints(id), 2);
         QVERIFY(!item("messageDialog")->isVisible());
 
-        // The other program lets go: with no new position, the points and the figures are stored.
+        // The other program lets go: with no new position, the points and the figures are stored, by the
+        // retry that waits for it.
+        QVERIFY2(retryPending(track), "the refused points wait for no retry");
         held.reset();
-        QTRY_COMPARE_WITH_TIMEOUT(storedPoints(id), 6, BusyMachine::TimeoutMs);
+        QCOMPARE(storedOnceRetried(track, 6), 6);
         QCOMPARE(segmentRows(id), 1);
         QString problem = figuresProblem(id);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
@@ -235,7 +264,7 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("300000")});
 
         // The Stop button stores the track as always.
-        pressStop();
+        CHECKED(pressStop());
         QCOMPARE(storedPoints(id), 6);
         QCOMPARE(segmentRows(id), 1);
         problem = figuresProblem(id);
@@ -244,7 +273,7 @@ private Q_SLOTS:
 
     void aPositionSentJustBeforeTheStopIsRecorded()
     {
-        GpsTrack *track = recordNewTrack(1);
+        CHECKED_INIT(GpsTrack *track, recordNewTrack(1));
         QVERIFY(track);
         const qint64 id = track->dbRowId();
 
@@ -266,7 +295,7 @@ private Q_SLOTS:
             std::this_thread::sleep_for(1s);
             QMetaObject::invokeMethod(qApp, [recordButton] {
                 if (recordButton)
-                    click(recordButton);
+                    CHECKED(click(recordButton));
             }, Qt::QueuedConnection);
             for (int i = 0; i < 2; ++i) {
                 QByteArray reply;
@@ -280,16 +309,16 @@ private Q_SLOTS:
         device.join();
         QVERIFY(answered[0] && answered[1]);
         // Stop could not store it: it says so, and keeps the track with both positions.
-        answerMessageSaying(QStringLiteral("is kept"));
+        CHECKED(answerMessageSaying(QStringLiteral("is kept")));
         QCOMPARE(pointsInMemory(track), 3);
         QCOMPARE(storedPoints(id), 1);
 
         // Once the other program lets go, recording on into the track stores it with both.
         held.reset();
-        pressRecord("continueTrackButton");
+        CHECKED(pressRecord("continueTrackButton"));
         QTRY_VERIFY(location()->isRecording());
         QCOMPARE(storedPoints(id), 3);
-        pressStop();
+        CHECKED(pressStop());
         QCOMPARE(storedPoints(id), 3);
         const QString problem = figuresProblem(id);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
@@ -297,7 +326,7 @@ private Q_SLOTS:
 
     void pointsKeptByARefusedStopAreStoredOnceTheDatabaseIsFree()
     {
-        GpsTrack *track = recordNewTrack(2);
+        CHECKED_INIT(GpsTrack *track, recordNewTrack(2));
         QVERIFY(track);
         const qint64 id = track->dbRowId();
         auto held = std::make_unique<HeldDatabase>(m_database);
@@ -305,15 +334,16 @@ private Q_SLOTS:
         for (int step = 2; step < 7; ++step)
             QVERIFY(sendPosition(step));
         // Stop cannot store them: the track is kept, and so are they, beside the database as well.
-        pressStop();
-        answerMessageSaying(QStringLiteral("is kept"));
+        CHECKED(pressStop());
+        CHECKED(answerMessageSaying(QStringLiteral("is kept")));
         QCOMPARE(storedPoints(id), 2);
         const QString kept = m_database + QStringLiteral("-unstored");
         QVERIFY(QFile::exists(kept));
+        QVERIFY2(retryPending(track), "the track that Stop could not store waits for no retry");
 
-        // The other program lets go: with nothing more done, the track is stored whole.
+        // The other program lets go: with nothing more done, the track is stored whole, by the retry.
         held.reset();
-        QTRY_COMPARE_WITH_TIMEOUT(storedPoints(id), 7, BusyMachine::TimeoutMs);
+        QCOMPARE(storedOnceRetried(track, 7), 7);
         QCOMPARE(segmentRows(id), 1);
         const QString problem = figuresProblem(id);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
@@ -324,10 +354,10 @@ private Q_SLOTS:
 
     void aRefusedNewSegmentLeavesNoSegment()
     {
-        GpsTrack *track = recordNewTrack(2);
+        CHECKED_INIT(GpsTrack *track, recordNewTrack(2));
         QVERIFY(track);
         const qint64 id = track->dbRowId();
-        pressStop();
+        CHECKED(pressStop());
         QCOMPARE(pointsPerSegment(id), QStringList{QStringLiteral("2")});
 
         {
@@ -336,8 +366,8 @@ private Q_SLOTS:
             // With the waits the program runs with: the window's thread waits for the held
             // database no longer than it promises, on the program's own clock.
             HoldWatch holds;
-            pressRecord("newSegmentButton");
-            answerMessageSaying(QStringLiteral("Recording was not started"));
+            CHECKED(pressRecord("newSegmentButton"));
+            CHECKED(answerMessageSaying(QStringLiteral("Recording was not started")));
             const qint64 longest = holds.longestHold();
             const qreal slowdown = holds.slowdown();
             qInfo("longest hold of the window's thread: %lld ms, at a slowdown of %.2f", longest, slowdown);
@@ -353,13 +383,13 @@ private Q_SLOTS:
         QCOMPARE(pointsPerSegment(id), QStringList{QStringLiteral("2")});
 
         // Again, with the database free: one new segment, with the points recorded into it.
-        pressRecord("newSegmentButton");
+        CHECKED(pressRecord("newSegmentButton"));
         QTRY_VERIFY(location()->isRecording());
         QCOMPARE(tracks()->getCurrentTrack(), track);
         for (int step = 10; step < 13; ++step)
             QVERIFY(sendPosition(step));
         QTRY_COMPARE_WITH_TIMEOUT(storedPoints(id), 5, BusyMachine::TimeoutMs);
-        pressStop();
+        CHECKED(pressStop());
         QCOMPARE(pointsPerSegment(id), (QStringList{QStringLiteral("2"), QStringLiteral("3")}));
         QCOMPARE(track->segments.size(), 2);
         const QString problem = figuresProblem(id);

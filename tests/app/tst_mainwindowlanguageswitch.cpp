@@ -11,6 +11,7 @@
 // Screenshots stay in the test output folder.
 
 #include "AppTestSupport.h"
+#include "CheckedCalls.h"
 #include "MainWindowTestSupport.h"
 
 #include <BaseMenuItem.h>
@@ -186,7 +187,7 @@ class TestMainWindowLanguageSwitch : public MainWindowTest
                 continue;
             QQuickItem *row = nullptr;
             QTRY_VERIFY2((row = menuRow(panel, entry->label())) && row->height() > 0, qPrintable(entry->label()));
-            click(row);
+            CHECKED(click(row));
             QTRY_COMPARE(page->property("title").toString(), entry->label());
             QVERIFY(waitUntilSettled(item("pageTitle", page)));
             sight.texts.insert(name + QStringLiteral(", ") + entry->label(), textsShown(page));
@@ -202,10 +203,10 @@ class TestMainWindowLanguageSwitch : public MainWindowTest
     void look(const QString &name, Sight &sight)
     {
         QQuickItem *page = currentPage();
-        lookAtMenu(item("managerMenu", page), QStringLiteral("settings menu"), sight);
+        CHECKED(lookAtMenu(item("managerMenu", page), QStringLiteral("settings menu"), sight));
         sight.texts.insert(QStringLiteral("settings, first view"), textsShown(page));
-        screenshot(name + QStringLiteral("-settings"));
-        lookAtViews(page, QStringLiteral("settings"), 1, sight);
+        CHECKED(screenshot(name + QStringLiteral("-settings")));
+        CHECKED(lookAtViews(page, QStringLiteral("settings"), 1, sight));
         QMetaObject::invokeMethod(page, "close");
         QTRY_VERIFY(pagesAt(1));
 
@@ -215,20 +216,20 @@ class TestMainWindowLanguageSwitch : public MainWindowTest
                                       Q_ARG(QVariant, QStringLiteral("qrc:/qml/") + QLatin1String(file)),
                                       Q_ARG(QVariant, false));
             QTRY_VERIFY(pagesAt(2));
-            lookAtViews(currentPage(), QLatin1String(file), 0, sight);
+            CHECKED(lookAtViews(currentPage(), QLatin1String(file), 0, sight));
             QMetaObject::invokeMethod(currentPage(), "close");
             QTRY_VERIFY(pagesAt(1));
         }
 
         for (const auto &[button, menu, number] : {std::make_tuple("leftMenuButton", "leftMenu", 0),
                                                    std::make_tuple("rightMenuButton", "rightMenu", 1)}) {
-            click(item(button));
+            CHECKED(click(item(button)));
             QTRY_COMPARE(m_window->property("currentMenu").toInt(), number);
             QQuickItem *sidePanel = item(menu);
             const qreal shownX = number == 0 ? 0 : m_window->width() - sidePanel->width();
             QTRY_COMPARE(sidePanel->x(), shownX);
-            lookAtMenu(sidePanel, QString::fromLatin1(menu), sight);
-            screenshot(name + QLatin1Char('-') + QString::fromLatin1(menu));
+            CHECKED(lookAtMenu(sidePanel, QString::fromLatin1(menu), sight));
+            CHECKED(screenshot(name + QLatin1Char('-') + QString::fromLatin1(menu)));
             m_window->setProperty("currentMenu", -1);
             QTRY_VERIFY(!sidePanel->isVisible());
         }
@@ -273,10 +274,8 @@ class TestMainWindowLanguageSwitch : public MainWindowTest
     void switchAndCompare(const char *code, const QString &shownName)
     {
         showMeasurement();
-        openSettings();
-        if (QTest::currentTestFailed())
-            return;
-        chooseLanguage(shownName);
+        CHECKED(openSettings());
+        CHECKED(chooseLanguage(shownName));
         QTRY_COMPARE(GlobalSettings::getInstance()->userSelectedLanguage(), QLatin1String(code));
         // The page and the units box in the new language.
         QQuickItem *page = currentPage();
@@ -296,13 +295,11 @@ class TestMainWindowLanguageSwitch : public MainWindowTest
             QVERIFY(waitUntilSettled(box));
             QCOMPARE(box->property("displayText").toString(), QCoreApplication::translate("SettingsPage", text));
         }
-        screenshot(QLatin1String(code) + QStringLiteral("-switched-choices"));
+        CHECKED(screenshot(QLatin1String(code) + QStringLiteral("-switched-choices")));
         view->setProperty("contentY", top);
         QVERIFY(waitUntilSettled(item("languageBox", page)));
         Sight switched;
-        look(QLatin1String(code) + QStringLiteral("-switched"), switched);
-        if (QTest::currentTestFailed())
-            return;
+        CHECKED(look(QLatin1String(code) + QStringLiteral("-switched"), switched));
 
         // The program started anew in that language.
         m_app.reset();
@@ -310,12 +307,10 @@ class TestMainWindowLanguageSwitch : public MainWindowTest
         QVERIFY(m_window);
         QVERIFY(waitForMapLayers(m_window));
         showMeasurement();
-        openSettings();
+        CHECKED(openSettings());
         QCOMPARE(currentPage()->property("title").toString(), generalLabel);
         Sight started;
-        look(QLatin1String(code) + QStringLiteral("-started"), started);
-        if (QTest::currentTestFailed())
-            return;
+        CHECKED(look(QLatin1String(code) + QStringLiteral("-started"), started));
         compare(switched, started, QLatin1String(code));
     }
 
@@ -357,10 +352,10 @@ private Q_SLOTS:
         QQuickItem *row = nullptr;
         const QString filterLabel = QCoreApplication::translate("TrackManagerPage", "Filter and search");
         QTRY_VERIFY((row = menuRow(item("managerMenu", currentPage()), filterLabel)) && row->height() > 0);
-        click(row);
+        CHECKED(click(row));
         QQuickItem *view = nullptr;
         QTRY_VERIFY((view = item("trackFilterView", currentPage())));
-        screenshot(QStringLiteral("de-track-filter"));
+        CHECKED(screenshot(QStringLiteral("de-track-filter")));
 
         QCOMPARE(item("filterDateCheck", view)->property("text").toString(),
                  QStringLiteral("Datum von und bis (TT.MM.JJJJ)"));
@@ -381,7 +376,7 @@ private Q_SLOTS:
         fromField->setProperty("text", QStringLiteral("15.05.2024"));
         QVERIFY(!framed(fromField));
         QVERIFY(view->property("valid").toBool());
-        click(item("applyFilterButton", view));
+        CHECKED(click(item("applyFilterButton", view)));
         QTRY_COMPARE(settings->trackFilterFromDate().date(), QDate(2024, 5, 15));
         QVERIFY(settings->trackFilterDateChecked());
     }

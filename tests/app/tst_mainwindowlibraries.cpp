@@ -13,6 +13,7 @@
 // searching, downloading, pausing and cancelling in the catalogue.
 
 #include "AppTestSupport.h"
+#include "CheckedCalls.h"
 #include "DatabaseTestSupport.h"
 #include "FileDialogAnswer.h"
 #include "LibraryPageTestSupport.h"
@@ -74,7 +75,7 @@ class TestMainWindowLibraries : public LibraryPageTest
         // The menu and its entries are the row's children, shown in the window's overlay while open.
         QQuickItem *entry = row->findChild<QQuickItem *>(QLatin1String(entryName));
         QVERIFY(entry);
-        click(item("styleActionsButton", row));
+        CHECKED(click(item("styleActionsButton", row)));
         QTRY_VERIFY(entry->isVisible() && entry->height() > 0 && entry->window());
         click(entry);
     }
@@ -83,7 +84,7 @@ class TestMainWindowLibraries : public LibraryPageTest
     void chooseMapAction(QQuickItem *row, const QString &text)
     {
         QQuickItem *button = item("mapActionsButton", row);
-        click(button);
+        CHECKED(click(button));
         QObject *menu = row->findChild<QObject *>(QStringLiteral("mapActionsMenu"));
         QVERIFY(menu);
         QQuickItem *entry = nullptr;
@@ -150,19 +151,19 @@ class TestMainWindowLibraries : public LibraryPageTest
     void showMapsPage()
     {
         if (!pagesAt(2) || !item("mapList"))
-            openPage(QStringLiteral("qrc:/qml/MapsManagerPage.qml"));
+            CHECKED(openPage(QStringLiteral("qrc:/qml/MapsManagerPage.qml")));
         backAtTheList();
     }
 
     /// Opens the editor @p editorName of the map @p name with "Edit" in its row's menu; the editor, or null.
     QQuickItem *openEditor(const char *name, const char *editorName)
     {
-        showMapsPage();
+        CHECKED_OR_RETURN({}, showMapsPage());
         QQuickItem *editor = nullptr;
-        [&] {
-            chooseMapAction(mapRowOf(m_mapIds[name]), QStringLiteral("Edit"));
+        CHECKED_OR_RETURN({}, [&] {
+            CHECKED(chooseMapAction(mapRowOf(m_mapIds[name]), QStringLiteral("Edit")));
             QTRY_VERIFY((editor = item(editorName)) && editor->isVisible());
-        }();
+        }());
         return editor;
     }
 
@@ -204,8 +205,8 @@ class TestMainWindowLibraries : public LibraryPageTest
     /// the page closes over the map.
     void showInLayer(qint64 id, const char *button)
     {
-        showMapsPage();
-        press(item(button, mapRowOf(id)));
+        CHECKED(showMapsPage());
+        CHECKED(press(item(button, mapRowOf(id))));
         QTRY_VERIFY(pagesAt(1));
     }
 
@@ -224,7 +225,7 @@ class TestMainWindowLibraries : public LibraryPageTest
 
     void importMapsFromTheDialog()
     {
-        showMapsPage();
+        CHECKED(showMapsPage());
         // Two zipped maps, extracted into the offline maps folder, and the halves of a city used where they lie.
         for (const QString &name : {QStringLiteral("town"), QStringLiteral("hamlet")}) {
             const QString folder = m_work.filePath(name + QStringLiteral("-zip"));
@@ -239,7 +240,7 @@ class TestMainWindowLibraries : public LibraryPageTest
         for (const QString &file : files) {
             const int before = m_maps->count();
             answerFileDialog(m_work.filePath(file));
-            clickEntry(QStringLiteral("Import offline map"));
+            CHECKED(clickEntry(QStringLiteral("Import offline map")));
             QTRY_COMPARE(m_maps->count(), before + 1);
             QTRY_VERIFY(!m_handler->showProgressIndicator());
             m_mapIds[QFileInfo(file).baseName()] = m_maps->at(0)->dbRowId();
@@ -259,17 +260,17 @@ class TestMainWindowLibraries : public LibraryPageTest
     void addAnOnlineMap()
     {
         m_server.route(QStringLiteral("/tiles/"), TestTiles::handler(QStringLiteral("/tiles/")));
-        showMapsPage();
-        clickEntry(QStringLiteral("Add online map"));
+        CHECKED(showMapsPage());
+        CHECKED(clickEntry(QStringLiteral("Add online map")));
         QQuickItem *editor = nullptr;
         QTRY_VERIFY((editor = item("onlineMapEditor")) && editor->isVisible());
         QQuickItem *save = item("mapSaveButton", editor);
         QVERIFY(!save->isEnabled());
-        typeInto(item("mapNameField", editor), QStringLiteral("Loopback tiles"));
+        CHECKED(typeInto(item("mapNameField", editor), QStringLiteral("Loopback tiles")));
         const QString url = m_server.url().toString() + QStringLiteral("/tiles/{z}/{x}/{y}.png");
-        typeInto(item("mapUrlField", editor), url);
-        press(save);
-        backAtTheList();
+        CHECKED(typeInto(item("mapUrlField", editor), url));
+        CHECKED(press(save));
+        CHECKED(backAtTheList());
         MapFileObject *online = m_maps->at(0);
         m_mapIds["online"] = online->dbRowId();
         QVERIFY(online->dbRowId() > 0);
@@ -280,12 +281,12 @@ class TestMainWindowLibraries : public LibraryPageTest
 
     void editTheOnlineMap()
     {
-        QQuickItem *editor = openEditor("online", "onlineMapEditor");
+        CHECKED_INIT(QQuickItem *editor, openEditor("online", "onlineMapEditor"));
         QVERIFY(editor);
         QCOMPARE(item("mapNameField", editor)->property("text").toString(), QStringLiteral("Loopback tiles"));
-        typeInto(item("mapNameField", editor), QStringLiteral("Loopback colours"));
-        press(item("mapSaveButton", editor));
-        backAtTheList();
+        CHECKED(typeInto(item("mapNameField", editor), QStringLiteral("Loopback colours")));
+        CHECKED(press(item("mapSaveButton", editor)));
+        CHECKED(backAtTheList());
         QCOMPARE(storedMap(mapWithId(m_mapIds["online"]), QStringLiteral("map_name")), QStringLiteral("Loopback colours"));
         // Stored in place: its row stays where it was and is selected.
         QCOMPARE(m_maps->at(0)->dbRowId(), m_mapIds["online"]);
@@ -294,9 +295,9 @@ class TestMainWindowLibraries : public LibraryPageTest
 
     void cloneTheOnlineMap()
     {
-        showMapsPage();
+        CHECKED(showMapsPage());
         const int before = m_maps->count();
-        chooseMapAction(mapRowOf(m_mapIds["online"]), QStringLiteral("Clone"));
+        CHECKED(chooseMapAction(mapRowOf(m_mapIds["online"]), QStringLiteral("Clone")));
         QTRY_COMPARE(m_maps->count(), before + 1);
         MapFileObject *clone = m_maps->at(0);
         m_mapIds["clone"] = clone->dbRowId();
@@ -313,9 +314,9 @@ class TestMainWindowLibraries : public LibraryPageTest
     QStringList pickMembers(const QStringList &members, const QString &screenshot)
     {
         QQuickItem *editor = item("multimapEditor");
-        press(item("pickMembersButton", editor));
+        CHECKED_OR_RETURN({}, press(item("pickMembersButton", editor)));
         QQuickItem *picker = nullptr;
-        [&] { QTRY_VERIFY((picker = item("memberList", editor)) && picker->isVisible()); }();
+        CHECKED_OR_RETURN({}, [&] { QTRY_VERIFY((picker = item("memberList", editor)) && picker->isVisible()); }());
         if (!picker)
             return {};
         makeAllRows(picker);
@@ -326,12 +327,12 @@ class TestMainWindowLibraries : public LibraryPageTest
             const QString name = box->property("text").toString();
             offered << name;
             if (box->property("checked").toBool() != members.contains(name)) {
-                press(box);
-                [&] { QTRY_COMPARE(box->property("checked").toBool(), members.contains(name)); }();
+                CHECKED_OR_RETURN({}, press(box));
+                CHECKED_OR_RETURN({}, [&] { QTRY_COMPARE(box->property("checked").toBool(), members.contains(name)); }());
             }
         }
-        this->screenshot(screenshot);
-        press(item("membersSaveButton", editor));
+        CHECKED_OR_RETURN({}, this->screenshot(screenshot));
+        CHECKED_OR_RETURN({}, press(item("membersSaveButton", editor)));
         return offered;
     }
 
@@ -359,19 +360,20 @@ class TestMainWindowLibraries : public LibraryPageTest
 
     void addAMultiMap()
     {
-        showMapsPage();
-        clickEntry(QStringLiteral("Add mapsforge multi-map"));
+        CHECKED(showMapsPage());
+        CHECKED(clickEntry(QStringLiteral("Add mapsforge multi-map")));
         QQuickItem *editor = nullptr;
         QTRY_VERIFY((editor = item("multimapEditor")) && editor->isVisible());
         QVERIFY(!item("multimapSaveButton", editor)->isEnabled());
         // Every Mapsforge map of the library, and only those, to pick from.
-        QCOMPARE(pickMembers({QStringLiteral("west"), QStringLiteral("east")}, QStringLiteral("window-multimap-picker")), mapsforgeNames());
+        CHECKED_INIT(const QStringList picked, pickMembers({QStringLiteral("west"), QStringLiteral("east")}, QStringLiteral("window-multimap-picker")));
+        QCOMPARE(picked, mapsforgeNames());
         QTRY_VERIFY(item("pickMembersButton", editor)->isVisible());
         QCOMPARE(item("memberCount", editor)->property("text").toString(),
                  QCoreApplication::translate("MapsManagerPage", "%n map(s)", nullptr, 2));
-        typeInto(item("mapNameField", editor), QStringLiteral("City halves"));
-        press(item("multimapSaveButton", editor));
-        backAtTheList();
+        CHECKED(typeInto(item("mapNameField", editor), QStringLiteral("City halves")));
+        CHECKED(press(item("multimapSaveButton", editor)));
+        CHECKED(backAtTheList());
         MapFileObject *multimap = m_maps->at(0);
         m_mapIds["multimap"] = multimap->dbRowId();
         QCOMPARE(storedMap(multimap, QStringLiteral("map_type, map_name, map_filename")),
@@ -381,14 +383,15 @@ class TestMainWindowLibraries : public LibraryPageTest
 
     void editTheMultiMapsMaps()
     {
-        QQuickItem *editor = openEditor("multimap", "multimapEditor");
+        CHECKED_INIT(QQuickItem *editor, openEditor("multimap", "multimapEditor"));
         QVERIFY(editor);
         // The picker shows the stored maps checked; east goes, the town comes.
-        QCOMPARE(pickMembers({QStringLiteral("west"), QStringLiteral("town")},
-                             QStringLiteral("window-multimap-picker-edit")),
+        CHECKED_INIT(const QStringList picked, pickMembers({QStringLiteral("west"), QStringLiteral("town")},
+                             QStringLiteral("window-multimap-picker-edit")));
+        QCOMPARE(picked,
                  mapsforgeNames());
-        press(item("multimapSaveButton", editor));
-        backAtTheList();
+        CHECKED(press(item("multimapSaveButton", editor)));
+        CHECKED(backAtTheList());
         QCOMPARE(storedMap(mapWithId(m_mapIds["multimap"]), QStringLiteral("map_filename")),
                  idsInListOrder({QStringLiteral("west"), QStringLiteral("town")}));
     }
@@ -403,7 +406,7 @@ class TestMainWindowLibraries : public LibraryPageTest
         const QGeoRectangle area = record->boundingBox();
         record->set_lastLatitude(area.bottomLeft().latitude() - 4);
         QVERIFY(m_handler->getDatabaseManager()->addMap(record));
-        showInLayer(town, "loadAsMapButton");
+        CHECKED(showInLayer(town, "loadAsMapButton"));
         QTRY_COMPARE(m_handler->mapNormal(), record);
         QCOMPARE(storedSetting("lastMapId"), QString::number(town));
         // The map's area instead.
@@ -415,7 +418,7 @@ class TestMainWindowLibraries : public LibraryPageTest
     void showAMapAsTheOverlay()
     {
         const qint64 online = m_mapIds["online"];
-        showInLayer(online, "loadAsOverlayButton");
+        CHECKED(showInLayer(online, "loadAsOverlayButton"));
         QTRY_COMPARE(m_handler->mapOverlay(), mapWithId(online));
         QCOMPARE(storedSetting("lastOverlayMapId"), QString::number(online));
         QTRY_VERIFY(item("mapOverlay")->isVisible());
@@ -423,7 +426,7 @@ class TestMainWindowLibraries : public LibraryPageTest
         QVERIFY2(storedView(m_mapIds["town"]).distanceTo(viewCentre()) < 50,
                  qPrintable(storedView(m_mapIds["town"]).toString()));
         QVERIFY(mapWithId(m_mapIds["town"])->boundingBox().contains(storedView(m_mapIds["town"])));
-        showMapsPage();
+        CHECKED(showMapsPage());
         QCOMPARE(item("layerMarks", mapRowOf(m_mapIds["town"]))->property("text").toString(), QStringLiteral("1"));
         QCOMPARE(item("layerMarks", mapRowOf(online))->property("text").toString(), QStringLiteral("2"));
     }
@@ -434,18 +437,18 @@ class TestMainWindowLibraries : public LibraryPageTest
         const QGeoCoordinate left = storedView(town);
         const int leftZoom = qRound(storedMap(mapWithId(town), QStringLiteral("map_last_zoom")).toDouble());
         // Another map in layer 0, the view zoomed out as far as it goes.
-        showInLayer(m_mapIds["clone"], "loadAsMapButton");
+        CHECKED(showInLayer(m_mapIds["clone"], "loadAsMapButton"));
         QTRY_COMPARE(m_handler->mapNormal(), mapWithId(m_mapIds["clone"]));
         QQuickItem *map = item("mapNormal");
         map->setProperty("zoomLevel", map->property("minimumZoomLevel"));
         QVERIFY(map->height() > 400);
 
-        showInLayer(town, "loadAsMapButton");
+        CHECKED(showInLayer(town, "loadAsMapButton"));
         QTRY_COMPARE(m_handler->mapNormal(), mapWithId(town));
         QTRY_COMPARE(qRound(viewZoom()), leftZoom);
         QTRY_VERIFY2(viewCentre().distanceTo(left) < 50, qPrintable(viewCentre().toString()));
         // What the next load stores is what the window showed.
-        showInLayer(m_mapIds["online"], "loadAsOverlayButton");
+        CHECKED(showInLayer(m_mapIds["online"], "loadAsOverlayButton"));
         QVERIFY2(storedView(town).distanceTo(left) < 50, qPrintable(storedView(town).toString()));
         QCOMPARE(storedSetting("lastMapId"), QString::number(town));
         screenshot(QStringLiteral("window-maps-page-town-again"));
@@ -453,11 +456,11 @@ class TestMainWindowLibraries : public LibraryPageTest
 
     void clearOneMapsCache()
     {
-        showMapsPage();
+        CHECKED(showMapsPage());
         const QStringList files = cacheFiles(m_mapIds["clone"]);
         for (const QString &file : files)
             QVERIFY(writeFile(file, "tiles"));
-        chooseMapAction(mapRowOf(m_mapIds["clone"]), QStringLiteral("Clear cache"));
+        CHECKED(chooseMapAction(mapRowOf(m_mapIds["clone"]), QStringLiteral("Clear cache")));
         QTRY_VERIFY(!QFileInfo::exists(files.at(0)) && !QFileInfo::exists(files.at(1)) && !QFileInfo::exists(files.at(2)));
         QTRY_VERIFY(!m_handler->showProgressIndicator());
         QVERIFY(mapWithId(m_mapIds["clone"]));
@@ -466,7 +469,7 @@ class TestMainWindowLibraries : public LibraryPageTest
 
     void clearTheCachesOfAllUnloadedMaps()
     {
-        showMapsPage();
+        CHECKED(showMapsPage());
         QStringList cleared;
         QStringList kept;
         for (const char *name : {"clone", "multimap", "hamlet"})
@@ -476,7 +479,7 @@ class TestMainWindowLibraries : public LibraryPageTest
             kept += cacheFiles(m_mapIds[name]);
         for (const QString &file : cleared + kept)
             QVERIFY(writeFile(file, "tiles"));
-        press(item("clearAllCachesButton"));
+        CHECKED(press(item("clearAllCachesButton")));
         QTRY_VERIFY(!m_handler->showProgressIndicator());
         QTRY_VERIFY(std::none_of(cleared.begin(), cleared.end(), [](const QString &file) { return QFileInfo::exists(file); }));
         QVERIFY(std::all_of(kept.begin(), kept.end(), [](const QString &file) { return QFileInfo::exists(file); }));
@@ -496,7 +499,7 @@ class TestMainWindowLibraries : public LibraryPageTest
     {
         const int before = m_maps->count();
         const QString name = mapWithId(id)->name();
-        chooseMapAction(mapRowOf(id), QStringLiteral("Delete"));
+        CHECKED(chooseMapAction(mapRowOf(id), QStringLiteral("Delete")));
         QQuickItem *dialog = item("messageDialog");
         QTRY_VERIFY(dialog->isVisible());
         QCOMPARE(dialog->property("text").toString(),
@@ -504,11 +507,11 @@ class TestMainWindowLibraries : public LibraryPageTest
                                         : QStringLiteral("Delete the map \"%1\" from the list? Its map file stays "
                                                          "where it is."))
                      .arg(name));
-        press(item("messageAcceptButton", dialog));
+        CHECKED(press(item("messageAcceptButton", dialog)));
         QTRY_COMPARE(m_maps->count(), before - 1);
         QTRY_VERIFY(!m_handler->showProgressIndicator());
         // The list takes the keys back from the closed question.
-        keysReachTheList(item("mapList"));
+        CHECKED(keysReachTheList(item("mapList")));
         QVERIFY(!mapWithId(id));
         QCOMPARE(DatabaseTestSupport::sqlite3Rows(
                      QDir(m_settings->mainDatabasePath()).filePath(QStringLiteral("maindb.sqlite")),
@@ -520,22 +523,22 @@ class TestMainWindowLibraries : public LibraryPageTest
 
     void deleteMaps()
     {
-        showMapsPage();
+        CHECKED(showMapsPage());
         // An online map: its row and its caches.
         const QStringList cloneCaches = cacheFiles(m_mapIds["clone"]);
         for (const QString &file : cloneCaches)
             QVERIFY(writeFile(file, "tiles"));
-        deleteMap(m_mapIds["clone"], MapFile::Goes);
+        CHECKED(deleteMap(m_mapIds["clone"], MapFile::Goes));
         QVERIFY(std::none_of(cloneCaches.begin(), cloneCaches.end(), [](const QString &file) { return QFileInfo::exists(file); }));
         // A map in the offline maps folder goes with its file; one used where it lies leaves its file there.
-        deleteMap(m_mapIds["hamlet"], MapFile::Goes);
+        CHECKED(deleteMap(m_mapIds["hamlet"], MapFile::Goes));
         QVERIFY(!QDir(m_settings->offlineMapsPath()).exists(QStringLiteral("hamlet.map")));
-        deleteMap(m_mapIds["east"], MapFile::Stays);
+        CHECKED(deleteMap(m_mapIds["east"], MapFile::Stays));
         QVERIFY(QFileInfo::exists(m_work.filePath(QStringLiteral("east.map"))));
         // Shown maps offer no deletion.
         QStringList offered;
         QQuickItem *row = mapRowOf(m_mapIds["town"]);
-        press(item("mapActionsButton", row));
+        CHECKED(press(item("mapActionsButton", row)));
         QObject *menu = row->findChild<QObject *>(QStringLiteral("mapActionsMenu"));
         QTRY_VERIFY(menu->property("visible").toBool());
         QVERIFY(!popupMenuEntry(menu, QStringLiteral("Delete"))->isVisible());
@@ -569,8 +572,8 @@ class TestMainWindowLibraries : public LibraryPageTest
     QStringList chooseProductAction(const QString &name, const QString &choice)
     {
         QStringList texts;
-        [&] {
-            press(productRow(name));
+        CHECKED_OR_RETURN({}, [&] {
+            CHECKED(press(productRow(name)));
             QObject *menu = item("mapCataloguePage")->findChild<QObject *>(QStringLiteral("rowMenu"));
             QVERIFY(menu);
             QTRY_VERIFY(menu->property("opened").toBool());
@@ -578,9 +581,9 @@ class TestMainWindowLibraries : public LibraryPageTest
             const auto *chosen = item("mapCataloguePage")->property("selectedProduct").value<ProductInfoDownloadItem *>();
             QCOMPARE(chosen ? chosen->name() : QString(), name);
             texts = popupMenuTexts(menu);
-            press(popupMenuEntry(menu, choice));
+            CHECKED(press(popupMenuEntry(menu, choice)));
             QTRY_VERIFY(!menu->property("visible").toBool());
-        }();
+        }());
         return texts;
     }
 
@@ -617,25 +620,26 @@ class TestMainWindowLibraries : public LibraryPageTest
         const QString alpsUrl = m_server.url().toString() + QStringLiteral("/maps/mapsforge/alps.map");
         const QString japanUrl = m_server.url().toString() + QStringLiteral("/maps/mapsforge/japan.map");
 
-        showMapsPage();
-        clickEntry(QStringLiteral("Mapsforge basic"));
+        CHECKED(showMapsPage());
+        CHECKED(clickEntry(QStringLiteral("Mapsforge basic")));
         QQuickItem *page = nullptr;
         QTRY_VERIFY((page = item("mapCataloguePage")) && productRow(QStringLiteral("Japan")));
         QTRY_VERIFY(!item("progress", page)->isVisible());
 
         // "Search" hides what does not match, without headings; "Clear" shows all under them again.
-        typeInto(item("searchField", page), QStringLiteral("jap"));
-        press(item("searchButton", page));
+        CHECKED(typeInto(item("searchField", page), QStringLiteral("jap")));
+        CHECKED(press(item("searchButton", page)));
         QTRY_VERIFY(!productRow(QStringLiteral("Alps"))->isVisible());
         QVERIFY(productRow(QStringLiteral("Japan"))->isVisible());
         QTRY_VERIFY(!itemWith("sectionHeading", "visible", true));
-        press(item("clearButton", page));
+        CHECKED(press(item("clearButton", page)));
         QTRY_VERIFY(productRow(QStringLiteral("Alps"))->isVisible());
         QCOMPARE(item("searchField", page)->property("text").toString(), QString());
         QTRY_VERIFY(itemWith("sectionHeading", "text", QStringLiteral("Europe")));
 
         // "Details" of a product that has them.
-        QCOMPARE(chooseProductAction(QStringLiteral("Alps"), QStringLiteral("Details")),
+        CHECKED_INIT(const QStringList offered, chooseProductAction(QStringLiteral("Alps"), QStringLiteral("Details")));
+        QCOMPARE(offered,
                  (QStringList{QStringLiteral("Download"), QStringLiteral("Details"), QStringLiteral("Cancel all"),
                               QStringLiteral("Pause all")}));
         QObject *details = page->findChild<QObject *>(QStringLiteral("detailsDialog"));
@@ -650,12 +654,12 @@ class TestMainWindowLibraries : public LibraryPageTest
                 ok = candidate;
             pending += candidate->childItems();
         }
-        press(ok);
+        CHECKED(press(ok));
         QTRY_VERIFY(!details->property("visible").toBool());
 
         // "Download": the file comes into the offline maps folder and the library.
         const int before = m_maps->count();
-        chooseProductAction(QStringLiteral("Alps"), QStringLiteral("Download"));
+        CHECKED(chooseProductAction(QStringLiteral("Alps"), QStringLiteral("Download")));
         QTRY_COMPARE(m_maps->count(), before + 1);
         QCOMPARE(m_maps->at(0)->name(), QStringLiteral("alps"));
         QCOMPARE(storedMap(m_maps->at(0), QStringLiteral("map_type, map_filename")), QStringLiteral("1|alps.map"));
@@ -677,16 +681,16 @@ class TestMainWindowLibraries : public LibraryPageTest
         const QStringList whileRunning{QStringLiteral("Cancel"), QStringLiteral("Pause"), QStringLiteral("Cancel all"),
                                        QStringLiteral("Pause all")};
         for (const auto &step : japanSteps) {
-            const QStringList offered = chooseProductAction(QStringLiteral("Japan"), step.first);
+            CHECKED_INIT(const QStringList offered, chooseProductAction(QStringLiteral("Japan"), step.first));
             if (!offered.contains(QStringLiteral("Download")))
                 QCOMPARE(offered, whileRunning);
             QTRY_COMPARE(product(QStringLiteral("Japan"))->ptrDownloadItem()->itemState(), step.second);
             QTRY_COMPARE(storedDownloadState(japanUrl), QString::number(step.second));
         }
         QCOMPARE(m_maps->count(), before + 1);
-        screenshot(QStringLiteral("window-map-catalogue"));
+        CHECKED(screenshot(QStringLiteral("window-map-catalogue")));
 
-        clickEntry(QStringLiteral("Maps"));
+        CHECKED(clickEntry(QStringLiteral("Maps")));
         backAtTheList();
     }
 
@@ -711,8 +715,8 @@ class TestMainWindowLibraries : public LibraryPageTest
         m_server.route(QStringLiteral("/maps/v5/europe/ando rra.map"), LoopbackHttpServer::fileHandler(file));
         const int before = m_maps->count();
 
-        showMapsPage();
-        clickEntry(QStringLiteral("Mapsforge advanced"));
+        CHECKED(showMapsPage());
+        CHECKED(clickEntry(QStringLiteral("Mapsforge advanced")));
         const auto entry = [&](const QString &name) -> QQuickItem * {
             QQuickItem *list = item("mapsforgeEntryList");
             if (!list)
@@ -727,13 +731,13 @@ class TestMainWindowLibraries : public LibraryPageTest
         QTRY_VERIFY(entry(QStringLiteral("europe")));
         QVERIFY(entry(QStringLiteral("world.map")));
         QCOMPARE(item("mapsforgeEntryList")->property("count").toInt(), 2);
-        press(entry(QStringLiteral("europe")));
+        CHECKED(press(entry(QStringLiteral("europe"))));
         QTRY_VERIFY(entry(QStringLiteral("ando rra.map")));
         QCOMPARE(item("mapsforgeFolder")->property("text").toString(), QStringLiteral("/europe/"));
-        screenshot(QStringLiteral("window-mapsforge-advanced"));
+        CHECKED(screenshot(QStringLiteral("window-mapsforge-advanced")));
 
         // A map: queued, downloaded into the offline maps folder and the library; the queue is shown.
-        press(entry(QStringLiteral("ando rra.map")));
+        CHECKED(press(entry(QStringLiteral("ando rra.map"))));
         QTRY_COMPARE(currentPage()->property("title").toString(), QStringLiteral("File download"));
         QTRY_COMPARE(m_maps->count(), before + 1);
         const QString stored = QDir(m_settings->offlineMapsPath()).filePath(QStringLiteral("ando rra.map"));
@@ -745,17 +749,17 @@ class TestMainWindowLibraries : public LibraryPageTest
 
         // "File download": an address typed, the map downloaded and imported like the first.
         m_server.route(QStringLiteral("/maps/v5/world.map"), LoopbackHttpServer::fileHandler(file));
-        clickEntry(QStringLiteral("Maps"));
-        backAtTheList();
-        clickEntry(QStringLiteral("File download"));
+        CHECKED(clickEntry(QStringLiteral("Maps")));
+        CHECKED(backAtTheList());
+        CHECKED(clickEntry(QStringLiteral("File download")));
         QQuickItem *address = nullptr;
         QTRY_VERIFY((address = item("downloadUrlField")) && address->isVisible());
-        typeInto(address, m_server.url().toString() + QStringLiteral("/maps/v5/world.map"));
-        press(item("downloadUrlButton"));
+        CHECKED(typeInto(address, m_server.url().toString() + QStringLiteral("/maps/v5/world.map")));
+        CHECKED(press(item("downloadUrlButton")));
         QTRY_COMPARE(m_maps->count(), before + 2);
         QTRY_COMPARE(readFile(QDir(m_settings->offlineMapsPath()).filePath(QStringLiteral("world.map"))), file.content);
         QCOMPARE(storedMap(m_maps->at(0), QStringLiteral("map_type, map_filename")), QStringLiteral("1|world.map"));
-        clickEntry(QStringLiteral("Maps"));
+        CHECKED(clickEntry(QStringLiteral("Maps")));
         backAtTheList();
     }
 
@@ -808,7 +812,7 @@ private Q_SLOTS:
         const QString archive = m_work.filePath(QStringLiteral("city.zip"));
         QVERIFY(zipFolder(QStringLiteral("python3"), folder, archive));
 
-        openPage(QStringLiteral("qrc:/qml/MapsManagerPage.qml"));
+        CHECKED(openPage(QStringLiteral("qrc:/qml/MapsManagerPage.qml")));
         QCOMPARE(pageEntries(), (QStringList{QStringLiteral("Maps: Maps"), QStringLiteral("Maps: Import offline map"),
                                              QStringLiteral("Maps: Add online map"),
                                              QStringLiteral("Maps: Add mapsforge multi-map"),
@@ -817,7 +821,7 @@ private Q_SLOTS:
                                              QStringLiteral("Downloads: File download")}));
         const int before = m_maps->count();
         answerFileDialog(archive);
-        clickEntry(QStringLiteral("Import offline map"));
+        CHECKED(clickEntry(QStringLiteral("Import offline map")));
         QTRY_COMPARE(m_maps->count(), before + 1);
         QTRY_VERIFY(!m_handler->showProgressIndicator());
         MapFileObject *imported = m_maps->at(0);
@@ -834,7 +838,7 @@ private Q_SLOTS:
         const QString notes = m_work.filePath(QStringLiteral("notes.txt"));
         QVERIFY(writeFile(notes, "not a map"));
         answerFileDialog(notes);
-        clickEntry(QStringLiteral("Import offline map"));
+        CHECKED(clickEntry(QStringLiteral("Import offline map")));
         const QStringList message = takeMessage();
         QCOMPARE(message.value(0), GlobalLanguageHandler::getInstance()->errorTitle());
         QVERIFY2(message.value(1).startsWith(
@@ -844,7 +848,7 @@ private Q_SLOTS:
 
         // A cancelled dialog does nothing.
         answerFileDialog(QString());
-        clickEntry(QStringLiteral("Import offline map"));
+        CHECKED(clickEntry(QStringLiteral("Import offline map")));
         // Time for an import or a message that must not come.
         QTest::qWait(300);
         QCOMPARE(m_maps->count(), before + 1);
@@ -852,7 +856,7 @@ private Q_SLOTS:
 
         // Escape closes the dialog alone: the page that opened it stays.
         escapeFileDialog();
-        clickEntry(QStringLiteral("Import offline map"));
+        CHECKED(clickEntry(QStringLiteral("Import offline map")));
         QTRY_VERIFY(!QApplication::activeModalWidget());
         // Time for the window's Back, which must not come.
         QTest::qWait(300);
@@ -863,7 +867,7 @@ private Q_SLOTS:
 
     void mapListMovesTheSelectionByClickAndKeys()
     {
-        showMapsPage();
+        CHECKED(showMapsPage());
         QQuickItem *list = item("mapList");
         QVERIFY(list);
         // Enough maps for Page Up and Page Down to go ten rows: online maps stored below the others.
@@ -880,7 +884,7 @@ private Q_SLOTS:
         // A click on the third row, away from its texts and buttons.
         QQuickItem *third = rowAt(list, 2);
         QVERIFY(third);
-        clickAt(third, QPointF(third->width() / 3, 6));
+        CHECKED(clickAt(third, QPointF(third->width() / 3, 6)));
         QTRY_COMPARE(m_maps->selectedIndex(), 2);
         QTRY_SELECTED_ROW(list, 2);
         QVERIFY(list->hasActiveFocus());
@@ -907,10 +911,10 @@ private Q_SLOTS:
         const QString path = m_work.filePath(QStringLiteral("valley.map"));
         QVERIFY(MapFixture::writeFile(first, path));
         const qint64 firstSize = QFileInfo(path).size();
-        showMapsPage();
+        CHECKED(showMapsPage());
         const int before = m_maps->count();
         answerFileDialog(path);
-        clickEntry(QStringLiteral("Import offline map"));
+        CHECKED(clickEntry(QStringLiteral("Import offline map")));
         QTRY_COMPARE(m_maps->count(), before + 1);
         MapFileObject *valley = m_maps->at(0);
         QCOMPARE(valley->name(), QStringLiteral("valley"));
@@ -941,9 +945,7 @@ private Q_SLOTS:
         // "Edit" in the row's menu: the offline type picker and what the file told at the import.
         QQuickItem *row = nullptr;
         QTRY_VERIFY((row = itemWith("mapRow", "map", QVariant::fromValue(valley))) && row->isVisible());
-        chooseMapAction(row, QStringLiteral("Edit"));
-        if (QTest::currentTestFailed())
-            return;
+        CHECKED(chooseMapAction(row, QStringLiteral("Edit")));
         QQuickItem *editor = nullptr;
         QTRY_VERIFY((editor = item("offlineMapEditor")) && editor->isVisible());
         QQuickItem *types = item("mapTypeBox", editor);
@@ -966,7 +968,7 @@ private Q_SLOTS:
         });
         QQuickItem *refresh = item("refreshMapButton", editor);
         QVERIFY(refresh && waitUntilSettled(refresh));
-        click(refresh);
+        CHECKED(click(refresh));
         QTRY_COMPARE(valley->filesize(), secondSize);
         QTRY_VERIFY(!m_handler->showProgressIndicator());
         QCOMPARE(progress, QStringList{QStringLiteral("Refreshing map metadata...")});
@@ -982,7 +984,7 @@ private Q_SLOTS:
         item("mapNameField", editor)->setProperty("text", QStringLiteral("Valley 2024"));
         item("mapCommentsField", editor)->setProperty("text", QStringLiteral("the spring edition"));
         QQuickItem *save = item("mapSaveButton", editor);
-        click(save);
+        CHECKED(click(save));
         QTRY_COMPARE(currentPage()->property("title").toString(), QStringLiteral("Maps"));
         QCOMPARE(storedMap(valley, columns),
                  QStringLiteral("Valley 2024|1|the spring edition|%1|%2|1710000000000|3|19|47.3|11.2|47.1|11.6|de,en")
@@ -1002,8 +1004,8 @@ private Q_SLOTS:
                                                               QJsonDocument(products).toJson(QJsonDocument::Compact)));
         m_server.clearRequests();
         QCOMPARE(m_handler->findChildren<MapInfoDownloader *>().size(), 0);
-        showMapsPage();
-        clickEntry(QStringLiteral("Mapsforge basic"));
+        CHECKED(showMapsPage());
+        CHECKED(clickEntry(QStringLiteral("Mapsforge basic")));
         QQuickItem *cataloguePage = nullptr;
         QTRY_VERIFY((cataloguePage = item("mapCataloguePage")));
         QTRY_COMPARE(currentPage()->property("title").toString(), QStringLiteral("Mapsforge basic"));
@@ -1016,7 +1018,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!item("progress", cataloguePage)->isVisible());
 
         // The list again: the catalogue goes with its page, and a cancel finds nothing.
-        clickEntry(QStringLiteral("Maps"));
+        CHECKED(clickEntry(QStringLiteral("Maps")));
         QTRY_COMPARE(m_handler->findChildren<MapInfoDownloader *>().size(), 0);
         m_handler->requestToCancelCurrentOperation();
 
@@ -1024,7 +1026,7 @@ private Q_SLOTS:
         LoopbackHttpServer::Response slow = LoopbackHttpServer::Response::withBody("application/json", "[]");
         slow.delayMs = 2000;
         m_server.route(QStringLiteral("/iap/getProducts"), slow);
-        clickEntry(QStringLiteral("Mapsforge basic"));
+        CHECKED(clickEntry(QStringLiteral("Mapsforge basic")));
         QTRY_VERIFY(item("mapCataloguePage") && item("progress", item("mapCataloguePage"))->isVisible());
         QMetaObject::invokeMethod(currentPage(), "close");
         QTRY_VERIFY(pagesAt(1));
@@ -1054,12 +1056,12 @@ private Q_SLOTS:
     {
         const QString archive = styleTheme(QStringLiteral("alpine.zip"), QStringLiteral("alpine/alpine.xml"));
         QVERIFY(!archive.isEmpty());
-        openPage(QStringLiteral("qrc:/qml/StylesManagerPage.qml"));
+        CHECKED(openPage(QStringLiteral("qrc:/qml/StylesManagerPage.qml")));
         QCOMPARE(pageEntries(), (QStringList{QStringLiteral("Styles: Styles"), QStringLiteral("Styles: Import style"),
                                              QStringLiteral("Styles: Download styles")}));
         const int before = m_styles->count();
         answerFileDialog(archive);
-        clickEntry(QStringLiteral("Import style"));
+        CHECKED(clickEntry(QStringLiteral("Import style")));
         QTRY_COMPARE(m_styles->count(), before + 1);
         MapStyleObject *alpine = m_styles->at(0);
         QCOMPARE(alpine->name(), QStringLiteral("alpine"));
@@ -1072,17 +1074,17 @@ private Q_SLOTS:
         // Edited: a new name, stored.
         QQuickItem *row = nullptr;
         QTRY_VERIFY((row = itemWith("styleRow", "style", QVariant::fromValue(alpine))) && row->isVisible());
-        chooseAction(row, "editStyleEntry");
+        CHECKED(chooseAction(row, "editStyleEntry"));
         QQuickItem *name = nullptr;
         QTRY_VERIFY((name = item("styleNameField")) && name->isVisible());
         name->setProperty("text", QStringLiteral("Alpine summer"));
-        click(item("styleSaveButton"));
+        CHECKED(click(item("styleSaveButton")));
         QTRY_COMPARE(alpine->name(), QStringLiteral("Alpine summer"));
         QTRY_COMPARE(currentPage()->property("title").toString(), QStringLiteral("Styles"));
 
         // Cloned: a copy of the theme beside it, first in the list.
         QTRY_VERIFY((row = itemWith("styleRow", "style", QVariant::fromValue(alpine))) && row->isVisible());
-        chooseAction(row, "cloneStyleEntry");
+        CHECKED(chooseAction(row, "cloneStyleEntry"));
         QTRY_COMPARE(m_styles->count(), before + 2);
         MapStyleObject *clone = m_styles->at(0);
         QCOMPARE(clone->name(), QStringLiteral("Alpine summer (Clone)"));
@@ -1094,7 +1096,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_styles->selectedIndex(), m_styles->count() - 1);
         QTRY_SELECTED_ROW(list, m_styles->count() - 1);
         QTRY_VERIFY((row = itemWith("styleRow", "style", QVariant::fromValue(alpine))) && row->isVisible());
-        clickAt(row, QPointF(row->width() / 3, 6));
+        CHECKED(clickAt(row, QPointF(row->width() / 3, 6)));
         QTRY_COMPARE(m_styles->selectedIndex(), 1);
         QTRY_SELECTED_ROW(list, 1);
         QTest::keyClick(m_window, Qt::Key_Home);
@@ -1106,17 +1108,18 @@ private Q_SLOTS:
 
         // Deleted after the question: the clone's theme goes, the original's stays.
         QTRY_VERIFY((row = itemWith("styleRow", "style", QVariant::fromValue(clone))) && row->isVisible());
-        chooseAction(row, "deleteStyleEntry");
-        QCOMPARE(answerMessage("messageAcceptButton").value(0), QStringLiteral("Delete style"));
+        CHECKED(chooseAction(row, "deleteStyleEntry"));
+        CHECKED_INIT(const QStringList answered, answerMessage("messageAcceptButton"));
+        QCOMPARE(answered.value(0), QStringLiteral("Delete style"));
         QTRY_COMPARE(m_styles->count(), before + 1);
         // The list takes the keys back from the closed question.
-        keysReachTheList(list);
+        CHECKED(keysReachTheList(list));
         QVERIFY(!QFileInfo::exists(clonePath));
         QVERIFY(QFileInfo::exists(themePath));
 
         // A style whose theme is gone is removed by the page's button; the others stay.
         QVERIFY(QFile::remove(themePath));
-        click(item("removeEmptyStylesButton"));
+        CHECKED(click(item("removeEmptyStylesButton")));
         QTRY_COMPARE(m_styles->count(), before);
         QVERIFY(!m_styles->toList().contains(alpine));
 
@@ -1126,7 +1129,7 @@ private Q_SLOTS:
         const QString empty = m_work.filePath(QStringLiteral("empty.zip"));
         QVERIFY(zipFolder(QStringLiteral("python3"), folder, empty));
         answerFileDialog(empty);
-        clickEntry(QStringLiteral("Import style"));
+        CHECKED(clickEntry(QStringLiteral("Import style")));
         const QStringList message = takeMessage();
         QCOMPARE(message.value(0), GlobalLanguageHandler::getInstance()->errorTitle());
         QCOMPARE(message.value(1), QStringLiteral("Error extracting zip file '%1'.").arg(empty));
@@ -1147,8 +1150,8 @@ private Q_SLOTS:
         m_server.route(QStringLiteral("/iap/getProducts"),
                        LoopbackHttpServer::Response::withBody("application/json",
                                                               QJsonDocument(styles).toJson(QJsonDocument::Compact)));
-        openPage(QStringLiteral("qrc:/qml/StylesManagerPage.qml"));
-        clickEntry(QStringLiteral("Download styles"));
+        CHECKED(openPage(QStringLiteral("qrc:/qml/StylesManagerPage.qml")));
+        CHECKED(clickEntry(QStringLiteral("Download styles")));
         QQuickItem *page = nullptr;
         QTRY_VERIFY((page = item("styleCataloguePage")));
         QCOMPARE(m_handler->findChildren<MapStyleDownloader *>().size(), 1);
@@ -1157,7 +1160,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!item("progress", page)->isVisible());
 
         const int before = m_styles->count();
-        click(row);
+        CHECKED(click(row));
         QTRY_COMPARE(m_styles->count(), before + 1);
         QCOMPARE(m_styles->at(0)->name(), QStringLiteral("hiking"));
         QVERIFY(QFileInfo::exists(QDir(m_settings->defaultMapStylesPath()).filePath(m_styles->at(0)->filename())));
@@ -1196,9 +1199,9 @@ private Q_SLOTS:
             return stored(QStringLiteral("SELECT COUNT(*) FROM MAPS WHERE map_filename = '%1';").arg(file)).value(0);
         };
 
-        showMapsPage();
+        CHECKED(showMapsPage());
         answerFileDialog(cut);
-        clickEntry(QStringLiteral("Import offline map"));
+        CHECKED(clickEntry(QStringLiteral("Import offline map")));
         const QStringList message = takeMessage();
         QVERIFY2(message.value(1).startsWith(
                      QStringLiteral("The format of the offline map '%1' could not be detected").arg(cut)),
@@ -1210,7 +1213,7 @@ private Q_SLOTS:
         for (const QString &file : {archive, harbour}) {
             const int before = m_maps->count();
             answerFileDialog(file);
-            clickEntry(QStringLiteral("Import offline map"));
+            CHECKED(clickEntry(QStringLiteral("Import offline map")));
             QTRY_COMPARE(m_maps->count(), before + 1);
             QTRY_VERIFY(!m_handler->showProgressIndicator());
             m_mapIds[QFileInfo(file).fileName()] = m_maps->at(0)->dbRowId();
@@ -1219,10 +1222,10 @@ private Q_SLOTS:
         QCOMPARE(rowsOf(QStringLiteral("bay.map")), QStringLiteral("1"));
         QCOMPARE(readFile(archive), archiveBytes);
 
-        deleteMap(m_mapIds["harbour.map"], MapFile::Stays);
+        CHECKED(deleteMap(m_mapIds["harbour.map"], MapFile::Stays));
         QCOMPARE(rowsOf(QStringLiteral("harbour.map")), QStringLiteral("0"));
         QCOMPARE(readFile(harbour), harbourBytes);
-        deleteMap(m_mapIds["bay.zip"], MapFile::Goes);
+        CHECKED(deleteMap(m_mapIds["bay.zip"], MapFile::Goes));
         QTRY_VERIFY(!QFileInfo::exists(offline + QStringLiteral("/bay.map")));
         QCOMPARE(readFile(archive), archiveBytes);
         QCOMPARE(readFile(cut), harbourBytes.left(5000));

@@ -15,6 +15,7 @@
 // and in the folders.
 
 #include "BusyMachine.h"
+#include "CheckedCalls.h"
 #include "FileDialogAnswer.h"
 #include "HeldDatabase.h"
 #include "LibraryPageTestSupport.h"
@@ -59,7 +60,7 @@ class TestMainWindowLibraryArrivals : public LibraryPageTest
     void openLibraryPage(const QString &label)
     {
         if (!pageStackAt(m_window, 1))
-            bringToKnownState(m_window);
+            CHECKED(bringToKnownState(m_window));
         openFromLeftMenu(label);
     }
 
@@ -88,7 +89,7 @@ class TestMainWindowLibraryArrivals : public LibraryPageTest
         QVERIFY2(index >= 0, qPrintable(QString::number(id)));
         QQuickItem *row = scrolledTo(rowAt(item("mapList"), index));
         QVERIFY(row);
-        press(item("mapActionsButton", row));
+        CHECKED(press(item("mapActionsButton", row)));
         QObject *menu = row->findChild<QObject *>(QStringLiteral("mapActionsMenu"));
         QQuickItem *entry = nullptr;
         QTRY_VERIFY((entry = popupMenuEntry(menu, text)) && entry->isVisible() && entry->height() > 0);
@@ -106,8 +107,9 @@ class TestMainWindowLibraryArrivals : public LibraryPageTest
     {
         const int before = m_maps->count();
         const QString name = mapWithId(id)->name();
-        chooseMapAction(id, QStringLiteral("Delete"));
-        QCOMPARE(answerMessage("messageAcceptButton"),
+        CHECKED(chooseMapAction(id, QStringLiteral("Delete")));
+        CHECKED_INIT(const QStringList answered, answerMessage("messageAcceptButton"));
+        QCOMPARE(answered,
                  (QStringList{QStringLiteral("Delete map"),
                               (file == MapFile::Goes
                                    ? QStringLiteral("Delete the map \"%1\" with its files?")
@@ -120,10 +122,10 @@ class TestMainWindowLibraryArrivals : public LibraryPageTest
     /// Shows the map with row id @p id in the main layer with its row's button "Map"; the page closes.
     void showAsMap(qint64 id)
     {
-        openLibraryPage(QStringLiteral("Maps"));
+        CHECKED(openLibraryPage(QStringLiteral("Maps")));
         QQuickItem *row = scrolledTo(rowAt(item("mapList"), m_maps->getIndexForMap(mapWithId(id))));
         QVERIFY(row);
-        press(item("loadAsMapButton", row));
+        CHECKED(press(item("loadAsMapButton", row)));
         QTRY_VERIFY(pageStackAt(m_window, 1));
         QTRY_COMPARE(m_handler->mapNormal(), mapWithId(id));
     }
@@ -181,10 +183,10 @@ private Q_SLOTS:
         const QString url = m_server.url().toString() + QStringLiteral("/maps/mapsforge/alps.map");
         QSignalSpy imported(m_handler, &GlobalMapHandler::offlineMapImportFinished);
 
-        openLibraryPage(QStringLiteral("Maps"));
+        CHECKED(openLibraryPage(QStringLiteral("Maps")));
         const int before = m_maps->count();
-        clickEntry(QStringLiteral("Mapsforge basic"));
-        chooseProduct("mapCataloguePage", QStringLiteral("Alps"), QStringLiteral("Download"));
+        CHECKED(clickEntry(QStringLiteral("Mapsforge basic")));
+        CHECKED(chooseProduct("mapCataloguePage", QStringLiteral("Alps"), QStringLiteral("Download")));
         QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 1, BusyMachine::TimeoutMs);
         QCOMPARE(m_maps->count(), before + 1);
         MapFileObject *alps = m_maps->at(0);
@@ -192,13 +194,13 @@ private Q_SLOTS:
         // The user's own name for it, stored.
         alps->set_name(QStringLiteral("Alps summer"));
         m_handler->saveMapObject(alps);
-        showAsMap(id);
+        CHECKED(showAsMap(id));
 
         // The new edition, downloaded again from the catalogue.
         serve(QStringLiteral("/maps/mapsforge/alps.map"), readFile(east));
-        openLibraryPage(QStringLiteral("Maps"));
-        clickEntry(QStringLiteral("Mapsforge basic"));
-        chooseProduct("mapCataloguePage", QStringLiteral("Alps"), QStringLiteral("Download"));
+        CHECKED(openLibraryPage(QStringLiteral("Maps")));
+        CHECKED(clickEntry(QStringLiteral("Mapsforge basic")));
+        CHECKED(chooseProduct("mapCataloguePage", QStringLiteral("Alps"), QStringLiteral("Download")));
         QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 2, BusyMachine::TimeoutMs);
         QTRY_VERIFY(!m_handler->showProgressIndicator());
         QCOMPARE(imported.at(1).at(0).value<MapFileObject *>(), alps);
@@ -219,17 +221,17 @@ private Q_SLOTS:
         // The layer shows the map from its new file, without a word.
         QCOMPARE(m_handler->mapNormal(), alps);
         QVERIFY(!item("messageDialog")->isVisible());
-        clickEntry(QStringLiteral("Maps"));
+        CHECKED(clickEntry(QStringLiteral("Maps")));
         QTRY_VERIFY(item("mapList"));
         // On top, highlighted; once in the list.
         QTRY_SELECTED_ROW(item("mapList"), 0);
         QTRY_COMPARE(item("mapName", rowAt(item("mapList"), 0))->property("text").toString(), QStringLiteral("Alps summer"));
-        screenshot(QStringLiteral("arrivals-map-downloaded-twice"));
+        CHECKED(screenshot(QStringLiteral("arrivals-map-downloaded-twice")));
         QCOMPARE(mapRowNames().filter(QStringLiteral("alps"), Qt::CaseInsensitive), QStringList{"Alps summer"});
 
         // Its one row goes with its file.
         m_handler->unloadMap(0);
-        deleteMapFromItsRow(id, MapFile::Goes);
+        CHECKED(deleteMapFromItsRow(id, MapFile::Goes));
         QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM MAPS WHERE map_filename = 'alps.map';")),
                  QStringList{QStringLiteral("0")});
         QCOMPARE(filesListing(offlineMaps()), QStringList());
@@ -251,15 +253,15 @@ private Q_SLOTS:
         serveCatalogue({QJsonObject{{"cat", "europe"}, {"pid", "Kept"}, {"fn", "kept.map"}}});
         const QString kept = QDir(offlineMaps()).filePath(QStringLiteral("kept.map"));
         QSignalSpy imported(m_handler, &GlobalMapHandler::offlineMapImportFinished);
-        openLibraryPage(QStringLiteral("Maps"));
-        clickEntry(QStringLiteral("Mapsforge basic"));
+        CHECKED(openLibraryPage(QStringLiteral("Maps")));
+        CHECKED(clickEntry(QStringLiteral("Mapsforge basic")));
         // The catalogue states no date, size or version: the row shows none, rather than 1970 or 0 MB.
         QQuickItem *name = nullptr;
         QTRY_VERIFY((name = itemWith("productName", "text", QStringLiteral("Kept"), item("mapCataloguePage"))));
         QCOMPARE(item("productDate", name->parentItem())->property("text").toString(), QString());
         QVERIFY(!item("productDate", name->parentItem())->isVisible());
         QVERIFY(!item("productSize", name->parentItem())->isVisible());
-        chooseProduct("mapCataloguePage", QStringLiteral("Kept"), QStringLiteral("Download"));
+        CHECKED(chooseProduct("mapCataloguePage", QStringLiteral("Kept"), QStringLiteral("Download")));
         QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 1, BusyMachine::TimeoutMs);
         QTRY_VERIFY(!m_handler->showProgressIndicator());
         const qint64 id = imported.at(0).at(0).value<MapFileObject *>()->dbRowId();
@@ -270,28 +272,28 @@ private Q_SLOTS:
         stalling.content = readFile(east);
         stalling.shape.stallAfter = stalling.content.size() / 2;
         m_server.route(path, LoopbackHttpServer::fileHandler(stalling));
-        chooseProduct("mapCataloguePage", QStringLiteral("Kept"), QStringLiteral("Download"));
+        CHECKED(chooseProduct("mapCataloguePage", QStringLiteral("Kept"), QStringLiteral("Download")));
         QCOMPARE(readFile(kept), readFile(west));
-        clickEntry(QStringLiteral("File download"));
+        CHECKED(clickEntry(QStringLiteral("File download")));
         QTRY_VERIFY(queueRow(QStringLiteral("kept.map")));
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(BackgroundDownloadItem::partialFilenameFor(kept)).size() > 0,
                                  BusyMachine::TimeoutMs);
         QCOMPARE(readFile(kept), readFile(west));
-        pressQueueButton(QStringLiteral("kept.map"), "cancelDownloadButton");
+        CHECKED(pressQueueButton(QStringLiteral("kept.map"), "cancelDownloadButton"));
         QTRY_COMPARE(stored(QStringLiteral("SELECT dl_state FROM DOWNLOAD_QUEUE WHERE dl_target = '%1';").arg(kept)),
                      QStringList{QString::number(BackgroundDownloadItem::State_Canceled)});
         QCOMPARE(filesListing(offlineMaps()), before);
         QCOMPARE(readFile(kept), readFile(west));
         QCOMPARE(stored(QStringLiteral("SELECT map_id FROM MAPS WHERE map_filename = 'kept.map';")),
                  QStringList{QString::number(id)});
-        showAsMap(id);
+        CHECKED(showAsMap(id));
         QVERIFY(!item("messageDialog")->isVisible());
 
         // Whole this time, downloaded from the queue's row.
         serve(path, readFile(east));
-        openLibraryPage(QStringLiteral("Maps"));
-        clickEntry(QStringLiteral("File download"));
-        pressQueueButton(QStringLiteral("kept.map"), "downloadAgainButton");
+        CHECKED(openLibraryPage(QStringLiteral("Maps")));
+        CHECKED(clickEntry(QStringLiteral("File download")));
+        CHECKED(pressQueueButton(QStringLiteral("kept.map"), "downloadAgainButton"));
         QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 2, BusyMachine::TimeoutMs);
         QTRY_VERIFY(!m_handler->showProgressIndicator());
         QCOMPARE(imported.at(1).at(0).value<MapFileObject *>()->dbRowId(), id);
@@ -300,7 +302,7 @@ private Q_SLOTS:
         QCOMPARE(stored(QStringLiteral("SELECT map_id FROM MAPS WHERE map_filename = 'kept.map';")),
                  QStringList{QString::number(id)});
         QVERIFY(!item("messageDialog")->isVisible());
-        screenshot(QStringLiteral("arrivals-map-downloaded-again"));
+        CHECKED(screenshot(QStringLiteral("arrivals-map-downloaded-again")));
         m_handler->unloadMap(0);
     }
 
@@ -338,7 +340,7 @@ private Q_SLOTS:
             }
         }
         QSignalSpy imported(m_handler, &GlobalMapHandler::offlineMapImportFinished);
-        openLibraryPage(QStringLiteral("Maps"));
+        CHECKED(openLibraryPage(QStringLiteral("Maps")));
         const int before = m_maps->count();
         QStringList filesBefore = filesListing(offlineMaps());
         filesBefore.removeAll(name);
@@ -346,7 +348,7 @@ private Q_SLOTS:
         folder.sort();
         for (int time = 1; time <= 2; ++time) {
             answerFileDialog(path);
-            clickEntry(QStringLiteral("Import offline map"));
+            CHECKED(clickEntry(QStringLiteral("Import offline map")));
             QTRY_COMPARE_WITH_TIMEOUT(imported.count(), time, BusyMachine::TimeoutMs);
             QTRY_VERIFY(!m_handler->showProgressIndicator());
         }
@@ -362,7 +364,7 @@ private Q_SLOTS:
         // Before, a second row on the file deleted it for the first; now the one row takes it, when the
         // program placed it. The user's own map file stays where it lies, until the user takes it away.
         const bool usersFile = kind == QLatin1String("maps");
-        deleteMapFromItsRow(id, usersFile ? MapFile::Stays : MapFile::Goes);
+        CHECKED(deleteMapFromItsRow(id, usersFile ? MapFile::Stays : MapFile::Goes));
         QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM MAPS WHERE map_name = 'valley';")),
                  QStringList{QStringLiteral("0")});
         QCOMPARE(filesListing(offlineMaps()), usersFile ? folder : filesBefore);
@@ -424,13 +426,13 @@ private Q_SLOTS:
         const auto fileSize = [](const QByteArray &content) { return QString::number(content.size()); };
 
         QSignalSpy imported(m_handler, &GlobalMapHandler::offlineMapImportFinished);
-        openLibraryPage(QStringLiteral("Maps"));
+        CHECKED(openLibraryPage(QStringLiteral("Maps")));
         const int before = m_maps->count();
         QStringList folder = filesListing(offlineMaps());
         QList<qint64> ids;
         for (int edition = 0; edition < 2; ++edition) {
             answerFileDialog(chosen.at(edition));
-            clickEntry(QStringLiteral("Import offline map"));
+            CHECKED(clickEntry(QStringLiteral("Import offline map")));
             QTRY_COMPARE_WITH_TIMEOUT(imported.count(), edition + 1, BusyMachine::TimeoutMs);
             QTRY_VERIFY(!m_handler->showProgressIndicator());
             ids << m_maps->at(0)->dbRowId();
@@ -452,8 +454,9 @@ private Q_SLOTS:
             HeldDatabase holder(databasePath());
             QVERIFY(holder.isHeld());
             answerFileDialog(chosen.at(2));
-            clickEntry(QStringLiteral("Import offline map"));
-            QCOMPARE(answerMessage("messageAcceptButton"),
+            CHECKED(clickEntry(QStringLiteral("Import offline map")));
+            CHECKED_INIT(const QStringList answered, answerMessage("messageAcceptButton"));
+            QCOMPARE(answered,
                      (QStringList{GlobalLanguageHandler::getInstance()->errorTitle(),
                                   GlobalLanguageHandler::refusedWriteMessage(
                                       QStringLiteral("The map \"%1\" was not imported.").arg(chosen.at(2)))}));
@@ -467,13 +470,13 @@ private Q_SLOTS:
         QCOMPARE(stored(rows), listed);
         for (int edition = 0; edition < editions.size(); ++edition)
             QCOMPARE(readFile(editions.at(edition)), bytes.at(edition));
-        screenshot(QStringLiteral("arrivals-two-files-of-one-name-") + name);
+        CHECKED(screenshot(QStringLiteral("arrivals-two-files-of-one-name-") + name));
 
         // Each row goes with the file the program placed for it.
-        deleteMapFromItsRow(ids.at(1), MapFile::Goes);
+        CHECKED(deleteMapFromItsRow(ids.at(1), MapFile::Goes));
         QVERIFY(!QFileInfo::exists(second));
         QCOMPARE(readFile(first), bytes.at(0));
-        deleteMapFromItsRow(ids.at(0), MapFile::Goes);
+        CHECKED(deleteMapFromItsRow(ids.at(0), MapFile::Goes));
         QVERIFY(!QFileInfo::exists(first));
         m_settings->set_copyFilesAlwaysToLocalDirectory(false);
     }
@@ -530,22 +533,23 @@ private Q_SLOTS:
         const QString bothCache = QDir(m_settings->cacheDatabasePath()).filePath(both->cacheDatabaseFile());
         QVERIFY(writeFile(bothCache, QByteArray()));
 
-        showAsMap(westOnly->dbRowId());
+        CHECKED(showAsMap(westOnly->dbRowId()));
         QTRY_VERIFY_WITH_TIMEOUT(pixelsLeaningTo("mapNormal", Qt::blue) > 200, BusyMachine::TimeoutMs);
         QTRY_VERIFY_WITH_TIMEOUT(cachedTiles(westOnly) > 0, BusyMachine::TimeoutMs);
-        screenshot(QStringLiteral("arrivals-multimap-drawn"));
+        CHECKED(screenshot(QStringLiteral("arrivals-multimap-drawn")));
 
         // The deletion's question answered, the message follows it.
-        openLibraryPage(QStringLiteral("Maps"));
-        chooseMapAction(westId, QStringLiteral("Delete"));
+        CHECKED(openLibraryPage(QStringLiteral("Maps")));
+        CHECKED(chooseMapAction(westId, QStringLiteral("Delete")));
         QQuickItem *dialog = item("messageDialog");
         QTRY_VERIFY(dialog->isVisible());
         QCOMPARE(dialog->property("title").toString(), QStringLiteral("Delete map"));
-        press(item("messageAcceptButton", dialog));
+        CHECKED(press(item("messageAcceptButton", dialog)));
         const QString empty = QStringLiteral("The multi-map \"West only\" holds no maps. Choose its maps with \"Edit\" "
                                              "on the maps page.");
         QTRY_VERIFY(dialog->isVisible() && dialog->property("text").toString() == empty);
-        QCOMPARE(answerMessage("messageAcceptButton"), (QStringList{QStringLiteral("Error"), empty}));
+        CHECKED_INIT(const QStringList answered, answerMessage("messageAcceptButton"));
+        QCOMPARE(answered, (QStringList{QStringLiteral("Error"), empty}));
         QTRY_VERIFY(!m_handler->showProgressIndicator());
         QCOMPARE(stored(QStringLiteral("SELECT map_name, map_filename FROM MAPS WHERE map_type = 4 ORDER BY map_name;")),
                  (QStringList{QStringLiteral("Both halves|") + eastId, QStringLiteral("West only|")}));
@@ -558,15 +562,16 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(west));
 
         // The layer keeps the multi-map and draws nothing of the deleted map.
-        bringToKnownState(m_window);
+        CHECKED(bringToKnownState(m_window));
         QCOMPARE(m_handler->mapNormal(), westOnly);
         item("mapNormal")->setProperty("zoomLevel", 15);
         QTRY_COMPARE(pixelsLeaningTo("mapNormal", Qt::blue), 0);
-        screenshot(QStringLiteral("arrivals-multimap-empty"));
+        CHECKED(screenshot(QStringLiteral("arrivals-multimap-empty")));
 
         // Chosen again, it says so again.
-        showAsMap(westOnly->dbRowId());
-        QCOMPARE(answerMessage("messageAcceptButton"), (QStringList{QStringLiteral("Error"), empty}));
+        CHECKED(showAsMap(westOnly->dbRowId()));
+        CHECKED_INIT(const QStringList answeredAgain, answerMessage("messageAcceptButton"));
+        QCOMPARE(answeredAgain, (QStringList{QStringLiteral("Error"), empty}));
     }
 
     /**
@@ -587,9 +592,9 @@ private Q_SLOTS:
         auto *styles = contextObject<MapStyleManagerObject>("mapStyles");
         QSignalSpy stylesImported(m_handler, &GlobalMapHandler::mapStylesImported);
         const int stylesBefore = styles->count();
-        openLibraryPage(QStringLiteral("Map styles"));
+        CHECKED(openLibraryPage(QStringLiteral("Map styles")));
         for (int time = 1; time <= 2; ++time) {
-            clickEntry(QStringLiteral("Download styles"));
+            CHECKED(clickEntry(QStringLiteral("Download styles")));
             QQuickItem *page = nullptr;
             QQuickItem *row = nullptr;
             QTRY_VERIFY((page = item("styleCataloguePage")) && (row = item("styleRow", page)) && row->isVisible()
@@ -597,7 +602,7 @@ private Q_SLOTS:
             QTRY_VERIFY(!item("progress", page)->isVisible());
             // Neither a date nor a version stated: none shown.
             QVERIFY(!item("styleDate", row)->isVisible());
-            press(row);
+            CHECKED(press(row));
             QTRY_COMPARE_WITH_TIMEOUT(stylesImported.count(), time, BusyMachine::TimeoutMs);
             QTRY_VERIFY(!m_handler->showProgressIndicator());
         }
@@ -621,10 +626,10 @@ private Q_SLOTS:
         auto *overlays = contextObject<MapOverlayManagerObject>("overlayProviders");
         QSignalSpy overlayImported(m_handler, &GlobalMapHandler::offlineOverlayProviderImported);
         const int overlaysBefore = overlays->count();
-        openLibraryPage(QStringLiteral("Overlays"));
+        CHECKED(openLibraryPage(QStringLiteral("Overlays")));
         for (int time = 1; time <= 2; ++time) {
-            clickEntry(QStringLiteral("Download overlays"));
-            chooseProduct("overlayCataloguePage", QStringLiteral("Many"), QStringLiteral("Download"));
+            CHECKED(clickEntry(QStringLiteral("Download overlays")));
+            CHECKED(chooseProduct("overlayCataloguePage", QStringLiteral("Many"), QStringLiteral("Download")));
             QTRY_COMPARE_WITH_TIMEOUT(overlayImported.count(), time, BusyMachine::TimeoutMs);
             QTRY_VERIFY(!m_handler->showProgressIndicator());
         }
@@ -668,7 +673,7 @@ private Q_SLOTS:
 
         QCOMPARE(stored(QStringLiteral("SELECT map_name FROM MAPS WHERE map_filename = 'twin.map' ORDER BY map_id;")),
                  (QStringList{"twin", "twin again"}));
-        openLibraryPage(QStringLiteral("Maps"));
+        CHECKED(openLibraryPage(QStringLiteral("Maps")));
         QTRY_COMPARE(mapRowNames().filter(QStringLiteral("twin")).size(), 2);
         qint64 first = -1;
         qint64 second = -1;
@@ -678,13 +683,13 @@ private Q_SLOTS:
             if (map->name() == QLatin1String("twin again"))
                 second = map->dbRowId();
         }
-        deleteMapFromItsRow(first, MapFile::Stays);
+        CHECKED(deleteMapFromItsRow(first, MapFile::Stays));
         QVERIFY(QFileInfo::exists(twin));
         QCOMPARE(stored(QStringLiteral("SELECT map_id FROM MAPS WHERE map_filename = 'twin.map';")),
                  QStringList{QString::number(second)});
 
         // The other row shows the file as before.
-        showAsMap(second);
+        CHECKED(showAsMap(second));
         item("mapNormal")->setProperty("center", QVariant::fromValue(twinFile->boundingBox().center()));
         item("mapNormal")->setProperty("zoomLevel", 16);
         QTRY_VERIFY_WITH_TIMEOUT(cachedTiles(mapWithId(second)) > 0, BusyMachine::TimeoutMs);
@@ -693,15 +698,15 @@ private Q_SLOTS:
 
         // Imported again: the same row.
         QSignalSpy imported(m_handler, &GlobalMapHandler::offlineMapImportFinished);
-        openLibraryPage(QStringLiteral("Maps"));
+        CHECKED(openLibraryPage(QStringLiteral("Maps")));
         answerFileDialog(twin);
-        clickEntry(QStringLiteral("Import offline map"));
+        CHECKED(clickEntry(QStringLiteral("Import offline map")));
         QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 1, BusyMachine::TimeoutMs);
         QCOMPARE(imported.first().first().value<MapFileObject *>(), mapWithId(second));
         QCOMPARE(stored(QStringLiteral("SELECT map_id, map_name FROM MAPS WHERE map_filename = 'twin.map';")),
                  QStringList{QString::number(second) + QStringLiteral("|twin again")});
         // The last row goes; the file, which the user put in the folder, stays.
-        deleteMapFromItsRow(second, MapFile::Stays);
+        CHECKED(deleteMapFromItsRow(second, MapFile::Stays));
         QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM MAPS WHERE map_filename = 'twin.map';")), QStringList{"0"});
         QVERIFY(QFileInfo::exists(twin));
     }

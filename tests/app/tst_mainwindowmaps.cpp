@@ -7,6 +7,7 @@
 
 #include "AppTestSupport.h"
 #include "BusyMachine.h"
+#include "CheckedCalls.h"
 #include "CommandLineRequests.h"
 #include "DroppedFiles.h"
 #include "ExternalRequestEvent.h"
@@ -219,7 +220,7 @@ private Q_SLOTS:
     {
         // Some test functions start a window of their own.
         if (QQuickWindow *window = mainWindow())
-            bringToKnownState(window);
+            CHECKED(bringToKnownState(window));
     }
 
     void startShowsBothLayersAndTheNextStartOpensWhereItWasLeft()
@@ -448,7 +449,7 @@ private Q_SLOTS:
             QVERIFY(button->isVisible());
             QTRY_VERIFY(QRectF(list->mapToScene(QPointF(0, 0)), QSizeF(list->width(), list->height()))
                             .contains(button->mapToScene(QPointF(button->width() / 2, button->height() / 2))));
-            click(button);
+            CHECKED(click(button));
             QObject *menu = row->findChild<QObject *>(QStringLiteral("mapActionsMenu"));
             QVERIFY(menu);
             QTRY_VERIFY(menu->property("visible").toBool());
@@ -459,9 +460,7 @@ private Q_SLOTS:
         };
 
         QStringList shown;
-        openMenu(onlineRow, &shown);
-        if (QTest::currentTestFailed())
-            return;
+        CHECKED(openMenu(onlineRow, &shown));
         QObject *menu = onlineRow->findChild<QObject *>(QStringLiteral("mapActionsMenu"));
         for (const QString &action : {QStringLiteral("Edit"), QStringLiteral("Clone"), QStringLiteral("Delete")})
             QVERIFY2(shown.contains(action), qPrintable(shown.join(QLatin1String(", "))));
@@ -479,14 +478,12 @@ private Q_SLOTS:
         QTRY_VERIFY(!menu->property("visible").toBool());
 
         shown.clear();
-        openMenu(currentRow, &shown);
-        if (QTest::currentTestFailed())
-            return;
+        CHECKED(openMenu(currentRow, &shown));
         QCOMPARE(shown, QStringList{QStringLiteral("Edit")});
         // Its editor picks among the offline types; a Locus file has no metadata to refresh.
         QQuickItem *edit = popupMenuEntry(currentRow->findChild<QObject *>(QStringLiteral("mapActionsMenu")),
                                           QStringLiteral("Edit"));
-        click(edit);
+        CHECKED(click(edit));
         QQuickItem *editor = nullptr;
         QTRY_VERIFY((editor = itemNamed(window, "offlineMapEditor")) && editor->isVisible());
         QCOMPARE(itemNamed(window, "mapTypeBox", editor)->property("currentText").toString(),

@@ -11,6 +11,7 @@
 
 #include "BusyMachine.h"
 #include "AppTestSupport.h"
+#include "CheckedCalls.h"
 #include "CommandLineRequests.h"
 #include "JoiningThread.h"
 #include "MainWindowTestSupport.h"
@@ -279,7 +280,7 @@ private Q_SLOTS:
             QCOMPARE(item("messageAcceptButton", dialog())->property("text").toString(),
                      asked ? QStringLiteral("Delete") : QStringLiteral("Ok"));
             const QString text = shownText();
-            answer("messageAcceptButton");
+            CHECKED(answer("messageAcceptButton"));
             if (turn + 1 < shown.size())
                 QTRY_VERIFY(shownText() != text || shownTitle() != seen.last() || waiting() < shown.size() - turn - 1);
         }
@@ -332,7 +333,7 @@ private Q_SLOTS:
                 QVERIFY2(paired, qPrintable(QString::number(at)));
             }
         }
-        answer("messageAcceptButton");
+        CHECKED(answer("messageAcceptButton"));
         QTRY_VERIFY(!dialog()->isVisible());
     }
 
@@ -376,7 +377,7 @@ private Q_SLOTS:
         QTRY_COMPARE(shownTitle(), QStringLiteral("Last"));
         QVERIFY(dialog()->isVisible());
         // Once more the question, for Escape.
-        answer("messageAcceptButton");
+        CHECKED(answer("messageAcceptButton"));
         QTRY_VERIFY(!dialog()->isVisible());
         QMetaObject::invokeMethod(m_window, "showMessage", Q_ARG(QVariant, QStringLiteral("Delete?")),
                                   Q_ARG(QVariant, QStringLiteral("Delete it?")), Q_ARG(QVariant, QStringLiteral("Delete")),
@@ -412,7 +413,7 @@ private Q_SLOTS:
         QFETCH(int, key);
         QFETCH(QString, text);
         QFETCH(int, accepted);
-        sideMenuClick(m_window, SideMenu::Right, QCoreApplication::translate("MainRightMenuEntries", "Track manager"));
+        CHECKED(sideMenuClick(m_window, SideMenu::Right, QCoreApplication::translate("MainRightMenuEntries", "Track manager")));
         QTRY_VERIFY(pageStackAt(m_window, 2));
         Answers answers;
         QMetaObject::invokeMethod(m_window, "showMessage", Q_ARG(QVariant, QStringLiteral("Delete?")),
@@ -459,14 +460,14 @@ private Q_SLOTS:
         QQuickItem *accept = item("messageAcceptButton", dialog());
         QVERIFY(waitUntilSettled(accept));
         const QPoint centre = accept->mapToScene(QPointF(accept->width() / 2, accept->height() / 2)).toPoint();
-        QuickClicks::mouseAtWindowPoint(QTest::MouseDClick, m_window, centre);
+        CHECKED(QuickClicks::mouseAtWindowPoint(QTest::MouseDClick, m_window, centre));
         QTRY_COMPARE(shownTitle(), QStringLiteral("Delete?"));
         QVERIFY(accept->mapToScene(QPointF(accept->width() / 2, accept->height() / 2)).toPoint() == centre);
         // Time for a late click to land.
         QTest::qWait(100);
         QVERIFY(dialog()->isVisible());
         QCOMPARE(answers.accepted, 0);
-        answer("messageRejectButton");
+        CHECKED(answer("messageRejectButton"));
         QTRY_VERIFY(!dialog()->isVisible());
         QCOMPARE(answers.accepted, 0);
     }
@@ -489,7 +490,7 @@ private Q_SLOTS:
         const QString tracksBefore = sqlite3(QStringLiteral("SELECT COUNT(*) FROM TRACKS"));
 
         QSignalSpy imports(tracks(), &TrackManagerObject::trackImportFinished);
-        handOver({broken, notXml, lake});
+        CHECKED(handOver({broken, notXml, lake}));
         // Files handed over together are one import, with one message naming each file it could not take.
         QTRY_COMPARE_WITH_TIMEOUT(imports.count(), 1, BusyMachine::TimeoutMs);
         QTRY_VERIFY(!m_handler->showProgressIndicator());
@@ -504,8 +505,8 @@ private Q_SLOTS:
             QCOMPARE(errorTitle, QStringLiteral("Fehler"));
             QVERIFY2(shownText().startsWith(QStringLiteral("Fehler beim Öffnen")), qPrintable(shownText()));
         }
-        screenshot(QStringLiteral("messages-handed-over-") + language);
-        answer("messageAcceptButton");
+        CHECKED(screenshot(QStringLiteral("messages-handed-over-") + language));
+        CHECKED(answer("messageAcceptButton"));
         QTRY_VERIFY(!dialog()->isVisible());
 
         // The good file of the three is stored, nothing of the two others.
@@ -536,7 +537,7 @@ private Q_SLOTS:
 
         QSignalSpy imported(m_handler, &GlobalMapHandler::offlineMapImportFinished);
         QSignalSpy failed(m_handler, &GlobalMapHandler::offlineMapImportFailed);
-        handOver({truncated, town});
+        CHECKED(handOver({truncated, town}));
         QTRY_COMPARE_WITH_TIMEOUT(imported.count() + failed.count(), 2, BusyMachine::TimeoutMs);
         QTRY_VERIFY(!m_handler->showProgressIndicator());
         QCOMPARE(failed.count(), 1);
@@ -554,8 +555,8 @@ private Q_SLOTS:
         if (language == QLatin1String("de"))
             QVERIFY2(shownText().startsWith(QStringLiteral("Das Format der Offline-Karte „%1“").arg(truncated)),
                      qPrintable(shownText()));
-        screenshot(QStringLiteral("messages-map-cut-off-") + language);
-        answer("messageAcceptButton");
+        CHECKED(screenshot(QStringLiteral("messages-map-cut-off-") + language));
+        CHECKED(answer("messageAcceptButton"));
         QTRY_VERIFY(!dialog()->isVisible());
 
         // One row, for the whole file; none for the one cut off, which stays where the user has it.
@@ -575,20 +576,20 @@ private Q_SLOTS:
     {
         QFETCH(bool, pageOpen);
         if (pageOpen) {
-            sideMenuClick(m_window, SideMenu::Left, QStringLiteral("Overlays"));
+            CHECKED(sideMenuClick(m_window, SideMenu::Left, QStringLiteral("Overlays")));
             QTRY_VERIFY(pageStackAt(m_window, 2));
         }
         const QString file = m_files.filePath(QStringLiteral("notes %1.overlaydb").arg(pageOpen));
         QVERIFY(writeFile(file, notXmlGpx));
         QSignalSpy failed(m_handler, &GlobalMapHandler::offlineOverlayImportFailed);
-        handOver({file});
+        CHECKED(handOver({file}));
         QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, BusyMachine::TimeoutMs);
         QTRY_VERIFY(dialog()->isVisible());
         QCOMPARE(shownTitle(), GlobalLanguageHandler::getInstance()->errorTitle());
         QCOMPARE(shownText(), failed.first().first().toString());
         // Told once, whoever listens.
         QCOMPARE(waiting(), 0);
-        answer("messageAcceptButton");
+        CHECKED(answer("messageAcceptButton"));
         QTRY_VERIFY(!dialog()->isVisible());
         QVERIFY(pageStackAt(m_window, pageOpen ? 2 : 1));
     }
@@ -621,7 +622,7 @@ private Q_SLOTS:
         QVERIFY(doomed);
 
         // The track's "Delete" on the track manager page asks first.
-        sideMenuClick(m_window, SideMenu::Right, QCoreApplication::translate("MainRightMenuEntries", "Track manager"));
+        CHECKED(sideMenuClick(m_window, SideMenu::Right, QCoreApplication::translate("MainRightMenuEntries", "Track manager")));
         QTRY_VERIFY(pageStackAt(m_window, 2));
         QQuickItem *page = item("pageStack")->property("currentItem").value<QQuickItem *>();
         makeAllRows(page);
@@ -629,14 +630,14 @@ private Q_SLOTS:
         QVERIFY(row);
         QQuickItem *more = item("trackActionsButton", row);
         QTRY_VERIFY(waitUntilSettled(scrolledTo(more)));
-        click(more);
+        CHECKED(click(more));
         auto *menu = row->findChild<QObject *>(QStringLiteral("trackActionsMenu"));
         QVERIFY(menu);
         QTRY_VERIFY(menu->property("opened").toBool());
         QQuickItem *remove = popupMenuEntry(menu, QCoreApplication::translate("TrackListView", "Delete"));
         QVERIFY(remove);
         QVERIFY(waitUntilSettled(remove));
-        click(remove);
+        CHECKED(click(remove));
         const QString questionTitle = QCoreApplication::translate("TrackListView", "Delete track");
         QTRY_VERIFY(dialog()->isVisible());
         QCOMPARE(shownTitle(), questionTitle);
@@ -648,7 +649,7 @@ private Q_SLOTS:
         const QString lake = folder + QStringLiteral("/track.kml");
         QVERIFY(writeFile(broken, brokenGpx));
         QVERIFY(writeFile(lake, lakeKml(lakeName)));
-        handOver({broken, lake});
+        CHECKED(handOver({broken, lake}));
         // Files handed over together are one import.
         QTRY_COMPARE_WITH_TIMEOUT(imports.count(), 2, BusyMachine::TimeoutMs);
         QTRY_VERIFY(!m_handler->showProgressIndicator());
@@ -660,10 +661,10 @@ private Q_SLOTS:
         QVERIFY(shownText().contains(doomedName));
         QVERIFY(item("messageRejectButton", dialog())->isVisible());
         QCOMPARE(waiting(), 1);
-        screenshot(QStringLiteral("messages-question-waits-%1-%2").arg(language).arg(deleted ? "delete" : "escape"));
+        CHECKED(screenshot(QStringLiteral("messages-question-waits-%1-%2").arg(language).arg(deleted ? "delete" : "escape")));
 
         if (deleted)
-            answer("messageAcceptButton");
+            CHECKED(answer("messageAcceptButton"));
         else
             QTest::keyClick(m_window, Qt::Key_Escape);
         // The answer lands first, then the failure shows.
@@ -674,7 +675,7 @@ private Q_SLOTS:
         QCOMPARE(shownTitle(), GlobalLanguageHandler::getInstance()->errorTitle());
         QVERIFY(!item("messageRejectButton", dialog())->isVisible());
         QCOMPARE(waiting(), 0);
-        screenshot(QStringLiteral("messages-failure-after-question-%1-%2").arg(language).arg(deleted ? "delete" : "escape"));
+        CHECKED(screenshot(QStringLiteral("messages-failure-after-question-%1-%2").arg(language).arg(deleted ? "delete" : "escape")));
         // Escape takes the failure alone: the page stays open beneath it.
         QTest::keyClick(m_window, Qt::Key_Escape);
         QTRY_VERIFY(!dialog()->isVisible());

@@ -8,6 +8,7 @@
 // the field marked, its Save, Apply or Ok not offered, and nothing stored.
 
 #include "AppTestSupport.h"
+#include "CheckedCalls.h"
 #include "DatabaseTestSupport.h"
 #include "MainWindowTestSupport.h"
 
@@ -165,7 +166,7 @@ class TestMainWindowNumbers : public MainWindowTest
 
     void openSettings(const char *view)
     {
-        sideMenuClick(m_window, SideMenu::Left, shownText("MainLeftMenuEntries", "Settings"));
+        CHECKED(sideMenuClick(m_window, SideMenu::Left, shownText("MainLeftMenuEntries", "Settings")));
         QTRY_VERIFY(pageStackAt(m_window, 2));
         pageMenuClick(shownText("SettingsPage", view));
     }
@@ -183,13 +184,13 @@ class TestMainWindowNumbers : public MainWindowTest
 
     void openTrackManager()
     {
-        sideMenuClick(m_window, SideMenu::Right, shownText("MainRightMenuEntries", "Track manager"));
+        CHECKED(sideMenuClick(m_window, SideMenu::Right, shownText("MainRightMenuEntries", "Track manager")));
         QTRY_VERIFY(pageStackAt(m_window, 2));
     }
 
     void openLiveOptions(QObject *service, bool polling)
     {
-        sideMenuClick(m_window, SideMenu::Right, shownText("MainRightMenuEntries", "Live tracking"));
+        CHECKED(sideMenuClick(m_window, SideMenu::Right, shownText("MainRightMenuEntries", "Live tracking")));
         QTRY_VERIFY(pageStackAt(m_window, 2));
         if (polling)
             QMetaObject::invokeMethod(currentPage(), "selectEntry", Q_ARG(QVariant, 1));
@@ -233,7 +234,7 @@ class TestMainWindowNumbers : public MainWindowTest
             m_restingField = input;
         }
         QQuickItem *editor = editorOf(input);
-        click(editor);
+        CHECKED(click(editor));
         QTRY_VERIFY(editor->hasActiveFocus());
         QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(m_window, Qt::Key_Delete);
@@ -361,7 +362,7 @@ class TestMainWindowNumbers : public MainWindowTest
                                       Q_ARG(QVariant, QVariant::fromValue<QObject *>(m_waypoint)));
         };
         input.open = [this, reopen = input.reopen] {
-            openWaypointManager();
+            CHECKED(openWaypointManager());
             reopen();
         };
         input.field = name;
@@ -419,7 +420,7 @@ class TestMainWindowNumbers : public MainWindowTest
                                       Q_ARG(QVariant, QStringLiteral("Edit")));
         };
         edited.open = [this, reopen = edited.reopen] {
-            openTrackManager();
+            CHECKED(openTrackManager());
             reopen();
         };
         edited.field = "trackWidthBox";
@@ -440,12 +441,12 @@ class TestMainWindowNumbers : public MainWindowTest
         created.name = QStringLiteral("new track line width");
         created.reopen = [this] {
             m_newTrackName = QStringLiteral("New track %1").arg(++m_opened);
-            pageMenuClick(shownText("TrackManagerPage", "New empty track"));
+            CHECKED(pageMenuClick(shownText("TrackManagerPage", "New empty track")));
             QTRY_VERIFY(item("trackNameField"));
             item("trackNameField")->setProperty("text", m_newTrackName);
         };
         created.open = [this, reopen = created.reopen] {
-            openTrackManager();
+            CHECKED(openTrackManager());
             reopen();
         };
         created.landed = [this] {
@@ -474,7 +475,7 @@ class TestMainWindowNumbers : public MainWindowTest
         NumberInput tracks;
         tracks.reopen = [this] { pageMenuClick(shownText("TrackManagerPage", "Filter and search")); };
         tracks.open = [this, reopen = tracks.reopen] {
-            openTrackManager();
+            CHECKED(openTrackManager());
             reopen();
         };
         tracks.confirm = "applyFilterButton";
@@ -503,7 +504,7 @@ class TestMainWindowNumbers : public MainWindowTest
         NumberInput waypoints;
         waypoints.reopen = [this] { pageMenuClick(shownText("WaypointManagerPage", "Filter and search")); };
         waypoints.open = [this, reopen = waypoints.reopen] {
-            openWaypointManager();
+            CHECKED(openWaypointManager());
             reopen();
         };
         waypoints.confirm = "waypointApplyFilterButton";
@@ -542,18 +543,18 @@ class TestMainWindowNumbers : public MainWindowTest
         input.name = QStringLiteral("route cycling factor");
         input.open = [this, mapQuest] {
             m_handler->setCurrentRoutingProvider(mapQuest);
-            sideMenuClick(m_window, SideMenu::Left, shownText("MainLeftMenuEntries", "Search route"));
+            CHECKED(sideMenuClick(m_window, SideMenu::Left, shownText("MainLeftMenuEntries", "Search route")));
             QTRY_VERIFY(item("messageDialog")->isVisible());
-            click(item("messageAcceptButton"));
+            CHECKED(click(item("messageAcceptButton")));
             QTRY_VERIFY(!item("messageDialog")->isVisible());
-            clickWindow(0.4, 0.4);
-            clickWindow(0.6, 0.6);
+            CHECKED(clickWindow(0.4, 0.4));
+            CHECKED(clickWindow(0.6, 0.6));
             QTRY_COMPARE(m_handler->getDrawingTrackPoints()->count(), 2);
-            click(item("drawingFinishButton"));
+            CHECKED(click(item("drawingFinishButton")));
             QTRY_VERIFY(pageStackAt(m_window, 2));
         };
         input.afterClose = [this] {
-            click(item("cancelDrawingButton"));
+            CHECKED(click(item("cancelDrawingButton")));
             QTRY_VERIFY(!m_window->property("routeDrawingEnabled").toBool());
         };
         input.field = "cyclingFactorBox";
@@ -576,7 +577,7 @@ class TestMainWindowNumbers : public MainWindowTest
                                       Q_ARG(QVariant, QStringLiteral("Edit")));
         };
         input.open = [this, reopen = input.reopen] {
-            sideMenuClick(m_window, SideMenu::Left, shownText("MainLeftMenuEntries", "Maps"));
+            CHECKED(sideMenuClick(m_window, SideMenu::Left, shownText("MainLeftMenuEntries", "Maps")));
             QTRY_VERIFY(pageStackAt(m_window, 2));
             reopen();
         };
@@ -613,7 +614,7 @@ class TestMainWindowNumbers : public MainWindowTest
         NumberInput input;
         input.name = QString::fromLatin1(name);
         input.open = [this] {
-            sideMenuClick(m_window, SideMenu::Left, shownText("MainLeftMenuEntries", "Goto coordinate"));
+            CHECKED(sideMenuClick(m_window, SideMenu::Left, shownText("MainLeftMenuEntries", "Goto coordinate")));
             QTRY_VERIFY(item("coordinateDialog")->isVisible());
         };
         input.field = field;
@@ -666,16 +667,16 @@ private Q_SLOTS:
         QVERIFY(waitForMapLayers(m_window));
 
         addSettings();
-        addLiveServices();
-        addTrackAndWaypoint();
+        CHECKED(addLiveServices());
+        CHECKED(addTrackAndWaypoint());
         addWaypointField("waypointLatitude", "poi_lat", -90, 90, 9, 47.25);
         addWaypointField("waypointLongitude", "poi_lon", -180, 180, 9, 9.95);
         addWaypointField("waypointAltitude", "poi_alt", -100000, 100000, 2, 1234.5);
         addAltitudeInFeet();
         addTrackWidths();
         addFilters();
-        addRouteCyclingFactor();
-        addMapZooms();
+        CHECKED(addRouteCyclingFactor());
+        CHECKED(addMapZooms());
         addGotoCoordinate("goto latitude", "latitudeField", 90, 47.25, true);
         addGotoCoordinate("goto longitude", "longitudeField", 180, 9.95, false);
     }
@@ -747,7 +748,7 @@ private Q_SLOTS:
         m_settings->set_waypointFilterDateChecked(true);
         m_settings->set_trackFilterDateChecked(true);
         const auto restore = qScopeGuard([&] {
-            toMap();
+            CHECKED(toMap());
             m_settings->set_waypointFilterDateChecked(false);
             m_settings->set_trackFilterDateChecked(false);
             m_handler->removeWaypointFilter(m_track);
@@ -755,11 +756,11 @@ private Q_SLOTS:
             m_settings->selectLanguage(QString());
         });
         if (waypoints) {
-            openWaypointManager();
-            pageMenuClick(shownText("WaypointManagerPage", "Filter and search"));
+            CHECKED(openWaypointManager());
+            CHECKED(pageMenuClick(shownText("WaypointManagerPage", "Filter and search")));
         } else {
-            openTrackManager();
-            pageMenuClick(shownText("TrackManagerPage", "Filter and search"));
+            CHECKED(openTrackManager());
+            CHECKED(pageMenuClick(shownText("TrackManagerPage", "Filter and search")));
         }
         QPointer<QQuickItem> field = shownItem(waypoints ? "waypointFilterFromDateField" : "filterFromDateField");
         QVERIFY(field);
@@ -771,13 +772,13 @@ private Q_SLOTS:
         else
             QCOMPARE(shown, german ? QStringLiteral("01.05.2024") : QStringLiteral("2024-05-01"));
 
-        typeInto(field, text);
+        CHECKED(typeInto(field, text));
         QQuickItem *apply = item(waypoints ? "waypointApplyFilterButton" : "applyFilterButton");
         QVERIFY(apply);
         QCOMPARE(marked(field), !taken.isValid());
         QCOMPARE(apply->isEnabled(), taken.isValid());
         if (taken.isValid()) {
-            click(apply);
+            CHECKED(click(apply));
             QTRY_VERIFY(!field || !field->isVisible());
         } else {
             QTest::keyClick(m_window, Qt::Key_Tab);
@@ -793,15 +794,15 @@ private Q_SLOTS:
         QVERIFY(input != m_inputs.end());
         input->reset();
         const auto restore = qScopeGuard([&] {
-            toMap();
+            CHECKED(toMap());
             input->reset();
         });
         input->open();
         QPointer<QQuickItem> lowest = shownItem("mapMinZoomBox");
         QVERIFY(lowest);
-        typeInto(lowest, QStringLiteral("15"));
-        typeInto(shownItem("mapMaxZoomBox"), QStringLiteral("3"));
-        click(item("mapSaveButton"));
+        CHECKED(typeInto(lowest, QStringLiteral("15")));
+        CHECKED(typeInto(shownItem("mapMaxZoomBox"), QStringLiteral("3")));
+        CHECKED(click(item("mapSaveButton")));
         QTRY_VERIFY(!lowest || !lowest->isVisible());
         const QString sql = QStringLiteral("SELECT %1 FROM MAPS WHERE map_id = %2");
         QCOMPARE(stored(sql.arg(QStringLiteral("map_minzoom")).arg(m_map->dbRowId())), 3.0);
@@ -840,7 +841,7 @@ private Q_SLOTS:
         for (NumberInput *input : inputs)
             input->reset();
         const auto restore = qScopeGuard([&] {
-            toMap();
+            CHECKED(toMap());
             for (NumberInput *input : inputs)
                 input->reset();
             if (inputs.first()->afterClose)
@@ -855,13 +856,11 @@ private Q_SLOTS:
             for (const Attempt &attempt : attempts(*input, untouched, point)) {
                 const QString which = QStringLiteral("%1, %2 (\"%3\")").arg(input->name, attempt.what, attempt.text);
                 if (shown == Left && input->reopen && pageStackAt(m_window, 2)) {
-                    input->reopen();
+                    CHECKED(input->reopen());
                 } else if (shown != Open) {
-                    toMap();
-                    input->open();
+                    CHECKED(toMap());
+                    CHECKED(input->open());
                 }
-                if (QTest::currentTestFailed())
-                    return;
                 shown = Open;
                 const QPointer<QQuickItem> field = shownItem(input->field.constData());
                 QVERIFY2(field, qPrintable(which));
@@ -869,9 +868,7 @@ private Q_SLOTS:
                 if (attempt.asShown)
                     QCOMPARE(editorOf(field)->property("text").toString(), attempt.text);
                 else
-                    typeInto(field, attempt.text);
-                if (QTest::currentTestFailed())
-                    return;
+                    CHECKED(typeInto(field, attempt.text));
 
                 // Marked while it stands, when it is no number that the field takes.
                 QVERIFY2(field->property("acceptable").toBool() == attempt.taken, qPrintable(which));
@@ -886,7 +883,7 @@ private Q_SLOTS:
                     QQuickItem *button = item(input->confirm.constData());
                     QVERIFY2(button && button->isEnabled() == attempt.taken, qPrintable(which));
                     if (attempt.taken) {
-                        click(button);
+                        CHECKED(click(button));
                         // Save, Apply and Ok close the form.
                         QTRY_VERIFY2(!field || !field->isVisible(), qPrintable(which));
                         QTRY_VERIFY(!item("pageStack")->property("busy").toBool());
@@ -909,7 +906,7 @@ private Q_SLOTS:
             }
         }
         // Leaving the page writes the store.
-        toMap();
+        CHECKED(toMap());
         if (inputs.first()->setting.isEmpty())
             return;
         const QJsonObject stored = storedSettingsIn(m_home);

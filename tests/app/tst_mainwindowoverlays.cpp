@@ -10,6 +10,7 @@
 // fails.
 
 #include "BusyMachine.h"
+#include "CheckedCalls.h"
 #include "FileDialogAnswer.h"
 #include "HeldDatabase.h"
 #include "LibraryPageTestSupport.h"
@@ -256,7 +257,7 @@ private Q_SLOTS:
         const QVector<Step> steps = {
             {"the page opens from the left menu",
              [&] {
-                 openFromLeftMenu(overlaysTitle);
+                 CHECKED(openFromLeftMenu(overlaysTitle));
                  QCOMPARE(pageEntries(), (QStringList{"Overlays: Overlays", "Overlays: Import offline overlay",
                                                       "Overlays: Download overlays", "Overlays: File download",
                                                       "Overlays: Create overlay"}));
@@ -265,7 +266,7 @@ private Q_SLOTS:
             {"Import offline overlay: the file dialog, left with Escape",
              [&] {
                  escapeFileDialog();
-                 clickEntry(QStringLiteral("Import offline overlay"));
+                 CHECKED(clickEntry(QStringLiteral("Import offline overlay")));
                  QTRY_VERIFY(!QApplication::activeModalWidget());
                  // Time for an import or a Back that must not come.
                  QTest::qWait(300);
@@ -275,40 +276,40 @@ private Q_SLOTS:
             {"Import offline overlay: a file, used where it lies",
              [&] {
                  answerFileDialog(alps);
-                 clickEntry(QStringLiteral("Import offline overlay"));
+                 CHECKED(clickEntry(QStringLiteral("Import offline overlay")));
                  QTRY_COMPARE(m_overlays->count(), 1);
              },
              {{overlaysTitle, "*Alps||load,delete"}, {alpsRow, options.arg("Alps")}, {}, {}}},
             {"Download overlays: the catalogue, searched and cleared",
              [&] {
-                 clickEntry(QStringLiteral("Download overlays"));
+                 CHECKED(clickEntry(QStringLiteral("Download overlays")));
                  QQuickItem *page = nullptr;
                  QTRY_VERIFY((page = item("overlayCataloguePage")));
                  QTRY_COMPARE(productRows(), (QStringList{"Many", "Lakes"}));
                  item("searchField", page)->setProperty("text", QStringLiteral("LAK"));
-                 press(item("searchButton", page));
+                 CHECKED(press(item("searchButton", page)));
                  QTRY_COMPARE(productRows(), QStringList{"Lakes"});
-                 press(item("clearButton", page));
+                 CHECKED(press(item("clearButton", page)));
                  QTRY_COMPARE(productRows(), (QStringList{"Many", "Lakes"}));
              },
              {{"Download overlays", "Many", "Lakes"}, {alpsRow, options.arg("Alps")}, {}, {}}},
             // Imported when it arrives: the page shows the list, the new overlay on top.
             {"a product's menu: Download",
              [&] {
-                 chooseProduct("overlayCataloguePage", QStringLiteral("Many"), QStringLiteral("Download"));
+                 CHECKED(chooseProduct("overlayCataloguePage", QStringLiteral("Many"), QStringLiteral("Download")));
                  QTRY_COMPARE_WITH_TIMEOUT(m_overlays->count(), 2, BusyMachine::TimeoutMs);
              },
              {{overlaysTitle, "*Many||load,delete", "Alps||load,delete"},
               {alpsRow, manyRow, options.arg("Alps"), options.arg("Many"), manyQueued}, {}, {mark, "many.overlaydb"}}},
             {"File download: a typed address, paused on its way, downloaded again to its end",
              [&] {
-                 clickEntry(QStringLiteral("File download"));
+                 CHECKED(clickEntry(QStringLiteral("File download")));
                  QTRY_VERIFY(item("fileDownloadPage"));
-                 downloadTyped(m_server.url(QStringLiteral("/files/huts.overlaydb")).toString());
-                 pressQueueButton(QStringLiteral("huts.overlaydb"), "pauseDownloadButton");
+                 CHECKED(downloadTyped(m_server.url(QStringLiteral("/files/huts.overlaydb")).toString()));
+                 CHECKED(pressQueueButton(QStringLiteral("huts.overlaydb"), "pauseDownloadButton"));
                  QTRY_VERIFY(queueRow(QStringLiteral("huts.overlaydb"))
                              && item("downloadAgainButton", queueRow(QStringLiteral("huts.overlaydb")))->isVisible());
-                 pressQueueButton(QStringLiteral("huts.overlaydb"), "downloadAgainButton");
+                 CHECKED(pressQueueButton(QStringLiteral("huts.overlaydb"), "downloadAgainButton"));
                  QTRY_COMPARE_WITH_TIMEOUT(m_overlays->count(), 3, BusyMachine::TimeoutMs);
              },
              {{overlaysTitle, "*Huts||load,delete", "Many||load,delete", "Alps||load,delete"},
@@ -318,11 +319,11 @@ private Q_SLOTS:
             // A typed address leaves the queue when it is cancelled.
             {"File download: Pause all, then Cancel all",
              [&] {
-                 clickEntry(QStringLiteral("File download"));
+                 CHECKED(clickEntry(QStringLiteral("File download")));
                  QTRY_VERIFY(item("fileDownloadPage"));
-                 downloadTyped(m_server.url(QStringLiteral("/files/slow.overlaydb")).toString());
+                 CHECKED(downloadTyped(m_server.url(QStringLiteral("/files/slow.overlaydb")).toString()));
                  QTRY_VERIFY(queueRow(QStringLiteral("slow.overlaydb")));
-                 press(item("pauseAllButton", item("fileDownloadPage")));
+                 CHECKED(press(item("pauseAllButton", item("fileDownloadPage"))));
                  QTRY_VERIFY(item("downloadAgainButton", queueRow(QStringLiteral("slow.overlaydb")))->isVisible());
                  press(item("cancelAllButton", item("fileDownloadPage")));
              },
@@ -332,7 +333,7 @@ private Q_SLOTS:
               {mark, mark, "huts.overlaydb", "many.overlaydb"}}},
             {"File download: a row's Cancel",
              [&] {
-                 downloadTyped(m_server.url(QStringLiteral("/files/slow.overlaydb")).toString());
+                 CHECKED(downloadTyped(m_server.url(QStringLiteral("/files/slow.overlaydb")).toString()));
                  pressQueueButton(QStringLiteral("slow.overlaydb"), "cancelDownloadButton");
              },
              {{"File download", "many.zip|Overlay - Downloaded - 0.21MB|download"},
@@ -341,17 +342,17 @@ private Q_SLOTS:
               {mark, mark, "huts.overlaydb", "many.overlaydb"}}},
             {"Create overlay: a name, an icon, Select track file and create",
              [&] {
-                 clickEntry(QStringLiteral("Create overlay"));
+                 CHECKED(clickEntry(QStringLiteral("Create overlay")));
                  QQuickItem *name = nullptr;
                  QTRY_VERIFY((name = item("overlayNameField")));
                  name->setProperty("text", QStringLiteral("Peaks"));
-                 press(item("chooseOverlayIconButton"));
+                 CHECKED(press(item("chooseOverlayIconButton")));
                  QQuickItem *icons = nullptr;
                  QTRY_VERIFY((icons = item("iconList")) && icons->property("count").toInt() > 1);
-                 press(rowAt(icons, 1));
+                 CHECKED(press(rowAt(icons, 1)));
                  QTRY_VERIFY(!item("iconList"));
                  answerFileDialog(track);
-                 press(item("createOverlayButton"));
+                 CHECKED(press(item("createOverlayButton")));
                  QTRY_COMPARE_WITH_TIMEOUT(m_overlays->count(), 4, BusyMachine::TimeoutMs);
              },
              {{overlaysTitle, "*Peaks||load,delete", "Huts||load,delete", "Many||load,delete", "Alps||load,delete"},
@@ -373,8 +374,9 @@ private Q_SLOTS:
               {mark, mark, mark, "<random>.overlaydb", "huts.overlaydb", "many.overlaydb"}}},
             {"Delete, answered Cancel",
              [&] {
-                 pressRowButton(QStringLiteral("Peaks"), "deleteOverlayButton");
-                 QCOMPARE(answerMessage("messageRejectButton"),
+                 CHECKED(pressRowButton(QStringLiteral("Peaks"), "deleteOverlayButton"));
+                 CHECKED_INIT(const QStringList answered, answerMessage("messageRejectButton"));
+                 QCOMPARE(answered,
                           (QStringList{"Delete overlay", "Delete the overlay \"Peaks\" with its file?"}));
                  // The list takes the keys back from the closed question.
                  keysReachTheList(item("overlayList"));
@@ -386,8 +388,8 @@ private Q_SLOTS:
               {mark, mark, mark, "<random>.overlaydb", "huts.overlaydb", "many.overlaydb"}}},
             {"Delete, answered Delete: the row, the options, the file in the overlays folder",
              [&] {
-                 pressRowButton(QStringLiteral("Peaks"), "deleteOverlayButton");
-                 answerMessage("messageAcceptButton");
+                 CHECKED(pressRowButton(QStringLiteral("Peaks"), "deleteOverlayButton"));
+                 CHECKED(answerMessage("messageAcceptButton"));
                  QTRY_COMPARE(m_overlays->count(), 3);
                  keysReachTheList(item("overlayList"));
              },
@@ -397,8 +399,9 @@ private Q_SLOTS:
               {mark, mark, "huts.overlaydb", "many.overlaydb"}}},
             {"Delete an overlay used where it lies: its file stays",
              [&] {
-                 pressRowButton(QStringLiteral("Alps"), "deleteOverlayButton");
-                 QCOMPARE(answerMessage("messageAcceptButton"),
+                 CHECKED(pressRowButton(QStringLiteral("Alps"), "deleteOverlayButton"));
+                 CHECKED_INIT(const QStringList answered, answerMessage("messageAcceptButton"));
+                 QCOMPARE(answered,
                           (QStringList{"Delete overlay",
                                        "Delete the overlay \"Alps\" from the list? Its file stays where it is."}));
                  QTRY_COMPARE(m_overlays->count(), 2);
@@ -411,9 +414,9 @@ private Q_SLOTS:
         };
 
         for (const Step &step : steps) {
-            step.act();
-            if (QTest::currentTestFailed())
-                QFAIL(qPrintable(QStringLiteral("while: ") + step.what));
+            // Named first: a failed check of the step's own ends the test with it.
+            qInfo("%s", qPrintable(step.what));
+            CHECKED(step.act());
             // The screen follows the program's state within a frame or two.
             (void)QTest::qWaitFor([&] { return screen() == step.expected.screen; }, BusyMachine::TimeoutMs);
             State now = state();
@@ -482,10 +485,10 @@ private Q_SLOTS:
         }
 
         QVERIFY(pageStackAt(m_window, 1) || QTest::qWaitFor([&] { return pageStackAt(m_window, 1); }, BusyMachine::TimeoutMs));
-        openFromLeftMenu(QStringLiteral("Overlays"));
+        CHECKED(openFromLeftMenu(QStringLiteral("Overlays")));
         const int before = m_overlays->count();
         answerFileDialog(lakes);
-        clickEntry(QStringLiteral("Import offline overlay"));
+        CHECKED(clickEntry(QStringLiteral("Import offline overlay")));
         QTRY_COMPARE(m_overlays->count(), before + 1);
         QTRY_VERIFY(!m_handler->showProgressIndicator());
         const QString lakesRows = QStringLiteral("SELECT overlay_name, overlay_internal_id FROM OVERLAYS "
@@ -526,8 +529,8 @@ private Q_SLOTS:
                 QVERIFY(holder->isHeld());
             }
             answerFileDialog(refusal.file);
-            clickEntry(QStringLiteral("Import offline overlay"));
-            const QStringList message = answerMessage("messageAcceptButton");
+            CHECKED(clickEntry(QStringLiteral("Import offline overlay")));
+            CHECKED_INIT(const QStringList message, answerMessage("messageAcceptButton"));
             QCOMPARE(message.value(0), GlobalLanguageHandler::getInstance()->errorTitle());
             QVERIFY2(message.value(1).startsWith(refusal.message), qPrintable(refusal.what + ": " + message.value(1)));
             QTRY_VERIFY(!m_handler->showProgressIndicator());
@@ -546,8 +549,9 @@ private Q_SLOTS:
         }
 
         // Deleting the overlay of the user's file takes its row, not the file; the program's copy goes with it.
-        pressRowButton(QStringLiteral("Lakes"), "deleteOverlayButton");
-        QCOMPARE(answerMessage("messageAcceptButton").value(1),
+        CHECKED(pressRowButton(QStringLiteral("Lakes"), "deleteOverlayButton"));
+        CHECKED_INIT(const QStringList answered, answerMessage("messageAcceptButton"));
+        QCOMPARE(answered.value(1),
                  copy ? QStringLiteral("Delete the overlay \"Lakes\" with its file?")
                       : QStringLiteral("Delete the overlay \"Lakes\" from the list? Its file stays where it is."));
         QTRY_COMPARE(m_overlays->count(), before);
@@ -555,7 +559,7 @@ private Q_SLOTS:
         QTRY_COMPARE(QFileInfo::exists(listed), !copy);
         for (int file = 0; file < usersFiles.size(); ++file)
             QCOMPARE(readFile(usersFiles.at(file)), usersBytes.at(file));
-        screenshot(QStringLiteral("overlays-users-files-kept-") + QLatin1String(copy ? "copied" : "in-place"));
+        CHECKED(screenshot(QStringLiteral("overlays-users-files-kept-") + QLatin1String(copy ? "copied" : "in-place")));
         // The user takes the files away again.
         for (const QString &file : usersFiles)
             QVERIFY(QFile::remove(file));

@@ -6,6 +6,7 @@
 
 #include "BusyMachine.h"
 #include "AppTestSupport.h"
+#include "CheckedCalls.h"
 #include "MainWindowTestSupport.h"
 #include "NearestViewTestSupport.h"
 #include "PtyPair.h"
@@ -202,7 +203,7 @@ private Q_SLOTS:
         // Without a position neither measuring is offered.
         QVERIFY(!item("toolbarMeasure")->isVisible());
 
-        click(button);
+        CHECKED(click(button));
         QTRY_VERIFY(m_location->isTracking());
         QVERIFY(button->property("checked").toBool());
         QCOMPARE(sendPosition(48.2081, 16.3738, 1700000000, 30), QByteArray("{\"result\":\"ok\"}"));
@@ -219,7 +220,7 @@ private Q_SLOTS:
         QTRY_COMPARE(circle->property("radius").toDouble(), 10.0);
 
         // Switched off, the server no longer listens and the view stays.
-        click(button);
+        CHECKED(click(button));
         QTRY_VERIFY(!m_location->isTracking());
         QVERIFY(!button->property("checked").toBool());
         item("mapNormal")->setProperty("center", QVariant::fromValue(QGeoCoordinate(48.0, 16.0)));
@@ -227,10 +228,10 @@ private Q_SLOTS:
         QCOMPARE(mapCenter(), QGeoCoordinate(48.0, 16.0));
 
         // Checking it again centres the map on the last position at once.
-        click(button);
+        CHECKED(click(button));
         QTRY_VERIFY(m_location->isTracking());
         QTRY_VERIFY(mapCenter().distanceTo(QGeoCoordinate(48.2090, 16.3750)) < 1);
-        click(button);
+        CHECKED(click(button));
         QTRY_VERIFY(!m_location->isTracking());
     }
 
@@ -253,7 +254,7 @@ private Q_SLOTS:
         const double zoomBefore = map->property("zoomLevel").toDouble();
         const auto stop = qScopeGuard([&] {
             if (m_location->isTracking())
-                click(button);
+                CHECKED(click(button));
             QTRY_VERIFY(!m_location->isTracking());
             map->setProperty("zoomLevel", zoomBefore);
         });
@@ -264,17 +265,17 @@ private Q_SLOTS:
         const QGeoCoordinate town(59.9139, 10.7522);
         QString problem;
         // The last position lies near the pole, taken while tracking, which then stops; the view looks elsewhere.
-        click(button);
+        CHECKED(click(button));
         QTRY_VERIFY(m_location->isTracking());
         QCOMPARE(sendPosition(polar.latitude(), polar.longitude(), ++seconds), QByteArray("{\"result\":\"ok\"}"));
         QTRY_VERIFY(m_location->lastPosition().distanceTo(polar) < 1);
-        click(button);
+        CHECKED(click(button));
         QTRY_VERIFY(!m_location->isTracking());
         map->setProperty("center", QVariant::fromValue(town));
         QTRY_VERIFY(mapCenter().distanceTo(town) < 1);
         QCOMPARE(map->property("zoomLevel").toDouble(), 5.0);
         // The button starts from that position: the view goes as near as zoom 5 allows.
-        click(button);
+        CHECKED(click(button));
         QTRY_VERIFY(m_location->isTracking());
         QTRY_VERIFY2((problem = nearestViewProblem(polar, 5)).isEmpty(),
                      qPrintable(QStringLiteral("the tracking button pressed near the pole: ") + problem));
@@ -289,8 +290,8 @@ private Q_SLOTS:
         // The scale bar tells kilometres, as at zoom 5 it does.
         QVERIFY2(item("scaleBarText")->property("text").toString().endsWith(QLatin1String("km")),
                  qPrintable(item("scaleBarText")->property("text").toString()));
-        saveScreenshot(QStringLiteral("following-near-the-pole-%1").arg(latitude > 0 ? QStringLiteral("north")
-                                                                                     : QStringLiteral("south")));
+        CHECKED(saveScreenshot(QStringLiteral("following-near-the-pole-%1").arg(latitude > 0 ? QStringLiteral("north")
+                                                                                             : QStringLiteral("south"))));
 
         QCOMPARE(sendPosition(town.latitude(), town.longitude(), ++seconds), QByteArray("{\"result\":\"ok\"}"));
         QTRY_VERIFY2((problem = nearestViewProblem(town, 5)).isEmpty() && mapCenter().distanceTo(town) < 1,
@@ -306,7 +307,7 @@ private Q_SLOTS:
         QVERIFY(!item("centerCross")->isVisible());
         QVERIFY(!item("distanceLabel")->isVisible());
 
-        click(button);
+        CHECKED(click(button));
         QTRY_VERIFY(root()->property("measuring").toBool());
         QVERIFY(button->property("checked").toBool());
         QVERIFY(item("centerCross")->isVisible());
@@ -328,17 +329,17 @@ private Q_SLOTS:
         QVERIFY2(QRegularExpression(QStringLiteral("^2[45]\\d m$")).match(nearText).hasMatch(), qPrintable(nearText));
 
         // The right menu's entry says what it does now, and stops it.
-        sideMenuClick(m_window, SideMenu::Right, QStringLiteral("Stop measure"));
+        CHECKED(sideMenuClick(m_window, SideMenu::Right, QStringLiteral("Stop measure")));
         QTRY_VERIFY(!root()->property("measuring").toBool());
         QVERIFY(!item("centerCross")->isVisible());
         QVERIFY(!item("distanceLabel")->isVisible());
         QVERIFY(!button->property("checked").toBool());
 
         // Started again from the menu, the label shows the distance at once.
-        sideMenuClick(m_window, SideMenu::Right, QStringLiteral("Measure distance"));
+        CHECKED(sideMenuClick(m_window, SideMenu::Right, QStringLiteral("Measure distance")));
         QTRY_VERIFY(root()->property("measuring").toBool());
         QCOMPARE(label->property("text").toString(), nearText);
-        click(button);
+        CHECKED(click(button));
         QTRY_VERIFY(!root()->property("measuring").toBool());
     }
 
@@ -346,7 +347,7 @@ private Q_SLOTS:
     {
         QVERIFY(!m_settings->tripComputerVisible());
         QVERIFY(!item("tripComputerPanel"));
-        click(item("tripComputerButton"));
+        CHECKED(click(item("tripComputerButton")));
         QVERIFY(m_settings->tripComputerVisible());
         QTRY_VERIFY(item("tripComputerPanel") && item("tripComputerPanel")->isVisible());
         // The default cells, in order, without a track.
@@ -355,7 +356,7 @@ private Q_SLOTS:
                                                QStringLiteral("Direction (°)=0"), QStringLiteral("Heart rate (BPM)=0")}));
 
         // The settings choose the figure of a cell; the panel follows at once.
-        openSettingsView(QStringLiteral("Trip computer"));
+        CHECKED(openSettingsView(QStringLiteral("Trip computer")));
         QQuickItem *thirdBox = nullptr;
         QTRY_VERIFY([&] {
             int seen = 0;
@@ -373,17 +374,17 @@ private Q_SLOTS:
         thirdBox->setProperty("currentIndex", 6);
         QMetaObject::invokeMethod(thirdBox, "activated", Q_ARG(int, 6));
         QCOMPARE(m_settings->tripComputerValues.value(2), 6);
-        closePage();
+        CHECKED(closePage());
         QTRY_COMPARE(tripCells().value(2), QStringLiteral("Cadence (RPM)=0"));
 
-        click(item("tripComputerButton"));
+        CHECKED(click(item("tripComputerButton")));
         QVERIFY(!m_settings->tripComputerVisible());
         QTRY_VERIFY(!item("tripComputerPanel"));
     }
 
     void gpsSettingsChooseTheSourceAndItsRemoteAccess()
     {
-        openSettingsView(QStringLiteral("GPS settings"));
+        CHECKED(openSettingsView(QStringLiteral("GPS settings")));
         QQuickItem *remote = nullptr;
         QTRY_VERIFY((remote = item("gpsWebserverAllowRemoteSwitch")));
         QQuickItem *port = item("gpsPortField");
@@ -413,10 +414,10 @@ private Q_SLOTS:
         m_location->startTracking();
         QCOMPARE(sendPosition(47.5, 15.5, 1700000050), QByteArray("{\"result\":\"ok\"}"));
         port->setProperty("text", QString::number(newPort));
-        click(remote);
+        CHECKED(click(remote));
         QVERIFY(remote->property("checked").toBool());
         QVERIFY(!m_settings->gpsWebserverAllowRemote()); // only when the source is used
-        click(item("gpsApplySourceButton"));
+        CHECKED(click(item("gpsApplySourceButton")));
         QVERIFY(m_settings->gpsWebserverAllowRemote());
         QCOMPARE(m_settings->gpsCOMPort(), QString::number(newPort));
         QCOMPARE(m_settings->gpsSource(), QStringLiteral("webserver_source"));
@@ -428,7 +429,7 @@ private Q_SLOTS:
 
         // An unusable port is the position manager's message, shown by the window.
         port->setProperty("text", QStringLiteral("70000"));
-        click(item("gpsApplySourceButton"));
+        CHECKED(click(item("gpsApplySourceButton")));
         QQuickItem *message = item("messageDialog");
         QTRY_VERIFY(message->isVisible());
         QVERIFY(message->property("text").toString().contains(QStringLiteral("70000")));
@@ -438,11 +439,11 @@ private Q_SLOTS:
 
     void gpsSettingsPickTheDirectionMarkerIcon()
     {
-        openSettingsView(QStringLiteral("GPS settings"));
+        CHECKED(openSettingsView(QStringLiteral("GPS settings")));
         QCOMPARE(m_settings->directionMarkerIcon(), QStringLiteral("qrc:/caticons/location_dir_marker.png"));
         QQuickItem *button = item("directionMarkerIconButton");
         QVERIFY(button->isVisible());
-        click(button);
+        CHECKED(click(button));
         QQuickItem *picker = nullptr;
         QTRY_VERIFY((picker = item("iconPicker")) && picker->isVisible());
         QQuickItem *list = item("iconList", picker);
@@ -472,7 +473,7 @@ private Q_SLOTS:
             }
             return row && row->height() > 0;
         }());
-        clickAt(row, QPointF(row->width() - 20, row->height() / 2));
+        CHECKED(clickAt(row, QPointF(row->width() - 20, row->height() / 2)));
         QTRY_COMPARE(m_settings->directionMarkerIcon(), marker);
         QTRY_VERIFY(!item("iconPicker"));
         QCOMPARE(item("directionMarkerImage")->property("source").toUrl(),
@@ -484,7 +485,7 @@ private Q_SLOTS:
     {
         // A serial receiver's port, as choosing the receiver before left it.
         m_settings->set_gpsCOMPort(QStringLiteral("/dev/pts/0"));
-        openSettingsView(QStringLiteral("GPS settings"));
+        CHECKED(openSettingsView(QStringLiteral("GPS settings")));
         QQuickItem *sourceBox = nullptr;
         QTRY_VERIFY((sourceBox = item("gpsSourceBox")));
         QQuickItem *port = item("gpsPortField");
@@ -516,25 +517,25 @@ private Q_SLOTS:
         // The server again, after the unusable port and the device path tried above.
         m_settings->set_gpsCOMPort(QString::number(m_port));
         QVERIFY(m_location->setGeoSource(QStringLiteral("webserver_source")));
-        click(record);
+        CHECKED(click(record));
         QTRY_VERIFY(m_location->isRecording());
-        openSettingsView(QStringLiteral("GPS settings"));
+        CHECKED(openSettingsView(QStringLiteral("GPS settings")));
         QQuickItem *apply = nullptr;
         QTRY_VERIFY((apply = item("gpsApplySourceButton")));
         QVERIFY(apply->isVisible());
         QVERIFY(!apply->isEnabled());
         QVERIFY(item("gpsSourceLockedLabel")->isVisible());
         const QGeoPositionInfoSource *source = m_location->findChildren<QGeoPositionInfoSource *>().last();
-        QuickClicks::mouseAt(QTest::MouseClick, apply, QPointF(apply->width() / 2, apply->height() / 2), Qt::LeftButton,
-                             Qt::NoModifier, QuickClicks::Reach::InViewAtRestEvenDisabled);
+        CHECKED(QuickClicks::mouseAt(QTest::MouseClick, apply, QPointF(apply->width() / 2, apply->height() / 2), Qt::LeftButton,
+                                     Qt::NoModifier, QuickClicks::Reach::InViewAtRestEvenDisabled));
         QCOMPARE(m_location->findChildren<QGeoPositionInfoSource *>().last(), source);
         QVERIFY(m_location->isRecording());
-        saveScreenshot(QStringLiteral("gps-settings-while-recording"));
-        closePage();
+        CHECKED(saveScreenshot(QStringLiteral("gps-settings-while-recording")));
+        CHECKED(closePage());
 
-        click(record);
+        CHECKED(click(record));
         QTRY_VERIFY(!m_location->isRecording());
-        openSettingsView(QStringLiteral("GPS settings"));
+        CHECKED(openSettingsView(QStringLiteral("GPS settings")));
         QTRY_VERIFY((apply = item("gpsApplySourceButton")));
         QVERIFY(apply->isEnabled());
         QVERIFY(!item("gpsSourceLockedLabel")->isVisible());
@@ -563,14 +564,14 @@ private Q_SLOTS:
         };
 
         // The receiver on its serial port, chosen on the page, works.
-        openSettingsView(QStringLiteral("GPS settings"));
+        CHECKED(openSettingsView(QStringLiteral("GPS settings")));
         QQuickItem *sourceBox = nullptr;
         QTRY_VERIFY((sourceBox = item("gpsSourceBox")));
         QQuickItem *port = item("gpsPortField");
         const QStringList sources = item("gpsSettings")->property("sources").toStringList();
         sourceBox->setProperty("currentIndex", sources.indexOf(QStringLiteral("serial_device")));
         port->setProperty("text", receiver.sourcePath());
-        click(item("gpsApplySourceButton"));
+        CHECKED(click(item("gpsApplySourceButton")));
         QTRY_VERIFY(qobject_cast<SerialPositionSource *>(sourceInForce()));
         QCOMPARE(stored(QStringLiteral("gpsSource")), QStringLiteral("serial_device"));
         QCOMPARE(stored(QStringLiteral("gpsCOMPort")), receiver.sourcePath());
@@ -578,12 +579,12 @@ private Q_SLOTS:
         // The position server without a port fails, and says so.
         sourceBox->setProperty("currentIndex", sources.indexOf(QStringLiteral("webserver_source")));
         port->setProperty("text", QString());
-        click(item("gpsApplySourceButton"));
+        CHECKED(click(item("gpsApplySourceButton")));
         QQuickItem *message = item("messageDialog");
         QTRY_VERIFY(message->isVisible());
         QVERIFY2(message->property("text").toString().startsWith(QLatin1String("Error while starting position webserver.")),
                  qPrintable(message->property("text").toString()));
-        saveScreenshot(QStringLiteral("gps-settings-failed-choice"));
+        CHECKED(saveScreenshot(QStringLiteral("gps-settings-failed-choice")));
         QMetaObject::invokeMethod(message, "reject");
         QTRY_VERIFY(!message->isVisible());
 
@@ -597,7 +598,7 @@ private Q_SLOTS:
         QCOMPARE(sourceBox->property("currentIndex").toInt(), sources.indexOf(QStringLiteral("serial_device")));
         QCOMPARE(sourceBox->property("displayText").toString(), QStringLiteral("GPS receiver on a serial port (NMEA)"));
         QCOMPARE(port->property("text").toString(), receiver.sourcePath());
-        saveScreenshot(QStringLiteral("gps-settings-after-failed-choice"));
+        CHECKED(saveScreenshot(QStringLiteral("gps-settings-after-failed-choice")));
 
         // The server again for whatever follows; the receiver goes with this test.
         m_settings->set_gpsCOMPort(QString::number(m_port));
@@ -629,10 +630,10 @@ private Q_SLOTS:
             m_settings->set_directionMarkerIcon(QStringLiteral("qrc:/caticons/location_dir_marker.png"));
             QVERIFY(m_settings->showDirectionMarkerIcon());
             // The record button, as a user starts a new track; the track recorded before is the current one.
-            click(item("recordButton"));
+            CHECKED(click(item("recordButton")));
             QQuickItem *options = m_window->findChild<QQuickItem *>(QStringLiteral("recordingOptionsDialog"));
             QTRY_VERIFY(options->isVisible());
-            click(item("newTrackButton", options));
+            CHECKED(click(item("newTrackButton", options)));
             QTRY_VERIFY(m_location->isRecording());
             QCOMPARE(sendPosition(48.0, 16.0, ++seconds, 5, 0), QByteArray("{\"result\":\"ok\"}"));
             QTRY_COMPARE(m_location->getLastPosition(), QGeoCoordinate(48.0, 16.0));

@@ -11,6 +11,7 @@
 
 #include "AppTestSupport.h"
 #include "BusyMachine.h"
+#include "CheckedCalls.h"
 #include "DatabaseTestSupport.h"
 #include "LoopbackHttpServer.h"
 #include "MainWindowTestSupport.h"
@@ -198,10 +199,10 @@ class TestMainWindowRecording : public MainWindowTest
     {
         QVERIFY(!location()->isRecording());
         m_lastRecorded = QGeoCoordinate();
-        click(recordButton());
+        CHECKED(click(recordButton()));
         if (choice) {
             QTRY_VERIFY(options()->isVisible());
-            click(itemNamed(m_window, choice, options()));
+            CHECKED(click(itemNamed(m_window, choice, options())));
             QTRY_VERIFY(!options()->isVisible());
         }
     }
@@ -210,7 +211,7 @@ class TestMainWindowRecording : public MainWindowTest
     void pressStop()
     {
         QVERIFY(location()->isRecording());
-        click(recordButton());
+        CHECKED(click(recordButton()));
         QTRY_VERIFY(!location()->isRecording());
         QVERIFY(!recordButton()->property("checked").toBool());
     }
@@ -240,7 +241,7 @@ private Q_SLOTS:
     {
         QQuickItem *button = recordButton();
         QVERIFY(button->isVisible());
-        pressRecord();
+        CHECKED(pressRecord());
         QTRY_VERIFY(location()->isRecording());
         QVERIFY(button->property("checked").toBool());
         QVERIFY(location()->isTracking());
@@ -257,7 +258,7 @@ private Q_SLOTS:
         QString why;
         QVERIFY2(QTest::qWaitFor([&] { return samePositions(storedPoints(track->dbRowId()), kept, 1e-7, &why); }, BusyMachine::TimeoutMs),
                  qPrintable(why));
-        pressStop();
+        CHECKED(pressStop());
         // The stop stored the track's figures.
         QVERIFY(DatabaseTestSupport::sqlite3Rows(database(), QStringLiteral("SELECT track_distance FROM TRACKS WHERE track_id = %1")
                                                                  .arg(track->dbRowId()))
@@ -281,7 +282,7 @@ private Q_SLOTS:
         const QVector<Position> before = storedPoints(track->dbRowId());
         const int selected = tracks()->selectedIndex();
 
-        pressRecord("continueTrackButton");
+        CHECKED(pressRecord("continueTrackButton"));
         QTRY_VERIFY(location()->isRecording());
         QVERIFY(recordButton()->property("checked").toBool());
         QCOMPARE(tracks()->getCurrentTrack(), track);
@@ -295,7 +296,7 @@ private Q_SLOTS:
         QString why;
         QVERIFY2(QTest::qWaitFor([&] { return samePositions(storedPoints(track->dbRowId()), before + kept, 1e-7, &why); }, BusyMachine::TimeoutMs),
                  qPrintable(why));
-        pressStop();
+        CHECKED(pressStop());
         QCOMPARE(segmentRows(track->dbRowId()), 1);
     }
 
@@ -306,25 +307,25 @@ private Q_SLOTS:
         const int listed = tracks()->count();
 
         // Cancelled on its page: nothing is stored or recorded.
-        pressRecord("newTrackButton");
+        CHECKED(pressRecord("newTrackButton"));
         QTRY_VERIFY(pagesAt(2));
         QQuickItem *view = nullptr;
         QTRY_VERIFY((view = item("trackMetadataView")) != nullptr);
         QVERIFY(!location()->isRecording());
         QVERIFY(!recordButton()->property("checked").toBool());
-        click(itemNamed(m_window, "trackCancelButton", view));
+        CHECKED(click(itemNamed(m_window, "trackCancelButton", view)));
         QTRY_VERIFY(pagesAt(1));
         QVERIFY(!location()->isRecording());
         QCOMPARE(tracks()->count(), listed);
         QCOMPARE(tracks()->getCurrentTrack(), older);
 
         // Saved on its page: stored under its name, shown in the map, recording.
-        pressRecord("newTrackButton");
+        CHECKED(pressRecord("newTrackButton"));
         QTRY_VERIFY(pagesAt(2));
         QTRY_VERIFY((view = item("trackMetadataView")) != nullptr);
         QVERIFY(!location()->isRecording());
         itemNamed(m_window, "trackNameField", view)->setProperty("text", QStringLiteral("Evening walk"));
-        click(itemNamed(m_window, "trackSaveButton", view));
+        CHECKED(click(itemNamed(m_window, "trackSaveButton", view)));
         QTRY_VERIFY(pagesAt(1));
         QTRY_VERIFY(location()->isRecording());
         QVERIFY(recordButton()->property("checked").toBool());
@@ -341,7 +342,7 @@ private Q_SLOTS:
         QString why;
         QVERIFY2(QTest::qWaitFor([&] { return samePositions(storedPoints(track->dbRowId()), kept, 1e-7, &why); }, BusyMachine::TimeoutMs),
                  qPrintable(why));
-        pressStop();
+        CHECKED(pressStop());
         GlobalSettings::getInstance()->set_showMetadataPageOnCreateNewTrack(false);
     }
 
@@ -397,7 +398,7 @@ private Q_SLOTS:
         QCOMPARE(uploadedTimes(), QList<qint64>());
 
         // Recording with the service: each kept point goes out.
-        pressRecord("continueTrackButton");
+        CHECKED(pressRecord("continueTrackButton"));
         QTRY_VERIFY(location()->isRecording());
         QVERIFY(m_handler->liveTrackingActive());
         QVERIFY(symbol->isVisible());
@@ -428,7 +429,7 @@ private Q_SLOTS:
         settings->set_backgroundBulkUploadInterval(1);
         QTRY_COMPARE_WITH_TIMEOUT(uploadedTimes(), timesOf(sent) + timesOf(held), BusyMachine::TimeoutMs);
 
-        pressStop();
+        CHECKED(pressStop());
         QVERIFY(!m_handler->liveTrackingActive());
         QVERIFY(!symbol->isVisible());
         service->set_isEnabled(false);
@@ -467,7 +468,7 @@ private Q_SLOTS:
 
     void deletingTickedTracksWhileRecordingCountsOnlyWhatGoes()
     {
-        pressRecord("continueTrackButton");
+        CHECKED(pressRecord("continueTrackButton"));
         QTRY_VERIFY(location()->isRecording());
         GpsTrack *recorded = tracks()->getCurrentTrack();
         QVERIFY(recorded);
@@ -478,7 +479,7 @@ private Q_SLOTS:
         }
         QVERIFY(other);
         const qlonglong otherId = other->dbRowId();
-        sideMenuClick(m_window, SideMenu::Right, QStringLiteral("Track manager"));
+        CHECKED(sideMenuClick(m_window, SideMenu::Right, QStringLiteral("Track manager")));
         QTRY_VERIFY(pagesAt(2));
         QQuickItem *page = item("pageStack")->property("currentItem").value<QQuickItem *>();
         const auto rowOf = [page](GpsTrack *track) {
@@ -488,7 +489,7 @@ private Q_SLOTS:
         const auto tick = [this, &rowOf](GpsTrack *track, bool ticked) {
             QQuickItem *box = nullptr;
             QTRY_VERIFY((box = itemNamed(m_window, "trackTick", rowOf(track))) && waitUntilSettled(box));
-            click(box);
+            CHECKED(click(box));
             QTRY_COMPARE(track->checked(), ticked);
             QTRY_COMPARE(box->property("checked").toBool(), ticked);
         };
@@ -499,24 +500,24 @@ private Q_SLOTS:
         QTRY_VERIFY(!deleteOffered());
 
         // The recorded track alone ticked: nothing would go, so Delete is not offered.
-        tick(recorded, true);
+        CHECKED(tick(recorded, true));
         QVERIFY(!deleteOffered());
 
         // With one more: the question counts that one, and only it goes.
-        tick(other, true);
+        CHECKED(tick(other, true));
         QTRY_VERIFY(deleteOffered());
         QQuickItem *menu = itemNamed(m_window, "managerMenu", page);
         QQuickItem *entry = menuRow(menu, QStringLiteral("Delete"));
         // Rows shown just before may still be moving: the entry is scrolled to until it rests in view.
         QTRY_VERIFY(waitUntilSettled(scrolledTo(entry))
                     && menu->contains(entry->mapToItem(menu, QPointF(entry->width() / 2, entry->height() / 2))));
-        click(entry);
+        CHECKED(click(entry));
         QQuickItem *dialog = item("messageDialog");
         QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), BusyMachine::TimeoutMs);
         QCOMPARE(dialog->property("text").toString(), QStringLiteral("Delete the ticked track with its waypoints?"));
         QDir().mkpath(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR));
         QVERIFY(grabWhenSettled(m_window).save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/recording-delete-ticked.png")));
-        click(item("messageAcceptButton"));
+        CHECKED(click(item("messageAcceptButton")));
         QTRY_VERIFY(!other);
         QCOMPARE(DatabaseTestSupport::sqlite3Rows(database(), QStringLiteral("SELECT COUNT(*) FROM TRACKS WHERE track_id = %1")
                                                                   .arg(otherId)),
@@ -529,8 +530,8 @@ private Q_SLOTS:
         // The recorded track stays ticked and still offers no deletion.
         QVERIFY(recorded->checked());
         QTRY_VERIFY(!deleteOffered());
-        tick(recorded, false);
-        click(item("pageBackButton"));
+        CHECKED(tick(recorded, false));
+        CHECKED(click(item("pageBackButton")));
         QTRY_VERIFY(pagesAt(1));
         pressStop();
     }
@@ -544,7 +545,7 @@ private Q_SLOTS:
         const int listed = tracks()->count();
         GpsTrack *current = tracks()->getCurrentTrack();
 
-        pressRecord("newTrackButton");
+        CHECKED(pressRecord("newTrackButton"));
         QTRY_VERIFY(dialog->isVisible());
         QVERIFY2(dialog->property("text").toString().startsWith(QStringLiteral("Error while storing the track")),
                  qPrintable(dialog->property("text").toString()));
@@ -558,10 +559,10 @@ private Q_SLOTS:
 
     void init()
     {
-        bringToKnownState(m_window);
+        CHECKED(bringToKnownState(m_window));
         // Each function records from a stopped recorder: one that failed while recording does not fail the next.
         if (location()->isRecording())
-            pressStop();
+            CHECKED(pressStop());
     }
 
     void cleanupTestCase()

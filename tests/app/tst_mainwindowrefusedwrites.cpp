@@ -24,6 +24,7 @@
 // first, then the files.
 
 #include "AppTestSupport.h"
+#include "CheckedCalls.h"
 #include "DatabaseTestSupport.h"
 #include "HeldDatabase.h"
 #include "LibraryPageTestSupport.h"
@@ -176,17 +177,15 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
 
     /**
      * The map catalogue's page, opened from the maps page, listing the entry
-     * @p name, whose file @p file the server gives as @p content; whether it
-     * came.
+     * @p name, whose file @p file the server gives as @p content.
      */
-    bool openMapCatalogueWith(const QString &name, const QString &file, const QByteArray &content)
+    void openMapCatalogueWith(const QString &name, const QString &file, const QByteArray &content)
     {
         m_server.routeFile(QStringLiteral("/maps/mapsforge/") + file, content);
         serveCatalogue({QJsonObject{{"cat", "europe"}, {"pid", name}, {"fn", file}}});
-        openPage(QStringLiteral("qrc:/qml/MapsManagerPage.qml"));
-        clickEntry(QStringLiteral("Mapsforge basic"));
-        return QTest::qWaitFor([this, name] { return catalogueState(name) != QLatin1String("(no row)"); },
-                               BusyMachine::TimeoutMs);
+        CHECKED(openPage(QStringLiteral("qrc:/qml/MapsManagerPage.qml")));
+        CHECKED(clickEntry(QStringLiteral("Mapsforge basic")));
+        QTRY_VERIFY2(catalogueState(name) != QLatin1String("(no row)"), qPrintable(name + QStringLiteral(" is not listed")));
     }
 
     /// The page at @p url over the map.
@@ -216,7 +215,7 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
     void chooseRowAction(QQuickItem *row, const char *button, const char *menuName, const QString &text)
     {
         QVERIFY2(row, qPrintable(text));
-        press(item(button, row));
+        CHECKED(press(item(button, row)));
         QObject *menu = row->findChild<QObject *>(QLatin1String(menuName));
         QVERIFY(menu);
         QQuickItem *entry = nullptr;
@@ -244,7 +243,7 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
         QCOMPARE(dialog->property("title").toString(), QStringLiteral("Error"));
         QCOMPARE(dialog->property("text").toString(),
                  notDone + QStringLiteral(" The database could not be written: another program may be using it."));
-        screenshot(QStringLiteral("refused-write-%1").arg(QLatin1String(QTest::currentDataTag())));
+        CHECKED(screenshot(QStringLiteral("refused-write-%1").arg(QLatin1String(QTest::currentDataTag()))));
         QTRY_VERIFY(item("messageAcceptButton", dialog)->hasActiveFocus());
         QTest::keyClick(m_window, Qt::Key_Return);
         QTRY_VERIFY(!dialog->isVisible());
@@ -256,13 +255,19 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
         QVERIFY(!dialog->isAncestorOf(focused));
     }
 
-    /// The rows of @p sql as the sqlite3 program reads them; a failed read fails the test.
+    /**
+     * The rows of @p sql as the sqlite3 program reads them. A failed read
+     * gives one line that names the failure and no other read gives, so that
+     * every check of rows fails on it, showing why: even one that compares
+     * two reads.
+     */
     QStringList stored(const QString &sql) const
     {
+        static int failedReads = 0;
         const QStringList rows = DatabaseTestSupport::sqlite3Rows(databasePath(), sql);
-        const bool read = !rows.value(0).startsWith(QLatin1String("sqlite3 failed"));
-        QTest::qVerify(read, "read", qPrintable(rows.value(0)), __FILE__, __LINE__);
-        return rows;
+        if (!rows.value(0).startsWith(QLatin1String("sqlite3 failed")))
+            return rows;
+        return {QStringLiteral("(failed read %1) %2").arg(++failedReads).arg(rows.value(0))};
     }
 
     static QStringList existing(const QStringList &files)
@@ -307,12 +312,12 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
                 multiMap->set_mapFilePath(QString::number(map->dbRowId()));
                 if (!m_handler->saveMapObject(multiMap))
                     return QString();
-                openPage(QStringLiteral("qrc:/qml/MapsManagerPage.qml"));
+                CHECKED_OR_RETURN(QString(), openPage(QStringLiteral("qrc:/qml/MapsManagerPage.qml")));
                 return map->name();
             },
             [this](const QString &name) {
-                chooseRowAction(libraryRow("mapList", "map", name), "mapActionsButton", "mapActionsMenu",
-                                QStringLiteral("Delete"));
+                CHECKED(chooseRowAction(libraryRow("mapList", "map", name), "mapActionsButton", "mapActionsMenu",
+                                        QStringLiteral("Delete")));
                 acceptQuestion();
             },
             [this, offline, caches](const QString &name) {
@@ -344,7 +349,7 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
                 m_handler->importMapStyle(zip);
                 if (!QTest::qWaitFor([&] { return m_styles->count() == before + 1; }, BusyMachine::TimeoutMs))
                     return QString();
-                openPage(QStringLiteral("qrc:/qml/StylesManagerPage.qml"));
+                CHECKED_OR_RETURN(QString(), openPage(QStringLiteral("qrc:/qml/StylesManagerPage.qml")));
                 return QStringLiteral("dusk");
             },
             [this](const QString &name) {
@@ -353,9 +358,9 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
                 // The menu and its entries are the row's children, shown in the window's overlay while open.
                 QQuickItem *entry = row->findChild<QQuickItem *>(QStringLiteral("deleteStyleEntry"));
                 QVERIFY(entry);
-                press(item("styleActionsButton", row));
+                CHECKED(press(item("styleActionsButton", row)));
                 QTRY_VERIFY(entry->isVisible() && entry->height() > 0 && entry->window());
-                press(entry);
+                CHECKED(press(entry));
                 acceptQuestion();
             },
             [this](const QString &name) {
@@ -382,13 +387,13 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
                 m_settings->set_copyFilesAlwaysToLocalDirectory(false);
                 if (!imported)
                     return QString();
-                openPage(QStringLiteral("qrc:/qml/OverlayManagerPage.qml"));
+                CHECKED_OR_RETURN(QString(), openPage(QStringLiteral("qrc:/qml/OverlayManagerPage.qml")));
                 return m_overlays->at(0)->name();
             },
             [this](const QString &name) {
                 QQuickItem *row = libraryRow("overlayList", "overlay", name);
                 QVERIFY(row);
-                press(item("deleteOverlayButton", row));
+                CHECKED(press(item("deleteOverlayButton", row)));
                 acceptQuestion();
             },
             [this](const QString &name) {
@@ -407,7 +412,7 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
     void typeInto(QQuickItem *field, const QString &text)
     {
         QVERIFY(field);
-        press(field);
+        CHECKED(press(field));
         QTRY_VERIFY(field->hasActiveFocus());
         QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
         for (const QChar letter : text)
@@ -420,17 +425,17 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
         // The waypoint editor of the walk's waypoint, from the waypoint manager.
         m_edits.insert(QStringLiteral("waypoint"), {
             [this]() -> QQuickItem * {
-                trackMenuClick(m_window, m_walk->name(), QStringLiteral("Waypoints"));
+                CHECKED_OR_RETURN(nullptr, trackMenuClick(m_window, m_walk->name(), QStringLiteral("Waypoints")));
                 QQuickItem *list = nullptr;
                 if (!QTest::qWaitFor([&] { return (list = item("waypointList", currentPage())) != nullptr; },
                                      BusyMachine::TimeoutMs))
                     return nullptr;
-                press(item("waypointEditButton", list));
+                CHECKED_OR_RETURN(nullptr, press(item("waypointEditButton", list)));
                 QQuickItem *editor = shownItem("waypointMetadataView");
                 if (!editor)
                     return nullptr;
-                typeInto(item("waypointName", editor), QStringLiteral("Spring"));
-                typeInto(item("waypointDescription", editor), QStringLiteral("Fresh water"));
+                CHECKED_OR_RETURN(nullptr, typeInto(item("waypointName", editor), QStringLiteral("Spring")));
+                CHECKED_OR_RETURN(nullptr, typeInto(item("waypointDescription", editor), QStringLiteral("Fresh water")));
                 return editor;
             },
             [this] {
@@ -447,13 +452,13 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
         // The track editor of the walk, from the track manager.
         m_edits.insert(QStringLiteral("track"), {
             [this]() -> QQuickItem * {
-                openPage(QStringLiteral("qrc:/qml/TrackManagerPage.qml"));
+                CHECKED_OR_RETURN(nullptr, openPage(QStringLiteral("qrc:/qml/TrackManagerPage.qml")));
                 QMetaObject::invokeMethod(currentPage(), "editTrack", Q_ARG(QVariant, QVariant::fromValue<QObject *>(m_walk)),
                                           Q_ARG(QVariant, QStringLiteral("Edit")));
                 QQuickItem *editor = shownItem("trackMetadataView");
                 if (!editor)
                     return nullptr;
-                typeInto(item("trackNameField", editor), QStringLiteral("Held tour"));
+                CHECKED_OR_RETURN(nullptr, typeInto(item("trackNameField", editor), QStringLiteral("Held tour")));
                 return editor;
             },
             [this] {
@@ -466,14 +471,14 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
         // The editor of an online map, with "Edit" in its row's menu.
         m_edits.insert(QStringLiteral("online map"), {
             [this]() -> QQuickItem * {
-                openPage(QStringLiteral("qrc:/qml/MapsManagerPage.qml"));
-                chooseRowAction(libraryRow("mapList", "map", QStringLiteral("Tiles")), "mapActionsButton",
-                                "mapActionsMenu", QStringLiteral("Edit"));
+                CHECKED_OR_RETURN(nullptr, openPage(QStringLiteral("qrc:/qml/MapsManagerPage.qml")));
+                CHECKED_OR_RETURN(nullptr, chooseRowAction(libraryRow("mapList", "map", QStringLiteral("Tiles")), "mapActionsButton",
+                                                           "mapActionsMenu", QStringLiteral("Edit")));
                 QQuickItem *editor = shownItem("onlineMapEditor");
                 if (!editor)
                     return nullptr;
-                typeInto(item("mapNameField", editor), QStringLiteral("Night tiles"));
-                typeInto(item("mapUrlField", editor), QStringLiteral("http://127.0.0.1:9/night/{z}/{x}/{y}.png"));
+                CHECKED_OR_RETURN(nullptr, typeInto(item("mapNameField", editor), QStringLiteral("Night tiles")));
+                CHECKED_OR_RETURN(nullptr, typeInto(item("mapUrlField", editor), QStringLiteral("http://127.0.0.1:9/night/{z}/{x}/{y}.png")));
                 return editor;
             },
             [this] {
@@ -490,16 +495,16 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
         // The options of the place search, from the search page's providers.
         m_edits.insert(QStringLiteral("provider options"), {
             [this]() -> QQuickItem * {
-                openPage(QStringLiteral("qrc:/qml/SearchPage.qml"));
-                clickEntry(QStringLiteral("Search providers"));
+                CHECKED_OR_RETURN(nullptr, openPage(QStringLiteral("qrc:/qml/SearchPage.qml")));
+                CHECKED_OR_RETURN(nullptr, clickEntry(QStringLiteral("Search providers")));
                 QQuickItem *list = shownItem("searchProviderList");
                 if (!list)
                     return nullptr;
-                press(item("providerOptionsButton", list));
+                CHECKED_OR_RETURN(nullptr, press(item("providerOptionsButton", list)));
                 QQuickItem *editor = shownItem("nominatimOptions");
                 if (!editor)
                     return nullptr;
-                typeInto(item("userAgentField", editor), QStringLiteral("Held agent"));
+                CHECKED_OR_RETURN(nullptr, typeInto(item("userAgentField", editor), QStringLiteral("Held agent")));
                 return editor;
             },
             [this] {
@@ -513,20 +518,20 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
         // The style editor of the built-in style, with "Edit" in its row's menu.
         m_edits.insert(QStringLiteral("style"), {
             [this]() -> QQuickItem * {
-                openPage(QStringLiteral("qrc:/qml/StylesManagerPage.qml"));
+                CHECKED_OR_RETURN(nullptr, openPage(QStringLiteral("qrc:/qml/StylesManagerPage.qml")));
                 QQuickItem *row = libraryRow("styleList", "style", QStringLiteral("Default mapsforge style"));
                 QQuickItem *entry = row ? row->findChild<QQuickItem *>(QStringLiteral("editStyleEntry")) : nullptr;
                 if (!entry)
                     return nullptr;
-                press(item("styleActionsButton", row));
+                CHECKED_OR_RETURN(nullptr, press(item("styleActionsButton", row)));
                 if (!QTest::qWaitFor([&] { return entry->isVisible() && entry->height() > 0 && entry->window(); },
                                      BusyMachine::TimeoutMs))
                     return nullptr;
-                press(entry);
+                CHECKED_OR_RETURN(nullptr, press(entry));
                 QQuickItem *editor = shownItem("styleEditor");
                 if (!editor)
                     return nullptr;
-                typeInto(item("styleNameField", editor), QStringLiteral("Held style"));
+                CHECKED_OR_RETURN(nullptr, typeInto(item("styleNameField", editor), QStringLiteral("Held style")));
                 return editor;
             },
             [this] {
@@ -540,21 +545,21 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
         // The options of the custom tracking service, from its row's menu on the live tracking page.
         m_edits.insert(QStringLiteral("live service options"), {
             [this]() -> QQuickItem * {
-                sideMenuClick(m_window, SideMenu::Right, QStringLiteral("Live tracking"));
+                CHECKED_OR_RETURN(nullptr, sideMenuClick(m_window, SideMenu::Right, QStringLiteral("Live tracking")));
                 QQuickItem *list = shownItem("liveTrackingServiceList");
                 if (!list)
                     return nullptr;
-                press(rowAt(list, 0));
+                CHECKED_OR_RETURN(nullptr, press(rowAt(list, 0)));
                 QObject *menu = list->findChild<QObject *>(QStringLiteral("liveServiceMenu"));
                 QQuickItem *entry = menu ? popupMenuEntry(menu, QStringLiteral("Options")) : nullptr;
                 if (!entry || !QTest::qWaitFor([&] { return entry->isVisible() && entry->height() > 0; },
                                                BusyMachine::TimeoutMs))
                     return nullptr;
-                press(entry);
+                CHECKED_OR_RETURN(nullptr, press(entry));
                 QQuickItem *editor = shownItem("liveTrackingGeneralService");
                 if (!editor)
                     return nullptr;
-                typeInto(item("urlField", editor), QStringLiteral("http://127.0.0.1:9/held?lat={lat}"));
+                CHECKED_OR_RETURN(nullptr, typeInto(item("urlField", editor), QStringLiteral("http://127.0.0.1:9/held?lat={lat}")));
                 return editor;
             },
             [this] {
@@ -578,7 +583,7 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
                 if (!QDir().mkpath(folder) || !TileFileFixtures::writeCity(folder + QStringLiteral("/quay.map"))
                     || !zipFolder(QStringLiteral("python3"), folder, zip))
                     return nullptr;
-                openPage(QStringLiteral("qrc:/qml/MapsManagerPage.qml"));
+                CHECKED_OR_RETURN(nullptr, openPage(QStringLiteral("qrc:/qml/MapsManagerPage.qml")));
                 return currentPage();
             },
             [this, zip] { m_handler->openOfflineMapImport(zip); },
@@ -591,9 +596,8 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
                 const QString city = m_work.filePath(QStringLiteral("bay.map"));
                 if (!TileFileFixtures::writeCity(city))
                     return nullptr;
-                return openMapCatalogueWith(QStringLiteral("Bay"), QStringLiteral("bay.map"), readFile(city))
-                    ? currentPage()
-                    : nullptr;
+                CHECKED_OR_RETURN(nullptr, openMapCatalogueWith(QStringLiteral("Bay"), QStringLiteral("bay.map"), readFile(city)));
+                return currentPage();
             },
             [this] { chooseProduct("mapCataloguePage", QStringLiteral("Bay"), QStringLiteral("Download")); },
             // Named as the catalogue names the entry chosen, not by the file it came in.
@@ -609,9 +613,8 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
                 const QString east = m_work.filePath(QStringLiteral("cove-east.map"));
                 if (!TileFileFixtures::writeCitySplit(west, east))
                     return nullptr;
-                if (!openMapCatalogueWith(QStringLiteral("Cove"), QStringLiteral("cove.map"), readFile(west)))
-                    return nullptr;
-                chooseProduct("mapCataloguePage", QStringLiteral("Cove"), QStringLiteral("Download"));
+                CHECKED_OR_RETURN(nullptr, openMapCatalogueWith(QStringLiteral("Cove"), QStringLiteral("cove.map"), readFile(west)));
+                CHECKED_OR_RETURN(nullptr, chooseProduct("mapCataloguePage", QStringLiteral("Cove"), QStringLiteral("Download")));
                 if (!QTest::qWaitFor(
                         [this] {
                             const BackgroundDownloadItem *download = queuedItem(QStringLiteral("/cove.map"));
@@ -648,8 +651,8 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
                 serveCatalogue({QJsonObject{{"cat", "Sea"},
                                             {"pid", "Reef"},
                                             {"zip_fn", m_server.url(QStringLiteral("/styles/reef.zip")).toString()}}});
-                openPage(QStringLiteral("qrc:/qml/StylesManagerPage.qml"));
-                clickEntry(QStringLiteral("Download styles"));
+                CHECKED_OR_RETURN(nullptr, openPage(QStringLiteral("qrc:/qml/StylesManagerPage.qml")));
+                CHECKED_OR_RETURN(nullptr, clickEntry(QStringLiteral("Download styles")));
                 QQuickItem *page = nullptr;
                 QQuickItem *row = nullptr;
                 if (!QTest::qWaitFor(
@@ -692,7 +695,7 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
             [this, gpx]() -> QQuickItem * {
                 if (!writeFile(gpx, QByteArray(walkGpx).replace("Held walk", "Harbour walk")))
                     return nullptr;
-                openPage(QStringLiteral("qrc:/qml/TrackManagerPage.qml"));
+                CHECKED_OR_RETURN(nullptr, openPage(QStringLiteral("qrc:/qml/TrackManagerPage.qml")));
                 // Handed over from outside, as a file manager does: the keys stay with the window.
                 return m_window->contentItem();
             },
@@ -705,7 +708,7 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
             [this, tracks]() -> QQuickItem * {
                 for (GpsTrack *track : tracks->toList())
                     track->set_checked(track == m_walk);
-                openPage(QStringLiteral("qrc:/qml/TrackManagerPage.qml"));
+                CHECKED_OR_RETURN(nullptr, openPage(QStringLiteral("qrc:/qml/TrackManagerPage.qml")));
                 return m_window->contentItem();
             },
             [this, tracks] { tracks->combineTracks(m_settings->defaultTrackCategoryId(), true, QStringLiteral("Held pair")); },
@@ -786,9 +789,7 @@ private Q_SLOTS:
             HeldDatabase hold(databasePath());
             QVERIFY(hold.isHeld());
             deletion.press(name);
-            refusalToldAndAnsweredWithReturn(deletion.notDone, currentPage());
-            if (QTest::currentTestFailed())
-                return;
+            CHECKED(refusalToldAndAnsweredWithReturn(deletion.notDone, currentPage()));
             // Files the job would delete would be gone by now.
             QTRY_VERIFY(!m_handler->showProgressIndicator());
             const Left held = deletion.left(name);
@@ -831,9 +832,7 @@ private Q_SLOTS:
             HeldDatabase hold(databasePath());
             QVERIFY(hold.isHeld());
             import.start();
-            refusalToldAndAnsweredWithReturn(import.notDone, keeper);
-            if (QTest::currentTestFailed())
-                return;
+            CHECKED(refusalToldAndAnsweredWithReturn(import.notDone, keeper));
             QTRY_VERIFY(!m_handler->showProgressIndicator());
             QCOMPARE(import.stored(), before);
             if (catalogueMap) {
@@ -888,10 +887,8 @@ private Q_SLOTS:
         {
             HeldDatabase hold(databasePath());
             QVERIFY(hold.isHeld());
-            press(item(saveButton, editor));
-            refusalToldAndAnsweredWithReturn(edit.notDone, editor);
-            if (QTest::currentTestFailed())
-                return;
+            CHECKED(press(item(saveButton, editor)));
+            CHECKED(refusalToldAndAnsweredWithReturn(edit.notDone, editor));
             QVERIFY(editor->isVisible());
             QCOMPARE(edit.shown(editor), typed);
             QCOMPARE(edit.stored(), before);
@@ -899,7 +896,7 @@ private Q_SLOTS:
         }
 
         // Let go: the same press stores what was typed and the editor closes.
-        press(item(saveButton, editor));
+        CHECKED(press(item(saveButton, editor)));
         QTRY_VERIFY(!editor || !editor->isVisible());
         // The record and its row.
         QCOMPARE(edit.stored(), typed + QStringList{typed.join(QLatin1Char('|'))});

@@ -12,6 +12,7 @@
 // German, with screenshots in the test output folder.
 
 #include "AppTestSupport.h"
+#include "CheckedCalls.h"
 #include "HeldDatabase.h"
 #include "LibraryPageTestSupport.h"
 #include "LoopbackHttpServer.h"
@@ -120,21 +121,23 @@ class TestMainWindowRouting : public LibraryPageTest
      */
     GpsTrack *calculateRoute()
     {
-        press(item("toolbarRoute"));
-        if (answerMessage("messageAcceptButton").size() != 2)
+        CHECKED_OR_RETURN({}, press(item("toolbarRoute")));
+        QStringList answered;
+        CHECKED_OR_RETURN(nullptr, answered = answerMessage("messageAcceptButton"));
+        if (answered.size() != 2)
             return nullptr;
         auto *anchors = m_handler->getDrawingTrackPoints();
         for (const QPointF &at : {QPointF(0.3, 0.4), QPointF(0.7, 0.6)}) {
             const int before = anchors->count();
-            clickAt(map(), map()->mapFromScene(QPointF(m_window->width() * at.x(), m_window->height() * at.y())));
+            CHECKED_OR_RETURN({}, clickAt(map(), map()->mapFromScene(QPointF(m_window->width() * at.x(), m_window->height() * at.y()))));
             if (!QTest::qWaitFor([&] { return anchors->count() == before + 1; }, BusyMachine::TimeoutMs))
                 return nullptr;
         }
-        press(item("drawingFinishButton"));
+        CHECKED_OR_RETURN({}, press(item("drawingFinishButton")));
         QQuickItem *calculate = shownItem("calculateRouteButton");
         if (!calculate)
             return nullptr;
-        press(calculate);
+        CHECKED_OR_RETURN({}, press(calculate));
         if (!QTest::qWaitFor([this] { return pageStackAt(m_window, 1) && pathLength() == routePoints.size(); },
                              BusyMachine::TimeoutMs))
             return nullptr;
@@ -157,7 +160,7 @@ class TestMainWindowRouting : public LibraryPageTest
             QVERIFY(!m_handler->requestAppReload());
             QCOMPARE(rebuilds.count(), 0);
         } else {
-            press(item("drawingFinishButton"));
+            CHECKED(press(item("drawingFinishButton")));
         }
         QQuickItem *dialog = shownItem("messageDialog");
         QVERIFY(dialog);
@@ -167,8 +170,9 @@ class TestMainWindowRouting : public LibraryPageTest
                 .arg(route->name());
         QCOMPARE(dialog->property("text").toString(), GlobalLanguageHandler::refusedWriteMessage(notStored));
         if (!picture.isEmpty())
-            screenshot(picture);
-        QCOMPARE(answerMessage("messageAcceptButton").size(), 2);
+            CHECKED(screenshot(picture));
+        CHECKED_INIT(const QStringList answered, answerMessage("messageAcceptButton"));
+        QCOMPARE(answered.size(), 2);
     }
 
     /// Whether route mode goes on with @p route unstored, on the map with its buttons; empty when it does.
@@ -227,8 +231,8 @@ class TestMainWindowRouting : public LibraryPageTest
     /// The window as each test begins: started again when a test ended it, the map over Munich.
     void showMunich()
     {
-        keepAWindow();
-        bringToKnownState(m_window);
+        CHECKED(keepAWindow());
+        CHECKED(bringToKnownState(m_window));
         centreOnMunich();
     }
 
@@ -255,8 +259,8 @@ private Q_SLOTS:
 
     void init()
     {
-        keepAWindow();
-        bringToKnownState(m_window);
+        CHECKED(keepAWindow());
+        CHECKED(bringToKnownState(m_window));
         centreOnMunich();
     }
 
@@ -277,22 +281,22 @@ private Q_SLOTS:
         settings->selectLanguage(language);
         const auto english = qScopeGuard([settings] { settings->selectLanguage(QStringLiteral("en")); });
         const LockWaitsForTest waits(400ms, 8s);
-        GpsTrack *route = calculateRoute();
+        CHECKED_INIT(GpsTrack *route, calculateRoute());
         QVERIFY(route);
         const int rowsBefore = trackRows();
 
-        refuseWhileHeld(route, rebuild, rebuild ? QString() : QStringLiteral("route-refused-%1").arg(language));
+        CHECKED(refuseWhileHeld(route, rebuild, rebuild ? QString() : QStringLiteral("route-refused-%1").arg(language)));
         QString problem = routeModeProblem(route);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QCOMPARE(trackRows(), rowsBefore);
         if (!rebuild)
-            screenshot(QStringLiteral("route-kept-after-refusal-%1").arg(language));
+            CHECKED(screenshot(QStringLiteral("route-kept-after-refusal-%1").arg(language)));
 
         // The same check once the other program has let go, pressed twice as a hand may: one row.
         const QPoint check = item("drawingFinishButton")->mapToScene(QPointF(item("drawingFinishButton")->width() / 2,
                                                                              item("drawingFinishButton")->height() / 2))
                                  .toPoint();
-        QuickClicks::mouseAtWindowPoint(QTest::MouseDClick, m_window, check);
+        CHECKED(QuickClicks::mouseAtWindowPoint(QTest::MouseDClick, m_window, check));
         QTRY_VERIFY(!m_window->property("routeDrawingEnabled").toBool());
         QCOMPARE(trackRows(), rowsBefore + 1);
         QVERIFY(route->dbRowId() > 0);
@@ -312,7 +316,7 @@ private Q_SLOTS:
         QVERIFY(!m_handler->getLocationManager()->isRecording());
         QVERIFY(!m_window->property("trackDrawingEnabled").toBool());
         if (!rebuild)
-            screenshot(QStringLiteral("route-stored-after-refusal-%1").arg(language));
+            CHECKED(screenshot(QStringLiteral("route-stored-after-refusal-%1").arg(language)));
     }
 
     void aRefusedRouteIsStoredByTheEnd_data()
@@ -326,11 +330,11 @@ private Q_SLOTS:
     {
         QFETCH(End, how);
         const LockWaitsForTest waits(400ms, 8s);
-        GpsTrack *route = calculateRoute();
+        CHECKED_INIT(GpsTrack *route, calculateRoute());
         QVERIFY(route);
         const QString name = route->name();
         const int rowsBefore = trackRows();
-        refuseWhileHeld(route);
+        CHECKED(refuseWhileHeld(route));
         QCOMPARE(trackRows(), rowsBefore);
 
         QVERIFY(endInterface(how));
@@ -342,7 +346,7 @@ private Q_SLOTS:
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
         // The next interface shows it as the route.
-        showMunich();
+        CHECKED(showMunich());
         GpsTrack *shown = nullptr;
         QTRY_VERIFY((shown = routeLine()->property("track").value<GpsTrack *>()) && pathLength() == routePoints.size());
         QCOMPARE(shown->dbRowId(), id);
@@ -352,23 +356,23 @@ private Q_SLOTS:
         QVERIFY(!m_window->property("routeDrawingEnabled").toBool());
         // Cleared for the next test.
         QVERIFY(rightMenuOffers("Clear route"));
-        sideMenuClick(m_window, SideMenu::Right, QStringLiteral("Clear route"));
+        CHECKED(sideMenuClick(m_window, SideMenu::Right, QStringLiteral("Clear route")));
         QTRY_VERIFY(!routeLine()->isVisible());
     }
 
     void aRouteTakenBackAfterARefusalLeavesNothing()
     {
         const LockWaitsForTest waits(400ms, 8s);
-        GpsTrack *route = calculateRoute();
+        CHECKED_INIT(GpsTrack *route, calculateRoute());
         QVERIFY(route);
         const int rowsBefore = trackRows();
-        refuseWhileHeld(route);
+        CHECKED(refuseWhileHeld(route));
 
         // The cross goes back to the anchor points, as it does from any calculated route; a second one cancels.
-        press(item("cancelDrawingButton"));
+        CHECKED(press(item("cancelDrawingButton")));
         QTRY_COMPARE(pathLength(), 2);
         QVERIFY(m_window->property("trackDrawingEnabled").toBool());
-        press(item("cancelDrawingButton"));
+        CHECKED(press(item("cancelDrawingButton")));
         QTRY_VERIFY(!m_window->property("routeDrawingEnabled").toBool());
         QTRY_VERIFY(!routeLine()->isVisible());
 

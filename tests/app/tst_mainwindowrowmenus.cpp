@@ -9,6 +9,7 @@
 // where the list was takes the first press.
 
 #include "BusyMachine.h"
+#include "CheckedCalls.h"
 #include "LibraryPageTestSupport.h"
 #include "PopupPlaces.h"
 #include "TileFileFixtures.h"
@@ -127,17 +128,17 @@ class TestMainWindowRowMenus : public LibraryPageTest
             for (int walk = 1; walk <= 8 && stored() == 0; ++walk)
                 files << trackFile(QStringLiteral("Walk %1").arg(walk, 2, 10, QLatin1Char('0')), 1700000000000 + walk * day);
             if (!files.isEmpty())
-                handOver(files, stored);
+                CHECKED(handOver(files, stored));
             const int count = stored();
             *arriving = above ? trackFile(QStringLiteral("Walk %1").arg(count + 1, 2, 10, QLatin1Char('0')),
                                           1700000000000 + (count + 1) * day)
                               : trackFile(QStringLiteral("Earlier walk %1").arg(count), 1700000000000 - count * day);
-            sideMenuClick(m_window, SideMenu::Right, QStringLiteral("Track manager"));
+            CHECKED(sideMenuClick(m_window, SideMenu::Right, QStringLiteral("Track manager")));
             QTRY_VERIFY(pageStackAt(m_window, 2));
         } else if (name == QLatin1String("maps")) {
             // The online maps the program lists from its start; an offline map arrives on top.
             *arriving = mapFile(QStringLiteral("Arriving map"));
-            openFromLeftMenu(QStringLiteral("Maps"));
+            CHECKED(openFromLeftMenu(QStringLiteral("Maps")));
             QTRY_VERIFY(item(shown.list));
             const QList<QQuickItem *> rows = listRows(item(shown.list));
             // One whose menu offers all its entries: a copy, the cache, the deletion.
@@ -152,9 +153,9 @@ class TestMainWindowRowMenus : public LibraryPageTest
         } else {
             // Each arrives on top: "Style 2" third.
             for (int style = 1; style <= 4; ++style)
-                handOver({styleFile(QStringLiteral("Style %1").arg(style))}, stored);
+                CHECKED(handOver({styleFile(QStringLiteral("Style %1").arg(style))}, stored));
             *arriving = styleFile(QStringLiteral("Arriving style"));
-            openFromLeftMenu(QStringLiteral("Map styles"));
+            CHECKED(openFromLeftMenu(QStringLiteral("Map styles")));
         }
         QVERIFY(!arriving->isEmpty());
         QQuickItem *list = nullptr;
@@ -196,8 +197,7 @@ private Q_SLOTS:
         const Library shown = library(page);
         QString arriving;
         QQuickItem *row = nullptr;
-        prepare(page, above, &arriving, &row);
-        QVERIFY(!QTest::currentTestFailed());
+        CHECKED(prepare(page, above, &arriving, &row));
         m_settings->set_currentTrackId(-1);
         const QString currentTrack = settingsFile().value(QStringLiteral("currentTrackId")).toString();
         const int rowsBefore = storedRows(shown);
@@ -208,14 +208,14 @@ private Q_SLOTS:
         QVERIFY(button && waitUntilSettled(button));
         const QPoint onButton = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
         QCursor::setPos(m_window->mapToGlobal(onButton));
-        press(button);
+        CHECKED(press(button));
         const QPointer<QObject> menu = row->findChild<QObject *>(QLatin1String(shown.menu));
         QVERIFY(menu);
         QTRY_VERIFY(menu->property("opened").toBool());
         QQuickItem *entry = popupMenuEntry(menu, aimedAt);
         QVERIFY2(entry && waitUntilSettled(entry), qPrintable(aimedAt));
         const QPoint point = entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2)).toPoint();
-        QuickClicks::mouseAtWindowPoint(QTest::MouseMove, m_window, point);
+        CHECKED(QuickClicks::mouseAtWindowPoint(QTest::MouseMove, m_window, point));
 
         // A file that sorts above the row moves the rows down under the menu.
         const QPointer<QQuickItem> aimedRow(row);
@@ -223,14 +223,14 @@ private Q_SLOTS:
         QQuickItem *list = item(shown.list);
         const int listed = list->property("count").toInt();
         const PopupPlaces places(m_window, menu);
-        handOver({arriving}, [this, shown] { return storedRows(shown); });
+        CHECKED(handOver({arriving}, [this, shown] { return storedRows(shown); }));
         QTRY_COMPARE(list->property("count").toInt(), listed + 1);
         QTRY_VERIFY(aimedRow && qFuzzyCompare(aimedRow->mapToScene(QPointF()).y(), rowTop + (above ? aimedRow->height() : 0))
                     && waitUntilSettled(aimedRow));
-        screenshot(QStringLiteral("row-menu-closed-") + page + (above ? QString() : QStringLiteral("-below")));
+        CHECKED(screenshot(QStringLiteral("row-menu-closed-") + page + (above ? QString() : QStringLiteral("-below"))));
 
         // The click aimed at the entry, without a move.
-        QuickClicks::mouseAtWindowPoint(QTest::MouseClick, m_window, point);
+        CHECKED(QuickClicks::mouseAtWindowPoint(QTest::MouseClick, m_window, point));
         QTRY_VERIFY(!m_handler->showProgressIndicator());
         QCOMPARE(storedRows(shown), rowsBefore + 1);
         QCOMPARE(storedRows(shown, shown.nameColumn + QStringLiteral(" LIKE '%(Clone)%'")), 0);
@@ -257,8 +257,8 @@ private Q_SLOTS:
     {
         const QString unreadable = m_work.filePath(QStringLiteral("unreadable.gpx"));
         QVERIFY(writeFile(unreadable, "<gpx><trk><name>Cut"));
-        openFromLeftMenu(QStringLiteral("Settings"));
-        clickEntry(QStringLiteral("General"));
+        CHECKED(openFromLeftMenu(QStringLiteral("Settings")));
+        CHECKED(clickEntry(QStringLiteral("General")));
         QQuickItem *dialog = item("messageDialog");
         // Where the refusal shows its "OK": the same text shows in the same place.
         const auto refused = [&] {
@@ -266,29 +266,27 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), BusyMachine::TimeoutMs);
             QTRY_VERIFY(!m_handler->showProgressIndicator());
         };
-        refused();
-        QVERIFY(!QTest::currentTestFailed());
+        CHECKED(refused());
         QQuickItem *ok = item("messageAcceptButton", dialog);
         QVERIFY(ok && waitUntilSettled(ok));
         const QPoint onOk = ok->mapToScene(QPointF(ok->width() / 2, ok->height() / 2)).toPoint();
-        press(ok);
+        CHECKED(press(ok));
         QTRY_VERIFY(!dialog->isVisible());
 
         QQuickItem *box = item("languageBox");
         QVERIFY(box);
-        press(box);
+        CHECKED(press(box));
         QObject *list = box->property("popup").value<QObject *>();
         QTRY_VERIFY(list->property("opened").toBool());
         QQuickItem *entry = nullptr;
         QTRY_VERIFY((entry = openListEntryAt(box, onOk)) && waitUntilSettled(entry));
-        QuickClicks::mouseAtWindowPoint(QTest::MouseMove, m_window, onOk);
+        CHECKED(QuickClicks::mouseAtWindowPoint(QTest::MouseMove, m_window, onOk));
 
-        refused();
-        QVERIFY(!QTest::currentTestFailed());
+        CHECKED(refused());
         QVERIFY(!list->property("visible").toBool());
         QVERIFY(waitUntilSettled(ok));
-        screenshot(QStringLiteral("message-where-a-list-closed"));
-        QuickClicks::mouseAtWindowPoint(QTest::MouseClick, m_window, onOk);
+        CHECKED(screenshot(QStringLiteral("message-where-a-list-closed")));
+        CHECKED(QuickClicks::mouseAtWindowPoint(QTest::MouseClick, m_window, onOk));
         QTRY_VERIFY(!dialog->isVisible());
         QCOMPARE(box->property("currentIndex").toInt(), 0);
     }

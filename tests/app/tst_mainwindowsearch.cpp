@@ -8,6 +8,7 @@
 // Screenshots of each stage are kept in the test output folder.
 
 #include "AppTestSupport.h"
+#include "CheckedCalls.h"
 #include "HeightFiles.h"
 #include "LoopbackHttpServer.h"
 #include "MainWindowTestSupport.h"
@@ -119,7 +120,7 @@ class TestMainWindowSearch : public MainWindowTest
         if (!QTest::qWaitFor([&] { return dialog->isVisible(); }, BusyMachine::TimeoutMs))
             return {};
         const QStringList shownText{dialog->property("title").toString(), dialog->property("text").toString()};
-        click(item("messageAcceptButton"));
+        CHECKED_OR_RETURN({}, click(item("messageAcceptButton")));
         return QTest::qWaitFor([&] { return !dialog->isVisible(); }, BusyMachine::TimeoutMs) ? shownText : QStringList();
     }
 
@@ -141,7 +142,7 @@ class TestMainWindowSearch : public MainWindowTest
     {
         for (QQuickItem *row : itemsNamed(item("leftMenu"), "menuEntry")) {
             if (row->property("label") == label && row->height() > 0) {
-                click(row);
+                CHECKED(click(row));
                 return;
             }
         }
@@ -153,7 +154,7 @@ class TestMainWindowSearch : public MainWindowTest
     {
         for (QQuickItem *row : itemsNamed(itemNamed(m_window, "managerMenu", currentPage()), "menuEntry")) {
             if (row->property("label") == label) {
-                click(row);
+                CHECKED(click(row));
                 QTRY_COMPARE(currentPage()->property("title").toString(), label);
                 return;
             }
@@ -164,11 +165,11 @@ class TestMainWindowSearch : public MainWindowTest
     /// Leaves the open page for the map and takes the search results away through the left menu.
     void backToTheMapWithoutResults()
     {
-        click(item("pageBackButton"));
+        CHECKED(click(item("pageBackButton")));
         QTRY_VERIFY(pagesAt(1));
-        click(item("leftMenuButton"));
+        CHECKED(click(item("leftMenuButton")));
         QTRY_COMPARE(item("leftMenu")->x(), 0.0);
-        clickLeftMenuEntry(QStringLiteral("Clear search result"));
+        CHECKED(clickLeftMenuEntry(QStringLiteral("Clear search result")));
         QTRY_COMPARE(shown("searchResultMarker").size(), 0);
         QTRY_VERIFY(!item("leftMenu")->isVisible());
     }
@@ -232,15 +233,15 @@ private Q_SLOTS:
 
     void aSearchShowsItsResultsAndTheirPopupMenu()
     {
-        click(item("toolbarSearch"));
+        CHECKED(click(item("toolbarSearch")));
         QTRY_VERIFY(pagesAt(2));
         QTRY_COMPARE(currentPage()->property("title").toString(), QStringLiteral("Search"));
         QQuickItem *field = nullptr;
         QTRY_VERIFY((field = item("searchField")) && field->isVisible());
-        click(field);
+        CHECKED(click(field));
         for (char key : QByteArray("Marienplatz, Munich"))
             QTest::keyClick(m_window, key);
-        click(item("searchButton"));
+        CHECKED(click(item("searchButton")));
 
         // The visible part of the map bounds the search.
         QTRY_COMPARE(m_server.requests(QStringLiteral("/search")).size(), 1);
@@ -251,15 +252,15 @@ private Q_SLOTS:
         QTRY_COMPARE(shown("searchResultMarker").size(), 2);
         QVERIFY(!m_handler->showProgressIndicator());
         QCOMPARE(GlobalSettings::getInstance()->lastSearchTerms().value(0), QStringLiteral("Marienplatz, Munich"));
-        screenshot(QStringLiteral("search-page-results"));
+        CHECKED(screenshot(QStringLiteral("search-page-results")));
 
         // A chosen result: the page closes, the view goes there, its marker is the selected one.
         map()->setProperty("center", QVariant::fromValue(QGeoCoordinate(48.2, 11.7)));
-        click(shown("searchResultRow").at(1));
+        CHECKED(click(shown("searchResultRow").at(1)));
         QTRY_VERIFY(pagesAt(1));
         QCOMPARE(m_handler->selectedSearchResultIndex(), 1);
         QTRY_VERIFY(map()->property("center").value<QGeoCoordinate>().distanceTo(QGeoCoordinate(48.1365, 11.5769)) < 1);
-        screenshot(QStringLiteral("search-result-markers"));
+        CHECKED(screenshot(QStringLiteral("search-result-markers")));
 
         // Its marker's pop-up menu; "Details" shows the name as it came, markup and all.
         QQuickItem *marker = nullptr;
@@ -268,13 +269,14 @@ private Q_SLOTS:
                 marker = candidate;
         }
         QVERIFY(marker);
-        click(itemNamed(m_window, "searchResultMarkerIcon", marker));
+        CHECKED(click(itemNamed(m_window, "searchResultMarkerIcon", marker)));
         QObject *menu = m_window->findChild<QObject *>(QStringLiteral("searchResultMenu"));
         QTRY_VERIFY(menu->property("visible").toBool());
         QCOMPARE(menuEntries("searchResultMenu"), (QStringList{"Details", "Center map"}));
-        screenshot(QStringLiteral("search-result-menu"));
-        clickMenuEntry("searchResultMenu", QStringLiteral("Details"));
-        QCOMPARE(acceptMessage(), (QStringList{"Details", "<b>Marienplatz</b> station"}));
+        CHECKED(screenshot(QStringLiteral("search-result-menu")));
+        CHECKED(clickMenuEntry("searchResultMenu", QStringLiteral("Details")));
+        CHECKED_INIT(const QStringList message, acceptMessage());
+        QCOMPARE(message, (QStringList{"Details", "<b>Marienplatz</b> station"}));
 
         // With a current track the result becomes one of its waypoints, named after it.
         GlobalSettings::getInstance()->set_showWaypointDialogOnAdd(false);
@@ -286,12 +288,12 @@ private Q_SLOTS:
         tracks->openGpsTrackInMap(track);
         tracks->setTrackAsCurrentTrack(track);
         QTRY_VERIFY(tracks->getCurrentTrack() == track);
-        click(itemNamed(m_window, "searchResultMarkerIcon", marker));
+        CHECKED(click(itemNamed(m_window, "searchResultMarkerIcon", marker)));
         QTRY_VERIFY(menu->property("visible").toBool());
         QCOMPARE(menuEntries("searchResultMenu"),
                  (QStringList{"Details", "Center map", "Add as waypoint to current track"}));
         QSignalSpy added(m_handler, &GlobalMapHandler::waypointAdded);
-        clickMenuEntry("searchResultMenu", QStringLiteral("Add as waypoint to current track"));
+        CHECKED(clickMenuEntry("searchResultMenu", QStringLiteral("Add as waypoint to current track")));
         QTRY_COMPARE(added.count(), 1);
         TrackWaypoint *waypoint = track->qmlWaypoints()->at(0);
         QCOMPARE(waypoint->name(), QStringLiteral("<b>Marienplatz</b> station"));
@@ -301,9 +303,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!tracks->getCurrentTrack());
 
         // "Clear search result" takes the markers away.
-        click(item("leftMenuButton"));
+        CHECKED(click(item("leftMenuButton")));
         QTRY_COMPARE(item("leftMenu")->x(), 0.0);
-        clickLeftMenuEntry(QStringLiteral("Clear search result"));
+        CHECKED(clickLeftMenuEntry(QStringLiteral("Clear search result")));
         QTRY_COMPARE(shown("searchResultMarker").size(), 0);
         QCOMPARE(m_handler->getAddressSearchResults()->count(), 0);
         QCOMPARE(m_handler->selectedSearchResultIndex(), -1);
@@ -321,12 +323,12 @@ private Q_SLOTS:
         m_server.route(QStringLiteral("/search"), slow);
         m_server.clearRequests();
 
-        click(item("toolbarSearch"));
+        CHECKED(click(item("toolbarSearch")));
         QTRY_VERIFY(pagesAt(2));
         QQuickItem *field = nullptr;
         QTRY_VERIFY((field = item("searchField")) && field->isVisible());
-        typeInto(field, QStringLiteral("Slow street"));
-        click(item("searchButton"));
+        CHECKED(typeInto(field, QStringLiteral("Slow street")));
+        CHECKED(click(item("searchButton")));
         QTRY_COMPARE(m_server.requests(QStringLiteral("/search")).size(), 1);
 
         // On the screen: the overlay with the search's text; a click on it cancels.
@@ -346,7 +348,7 @@ private Q_SLOTS:
         QVERIFY2(showsTheSearch(), qPrintable(QStringLiteral("shown: %1, \"%2\"")
                                                   .arg(overlay->isVisible())
                                                   .arg(item("progressText")->property("text").toString())));
-        screenshot(QStringLiteral("search-progress-after-an-import"));
+        CHECKED(screenshot(QStringLiteral("search-progress-after-an-import")));
 
         // No second search meanwhile: the page takes no press, the handler no request.
         QVERIFY(!item("searchButton")->isEnabled());
@@ -356,18 +358,18 @@ private Q_SLOTS:
         QVERIFY(showsTheSearch());
 
         // Its cancel ends it; the overlay goes, and the page takes the next search.
-        click(overlay);
+        CHECKED(click(overlay));
         QTRY_VERIFY(!m_handler->showProgressIndicator());
         QVERIFY(!overlay->isVisible());
         QVERIFY(!item("messageDialog")->isVisible());
         m_server.route(QStringLiteral("/search"), marienplatzReply());
         QTRY_VERIFY(item("searchButton")->isEnabled());
-        click(item("searchButton"));
+        CHECKED(click(item("searchButton")));
         QTRY_COMPARE(m_server.requests(QStringLiteral("/search")).size(), 2);
         QTRY_COMPARE(shown("searchResultRow").size(), 2);
         QVERIFY(!m_handler->showProgressIndicator());
 
-        backToTheMapWithoutResults();
+        CHECKED(backToTheMapWithoutResults());
         for (GpsTrack *track : tracks->toList()) {
             if (track->name() == QLatin1String("Evening walk"))
                 tracks->deleteTracks(track);
@@ -379,11 +381,11 @@ private Q_SLOTS:
         map()->setProperty("center", QVariant::fromValue(munich));
         QTRY_VERIFY(!item("leftMenu")->isVisible());
         m_server.clearRequests();
-        clickAt(map(), map()->mapFromScene(QPointF(m_window->width() / 2, m_window->height() / 2)), Qt::RightButton);
+        CHECKED(clickAt(map(), map()->mapFromScene(QPointF(m_window->width() / 2, m_window->height() / 2)), Qt::RightButton));
         QObject *menu = m_window->findChild<QObject *>(QStringLiteral("mapPopupMenu"));
         QTRY_VERIFY(menu->property("visible").toBool());
         QVERIFY(menuEntries("mapPopupMenu").contains(QStringLiteral("What is here?")));
-        clickMenuEntry("mapPopupMenu", QStringLiteral("What is here?"));
+        CHECKED(clickMenuEntry("mapPopupMenu", QStringLiteral("What is here?")));
 
         QTRY_COMPARE(m_server.requests(QStringLiteral("/reverse")).size(), 1);
         const QUrlQuery query = m_server.requests(QStringLiteral("/reverse")).at(0).query;
@@ -392,8 +394,9 @@ private Q_SLOTS:
         QCOMPARE(query.queryItemValue(QStringLiteral("zoom")).toInt(), qRound(map()->property("zoomLevel").toDouble()));
         QTRY_VERIFY(item("messageDialog")->isVisible());
         QVERIFY(!m_handler->showProgressIndicator());
-        screenshot(QStringLiteral("what-is-here"));
-        QCOMPARE(acceptMessage(), (QStringList{"Result", "Rindermarkt 10, München"}));
+        CHECKED(screenshot(QStringLiteral("what-is-here")));
+        CHECKED_INIT(const QStringList message, acceptMessage());
+        QCOMPARE(message, (QStringList{"Result", "Rindermarkt 10, München"}));
     }
 
     // The box a search sends covers the view and never more than the world, also when the view
@@ -421,12 +424,12 @@ private Q_SLOTS:
         map()->setProperty("center", QVariant::fromValue(centre));
         QTRY_VERIFY(map()->property("center").value<QGeoCoordinate>().distanceTo(centre) < 1000);
         m_server.clearRequests();
-        click(item("toolbarSearch"));
+        CHECKED(click(item("toolbarSearch")));
         QTRY_VERIFY(pagesAt(2));
         QQuickItem *field = nullptr;
         QTRY_VERIFY((field = item("searchField")) && field->isVisible());
-        typeInto(field, QStringLiteral("Stadtsee"));
-        click(item("searchButton"));
+        CHECKED(typeInto(field, QStringLiteral("Stadtsee")));
+        CHECKED(click(item("searchButton")));
         QTRY_COMPARE(m_server.requests(QStringLiteral("/search")).size(), 1);
         const LoopbackHttpServer::Request request = m_server.requests(QStringLiteral("/search")).at(0);
         const QStringList box = request.query.queryItemValue(QStringLiteral("viewbox")).split(QLatin1Char(','));
@@ -446,7 +449,7 @@ private Q_SLOTS:
             QVERIFY2(east - west < 1, qPrintable(shownBox));
         QTRY_VERIFY(!m_handler->showProgressIndicator());
 
-        backToTheMapWithoutResults();
+        CHECKED(backToTheMapWithoutResults());
         map()->setProperty("zoomLevel", 14);
         map()->setProperty("center", QVariant::fromValue(munich));
     }
@@ -460,14 +463,15 @@ private Q_SLOTS:
                                        HeightFiles::grid([](int, int) { return qint16(519); })));
         map()->setProperty("center", QVariant::fromValue(munich));
         QTRY_VERIFY(!item("leftMenu")->isVisible());
-        clickAt(map(), map()->mapFromScene(QPointF(m_window->width() / 2, m_window->height() / 2)), Qt::RightButton);
+        CHECKED(clickAt(map(), map()->mapFromScene(QPointF(m_window->width() / 2, m_window->height() / 2)), Qt::RightButton));
         QTRY_VERIFY(m_window->findChild<QObject *>(QStringLiteral("mapPopupMenu"))->property("visible").toBool());
         QCOMPARE(menuEntries("mapPopupMenu"), (QStringList{"Center here", "What is here?", "Copy position to clipboard",
                                                            "Get altitude", "Open permalink"}));
-        clickMenuEntry("mapPopupMenu", QStringLiteral("Get altitude"));
+        CHECKED(clickMenuEntry("mapPopupMenu", QStringLiteral("Get altitude")));
         QTRY_VERIFY(item("messageDialog")->isVisible());
-        screenshot(QStringLiteral("get-altitude"));
-        QCOMPARE(acceptMessage(), (QStringList{"Success", "Altitude: 519m"}));
+        CHECKED(screenshot(QStringLiteral("get-altitude")));
+        CHECKED_INIT(const QStringList message, acceptMessage());
+        QCOMPARE(message, (QStringList{"Success", "Altitude: 519m"}));
         QVERIFY(!m_handler->showProgressIndicator());
 
         // The elevation providers: offline SRTM first, a click makes MapQuest current and back.
@@ -475,73 +479,73 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(m_window, "openPage", Q_RETURN_ARG(QVariant, page),
                                   Q_ARG(QVariant, QStringLiteral("qrc:/qml/SettingsPage.qml")), Q_ARG(QVariant, false));
         QTRY_VERIFY(pagesAt(2));
-        pickPageEntry(QStringLiteral("Elevation data"));
+        CHECKED(pickPageEntry(QStringLiteral("Elevation data")));
         QTRY_COMPARE(shown("providerRow").size(), 2);
         QStringList access;
         for (QQuickItem *label : shown("providerAccess"))
             access.append(label->property("text").toString());
         QCOMPARE(access, (QStringList{"Offline", "Online"}));
-        click(shown("providerRow").at(1));
+        CHECKED(click(shown("providerRow").at(1)));
         QTRY_COMPARE(GlobalSettings::getInstance()->lastElevationDataProviderId(), 1406589275u);
-        click(shown("providerRow").at(0));
+        CHECKED(click(shown("providerRow").at(0)));
         QTRY_COMPARE(GlobalSettings::getInstance()->lastElevationDataProviderId(), 1829267186u);
 
         // The SRTM options: "Ignore missing data" stored; the height-file page shows and deletes the file.
-        click(itemNamed(m_window, "providerOptionsButton", shown("providerRow").at(0)));
+        CHECKED(click(itemNamed(m_window, "providerOptionsButton", shown("providerRow").at(0))));
         QQuickItem *ignore = nullptr;
         QTRY_VERIFY((ignore = item("ignoreMissingBox")) && ignore->isVisible());
         QVERIFY(item("automaticDownloadBox")->property("checked").toBool());
         QVERIFY(!ignore->property("checked").toBool());
-        click(ignore);
+        CHECKED(click(ignore));
         QTRY_VERIFY(ignore->property("checked").toBool());
-        click(item("elevationDataDownloadButton"));
+        CHECKED(click(item("elevationDataDownloadButton")));
         QQuickItem *space = nullptr;
         QTRY_VERIFY((space = item("spaceConsumedLabel")) && space->isVisible());
         QCOMPARE(space->property("text").toString(), QStringLiteral("Downloaded elevation data: 2.75MB"));
-        screenshot(QStringLiteral("elevation-data-page"));
-        click(item("deleteElevationDataButton"));
+        CHECKED(screenshot(QStringLiteral("elevation-data-page")));
+        CHECKED(click(item("deleteElevationDataButton")));
         QTRY_COMPARE(space->property("text").toString(), QStringLiteral("Downloaded elevation data: 0.00MB"));
         QVERIFY(!QFile::exists(folder + QStringLiteral("/N48E011.hgt")));
-        click(item("elevationDataBackButton"));
+        CHECKED(click(item("elevationDataBackButton")));
         QTRY_VERIFY(item("optionsSaveButton") && item("optionsSaveButton")->isVisible());
-        click(item("optionsSaveButton"));
+        CHECKED(click(item("optionsSaveButton")));
         QTRY_VERIFY(shown("ignoreMissingBox").isEmpty());
         QCOMPARE(storedOption(1829267186u, QStringLiteral("srtm_ignore_missing")), QStringLiteral("true"));
         QCOMPARE(storedOption(1829267186u, QStringLiteral("srtm_automatic_download")), QStringLiteral("true"));
 
         // The MapQuest key.
         QTRY_COMPARE(shown("providerRow").size(), 2);
-        click(itemNamed(m_window, "providerOptionsButton", shown("providerRow").at(1)));
+        CHECKED(click(itemNamed(m_window, "providerOptionsButton", shown("providerRow").at(1))));
         QQuickItem *field = nullptr;
         QTRY_VERIFY((field = item("apiKeyField")) && field->isVisible());
-        typeInto(field, QStringLiteral("elevation-key"));
-        click(item("optionsSaveButton"));
+        CHECKED(typeInto(field, QStringLiteral("elevation-key")));
+        CHECKED(click(item("optionsSaveButton")));
         QTRY_VERIFY(shown("apiKeyField").isEmpty());
         QCOMPARE(storedOption(1406589275u, QStringLiteral("APIKey")), QStringLiteral("elevation-key"));
-        click(item("pageBackButton"));
+        CHECKED(click(item("pageBackButton")));
         QTRY_VERIFY(pagesAt(1));
     }
 
     void providerPagesChooseAndStoreOptions()
     {
         // The search provider's user agent: stored, and sent with the next search.
-        click(item("toolbarSearch"));
+        CHECKED(click(item("toolbarSearch")));
         QTRY_VERIFY(pagesAt(2));
-        pickPageEntry(QStringLiteral("Search providers"));
+        CHECKED(pickPageEntry(QStringLiteral("Search providers")));
         QTRY_COMPARE(shown("providerRow").size(), 1);
-        click(itemNamed(m_window, "providerOptionsButton", shown("providerRow").at(0)));
+        CHECKED(click(itemNamed(m_window, "providerOptionsButton", shown("providerRow").at(0))));
         QQuickItem *field = nullptr;
         QTRY_VERIFY((field = item("userAgentField")) && field->isVisible());
         QCOMPARE(field->property("text").toString(), QStringLiteral("Ombrelin App"));
-        typeInto(field, QStringLiteral("Ombrelin test agent"));
-        click(item("optionsSaveButton"));
+        CHECKED(typeInto(field, QStringLiteral("Ombrelin test agent")));
+        CHECKED(click(item("optionsSaveButton")));
         QTRY_VERIFY(shown("userAgentField").isEmpty());
         QCOMPARE(storedOption(m_handler->getCurrentSearchProvider()->hash(), QStringLiteral("UserAgent")),
                  QStringLiteral("Ombrelin test agent"));
-        pickPageEntry(QStringLiteral("Search"));
+        CHECKED(pickPageEntry(QStringLiteral("Search")));
         QTRY_VERIFY(item("searchButton") && item("searchButton")->isVisible());
         m_server.clearRequests();
-        click(item("searchButton"));
+        CHECKED(click(item("searchButton")));
         QTRY_COMPARE(m_server.requests(QStringLiteral("/search")).size(), 1);
         QCOMPARE(m_server.requests(QStringLiteral("/search")).at(0).header("User-Agent"),
                  QByteArray("Ombrelin test agent"));
@@ -555,17 +559,17 @@ private Q_SLOTS:
         QTRY_COMPARE(currentPage()->property("title").toString(), QStringLiteral("Routing"));
         QTRY_COMPARE(shown("providerRow").size(), 2);
         QCOMPARE(shown("providerOptionsButton").size(), 1);
-        click(shown("providerRow").at(1));
+        CHECKED(click(shown("providerRow").at(1)));
         QTRY_COMPARE(GlobalSettings::getInstance()->lastRoutingProviderId(), 2127233513u);
-        click(shown("providerOptionsButton").at(0));
+        CHECKED(click(shown("providerOptionsButton").at(0)));
         QTRY_VERIFY((field = item("apiKeyField")) && field->isVisible());
-        typeInto(field, QStringLiteral("key-of-the-test"));
-        click(item("optionsSaveButton"));
+        CHECKED(typeInto(field, QStringLiteral("key-of-the-test")));
+        CHECKED(click(item("optionsSaveButton")));
         QTRY_VERIFY(shown("apiKeyField").isEmpty());
         QCOMPARE(storedOption(2127233513u, QStringLiteral("APIKey")), QStringLiteral("key-of-the-test"));
 
         // Back to OSRM for the route.
-        click(shown("providerRow").at(0));
+        CHECKED(click(shown("providerRow").at(0)));
         QTRY_COMPARE(GlobalSettings::getInstance()->lastRoutingProviderId(), 1521476499u);
         backToTheMapWithoutResults();
     }
@@ -574,23 +578,24 @@ private Q_SLOTS:
     {
         QObject *window = m_window;
         QQuickItem *line = item("routeLine");
-        click(item("toolbarRoute"));
-        QCOMPARE(acceptMessage().value(0), QStringLiteral("Info"));
+        CHECKED(click(item("toolbarRoute")));
+        CHECKED_INIT(const QStringList message, acceptMessage());
+        QCOMPARE(message.value(0), QStringLiteral("Info"));
         QVERIFY(window->property("routeDrawingEnabled").toBool());
         QVERIFY(window->property("trackDrawingEnabled").toBool());
         QVERIFY(!item("toolbarRoute")->isEnabled());
 
         // Two anchor points, set with the mouse.
-        clickMap(0.3, 0.4);
-        clickMap(0.7, 0.6);
+        CHECKED(clickMap(0.3, 0.4));
+        CHECKED(clickMap(0.7, 0.6));
         QTRY_COMPARE(m_handler->getDrawingTrackPoints()->count(), 2);
         QTRY_COMPARE(pathLength(line), 2);
         QTRY_COMPARE(shown("drawingPointMarker").size(), 2);
         const QGeoCoordinate first = m_handler->getDrawingTrackPoints()->at(0)->coordinate();
-        screenshot(QStringLiteral("route-anchor-points"));
+        CHECKED(screenshot(QStringLiteral("route-anchor-points")));
 
         // The check button opens the calculation with the current provider.
-        click(item("drawingFinishButton"));
+        CHECKED(click(item("drawingFinishButton")));
         QTRY_VERIFY(pagesAt(2));
         QQuickItem *calculate = nullptr;
         QTRY_VERIFY((calculate = item("calculateRouteButton")) && calculate->isVisible());
@@ -600,7 +605,7 @@ private Q_SLOTS:
         QCOMPARE(item("routingProviderBox")->property("displayText").toString(), QStringLiteral("OSRM project"));
         // Its list names the providers as they name themselves; the current one chosen again stays.
         QQuickItem *box = item("routingProviderBox");
-        click(box);
+        CHECKED(click(box));
         QObject *popup = box->property("popup").value<QObject *>();
         QTRY_VERIFY(popup->property("opened").toBool());
         auto *entries = popup->property("contentItem").value<QQuickItem *>();
@@ -617,10 +622,10 @@ private Q_SLOTS:
         QQuickItem *osrm = nullptr;
         QMetaObject::invokeMethod(entries, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, osrm),
                                   Q_ARG(int, names.indexOf(QStringLiteral("OSRM project"))));
-        click(osrm);
+        CHECKED(click(osrm));
         QTRY_VERIFY(!popup->property("visible").toBool());
         QCOMPARE(box->property("displayText").toString(), QStringLiteral("OSRM project"));
-        click(calculate);
+        CHECKED(click(calculate));
 
         QTRY_COMPARE(m_server.requests(QStringLiteral("/viaroute")).size(), 1);
         const QUrlQuery query = m_server.requests(QStringLiteral("/viaroute")).at(0).query;
@@ -632,23 +637,23 @@ private Q_SLOTS:
         QVERIFY(line->isVisible());
         QVERIFY(!window->property("trackDrawingEnabled").toBool());
         QCOMPARE(shown("drawingPointMarker").size(), 0);
-        screenshot(QStringLiteral("route-calculated"));
+        CHECKED(screenshot(QStringLiteral("route-calculated")));
 
         // The times button goes back to the anchors.
-        click(item("cancelDrawingButton"));
+        CHECKED(click(item("cancelDrawingButton")));
         QTRY_COMPARE(pathLength(line), 2);
         QVERIFY(window->property("trackDrawingEnabled").toBool());
 
         // Calculated again, then saved: a stored route, shown as the route.
-        click(item("drawingFinishButton"));
+        CHECKED(click(item("drawingFinishButton")));
         QTRY_VERIFY(pagesAt(2));
         QTRY_VERIFY((calculate = item("calculateRouteButton")) && calculate->isVisible());
-        click(calculate);
+        CHECKED(click(calculate));
         QTRY_VERIFY(pagesAt(1));
         QTRY_COMPARE(pathLength(line), 4);
         const QString database = m_handler->getDatabaseManager()->databaseFilePath();
         const int routes = countWithSqlite3(database, QStringLiteral("SELECT count(*) FROM TRACKS"));
-        click(item("drawingFinishButton"));
+        CHECKED(click(item("drawingFinishButton")));
         QTRY_VERIFY(!window->property("routeDrawingEnabled").toBool());
         QVERIFY(window->property("drawingTrack").isNull());
         QCOMPARE(countWithSqlite3(database, QStringLiteral("SELECT count(*) FROM TRACKS")), routes + 1);

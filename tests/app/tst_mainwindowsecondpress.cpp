@@ -14,6 +14,7 @@
 
 #include "AppTestSupport.h"
 #include "BusyMachine.h"
+#include "CheckedCalls.h"
 #include "DatabaseTestSupport.h"
 #include "LibraryPageTestSupport.h"
 #include "LoopbackHttpServer.h"
@@ -157,7 +158,7 @@ class TestMainWindowSecondPress : public LibraryPageTest
         m_openTracksBefore = openTracksStored();
         for (const QString &name : ticked)
             track(name)->set_checked(true);
-        sideMenuClick(m_window, SideMenu::Right, QStringLiteral("Track manager"));
+        CHECKED_OR_RETURN({}, sideMenuClick(m_window, SideMenu::Right, QStringLiteral("Track manager")));
         if (!QTest::qWaitFor([this] { return pageStackAt(m_window, 2) && item("trackList"); }, BusyMachine::TimeoutMs))
             return nullptr;
         return currentPage();
@@ -184,29 +185,29 @@ class TestMainWindowSecondPress : public LibraryPageTest
         QVERIFY2(QRect(QPoint(0, 0), m_window->size()).contains(point), "the control is not in the window at rest");
         switch (how) {
         case Twice::DoubleClick:
-            QuickClicks::mouseAtWindowPoint(QTest::MouseDClick, m_window, point);
+            CHECKED(QuickClicks::mouseAtWindowPoint(QTest::MouseDClick, m_window, point));
             break;
         case Twice::OneAfterTheOther:
-            QuickClicks::mouseAtWindowPoint(QTest::MouseClick, m_window, point);
+            CHECKED(QuickClicks::mouseAtWindowPoint(QTest::MouseClick, m_window, point));
             // QTest puts its clicks a double-click time apart; a hand is quicker.
             QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
-            QuickClicks::mouseAtWindowPoint(QTest::MouseClick, m_window, point);
+            CHECKED(QuickClicks::mouseAtWindowPoint(QTest::MouseClick, m_window, point));
             break;
         case Twice::OnceTheNextShows: {
-            QuickClicks::mouseAtWindowPoint(QTest::MouseClick, m_window, point);
+            CHECKED(QuickClicks::mouseAtWindowPoint(QTest::MouseClick, m_window, point));
             const int releasedAt = QTest::lastMouseTimestamp - QTest::mouseDoubleClickInterval;
             QTRY_VERIFY2_WITH_TIMEOUT(nextShown(), "what takes the pressed control's place does not show",
                                       BusyMachine::TimeoutMs);
             QTest::lastMouseTimestamp = releasedAt + QGuiApplication::styleHints()->mouseDoubleClickInterval() / 3;
-            QuickClicks::mouseAtWindowPoint(QTest::MouseClick, m_window, point);
+            CHECKED(QuickClicks::mouseAtWindowPoint(QTest::MouseClick, m_window, point));
             break;
         }
         case Twice::HeldThenQuick:
-            QuickClicks::mouseAtWindowPoint(QTest::MousePress, m_window, point);
+            CHECKED(QuickClicks::mouseAtWindowPoint(QTest::MousePress, m_window, point));
             QTest::lastMouseTimestamp += QGuiApplication::styleHints()->mouseDoubleClickInterval();
-            QuickClicks::mouseAtWindowPoint(QTest::MouseRelease, m_window, point);
+            CHECKED(QuickClicks::mouseAtWindowPoint(QTest::MouseRelease, m_window, point));
             QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
-            QuickClicks::mouseAtWindowPoint(QTest::MouseClick, m_window, point);
+            CHECKED(QuickClicks::mouseAtWindowPoint(QTest::MouseClick, m_window, point));
             break;
         }
     }
@@ -276,14 +277,14 @@ private Q_SLOTS:
     void combineTakesOnePress()
     {
         QFETCH(Twice, how);
-        freshTracks();
-        QQuickItem *page = openTrackManager({QStringLiteral("Walk 2"), QStringLiteral("Walk 4")});
+        CHECKED(freshTracks());
+        CHECKED_INIT(QQuickItem *page, openTrackManager({QStringLiteral("Walk 2"), QStringLiteral("Walk 4")}));
         QVERIFY(page);
-        clickEntry(QStringLiteral("Combine tracks"));
+        CHECKED(clickEntry(QStringLiteral("Combine tracks")));
         QQuickItem *combine = nullptr;
         QTRY_VERIFY((combine = item("combineButton", page)) && combine->isEnabled());
 
-        pressTwice(pressPoint(combine), how, [this, page] { return combinationShown(page); });
+        CHECKED(pressTwice(pressPoint(combine), how, [this, page] { return combinationShown(page); }));
 
         QTRY_VERIFY_WITH_TIMEOUT(combinationShown(page), BusyMachine::TimeoutMs);
         QCOMPARE(storedTracks(QStringLiteral("Combined track")), 1);
@@ -295,20 +296,20 @@ private Q_SLOTS:
     void cloneTakesOnePress()
     {
         QFETCH(Twice, how);
-        freshTracks();
-        QQuickItem *page = openTrackManager({});
+        CHECKED(freshTracks());
+        CHECKED_INIT(QQuickItem *page, openTrackManager({}));
         QVERIFY(page);
         makeAllRows(item("trackList", page));
         QQuickItem *row = itemWith("trackRow", "track", QVariant::fromValue(track(QStringLiteral("Walk 3"))), page);
         QVERIFY(row);
-        press(item("trackActionsButton", row));
+        CHECKED(press(item("trackActionsButton", row)));
         QObject *menu = row->findChild<QObject *>(QStringLiteral("trackActionsMenu"));
         QVERIFY(menu);
         QTRY_VERIFY(menu->property("opened").toBool());
 
-        pressTwice(pressPoint(popupMenuEntry(menu, QStringLiteral("Clone"))), how, [this, menu] {
+        CHECKED(pressTwice(pressPoint(popupMenuEntry(menu, QStringLiteral("Clone"))), how, [this, menu] {
             return !menu->property("visible").toBool() && track(QStringLiteral("Walk 3 (Clone)"));
-        });
+        }));
 
         QTRY_VERIFY(track(QStringLiteral("Walk 3 (Clone)")));
         QCOMPARE(storedTracks(QStringLiteral("Walk 3 (Clone)")), 1);
@@ -322,16 +323,16 @@ private Q_SLOTS:
     void bulkDeletionTakesOnePress()
     {
         QFETCH(Twice, how);
-        freshTracks();
-        QQuickItem *page = openTrackManager({QStringLiteral("Walk 2"), QStringLiteral("Walk 5")});
+        CHECKED(freshTracks());
+        CHECKED_INIT(QQuickItem *page, openTrackManager({QStringLiteral("Walk 2"), QStringLiteral("Walk 5")}));
         QVERIFY(page);
-        clickEntry(QStringLiteral("Delete"));
+        CHECKED(clickEntry(QStringLiteral("Delete")));
         QQuickItem *dialog = item("messageDialog");
         QTRY_VERIFY(dialog->isVisible());
 
-        pressTwice(pressPoint(item("messageAcceptButton", dialog)), how, [this, dialog] {
+        CHECKED(pressTwice(pressPoint(item("messageAcceptButton", dialog)), how, [this, dialog] {
             return !dialog->isVisible() && !track(QStringLiteral("Walk 5"));
-        });
+        }));
 
         QStringList left = m_walks;
         left.removeAll(QStringLiteral("Walk 2"));
@@ -347,12 +348,12 @@ private Q_SLOTS:
     {
         QFETCH(Twice, how);
         const int drawnBefore = storedTracks(QStringLiteral("Drawing track%"));
-        click(item("rightMenuButton"));
+        CHECKED(click(item("rightMenuButton")));
         QQuickItem *menu = item("rightMenu");
         QTRY_COMPARE(menu->x(), qreal(m_window->width()) - menu->width());
 
-        pressTwice(pressPoint(menuRow(menu, QStringLiteral("Draw track"))), how,
-                   [this, menu] { return m_window->property("trackDrawingEnabled").toBool() && !menu->isVisible(); });
+        CHECKED(pressTwice(pressPoint(menuRow(menu, QStringLiteral("Draw track"))), how,
+                           [this, menu] { return m_window->property("trackDrawingEnabled").toBool() && !menu->isVisible(); }));
 
         QTRY_VERIFY(m_window->property("trackDrawingEnabled").toBool());
         QCOMPARE(m_window->property("currentMenu").toInt(), -1);
@@ -379,8 +380,8 @@ private Q_SLOTS:
         QFETCH(QString, product);
         const QString served = QStringLiteral("/maps/mapsforge/%1.map").arg(product.toLower());
         const QString url = m_server.url(served).toString();
-        openFromLeftMenu(QStringLiteral("Maps"));
-        clickEntry(QStringLiteral("Mapsforge basic"));
+        CHECKED(openFromLeftMenu(QStringLiteral("Maps")));
+        CHECKED(clickEntry(QStringLiteral("Mapsforge basic")));
         QQuickItem *page = nullptr;
         QTRY_VERIFY((page = item("mapCataloguePage")) && itemWith("productName", "text", product, page));
         QTRY_VERIFY(!item("progress", page)->isVisible());
@@ -388,7 +389,7 @@ private Q_SLOTS:
         while (row && row->objectName() != QLatin1String("productRow"))
             row = row->parentItem();
         QVERIFY(row);
-        press(row);
+        CHECKED(press(row));
         QObject *menu = page->findChild<QObject *>(QStringLiteral("rowMenu"));
         QVERIFY(menu);
         QTRY_VERIFY(menu->property("opened").toBool());
@@ -400,8 +401,8 @@ private Q_SLOTS:
         }
         QVERIFY(chosen);
 
-        pressTwice(pressPoint(popupMenuEntry(menu, QStringLiteral("Download"))), how,
-                   [menu, chosen] { return !menu->property("visible").toBool() && chosen->ptrDownloadItem(); });
+        CHECKED(pressTwice(pressPoint(popupMenuEntry(menu, QStringLiteral("Download"))), how,
+                           [menu, chosen] { return !menu->property("visible").toBool() && chosen->ptrDownloadItem(); }));
 
         // Downloaded, then imported into the library, before the database is read.
         QTRY_VERIFY_WITH_TIMEOUT(chosen->ptrDownloadItem()
@@ -433,8 +434,8 @@ private Q_SLOTS:
     void aQuestionWaitingBehindAMessageTakesNoPressOfItsAnswer()
     {
         QFETCH(Twice, how);
-        freshTracks();
-        QQuickItem *page = openTrackManager({QStringLiteral("Walk 2"), QStringLiteral("Walk 5")});
+        CHECKED(freshTracks());
+        CHECKED_INIT(QQuickItem *page, openTrackManager({QStringLiteral("Walk 2"), QStringLiteral("Walk 5")}));
         QVERIFY(page);
         // A message shows; the deletion's question waits behind it.
         QMetaObject::invokeMethod(m_window, "showMessage", Q_ARG(QVariant, QStringLiteral("First")),
@@ -450,8 +451,8 @@ private Q_SLOTS:
         QTRY_COMPARE(dialog->property("waitingCount").toInt(), 1);
 
         // The question takes the message's place, its "Delete" where "Ok" was.
-        pressTwice(pressPoint(item("messageAcceptButton", dialog)), how,
-                   [dialog] { return dialog->property("title").toString() == QLatin1String("Delete tracks"); });
+        CHECKED(pressTwice(pressPoint(item("messageAcceptButton", dialog)), how,
+                           [dialog] { return dialog->property("title").toString() == QLatin1String("Delete tracks"); }));
 
         QTRY_COMPARE(dialog->property("title").toString(), QStringLiteral("Delete tracks"));
         QVERIFY(dialog->isVisible());
@@ -467,33 +468,34 @@ private Q_SLOTS:
     {
         // Each click a third of the double-click time after the last, elsewhere: on the entry of the
         // page just shown, then on the button of the view just shown.
-        freshTracks();
-        QVERIFY(openTrackManager({QStringLiteral("Walk 1"), QStringLiteral("Walk 6")}));
+        CHECKED(freshTracks());
+        CHECKED_INIT(QQuickItem *page, openTrackManager({QStringLiteral("Walk 1"), QStringLiteral("Walk 6")}));
+        QVERIFY(page);
         const int quick = QGuiApplication::styleHints()->mouseDoubleClickInterval() / 3;
         QQuickItem *entry = menuRow(item("managerMenu", currentPage()), QStringLiteral("Combine tracks"));
         const QPoint entryPoint = pressPoint(entry);
         QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval - quick;
-        QuickClicks::mouseAtWindowPoint(QTest::MouseClick, m_window, entryPoint);
+        CHECKED(QuickClicks::mouseAtWindowPoint(QTest::MouseClick, m_window, entryPoint));
         QQuickItem *combine = nullptr;
         QTRY_VERIFY((combine = item("combineButton", currentPage())) && combine->isVisible() && combine->isEnabled());
         QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval - quick;
-        click(combine);
+        CHECKED(click(combine));
         QTRY_VERIFY_WITH_TIMEOUT(combinationShown(currentPage()), BusyMachine::TimeoutMs);
         QCOMPARE(storedTracks(QStringLiteral("Combined track")), 1);
     }
 
     void thePlaceTakesPressesAgainOnceTheDoubleClickTimeIsOver()
     {
-        click(item("rightMenuButton"));
+        CHECKED(click(item("rightMenuButton")));
         QQuickItem *menu = item("rightMenu");
         QTRY_COMPARE(menu->x(), qreal(m_window->width()) - menu->width());
         const QPoint point = pressPoint(menuRow(menu, QStringLiteral("Draw track")));
-        QuickClicks::mouseAtWindowPoint(QTest::MouseClick, m_window, point);
+        CHECKED(QuickClicks::mouseAtWindowPoint(QTest::MouseClick, m_window, point));
         QTRY_VERIFY(m_window->property("trackDrawingEnabled").toBool());
         const int releasedAt = QTest::lastMouseTimestamp - QTest::mouseDoubleClickInterval;
         // The map under the menu takes the next press at once: a point where the menu was.
         QTest::lastMouseTimestamp = releasedAt + QGuiApplication::styleHints()->mouseDoubleClickInterval();
-        QuickClicks::mouseAtWindowPoint(QTest::MouseClick, m_window, point);
+        CHECKED(QuickClicks::mouseAtWindowPoint(QTest::MouseClick, m_window, point));
         QTRY_COMPARE(drawingPoints(), 1);
     }
 
@@ -518,7 +520,7 @@ private Q_SLOTS:
         m_settings->set_zoomButtonsVisible(true);
         QQuickItem *map = item("mapNormal");
         map->setProperty("zoomLevel", 10);
-        pressTwice(pressPoint(item(qPrintable(button))), how, [] { return true; });
+        CHECKED(pressTwice(pressPoint(item(qPrintable(button))), how, [] { return true; }));
         QTRY_COMPARE(map->property("zoomLevel").toReal(), qreal(10 + zoomed));
         QVERIFY(openPopups(m_window).isEmpty());
         QVERIFY(pageStackAt(m_window, 1));
@@ -526,15 +528,15 @@ private Q_SLOTS:
 
     void aRowDoubleClickedOpensItsTrack()
     {
-        freshTracks();
-        QQuickItem *page = openTrackManager({});
+        CHECKED(freshTracks());
+        CHECKED_INIT(QQuickItem *page, openTrackManager({}));
         QVERIFY(page);
         makeAllRows(item("trackList", page));
         GpsTrack *walk = track(QStringLiteral("Walk 3"));
         QQuickItem *row = itemWith("trackRow", "track", QVariant::fromValue(walk), page);
         QVERIFY(row);
         // On its name, away from its tick box and its buttons.
-        QuickClicks::mouseAt(QTest::MouseDClick, row, QPointF(row->width() / 3, row->height() / 2));
+        CHECKED(QuickClicks::mouseAt(QTest::MouseDClick, row, QPointF(row->width() / 3, row->height() / 2)));
         QTRY_VERIFY(walk->loaded());
         QTRY_VERIFY(pageStackAt(m_window, 1));
     }

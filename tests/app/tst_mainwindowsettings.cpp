@@ -10,6 +10,7 @@
 
 #include "AppTestSupport.h"
 #include "BusyMachine.h"
+#include "CheckedCalls.h"
 #include "LoopbackHttpServer.h"
 #include "MainWindowTestSupport.h"
 #include "MapViewTestSupport.h"
@@ -58,12 +59,12 @@ class TestMainWindowSettings : public MainWindowTest
     /// Opens the left menu and clicks its entry @p label, as a user does.
     void chooseInLeftMenu(const QString &label)
     {
-        click(item("leftMenuButton"));
+        CHECKED(click(item("leftMenuButton")));
         QTRY_COMPARE(m_window->property("currentMenu").toInt(), 0);
         QTRY_COMPARE(item("leftMenu")->x(), 0.0);
         QQuickItem *row = menuRow(item("leftMenu"), label);
         QVERIFY(row);
-        click(row);
+        CHECKED(click(row));
         QTRY_VERIFY(pagesAt(2));
         QTRY_VERIFY(!m_handler->showProgressIndicator());
     }
@@ -73,14 +74,14 @@ class TestMainWindowSettings : public MainWindowTest
     {
         QQuickItem *entry = nullptr;
         QTRY_VERIFY((entry = menuRow(item("managerMenu"), label)) && entry->height() > 0);
-        click(entry);
+        CHECKED(click(entry));
         QTRY_COMPARE(currentPage()->property("title").toString(), label);
     }
 
     /// Opens the settings view named @p view in English, in the interface's language.
     void openSettings(const QString &view)
     {
-        chooseInLeftMenu(QCoreApplication::translate("MainLeftMenuEntries", "Settings"));
+        CHECKED(chooseInLeftMenu(QCoreApplication::translate("MainLeftMenuEntries", "Settings")));
         chooseInPageMenu(QCoreApplication::translate("SettingsPage", view.toUtf8().constData()));
     }
 
@@ -117,9 +118,7 @@ class TestMainWindowSettings : public MainWindowTest
     {
         QQuickItem *box = control(name);
         QVERIFY(box);
-        MainWindowTestSupport::typeInto(box->property("contentItem").value<QQuickItem *>(), text);
-        if (QTest::currentTestFailed())
-            return;
+        CHECKED(MainWindowTestSupport::typeInto(box->property("contentItem").value<QQuickItem *>(), text));
         QTest::keyClick(m_window, Qt::Key_Return);
     }
 
@@ -173,7 +172,7 @@ private Q_SLOTS:
 
     void theNewPagesSitInTheSettingsMenu()
     {
-        chooseInLeftMenu(QStringLiteral("Settings"));
+        CHECKED(chooseInLeftMenu(QStringLiteral("Settings")));
         auto *model = item("managerMenu")->property("model").value<BaseMenuItemListModel *>();
         QStringList labels;
         for (BaseMenuItem *entry : model->toList()) {
@@ -226,18 +225,18 @@ private Q_SLOTS:
         QFETCH(QByteArray, key);
         QFETCH(QVariant, expected);
 
-        openSettings(view);
+        CHECKED(openSettings(view));
         QQuickItem *toggle = control(controlName.constData());
         QVERIFY(toggle);
         if (toggle->inherits("QQuickSpinBox"))
-            stepUp(controlName.constData());
+            CHECKED(stepUp(controlName.constData()));
         else
-            click(toggle);
+            CHECKED(click(toggle));
         QTRY_COMPARE(m_settings->property(key.constData()), expected);
-        screenshot(QStringLiteral("settings-") + QString::fromLatin1(key));
+        CHECKED(screenshot(QStringLiteral("settings-") + QString::fromLatin1(key)));
 
         // Leaving the page writes the store.
-        closePages();
+        CHECKED(closePages());
         const QJsonValue stored = storedSettings().value(QString::fromLatin1(key));
         QVERIFY2(!stored.isUndefined(), key.constData());
         if (expected.type() == QVariant::Double)
@@ -287,15 +286,13 @@ private Q_SLOTS:
             m_settings->selectLanguage(QString());
         });
         m_settings->selectLanguage(language);
-        openSettings(view);
-        typeInto(box.constData(), typed);
-        if (QTest::currentTestFailed())
-            return;
+        CHECKED(openSettings(view));
+        CHECKED(typeInto(box.constData(), typed));
         QTRY_COMPARE(m_settings->property(key.constData()).toDouble(), expected);
-        screenshot(QStringLiteral("settings-typed-%1-%2").arg(language, QString::fromLatin1(key)));
+        CHECKED(screenshot(QStringLiteral("settings-typed-%1-%2").arg(language, QString::fromLatin1(key))));
 
         // Leaving the page writes the store.
-        closePages();
+        CHECKED(closePages());
         const QJsonValue stored = storedSettings().value(QString::fromLatin1(key));
         QVERIFY2(!stored.isUndefined(), key.constData());
         QCOMPARE(stored.toString().toDouble(), expected);
@@ -303,17 +300,17 @@ private Q_SLOTS:
 
     void theMapScaleFactorScalesTheMapToTheWindow()
     {
-        openSettings(QStringLiteral("Map settings"));
+        CHECKED(openSettings(QStringLiteral("Map settings")));
         for (int step = 0; step < 5; ++step)
-            stepUp("mapScaleFactorBox");
+            CHECKED(stepUp("mapScaleFactorBox"));
         QTRY_COMPARE(m_settings->mapScaleFactor(), 1.5);
-        closePages();
+        CHECKED(closePages());
         // The map, scaled, still covers the whole window and no more.
         QQuickItem *container = item("mapNormal")->parentItem();
         QCOMPARE(container->scale(), 1.5);
         QTRY_COMPARE(qRound(container->width() * container->scale()), m_window->width());
         QTRY_COMPARE(qRound(container->height() * container->scale()), m_window->height());
-        screenshot(QStringLiteral("settings-map-scale-factor"));
+        CHECKED(screenshot(QStringLiteral("settings-map-scale-factor")));
         m_settings->set_mapScaleFactor(1);
         QTRY_COMPARE(qRound(container->width()), m_window->width());
     }
@@ -338,11 +335,11 @@ private Q_SLOTS:
             return settled;
         }, BusyMachine::TimeoutMs));
 
-        openSettings(QStringLiteral("Mapsforge"));
+        CHECKED(openSettings(QStringLiteral("Mapsforge")));
         for (int step = 0; step < 10; ++step)
-            stepUp("mapsforgeUserScaleFactorBox");
+            CHECKED(stepUp("mapsforgeUserScaleFactorBox"));
         QTRY_VERIFY(m_settings->mapsforgeUserScaleFactor() > 1.9);
-        closePages();
+        CHECKED(closePages());
         // The cached tiles of the old scale are dropped and the view is rendered anew.
         QImage after;
         QVERIFY2(QTest::qWaitFor([&] {
@@ -382,17 +379,17 @@ private Q_SLOTS:
         m_settings->set_showPhotoForPhotoWaypoints(true);
         QTRY_COMPARE(shown(), photoAddress);
 
-        openSettings(QStringLiteral("Waypoints"));
-        click(control("showPhotoForPhotoWaypointsSwitch"));
+        CHECKED(openSettings(QStringLiteral("Waypoints")));
+        CHECKED(click(control("showPhotoForPhotoWaypointsSwitch")));
         QVERIFY(!m_settings->showPhotoForPhotoWaypoints());
-        closePages();
+        CHECKED(closePages());
         QTRY_COMPARE(shown(), m_settings->convertIconPathToFullPath(m_settings->defaultWaypointIcon()));
         track->unload();
     }
 
     void theCategoriesPageShowsAnIconInEveryRow()
     {
-        openSettings(QStringLiteral("Edit track categories"));
+        CHECKED(openSettings(QStringLiteral("Edit track categories")));
         QQuickItem *list = control("categoryList");
         QVERIFY(list);
         QTRY_VERIFY(list->property("count").toInt() > 30);
@@ -418,7 +415,7 @@ private Q_SLOTS:
                 }
                 return !rows().isEmpty();
             }());
-            screenshot(atEnd ? QStringLiteral("settings-categories-end") : QStringLiteral("settings-categories"));
+            CHECKED(screenshot(atEnd ? QStringLiteral("settings-categories-end") : QStringLiteral("settings-categories")));
         }
         // The last row ends above the button.
         QList<QQuickItem *> shown = rows();
@@ -434,17 +431,17 @@ private Q_SLOTS:
         m_server.route(QStringLiteral("/checkupdates.php"),
                        LoopbackHttpServer::Response::withBody(
                            "application/json", "{\"version\": 101, \"url\": \"https://example.org/new\"}"));
-        chooseInLeftMenu(QStringLiteral("Help"));
+        CHECKED(chooseInLeftMenu(QStringLiteral("Help")));
         QQuickItem *button = control("checkForUpdatesButton");
         QVERIFY(button);
-        click(button);
+        CHECKED(click(button));
         QQuickItem *dialog = item("messageDialog");
         QTRY_VERIFY(dialog->isVisible());
         QCOMPARE(dialog->property("text").toString(), QStringLiteral("The latest version of Ombrelin is already installed."));
         QCOMPARE(dialog->property("title").toString(), QStringLiteral("Success"));
         QCOMPARE(m_server.requests(QStringLiteral("/checkupdates.php")).size(), 1);
-        screenshot(QStringLiteral("help-update-check"));
-        click(item("messageAcceptButton"));
+        CHECKED(screenshot(QStringLiteral("help-update-check")));
+        CHECKED(click(item("messageAcceptButton")));
         QTRY_VERIFY(!dialog->isVisible());
         closePages();
     }
@@ -455,11 +452,11 @@ private Q_SLOTS:
     void aListClosedUnderThePointerPassesItsClickToNothing()
     {
         m_settings->set_mapScaleFactor(1);
-        openSettings(QStringLiteral("Map settings"));
+        CHECKED(openSettings(QStringLiteral("Map settings")));
         QQuickItem *box = control("tileSizeBox");
         QVERIFY(box);
         QCOMPARE(box->property("currentText").toString(), QStringLiteral("256"));
-        click(box);
+        CHECKED(click(box));
         QObject *popup = box->property("popup").value<QObject *>();
         QTRY_VERIFY(popup->property("opened").toBool());
         QQuickItem *entry = nullptr;
@@ -474,20 +471,20 @@ private Q_SLOTS:
         const QPoint aimedAt = QPointF(overMinus.x(), entry->mapToScene(QPointF(0, entry->height() / 2)).y()).toPoint();
         QVERIFY(entry->contains(entry->mapFromScene(aimedAt)));
         QVERIFY(minus->contains(minus->mapFromScene(aimedAt)));
-        QuickClicks::mouseAtWindowPoint(QTest::MouseMove, m_window, aimedAt);
+        CHECKED(QuickClicks::mouseAtWindowPoint(QTest::MouseMove, m_window, aimedAt));
 
         const LongOperationRunner::Operation import = m_handler->longOperations().begin(QStringLiteral("Importing"));
         QTRY_VERIFY(!popup->property("visible").toBool());
         m_handler->longOperations().end(import);
         QTRY_VERIFY(!m_handler->showProgressIndicator());
         QTRY_VERIFY(scale->isEnabled());
-        screenshot(QStringLiteral("settings-list-closed-under-the-pointer"));
+        CHECKED(screenshot(QStringLiteral("settings-list-closed-under-the-pointer")));
 
-        QuickClicks::mouseAtWindowPoint(QTest::MouseClick, m_window, aimedAt);
+        CHECKED(QuickClicks::mouseAtWindowPoint(QTest::MouseClick, m_window, aimedAt));
         QCOMPARE(m_settings->mapScaleFactor(), 1.0);
         QCOMPARE(box->property("currentText").toString(), QStringLiteral("256"));
         QVERIFY(!popup->property("visible").toBool());
-        closePages();
+        CHECKED(closePages());
         QCOMPARE(storedSettings().value(QStringLiteral("mapScaleFactor")).toString().toDouble(), 1.0);
         QCOMPARE(storedSettings().value(QStringLiteral("tileSize")).toString(), QStringLiteral("256"));
         QCOMPARE(m_settings->tileSize(), 256);
@@ -521,12 +518,12 @@ private Q_SLOTS:
         };
         QTRY_COMPARE(tileZooms(0), QSet<int>{15});
 
-        openSettings(QStringLiteral("Map settings"));
+        CHECKED(openSettings(QStringLiteral("Map settings")));
         QQuickItem *box = control("tileSizeBox");
         QVERIFY(box);
         QCOMPARE(box->property("count").toInt(), 4);
         QCOMPARE(box->property("currentText").toString(), QStringLiteral("256"));
-        click(box);
+        CHECKED(click(box));
         QQuickItem *entry = nullptr;
         QTRY_VERIFY((entry = entryOfOpenList(box, QStringLiteral("1024"))));
         QStringList offered;
@@ -537,10 +534,10 @@ private Q_SLOTS:
         }
         QCOMPARE(offered, (QStringList{"256", "512", "768", "1024"}));
         QVERIFY(waitUntilSettled(entry));
-        screenshot(QStringLiteral("settings-tile-sizes"));
+        CHECKED(screenshot(QStringLiteral("settings-tile-sizes")));
         QPointer<QQuickWindow> old = m_window;
         const int asked = m_server.requests(QStringLiteral("/tiles/")).size();
-        click(entry);
+        CHECKED(click(entry));
 
         // A new window with new map layers, at the place and zoom level of the old one.
         QTRY_VERIFY_WITH_TIMEOUT(!old && (m_window = mainWindow()) != nullptr, BusyMachine::TimeoutMs);

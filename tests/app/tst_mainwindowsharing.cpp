@@ -8,6 +8,7 @@
 
 #include "AppTestSupport.h"
 #include "BusyMachine.h"
+#include "CheckedCalls.h"
 #include "FileDialogAnswer.h"
 #include "HeightFiles.h"
 #include "MainAppObject.h"
@@ -176,7 +177,7 @@ private Q_SLOTS:
         QFETCH(QString, format);
         QFETCH(int, tolerance);
         const QString path = m_files.filePath(name);
-        screenshotVia(path);
+        CHECKED(screenshotVia(path));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), BusyMachine::TimeoutMs);
 
         const QString expected = QStringLiteral("%1 %2 %3").arg(format).arg(int(mapRoot()->width())).arg(int(mapRoot()->height()));
@@ -199,13 +200,13 @@ private Q_SLOTS:
     void cancelledScreenshotWritesNothing()
     {
         const QStringList before = QDir(m_files.path()).entryList(QDir::Files);
-        screenshotVia(QString());
+        CHECKED(screenshotVia(QString()));
         // Time for a file that must not be written.
         QTest::qWait(1000);
         QCOMPARE(QDir(m_files.path()).entryList(QDir::Files), before);
         // The dialog came and went: the next one is answered.
         const QString after = m_files.filePath(QStringLiteral("after-cancel.png"));
-        screenshotVia(after);
+        CHECKED(screenshotVia(after));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(after), BusyMachine::TimeoutMs);
         QCOMPARE(QDir(m_files.path()).entryList(QDir::Files).size(), before.size() + 1);
     }
@@ -227,7 +228,7 @@ private Q_SLOTS:
             timer->deleteLater();
         });
         timer->start(20);
-        click(item("toolbarScreenshot"));
+        CHECKED(click(item("toolbarScreenshot")));
         QTRY_VERIFY_WITH_TIMEOUT(*outcome != Waiting, BusyMachine::TimeoutMs);
         QVERIFY2(*outcome == Closed, "Escape left the file dialog open");
     }
@@ -237,7 +238,7 @@ private Q_SLOTS:
         auto *dialog = m_window->findChild<QQuickItem *>(QStringLiteral("messageDialog"));
         QVERIFY(!dialog->isVisible());
         const QString path = m_files.filePath(QStringLiteral("missing-folder/shot.png"));
-        screenshotVia(path);
+        CHECKED(screenshotVia(path));
         QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), BusyMachine::TimeoutMs);
         // The dialog reads a name in a missing folder against its own folder.
         const QString text = dialog->property("text").toString();
@@ -251,7 +252,7 @@ private Q_SLOTS:
     void the3DViewDrapesThePictureOfTheMap()
     {
         QSignalSpy pictures(handler(), &GlobalMapHandler::screenshotFor3DMap);
-        click(item("toolbar3DView"));
+        CHECKED(click(item("toolbar3DView")));
         QVERIFY(pictures.wait(BusyMachine::TimeoutMs));
         const QImage picture = pictures.constFirst().constFirst().value<QImage>();
         QCOMPARE(picture.size(), QSize(int(mapRoot()->width()), int(mapRoot()->height())));
@@ -275,7 +276,7 @@ private Q_SLOTS:
                  GlobalSettings::getInstance()->map3dAltitudeScaleFactor());
         QDir().mkpath(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR));
         m_window->grabWindow().save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/window-3d-view.png"));
-        pressBack();
+        CHECKED(pressBack());
         QTRY_VERIFY(!item("map3d"));
     }
 
@@ -313,7 +314,7 @@ private Q_SLOTS:
         view->setProperty("center", QVariant::fromValue(QGeoCoordinate(47.5, 11.5)));
         QCOMPARE(view->property("zoomLevel").toDouble(), 12.0);
 
-        click(item("toolbar3DView"));
+        CHECKED(click(item("toolbar3DView")));
         QTRY_VERIFY(item("map3d"));
         QQuickItem *map3d = item("map3d");
         QTRY_VERIFY_WITH_TIMEOUT(!handler()->showProgressIndicator(), BusyMachine::TimeoutMs);
@@ -355,13 +356,13 @@ private Q_SLOTS:
         // Taken away, the keys come back with a click into the view.
         item("pageBackButton")->forceActiveFocus();
         QVERIFY(!map3d->hasActiveFocus());
-        click(map3d);
+        CHECKED(click(map3d));
         QVERIFY(map3d->hasActiveFocus());
         before = shown("clicked");
         press(Qt::Key_Right, 20);
         QVERIFY(MapViewTestSupport::differingShare(before, shown("right-after-click")) > 0.01);
 
-        pressBack();
+        CHECKED(pressBack());
         QTRY_VERIFY(!item("map3d"));
     }
 
@@ -437,7 +438,7 @@ private Q_SLOTS:
         TrackManagerObject *tracks = handler()->getTrackManager();
         const int listed = tracks->count();
 
-        click(button);
+        CHECKED(click(button));
         QTRY_VERIFY(dialog->isVisible());
         QCOMPARE(dialog->property("text").toString(),
                  QStringLiteral("No GPS source found or setup. Make sure that GPS is enabled and setup correctly."));
@@ -449,10 +450,10 @@ private Q_SLOTS:
 
         // With a current track the options come first; "Cancel" leaves nothing recording.
         auto *options = m_window->findChild<QQuickItem *>(QStringLiteral("recordingOptionsDialog"));
-        click(button);
+        CHECKED(click(button));
         QTRY_VERIFY(options->isVisible());
         QVERIFY(button->property("checked").toBool());
-        click(itemNamed(m_window, "cancelRecordingButton", options));
+        CHECKED(click(itemNamed(m_window, "cancelRecordingButton", options)));
         QTRY_VERIFY(!options->isVisible());
         QVERIFY(!handler()->getLocationManager()->isRecording());
         QVERIFY(!button->property("checked").toBool());
@@ -470,9 +471,9 @@ private Q_SLOTS:
         QVERIFY(tracks->getCurrentTrack());
         const int segments = tracks->getCurrentTrack()->segments.size();
 
-        click(button);
+        CHECKED(click(button));
         QTRY_VERIFY(options->isVisible());
-        click(itemNamed(m_window, "newSegmentButton", options));
+        CHECKED(click(itemNamed(m_window, "newSegmentButton", options)));
         QTRY_VERIFY(handler()->getLocationManager()->isRecording());
         QVERIFY(button->property("checked").toBool());
         QVERIFY(handler()->getLocationManager()->isTracking());
@@ -489,7 +490,7 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(m_window, "invokableHandleBackButtonPress", Q_RETURN_ARG(QVariant, used));
 
         QTRY_VERIFY(button->isVisible());
-        click(button);
+        CHECKED(click(button));
         QTRY_VERIFY(!handler()->getLocationManager()->isRecording());
         QVERIFY(!button->property("checked").toBool());
     }

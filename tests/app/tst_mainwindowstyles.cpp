@@ -7,6 +7,7 @@
 // fail on any QML warning, so a row that reads a style that has gone fails.
 
 #include "BusyMachine.h"
+#include "CheckedCalls.h"
 #include "DroppedFiles.h"
 #include "FileDialogAnswer.h"
 #include "HeldDatabase.h"
@@ -196,7 +197,7 @@ class TestMainWindowStyles : public LibraryPageTest
         QVERIFY(row);
         QQuickItem *entry = row->findChild<QQuickItem *>(QLatin1String(entryName));
         QVERIFY(entry);
-        press(item("styleActionsButton", row));
+        CHECKED(press(item("styleActionsButton", row)));
         QTRY_VERIFY(entry->isVisible() && entry->height() > 0 && entry->window());
         press(entry);
     }
@@ -246,7 +247,7 @@ class TestMainWindowStyles : public LibraryPageTest
         const int before = m_styles->count();
         QSignalSpy imported(m_handler, &GlobalMapHandler::mapStylesImported);
         answerFileDialog(file);
-        clickEntry(QStringLiteral("Import style"));
+        CHECKED(clickEntry(QStringLiteral("Import style")));
         QTRY_COMPARE(imported.count(), 1);
         QTRY_VERIFY(!m_handler->showProgressIndicator());
         QCOMPARE(m_styles->count(), before);
@@ -256,17 +257,17 @@ class TestMainWindowStyles : public LibraryPageTest
     {
         const int before = m_styles->count();
         answerFileDialog(file);
-        clickEntry(QStringLiteral("Import style"));
+        CHECKED(clickEntry(QStringLiteral("Import style")));
         QTRY_COMPARE(m_styles->count(), before + 1);
         QTRY_VERIFY(!m_handler->showProgressIndicator());
     }
 
-    /// Back from the open page to the map, the page stack's first page; whether it shows in time.
-    bool backToMap()
+    /// Back from the open page to the map, the page stack's first page.
+    void backToMap()
     {
         if (!pageStackAt(m_window, 1))
-            press(item("pageBackButton", currentPage()));
-        return QTest::qWaitFor([&] { return pageStackAt(m_window, 1); }, BusyMachine::TimeoutMs);
+            CHECKED(press(item("pageBackButton", currentPage())));
+        QTRY_VERIFY(pageStackAt(m_window, 1));
     }
 
     /**
@@ -277,10 +278,11 @@ class TestMainWindowStyles : public LibraryPageTest
     QString importBlueLines(const QString &fileName)
     {
         const QString theme = m_work.filePath(fileName);
-        if (!writeFile(theme, linesTheme(QColor(0x20, 0x40, 0xc0))) || !backToMap())
+        if (!writeFile(theme, linesTheme(QColor(0x20, 0x40, 0xc0))))
             return QString();
-        openFromLeftMenu(QStringLiteral("Map styles"));
-        importThroughDialog(theme);
+        CHECKED_OR_RETURN(QString(), backToMap());
+        CHECKED_OR_RETURN({}, openFromLeftMenu(QStringLiteral("Map styles")));
+        CHECKED_OR_RETURN({}, importThroughDialog(theme));
         return theme;
     }
 
@@ -301,7 +303,7 @@ class TestMainWindowStyles : public LibraryPageTest
 
     void openCatalogue()
     {
-        clickEntry(QStringLiteral("Download styles"));
+        CHECKED(clickEntry(QStringLiteral("Download styles")));
         QTRY_VERIFY(item("styleCataloguePage"));
     }
 
@@ -385,19 +387,19 @@ private Q_SLOTS:
               {builtInRow, "alpine|" + alpineRow + "|"}, builtIn + "|" + builtIn, alpineFiles}},
             {"Edit, a new name typed, Cancel",
              [&] {
-                 chooseAction(QStringLiteral("alpine"), "editStyleEntry");
+                 CHECKED(chooseAction(QStringLiteral("alpine"), "editStyleEntry"));
                  QQuickItem *name = nullptr;
                  QTRY_VERIFY((name = item("styleNameField")) && name->isVisible());
                  QCOMPARE(pageTitle(), QStringLiteral("Edit"));
                  name->setProperty("text", QStringLiteral("Not kept"));
-                 press(item("styleCancelButton"));
+                 CHECKED(press(item("styleCancelButton")));
                  QTRY_VERIFY(item("styleList"));
              },
              {{styles, "*alpine||map,overlay,edit,delete", builtIn + "|12|edit"},
               {builtInRow, "alpine|" + alpineRow + "|"}, builtIn + "|" + builtIn, alpineFiles}},
             {"Edit: name, the style menu's layer and overlay, Save",
              [&] {
-                 chooseAction(QStringLiteral("alpine"), "editStyleEntry");
+                 CHECKED(chooseAction(QStringLiteral("alpine"), "editStyleEntry"));
                  QQuickItem *editor = nullptr;
                  QTRY_VERIFY((editor = item("styleEditor")) && editor->isVisible());
                  QQuickItem *layers = item("styleLayerBox", editor);
@@ -409,9 +411,9 @@ private Q_SLOTS:
                  QQuickItem *huts = nullptr;
                  QTRY_VERIFY((huts = itemWith("styleOverlayBox", "text", QStringLiteral("Huts"), editor))
                              && huts->property("checked").toBool());
-                 press(huts);
+                 CHECKED(press(huts));
                  QTRY_VERIFY(!huts->property("checked").toBool());
-                 press(item("styleSaveButton", editor));
+                 CHECKED(press(item("styleSaveButton", editor)));
                  QTRY_VERIFY(item("styleList"));
              },
              {{styles, "*Alpine winter||map,overlay,edit,delete", builtIn + "|12|edit"},
@@ -432,8 +434,9 @@ private Q_SLOTS:
               {builtInRow, winterRow, cloneRow}, "Alpine winter (Clone)|Alpine winter", withClone}},
             {"Delete, answered Cancel",
              [&] {
-                 chooseAction(builtIn, "deleteStyleEntry");
-                 QCOMPARE(answerMessage("messageRejectButton"),
+                 CHECKED(chooseAction(builtIn, "deleteStyleEntry"));
+                 CHECKED_INIT(const QStringList answered, answerMessage("messageRejectButton"));
+                 QCOMPARE(answered,
                           (QStringList{"Delete style", "Delete the style \"" + builtIn
                                                       + "\" from the list? Its theme file and the files beside it "
                                                         "stay where they are."}));
@@ -448,8 +451,8 @@ private Q_SLOTS:
             // The original shares the folder: only the clone's theme goes.
             {"Delete, answered Delete",
              [&] {
-                 chooseAction(QStringLiteral("Alpine winter (Clone)"), "deleteStyleEntry");
-                 answerMessage("messageAcceptButton");
+                 CHECKED(chooseAction(QStringLiteral("Alpine winter (Clone)"), "deleteStyleEntry"));
+                 CHECKED(answerMessage("messageAcceptButton"));
                  QTRY_COMPARE(m_styles->count(), 2);
              },
              {{styles, "Alpine winter|2|map,edit", builtIn + "|1|overlay,edit"},
@@ -460,33 +463,33 @@ private Q_SLOTS:
             {"Remove styles whose theme file is gone",
              [&] {
                  QVERIFY(QFile::remove(lonely));
-                 press(item("removeEmptyStylesButton"));
+                 CHECKED(press(item("removeEmptyStylesButton")));
                  QTRY_COMPARE(m_styles->count(), 2);
              },
              {{styles, "Alpine winter|2|map,edit", builtIn + "|1|overlay,edit"},
               {builtInRow, winterRow}, builtIn + "|Alpine winter", alpineFiles}},
             {"Load as overlay style, then Delete: the theme's folder goes with the last of its styles",
              [&] {
-                 pressRowButton(builtIn, "loadAsOverlayStyleButton");
-                 chooseAction(QStringLiteral("Alpine winter"), "deleteStyleEntry");
-                 answerMessage("messageAcceptButton");
+                 CHECKED(pressRowButton(builtIn, "loadAsOverlayStyleButton"));
+                 CHECKED(chooseAction(QStringLiteral("Alpine winter"), "deleteStyleEntry"));
+                 CHECKED(answerMessage("messageAcceptButton"));
                  QTRY_COMPARE(folderListing(m_settings->defaultMapStylesPath()), leftover);
              },
              {{styles, builtIn + "|12|edit"}, {builtInRow}, builtIn + "|" + builtIn, leftover}},
             {"Download styles: the catalogue's list, a style's website",
              [&] {
                  serveCatalogue(catalogue);
-                 openCatalogue();
+                 CHECKED(openCatalogue());
                  QTRY_VERIFY(!item("progress", item("styleCataloguePage"))->isVisible());
                  QTRY_VERIFY(item("styleRow", item("styleCataloguePage")));
                  QCOMPARE(m_handler->findChildren<MapStyleDownloader *>().size(), 1);
-                 press(item("websiteButton", item("styleCataloguePage")));
+                 CHECKED(press(item("websiteButton", item("styleCataloguePage"))));
                  QTRY_COMPARE(m_browser.urls, QList<QUrl>{QUrl("https://styles.example.org/hiking")});
              },
              {{"Download styles", "Hiking: Hiking|website"}, {builtInRow}, builtIn + "|" + builtIn, leftover}},
             {"a catalogue style: downloaded and imported",
              [&] {
-                 press(item("styleRow", item("styleCataloguePage")));
+                 CHECKED(press(item("styleRow", item("styleCataloguePage"))));
                  QTRY_COMPARE(m_styles->count(), 2);
                  QTRY_VERIFY(!m_handler->showProgressIndicator());
              },
@@ -497,7 +500,7 @@ private Q_SLOTS:
              [&] {
                  QQuickItem *page = item("styleCataloguePage");
                  item("urlField", page)->setProperty("text", m_server.url(QStringLiteral("/styles/typed.zip")).toString());
-                 press(item("downloadUrlButton", page));
+                 CHECKED(press(item("downloadUrlButton", page)));
                  QTRY_COMPARE(m_styles->count(), 3);
                  QTRY_VERIFY(!m_handler->showProgressIndicator());
              },
@@ -506,12 +509,12 @@ private Q_SLOTS:
               builtIn + "|" + builtIn, typedFiles}},
             {"a slow list, cancelled",
              [&] {
-                 clickEntry(styles);
+                 CHECKED(clickEntry(styles));
                  QTRY_COMPARE(m_handler->findChildren<MapStyleDownloader *>().size(), 0);
                  serveCatalogue(catalogue, 3000);
-                 openCatalogue();
+                 CHECKED(openCatalogue());
                  QTRY_VERIFY(item("progress", item("styleCataloguePage"))->isVisible());
-                 press(item("cancelButton", item("styleCataloguePage")));
+                 CHECKED(press(item("cancelButton", item("styleCataloguePage"))));
                  QTRY_VERIFY(!item("progress", item("styleCataloguePage"))->isVisible());
                  QVERIFY(!item("messageDialog")->isVisible());
              },
@@ -520,7 +523,7 @@ private Q_SLOTS:
               builtIn + "|" + builtIn, typedFiles}},
             {"Styles: the list with the downloaded styles",
              [&] {
-                 clickEntry(styles);
+                 CHECKED(clickEntry(styles));
                  QTRY_VERIFY(item("styleList"));
              },
              {{styles, "*typed||map,overlay,edit,delete", "hiking||map,overlay,edit,delete", builtIn + "|12|edit"},
@@ -529,9 +532,9 @@ private Q_SLOTS:
         };
 
         for (const Step &step : steps) {
-            step.act();
-            if (QTest::currentTestFailed())
-                QFAIL(qPrintable(QStringLiteral("while: ") + step.what));
+            // Named first: a failed check of the step's own ends the test with it.
+            qInfo("%s", qPrintable(step.what));
+            CHECKED(step.act());
             // The screen follows the program's state within a frame or two.
             (void)QTest::qWaitFor([&] { return screen() == step.expected.screen; }, BusyMachine::TimeoutMs);
             const State now = state();
@@ -585,12 +588,12 @@ private Q_SLOTS:
              {{"mine.zip", readFile(ownArchive)}}, "mine.zip", "mine", "Delete the style \"mine\" with its files?",
              true},
         };
-        QVERIFY(backToMap());
-        openFromLeftMenu(QStringLiteral("Map styles"));
+        CHECKED(backToMap());
+        CHECKED(openFromLeftMenu(QStringLiteral("Map styles")));
         for (const Case &step : cases) {
             for (const auto &file : step.userFiles)
                 QVERIFY(writeFile(stylesFolder + QLatin1Char('/') + file.first, file.second));
-            importThroughDialog(stylesFolder + QLatin1Char('/') + step.imported);
+            CHECKED(importThroughDialog(stylesFolder + QLatin1Char('/') + step.imported));
             const QStringList rows =
                 stored(QStringLiteral("SELECT style_filename FROM MAPSTYLES WHERE style_name = '%1';").arg(step.name));
             QVERIFY2(rows.size() == 1, qPrintable(step.what));
@@ -600,8 +603,9 @@ private Q_SLOTS:
             if (placedFolder.isEmpty())
                 QCOMPARE(rows.first(), step.imported);
 
-            chooseAction(step.name, "deleteStyleEntry");
-            QCOMPARE(answerMessage("messageAcceptButton"), (QStringList{"Delete style", step.question}));
+            CHECKED(chooseAction(step.name, "deleteStyleEntry"));
+            CHECKED_INIT(const QStringList answered, answerMessage("messageAcceptButton"));
+            QCOMPARE(answered, (QStringList{"Delete style", step.question}));
             QTRY_COMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM MAPSTYLES WHERE style_name = '%1';").arg(step.name)),
                          QStringList{"0"});
             QTRY_VERIFY(!styleRow(step.name));
@@ -639,12 +643,12 @@ private Q_SLOTS:
         const QString onestyle = authorArchive(QStringLiteral("onestyle"), "OneStyle", QStringLiteral("one.png"));
         QVERIFY(!author1.isEmpty() && !author2.isEmpty() && !onestyle.isEmpty());
         const QString rows = QStringLiteral("SELECT COUNT(*) FROM MAPSTYLES WHERE style_filename LIKE '%1/%';");
-        QVERIFY(backToMap());
-        openFromLeftMenu(QStringLiteral("Map styles"));
+        CHECKED(backToMap());
+        CHECKED(openFromLeftMenu(QStringLiteral("Map styles")));
 
-        importThroughDialog(author1);
+        CHECKED(importThroughDialog(author1));
         QPointer<MapStyleObject> first = m_styles->at(0);
-        importThroughDialog(author2);
+        CHECKED(importThroughDialog(author2));
         QPointer<MapStyleObject> second = m_styles->at(0);
         const QString firstFolder = archiveFolder(first);
         const QString secondFolder = archiveFolder(second);
@@ -657,7 +661,7 @@ private Q_SLOTS:
             QCOMPARE(stored(rows.arg(QFileInfo(folder).fileName())), QStringList{"1"});
 
         // The same archive again: no new style, and the style it brought comes first.
-        importAgainThroughDialog(author1);
+        CHECKED(importAgainThroughDialog(author1));
         QCOMPARE(m_styles->at(0), first.data());
         QCOMPARE(listing(firstFolder), (QStringList{"author1.png", "theme.xml"}));
         QCOMPARE(readFile(secondFolder + QStringLiteral("/theme.xml")), themeBy("AuthorTwo"));
@@ -675,8 +679,9 @@ private Q_SLOTS:
         // The user's notes in the first archive's folder, which its deletion leaves.
         QVERIFY(writeFile(firstFolder + QStringLiteral("/mynote.txt"), "my note"));
         QVERIFY(writeFile(firstFolder + QStringLiteral("/b/mine_b.txt"), "mine"));
-        chooseAction(styleRow(first), "deleteStyleEntry");
-        QCOMPARE(answerMessage("messageAcceptButton"),
+        CHECKED(chooseAction(styleRow(first), "deleteStyleEntry"));
+        CHECKED_INIT(const QStringList answered, answerMessage("messageAcceptButton"));
+        QCOMPARE(answered,
                  (QStringList{"Delete style", "Delete the style \"theme\" with its files?"}));
         QTRY_COMPARE(listing(firstFolder), (QStringList{"b/", "b/mine_b.txt", "mynote.txt"}));
         QTRY_VERIFY(!first);
@@ -710,12 +715,12 @@ private Q_SLOTS:
                                               {"pid", "Glacier"},
                                               {"zip_fn", m_server.url(QStringLiteral("/styles/glacier.zip")).toString()},
                                               {"d", "2024-05-01"}}});
-        QVERIFY(backToMap());
-        openFromLeftMenu(QStringLiteral("Map styles"));
+        CHECKED(backToMap());
+        CHECKED(openFromLeftMenu(QStringLiteral("Map styles")));
         const int before = m_styles->count();
-        openCatalogue();
+        CHECKED(openCatalogue());
         QTRY_VERIFY(item("styleRow", item("styleCataloguePage")));
-        press(item("styleRow", item("styleCataloguePage")));
+        CHECKED(press(item("styleRow", item("styleCataloguePage"))));
         QTRY_COMPARE(m_styles->count(), before + 1);
         QTRY_VERIFY(!m_handler->showProgressIndicator());
         QPointer<MapStyleObject> glacier = m_styles->at(0);
@@ -733,8 +738,9 @@ private Q_SLOTS:
         {
             HeldDatabase hold(databasePath());
             QVERIFY(hold.isHeld());
-            press(item("styleRow", item("styleCataloguePage")));
-            QCOMPARE(answerMessage("messageAcceptButton"),
+            CHECKED(press(item("styleRow", item("styleCataloguePage"))));
+            CHECKED_INIT(const QStringList answered, answerMessage("messageAcceptButton"));
+            QCOMPARE(answered,
                      (QStringList{"Error", "The style \"Glacier\" was not imported. The database could not be written: "
                                            "another program may be using it."}));
             QTRY_VERIFY(!m_handler->showProgressIndicator());
@@ -749,7 +755,7 @@ private Q_SLOTS:
         }
         QCOMPARE(m_styles->count(), before + 1);
         QSignalSpy imported(m_handler, &GlobalMapHandler::mapStylesImported);
-        press(item("styleRow", item("styleCataloguePage")));
+        CHECKED(press(item("styleRow", item("styleCataloguePage"))));
         QTRY_COMPARE(imported.count(), 1);
         QTRY_VERIFY(!m_handler->showProgressIndicator());
         QCOMPARE(m_styles->count(), before + 1);
@@ -762,7 +768,7 @@ private Q_SLOTS:
         QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM MAPSTYLES WHERE style_filename LIKE '%1/%';")
                             .arg(QFileInfo(folder).fileName())),
                  QStringList{"1"});
-        clickEntry(QStringLiteral("Styles"));
+        CHECKED(clickEntry(QStringLiteral("Styles")));
         QTRY_VERIFY(item("styleList"));
     }
 
@@ -770,25 +776,25 @@ private Q_SLOTS:
     // theme file as it is now: the other layer keeps what it drew.
     void resetStylesRedrawTheirLayerFromTheThemeFile()
     {
-        const QString theme = importBlueLines(QStringLiteral("lines.xml"));
+        CHECKED_INIT(const QString theme, importBlueLines(QStringLiteral("lines.xml")));
         QVERIFY(!theme.isEmpty());
         QTRY_VERIFY(styleRow(QStringLiteral("lines")));
-        pressRowButton(QStringLiteral("lines"), "loadAsMapStyleButton");
-        pressRowButton(QStringLiteral("lines"), "loadAsOverlayStyleButton");
+        CHECKED(pressRowButton(QStringLiteral("lines"), "loadAsMapStyleButton"));
+        CHECKED(pressRowButton(QStringLiteral("lines"), "loadAsOverlayStyleButton"));
         QTRY_COMPARE(state().layers, QStringLiteral("lines|lines"));
-        QVERIFY(backToMap());
+        CHECKED(backToMap());
         item("mapNormal")->setProperty("center", QVariant::fromValue(m_handler->mapNormal()->boundingBox().center()));
         item("mapNormal")->setProperty("zoomLevel", 16);
         QTRY_VERIFY(pixelsLeaningTo("mapNormal", Qt::blue) > 200 && pixelsLeaningTo("mapOverlay", Qt::blue) > 200);
 
         // Red from now on.
         QVERIFY(writeFile(theme, linesTheme(QColor(0xc0, 0x20, 0x40))));
-        sideMenuClick(m_window, SideMenu::Left, QStringLiteral("Reset map style"));
+        CHECKED(sideMenuClick(m_window, SideMenu::Left, QStringLiteral("Reset map style")));
         QTRY_VERIFY(pixelsLeaningTo("mapNormal", Qt::red) > 200 && pixelsLeaningTo("mapNormal", Qt::blue) == 0);
         QVERIFY(pixelsLeaningTo("mapOverlay", Qt::blue) > 200);
         QCOMPARE(pixelsLeaningTo("mapOverlay", Qt::red), 0);
 
-        sideMenuClick(m_window, SideMenu::Left, QStringLiteral("Reset overlay style"));
+        CHECKED(sideMenuClick(m_window, SideMenu::Left, QStringLiteral("Reset overlay style")));
         QTRY_VERIFY(pixelsLeaningTo("mapOverlay", Qt::red) > 200 && pixelsLeaningTo("mapOverlay", Qt::blue) == 0);
         screenshot(QStringLiteral("styles-reset"));
     }
@@ -819,16 +825,17 @@ private Q_SLOTS:
         m_handler->loadMap(multiMap, 1);
         QTRY_VERIFY(m_handler->mapNormal() == multiMap && m_handler->mapOverlay() == multiMap);
 
-        QVERIFY(!importBlueLines(QStringLiteral("halves.xml")).isEmpty());
+        CHECKED_INIT(const QString halvesTheme, importBlueLines(QStringLiteral("halves.xml")));
+        QVERIFY(!halvesTheme.isEmpty());
         QTRY_COMPARE(styleListRows().first(), QStringLiteral("*halves||map,overlay,edit,delete"));
         // The page stays open: a program killed once a layer has taken the
         // style finds the choice in the settings file.
         const auto onDisk = [&](const char *key) { return styleName(settingsOnDisk().value(QLatin1String(key))); };
-        pressRowButton(QStringLiteral("halves"), "loadAsMapStyleButton");
+        CHECKED(pressRowButton(QStringLiteral("halves"), "loadAsMapStyleButton"));
         QTRY_COMPARE(styleName(QString::number(m_settings->lastMapStyleId())), QStringLiteral("halves"));
         QTRY_COMPARE(onDisk("lastMapStyleId"), QStringLiteral("halves"));
         QTRY_COMPARE(state().layers, QStringLiteral("halves|lines"));
-        pressRowButton(QStringLiteral("halves"), "loadAsOverlayStyleButton");
+        CHECKED(pressRowButton(QStringLiteral("halves"), "loadAsOverlayStyleButton"));
         QTRY_COMPARE(styleName(QString::number(m_settings->lastOverlayStyleId())), QStringLiteral("halves"));
         QTRY_COMPARE(onDisk("lastOverlayStyleId"), QStringLiteral("halves"));
         QTRY_COMPARE(state().layers, QStringLiteral("halves|halves"));
@@ -836,7 +843,7 @@ private Q_SLOTS:
 
         // Both layers draw blue lines, on screen, now and after a new start from the same folders.
         const auto drawsWithTheStyle = [&](const QString &shot) {
-            QVERIFY(backToMap());
+            CHECKED(backToMap());
             // At a start the view goes to where the map was last shown once the map is loaded: the city again.
             const bool blue = QTest::qWaitFor([&] {
                 QQuickItem *view = item("mapNormal");
@@ -848,16 +855,14 @@ private Q_SLOTS:
                 }
                 return pixelsLeaningTo("mapNormal", Qt::blue) > 200 && pixelsLeaningTo("mapOverlay", Qt::blue) > 200;
             }, BusyMachine::TimeoutMs);
-            screenshot(shot);
+            CHECKED(screenshot(shot));
             QVERIFY2(blue, qPrintable(QStringLiteral("blue pixels: %1 in the map, %2 in the overlay")
                                           .arg(pixelsLeaningTo("mapNormal", Qt::blue))
                                           .arg(pixelsLeaningTo("mapOverlay", Qt::blue))));
             QCOMPARE(pixelsLeaningTo("mapNormal", Qt::red), 0);
             QCOMPARE(pixelsLeaningTo("mapOverlay", Qt::red), 0);
         };
-        drawsWithTheStyle(QStringLiteral("styles-multimap"));
-        if (QTest::currentTestFailed())
-            return;
+        CHECKED(drawsWithTheStyle(QStringLiteral("styles-multimap")));
 
         m_app.reset();
         // The settings object of the program's start, read from the settings file.
@@ -869,18 +874,16 @@ private Q_SLOTS:
         QCOMPARE(m_handler->mapNormal()->dbRowId(), multiMapId);
         QCOMPARE(m_handler->mapOverlay()->dbRowId(), multiMapId);
         QCOMPARE(state().layers, QStringLiteral("halves|halves"));
-        drawsWithTheStyle(QStringLiteral("styles-multimap-next-start"));
-        if (QTest::currentTestFailed())
-            return;
-        openFromLeftMenu(QStringLiteral("Map styles"));
+        CHECKED(drawsWithTheStyle(QStringLiteral("styles-multimap-next-start")));
+        CHECKED(openFromLeftMenu(QStringLiteral("Map styles")));
         QTRY_VERIFY(styleRow(QStringLiteral("halves")));
         QCOMPARE(item("styleMarks", styleRow(QStringLiteral("halves")))->property("text").toString(),
                  QStringLiteral("12"));
 
         // So is the overlay's removal from the left menu, which stays on the map.
-        press(item("pageBackButton", currentPage()));
+        CHECKED(press(item("pageBackButton", currentPage())));
         QTRY_VERIFY(pageStackAt(m_window, 1));
-        sideMenuClick(m_window, SideMenu::Left, QStringLiteral("Remove overlay map"));
+        CHECKED(sideMenuClick(m_window, SideMenu::Left, QStringLiteral("Remove overlay map")));
         QTRY_COMPARE(m_handler->mapOverlay(), nullptr);
         QTRY_COMPARE(settingsOnDisk().value(QStringLiteral("lastOverlayMapId")).toString(), QStringLiteral("-1"));
     }

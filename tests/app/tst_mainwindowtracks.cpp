@@ -9,6 +9,7 @@
 
 #include "AppTestSupport.h"
 #include "BusyMachine.h"
+#include "CheckedCalls.h"
 #include "FileDialogAnswer.h"
 #include "MainWindowTestSupport.h"
 #include "TestFiles.h"
@@ -91,18 +92,18 @@ class TestMainWindowTracks : public MainWindowTest
 
     QQuickItem *openTrackManager()
     {
-        rightMenuClick(QStringLiteral("Track manager"));
+        CHECKED_OR_RETURN({}, rightMenuClick(QStringLiteral("Track manager")));
         return shownPage();
     }
 
     /// The list of the waypoints of @p track, a loaded one, opened from its row of the right menu.
     QQuickItem *openWaypointsOf(GpsTrack *track)
     {
-        rightMenuClick(track->name());
+        CHECKED_OR_RETURN({}, rightMenuClick(track->name()));
         auto *menu = m_window->findChild<QObject *>(QStringLiteral("trackPopupMenu"));
         if (!QTest::qWaitFor([menu] { return menu->property("visible").toBool(); }, BusyMachine::TimeoutMs))
             return nullptr;
-        triggerPopupEntry(menu, QStringLiteral("Waypoints"));
+        CHECKED_OR_RETURN({}, triggerPopupEntry(menu, QStringLiteral("Waypoints")));
         m_window->setProperty("currentMenu", -1);
         return shownPage();
     }
@@ -191,7 +192,7 @@ class TestMainWindowTracks : public MainWindowTest
         QVERIFY2(entry, qPrintable(QStringLiteral("no pop-up entry ") + text));
         // Closed by the program, not by the user's click, the menu would leave its place under the pointer
         // to the window's guard, which keeps the next press there from what lies below.
-        click(entry);
+        CHECKED(click(entry));
         QTRY_VERIFY(!menu->property("visible").toBool());
     }
 
@@ -313,7 +314,7 @@ class TestMainWindowTracks : public MainWindowTest
     void acceptMessage()
     {
         QTRY_VERIFY(item("messageDialog")->isVisible());
-        click(item("messageAcceptButton"));
+        CHECKED(click(item("messageAcceptButton")));
         QTRY_VERIFY(!item("messageDialog")->isVisible());
     }
 
@@ -405,12 +406,12 @@ class TestMainWindowTracks : public MainWindowTest
     /// Presses the entry @p text of the pop-up menu of the right menu's row @p label.
     void trackMenuClick(const QString &label, const QString &text)
     {
-        rightMenuClick(label);
+        CHECKED(rightMenuClick(label));
         QObject *menu = m_window->findChild<QObject *>(QStringLiteral("trackPopupMenu"));
         QTRY_VERIFY(menu->property("opened").toBool());
         QQuickItem *entry = popupMenuEntry(menu, text);
         QVERIFY2(entry, qPrintable(text));
-        click(entry);
+        CHECKED(click(entry));
         QTRY_VERIFY(!menu->property("visible").toBool());
     }
 
@@ -562,10 +563,10 @@ private Q_SLOTS:
         const QString file = m_files.filePath(QStringLiteral("ridge.gpx"));
         QVERIFY(writeGpx(file, source.get()));
 
-        QQuickItem *page = openTrackManager();
+        CHECKED_INIT(QQuickItem *page, openTrackManager());
         QVERIFY(page);
         answerFileDialog(file);
-        pageMenuClick(page, QStringLiteral("Import track(s)"));
+        CHECKED(pageMenuClick(page, QStringLiteral("Import track(s)")));
         QTRY_COMPARE(tracks()->count(), 1);
         QTRY_VERIFY(!m_handler->showProgressIndicator());
         GpsTrack *track = tracks()->at(0);
@@ -574,8 +575,8 @@ private Q_SLOTS:
 
         QTRY_VERIFY(item("openTrackButton"));
         QTRY_VERIFY(item("openTrackButton")->isVisible());
-        screenshot(QStringLiteral("track-manager-list"));
-        click(item("openTrackButton"));
+        CHECKED(screenshot(QStringLiteral("track-manager-list")));
+        CHECKED(click(item("openTrackButton")));
         QTRY_VERIFY(pagesAt(1));
         QVERIFY(track->loaded());
         QCOMPARE(trackLines().size(), 1);
@@ -583,7 +584,7 @@ private Q_SLOTS:
         QCOMPARE(loadedTrackEntries(), QStringList{QStringLiteral("Ridge walk")});
         // The map has moved onto the track.
         QVERIFY(qAbs(map()->property("center").value<QGeoCoordinate>().latitude() - 47.002) < 0.01);
-        screenshot(QStringLiteral("track-line"));
+        CHECKED(screenshot(QStringLiteral("track-line")));
 
         // The entry follows the track's name.
         track->set_name(QStringLiteral("Ridge walk, renamed"));
@@ -594,7 +595,7 @@ private Q_SLOTS:
     {
         GpsTrack *track = tracks()->at(0);
         QVERIFY(track && track->loaded());
-        rightMenuClick(QStringLiteral("Ridge walk, renamed"));
+        CHECKED(rightMenuClick(QStringLiteral("Ridge walk, renamed")));
         // The entry keeps the menu open.
         QCOMPARE(m_window->property("currentMenu").toInt(), 1);
         QTRY_VERIFY(m_window->findChild<QObject *>(QStringLiteral("trackPopupMenu"))->property("visible").toBool());
@@ -603,11 +604,11 @@ private Q_SLOTS:
                               "Fit to viewport", "Waypoints", "Edit track points", "Chart", "Statistics",
                               "Unload all tracks"}));
 
-        triggerPopupEntry("trackPopupMenu", QStringLiteral("Set as current track"));
+        CHECKED(triggerPopupEntry("trackPopupMenu", QStringLiteral("Set as current track")));
         QCOMPARE(GlobalSettings::getInstance()->currentTrackId(), track->dbRowId());
         QVERIFY(rightMenuModel()->toList().last()->checked());
 
-        rightMenuClick(QStringLiteral("Ridge walk, renamed"));
+        CHECKED(rightMenuClick(QStringLiteral("Ridge walk, renamed")));
         QTRY_VERIFY(m_window->findChild<QObject *>(QStringLiteral("trackPopupMenu"))->property("visible").toBool());
         QVERIFY(!popupEntries("trackPopupMenu").contains(QStringLiteral("Set as current track")));
         // The menu's rows read their neighbours while the entry goes: no script error.
@@ -617,7 +618,7 @@ private Q_SLOTS:
                 for (const QQmlError &error : errors)
                     scriptErrors.append(error.toString());
             });
-        triggerPopupEntry("trackPopupMenu", QStringLiteral("Unload track"));
+        CHECKED(triggerPopupEntry("trackPopupMenu", QStringLiteral("Unload track")));
         QVERIFY(!track->loaded());
         QTRY_COMPARE(trackLines().size(), 0);
         QCOMPARE(loadedTrackEntries(), QStringList());
@@ -631,7 +632,7 @@ private Q_SLOTS:
     void drawTrackThreeClicksAndTheCheckButtonStoreThreePoints()
     {
         const int before = tracks()->count();
-        rightMenuClick(QStringLiteral("Draw track"));
+        CHECKED(rightMenuClick(QStringLiteral("Draw track")));
         QTRY_COMPARE(m_window->property("currentMenu").toInt(), -1);
         QTRY_VERIFY(m_window->property("trackDrawingEnabled").toBool());
         QCOMPARE(tracks()->count(), before + 1);
@@ -643,9 +644,9 @@ private Q_SLOTS:
 
         // The closing menu would take the clicks on its side of the map.
         QTRY_VERIFY(!item("rightMenu")->isVisible());
-        clickMap(QPointF(200, 200));
-        clickMap(QPointF(300, 260));
-        clickMap(QPointF(400, 200));
+        CHECKED(clickMap(QPointF(200, 200)));
+        CHECKED(clickMap(QPointF(300, 260)));
+        CHECKED(clickMap(QPointF(400, 200)));
         auto *points = qmlEngine(m_window)->rootContext()->contextProperty(QStringLiteral("drawingTrackPoints"))
                            .value<QQmlObjectListModelBase *>();
         QTRY_COMPARE(points->count(), 3);
@@ -654,14 +655,14 @@ private Q_SLOTS:
         QCOMPARE(shownDrawingRings(), 1);
 
         // The points list: its current row is the selected point.
-        click(item("drawingPointsButton"));
+        CHECKED(click(item("drawingPointsButton")));
         QTRY_VERIFY(item("drawingPointsList")->isVisible());
         QTRY_COMPARE(item("drawingPointsView")->property("currentIndex").toInt(), 2);
-        screenshot(QStringLiteral("track-drawing"));
+        CHECKED(screenshot(QStringLiteral("track-drawing")));
         // Nothing is stored before the check button.
         QCOMPARE(storedPoints(track->dbRowId()).size(), 0);
 
-        click(item("drawingFinishButton"));
+        CHECKED(click(item("drawingFinishButton")));
         QTRY_VERIFY(!m_window->property("trackDrawingEnabled").toBool());
         QCOMPARE(storedPoints(track->dbRowId()).size(), 3);
         QCOMPARE(points->count(), 0);
@@ -674,28 +675,28 @@ private Q_SLOTS:
 
     void aRefusedFinishKeepsTheDrawingUntilItIsStored()
     {
-        rightMenuClick(QStringLiteral("Draw track"));
+        CHECKED(rightMenuClick(QStringLiteral("Draw track")));
         QTRY_VERIFY(m_window->property("trackDrawingEnabled").toBool());
         auto *track = m_window->property("drawingTrack").value<GpsTrack *>();
         QTRY_VERIFY(!item("rightMenu")->isVisible());
-        clickMap(QPointF(150, 150));
-        clickMap(QPointF(250, 150));
+        CHECKED(clickMap(QPointF(150, 150)));
+        CHECKED(clickMap(QPointF(250, 150)));
         // The undo button takes the selected (last) point away.
-        clickMap(QPointF(350, 150));
-        click(item("drawingUndoButton"));
+        CHECKED(clickMap(QPointF(350, 150)));
+        CHECKED(click(item("drawingUndoButton")));
         QCOMPARE(pathLength(trackLines().last()), 2);
 
         QVERIFY(runSqlite3(database(), failingTrigger(QStringLiteral("no_points"),
                                                       QStringLiteral("INSERT ON TRACK_POINT"))));
-        click(item("drawingFinishButton"));
+        CHECKED(click(item("drawingFinishButton")));
         QTRY_VERIFY(item("messageDialog")->isVisible());
         QVERIFY(messageText().contains(track->name()));
-        acceptMessage();
+        CHECKED(acceptMessage());
         QVERIFY(m_window->property("trackDrawingEnabled").toBool());
         QCOMPARE(storedPoints(track->dbRowId()).size(), 0);
 
         QVERIFY(runSqlite3(database(), QStringLiteral("DROP TRIGGER no_points;")));
-        click(item("drawingFinishButton"));
+        CHECKED(click(item("drawingFinishButton")));
         QTRY_VERIFY(!m_window->property("trackDrawingEnabled").toBool());
         QCOMPARE(storedPoints(track->dbRowId()).size(), 2);
         QCOMPARE(shownDrawingRings(), 0);
@@ -705,15 +706,15 @@ private Q_SLOTS:
         QVERIFY(first->loaded() && first != track);
         // Named apart from the second, which may have been made in the same second.
         first->set_name(QStringLiteral("First drawing"));
-        rightMenuClick(first->name());
+        CHECKED(rightMenuClick(first->name()));
         QTRY_VERIFY(m_window->findChild<QObject *>(QStringLiteral("trackPopupMenu"))->property("visible").toBool());
-        triggerPopupEntry("trackPopupMenu", QStringLiteral("Edit track points"));
+        CHECKED(triggerPopupEntry("trackPopupMenu", QStringLiteral("Edit track points")));
         m_window->setProperty("currentMenu", -1);
         QTRY_VERIFY(m_window->property("trackDrawingEnabled").toBool());
         QCOMPARE(m_window->property("drawingTrack").value<GpsTrack *>(), first);
         QTRY_COMPARE(shownDrawingRings(), 1);
         QTRY_VERIFY(!item("rightMenu")->isVisible());
-        click(item("drawingFinishButton"));
+        CHECKED(click(item("drawingFinishButton")));
         QTRY_VERIFY(!m_window->property("trackDrawingEnabled").toBool());
         QCOMPARE(shownDrawingRings(), 0);
         screenshot(QStringLiteral("track-drawings-finished"));
@@ -721,13 +722,13 @@ private Q_SLOTS:
 
     void sortAndFilterFromTheirViews()
     {
-        QQuickItem *page = openTrackManager();
+        CHECKED_INIT(QQuickItem *page, openTrackManager());
         QVERIFY(page);
-        pageMenuClick(page, QStringLiteral("Sort"));
+        CHECKED(pageMenuClick(page, QStringLiteral("Sort")));
         QTRY_VERIFY(item("trackSortView"));
         item("sortCriteriaBox")->setProperty("currentIndex", 1);
         item("sortAscendingSwitch")->setProperty("checked", true);
-        click(item("sortButton"));
+        CHECKED(click(item("sortButton")));
         QTRY_VERIFY(item("trackList"));
         QCOMPARE(GlobalSettings::getInstance()->trackSortCriteria(), 1);
         QStringList names;
@@ -736,29 +737,29 @@ private Q_SLOTS:
         QVERIFY(names.first().startsWith(QLatin1String("Drawing track ")));
         QCOMPARE(names.last(), QStringLiteral("Ridge walk, renamed"));
 
-        pageMenuClick(page, QStringLiteral("Filter and search"));
+        CHECKED(pageMenuClick(page, QStringLiteral("Filter and search")));
         QTRY_VERIFY(item("trackFilterView"));
         item("filterNameCheck")->setProperty("checked", true);
         item("filterNameField")->setProperty("text", QStringLiteral("RIDGE"));
-        click(item("applyFilterButton"));
+        CHECKED(click(item("applyFilterButton")));
         QTRY_VERIFY(item("trackList"));
         QVERIFY(GlobalSettings::getInstance()->trackFilterNameChecked());
         for (GpsTrack *track : tracks()->toList())
             QCOMPARE(track->visible(), track->name().startsWith(QLatin1String("Ridge")));
-        screenshot(QStringLiteral("track-manager-filtered"));
+        CHECKED(screenshot(QStringLiteral("track-manager-filtered")));
 
-        pageMenuClick(page, QStringLiteral("Filter and search"));
+        CHECKED(pageMenuClick(page, QStringLiteral("Filter and search")));
         QTRY_VERIFY(item("removeFilterButton"));
-        click(item("removeFilterButton"));
+        CHECKED(click(item("removeFilterButton")));
         for (GpsTrack *track : tracks()->toList())
             QVERIFY(track->visible());
     }
 
     void aSectionWhoseEntriesWaitForATickShowsNoHeading()
     {
-        QQuickItem *page = openTrackManager();
+        CHECKED_INIT(QQuickItem *page, openTrackManager());
         QVERIFY(page);
-        pageMenuClick(page, QStringLiteral("Track manager"));
+        CHECKED(pageMenuClick(page, QStringLiteral("Track manager")));
         QTRY_VERIFY(item("trackTick"));
         QQuickItem *menu = itemNamed(m_window, "managerMenu", page);
         makeAllRows(menu);
@@ -777,21 +778,21 @@ private Q_SLOTS:
         QTRY_VERIFY(heading(QStringLiteral("Misc")));
         QCOMPARE(heading(QStringLiteral("Misc"))->height(), 0.0);
         QVERIFY(heading(QStringLiteral("Filter and search"))->height() > 0);
-        screenshot(QStringLiteral("track-manager-nothing-ticked"));
+        CHECKED(screenshot(QStringLiteral("track-manager-nothing-ticked")));
 
         QQuickItem *tick = item("trackTick");
-        click(tick);
+        CHECKED(click(tick));
         QTRY_VERIFY(heading(QStringLiteral("Misc"))->height() > 0);
         QTRY_VERIFY(menuRow(menu, QStringLiteral("Export"))->isVisible());
-        screenshot(QStringLiteral("track-manager-one-ticked"));
-        click(tick);
+        CHECKED(screenshot(QStringLiteral("track-manager-one-ticked")));
+        CHECKED(click(tick));
         QTRY_COMPARE(heading(QStringLiteral("Misc"))->height(), 0.0);
         // The manager stays open for the metadata view.
     }
 
     void theMetadataViewStoresOnlyWhatTheDatabaseTook()
     {
-        QQuickItem *page = openTrackManager();
+        CHECKED_INIT(QQuickItem *page, openTrackManager());
         QVERIFY(page);
         GpsTrack *track = tracks()->toList().last();
         const QString oldName = track->name();
@@ -802,13 +803,13 @@ private Q_SLOTS:
         QVERIFY(runSqlite3(database(), failingTrigger(QStringLiteral("no_track_update"),
                                                       QStringLiteral("UPDATE ON TRACKS"))));
         item("trackNameField")->setProperty("text", QStringLiteral("Refused name"));
-        click(item("trackSaveButton"));
+        CHECKED(click(item("trackSaveButton")));
         QTRY_VERIFY(item("messageDialog")->isVisible());
-        acceptMessage();
+        CHECKED(acceptMessage());
         QCOMPARE(track->name(), oldName);
         QVERIFY(runSqlite3(database(), QStringLiteral("DROP TRIGGER no_track_update;")));
 
-        click(item("trackSaveButton"));
+        CHECKED(click(item("trackSaveButton")));
         QTRY_COMPARE(track->name(), QStringLiteral("Refused name"));
         QCOMPARE(DatabaseTestSupport::rows(database(),
                                            QStringLiteral("SELECT track_name FROM TRACKS WHERE track_id = %1")
@@ -817,14 +818,14 @@ private Q_SLOTS:
 
         // A new empty track joins the list only once stored.
         const int before = tracks()->count();
-        pageMenuClick(page, QStringLiteral("New empty track"));
+        CHECKED(pageMenuClick(page, QStringLiteral("New empty track")));
         QTRY_VERIFY(item("trackNameField"));
         item("trackNameField")->setProperty("text", QStringLiteral("Planned tour"));
-        click(item("trackSaveButton"));
+        CHECKED(click(item("trackSaveButton")));
         QTRY_COMPARE(tracks()->count(), before + 1);
         QCOMPARE(rowCount(database(), QStringLiteral("TRACKS")), before + 1);
         QCOMPARE(tracks()->at(tracks()->selectedIndex())->name(), QStringLiteral("Planned tour"));
-        click(item("pageBackButton"));
+        CHECKED(click(item("pageBackButton")));
         QTRY_VERIFY(pagesAt(1));
     }
 
@@ -835,7 +836,7 @@ private Q_SLOTS:
                                   Q_ARG(QVariant, QStringLiteral("qrc:/qml/SettingsPage.qml")), Q_ARG(QVariant, false));
         QQuickItem *page = shownPage();
         QVERIFY(page);
-        pageMenuClick(page, QStringLiteral("Edit track categories"));
+        CHECKED(pageMenuClick(page, QStringLiteral("Edit track categories")));
         QTRY_VERIFY(item("newCategoryButton"));
         auto *model = qmlEngine(m_window)->rootContext()->contextProperty(QStringLiteral("trackCategoryModel"))
                           .value<QQmlObjectListModelBase *>();
@@ -843,17 +844,17 @@ private Q_SLOTS:
 
         QVERIFY(runSqlite3(database(), failingTrigger(QStringLiteral("no_category"),
                                                       QStringLiteral("INSERT ON GENERIC_CATEGORY"))));
-        click(item("newCategoryButton"));
+        CHECKED(click(item("newCategoryButton")));
         item("categoryNameField")->setProperty("text", QStringLiteral("Canoeing"));
-        click(item("saveCategoryButton"));
+        CHECKED(click(item("saveCategoryButton")));
         QTRY_VERIFY(item("messageDialog")->isVisible());
-        acceptMessage();
+        CHECKED(acceptMessage());
         QCOMPARE(model->count(), before);
         // The editor stays for another try.
         QVERIFY(item("categoryEditor")->isVisible());
 
         QVERIFY(runSqlite3(database(), QStringLiteral("DROP TRIGGER no_category;")));
-        click(item("saveCategoryButton"));
+        CHECKED(click(item("saveCategoryButton")));
         QTRY_COMPARE(model->count(), before + 1);
         QVERIFY(!item("categoryEditor")->isVisible());
         GenericDBCategory *canoeing = nullptr;
@@ -866,27 +867,27 @@ private Q_SLOTS:
         // The new category takes its place by name; "Undefined" stays last, in the list and on screen.
         QCOMPARE(qobject_cast<GenericDBCategory *>(model->get(model->count() - 1))->dbRowId(), qlonglong(-1));
         QTRY_COMPARE(lastCategoryShown(item("categoryList")), QStringLiteral("Undefined"));
-        screenshot(QStringLiteral("track-categories"));
+        CHECKED(screenshot(QStringLiteral("track-categories")));
 
         // Deleting, first refused, then done.
         QVERIFY(runSqlite3(database(), failingTrigger(QStringLiteral("keep_category"),
                                                       QStringLiteral("DELETE ON GENERIC_CATEGORY"))));
         QMetaObject::invokeMethod(item("categoriesPage"), "edit",
                                   Q_ARG(QVariant, QVariant::fromValue<QObject *>(canoeing)));
-        click(item("deleteCategoryButton"));
-        confirmMessage();
+        CHECKED(click(item("deleteCategoryButton")));
+        CHECKED(confirmMessage());
         QTRY_VERIFY(messageText().contains(QLatin1String("Canoeing")));
-        acceptMessage();
+        CHECKED(acceptMessage());
         QCOMPARE(model->count(), before + 1);
         QCOMPARE(canoeing->dbRowId() > 0, true);
         QVERIFY(runSqlite3(database(), QStringLiteral("DROP TRIGGER keep_category;")));
         QMetaObject::invokeMethod(item("categoriesPage"), "edit",
                                   Q_ARG(QVariant, QVariant::fromValue<QObject *>(canoeing)));
-        click(item("deleteCategoryButton"));
-        confirmMessage();
+        CHECKED(click(item("deleteCategoryButton")));
+        CHECKED(confirmMessage());
         QTRY_COMPARE(model->count(), before);
         QVERIFY(!item("messageDialog")->isVisible());
-        click(item("pageBackButton"));
+        CHECKED(click(item("pageBackButton")));
         QTRY_VERIFY(pagesAt(1));
     }
 
@@ -896,7 +897,7 @@ private Q_SLOTS:
         const QString file = m_files.filePath(QStringLiteral("dropped walk.gpx"));
         QVERIFY(writeFile(file, walkGpx(QStringLiteral("Dropped walk"), 46.2, 7.3)));
         QSignalSpy imported(tracks(), &TrackManagerObject::trackImportFinished);
-        dropFile(file);
+        CHECKED(dropFile(file));
         QTRY_COMPARE(imported.count(), 1);
         QCOMPARE(imported.first().first().toBool(), false);
         QCOMPARE(storedPointsOf(QStringLiteral("Dropped walk")), 30);
@@ -912,12 +913,12 @@ private Q_SLOTS:
         const QString broken = m_files.filePath(QStringLiteral("broken.gpx"));
         QVERIFY(writeFile(broken, "no track in here"));
         const int before = tracks()->count();
-        dropFile(broken);
+        CHECKED(dropFile(broken));
         QTRY_COMPARE(imported.count(), 2);
         QCOMPARE(imported.last().first().toBool(), true);
         QTRY_VERIFY(item("messageDialog")->isVisible());
         QVERIFY2(messageText().contains(broken), qPrintable(messageText()));
-        acceptMessage();
+        CHECKED(acceptMessage());
         QCOMPARE(tracks()->count(), before);
         GlobalSettings::getInstance()->set_openTrackAfterLoading(false);
     }
@@ -930,24 +931,24 @@ private Q_SLOTS:
         // From the track's pop-up menu, with the view far away and zoomed out.
         map()->setProperty("zoomLevel", 5);
         map()->setProperty("center", QVariant::fromValue(QGeoCoordinate(40.0, 0.0)));
-        rightMenuClick(QStringLiteral("Dropped walk"));
+        CHECKED(rightMenuClick(QStringLiteral("Dropped walk")));
         QTRY_VERIFY(m_window->findChild<QObject *>(QStringLiteral("trackPopupMenu"))->property("visible").toBool());
         // Opened at the right edge of the window, it stays inside.
         QTRY_VERIFY2(popupInWindow(m_window->findChild<QObject *>(QStringLiteral("trackPopupMenu")), &why),
                      qPrintable(why));
-        screenshot(QStringLiteral("track-popup-menu"));
-        triggerPopupEntry("trackPopupMenu", QStringLiteral("Fit to viewport"));
+        CHECKED(screenshot(QStringLiteral("track-popup-menu")));
+        CHECKED(triggerPopupEntry("trackPopupMenu", QStringLiteral("Fit to viewport")));
         m_window->setProperty("currentMenu", -1);
         QTRY_VERIFY2(clearOfTheControls(track, 5, &why), qPrintable(why));
-        screenshot(QStringLiteral("track-fit-to-viewport"));
+        CHECKED(screenshot(QStringLiteral("track-fit-to-viewport")));
 
         // Opened from the track list, which fits the view as well.
         map()->setProperty("zoomLevel", 16);
-        QQuickItem *page = openTrackManager();
+        CHECKED_INIT(QQuickItem *page, openTrackManager());
         QVERIFY(page);
         QQuickItem *row = nullptr;
         QTRY_VERIFY((row = rowOf(page, track)) != nullptr);
-        click(itemNamed(m_window, "openTrackButton", row));
+        CHECKED(click(itemNamed(m_window, "openTrackButton", row)));
         QTRY_VERIFY(pagesAt(1));
         QTRY_VERIFY2(clearOfTheControls(track, 5, &why), qPrintable(why));
         screenshot(QStringLiteral("track-opened-fitted"));
@@ -977,12 +978,12 @@ private Q_SLOTS:
         GpsTrack *track = listedTrack(QStringLiteral("Dropped walk"));
         QVERIFY(track);
 
-        QQuickItem *page = openTrackManager();
+        CHECKED_INIT(QQuickItem *page, openTrackManager());
         QVERIFY(page);
         QTRY_VERIFY(rowOf(page, track));
         QPointer<QQuickItem> row = rowOf(page, track);
         // The row's "…" at the right edge of the window.
-        click(itemNamed(m_window, "trackActionsButton", row));
+        CHECKED(click(itemNamed(m_window, "trackActionsButton", row)));
         QPointer<QObject> menu = row->findChild<QObject *>(QStringLiteral("trackActionsMenu"));
         QVERIFY(menu);
         QTRY_VERIFY(menu && menu->property("visible").toBool());
@@ -990,18 +991,18 @@ private Q_SLOTS:
         QTRY_VERIFY2(popupInWindow(menu, &why), qPrintable(why));
         QSignalSpy exported(tracks(), &TrackManagerObject::trackExportFinished);
         answerFileDialog(typedName.isEmpty() ? QString() : folder.filePath(typedName), filter);
-        triggerPopupEntry(menu, QStringLiteral("Export"));
+        CHECKED(triggerPopupEntry(menu, QStringLiteral("Export")));
         QTRY_COMPARE(exported.count(), 1);
         QCOMPARE(exported.first().first().toBool(), false);
         QTRY_VERIFY(item("messageDialog")->isVisible());
-        acceptMessage();
+        CHECKED(acceptMessage());
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{expectedFile});
         QFile written(folder.filePath(expectedFile));
         QVERIFY(written.open(QIODevice::ReadOnly));
         const QByteArray content = written.readAll();
         QVERIFY2(content.contains(root), content.left(200).constData());
         QVERIFY(content.contains("Dropped walk"));
-        click(item("pageBackButton"));
+        CHECKED(click(item("pageBackButton")));
         QTRY_VERIFY(pagesAt(1));
     }
 
@@ -1050,28 +1051,28 @@ private Q_SLOTS:
             listed->set_checked(listed == track);
         const auto untick = qScopeGuard([track] { track->set_checked(false); });
 
-        QQuickItem *page = openTrackManager();
+        CHECKED_INIT(QQuickItem *page, openTrackManager());
         QVERIFY(page);
         QQuickItem *exportEntry = nullptr;
         QTRY_VERIFY((exportEntry = MainWindowTestSupport::menuRow(itemNamed(m_window, "managerMenu", page),
                                                                   QStringLiteral("Export"))));
-        click(exportEntry);
+        CHECKED(click(exportEntry));
         QTRY_VERIFY(item("trackExportView"));
         QQuickItem *nameField = item("exportNameField");
         QTRY_VERIFY(nameField->isVisible());
         item("exportFolderField")->setProperty("text", folder.path());
-        click(nameField);
+        CHECKED(click(nameField));
         QTRY_VERIFY(nameField->hasActiveFocus());
         for (const QChar character : typedName)
             QTest::keyClick(m_window, character.toLatin1());
         QCOMPARE(nameField->property("text").toString(), typedName);
-        screenshot(QStringLiteral("track-export-page"));
+        CHECKED(screenshot(QStringLiteral("track-export-page")));
 
         QSignalSpy exported(tracks(), &TrackManagerObject::trackExportFinished);
-        click(item("exportButton"));
+        CHECKED(click(item("exportButton")));
         QTRY_COMPARE(exported.count(), 1);
         QCOMPARE(exported.first().first().toBool(), false);
-        acceptMessage();
+        CHECKED(acceptMessage());
         QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{expectedFile});
         QFile written(folder.filePath(expectedFile));
@@ -1079,7 +1080,7 @@ private Q_SLOTS:
         const QByteArray content = written.readAll();
         QCOMPARE(content.count("<trkpt"), 3);
         QCOMPARE(content.count("<time>"), timed ? 3 : 0);
-        click(item("pageBackButton"));
+        CHECKED(click(item("pageBackButton")));
         QTRY_VERIFY(pagesAt(1));
     }
 
@@ -1092,12 +1093,12 @@ private Q_SLOTS:
         tracks()->setTrackAsCurrentTrack(track);
         QString why;
         const QPointF edge(map()->width() - 3, map()->height() / 2);
-        clickAt(map(), edge, Qt::RightButton);
+        CHECKED(clickAt(map(), edge, Qt::RightButton));
         QObject *mapMenu = m_window->findChild<QObject *>(QStringLiteral("mapPopupMenu"));
         QTRY_VERIFY(mapMenu->property("visible").toBool());
         QVERIFY(popupMenuTexts(mapMenu).contains(QStringLiteral("Add waypoint")));
         QTRY_VERIFY2(popupInWindow(mapMenu, &why), qPrintable(why));
-        screenshot(QStringLiteral("map-popup-menu-at-the-edge"));
+        CHECKED(screenshot(QStringLiteral("map-popup-menu-at-the-edge")));
         QMetaObject::invokeMethod(mapMenu, "close");
         QTRY_VERIFY(!mapMenu->property("visible").toBool());
 
@@ -1109,7 +1110,7 @@ private Q_SLOTS:
         QCOMPARE(popupMenuTexts(resultMenu),
                  (QStringList{"Details", "Center map", "Add as waypoint to current track"}));
         QTRY_VERIFY2(popupInWindow(resultMenu, &why), qPrintable(why));
-        screenshot(QStringLiteral("search-result-menu-at-the-edge"));
+        CHECKED(screenshot(QStringLiteral("search-result-menu-at-the-edge")));
         QMetaObject::invokeMethod(resultMenu, "close");
         QTRY_VERIFY(!resultMenu->property("visible").toBool());
     }
@@ -1133,9 +1134,9 @@ private Q_SLOTS:
         QCOMPARE(sections.mid(0, 6), QVector<QString>(6, QStringLiteral("Tracks and Routes")).toList());
         QVERIFY(labels.mid(6).contains(QStringLiteral("Dropped walk")));
         QCOMPARE(sections.mid(6), QVector<QString>(labels.size() - 6, QStringLiteral("Loaded tracks")).toList());
-        click(item("rightMenuButton"));
+        CHECKED(click(item("rightMenuButton")));
         QTRY_COMPARE(item("rightMenu")->x(), qreal(m_window->width() - item("rightMenu")->width()));
-        screenshot(QStringLiteral("track-right-menu-after-reload"));
+        CHECKED(screenshot(QStringLiteral("track-right-menu-after-reload")));
         m_window->setProperty("currentMenu", -1);
     }
 
@@ -1169,7 +1170,7 @@ private Q_SLOTS:
         QCOMPARE(tracks()->count(), before + 3);
 
         // The rows as the track manager shows them: date, distance, duration, category.
-        QQuickItem *page = openTrackManager();
+        CHECKED_INIT(QQuickItem *page, openTrackManager());
         QVERIFY(page);
         const auto shownDetails = [this, page](GpsTrack *track) {
             // The earlier tests left more tracks than the page shows at once.
@@ -1193,7 +1194,7 @@ private Q_SLOTS:
         QTRY_COMPARE(shownDetails(kept).size(), 4);
         QCOMPARE(shownDetails(kept).at(0), GlobalSettings::getInstance()->interfaceNotation().dateTime(1700000000000));
         QCOMPARE(shownDetails(kept).at(2), QStringLiteral("00:00:05"));
-        screenshot(QStringLiteral("track-manager-without-times"));
+        CHECKED(screenshot(QStringLiteral("track-manager-without-times")));
 
         // Sorted by date, the tracks without a date come first, as the oldest.
         GlobalSettings::getInstance()->set_trackSortCriteria(0);
@@ -1202,7 +1203,7 @@ private Q_SLOTS:
         QStringList firstTwo{tracks()->at(0)->name(), tracks()->at(1)->name()};
         firstTwo.sort();
         QCOMPARE(firstTwo, (QStringList{"Undated walk", "Waypoints only"}));
-        click(item("pageBackButton"));
+        CHECKED(click(item("pageBackButton")));
         QTRY_VERIFY(pagesAt(1));
     }
 
@@ -1219,7 +1220,7 @@ private Q_SLOTS:
         earlier->unload();
         tracks()->append(earlier);
         tracks()->sortTracks();
-        QQuickItem *page = openTrackManager();
+        CHECKED_INIT(QQuickItem *page, openTrackManager());
         QVERIFY(page);
         QStringList names;
         for (int i = 0; i < 3; ++i) {
@@ -1233,7 +1234,7 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(itemNamed(m_window, "trackList", page), "positionViewAtBeginning");
         QQuickItem *topRow = nullptr;
         QTRY_VERIFY((topRow = rowOf(page, tracks()->at(0))) != nullptr);
-        click(topRow);
+        CHECKED(click(topRow));
         QTRY_COMPARE(tracks()->selectedIndex(), 0);
         // The three files chosen together in one dialog, as a user ticks them.
         onNextFileDialog([this](QFileDialog *dialog) {
@@ -1245,7 +1246,7 @@ private Q_SLOTS:
             QMetaObject::invokeMethod(dialog, "accept");
         });
         QSignalSpy imported(tracks(), &TrackManagerObject::trackImportFinished);
-        pageMenuClick(page, QStringLiteral("Import track(s)"));
+        CHECKED(pageMenuClick(page, QStringLiteral("Import track(s)")));
         QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 1, BusyMachine::TimeoutMs);
         QTRY_VERIFY(!m_handler->showProgressIndicator());
         // The tick box and the Open button of each new row as the window draws them, and as it draws them
@@ -1274,10 +1275,10 @@ private Q_SLOTS:
         };
         const QList<QImage> afterImport = drawnControls(page, names);
         QCOMPARE(afterImport.size(), 6);
-        screenshot(QStringLiteral("track-manager-multi-import"));
-        click(item("pageBackButton"));
+        CHECKED(screenshot(QStringLiteral("track-manager-multi-import")));
+        CHECKED(click(item("pageBackButton")));
         QTRY_VERIFY(pagesAt(1));
-        page = openTrackManager();
+      CHECKED_INIT(  page, openTrackManager());
         QVERIFY(page);
         const QList<QImage> reopened = drawnControls(page, names);
         QCOMPARE(reopened.size(), 6);
@@ -1286,7 +1287,7 @@ private Q_SLOTS:
                      qPrintable(QStringLiteral("%1 of \"%2\" drawn otherwise than after the page is opened anew")
                                     .arg(index % 2 ? "the Open button" : "the tick box", names.at(index / 2))));
         }
-        click(item("pageBackButton"));
+        CHECKED(click(item("pageBackButton")));
         QTRY_VERIFY(pagesAt(1));
         settings->set_trackSortCriteria(sortCriteria);
         settings->set_trackSortAscending(sortAscending);
@@ -1322,7 +1323,7 @@ private Q_SLOTS:
         QCOMPARE(stored(trackCategorySql), trackApplesId);
 
         // The track editor shows "Undefined", the last entry, and a plain Save keeps what is stored.
-        QQuickItem *page = openTrackManager();
+        CHECKED_INIT(QQuickItem *page, openTrackManager());
         QVERIFY(page);
         QMetaObject::invokeMethod(page, "editTrack", Q_ARG(QVariant, QVariant::fromValue<QObject *>(orchard)),
                                   Q_ARG(QVariant, QStringLiteral("Edit")));
@@ -1330,8 +1331,8 @@ private Q_SLOTS:
         QQuickItem *box = item("trackCategoryBox");
         QCOMPARE(box->property("currentText").toString(), QStringLiteral("Undefined"));
         QCOMPARE(lastEntryText(box), QStringLiteral("Undefined"));
-        screenshot(QStringLiteral("track-editor-deleted-category"));
-        click(item("trackSaveButton"));
+        CHECKED(screenshot(QStringLiteral("track-editor-deleted-category")));
+        CHECKED(click(item("trackSaveButton")));
         QTRY_VERIFY(item("trackList"));
         QCOMPARE(stored(trackCategorySql), trackApplesId);
         QCOMPARE(orchard->cat_activity_id(), trackApplesId.toLongLong());
@@ -1346,21 +1347,21 @@ private Q_SLOTS:
                 box->setProperty("currentIndex", row);
         }
         QCOMPARE(box->property("currentText").toString(), QStringLiteral("zoo"));
-        click(item("trackSaveButton"));
+        CHECKED(click(item("trackSaveButton")));
         QTRY_VERIFY(item("trackList"));
         QCOMPARE(stored(trackCategorySql), QString::number(trackZoo->dbRowId()));
 
         // The track filter lists "Undefined" last as well.
-        pageMenuClick(page, QStringLiteral("Filter and search"));
+        CHECKED(pageMenuClick(page, QStringLiteral("Filter and search")));
         QTRY_VERIFY(item("filterCategoryBox"));
         QCOMPARE(lastEntryText(item("filterCategoryBox")), QStringLiteral("Undefined"));
-        click(item("pageBackButton"));
+        CHECKED(click(item("pageBackButton")));
         QTRY_VERIFY(pagesAt(1));
 
         // The waypoint editor, opened from the list of the track's waypoints.
         tracks()->openGpsTrackInMap(orchard);
         QVERIFY(orchard->loaded());
-        page = openWaypointsOf(orchard);
+      CHECKED_INIT(  page, openWaypointsOf(orchard));
         QVERIFY(page);
         TrackWaypoint *well = nullptr;
         for (TrackWaypoint *waypoint : orchard->qmlWaypoints()->toList()) {
@@ -1370,13 +1371,13 @@ private Q_SLOTS:
         QVERIFY(well);
         QQuickItem *row = nullptr;
         QTRY_VERIFY((row = itemWith(page, "waypointRow", "waypoint", well)) != nullptr);
-        click(itemNamed(m_window, "waypointEditButton", row));
+        CHECKED(click(itemNamed(m_window, "waypointEditButton", row)));
         QTRY_VERIFY(item("waypointCategoryBox"));
         box = item("waypointCategoryBox");
         QCOMPARE(box->property("currentText").toString(), QStringLiteral("Undefined"));
         QCOMPARE(lastEntryText(box), QStringLiteral("Undefined"));
-        screenshot(QStringLiteral("waypoint-editor-deleted-category"));
-        click(item("waypointSave"));
+        CHECKED(screenshot(QStringLiteral("waypoint-editor-deleted-category")));
+        CHECKED(click(item("waypointSave")));
         QTRY_VERIFY(item("waypointList"));
         const QString wellSql = QStringLiteral("SELECT poi_type || ' ' || poi_time FROM POI WHERE poi_id = %1")
                                     .arg(well->dbRowId());
@@ -1388,7 +1389,7 @@ private Q_SLOTS:
     {
         GpsTrack *orchard = listedTrack(QStringLiteral("Orchard walk"));
         QVERIFY(orchard && orchard->loaded());
-        QQuickItem *page = openWaypointsOf(orchard);
+        CHECKED_INIT(QQuickItem *page, openWaypointsOf(orchard));
         QVERIFY(page);
         QTRY_VERIFY(item("waypointList"));
         const auto waypointNamed = [orchard](const QString &name) -> TrackWaypoint * {
@@ -1406,17 +1407,17 @@ private Q_SLOTS:
         QTRY_COMPARE(shownWaypointDetails(page, well), QStringLiteral("-  Undefined"));
         QCOMPARE(shownWaypointDetails(page, gate),
                  GlobalSettings::getInstance()->interfaceNotation().dateTime(1700000000000) + QStringLiteral("  zoo"));
-        screenshot(QStringLiteral("waypoint-manager-without-time"));
+        CHECKED(screenshot(QStringLiteral("waypoint-manager-without-time")));
 
         // Sorted by date, it is the oldest.
         GlobalSettings *settings = GlobalSettings::getInstance();
         for (const bool ascending : {true, false}) {
-            pageMenuClick(page, QStringLiteral("Sort"));
+            CHECKED(pageMenuClick(page, QStringLiteral("Sort")));
             QTRY_VERIFY(item("waypointSortButton"));
             item("waypointSortCriteria")->setProperty("currentIndex", 0);
             settings->set_waypointSortCriteria(0);
             settings->set_waypointSortAscending(ascending ? 1 : 0);
-            click(item("waypointSortButton"));
+            CHECKED(click(item("waypointSortButton")));
             QTRY_VERIFY(item("waypointList"));
             QCOMPARE(orchard->qmlWaypoints()->at(ascending ? 0 : 1), well);
         }
@@ -1424,12 +1425,12 @@ private Q_SLOTS:
         // The filter's category box shows the stored filter, and a choice in it is stored at once.
         settings->set_waypointFilterCategoryId(m_waypointZooId);
         settings->set_waypointFilterCategoryIdChecked(true);
-        pageMenuClick(page, QStringLiteral("Filter and search"));
+        CHECKED(pageMenuClick(page, QStringLiteral("Filter and search")));
         QTRY_VERIFY(item("waypointFilterCategoryBox"));
         QQuickItem *box = item("waypointFilterCategoryBox");
         QCOMPARE(box->property("currentText").toString(), QStringLiteral("zoo"));
         QCOMPARE(lastEntryText(box), QStringLiteral("Undefined"));
-        screenshot(QStringLiteral("waypoint-filter-stored-category"));
+        CHECKED(screenshot(QStringLiteral("waypoint-filter-stored-category")));
         box->forceActiveFocus();
         QTest::keyClick(m_window, Qt::Key_Up);
         QTRY_VERIFY(settings->waypointFilterCategoryId() != m_waypointZooId);
@@ -1437,7 +1438,7 @@ private Q_SLOTS:
                  box->property("currentText").toString());
         QTest::keyClick(m_window, Qt::Key_Down);
         QTRY_COMPARE(settings->waypointFilterCategoryId(), m_waypointZooId);
-        click(item("waypointApplyFilterButton"));
+        CHECKED(click(item("waypointApplyFilterButton")));
         QTRY_VERIFY(item("waypointList"));
         QVERIFY(gate->qml_visible());
         QVERIFY(!well->qml_visible());
@@ -1447,15 +1448,15 @@ private Q_SLOTS:
         settings->set_waypointFilterDateChecked(true);
         settings->set_waypointFilterFromDate(QDateTime::fromMSecsSinceEpoch(-86400000));
         settings->set_waypointFilterToDate(QDateTime::fromMSecsSinceEpoch(4102444800000));
-        pageMenuClick(page, QStringLiteral("Filter and search"));
+        CHECKED(pageMenuClick(page, QStringLiteral("Filter and search")));
         QTRY_VERIFY(item("waypointApplyFilterButton"));
-        click(item("waypointApplyFilterButton"));
+        CHECKED(click(item("waypointApplyFilterButton")));
         QTRY_VERIFY(item("waypointList"));
         QVERIFY(gate->qml_visible());
         QVERIFY(!well->qml_visible());
-        pageMenuClick(page, QStringLiteral("Filter and search"));
+        CHECKED(pageMenuClick(page, QStringLiteral("Filter and search")));
         QTRY_VERIFY(item("waypointShowAllButton"));
-        click(item("waypointShowAllButton"));
+        CHECKED(click(item("waypointShowAllButton")));
         QTRY_VERIFY(item("waypointList"));
         QVERIFY(well->qml_visible());
         settings->set_waypointFilterDateChecked(false);
@@ -1465,14 +1466,14 @@ private Q_SLOTS:
         picture.fill(Qt::darkGreen);
         const QString photo = m_files.filePath(QStringLiteral("well.png"));
         QVERIFY(picture.save(photo));
-        pageMenuClick(page, QStringLiteral("New waypoint"));
+        CHECKED(pageMenuClick(page, QStringLiteral("New waypoint")));
         QTRY_VERIFY(item("choosePhotoButton"));
         item("waypointName")->setProperty("text", QStringLiteral("Photo spot"));
         answerFileDialog(photo);
-        click(item("choosePhotoButton"));
+        CHECKED(click(item("choosePhotoButton")));
         QTRY_VERIFY(item("waypointPicture")->isVisible());
-        screenshot(QStringLiteral("waypoint-editor-photo"));
-        click(item("waypointSave"));
+        CHECKED(screenshot(QStringLiteral("waypoint-editor-photo")));
+        CHECKED(click(item("waypointSave")));
         QTRY_VERIFY(item("waypointList"));
         QCOMPARE(stored(QStringLiteral("SELECT poi_attachment || ' ' || poi_attachment_type FROM POI "
                                        "WHERE poi_name = 'Photo spot'")),
@@ -1481,7 +1482,7 @@ private Q_SLOTS:
         QVERIFY(spot && spot->hasRecordedTime());
         QTRY_VERIFY(shownWaypointDetails(page, spot).startsWith(
             GlobalSettings::getInstance()->interfaceNotation().dateTime(spot->time())));
-        click(item("pageBackButton"));
+        CHECKED(click(item("pageBackButton")));
         QTRY_VERIFY(pagesAt(1));
     }
 
@@ -1498,7 +1499,7 @@ private Q_SLOTS:
         if (!orchard->loaded())
             tracks()->openGpsTrackInMap(orchard, false);
         QTRY_VERIFY(orchard->loaded());
-        QQuickItem *page = openWaypointsOf(orchard);
+        CHECKED_INIT(QQuickItem *page, openWaypointsOf(orchard));
         QVERIFY(page);
         QTRY_VERIFY(item("waypointList"));
         GlobalSettings *settings = GlobalSettings::getInstance();
@@ -1536,43 +1537,40 @@ private Q_SLOTS:
         const auto choosePhoto = [&](int n) {
             const QString shownBefore = item("waypointPicture")->property("source").toString();
             answerFileDialog(photos.at(n));
-            click(item("choosePhotoButton"));
-            return QTest::qWaitFor(
-                [&] {
-                    return item("waypointPicture")->isVisible()
-                        && item("waypointPicture")->property("source").toString() != shownBefore;
-                },
-                BusyMachine::TimeoutMs);
+            CHECKED(click(item("choosePhotoButton")));
+            QTRY_VERIFY2(item("waypointPicture")->isVisible()
+                             && item("waypointPicture")->property("source").toString() != shownBefore,
+                         "the chosen photo does not show in the editor");
         };
 
         // Two photos, then Cancel.
-        pageMenuClick(page, QStringLiteral("New waypoint"));
+        CHECKED(pageMenuClick(page, QStringLiteral("New waypoint")));
         QTRY_VERIFY(item("choosePhotoButton"));
         // The editor holds a sound note ready, with its note until a waypoint keeps it.
         QTRY_COMPARE(newIn(media, mediaBefore).size(), 2);
-        QVERIFY(choosePhoto(0));
+        CHECKED(choosePhoto(0));
         const QStringList first = pictures();
         QCOMPARE(first.size(), 1);
-        QVERIFY(choosePhoto(1));
+        CHECKED(choosePhoto(1));
         // The first picture has gone as the second came.
         QTRY_COMPARE(pictures().size(), 1);
         QVERIFY(pictures() != first);
-        screenshot(QStringLiteral("waypoint-editor-second-photo"));
-        click(item("waypointCancel"));
+        CHECKED(screenshot(QStringLiteral("waypoint-editor-second-photo")));
+        CHECKED(click(item("waypointCancel")));
         QTRY_VERIFY(item("waypointList"));
         QTRY_COMPARE(everythingIn(icons), iconsBefore);
         QTRY_COMPARE(everythingIn(media), mediaBefore);
         QCOMPARE(stored(waypoints), storedBefore);
 
         // Two photos, then Save: the second picture stays, without its note.
-        pageMenuClick(page, QStringLiteral("New waypoint"));
+        CHECKED(pageMenuClick(page, QStringLiteral("New waypoint")));
         QTRY_VERIFY(item("choosePhotoButton"));
         item("waypointName")->setProperty("text", QStringLiteral("Blue spot"));
-        QVERIFY(choosePhoto(0));
-        QVERIFY(choosePhoto(1));
+        CHECKED(choosePhoto(0));
+        CHECKED(choosePhoto(1));
         QTRY_COMPARE(pictures().size(), 1);
         const QString kept = pictures().first();
-        click(item("waypointSave"));
+        CHECKED(click(item("waypointSave")));
         QTRY_VERIFY(item("waypointList"));
         QTRY_COMPARE(newIn(icons, iconsBefore), QStringList{kept});
         QTRY_COMPARE(everythingIn(media), mediaBefore);
@@ -1580,7 +1578,7 @@ private Q_SLOTS:
                                        "WHERE poi_name = 'Blue spot'")),
                  kept + QLatin1Char(' ') + photos.at(1));
         QCOMPARE(QImage(icons + QLatin1Char('/') + kept).pixelColor(0, 0), QColor(Qt::blue));
-        click(item("pageBackButton"));
+        CHECKED(click(item("pageBackButton")));
         QTRY_VERIFY(pagesAt(1));
     }
 
@@ -1647,8 +1645,8 @@ private Q_SLOTS:
             {"two points on the map and the check button",
              [&] {
                  QTRY_VERIFY(!item("rightMenu")->isVisible());
-                 clickMap(QPointF(200, 200));
-                 clickMap(QPointF(300, 260));
+                 CHECKED(clickMap(QPointF(200, 200)));
+                 CHECKED(clickMap(QPointF(300, 260)));
                  click(item("drawingFinishButton"));
              },
              [&] {
@@ -1675,7 +1673,7 @@ private Q_SLOTS:
             // A click beside an open pop-up menu only closes it.
             {"A's pop-up menu, then a click on \"Track manager\" beside it",
              [&] {
-                 rightMenuClick(a);
+                 CHECKED(rightMenuClick(a));
                  QTRY_VERIFY(trackMenu->property("opened").toBool());
                  click(menuRow(item("rightMenu"), QStringLiteral("Track manager")));
              },
@@ -1715,7 +1713,7 @@ private Q_SLOTS:
              [&] {
                  QQuickItem *box = nullptr;
                  QTRY_VERIFY((box = firstOfKind(currentPage(), "QQuickComboBox")) != nullptr);
-                 click(box);
+                 CHECKED(click(box));
                  QTRY_VERIFY(box->property("popup").value<QObject *>()->property("opened").toBool());
                  pageMenuClick(currentPage(), QStringLiteral("Sort"));
              },
@@ -1762,8 +1760,8 @@ private Q_SLOTS:
                  QQuickItem *entry = nullptr;
                  QTRY_VERIFY((entry = menuRow(menu, QStringLiteral("Delete"))) && entry->isVisible() && entry->height() > 0);
                  QVERIFY(waitUntilSettled(entry));
-                 screenshot(QStringLiteral("waypoint-delete"));
-                 click(entry);
+                 CHECKED(screenshot(QStringLiteral("waypoint-delete")));
+                 CHECKED(click(entry));
                  acceptMessage();
              },
              [&] {
@@ -1775,10 +1773,10 @@ private Q_SLOTS:
              shownPageIs(QStringLiteral("Import waypoints"), QStringLiteral("Import waypoints"))},
             {"the track box: B, its Summit checked, Import checked waypoints",
              [&] {
-                 chooseInBox(itemNamed(m_window, "waypointImportSource", currentPage()), b);
+                 CHECKED(chooseInBox(itemNamed(m_window, "waypointImportSource", currentPage()), b));
                  QQuickItem *summit = nullptr;
                  QTRY_VERIFY((summit = buttonLabelled(currentPage(), QStringLiteral("Summit"))) != nullptr);
-                 click(summit);
+                 CHECKED(click(summit));
                  QTRY_VERIFY(summit->property("checked").toBool());
                  click(buttonLabelled(currentPage(), QStringLiteral("Import checked waypoints")));
              },
@@ -1796,7 +1794,7 @@ private Q_SLOTS:
              }},
             {"a click beside the menu, then the check button",
              [&] {
-                 clickAt(map(), map()->mapFromScene(QPointF(100, m_window->height() / 2)));
+                 CHECKED(clickAt(map(), map()->mapFromScene(QPointF(100, m_window->height() / 2))));
                  QTRY_VERIFY(!item("rightMenu")->isVisible());
                  click(item("drawingFinishButton"));
              },
@@ -1821,7 +1819,7 @@ private Q_SLOTS:
         };
         const QString problem = runSteps(steps);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
-        screenshot(QStringLiteral("right-menu-after-unloading"));
+        CHECKED(screenshot(QStringLiteral("right-menu-after-unloading")));
         m_window->setProperty("currentMenu", -1);
     }
 
@@ -1860,21 +1858,21 @@ private Q_SLOTS:
         const auto translated = [](const char *context, const char *text) {
             return QCoreApplication::translate(context, text);
         };
-        rightMenuClick(translated("MainRightMenuEntries", "Track manager"));
+        CHECKED(rightMenuClick(translated("MainRightMenuEntries", "Track manager")));
         QQuickItem *page = shownPage();
         QVERIFY(page);
         QQuickItem *entry = menuRow(itemNamed(m_window, "managerMenu", page), translated("TrackManagerPage", "Filter and search"));
         QVERIFY(entry && waitUntilSettled(scrolledTo(entry)));
-        click(entry);
+        CHECKED(click(entry));
         QQuickItem *check = nullptr;
         QTRY_VERIFY((check = item("filterDateCheck")) && waitUntilSettled(check));
-        click(check);
+        CHECKED(click(check));
         QTRY_VERIFY(check->property("checked").toBool());
-        typeInto(item("filterFromDateField"), from);
-        typeInto(item("filterToDateField"), to);
+        CHECKED(typeInto(item("filterFromDateField"), from));
+        CHECKED(typeInto(item("filterToDateField"), to));
         QQuickItem *apply = item("applyFilterButton");
         QVERIFY(waitUntilSettled(scrolledTo(apply)));
-        click(apply);
+        CHECKED(click(apply));
         QTRY_VERIFY(item("trackList"));
 
         QVERIFY(settings->trackFilterDateChecked());
@@ -1894,7 +1892,7 @@ private Q_SLOTS:
                 QVERIFY2(track == listedTrack(walks.at(0).first) || track == listedTrack(walks.at(1).first),
                          qPrintable(track->name()));
         }
-        screenshot(QStringLiteral("track-filter-last-day-") + language);
+        CHECKED(screenshot(QStringLiteral("track-filter-last-day-") + language));
 
         // The settings file keeps the days as typed: date-times at midnight at the start of each.
         QMetaObject::invokeMethod(page, "close");
@@ -1944,19 +1942,19 @@ private Q_SLOTS:
         settings->set_trackFilterDurationChecked(false);
         settings->set_trackFilterDistanceChecked(false);
 
-        QQuickItem *page = openTrackManager();
+        CHECKED_INIT(QQuickItem *page, openTrackManager());
         QVERIFY(page);
-        pageMenuClick(page, QStringLiteral("Filter and search"));
+        CHECKED(pageMenuClick(page, QStringLiteral("Filter and search")));
         QQuickItem *check = nullptr;
         QTRY_VERIFY((check = item("filterDistanceCheck")) && waitUntilSettled(check));
         QCOMPARE(check->property("text").toString(), QStringLiteral("Distance from and to (km)"));
-        click(check);
+        CHECKED(click(check));
         QTRY_VERIFY(check->property("checked").toBool());
-        typeInto(item("filterFromDistanceField"), QStringLiteral("0"));
-        typeInto(item("filterToDistanceField"), QStringLiteral("10"));
+        CHECKED(typeInto(item("filterFromDistanceField"), QStringLiteral("0")));
+        CHECKED(typeInto(item("filterToDistanceField"), QStringLiteral("10")));
         QQuickItem *apply = item("applyFilterButton");
         QVERIFY(waitUntilSettled(scrolledTo(apply)));
-        click(apply);
+        CHECKED(click(apply));
         QTRY_VERIFY(item("trackList"));
         QCOMPARE(settings->trackFilterToDistance(), 10.0);
         QVERIFY(nearRide->visible());
@@ -1966,35 +1964,35 @@ private Q_SLOTS:
 
         // The units box of the settings page, as the user switches it.
         const auto switchUnits = [this](const QString &units) {
-            sideMenuClick(m_window, SideMenu::Left, QStringLiteral("Settings"));
+            CHECKED(sideMenuClick(m_window, SideMenu::Left, QStringLiteral("Settings")));
             QQuickItem *settingsPage = shownPage();
             QVERIFY(settingsPage);
-            pageMenuClick(settingsPage, QStringLiteral("General"));
+            CHECKED(pageMenuClick(settingsPage, QStringLiteral("General")));
             QQuickItem *box = nullptr;
             QTRY_VERIFY((box = item("unitBox")) && box->isVisible());
-            chooseInBox(scrolledTo(box), units);
+            CHECKED(chooseInBox(scrolledTo(box), units));
             QMetaObject::invokeMethod(settingsPage, "close");
             QTRY_VERIFY(pagesAt(1));
         };
-        switchUnits(QStringLiteral("Imperial"));
+        CHECKED(switchUnits(QStringLiteral("Imperial")));
         QTRY_COMPARE(settings->mapUnit(), MapUnitTypes::Imperial);
         // At once, without a new Apply.
         QVERIFY(nearRide->visible());
         QVERIFY(farRide->visible());
-        page = openTrackManager();
+      CHECKED_INIT(  page, openTrackManager());
         QVERIFY(page);
         QQuickItem *list = nullptr;
         QTRY_VERIFY((list = item("trackList")));
         makeAllRows(list);
         QTRY_VERIFY(rowOf(page, farRide) && rowOf(page, farRide)->isVisible());
-        screenshot(QStringLiteral("track-distance-filter-in-miles"));
-        pageMenuClick(page, QStringLiteral("Filter and search"));
+        CHECKED(screenshot(QStringLiteral("track-distance-filter-in-miles")));
+        CHECKED(pageMenuClick(page, QStringLiteral("Filter and search")));
         QTRY_VERIFY((check = item("filterDistanceCheck")) && check->isVisible());
         QCOMPARE(check->property("text").toString(), QStringLiteral("Distance from and to (mi)"));
         QMetaObject::invokeMethod(page, "close");
         QTRY_VERIFY(pagesAt(1));
 
-        switchUnits(QStringLiteral("Metric"));
+        CHECKED(switchUnits(QStringLiteral("Metric")));
         QTRY_COMPARE(settings->mapUnit(), MapUnitTypes::Metric);
         QVERIFY(nearRide->visible());
         QVERIFY(!farRide->visible());
@@ -2038,28 +2036,28 @@ private Q_SLOTS:
             m_handler->removeWaypointFilter(walk);
             settings->selectLanguage(languageBefore);
         });
-        MainWindowTestSupport::trackMenuClick(m_window, walk->name(), QCoreApplication::translate("TrackPopupMenu", "Waypoints"));
+        CHECKED(MainWindowTestSupport::trackMenuClick(m_window, walk->name(), QCoreApplication::translate("TrackPopupMenu", "Waypoints")));
         QQuickItem *page = shownPage();
         QVERIFY(page);
         QQuickItem *entry = nullptr;
         QTRY_VERIFY((entry = menuRow(itemNamed(m_window, "managerMenu", page),
                                      QCoreApplication::translate("WaypointManagerPage", "Filter and search"))));
         QVERIFY(waitUntilSettled(scrolledTo(entry)));
-        click(entry);
+        CHECKED(click(entry));
         QQuickItem *check = nullptr;
         QTRY_VERIFY((check = item("waypointFilterDateCheck")) && waitUntilSettled(check));
-        click(check);
+        CHECKED(click(check));
         QTRY_VERIFY(settings->waypointFilterDateChecked());
-        typeInto(item("waypointFilterFromDateField"), minute);
-        typeInto(item("waypointFilterToDateField"), minute);
+        CHECKED(typeInto(item("waypointFilterFromDateField"), minute));
+        CHECKED(typeInto(item("waypointFilterToDateField"), minute));
         QQuickItem *apply = item("waypointApplyFilterButton");
         QVERIFY(waitUntilSettled(scrolledTo(apply)));
-        click(apply);
+        CHECKED(click(apply));
         QTRY_VERIFY(item("waypointList"));
         QTRY_VERIFY(waypoints.value(QStringLiteral("Bakery"))->qml_visible());
         QVERIFY(!waypoints.value(QStringLiteral("Gate"))->qml_visible());
         QVERIFY(!waypoints.value(QStringLiteral("Bridge"))->qml_visible());
-        screenshot(QStringLiteral("waypoint-filter-last-minute-") + language);
+        CHECKED(screenshot(QStringLiteral("waypoint-filter-last-minute-") + language));
 
         QMetaObject::invokeMethod(page, "close");
         QTRY_VERIFY(pagesAt(1));
@@ -2157,19 +2155,19 @@ private Q_SLOTS:
             tracks()->openGpsTrackInMap(walk);
             QTRY_VERIFY(walk->loaded());
             QTRY_COMPARE(walk->qmlWaypoints()->count(), many);
-            MainWindowTestSupport::trackMenuClick(m_window, walk->name(), translated("TrackPopupMenu", "Waypoints"));
+            CHECKED(MainWindowTestSupport::trackMenuClick(m_window, walk->name(), translated("TrackPopupMenu", "Waypoints")));
         } else {
-            rightMenuClick(translated("MainRightMenuEntries", "Track manager"));
+            CHECKED(rightMenuClick(translated("MainRightMenuEntries", "Track manager")));
         }
         QQuickItem *page = shownPage();
         QVERIFY(page);
         const char *listName = waypoints ? "waypointList" : "trackList";
         QTRY_VERIFY(itemNamed(m_window, listName, page));
-        pageMenuClick(page, translated(waypoints ? "WaypointManagerPage" : "TrackManagerPage", "Filter and search"));
+        CHECKED(pageMenuClick(page, translated(waypoints ? "WaypointManagerPage" : "TrackManagerPage", "Filter and search")));
         QQuickItem *apply = nullptr;
         QTRY_VERIFY((apply = itemNamed(m_window, waypoints ? "waypointApplyFilterButton" : "applyFilterButton", page))
                     && waitUntilSettled(scrolledTo(apply)));
-        click(apply);
+        CHECKED(click(apply));
         QTRY_VERIFY(itemNamed(m_window, listName, page));
 
         // One row, for the one record that the filter shows.
@@ -2197,11 +2195,11 @@ private Q_SLOTS:
         QTRY_COMPARE(rows().size(), 1);
         QQuickItem *row = rows().constFirst();
         QCOMPARE(row->property(waypoints ? "waypoint" : "track").value<QObject *>(), record);
-        screenshot(QStringLiteral("filter-one-of-many-") + kind);
+        CHECKED(screenshot(QStringLiteral("filter-one-of-many-") + kind));
 
         // Its click selects its record, which is not the list's first.
         QVERIFY(waitUntilSettled(row));
-        click(row);
+        CHECKED(click(row));
         QTRY_VERIFY(row->property("selected").toBool());
         QCOMPARE(waypoints ? walk->qmlWaypoints()->selectedIndex() : tracks()->selectedIndex(), wholeRow);
         QMetaObject::invokeMethod(page, "close");

@@ -14,6 +14,7 @@
 
 #include "AppTestSupport.h"
 #include "BusyMachine.h"
+#include "CheckedCalls.h"
 #include "LibraryTestSupport.h"
 #include "LoopbackHttpServer.h"
 #include "MainWindowTestSupport.h"
@@ -266,13 +267,13 @@ class TestMainWindowViewMoves : public MainWindowTest
     /// Searches for @p text on the search page, which stays open with the results.
     void search(const QByteArray &text)
     {
-        click(item("toolbarSearch"));
+        CHECKED(click(item("toolbarSearch")));
         QTRY_VERIFY(pageStackAt(m_window, 2));
         QQuickItem *field = nullptr;
         QTRY_VERIFY((field = item("searchField")) && field->isVisible());
-        typeInto(field, QString::fromLatin1(text));
+        CHECKED(typeInto(field, QString::fromLatin1(text)));
         const int before = m_server.requests(QStringLiteral("/search")).size();
-        click(item("searchButton"));
+        CHECKED(click(item("searchButton")));
         QTRY_COMPARE(m_server.requests(QStringLiteral("/search")).size(), before + 1);
         QTRY_VERIFY(!m_handler->showProgressIndicator());
         QTRY_COMPARE(m_handler->getAddressSearchResults()->count(), 2);
@@ -329,7 +330,7 @@ class TestMainWindowViewMoves : public MainWindowTest
     void setTracking(bool on)
     {
         if (m_location->isTracking() != on)
-            click(item("trackingButton"));
+            CHECKED(click(item("trackingButton")));
         QTRY_COMPARE(m_location->isTracking(), on);
     }
 
@@ -357,7 +358,7 @@ class TestMainWindowViewMoves : public MainWindowTest
         m_paths = {
             {QStringLiteral("a search result with its box"), false, nullptr,
              [this] {
-                 search("Stadtsee");
+                 CHECKED(search("Stadtsee"));
                  clickWhenSettled(listRow("searchResultList", 0));
              },
              [this](const View &) {
@@ -366,15 +367,15 @@ class TestMainWindowViewMoves : public MainWindowTest
              }},
             {QStringLiteral("a search result without a box"), false, nullptr,
              [this] {
-                 search("Kiosk");
+                 CHECKED(search("Kiosk"));
                  clickWhenSettled(listRow("searchResultList", 1));
              },
              centredKeepingTheZoom([] { return kiosk; }, [this] { return selectedSearchMarker(); })},
             {QStringLiteral("Center map of a search result's marker"), true,
              [this] {
                  if (m_handler->getAddressSearchResults()->count() == 0) {
-                     search("Kiosk");
-                     closePages();
+                     CHECKED(search("Kiosk"));
+                     CHECKED(closePages());
                  }
                  m_handler->set_selectedSearchResultIndex(1);
              },
@@ -395,11 +396,11 @@ class TestMainWindowViewMoves : public MainWindowTest
              centredKeepingTheZoom([this] { return m_clicked; })},
             {QStringLiteral("Goto coordinate"), false, nullptr,
              [this] {
-                 sideMenuClick(m_window, SideMenu::Left, QStringLiteral("Goto coordinate"));
+                 CHECKED(sideMenuClick(m_window, SideMenu::Left, QStringLiteral("Goto coordinate")));
                  QTRY_VERIFY(item("coordinateDialog")->isVisible());
-                 typeInto(item("latitudeField"), QString::number(harbour.latitude(), 'f', 4));
-                 typeInto(item("longitudeField"), QString::number(harbour.longitude(), 'f', 4));
-                 click(item("coordinateOkButton"));
+                 CHECKED(typeInto(item("latitudeField"), QString::number(harbour.latitude(), 'f', 4)));
+                 CHECKED(typeInto(item("longitudeField"), QString::number(harbour.longitude(), 'f', 4)));
+                 CHECKED(click(item("coordinateOkButton")));
                  QTRY_VERIFY(!item("coordinateDialog")->isVisible());
              },
              centredKeepingTheZoom([] { return harbour; })},
@@ -420,9 +421,9 @@ class TestMainWindowViewMoves : public MainWindowTest
                  }
              },
              [this] {
-                 sideMenuClick(m_window, SideMenu::Right, QStringLiteral("Track manager"));
+                 CHECKED(sideMenuClick(m_window, SideMenu::Right, QStringLiteral("Track manager")));
                  QTRY_VERIFY(pageStackAt(m_window, 2));
-                 clickWhenSettled(item("openTrackButton", listRow("trackList", tracks()->indexOf(m_loop))));
+                 CHECKED(clickWhenSettled(item("openTrackButton", listRow("trackList", tracks()->indexOf(m_loop)))));
                  QTRY_VERIFY(pageStackAt(m_window, 1));
              },
              [this](const View &) { return fitProblem(m_loop->getTrackViewport(), {summitMarker(m_loop)}); }},
@@ -442,7 +443,7 @@ class TestMainWindowViewMoves : public MainWindowTest
                  [this] { return summitMarker(m_walk); })},
             {QStringLiteral("the tracking button"), false,
              [this] {
-                 setTracking(true);
+                 CHECKED(setTracking(true));
                  QCOMPARE(sendPosition(north), QByteArray("{\"result\":\"ok\"}"));
                  QTRY_VERIFY(m_location->lastPosition().distanceTo(north) < 1);
                  setTracking(false);
@@ -466,10 +467,10 @@ class TestMainWindowViewMoves : public MainWindowTest
                  m_shownMap = other;
              },
              [this] {
-                 click(item("toolbarMaps"));
+                 CHECKED(click(item("toolbarMaps")));
                  QTRY_VERIFY(pageStackAt(m_window, 2));
                  auto *maps = qmlEngine(m_window)->rootContext()->contextProperty(QStringLiteral("mapsList")).value<MapManagerObject *>();
-                 clickWhenSettled(item("loadAsMapButton", listRow("mapList", maps->getIndexForMap(m_shownMap))));
+                 CHECKED(clickWhenSettled(item("loadAsMapButton", listRow("mapList", maps->getIndexForMap(m_shownMap)))));
                  QTRY_VERIFY(pageStackAt(m_window, 1));
              },
              [this](const View &) {
@@ -498,9 +499,7 @@ class TestMainWindowViewMoves : public MainWindowTest
     void pressAndLand(const Path &move)
     {
         const View start = view();
-        move.press();
-        if (QTest::currentTestFailed())
-            return;
+        CHECKED(move.press());
         QString problem;
         QTRY_VERIFY2((problem = move.landed(start)).isEmpty(), qPrintable(problem));
     }
@@ -577,12 +576,10 @@ private Q_SLOTS:
         const Path &move = m_paths.at(path);
         if (move.prepare)
             move.prepare();
-        startFrom(fromTheWorldView);
-        pressAndLand(move);
-        if (QTest::currentTestFailed())
-            return;
+        CHECKED(startFrom(fromTheWorldView));
+        CHECKED(pressAndLand(move));
         if (fromTheWorldView)
-            screenshot(QStringLiteral("view-moves-") + QString(move.name).replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("-")));
+            CHECKED(screenshot(QStringLiteral("view-moves-") + QString(move.name).replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("-"))));
     }
 
     void aChosenPlaceEndsFollowingThePosition_data()
@@ -609,17 +606,15 @@ private Q_SLOTS:
         const Path &move = m_paths.at(path);
         if (move.prepare)
             move.prepare();
-        startFrom(true);
-        setTracking(true);
+        CHECKED(startFrom(true));
+        CHECKED(setTracking(true));
         const View start = view();
         const QGeoCoordinate followed = m_location->lastPosition().distanceTo(north) < 1 ? south : north;
         QCOMPARE(sendPosition(followed), QByteArray("{\"result\":\"ok\"}"));
         QString problem;
         QTRY_VERIFY2((problem = NearestViewTestSupport::nearestViewProblem(map(), followed, start.zoom)).isEmpty(),
                      qPrintable(problem));
-        pressAndLand(move);
-        if (QTest::currentTestFailed())
-            return;
+        CHECKED(pressAndLand(move));
         // Still following, the view would go back with the next position.
         QVERIFY(!m_location->isTracking());
     }
@@ -631,7 +626,7 @@ private Q_SLOTS:
             QMetaObject::invokeMethod(m_window->findChild<QObject *>(QLatin1String(name)), "close");
         item("coordinateDialog")->setVisible(false);
         m_window->setProperty("currentMenu", -1);
-        closePages();
+        CHECKED(closePages());
         setTracking(false);
     }
 };

@@ -9,6 +9,7 @@
 
 #include "AppTestSupport.h"
 #include "BusyMachine.h"
+#include "CheckedCalls.h"
 #include "DatabaseTestSupport.h"
 #include "LoopbackHttpServer.h"
 #include "MainWindowTestSupport.h"
@@ -113,9 +114,9 @@ class TestMainWindowWaypointAdding : public MainWindowTest
             return;
         const QString entry = QCoreApplication::translate("TrackPopupMenu", "Set as current track");
         if (track->loaded()) {
-            trackMenuClick(m_window, track->name(), entry);
+            CHECKED(trackMenuClick(m_window, track->name(), entry));
         } else {
-            sideMenuClick(m_window, SideMenu::Right, QCoreApplication::translate("MainRightMenuEntries", "Track manager"));
+            CHECKED(sideMenuClick(m_window, SideMenu::Right, QCoreApplication::translate("MainRightMenuEntries", "Track manager")));
             QTRY_VERIFY(pageStackAt(m_window, 2));
             QQuickItem *list = nullptr;
             QTRY_VERIFY((list = item("trackList", currentPage())) && waitUntilSettled(list));
@@ -128,11 +129,11 @@ class TestMainWindowWaypointAdding : public MainWindowTest
             QVERIFY(actions && waitUntilSettled(actions));
             auto *menu = row->findChild<QObject *>(QStringLiteral("trackActionsMenu"));
             QVERIFY(menu);
-            click(actions);
+            CHECKED(click(actions));
             QTRY_VERIFY(menu->property("opened").toBool());
             QQuickItem *choice = popupMenuEntry(menu, QCoreApplication::translate("TrackListView", "Set as current track"));
             QVERIFY(choice && waitUntilSettled(choice));
-            click(choice);
+            CHECKED(click(choice));
             QTRY_VERIFY(!menu->property("visible").toBool());
             QMetaObject::invokeMethod(currentPage(), "close");
             QTRY_VERIFY(pageStackAt(m_window, 1));
@@ -173,14 +174,14 @@ class TestMainWindowWaypointAdding : public MainWindowTest
     {
         if (m_handler->getAddressSearchResults()->count() == 1)
             return;
-        click(item("toolbarSearch"));
+        CHECKED(click(item("toolbarSearch")));
         QTRY_VERIFY(pageStackAt(m_window, 2));
         QQuickItem *field = nullptr;
         QTRY_VERIFY((field = item("searchField")) && field->isVisible());
-        typeInto(field, QStringLiteral("mill"));
+        CHECKED(typeInto(field, QStringLiteral("mill")));
         QQuickItem *button = item("searchButton");
         QVERIFY(waitUntilSettled(button));
-        click(button);
+        CHECKED(click(button));
         QTRY_COMPARE(m_handler->getAddressSearchResults()->count(), 1);
         QTRY_VERIFY(!m_handler->showProgressIndicator());
         QMetaObject::invokeMethod(currentPage(), "close");
@@ -197,7 +198,7 @@ class TestMainWindowWaypointAdding : public MainWindowTest
                 return {};
             }
             const QGeoCoordinate centre = map()->property("center").value<QGeoCoordinate>();
-            click(button);
+            CHECKED_OR_RETURN({}, click(button));
             return {centre, QString()};
         }
         if (control == QLatin1String("the map's pop-up menu")) {
@@ -205,22 +206,22 @@ class TestMainWindowWaypointAdding : public MainWindowTest
             QGeoCoordinate clicked;
             QMetaObject::invokeMethod(map(), "toCoordinate", Q_RETURN_ARG(QGeoCoordinate, clicked),
                                       Q_ARG(QPointF, map()->mapFromScene(point)), Q_ARG(bool, false));
-            popupMenuClick(m_window, "mapPopupMenu",
-                           [&] { clickAt(map(), map()->mapFromScene(point), Qt::RightButton); },
-                           QCoreApplication::translate("MapPopupMenu", "Add waypoint"));
+            CHECKED_OR_RETURN({}, popupMenuClick(m_window, "mapPopupMenu",
+                                                 [&] { clickAt(map(), map()->mapFromScene(point), Qt::RightButton); },
+                                                 QCoreApplication::translate("MapPopupMenu", "Add waypoint")));
             return {clicked, QString()};
         }
-        searchTheMill();
+        CHECKED_OR_RETURN({}, searchTheMill());
         m_handler->set_selectedSearchResultIndex(0);
-        viewAt(mill);
-        popupMenuClick(
+        CHECKED_OR_RETURN({}, viewAt(mill));
+        CHECKED_OR_RETURN({}, popupMenuClick(
             m_window, "searchResultMenu",
             [this] {
                 QQuickItem *marker = nullptr;
                 QTRY_VERIFY((marker = selectedSearchMarker()) && waitUntilSettled(marker));
                 click(marker);
             },
-            QCoreApplication::translate("SearchResultMenu", "Add as waypoint to current track"));
+            QCoreApplication::translate("SearchResultMenu", "Add as waypoint to current track")));
         return {mill, QStringLiteral("Old mill")};
     }
 
@@ -231,7 +232,7 @@ class TestMainWindowWaypointAdding : public MainWindowTest
         QQuickItem *save = nullptr;
         QTRY_VERIFY((save = item("waypointSave", currentPage())) && save->isVisible());
         QVERIFY(waitUntilSettled(scrolledTo(save)));
-        click(save);
+        CHECKED(click(save));
         QTRY_VERIFY(pageStackAt(m_window, 1));
     }
 
@@ -277,12 +278,12 @@ private Q_SLOTS:
 
     void init()
     {
-        bringToKnownState(m_window);
+        CHECKED(bringToKnownState(m_window));
         QVERIFY(m_lake && m_forest);
         if (!m_lake->loaded())
             tracks()->openGpsTrackInMap(m_lake);
         QTRY_VERIFY(m_lake->loaded());
-        closeInTheMap(m_forest);
+        CHECKED(closeInTheMap(m_forest));
         viewAt(lakeStart);
     }
 
@@ -314,16 +315,14 @@ private Q_SLOTS:
         QFETCH(bool, throughThePage);
         GpsTrack *track = open ? m_lake.data() : m_forest.data();
         GlobalSettings::getInstance()->set_showWaypointDialogOnAdd(throughThePage);
-        makeCurrent(track);
+        CHECKED(makeCurrent(track));
         QCOMPARE(track->loaded(), open);
         const QStringList before = storedWaypoints(track);
         QVERIFY(!before.isEmpty());
 
-        const Expected expected = press(control);
-        if (QTest::currentTestFailed())
-            return;
+        CHECKED_INIT(const Expected expected, press(control));
         if (throughThePage)
-            saveOnTheWaypointPage();
+            CHECKED(saveOnTheWaypointPage());
         QStringList after;
         QTRY_COMPARE((after = storedWaypoints(track)).size(), before.size() + 1);
         QCOMPARE(after.mid(0, before.size()), before);
@@ -335,8 +334,8 @@ private Q_SLOTS:
             // On the map at once, in the track's list once.
             QTRY_COMPARE(track->qmlWaypoints()->count(), after.size());
             QTRY_COMPARE(markedWaypoints(track).size(), after.size());
-            screenshot(QStringLiteral("waypoint-adding-") + QString::fromLatin1(QTest::currentDataTag())
-                           .replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("-")));
+            CHECKED(screenshot(QStringLiteral("waypoint-adding-") + QString::fromLatin1(QTest::currentDataTag())
+                                   .replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("-"))));
         } else {
             // Still closed, holding none of its waypoints; opened, it shows them all, each once.
             QVERIFY(!track->loaded());
@@ -362,13 +361,13 @@ private Q_SLOTS:
     void eachPressAddsOneWaypoint()
     {
         GlobalSettings::getInstance()->set_showWaypointDialogOnAdd(false);
-        makeCurrent(m_forest);
+        CHECKED(makeCurrent(m_forest));
         const int before = storedWaypoints(m_forest).size();
         QQuickItem *button = item("waypointButton");
         QVERIFY(waitUntilSettled(button));
-        click(button);
+        CHECKED(click(button));
         QTRY_COMPARE(storedWaypoints(m_forest).size(), before + 1);
-        click(button);
+        CHECKED(click(button));
         QTRY_COMPARE(storedWaypoints(m_forest).size(), before + 2);
         QVERIFY(!m_forest->loaded());
         QCOMPARE(m_forest->qmlWaypoints()->count(), 0);
@@ -381,7 +380,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!item("waypointButton")->isVisible());
         QObject *menu = m_window->findChild<QObject *>(QStringLiteral("mapPopupMenu"));
         const QPoint point(int(m_window->width() * 0.35), int(m_window->height() * 0.65));
-        clickAt(map(), map()->mapFromScene(point), Qt::RightButton);
+        CHECKED(clickAt(map(), map()->mapFromScene(point), Qt::RightButton));
         QTRY_VERIFY(menu->property("opened").toBool());
         QVERIFY(!popupMenuTexts(menu).contains(QCoreApplication::translate("MapPopupMenu", "Add waypoint")));
         QMetaObject::invokeMethod(menu, "close");

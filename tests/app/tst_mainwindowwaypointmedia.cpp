@@ -9,6 +9,7 @@
 
 #include "AppTestSupport.h"
 #include "BusyMachine.h"
+#include "CheckedCalls.h"
 #include "DatabaseTestSupport.h"
 #include "FileDialogAnswer.h"
 #include "HeldDatabase.h"
@@ -117,9 +118,7 @@ class TestMainWindowWaypointMedia : public MainWindowTest
     /// Opens the waypoint manager of the walk from its entry in the right menu.
     void openWaypoints()
     {
-        trackMenuClick(m_window, m_walk->name(), QStringLiteral("Waypoints"));
-        if (QTest::currentTestFailed())
-            return;
+        CHECKED(trackMenuClick(m_window, m_walk->name(), QStringLiteral("Waypoints")));
         QTRY_VERIFY(pageStackAt(m_window, 2));
         QTRY_VERIFY(itemNamed(m_window, "waypointList", currentPage()));
     }
@@ -144,7 +143,7 @@ class TestMainWindowWaypointMedia : public MainWindowTest
                                     QVariant::fromValue(waypoint))));
         QQuickItem *edit = itemNamed(m_window, "waypointEditButton", row);
         QVERIFY(edit && waitUntilSettled(edit));
-        click(edit);
+        CHECKED(click(edit));
         QTRY_VERIFY(item("waypointMetadataView"));
         QTRY_COMPARE(item("waypointName")->property("text").toString(), name);
     }
@@ -168,7 +167,7 @@ class TestMainWindowWaypointMedia : public MainWindowTest
             const QString photo = newPhoto(suffix);
             QVERIFY(!photo.isEmpty());
             answerFileDialog(photo);
-            click(item("choosePhotoButton"));
+            CHECKED(click(item("choosePhotoButton")));
             QTRY_COMPARE(editor->property("attachment").toString(), photo);
             QTRY_VERIFY(item("waypointPicture")->isVisible());
             return;
@@ -176,10 +175,10 @@ class TestMainWindowWaypointMedia : public MainWindowTest
         QQuickItem *record = item("soundNoteRecordButton");
         const QString target = editor->property("audioTarget").toString();
         QVERIFY(!target.isEmpty() && record->isEnabled());
-        click(record);
+        CHECKED(click(record));
         QTRY_COMPARE(record->property("text").toString(), QStringLiteral("Stop"));
         // At once: the recorder may still be starting, and the note keeps what it heard all the same.
-        click(record);
+        CHECKED(click(record));
         QTRY_VERIFY(editor->property("attachment").toString() == target
                     || !item("recorderMessage")->property("text").toString().isEmpty());
         QCOMPARE(item("recorderMessage")->property("text").toString(), QString());
@@ -190,14 +189,12 @@ class TestMainWindowWaypointMedia : public MainWindowTest
     /// A new waypoint of the walk named @p name with @p medium, saved; the file placed for it.
     QString newWaypointWith(const QString &name, Medium medium)
     {
-        pageMenuClick(currentPage(), QStringLiteral("New waypoint"));
+        CHECKED_OR_RETURN({}, pageMenuClick(currentPage(), QStringLiteral("New waypoint")));
         if (!QTest::qWaitFor([this] { return item("waypointMetadataView") != nullptr; }, BusyMachine::TimeoutMs))
             return QString();
         item("waypointName")->setProperty("text", name);
-        give(medium);
-        if (QTest::currentTestFailed())
-            return QString();
-        click(item("waypointSave"));
+        CHECKED_OR_RETURN({}, give(medium));
+        CHECKED_OR_RETURN({}, click(item("waypointSave")));
         if (!QTest::qWaitFor([this] { return itemNamed(m_window, "waypointList", currentPage()); },
                              BusyMachine::TimeoutMs))
             return QString();
@@ -220,15 +217,14 @@ class TestMainWindowWaypointMedia : public MainWindowTest
     {
         Edit edit;
         edit.name = QString::fromLatin1(QTest::currentDataTag());
-        edit.old = newWaypointWith(edit.name, stored);
+        CHECKED_OR_RETURN(edit, edit.old = newWaypointWith(edit.name, stored));
         if (!QFileInfo::exists(edit.old)) {
             QTest::qFail(qPrintable(QStringLiteral("no file stored for the waypoint: ") + edit.old), __FILE__, __LINE__);
             return edit;
         }
         edit.leftBefore = unnamedFiles();
-        editWaypoint(edit.name);
-        if (!QTest::currentTestFailed())
-            give(replacement, "png");
+        CHECKED_OR_RETURN(edit, editWaypoint(edit.name));
+        CHECKED_OR_RETURN(edit, give(replacement, "png"));
         return edit;
     }
 
@@ -238,7 +234,7 @@ class TestMainWindowWaypointMedia : public MainWindowTest
         QQuickItem *message = item("messageDialog");
         QTRY_VERIFY(message->isVisible());
         QVERIFY2(message->property("text").toString().contains(text), qPrintable(message->property("text").toString()));
-        click(itemNamed(m_window, "messageAcceptButton", message));
+        CHECKED(click(itemNamed(m_window, "messageAcceptButton", message)));
         QTRY_VERIFY(!message->isVisible());
     }
 
@@ -276,7 +272,7 @@ private Q_SLOTS:
         // The cases with a sound note need the sound server.
         if (QString::fromLatin1(QTest::currentDataTag()).contains(QLatin1String("sound")) && !m_noSound.isEmpty())
             QSKIP(qPrintable(m_noSound));
-        bringToKnownState(m_window);
+        CHECKED(bringToKnownState(m_window));
         openWaypoints();
     }
 
@@ -284,7 +280,7 @@ private Q_SLOTS:
     {
         // Whatever a failed case left open goes, as the back button takes it.
         if (m_window && pageStackAt(m_window, 2))
-            click(item("pageBackButton"));
+            CHECKED(click(item("pageBackButton")));
     }
 
     void aSavedReplacementLeavesOnlyWhatTheRowNames_data()
@@ -310,9 +306,7 @@ private Q_SLOTS:
         QFETCH(Medium, stored);
         QFETCH(Medium, replacement);
         QFETCH(bool, otherRowNamesTheOld);
-        const Edit edit = editAnew(stored, replacement);
-        if (QTest::currentTestFailed())
-            return;
+        CHECKED_INIT(const Edit edit, editAnew(stored, replacement));
         if (otherRowNamesTheOld) {
             // A second waypoint whose row names the same file, as an imported database may have it.
             DatabaseTestSupport::execute(
@@ -321,8 +315,8 @@ private Q_SLOTS:
                                            "FROM POI WHERE poi_name = '%1';")
                                 .arg(edit.name));
         }
-        screenshot(QStringLiteral("waypoint-media-replaced"));
-        click(item("waypointSave"));
+        CHECKED(screenshot(QStringLiteral("waypoint-media-replaced")));
+        CHECKED(click(item("waypointSave")));
         QTRY_VERIFY(itemNamed(m_window, "waypointList", currentPage()));
 
         const QString now = placedFile(edit.name);
@@ -363,9 +357,7 @@ private Q_SLOTS:
         QFETCH(Medium, replacement);
         QFETCH(Lock, lock);
         QFETCH(bool, thenSaved);
-        const Edit edit = editAnew(stored, replacement);
-        if (QTest::currentTestFailed())
-            return;
+        CHECKED_INIT(const Edit edit, editAnew(stored, replacement));
         const QString storedBefore = storedMedia(edit.name);
         QQuickItem *editor = item("waypointMetadataView");
         const QString made = replacement == Medium::Photo
@@ -376,9 +368,9 @@ private Q_SLOTS:
             const LockWaitsForTest waits(500ms, 2s);
             HeldDatabase held(database(), 0ms, lock);
             QVERIFY(held.isHeld());
-            click(item("waypointSave"));
-            acceptMessageSaying(edit.name);
-            screenshot(QStringLiteral("waypoint-media-refused"));
+            CHECKED(click(item("waypointSave")));
+            CHECKED(acceptMessageSaying(edit.name));
+            CHECKED(screenshot(QStringLiteral("waypoint-media-refused")));
         }
         // The editor stays with what was given; the stored waypoint is as it was.
         QCOMPARE(item("waypointMetadataView"), editor);
@@ -387,7 +379,7 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(edit.old));
         QVERIFY(QFileInfo::exists(made));
 
-        click(item(thenSaved ? "waypointSave" : "waypointCancel"));
+        CHECKED(click(item(thenSaved ? "waypointSave" : "waypointCancel")));
         QTRY_VERIFY(itemNamed(m_window, "waypointList", currentPage()));
         QCOMPARE(QFileInfo::exists(made), thenSaved);
         QCOMPARE(QFileInfo::exists(edit.old), !thenSaved);
@@ -402,7 +394,7 @@ private Q_SLOTS:
         const QStringList mediaBefore = QDir(media()).entryList(QDir::Files | QDir::Hidden | QDir::System);
         QVERIFY(!mediaBefore.isEmpty() || !m_noSound.isEmpty());
         QCOMPARE(unnamedFiles(), QStringList());
-        click(item("pageBackButton"));
+        CHECKED(click(item("pageBackButton")));
         QTRY_VERIFY(pageStackAt(m_window, 1));
         m_app.reset();
         m_window = nullptr;

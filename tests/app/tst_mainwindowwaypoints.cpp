@@ -12,6 +12,7 @@
 
 #include "AppTestSupport.h"
 #include "BusyMachine.h"
+#include "CheckedCalls.h"
 #include "DatabaseTestSupport.h"
 #include "LoopbackHttpServer.h"
 #include "MainWindowTestSupport.h"
@@ -119,36 +120,26 @@ class TestMainWindowWaypoints : public MainWindowTest
 
     GpsTrack *listedTrack(const QString &name) const { return TrackManagerTestSupport::trackNamed(tracks(), name); }
 
-    /// Clicks the entry @p label of the open page's own menu; false when the test failed at it.
-    bool pageMenuClick(const QString &label)
-    {
-        MainWindowTestSupport::pageMenuClick(currentPage(), label);
-        return !QTest::currentTestFailed();
-    }
+    /// Clicks the entry @p label of the open page's own menu.
+    void pageMenuClick(const QString &label) { MainWindowTestSupport::pageMenuClick(currentPage(), label); }
 
-    /// The waypoint manager of the walk on its list, opened from the walk's entry in the right menu; false when it did not open.
-    bool openWaypointManager()
-    {
-        openWaypointManagerFromTheMenu();
-        return !QTest::currentTestFailed();
-    }
+    /// The waypoint manager of the walk on its list, opened from the walk's entry in the right menu.
+    void openWaypointManager() { openWaypointManagerFromTheMenu(); }
 
-    /// Opens the page @p page over the map, at the entry @p entry of its own menu; false when it did not get there.
-    bool openPageAt(const QString &page, const QString &entry)
+    /// Opens the page @p page over the map, at the entry @p entry of its own menu.
+    void openPageAt(const QString &page, const QString &entry)
     {
         QVariant opened;
         QMetaObject::invokeMethod(m_window, "openPage", Q_RETURN_ARG(QVariant, opened), Q_ARG(QVariant, page),
                                   Q_ARG(QVariant, false));
-        return QTest::qWaitFor([this] { return pageStackAt(m_window, 2); }, BusyMachine::TimeoutMs)
-            && pageMenuClick(entry);
+        QTRY_VERIFY(pageStackAt(m_window, 2));
+        pageMenuClick(entry);
     }
 
     /// Opens the waypoint manager with the entry "Waypoints" of the pop-up menu of the walk's entry in the right menu.
     void openWaypointManagerFromTheMenu()
     {
-        trackMenuClick(m_window, m_walk->name(), translated("TrackPopupMenu", "Waypoints"));
-        if (QTest::currentTestFailed())
-            return;
+        CHECKED(trackMenuClick(m_window, m_walk->name(), translated("TrackPopupMenu", "Waypoints")));
         QTRY_VERIFY(pageStackAt(m_window, 2));
         QTRY_VERIFY(item("waypointList", currentPage()));
     }
@@ -230,26 +221,26 @@ private Q_SLOTS:
         QFETCH(int, style);
         QFETCH(int, row);
         GlobalSettings::getInstance()->set_appStyle(style);
-        QVERIFY(openWaypointManager());
+        CHECKED(openWaypointManager());
         QQuickItem *list = item("waypointList", currentPage());
         TrackWaypoint *waypoint = m_walk->qmlWaypoints()->at(row);
         QQuickItem *shown = nullptr;
         QTRY_VERIFY((shown = rowOf(waypoint)) && waitUntilSettled(shown));
         // On the row's name, away from its check box and its buttons.
-        click(shown);
+        CHECKED(click(shown));
         QTRY_COMPARE(m_walk->qmlWaypoints()->selectedIndex(), row);
         QTRY_SELECTED_ROW(list, row);
-        screenshot(QStringLiteral("selected-%1").arg(style ? QStringLiteral("dark") : QStringLiteral("light")));
+        CHECKED(screenshot(QStringLiteral("selected-%1").arg(style ? QStringLiteral("dark") : QStringLiteral("light"))));
         GlobalSettings::getInstance()->set_appStyle(0);
     }
 
     void theImportBoxShowsTrackNamesAsTheyAre()
     {
-        QVERIFY(openWaypointManager());
-        QVERIFY(pageMenuClick(translated("WaypointManagerPage", "Import waypoints")));
+        CHECKED(openWaypointManager());
+        CHECKED(pageMenuClick(translated("WaypointManagerPage", "Import waypoints")));
         QQuickItem *box = nullptr;
         QTRY_VERIFY((box = item("waypointImportSource", currentPage())) && waitUntilSettled(box));
-        click(box);
+        CHECKED(click(box));
         QObject *popup = box->property("popup").value<QObject *>();
         QTRY_VERIFY(popup->property("opened").toBool());
         auto *entries = popup->property("contentItem").value<QQuickItem *>();
@@ -266,17 +257,17 @@ private Q_SLOTS:
             QVERIFY2(problem.isEmpty(), qPrintable(problem));
         }
         // Once the window has drawn the list, nothing has fetched the address in the name.
-        screenshot(QStringLiteral("import-box"));
+        CHECKED(screenshot(QStringLiteral("import-box")));
         QCOMPARE(m_server.beaconHits(), 0);
         QMetaObject::invokeMethod(popup, "close");
         QTRY_VERIFY(!popup->property("visible").toBool());
 
         // Chosen, the name shows in the box as it is, and the track's waypoints below it.
-        chooseInBox(box, m_boldName);
+        CHECKED(chooseInBox(box, m_boldName));
         QCOMPARE(box->property("displayText").toString(), m_boldName);
         QTRY_VERIFY(item("importWaypoint", currentPage()));
         QCOMPARE(item("importWaypoint", currentPage())->property("text").toString(), QStringLiteral("Bench"));
-        QVERIFY(pageMenuClick(translated("WaypointManagerPage", "Waypoint manager")));
+        CHECKED(pageMenuClick(translated("WaypointManagerPage", "Waypoint manager")));
         QTRY_VERIFY(item("waypointList", currentPage()));
     }
 
@@ -307,27 +298,27 @@ private Q_SLOTS:
         if (settings->userSelectedLanguage() != language)
             settings->selectLanguage(language);
         const auto restore = qScopeGuard([settings] { settings->selectLanguage(QStringLiteral("en")); });
-        QVERIFY(openWaypointManager());
+        CHECKED(openWaypointManager());
         const QList<TrackWaypoint *> waypoints = m_walk->qmlWaypoints()->toList();
         for (int index = 0; index < waypoints.size(); ++index) {
             QQuickItem *box = nullptr;
             QTRY_VERIFY((box = checkBoxOf(waypoints.at(index))) && waitUntilSettled(box));
             if (box->property("checked").toBool() != (index < checked))
-                click(box);
+                CHECKED(click(box));
             QTRY_COMPARE(waypoints.at(index)->checked(), index < checked);
         }
-        QVERIFY(pageMenuClick(translated("WaypointManagerPage", "Delete")));
+        CHECKED(pageMenuClick(translated("WaypointManagerPage", "Delete")));
         QQuickItem *dialog = item("messageDialog");
         QTRY_VERIFY(dialog->isVisible());
         QCOMPARE(dialog->property("text").toString(), question);
-        screenshot(QStringLiteral("delete-%1-%2").arg(language).arg(checked));
+        CHECKED(screenshot(QStringLiteral("delete-%1-%2").arg(language).arg(checked)));
         // Answered "Cancel": every waypoint stays.
-        click(item("messageRejectButton"));
+        CHECKED(click(item("messageRejectButton")));
         QTRY_VERIFY(!dialog->isVisible());
         QCOMPARE(storedWaypointsOfTheWalk(), 3);
         for (TrackWaypoint *waypoint : waypoints) {
             if (waypoint->checked())
-                click(checkBoxOf(waypoint));
+                CHECKED(click(checkBoxOf(waypoint)));
             QTRY_VERIFY(!waypoint->checked());
         }
     }
@@ -347,10 +338,10 @@ private Q_SLOTS:
         GlobalSettings *settings = GlobalSettings::getInstance();
         settings->set_waypointSize(size);
         settings->set_waypointScaleFactor(factor);
-        QVERIFY(openPageAt(QStringLiteral("qrc:/qml/SettingsPage.qml"), QStringLiteral("GPS settings")));
+        CHECKED(openPageAt(QStringLiteral("qrc:/qml/SettingsPage.qml"), QStringLiteral("GPS settings")));
         QQuickItem *button = nullptr;
         QTRY_VERIFY((button = item("directionMarkerIconButton", currentPage())));
-        click(button);
+        CHECKED(click(button));
         QQuickItem *picker = nullptr;
         QTRY_VERIFY((picker = item("iconPicker", currentPage())) && picker->isVisible());
         QQuickItem *list = item("iconList", picker);
@@ -386,14 +377,14 @@ private Q_SLOTS:
             }
             images.append(image);
         }
-        screenshot(QStringLiteral("icon-picker-%1").arg(size));
+        CHECKED(screenshot(QStringLiteral("icon-picker-%1").arg(size)));
 
         // A click on the top of the second icon chooses it, and the settings file keeps it.
         QQuickItem *second = images.at(1);
         const QString chosen = list->property("model").value<QAbstractItemModel *>()->index(1, 0)
                                    .data(list->property("model").value<QAbstractItemModel *>()->roleNames().key("path"))
                                    .toString();
-        clickAt(second, QPointF(second->width() / 2, second->height() * 0.15));
+        CHECKED(clickAt(second, QPointF(second->width() / 2, second->height() * 0.15)));
         QTRY_VERIFY(!item("iconPicker", currentPage()));
         QCOMPARE(settings->directionMarkerIcon(), chosen);
         QCOMPARE(QSettings().value(QStringLiteral("directionMarkerIcon")).toString(), chosen);
@@ -422,11 +413,11 @@ private Q_SLOTS:
         QFETCH(QString, page);
         QFETCH(QString, entry);
         QFETCH(QByteArrayList, buttons);
-        QVERIFY(openPageAt(page, entry));
+        CHECKED(openPageAt(page, entry));
         QQuickItem *button = nullptr;
         for (const QByteArray &name : buttons) {
             QTRY_VERIFY((button = item(name.constData(), currentPage())) && button->isVisible());
-            click(button);
+            CHECKED(click(button));
         }
         QTRY_VERIFY(item("iconList", currentPage()));
         const QString title = currentPage()->property("title").toString();
@@ -437,7 +428,7 @@ private Q_SLOTS:
         QVERIFY(pageStackAt(m_window, 2));
         QCOMPARE(currentPage()->property("title").toString(), title);
         QTRY_VERIFY((button = item(buttons.last().constData(), currentPage())) && button->isVisible());
-        screenshot(QStringLiteral("icon-picker-escaped-%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-')));
+        CHECKED(screenshot(QStringLiteral("icon-picker-escaped-%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'))));
 
         // The next Escape is the page's.
         QTest::keyClick(m_window, Qt::Key_Escape);

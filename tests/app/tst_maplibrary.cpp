@@ -2,6 +2,7 @@
 // stored records, deleted maps with their offline and cache files, cleared
 // caches, records that point outside their folders, and multi-map members.
 
+#include "CheckedCalls.h"
 #include "MapLayersTestSupport.h"
 #include "MapManagerObject.h"
 #include "WarningRecorder.h"
@@ -301,12 +302,12 @@ private Q_SLOTS:
             QVERIFY(makeCacheFiles(map));
         handler.loadMap(shown, 0);
 
-        clear(handler, shown, false);
+        CHECKED(clear(handler, shown, false));
         QVERIFY(QFile::exists(cachePath(shown)));
 
         // "Clear cache of all unloaded maps": no map file, no record goes.
         const int count = handler.getMapManager()->count();
-        clear(handler, nullptr, false);
+        CHECKED(clear(handler, nullptr, false));
         QVERIFY(QFile::exists(cachePath(shown)));
         QVERIFY(!anyCacheFile(unshown));
         QVERIFY(QFile::exists(cachePath(uncached)));

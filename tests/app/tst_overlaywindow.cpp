@@ -7,6 +7,7 @@
 
 #include "AppTestSupport.h"
 #include "BusyMachine.h"
+#include "CheckedCalls.h"
 #include "MainWindowTestSupport.h"
 #include "OverlayFixtures.h"
 
@@ -52,12 +53,12 @@ class TestOverlayWindow : public QObject
 
     void openOverlayPage()
     {
-        click(item("leftMenuButton"));
+        CHECKED(click(item("leftMenuButton")));
         QTRY_COMPARE(item("leftMenu")->x(), 0.0);
         // Its own section near the end of the menu: scrolled to, as a user would.
         QQuickItem *entry = menuRow(item("leftMenu"), QStringLiteral("Overlays"));
         QVERIFY(entry);
-        click(entry);
+        CHECKED(click(entry));
         QTRY_VERIFY(item("overlayList"));
         // The page takes clicks once it has arrived and the progress overlay is gone.
         QTRY_VERIFY(!item("pageStack")->property("busy").toBool() && !m_handler->showProgressIndicator());
@@ -124,14 +125,14 @@ private Q_SLOTS:
         m_handler->openOfflineOverlayImport(zip);
         QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 2, BusyMachine::TimeoutMs);
 
-        openOverlayPage();
+        CHECKED(openOverlayPage());
         QTRY_VERIFY(overlayRow(QStringLiteral("Alps")));
         // The last import on top, highlighted; a click on the other row moves the highlight, End and Home move it back and forth.
         QQuickItem *list = item("overlayList");
         QCOMPARE(overlayRow(QStringLiteral("Many"))->property("rowIndex").toInt(), 0);
         QTRY_SELECTED_ROW(list, 0);
         QQuickItem *alps = overlayRow(QStringLiteral("Alps"));
-        clickAt(alps, QPointF(alps->width() / 3, 6));
+        CHECKED(clickAt(alps, QPointF(alps->width() / 3, 6)));
         QTRY_SELECTED_ROW(list, 1);
         QTest::keyClick(m_window, Qt::Key_Home);
         QTRY_SELECTED_ROW(list, 0);
@@ -139,9 +140,9 @@ private Q_SLOTS:
         QTRY_SELECTED_ROW(list, 1);
         QQuickItem *load = itemNamed(m_window, "loadOverlayButton", overlayRow(QStringLiteral("Alps")));
         QVERIFY(load);
-        click(load);
+        CHECKED(click(load));
         QTRY_VERIFY(itemNamed(m_window, "unloadOverlayButton", overlayRow(QStringLiteral("Alps")))->isVisible());
-        closePage();
+        CHECKED(closePage());
 
         QQuickItem *map = item("mapNormal");
         map->setProperty("center", QVariant::fromValue(QGeoCoordinate(45.3, 10.8)));
@@ -157,15 +158,15 @@ private Q_SLOTS:
         QCOMPARE(QColor(screenshot.pixel(marker)).rgb() & 0xffffff, 0xff0000u);
 
         // A click on the rectangle shows its details.
-        clickAt(map, map->mapFromScene(pixelOf(44.5, 12.5)));
+        CHECKED(clickAt(map, map->mapFromScene(pixelOf(44.5, 12.5))));
         QTRY_VERIFY(item("messageDialog")->isVisible());
         QCOMPARE(item("messageDialog")->property("title").toString(), QStringLiteral("Details"));
         QCOMPARE(item("messageDialog")->property("text").toString(), QStringLiteral("Rectangle\n"));
         QMetaObject::invokeMethod(item("messageDialog"), "reject");
 
-        openOverlayPage();
-        click(itemNamed(m_window, "unloadOverlayButton", overlayRow(QStringLiteral("Alps"))));
-        closePage();
+        CHECKED(openOverlayPage());
+        CHECKED(click(itemNamed(m_window, "unloadOverlayButton", overlayRow(QStringLiteral("Alps")))));
+        CHECKED(closePage());
         QTRY_COMPARE(overlayItems(), 0);
     }
 };

@@ -12,6 +12,7 @@
 // beside it, and every menu of a list's row is a row menu.
 
 #include "BusyMachine.h"
+#include "CheckedCalls.h"
 #include "PopupPlaces.h"
 #include "QmlSourceWalk.h"
 #include "QuickClicks.h"
@@ -187,12 +188,12 @@ class TestPopupPressGuard : public QObject
         return named(kind)->property("popup").value<QObject *>();
     }
 
-    /// The interface's own components, by the type of their root element.
+    /// The interface's own components, by the type of their root element (of the walk its caller checked).
     static const QHash<QString, QString> &rootTypes()
     {
         static const QHash<QString, QString> types = [] {
             QHash<QString, QString> roots;
-            for (const QmlSourceWalk::Element &element : QmlSourceWalk::interfaceElementsOnce()) {
+            for (const QmlSourceWalk::Element &element : QmlSourceWalk::interfaceElementsWalked()) {
                 const QString component = componentOf(element);
                 if (!roots.contains(component))
                     roots.insert(component, element.type);
@@ -214,10 +215,10 @@ class TestPopupPressGuard : public QObject
         return root.isEmpty() || root == type ? type : baseTypeOf(root);
     }
 
-    /// Whether @p element is the root of its file: the definition of a component, not a use of it.
+    /// Whether @p element, of the walk its caller checked, is the root of its file: the definition of a component, not a use of it.
     static bool isRootOfItsFile(const QmlSourceWalk::Element &element)
     {
-        for (const QmlSourceWalk::Element &first : QmlSourceWalk::interfaceElementsOnce()) {
+        for (const QmlSourceWalk::Element &first : QmlSourceWalk::interfaceElementsWalked()) {
             if (first.file == element.file)
                 return first.line == element.line;
         }
@@ -234,7 +235,7 @@ class TestPopupPressGuard : public QObject
     {
         // A row's menu goes with its row.
         const QPointer<QObject> popup(shown);
-        open();
+        CHECKED_OR_RETURN({}, open());
         QQuickItem *aimedAt = QTest::qWaitFor([popup] { return popup->property("opened").toBool(); },
                                               BusyMachine::TimeoutMs)
             ? entryOf(popup, QStringLiteral("three"))
@@ -245,8 +246,8 @@ class TestPopupPressGuard : public QObject
         }
         *point = middleOf(aimedAt);
         // From elsewhere: a pointer already there would not be told to move.
-        at(QTest::MouseMove, QPoint(1, 1));
-        at(QTest::MouseMove, *point);
+        CHECKED_OR_RETURN({}, at(QTest::MouseMove, QPoint(1, 1)));
+        CHECKED_OR_RETURN({}, at(QTest::MouseMove, *point));
         const PopupPlaces places(m_window.get(), popup);
         change();
         const bool closed =
@@ -261,7 +262,7 @@ class TestPopupPressGuard : public QObject
         if (kind == QLatin1String("menu"))
             QMetaObject::invokeMethod(m_window.get(), "openMenu");
         else
-            QuickClicks::click(named(kind));
+            CHECKED(QuickClicks::click(named(kind)));
         QTRY_VERIFY_WITH_TIMEOUT(popupOf(kind)->property("opened").toBool(), BusyMachine::TimeoutMs);
     }
 
@@ -299,14 +300,14 @@ class TestPopupPressGuard : public QObject
     /// Opens the list of "box" and puts the pointer on its entry "three"; where that is.
     QPoint pointAtOpenList()
     {
-        open(QStringLiteral("box"));
+        CHECKED_OR_RETURN({}, open(QStringLiteral("box")));
         QQuickItem *aimedAt = entry(QStringLiteral("box"), QStringLiteral("three"));
         if (!aimedAt) {
             QTest::qFail("the list shows no entry \"three\"", __FILE__, __LINE__);
             return {};
         }
         const QPoint point = middleOf(aimedAt);
-        at(QTest::MouseMove, point);
+        CHECKED_OR_RETURN({}, at(QTest::MouseMove, point));
         return point;
     }
 
@@ -331,12 +332,12 @@ private Q_SLOTS:
     {
         QFETCH(QString, kind);
         QFETCH(QString, closing);
-        open(kind);
+        CHECKED(open(kind));
         QPointer<QObject> popup = popupOf(kind);
         QQuickItem *aimedAt = entry(kind, QStringLiteral("three"));
         QVERIFY(aimedAt);
         const QPoint point = middleOf(aimedAt);
-        at(QTest::MouseMove, point);
+        CHECKED(at(QTest::MouseMove, point));
 
         if (closing == QLatin1String("busy"))
             m_window->setProperty("busy", true);
@@ -349,13 +350,13 @@ private Q_SLOTS:
         named("rebuilt")->setProperty("active", true);
 
         // The click meant for the entry reaches nothing.
-        at(QTest::MouseClick, point);
+        CHECKED(at(QTest::MouseClick, point));
         // Test clicks are delivered before they return.
         QCOMPARE(pressesBeneath(), 0);
         if (kind != QLatin1String("menu"))
             QCOMPARE(named(kind)->property("currentIndex").toInt(), 0);
         // The next one is the user's, aimed at what shows there now.
-        at(QTest::MouseClick, point);
+        CHECKED(at(QTest::MouseClick, point));
         QCOMPARE(pressesBeneath(), 1);
     }
 
@@ -369,30 +370,28 @@ private Q_SLOTS:
     void aPopupTheUserClosedLetsTheNextPressThrough()
     {
         QFETCH(QString, closing);
-        const QPoint point = pointAtOpenList();
-        QVERIFY(!QTest::currentTestFailed());
+        CHECKED_INIT(const QPoint point, pointAtOpenList());
         QObject *popup = popupOf(QStringLiteral("box"));
         if (closing == QLatin1String("choose"))
-            at(QTest::MouseClick, point);
+            CHECKED(at(QTest::MouseClick, point));
         else
             QTest::keyClick(m_window.get(), Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(!popup->property("visible").toBool(), BusyMachine::TimeoutMs);
         QCOMPARE(named("box")->property("currentIndex").toInt(), closing == QLatin1String("choose") ? 2 : 0);
-        at(QTest::MouseClick, point);
+        CHECKED(at(QTest::MouseClick, point));
         QCOMPARE(pressesBeneath(), 1);
     }
 
     void aPointerThatLeftThePlaceLetsThePressThrough()
     {
-        const QPoint point = pointAtOpenList();
-        QVERIFY(!QTest::currentTestFailed());
+        CHECKED_INIT(const QPoint point, pointAtOpenList());
         QObject *popup = popupOf(QStringLiteral("box"));
         m_window->setProperty("busy", true);
         QTRY_VERIFY_WITH_TIMEOUT(!popup->property("visible").toBool(), BusyMachine::TimeoutMs);
         m_window->setProperty("busy", false);
-        at(QTest::MouseMove, QPoint(380, 380));
-        at(QTest::MouseMove, point);
-        at(QTest::MouseClick, point);
+        CHECKED(at(QTest::MouseMove, QPoint(380, 380)));
+        CHECKED(at(QTest::MouseMove, point));
+        CHECKED(at(QTest::MouseClick, point));
         QCOMPARE(pressesBeneath(), 1);
     }
 
@@ -410,7 +409,7 @@ private Q_SLOTS:
         QFETCH(QString, change);
         QObject *held = named<QObject>(QStringLiteral("heldMenu"));
         QPoint point;
-        const bool moved = movedUntilClosed(
+        CHECKED_INIT(const bool moved, movedUntilClosed(
             held, [&] { QMetaObject::invokeMethod(m_window.get(), "openHeldMenu"); },
             [&] {
                 if (change == QLatin1String("moved")) {
@@ -420,15 +419,14 @@ private Q_SLOTS:
                     named("heldOne")->setHeight(0);
                 }
             },
-            &point);
-        QVERIFY(!QTest::currentTestFailed());
+            &point));
         // Never shown anywhere but where the user saw it.
         QVERIFY(!moved);
 
-        at(QTest::MouseClick, point);
+        CHECKED(at(QTest::MouseClick, point));
         QCOMPARE(held->property("triggered").toInt(), 0);
         QCOMPARE(pressesBeneath(), 0);
-        at(QTest::MouseClick, point);
+        CHECKED(at(QTest::MouseClick, point));
         QCOMPARE(pressesBeneath(), 1);
     }
 
@@ -452,18 +450,17 @@ private Q_SLOTS:
         QVERIFY(row);
         QObject *rowMenu = row->findChild<QObject *>(QStringLiteral("rowMenu"));
         QPoint point;
-        const bool moved = movedUntilClosed(
+        CHECKED_INIT(const bool moved, movedUntilClosed(
             rowMenu, [&] { QMetaObject::invokeMethod(row, "openMenu"); },
             [&] {
                 QQmlExpression edit(qmlContext(rows), rows, change);
                 edit.evaluate();
                 QVERIFY2(!edit.hasError(), qPrintable(edit.error().toString()));
             },
-            &point);
-        QVERIFY(!QTest::currentTestFailed());
+            &point));
         QVERIFY(!moved);
 
-        at(QTest::MouseClick, point);
+        CHECKED(at(QTest::MouseClick, point));
         QCOMPARE(rows->property("triggered").toInt(), 0);
         QCOMPARE(rows->property("presses").toInt(), 0);
         QCOMPARE(pressesBeneath(), 0);
@@ -486,8 +483,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, since);
         QFETCH(QString, takenBy);
-        const QPoint point = pointAtOpenList();
-        QVERIFY(!QTest::currentTestFailed());
+        CHECKED_INIT(const QPoint point, pointAtOpenList());
         QObject *list = popupOf(QStringLiteral("box"));
         QQuickItem *message = named("message");
         // Opened, as a refusal's message is, in the moment the list closes.
@@ -505,7 +501,7 @@ private Q_SLOTS:
         else if (since == QLatin1String("key"))
             QTest::keyClick(m_window.get(), Qt::Key_A);
 
-        at(QTest::MouseClick, point);
+        CHECKED(at(QTest::MouseClick, point));
         for (const char *taker : {"message", "dialog", "pushedPage", "beneath"}) {
             const QObject *counting = named<QObject>(QLatin1String(taker));
             QCOMPARE(counting ? counting->property("presses").toInt() : 0, takenBy == QLatin1String(taker) ? 1 : 0);
@@ -520,7 +516,9 @@ private Q_SLOTS:
         QStringList windows;
         QStringList offTheGuard;
         int popups = 0;
-        for (const QmlSourceWalk::Element &element : QmlSourceWalk::interfaceElementsOnce()) {
+        QList<QmlSourceWalk::Element> elements;
+        CHECKED(elements = QmlSourceWalk::interfaceElementsOnce());
+        for (const QmlSourceWalk::Element &element : qAsConst(elements)) {
             const QString base = baseTypeOf(element.type);
             if (base == QLatin1String("Window") || base == QLatin1String("ApplicationWindow"))
                 windows.append(element.file);
@@ -549,7 +547,9 @@ private Q_SLOTS:
     {
         QStringList others;
         int rowMenus = 0;
-        for (const QmlSourceWalk::Element &element : QmlSourceWalk::interfaceElementsOnce()) {
+        QList<QmlSourceWalk::Element> elements;
+        CHECKED(elements = QmlSourceWalk::interfaceElementsOnce());
+        for (const QmlSourceWalk::Element &element : qAsConst(elements)) {
             if (baseTypeOf(element.type) != QLatin1String("Menu") || isRootOfItsFile(element))
                 continue;
             if (element.type == QLatin1String("RowMenu")) {

@@ -7,6 +7,7 @@
 // newest that runs. This test walks the sources for writes of the overlay's
 // properties and reads the handler's meta-object.
 
+#include "CheckedCalls.h"
 #include "QmlSourceWalk.h"
 #include "SourceCallWalk.h"
 
@@ -129,7 +130,9 @@ private Q_SLOTS:
     void noQmlWritesTheOverlay()
     {
         QStringList writes;
-        for (const QmlSourceWalk::Element &element : QmlSourceWalk::interfaceElementsOnce()) {
+        QList<QmlSourceWalk::Element> elements;
+        CHECKED(elements = QmlSourceWalk::interfaceElementsOnce());
+        for (const QmlSourceWalk::Element &element : qAsConst(elements)) {
             for (auto binding = element.bindings.cbegin(); binding != element.bindings.cend(); ++binding) {
                 const QString write = qmlWriteIn(binding.value());
                 if (!write.isEmpty())

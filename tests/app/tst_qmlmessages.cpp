@@ -6,6 +6,7 @@
 // the failures of several imports once replaced each other and a pending
 // question.
 
+#include "CheckedCalls.h"
 #include "QmlSourceWalk.h"
 
 #include <QDirIterator>
@@ -108,7 +109,9 @@ private Q_SLOTS:
     void theWindowHasOneMessageDialog()
     {
         QStringList dialogs;
-        for (const Element &element : QmlSourceWalk::interfaceElementsOnce()) {
+        QList<Element> elements;
+        CHECKED(elements = QmlSourceWalk::interfaceElementsOnce());
+        for (const Element &element : qAsConst(elements)) {
             if (element.type == QLatin1String("MessageDialog"))
                 dialogs << element.where();
         }
@@ -120,7 +123,9 @@ private Q_SLOTS:
     {
         QStringList stray;
         int handedOver = 0;
-        for (const Element &element : QmlSourceWalk::interfaceElementsOnce()) {
+        QList<Element> elements;
+        CHECKED(elements = QmlSourceWalk::interfaceElementsOnce());
+        for (const Element &element : qAsConst(elements)) {
             for (auto binding = element.bindings.cbegin(); binding != element.bindings.cend(); ++binding) {
                 stray << strayUses(element, binding.key(), binding.value());
                 if (element.file.endsWith(windowFile) && binding.key() == QLatin1String("function showMessage"))

@@ -7,6 +7,7 @@
 // messages come from files and servers: read as markup, an <img> in one of
 // them would make the window fetch any address.
 
+#include "CheckedCalls.h"
 #include "QmlSourceWalk.h"
 
 #include <QRegularExpression>
@@ -87,7 +88,7 @@ class TestQmlPlainText : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        m_elements = QmlSourceWalk::interfaceElementsOnce();
+        CHECKED(m_elements = QmlSourceWalk::interfaceElementsOnce());
     }
 
     void theWalkSeesTheTexts()

@@ -7,6 +7,7 @@
 // program's name, notations, units that read the same in every language)
 // is allowed by name below.
 
+#include "CheckedCalls.h"
 #include "QmlSourceWalk.h"
 
 #include <QRegularExpression>
@@ -329,7 +330,8 @@ private Q_SLOTS:
 
     void everyShownTextIsTranslated()
     {
-        const QList<Element> &elements = QmlSourceWalk::interfaceElementsOnce();
+        QList<Element> elements;
+        CHECKED(elements = QmlSourceWalk::interfaceElementsOnce());
         // The walk reads the shown texts the interface has, translated ones by the hundred.
         int translated = 0;
         for (const Element &element : elements) {

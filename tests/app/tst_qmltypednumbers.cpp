@@ -8,6 +8,7 @@
 // an empty text as NaN in one language or the other. Typed dates likewise
 // go through the one date field (DateField).
 
+#include "CheckedCalls.h"
 #include "QmlSourceWalk.h"
 
 #include <QRegularExpression>
@@ -85,7 +86,9 @@ private Q_SLOTS:
     {
         // The walk reads what it should: the shared components where numbers are typed, the rules' cases.
         int shared = 0;
-        for (const Element &element : QmlSourceWalk::interfaceElementsOnce()) {
+        QList<Element> elements;
+        CHECKED(elements = QmlSourceWalk::interfaceElementsOnce());
+        for (const Element &element : qAsConst(elements)) {
             shared += element.type == QLatin1String("NumberSpinBox") || element.type == QLatin1String("NumberField")
                 || element.type == QLatin1String("SettingSpinBox");
         }
@@ -114,7 +117,9 @@ private Q_SLOTS:
     void noPageReadsATypedNumberItself()
     {
         QStringList found;
-        for (const Element &element : QmlSourceWalk::interfaceElementsOnce()) {
+        QList<Element> elements;
+        CHECKED(elements = QmlSourceWalk::interfaceElementsOnce());
+        for (const Element &element : qAsConst(elements)) {
             for (auto binding = element.bindings.cbegin(); binding != element.bindings.cend(); ++binding) {
                 for (const QString &argument : numberReadings(binding.value())) {
                     if (namesText(argument))
@@ -129,7 +134,9 @@ private Q_SLOTS:
     {
         QStringList found;
         int inTheField = 0;
-        for (const Element &element : QmlSourceWalk::interfaceElementsOnce()) {
+        QList<Element> elements;
+        CHECKED(elements = QmlSourceWalk::interfaceElementsOnce());
+        for (const Element &element : qAsConst(elements)) {
             for (auto binding = element.bindings.cbegin(); binding != element.bindings.cend(); ++binding) {
                 const QString reading = dateReading(binding.value());
                 if (reading.isEmpty())
@@ -150,7 +157,9 @@ private Q_SLOTS:
         static const QStringList ownChecks{QStringLiteral("SpinBox"), QStringLiteral("DoubleValidator"),
                                            QStringLiteral("IntValidator")};
         QStringList found;
-        for (const Element &element : QmlSourceWalk::interfaceElementsOnce()) {
+        QList<Element> elements;
+        CHECKED(elements = QmlSourceWalk::interfaceElementsOnce());
+        for (const Element &element : qAsConst(elements)) {
             if (isSharedNumberComponent(element))
                 continue;
             if (ownChecks.contains(element.type) || isNumberInput(element))

@@ -5,6 +5,7 @@
 // low zoom lands far from the place asked for, as it did on several paths.
 // A place the user chose also ends following the position.
 
+#include "CheckedCalls.h"
 #include "QmlSourceWalk.h"
 
 #include <QRegularExpression>
@@ -73,7 +74,9 @@ private Q_SLOTS:
     {
         QStringList elsewhere;
         int inTheFunction = 0;
-        for (const Element &element : QmlSourceWalk::interfaceElementsOnce()) {
+        QList<Element> elements;
+        CHECKED(elements = QmlSourceWalk::interfaceElementsOnce());
+        for (const Element &element : qAsConst(elements)) {
             for (auto binding = element.bindings.cbegin(); binding != element.bindings.cend(); ++binding) {
                 const QString move = moveIn(binding.value());
                 if (move.isEmpty())
@@ -97,7 +100,9 @@ private Q_SLOTS:
         static const QRegularExpression keepsFollowing(QStringLiteral("\\.\\s*(?:moveView|fitView)\\s*\\("));
         QStringList elsewhere;
         int inTheControls = 0;
-        for (const Element &element : QmlSourceWalk::interfaceElementsOnce()) {
+        QList<Element> elements;
+        CHECKED(elements = QmlSourceWalk::interfaceElementsOnce());
+        for (const Element &element : qAsConst(elements)) {
             for (auto binding = element.bindings.cbegin(); binding != element.bindings.cend(); ++binding) {
                 if (!keepsFollowing.match(QmlSourceWalk::withoutStrings(binding.value())).hasMatch())
                     continue;
@@ -123,7 +128,9 @@ private Q_SLOTS:
         static const QRegularExpression position(QStringLiteral("\\bLocationManager\\s*\\.\\s*lastPosition\\b"));
         QStringList wrong;
         int following = 0;
-        for (const Element &element : QmlSourceWalk::interfaceElementsOnce()) {
+        QList<Element> elements;
+        CHECKED(elements = QmlSourceWalk::interfaceElementsOnce());
+        for (const Element &element : qAsConst(elements)) {
             for (auto binding = element.bindings.cbegin(); binding != element.bindings.cend(); ++binding) {
                 const QString code = QmlSourceWalk::withoutStrings(binding.value());
                 const bool positional = binding.key() == QLatin1String("function onLocationUpdated")
@@ -146,7 +153,9 @@ private Q_SLOTS:
     void theMainMapHasNoViewOfItsOwn()
     {
         // A binding on the main map would move its view behind the function's back.
-        for (const Element &element : QmlSourceWalk::interfaceElementsOnce()) {
+        QList<Element> elements;
+        CHECKED(elements = QmlSourceWalk::interfaceElementsOnce());
+        for (const Element &element : qAsConst(elements)) {
             if (element.type != QLatin1String("Map")
                 || element.bindings.value(QStringLiteral("objectName")) != QLatin1String("\"mapNormal\""))
                 continue;

@@ -8,6 +8,7 @@
 // double-clicks.
 
 #include "BusyMachine.h"
+#include "CheckedCalls.h"
 #include "QmlSourceWalk.h"
 #include "QuickClicks.h"
 #include "QuickScene.h"
@@ -143,9 +144,7 @@ class TestSecondPressGuard : public QObject
 private Q_SLOTS:
     void init()
     {
-        QuickScene::show(&m_engine, scene, &m_window, [](QQuickWindow *window) { new SecondPressGuard(window); });
-        if (QTest::currentTestFailed())
-            return;
+        CHECKED(QuickScene::show(&m_engine, scene, &m_window, [](QQuickWindow *window) { new SecondPressGuard(window); }));
         QVERIFY(doubleClickTime() >= 100);
     }
 
@@ -164,8 +163,8 @@ private Q_SLOTS:
         QFETCH(QString, control);
         QFETCH(QString, appeared);
         // A double-click, then once more within the double-click time of the kept click: a hand hammering.
-        QuickClicks::mouseAtWindowPoint(QTest::MouseDClick, m_window.get(), middleOf(control));
-        clickAfter(middleOf(control), doubleClickTime() / 2);
+        CHECKED(QuickClicks::mouseAtWindowPoint(QTest::MouseDClick, m_window.get(), middleOf(control)));
+        CHECKED(clickAfter(middleOf(control), doubleClickTime() / 2));
         QCOMPARE(count(control, "clicks"), 1);
         QCOMPARE(count(control, "presses"), 1);
         QCOMPARE(count(appeared, "presses"), 0);
@@ -175,12 +174,12 @@ private Q_SLOTS:
 
     void whatIsShownAnewTakesNoPressOfTheSameGesture()
     {
-        QuickClicks::mouseAtWindowPoint(QTest::MouseDClick, m_window.get(), middleOf("renewing"));
+        CHECKED(QuickClicks::mouseAtWindowPoint(QTest::MouseDClick, m_window.get(), middleOf("renewing")));
         QCOMPARE(count("renewing", "presses"), 1);
         QCOMPARE(count("renewing", "doubleClicks"), 0);
-        clickAfter(middleOf("renewing"), doubleClickTime() / 2);
+        CHECKED(clickAfter(middleOf("renewing"), doubleClickTime() / 2));
         QCOMPARE(count("renewing", "presses"), 1);
-        clickAfter(middleOf("renewing"), doubleClickTime());
+        CHECKED(clickAfter(middleOf("renewing"), doubleClickTime()));
         QCOMPARE(count("renewing", "presses"), 2);
         QCOMPARE(count("beneath", "presses"), 0);
     }
@@ -200,10 +199,10 @@ private Q_SLOTS:
         QFETCH(QString, control);
         QFETCH(QByteArray, counted);
         QFETCH(int, doubleClicks);
-        QuickClicks::mouseAtWindowPoint(QTest::MouseDClick, m_window.get(), middleOf(control));
+        CHECKED(QuickClicks::mouseAtWindowPoint(QTest::MouseDClick, m_window.get(), middleOf(control)));
         QCOMPARE(count(control, counted.constData()), 2);
         QCOMPARE(count(control, "doubleClicks"), doubleClicks);
-        clickAfter(middleOf(control), 1);
+        CHECKED(clickAfter(middleOf(control), 1));
         QCOMPARE(count(control, counted.constData()), 3);
         QCOMPARE(count("beneath", "presses"), 0);
     }
@@ -222,8 +221,8 @@ private Q_SLOTS:
     {
         QFETCH(int, afterRelease);
         QFETCH(QPoint, offset);
-        QuickClicks::mouseAtWindowPoint(QTest::MouseClick, m_window.get(), middleOf("covering"));
-        clickAfter(middleOf("covering") + offset, afterRelease);
+        CHECKED(QuickClicks::mouseAtWindowPoint(QTest::MouseClick, m_window.get(), middleOf("covering")));
+        CHECKED(clickAfter(middleOf("covering") + offset, afterRelease));
         QCOMPARE(count("covering", "clicks"), 1);
         QCOMPARE(count("cover", "clicks"), 1);
     }
@@ -231,25 +230,25 @@ private Q_SLOTS:
     void aDragIsNoClickThatASecondPressFollows()
     {
         const QPoint start = middleOf("covering");
-        QuickClicks::mouseAtWindowPoint(QTest::MousePress, m_window.get(), start);
-        QuickClicks::mouseAtWindowPoint(QTest::MouseMove, m_window.get(), start + QPoint(30, 10));
+        CHECKED(QuickClicks::mouseAtWindowPoint(QTest::MousePress, m_window.get(), start));
+        CHECKED(QuickClicks::mouseAtWindowPoint(QTest::MouseMove, m_window.get(), start + QPoint(30, 10)));
         // Released away from the press, still on the area: the area clicks.
-        QuickClicks::mouseAtWindowPoint(QTest::MouseRelease, m_window.get(), start + QPoint(30, 10));
+        CHECKED(QuickClicks::mouseAtWindowPoint(QTest::MouseRelease, m_window.get(), start + QPoint(30, 10)));
         QTRY_VERIFY(area("cover")->isVisible());
-        clickAfter(start, 1);
+        CHECKED(clickAfter(start, 1));
         QCOMPARE(count("cover", "presses"), 1);
     }
 
     void aPressThatNoItemTookLetsNothingNewTakeTheNext()
     {
         // Nothing takes the first press; what appears there meanwhile does not get the second.
-        QuickClicks::mouseAtWindowPoint(QTest::MouseClick, m_window.get(), middleOf("plain"));
+        CHECKED(QuickClicks::mouseAtWindowPoint(QTest::MouseClick, m_window.get(), middleOf("plain")));
         QCOMPARE(count("beneath", "presses"), 0);
         area("late")->setVisible(true);
-        clickAfter(middleOf("plain"), 1);
+        CHECKED(clickAfter(middleOf("plain"), 1));
         QCOMPARE(count("late", "presses"), 0);
         // The next gesture reaches it.
-        clickAfter(middleOf("plain"), doubleClickTime());
+        CHECKED(clickAfter(middleOf("plain"), doubleClickTime()));
         QCOMPARE(count("late", "presses"), 1);
     }
 
@@ -258,7 +257,9 @@ private Q_SLOTS:
         // The guard tells no button of the controls of a double-click (its second press is a click of its
         // own): a handler of a button's doubleClicked would never run.
         QStringList handlers;
-        for (const QmlSourceWalk::Element &element : QmlSourceWalk::interfaceElementsOnce()) {
+        QList<QmlSourceWalk::Element> elements;
+        CHECKED(elements = QmlSourceWalk::interfaceElementsOnce());
+        for (const QmlSourceWalk::Element &element : qAsConst(elements)) {
             if (element.bindings.contains(QStringLiteral("onDoubleClicked"))
                 && element.type != QLatin1String("MouseArea"))
                 handlers.append(element.where());
@@ -270,7 +271,9 @@ private Q_SLOTS:
     {
         // Presses in a window of another file would reach no guard.
         QStringList windows;
-        for (const QmlSourceWalk::Element &element : QmlSourceWalk::interfaceElementsOnce()) {
+        QList<QmlSourceWalk::Element> elements;
+        CHECKED(elements = QmlSourceWalk::interfaceElementsOnce());
+        for (const QmlSourceWalk::Element &element : qAsConst(elements)) {
             if (element.type == QLatin1String("Window") || element.type == QLatin1String("ApplicationWindow"))
                 windows.append(element.file);
         }

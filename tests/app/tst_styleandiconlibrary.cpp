@@ -3,6 +3,7 @@
 
 #include "AppTestSupport.h"
 #include "BusyMachine.h"
+#include "CheckedCalls.h"
 #include "FifoFile.h"
 #include "FileDialogAnswer.h"
 #include "IconModelEntry.h"
@@ -434,7 +435,7 @@ private Q_SLOTS:
                  false);
 
         QSignalSpy accepted(dialog, SIGNAL(accepted()));
-        QuickClicks::clickAt(list, QPointF(list->width() / 2, 30));
+        CHECKED(QuickClicks::clickAt(list, QPointF(list->width() / 2, 30)));
         QTRY_COMPARE(accepted.count(), 1);
         QCOMPARE(dialog->property("selectedImageSource").toString(), QStringLiteral("icons.png"));
     }

@@ -16,9 +16,12 @@
 // something to happen. The few places that may give a time of their own are
 // listed below with the reason.
 
+#include "ChildTestRun.h"
 #include "SourceCallWalk.h"
 
 #include <QDirIterator>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QHash>
 #include <QSet>
 #include <QRegularExpression>
@@ -27,6 +30,9 @@
 #include <algorithm>
 
 namespace {
+
+/// The time of the wait that must run out in failingWait().
+constexpr int FailingWaitMs = 1000;
 
 using SourceCallWalk::arguments;
 using SourceCallWalk::described;
@@ -47,6 +53,9 @@ const QList<KnownPlace> &knownPlaces()
          QStringLiteral("the time a key is held down, as a user holds it: no wait for something to happen")},
         {QStringLiteral("tests/app/refused_map_delete.sh"), QStringLiteral("sleep 600 >\"$HOME/hold\" &"),
          QStringLiteral("a writer that keeps a pipe open in the background until it is killed: no wait")},
+        {QStringLiteral("tests/app/tst_testwaits.cpp"),
+         QStringLiteral("QTRY_VERIFY_WITH_TIMEOUT((QThread::msleep(100), false), FailingWaitMs);"),
+         QStringLiteral("a wait that must run out, to tell how long a failing wait lasts")},
     };
     return places;
 }
@@ -445,6 +454,36 @@ private Q_SLOTS:
         QFETCH(QString, source);
         QFETCH(int, found);
         QCOMPARE(reloadsOutsideRebuilt(QStringLiteral("tests/x/tst_x.cpp"), source).size(), found);
+    }
+
+    /**
+     * A wait whose condition does not come ends once its time has passed on
+     * the clock, however long the condition takes to be asked, and not three
+     * times as late as Qt's own wait does (TestWaits.h).
+     */
+    void aFailingWaitEndsOnceItsTimeHasPassed()
+    {
+        const auto [exitCode, output] = runChildTest("failingWait", "TESTWAITS_CHILD");
+        static const QRegularExpression ended(QStringLiteral("the wait ended after (\\d+) ms"));
+        const QRegularExpressionMatch match = ended.match(output);
+        QVERIFY2(match.hasMatch() && exitCode != 0, qPrintable(output));
+        QVERIFY2(match.captured(1).toLongLong() < 2 * FailingWaitMs, qPrintable(output));
+    }
+
+    /// Run alone by aFailingWaitEndsOnceItsTimeHasPassed(), whose verdict it is.
+    void failingWait()
+    {
+        if (!qEnvironmentVariableIsSet("TESTWAITS_CHILD"))
+            QSKIP("run by aFailingWaitEndsOnceItsTimeHasPassed()");
+        // Told however the function ends.
+        struct Report
+        {
+            QElapsedTimer clock;
+            ~Report() { qInfo("the wait ended after %lld ms", clock.elapsed()); }
+        } report;
+        report.clock.start();
+        // Slow to ask, as a condition that runs sqlite3.
+        QTRY_VERIFY_WITH_TIMEOUT((QThread::msleep(100), false), FailingWaitMs);
     }
 
     /// The walk flags what it is meant to: a table of waits, each as a test would write it.

@@ -5,6 +5,7 @@
 // test output folder.
 #include "AppTestSupport.h"
 #include "BusyMachine.h"
+#include "CheckedCalls.h"
 #include "MainWindowTestSupport.h"
 
 #include <DatabaseManager.h>
@@ -89,7 +90,7 @@ class TestTrackWindow : public QObject
     }
     void closePages()
     {
-        click(item("pageBackButton"));
+        CHECKED(click(item("pageBackButton")));
         QTRY_VERIFY(pagesAt(1));
     }
     static QString outputPath(const QString &name)
@@ -223,7 +224,7 @@ private Q_SLOTS:
         QCOMPARE(chartItem->property("valueCount").toInt(), 50);
         QTRY_VERIFY(item("chartUpdateButton")->isEnabled() && item("chartUpdateButton")->width() > 0);
         QVERIFY(waitUntilSettled(item("chartUpdateButton")));
-        click(item("chartUpdateButton"));
+        CHECKED(click(item("chartUpdateButton")));
         // 200 points: the second closes no sample of its own.
         QTRY_COMPARE(chartItem->property("valueCount").toInt(), std::min(199, int(chartItem->width()) / 2));
 
@@ -266,7 +267,7 @@ private Q_SLOTS:
         else
             QVERIFY(areaPixels < image.width());
 
-        closePages();
+        CHECKED(closePages());
         // The page took the chart with it, and the chart the points it loaded.
         QTRY_VERIFY(watched.isNull());
         QVERIFY(m_track->segments.isEmpty());
@@ -329,7 +330,7 @@ private Q_SLOTS:
         // The page drawn at rest, for the picture.
         grabWhenSettled(m_window);
         QVERIFY(!grab(item("pageStack"), QStringLiteral("trackstatistics_without_times.png")).isNull());
-        closePages();
+        CHECKED(closePages());
 
         // The chart: no speed series, no time axis, the altitudes along the distance.
         GlobalSettings::getInstance()->set_chartXAxisType(TrackChartObject::XAxis_Time);
@@ -349,7 +350,7 @@ private Q_SLOTS:
                  qPrintable(chartItem->property("labels").toStringList().join(QLatin1Char('|'))));
         grabWhenSettled(m_window);
         QVERIFY(!grab(item("pageStack"), QStringLiteral("trackchart_without_times.png")).isNull());
-        closePages();
+        CHECKED(closePages());
         GlobalSettings::getInstance()->set_chartXAxisType(TrackChartObject::XAxis_Distance);
         GlobalSettings::getInstance()->set_chartYAxisType1(TrackChartObject::ChartDataType_Altitude);
     }
@@ -368,7 +369,7 @@ private Q_SLOTS:
         QTRY_VERIFY(pagesAt(1) && !item("pageStack")->isVisible());
         QVERIFY(waitUntilSettled(item("waypointButton")));
 
-        click(item("waypointButton"));
+        CHECKED(click(item("waypointButton")));
         QTRY_COMPARE(added.count(), 1);
         TrackWaypoint *waypoint = m_track->qmlWaypoints()->at(0);
         QVERIFY(waypoint->dbRowId() > 0);
@@ -379,14 +380,14 @@ private Q_SLOTS:
         grabWhenSettled(m_window).save(outputPath(QStringLiteral("waypoint_marker.png")));
 
         // Its pop-up deletes it, and the marker goes with it.
-        click(marker);
+        CHECKED(click(marker));
         QObject *menu = m_window->findChild<QObject *>(QStringLiteral("waypointPopupMenu"));
         QVERIFY(menu);
         QTRY_VERIFY(menu->property("opened").toBool());
         QQuickItem *deleteEntry = nullptr;
         QVERIFY(QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, deleteEntry), Q_ARG(int, 3)));
         QCOMPARE(deleteEntry->property("text").toString(), QStringLiteral("Delete waypoint"));
-        click(deleteEntry);
+        CHECKED(click(deleteEntry));
         QTRY_VERIFY(!item("waypointMarker"));
         QCOMPARE(m_track->qmlWaypoints()->count(), 0);
     }
@@ -395,19 +396,19 @@ private Q_SLOTS:
     {
         GlobalSettings::getInstance()->set_showWaypointDialogOnAdd(true);
         QVERIFY(m_track->loaded());
-        click(item("waypointButton"));
+        CHECKED(click(item("waypointButton")));
         QTRY_VERIFY(pagesAt(2));
         QTRY_VERIFY(item("waypointSave"));
         QCOMPARE(m_track->qmlWaypoints()->count(), 0);
 
         // No microphone here: the sound note says so on the page.
-        click(item("soundNoteRecordButton"));
+        CHECKED(click(item("soundNoteRecordButton")));
         QTRY_VERIFY_WITH_TIMEOUT(!item("recorderMessage")->property("text").toString().isEmpty(),
                                  BusyMachine::TimeoutMs);
         grabWhenSettled(m_window).save(outputPath(QStringLiteral("waypoint_page.png")));
 
         item("waypointName")->setProperty("text", QStringLiteral("Summit"));
-        click(item("waypointSave"));
+        CHECKED(click(item("waypointSave")));
         QTRY_VERIFY(pagesAt(1));
         QCOMPARE(m_track->qmlWaypoints()->count(), 1);
         QCOMPARE(m_track->qmlWaypoints()->at(0)->name(), QStringLiteral("Summit"));

@@ -3,6 +3,7 @@
 // interface's QML reads a map's visible region only through it: the bare
 // bounding rectangle of the world view is a sliver of no width.
 
+#include "CheckedCalls.h"
 #include "QmlSourceWalk.h"
 #include "ViewBox.h"
 
@@ -110,7 +111,9 @@ void TestViewBox::theInterfaceReadsTheViewThroughTheBox()
 {
     QStringList bare;
     int boxed = 0;
-    for (const QmlSourceWalk::Element &element : QmlSourceWalk::interfaceElementsOnce()) {
+    QList<QmlSourceWalk::Element> elements;
+    CHECKED(elements = QmlSourceWalk::interfaceElementsOnce());
+    for (const QmlSourceWalk::Element &element : qAsConst(elements)) {
         for (auto binding = element.bindings.cbegin(); binding != element.bindings.cend(); ++binding) {
             for (const QString &read : bareReadsIn(binding.value()))
                 bare << QStringLiteral("%1, %2: %3").arg(element.where(), binding.key(), read);

@@ -7,6 +7,7 @@
 // neither used nor removed. While another program holds the database (a real
 // sqlite3 process), the kept work waits in the file.
 
+#include "CheckedCalls.h"
 #include "DatabaseTestSupport.h"
 #include "HeldDatabase.h"
 
@@ -97,9 +98,9 @@ private Q_SLOTS:
 
     void keptPointsAreStoredByTheNextStartOnce()
     {
-        storeRecording(2);
+        CHECKED(storeRecording(2));
         const qint64 id = m_track->dbRowId();
-        keepRecorded(3);
+        CHECKED(keepRecorded(3));
         QCOMPARE(QFileInfo(unstored()).permissions() & 0x7777,
                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
         // The database had taken the first of them before the program was killed.
@@ -142,7 +143,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, stored);
         if (stored) {
-            storeRecording(2);
+            CHECKED(storeRecording(2));
             m_track->segments.last()->points.append(pointAt(2));
             m_track->appendNewSegment();
             m_track->segments.last()->points.append(pointAt(3));
@@ -183,11 +184,11 @@ private Q_SLOTS:
 
     void aTornRecordIsDroppedAndNothingElse()
     {
-        storeRecording(1);
-        keepRecorded(2);
+        CHECKED(storeRecording(1));
+        CHECKED(keepRecorded(2));
         QFile file(unstored());
         const qint64 whole = file.size();
-        keepRecorded(1);
+        CHECKED(keepRecorded(1));
         // Killed in the middle of the write of the last record.
         QVERIFY(file.resize(file.size() - 7));
         startAgain();
@@ -199,23 +200,23 @@ private Q_SLOTS:
 
     void workTheDatabaseTakesLeavesNoFile()
     {
-        storeRecording(1);
-        keepRecorded(2);
+        CHECKED(storeRecording(1));
+        CHECKED(keepRecorded(2));
         QVERIFY(QFile::exists(unstored()));
         QVERIFY(m_manager->storeRecordedPoints(m_track.get()));
         QVERIFY(!QFile::exists(unstored()));
         QVERIFY(m_manager->unstoredWork().keepTrack(*m_track, QStringLiteral("the track")));
         QVERIFY(m_manager->fullAddTrack(m_track.get()));
         QVERIFY(!QFile::exists(unstored()));
-        keepRecorded(1);
+        CHECKED(keepRecorded(1));
         QVERIFY(m_manager->fullDeleteTracks({m_track->dbRowId()}));
         QVERIFY(!QFile::exists(unstored()));
     }
 
     void keptWorkWaitsWhileTheDatabaseIsHeld()
     {
-        storeRecording(1);
-        keepRecorded(2);
+        CHECKED(storeRecording(1));
+        CHECKED(keepRecorded(2));
         startAgain();
         {
             HeldDatabase held(m_database);
@@ -233,8 +234,8 @@ private Q_SLOTS:
 
     void theFileStaysWithinItsBound()
     {
-        storeRecording(1);
-        keepRecorded(1);
+        CHECKED(storeRecording(1));
+        CHECKED(keepRecorded(1));
         const qint64 before = QFileInfo(unstored()).size();
         // A track too big to keep is refused whole; what was kept stays as it was, and so does what comes next.
         GpsTrack huge(0, QStringLiteral("Huge"));
@@ -244,7 +245,7 @@ private Q_SLOTS:
             huge.segments.last()->points.append(pointAt(step));
         QVERIFY(!m_manager->unstoredWork().keepTrack(huge, QStringLiteral("the huge track")));
         QCOMPARE(QFileInfo(unstored()).size(), before);
-        keepRecorded(1);
+        CHECKED(keepRecorded(1));
         QVERIFY(QFileInfo(unstored()).size() > before);
         QVERIFY(QFileInfo(unstored()).size() <= UnstoredWork::maxFileBytes);
         startAgain();
@@ -278,7 +279,7 @@ private Q_SLOTS:
         if (link)
             QVERIFY(QFile::link(own, unstored()));
         startAgain();
-        storeRecording(1);
+        CHECKED(storeRecording(1));
         TrackSegment *segment = m_track->segments.last();
         segment->points.append(pointAt(1));
         QVERIFY(!m_manager->unstoredWork().keepPoints(*m_track, *segment, {segment->points.last()}));

@@ -8,6 +8,7 @@
 // server.
 
 #include "BusyMachine.h"
+#include "CheckedCalls.h"
 #include "HeightFiles.h"
 #include "HillshaderProviderThread.h"
 #include "LoopbackHttpServer.h"
@@ -144,7 +145,7 @@ private Q_SLOTS:
         QFETCH(QPoint, tile);
         for (const char *name : {"N47E011", "N47E012", "N47E013", "N47E014", "N48E011", "N48E012", "N48E013",
                                  "N48E014"})
-            writeHeightFile(QLatin1String(name), [](int, int) { return qint16(812); });
+            CHECKED(writeHeightFile(QLatin1String(name), [](int, int) { return qint16(812); }));
         m_settings->set_mapsforgeTileSize(tileSize);
 
         HillshaderProviderThread thread(m_settings);
@@ -162,8 +163,8 @@ private Q_SLOTS:
     {
         // Between 0° and -1° the samples lie in S01 and W001, not in the files of
         // the whole degree 0; only the northern edge, on the equator, is N00's.
-        writeHeightFile(QStringLiteral("S01W001"), [](int, int) { return qint16(40); });
-        writeHeightFile(QStringLiteral("N00W001"), [](int, int) { return qint16(40); });
+        CHECKED(writeHeightFile(QStringLiteral("S01W001"), [](int, int) { return qint16(40); }));
+        CHECKED(writeHeightFile(QStringLiteral("N00W001"), [](int, int) { return qint16(40); }));
         HillshaderProviderThread thread(m_settings);
         thread.switchMap(&m_map, nullptr, version, {});
         ReplyFactory replies;
@@ -175,8 +176,8 @@ private Q_SLOTS:
 
     void slopesFacingTheLightAreBrighter()
     {
-        writeHeightFile(QStringLiteral("N47E011"), risingWest);
-        writeHeightFile(QStringLiteral("N47E012"), [](int, int column) { return qint16(2 * column); });
+        CHECKED(writeHeightFile(QStringLiteral("N47E011"), risingWest));
+        CHECKED(writeHeightFile(QStringLiteral("N47E012"), [](int, int column) { return qint16(2 * column); }));
         HillshaderProviderThread thread(m_settings);
         thread.switchMap(&m_map, nullptr, version, {});
         ReplyFactory replies;
@@ -193,7 +194,7 @@ private Q_SLOTS:
         QStringList names;
         for (int east = 11; east <= 16; ++east) {
             names.append(QStringLiteral("N47E0%1").arg(east));
-            writeHeightFile(names.last(), risingWest);
+            CHECKED(writeHeightFile(names.last(), risingWest));
         }
         HillshaderProviderThread thread(m_settings);
         thread.switchMap(&m_map, nullptr, version, {});
@@ -233,7 +234,7 @@ private Q_SLOTS:
 
     void missingFilesAnswerTheQueueAndTheNextJobStartsAgain()
     {
-        writeHeightFile(QStringLiteral("N47E011"), risingWest);
+        CHECKED(writeHeightFile(QStringLiteral("N47E011"), risingWest));
         HillshaderProviderThread thread(m_settings);
         thread.switchMap(&m_map, nullptr, version, {});
         ReplyFactory replies;
@@ -263,7 +264,7 @@ private Q_SLOTS:
     void missingFilesAreDownloadedWithTheOption()
     {
         QFETCH(bool, turnedOnLater);
-        writeHeightFile(QStringLiteral("N47E011"), risingWest);
+        CHECKED(writeHeightFile(QStringLiteral("N47E011"), risingWest));
         m_settings->set_hillshadingAutomaticDownload(!turnedOnLater);
         HillshaderProviderThread thread(m_settings);
         m_settings->set_hillshadingAutomaticDownload(true);

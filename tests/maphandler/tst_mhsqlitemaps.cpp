@@ -2,6 +2,7 @@
 // writers, including hostile values, damaged copies, files whose queries
 // never end and FIFOs named like map files.
 
+#include "CheckedCalls.h"
 #include "FifoFile.h"
 #include "MHSQLiteMaps.h"
 #include "TileFileFixtures.h"
@@ -120,12 +121,10 @@ void TestMHSQLiteMaps::gdalFile()
     }
     QCOMPARE(bounds.size(), 4);
     QCOMPARE(map->name(), name);
-    verifyPlace(*map,
-                QGeoRectangle(QGeoCoordinate(bounds.at(3).toDouble(), bounds.at(0).toDouble()),
-                              QGeoCoordinate(bounds.at(1).toDouble(), bounds.at(2).toDouble())),
-                qMax(minZoom, 3));
-    if (QTest::currentTestFailed())
-        return;
+    CHECKED(verifyPlace(*map,
+                        QGeoRectangle(QGeoCoordinate(bounds.at(3).toDouble(), bounds.at(0).toDouble()),
+                                      QGeoCoordinate(bounds.at(1).toDouble(), bounds.at(2).toDouble())),
+                        qMax(minZoom, 3)));
     QCOMPARE(map->mapFilePath(), m_gdal);
     QCOMPARE(map->filesize(), QFileInfo(m_gdal).size());
     const QFileInfo info(m_gdal);
@@ -202,9 +201,7 @@ void TestMHSQLiteMaps::mbtilesRecognition()
         std::unique_ptr<MapFileObject> map(MHSQLiteMaps::createMapFileObject(path, m_folders));
         QVERIFY(map);
         QCOMPARE(map->mapType(), MapFileObject::MapType_Sqlite_MBTiles);
-        verifyPlace(*map, box, defaultZoom);
-        if (QTest::currentTestFailed())
-            return;
+        CHECKED(verifyPlace(*map, box, defaultZoom));
         QCOMPARE(map->name(), name);
         QCOMPARE(warnings.count(QStringLiteral("MBTiles: map's bounding box is invalid.")), box == fallbackBox ? 1 : 0);
     }
@@ -248,9 +245,7 @@ void TestMHSQLiteMaps::locusRecognition()
     std::unique_ptr<MapFileObject> map(MHSQLiteMaps::createMapFileObject(path, m_folders));
     QVERIFY(map);
     QCOMPARE(map->mapType(), MapFileObject::MapType_Sqlite_Locus);
-    verifyPlace(*map, box, defaultZoom);
-    if (QTest::currentTestFailed())
-        return;
+    CHECKED(verifyPlace(*map, box, defaultZoom));
     QCOMPARE(map->name(), QStringLiteral("Locus Karte"));
     QVERIFY(map->comments().isEmpty());
     QVERIFY(!map->supportsCaching());

@@ -1,4 +1,5 @@
 #include "BusyMachine.h"
+#include "CheckedCalls.h"
 #include "QuickClicks.h"
 
 #include <GlobalImageProvider.h>
@@ -130,11 +131,11 @@ void TestOverlayItems::featuresAreDrawnWhereTheyBelong()
 void TestOverlayItems::clicksOpenTheDetails()
 {
     QQuickItem *scene = m_view->rootObject();
-    QuickClicks::clickAt(scene, scene->mapFromScene(pixel(44.25, 10.75)));
+    CHECKED(QuickClicks::clickAt(scene, scene->mapFromScene(pixel(44.25, 10.75))));
     QTRY_COMPARE(m_view->rootObject()->property("lastDetails").value<QObject *>(), m_features.at(2));
     // A feature without texts has nothing to show.
     m_view->rootObject()->setProperty("lastDetails", QVariant::fromValue<QObject *>(nullptr));
-    QuickClicks::clickAt(scene, scene->mapFromScene(pixel(44.25, 9.25)));
+    CHECKED(QuickClicks::clickAt(scene, scene->mapFromScene(pixel(44.25, 9.25))));
     // Time for details that must not open.
     QTest::qWait(100);
     QCOMPARE(m_view->rootObject()->property("lastDetails").value<QObject *>(), nullptr);

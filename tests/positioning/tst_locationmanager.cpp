@@ -2,6 +2,7 @@
 // plugin reached by name): who starts and stops the source, which positions
 // become points, what the points hold, and the messages.
 
+#include "CheckedCalls.h"
 #include "PositioningTestSupport.h"
 #include "ScriptedPositionSource.h"
 
@@ -278,12 +279,12 @@ void TestLocationManager::stateTable()
     ScriptedPositionSource *source = useScriptedSource();
     QVERIFY(source);
     for (const QString &call : before)
-        apply(call);
+        CHECKED(apply(call));
     source->startCount = source->stopCount = 0;
     QSignalSpy trackingChanges(m_manager, &AbstractLocationManager::isTrackingChanged);
     QSignalSpy recordingChanges(m_manager, &AbstractLocationManager::isRecordingChanged);
 
-    apply(event);
+    CHECKED(apply(event));
     QCOMPARE(source->startCount, starts);
     QCOMPARE(source->stopCount, stops);
     QCOMPARE(m_manager->isTracking(), tracking);
@@ -344,7 +345,7 @@ void TestLocationManager::sourceChangeKeepsWhatRuns()
     ScriptedPositionSource *old = useScriptedSource();
     QVERIFY(old);
     for (const QString &call : before)
-        apply(call);
+        CHECKED(apply(call));
     const bool running = !before.isEmpty();
     QSignalSpy errors(m_manager, &AbstractLocationManager::locationError);
 

@@ -3,6 +3,7 @@
 // unplugged receiver.
 
 #include "BusyMachine.h"
+#include "CheckedCalls.h"
 #include "NmeaFixtures.h"
 #include "PositioningTestSupport.h"
 #include "ThreadSafeMessages.h"
@@ -188,7 +189,7 @@ void TestSerialPositionSource::replay()
     }
     QTRY_COMPARE_WITH_TIMEOUT(positions.count(), epochs.size(), BusyMachine::TimeoutMs);
     for (int i = 0; i < epochs.size(); ++i)
-        comparePosition(positions.at(i).first().value<QGeoPositionInfo>(), epochs.at(i));
+        CHECKED(comparePosition(positions.at(i).first().value<QGeoPositionInfo>(), epochs.at(i)));
 }
 
 void TestSerialPositionSource::damagedStream()
@@ -228,7 +229,7 @@ void TestSerialPositionSource::damagedStream()
     QCOMPARE(positions.count(), 5);
     const int delivered[] = {0, 2, 3, 4, 5};
     for (int i = 0; i < 5; ++i)
-        comparePosition(positions.at(i).first().value<QGeoPositionInfo>(), epochs.at(delivered[i]));
+        CHECKED(comparePosition(positions.at(i).first().value<QGeoPositionInfo>(), epochs.at(delivered[i])));
 }
 
 void TestSerialPositionSource::timeGoingBackIsLoggedOncePerStart()
@@ -275,7 +276,7 @@ void TestSerialPositionSource::timeGoingBackIsLoggedOncePerStart()
     QCOMPARE(log.all().last(), told.arg(epochs.at(5).time.toString(Qt::ISODate),
                                         epochs.at(1).time.toString(Qt::ISODate)));
     for (int i = 0; i < 8; ++i)
-        comparePosition(positions.at(i).first().value<QGeoPositionInfo>(), epochs.at(i));
+        CHECKED(comparePosition(positions.at(i).first().value<QGeoPositionInfo>(), epochs.at(i)));
 }
 
 void TestSerialPositionSource::unpluggedReceiverStopsRecordingOnce()

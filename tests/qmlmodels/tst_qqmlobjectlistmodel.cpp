@@ -1,3 +1,4 @@
+#include "CheckedCalls.h"
 #include "QQmlObjectListModel.h"
 #include "TestItems.h"
 
@@ -286,33 +287,33 @@ void TestQQmlObjectListModel::scriptedSequenceUnderModelTester()
     };
 
     model.append(c);
-    step(QStringLiteral("c"));
+    CHECKED(step(QStringLiteral("c")));
     model.prepend(static_cast<QObject *>(new Waypoint(QStringLiteral("a"))));
-    step(QStringLiteral("a c"));
+    CHECKED(step(QStringLiteral("a c")));
     model.insert(1, static_cast<QObject *>(new Waypoint(QStringLiteral("b"))));
-    step(QStringLiteral("a b c"));
+    CHECKED(step(QStringLiteral("a b c")));
     model.append(makeWaypoints(QStringLiteral("d - e")));
-    step(QStringLiteral("a b c d - e"));
+    CHECKED(step(QStringLiteral("a b c d - e")));
     model.prepend(makeWaypoints(QStringLiteral("x - y")));
-    step(QStringLiteral("x y a b c d - e"));
+    CHECKED(step(QStringLiteral("x y a b c d - e")));
     model.move(7, 0);
-    step(QStringLiteral("e x y a b c d -"));
+    CHECKED(step(QStringLiteral("e x y a b c d -")));
     model.move(0, 7);
-    step(QStringLiteral("x y a b c d - e"));
+    CHECKED(step(QStringLiteral("x y a b c d - e")));
     model.move(2, 3);
-    step(QStringLiteral("x y b a c d - e"));
+    CHECKED(step(QStringLiteral("x y b a c d - e")));
     model.remove(6);
-    step(QStringLiteral("x y b a c d e"));
+    CHECKED(step(QStringLiteral("x y b a c d e")));
     model.remove(static_cast<QObject *>(c));
-    step(QStringLiteral("x y b a d e"));
+    CHECKED(step(QStringLiteral("x y b a d e")));
     QCOMPARE(model.getFirst()->objectName(), QString());
     QCOMPARE(qobject_cast<Waypoint *>(model.getFirst())->name(), QStringLiteral("x"));
     QCOMPARE(qobject_cast<Waypoint *>(model.getLast())->name(), QStringLiteral("e"));
     QCOMPARE(model.indexOf(model.get(2)), 2);
     model.at(3)->setName(QStringLiteral("A"));
-    step(QStringLiteral("x y b A d e"));
+    CHECKED(step(QStringLiteral("x y b A d e")));
     model.clear();
-    step(QString());
+    CHECKED(step(QString()));
     QVERIFY(model.isEmpty());
     QCOMPARE(model.getFirst(), nullptr);
     QCOMPARE(model.getLast(), nullptr);

@@ -4,6 +4,7 @@
 // (network errors, undecodable and oversized replies, local addresses).
 
 #include "BusyMachine.h"
+#include "CheckedCalls.h"
 #include "LoopbackHttpServer.h"
 #include "SettingsTestSupport.h"
 #include "WarningRecorder.h"
@@ -115,7 +116,7 @@ void TestLivePolling::firstPollSendsZeroThenTheDecodingSecond()
     QCOMPARE(lastTf(), qint64(0));
     QTRY_COMPARE(polling->users().size(), 1);
     const qint64 decoded = QDateTime::currentMSecsSinceEpoch() / 1000;
-    poll(*polling);
+    CHECKED(poll(*polling));
     QVERIFY(qAbs(lastTf() - decoded) <= 1);
     polling->stopService();
 }
@@ -163,7 +164,7 @@ void TestLivePolling::failuresKeepTheTime()
                    gzipPadding > 0 ? LoopbackHttpServer::Response::gzipped("application/json", body, gzipPadding)
                                    : LoopbackHttpServer::Response::withBody("application/json", body, status));
     WarningRecorder warnings;
-    poll(*polling);
+    CHECKED(poll(*polling));
     // A large reply takes a while to arrive.
     QTRY_COMPARE(warnings.count(warning), 1);
     for (const QString &message : warnings.warnings())
@@ -172,7 +173,7 @@ void TestLivePolling::failuresKeepTheTime()
     QCOMPARE(polling->users().value(7)->trackPoints().size(), 1);
 
     m_server.route(QStringLiteral("/poll"), LoopbackHttpServer::Response::withBody("application/json", "[]"));
-    poll(*polling);
+    CHECKED(poll(*polling));
     QVERIFY(qAbs(lastTf() - tf) <= 1);
     polling->stopService();
 }

@@ -17,8 +17,7 @@ namespace QuickScene {
  * @p engine into @p window, lets @p watch install what watches the window's
  * events (an event filter sees them in the order of installation) and waits
  * until the window shows. A scene that does not load, or a window that does
- * not show, fails the running test: the caller checks
- * QTest::currentTestFailed() before going on.
+ * not show, fails the running test: the caller calls it through CHECKED().
  */
 inline void show(QQmlEngine *engine, const char *scene, std::unique_ptr<QQuickWindow> *window,
                  const std::function<void(QQuickWindow *)> &watch)

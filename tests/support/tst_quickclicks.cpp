@@ -5,6 +5,7 @@
 // program, whose verdict is read).
 
 #include "BusyMachine.h"
+#include "CheckedCalls.h"
 #include "ChildTestRun.h"
 #include "QuickClicks.h"
 
@@ -116,7 +117,7 @@ private Q_SLOTS:
         QQuickItem *row = nullptr;
         QTRY_VERIFY((row = item("row40")));
         QVERIFY(!QuickClicks::reachProblem(row, QPointF(50, 20), QuickClicks::Reach::InViewAtRest).isEmpty());
-        QuickClicks::click(row);
+        CHECKED(QuickClicks::click(row));
         QTRY_COMPARE(root()->property("rowClicks").toList(), QVariantList{40});
         const QRectF shown = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()));
         QVERIFY2(QRectF(0, 0, 100, 200).contains(shown), qPrintable(QStringLiteral("the row shows at %1").arg(shown.y())));
@@ -127,7 +128,7 @@ private Q_SLOTS:
         // Through the property, as QML sets it, so that its Behavior slides it.
         item("sliding")->setProperty("x", 140);
         QVERIFY(item("sliding")->x() > 200);
-        QuickClicks::click(item("sliding"));
+        CHECKED(QuickClicks::click(item("sliding")));
         QCOMPARE(item("sliding")->x(), 140.0);
         QTRY_COMPARE(root()->property("slidingClicks").toInt(), 1);
     }

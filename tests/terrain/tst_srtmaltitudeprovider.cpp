@@ -5,6 +5,7 @@
 
 #include "AltitudeAnswers.h"
 #include "BusyMachine.h"
+#include "CheckedCalls.h"
 #include "FifoFile.h"
 #include "HeightFiles.h"
 #include "LoopbackHttpServer.h"
@@ -183,7 +184,7 @@ void TestSRTMAltitudeProvider::identity()
     QVERIFY(!provider.ignoreMissingData());
     // Cancelling while nothing runs is harmless, and the next request is answered.
     provider.cancelRequest();
-    writeTile(QStringLiteral("N47E011"));
+    CHECKED(writeTile(QStringLiteral("N47E011")));
     AltitudeAnswers answers(&provider);
     provider.getAltitude(QGeoCoordinate(47.5, 11.5));
     QVERIFY(answers.waitForEnd());
@@ -291,7 +292,7 @@ void TestSRTMAltitudeProvider::heights()
     QFETCH(QString, tile);
     QFETCH(QGeoCoordinate, point);
     QCOMPARE(SRTMAltitudeProvider::getFilename(point), tile);
-    writeTile(tile);
+    CHECKED(writeTile(tile));
     SRTMAltitudeProvider provider(folder());
     AltitudeAnswers answers(&provider);
     provider.getAltitude(point);
@@ -398,7 +399,7 @@ void TestSRTMAltitudeProvider::voidSamples()
 
 void TestSRTMAltitudeProvider::wrongSizedFileIsUnreadable()
 {
-    writeTile(QStringLiteral("N46E011"));
+    CHECKED(writeTile(QStringLiteral("N46E011")));
     QByteArray shortFile = planeFile(QStringLiteral("N47E011"));
     shortFile.chop(1);
     QVERIFY(HeightFiles::writeFile(heightPath(QStringLiteral("N47E011")), shortFile));
@@ -420,7 +421,7 @@ void TestSRTMAltitudeProvider::wrongSizedFileIsUnreadable()
 
 void TestSRTMAltitudeProvider::fifoIsNoHeightFile()
 {
-    writeTile(QStringLiteral("N46E011"));
+    CHECKED(writeTile(QStringLiteral("N46E011")));
     const FifoFile fifo(heightPath(QStringLiteral("N47E011")));
     QVERIFY(fifo.isValid());
     ThreadSafeMessages messages;
@@ -458,7 +459,7 @@ void TestSRTMAltitudeProvider::missingFileWithoutDownload()
 
 void TestSRTMAltitudeProvider::missingFileIgnored()
 {
-    writeTile(QStringLiteral("N46E011"));
+    CHECKED(writeTile(QStringLiteral("N46E011")));
     SRTMAltitudeProvider provider(folder());
     provider.set_ignoreMissingData(true);
     AltitudeAnswers answers(&provider);
@@ -751,8 +752,8 @@ void TestSRTMAltitudeProvider::downloadRegionNeedsRectangle()
 
 void TestSRTMAltitudeProvider::deleteDownloadedData()
 {
-    writeTile(QStringLiteral("N47E011"));
-    writeTile(QStringLiteral("N46E011"));
+    CHECKED(writeTile(QStringLiteral("N47E011")));
+    CHECKED(writeTile(QStringLiteral("N46E011")));
     QVERIFY(HeightFiles::writeFile(folder() + "/N47E011.hgt.zip", "zip"));
     QVERIFY(HeightFiles::writeFile(folder() + "/notes.txt", "keep"));
     QVERIFY(QDir(folder()).mkdir("sub.hgt"));
@@ -768,8 +769,8 @@ void TestSRTMAltitudeProvider::deleteDownloadedData()
 
 void TestSRTMAltitudeProvider::overlappingRequestsKeepTheirPoints()
 {
-    writeTile(QStringLiteral("N47E011"));
-    writeTile(QStringLiteral("N46E010"));
+    CHECKED(writeTile(QStringLiteral("N47E011")));
+    CHECKED(writeTile(QStringLiteral("N46E010")));
     SRTMAltitudeProvider provider(folder());
     AltitudeAnswers answers(&provider);
     QList<QGeoCoordinate> many;
@@ -813,7 +814,7 @@ void TestSRTMAltitudeProvider::hillshadeLookup()
 
 void TestSRTMAltitudeProvider::hillshadeCheckComputesNothing()
 {
-    writeTile(QStringLiteral("N47E011"));
+    CHECKED(writeTile(QStringLiteral("N47E011")));
     HillshadeSRTMProvider provider(folder());
     provider.set_automaticDownloadData(false);
     AltitudeAnswers answers(&provider);

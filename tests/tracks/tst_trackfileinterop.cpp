@@ -1,3 +1,4 @@
+#include "CheckedCalls.h"
 #include "GpsbabelListing.h"
 #include "GroundSpeakCachePoint.h"
 #include "TrackFileTestSupport.h"
@@ -112,13 +113,13 @@ void compareWaypoints(const GpsTrack &track, const QVector<Row> &rows, bool gpx)
     for (int i = 0; i < rows.size(); ++i) {
         const TrackWaypoint *waypoint = track.waypoints.at(i);
         const Row &row = rows.at(i);
-        comparePosition(row, waypoint->latitude(), waypoint->longitude(), waypoint->altitude(),
-                        QStringLiteral("waypoint"));
+        CHECKED(comparePosition(row, waypoint->latitude(), waypoint->longitude(), waypoint->altitude(),
+                                QStringLiteral("waypoint")));
         QCOMPARE(waypoint->name(), row.value(QStringLiteral("Name")));
         if (gpx)
             QCOMPARE(waypoint->time(), listedTime(row));
         if (gpx && !row.value(QStringLiteral("GCID")).isEmpty())
-            compareGeocache(row, waypoint);
+            CHECKED(compareGeocache(row, waypoint));
     }
 }
 
@@ -127,7 +128,7 @@ void comparePoints(const QList<const TrackPoint *> &points, const QVector<Row> &
     QCOMPARE(points.size(), rows.size());
     for (int i = 0; i < rows.size(); ++i) {
         const TrackPoint *p = points.at(i);
-        comparePosition(rows.at(i), p->latitude, p->longitude, p->altitude, QStringLiteral("point"));
+        CHECKED(comparePosition(rows.at(i), p->latitude, p->longitude, p->altitude, QStringLiteral("point")));
         const qint64 time = listedTime(rows.at(i));
         if (timed && time != 0)
             QCOMPARE(p->time, time);
@@ -182,7 +183,7 @@ void TestTrackFileInterop::fromGpsbabel()
     if (kml) {
         // Every line string, of tracks and routes alike, in document order;
         // KML carries no point times here.
-        comparePoints(allPoints(track), listing(format, path, QStringLiteral("-t")), false);
+        CHECKED(comparePoints(allPoints(track), listing(format, path, QStringLiteral("-t")), false));
     } else {
         // Segments come in document order; gpsbabel lists tracks and routes apart.
         const QVector<Row> tracks = listing(format, path, QStringLiteral("-t"));
@@ -198,7 +199,7 @@ void TestTrackFileInterop::fromGpsbabel()
         }
         QCOMPARE(nextTrackPoint, tracks.size());
         QCOMPARE(nextRoutePoint, routes.size());
-        comparePoints(allPoints(track), expected, true);
+        CHECKED(comparePoints(allPoints(track), expected, true));
     }
     compareWaypoints(track, listing(format, path, QStringLiteral("-w")), !kml);
 }
@@ -250,14 +251,14 @@ void TestTrackFileInterop::toGpsbabel()
         for (const TrackPoint *p : segment->points)
             written += p;
     }
-    comparePoints(written, listing(format, path, QStringLiteral("-t")), gpx);
+    CHECKED(comparePoints(written, listing(format, path, QStringLiteral("-t")), gpx));
 
     const QVector<Row> waypoints = listing(format, path, QStringLiteral("-w"));
     QCOMPARE(waypoints.size(), 2);
     QCOMPARE(waypoints.at(0).value(QStringLiteral("Name")), cleaned);
     QCOMPARE(waypoints.at(1).value(QStringLiteral("Name")), QStringLiteral("Opera"));
-    comparePosition(waypoints.at(0), 46.5581, 7.97945, 2061.3f, QStringLiteral("waypoint"));
-    comparePosition(waypoints.at(1), -33.85678, 151.21529, 4.5f, QStringLiteral("waypoint"));
+    CHECKED(comparePosition(waypoints.at(0), 46.5581, 7.97945, 2061.3f, QStringLiteral("waypoint")));
+    CHECKED(comparePosition(waypoints.at(1), -33.85678, 151.21529, 4.5f, QStringLiteral("waypoint")));
     if (gpx) {
         QCOMPARE(listedTime(waypoints.at(0)), qint64(1717226100250));
         QCOMPARE(listedTime(waypoints.at(1)), qint64(1717279200000));

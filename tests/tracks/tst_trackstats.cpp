@@ -1,4 +1,5 @@
 #include "BusyMachine.h"
+#include "CheckedCalls.h"
 #include "GpsbabelListing.h"
 #include "SettingsTestSupport.h"
 #include "TrackFileTestSupport.h"
@@ -160,7 +161,7 @@ std::unique_ptr<TrackStatsObject> TestTrackStats::statsFor(GpsTrack *track)
     auto stats = std::make_unique<TrackStatsObject>(m_units.get(), track);
     QSignalSpy updated(stats.get(), &TrackStatsObject::statsUpdated);
     stats->updateStats();
-    [&] { QCOMPARE(updated.count(), 1); }();
+    CHECKED_OR_RETURN({}, [&] { QCOMPARE(updated.count(), 1); }());
     return stats;
 }
 
@@ -303,7 +304,7 @@ void TestTrackStats::figures()
     QFETCH(TrackFactory, factory);
     QFETCH(QVariantMap, expected);
     std::unique_ptr<GpsTrack> track(factory());
-    const auto stats = statsFor(track.get());
+    CHECKED_INIT(const auto stats, statsFor(track.get()));
     compareProperties(stats.get(), expected);
 }
 
@@ -313,7 +314,7 @@ void TestTrackStats::sectionRows()
     std::unique_ptr<GpsTrack> track(trackOf(0, {meridianRun(11, 0, 60000, 100, 10, 47.0, 0.001, [](TrackPoint *p, int i) {
         p->speed = float(i);
     })}));
-    const auto stats = statsFor(track.get());
+    CHECKED_INIT(const auto stats, statsFor(track.get()));
     TrackSectionStatsModel *sections = stats->sections();
     QCOMPARE(sections->count(), 2);
     const TrackSection *header = sections->at(0);
@@ -341,7 +342,7 @@ void TestTrackStats::sectionsRunOnAcrossSegments()
     // step 7 of the second; the last 4 steps (445 m) get no row.
     std::unique_ptr<GpsTrack> track(
         trackOf(0, {meridianRun(12, 0, 10000, 0, 0), meridianRun(12, 500000, 10000, 0, 0, 48.0)}));
-    const auto stats = statsFor(track.get());
+    CHECKED_INIT(const auto stats, statsFor(track.get()));
     QCOMPARE(stats->sections()->count(), 3);
     QCOMPARE(stats->sections()->at(1)->col1(), QStringLiteral("1.00 km"));
     QCOMPARE(stats->sections()->at(2)->col1(), QStringLiteral("2.00 km"));
@@ -362,9 +363,9 @@ void TestTrackStats::storedTrackIsUnloadedAfterwards()
     QVERIFY(database.fillTrack(&stored));
     stored.update_requiresUnload(true);
     QCOMPARE(stored.segments.size(), 1);
-    const auto stats = statsFor(&stored);
-    compareProperties(stats.get(), {{"pointCount", 11}, {"distanceUp", 10 * meridianStep}, {"ascent", 100.0},
-                                    {"movingDuration", 600000}, {"maxAltitude", 200.0}});
+    CHECKED_INIT(const auto stats, statsFor(&stored));
+    CHECKED(compareProperties(stats.get(), {{"pointCount", 11}, {"distanceUp", 10 * meridianStep}, {"ascent", 100.0},
+                                    {"movingDuration", 600000}, {"maxAltitude", 200.0}}));
     QVERIFY(stored.segments.isEmpty());
     QVERIFY(!stored.requiresUnload());
 }
@@ -418,7 +419,7 @@ void TestTrackStats::walkMatchesGeodesicSum()
     QCOMPARE(lines, 1799);
 
     std::unique_ptr<GpsTrack> track(trackOf(0, {segment}));
-    const auto stats = statsFor(track.get());
+    CHECKED_INIT(const auto stats, statsFor(track.get()));
     const double counted = stats->distanceUp() + stats->distanceDown();
     QVERIFY2(std::fabs(counted - geodesicSum) <= 0.01 * geodesicSum,
              qPrintable(QStringLiteral("counted %1 m, geodesic %2 m").arg(counted).arg(geodesicSum)));
@@ -551,9 +552,9 @@ void TestTrackStats::figuresOfTrackFiles()
     QFETCH(QVariantMap, near);
     std::unique_ptr<GpsTrack> track(factory());
     QVERIFY(track);
-    const auto stats = statsFor(track.get());
+    CHECKED_INIT(const auto stats, statsFor(track.get()));
     QCOMPARE(stats->hasTimes(), timed);
-    compareProperties(stats.get(), expected);
+    CHECKED(compareProperties(stats.get(), expected));
     const double counted = stats->distanceUp() + stats->distanceDown();
     for (auto it = near.cbegin(); it != near.cend(); ++it) {
         const double got = it.key() == QLatin1String("distance") ? counted
@@ -603,7 +604,7 @@ void TestTrackStats::withoutTrackComputesNothing()
 void TestTrackStats::rerunRebuildsSections()
 {
     std::unique_ptr<GpsTrack> track(trackOf(0, {meridianRun(25, 0, 10000, 0, 0)}));
-    const auto stats = statsFor(track.get());
+    CHECKED_INIT(const auto stats, statsFor(track.get()));
     QCOMPARE(stats->sections()->count(), 3);
     QSignalSpy distance(stats.get(), &TrackStatsObject::distanceUpChanged);
     stats->updateStats();

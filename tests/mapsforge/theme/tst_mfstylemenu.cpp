@@ -1,3 +1,4 @@
+#include "CheckedCalls.h"
 #include "InMemoryRenderTheme.h"
 #include "MFDisplayModel.h"
 #include "MFRenderTheme.h"
@@ -44,7 +45,8 @@ QList<QSharedPointer<MFXmlRenderThemeStyleMenu>> readMenus(const QString &conten
 /** The menu of the last stylemenu element in @p content. */
 QSharedPointer<MFXmlRenderThemeStyleMenu> readMenu(const QString &content)
 {
-    const QList<QSharedPointer<MFXmlRenderThemeStyleMenu>> menus = readMenus(content);
+    QList<QSharedPointer<MFXmlRenderThemeStyleMenu>> menus;
+    CHECKED_OR_RETURN({}, menus = readMenus(content));
     return menus.isEmpty() ? QSharedPointer<MFXmlRenderThemeStyleMenu>() : menus.last();
 }
 
@@ -115,7 +117,7 @@ void TestMFStyleMenu::titleFallsBackToDefaultLanguage()
     QFETCH(QString, title);
     QFETCH(bool, isNull);
 
-    const auto menu = readMenu("<stylemenu defaultlang='en'><layer id='city'>" + names + "</layer></stylemenu>");
+    CHECKED_INIT(const auto menu, readMenu("<stylemenu defaultlang='en'><layer id='city'>" + names + "</layer></stylemenu>"));
     const QString result = menu->getLayer("city")->getTitle(language);
     QCOMPARE(result, title);
     QCOMPARE(result.isNull(), isNull);
@@ -123,12 +125,12 @@ void TestMFStyleMenu::titleFallsBackToDefaultLanguage()
 
 void TestMFStyleMenu::menuAttributes()
 {
-    const auto menu = readMenu("<stylemenu id='menu' defaultlang='en' defaultvalue='city'/>");
+    CHECKED_INIT(const auto menu, readMenu("<stylemenu id='menu' defaultlang='en' defaultvalue='city'/>"));
     QCOMPARE(menu->getId(), QStringLiteral("menu"));
     QCOMPARE(menu->getDefaultLanguage(), QStringLiteral("en"));
     QCOMPARE(menu->getDefaultValue(), QStringLiteral("city"));
 
-    const auto bare = readMenu("<stylemenu/>");
+    CHECKED_INIT(const auto bare, readMenu("<stylemenu/>"));
     QVERIFY(bare->getId().isNull());
     QVERIFY(bare->getDefaultLanguage().isNull());
     QVERIFY(bare->getDefaultValue().isNull());
@@ -138,11 +140,11 @@ void TestMFStyleMenu::menuAttributes()
 
 void TestMFStyleMenu::layerFlagsDefaultToFalse()
 {
-    const auto menu = readMenu("<stylemenu>"
-                               "<layer id='plain'/>"
-                               "<layer id='both' visible='true' enabled='1'/>"
-                               "<layer id='words' visible='TRUE' enabled='yes'/>"
-                               "</stylemenu>");
+    CHECKED_INIT(const auto menu, readMenu("<stylemenu>"
+                                           "<layer id='plain'/>"
+                                           "<layer id='both' visible='true' enabled='1'/>"
+                                           "<layer id='words' visible='TRUE' enabled='yes'/>"
+                                           "</stylemenu>"));
     QVERIFY(!menu->getLayer("plain")->isVisible());
     QVERIFY(!menu->getLayer("plain")->isEnabled());
     QVERIFY(menu->getLayer("both")->isVisible());
@@ -162,17 +164,18 @@ void TestMFStyleMenu::layersKeepDocumentOrder()
     }
     xml += QStringLiteral("</stylemenu>");
 
-    QCOMPARE(ids(readMenu(xml)->getLayers()), expected);
+    CHECKED_INIT(const auto menu, readMenu(xml));
+    QCOMPARE(ids(menu->getLayers()), expected);
 }
 
 void TestMFStyleMenu::redefinedLayerReplacesEarlierOne()
 {
-    const auto menu = readMenu("<stylemenu>"
-                               "<layer id='a'><cat id='first'/></layer>"
-                               "<layer id='b'/>"
-                               "<layer id='c'><overlay id='a'/></layer>"
-                               "<layer id='a'><cat id='second'/></layer>"
-                               "</stylemenu>");
+    CHECKED_INIT(const auto menu, readMenu("<stylemenu>"
+                                           "<layer id='a'><cat id='first'/></layer>"
+                                           "<layer id='b'/>"
+                                           "<layer id='c'><overlay id='a'/></layer>"
+                                           "<layer id='a'><cat id='second'/></layer>"
+                                           "</stylemenu>"));
     QCOMPARE(sorted(menu->getLayer("a")->getCategories()), QStringList{"second"});
     // The overlay element stood between the two and keeps the first layer.
     const auto overlays = menu->getLayer("c")->getOverlays();
@@ -185,11 +188,11 @@ void TestMFStyleMenu::redefinedLayerReplacesEarlierOne()
 
 void TestMFStyleMenu::parentGivesCategoriesThenOverlays()
 {
-    const auto menu = readMenu("<stylemenu>"
-                               "<layer id='emergency'/><layer id='parking'/>"
-                               "<layer id='base'><cat id='roads'/><cat id='places'/><overlay id='emergency'/></layer>"
-                               "<layer id='city' parent='base'><cat id='transport'/><overlay id='parking'/></layer>"
-                               "</stylemenu>");
+    CHECKED_INIT(const auto menu, readMenu("<stylemenu>"
+                                           "<layer id='emergency'/><layer id='parking'/>"
+                                           "<layer id='base'><cat id='roads'/><cat id='places'/><overlay id='emergency'/></layer>"
+                                           "<layer id='city' parent='base'><cat id='transport'/><overlay id='parking'/></layer>"
+                                           "</stylemenu>"));
     const auto city = menu->getLayer("city");
     QCOMPARE(sorted(city->getCategories()), (QStringList{"places", "roads", "transport"}));
     QCOMPARE(ids(city->getOverlays()), (QStringList{"emergency", "parking"}));
@@ -200,34 +203,34 @@ void TestMFStyleMenu::parentGivesCategoriesThenOverlays()
 
 void TestMFStyleMenu::parentDefinedLaterGivesNothing()
 {
-    const auto menu = readMenu("<stylemenu>"
-                               "<layer id='city' parent='base'><cat id='transport'/></layer>"
-                               "<layer id='base'><cat id='roads'/></layer>"
-                               "<layer id='orphan' parent='nowhere'/>"
-                               "</stylemenu>");
+    CHECKED_INIT(const auto menu, readMenu("<stylemenu>"
+                                           "<layer id='city' parent='base'><cat id='transport'/></layer>"
+                                           "<layer id='base'><cat id='roads'/></layer>"
+                                           "<layer id='orphan' parent='nowhere'/>"
+                                           "</stylemenu>"));
     QCOMPARE(sorted(menu->getLayer("city")->getCategories()), QStringList{"transport"});
     QVERIFY(menu->getLayer("orphan")->getCategories().isEmpty());
 }
 
 void TestMFStyleMenu::parentChangedLaterDoesNotReachChild()
 {
-    const auto menu = readMenu("<stylemenu>"
-                               "<layer id='base'><cat id='roads'/></layer>"
-                               "<layer id='city' parent='base'/>"
-                               "<layer id='base'><cat id='rails'/></layer>"
-                               "</stylemenu>");
+    CHECKED_INIT(const auto menu, readMenu("<stylemenu>"
+                                           "<layer id='base'><cat id='roads'/></layer>"
+                                           "<layer id='city' parent='base'/>"
+                                           "<layer id='base'><cat id='rails'/></layer>"
+                                           "</stylemenu>"));
     QCOMPARE(sorted(menu->getLayer("city")->getCategories()), QStringList{"roads"});
 }
 
 void TestMFStyleMenu::layerNamingItselfAsParentInheritsNothing()
 {
     // The second "base" names itself: it replaces the first before the parent is looked up.
-    const auto menu = readMenu("<stylemenu><layer id='extra'/>"
-                               "<layer id='base'><cat id='roads'/><overlay id='extra'/></layer>"
-                               "<layer id='user'><overlay id='base'/></layer>"
-                               "<layer id='base' parent='base'><cat id='rails'/><overlay id='base'/></layer>"
-                               "<layer id='lonely' parent='lonely'/>"
-                               "</stylemenu>");
+    CHECKED_INIT(const auto menu, readMenu("<stylemenu><layer id='extra'/>"
+                                           "<layer id='base'><cat id='roads'/><overlay id='extra'/></layer>"
+                                           "<layer id='user'><overlay id='base'/></layer>"
+                                           "<layer id='base' parent='base'><cat id='rails'/><overlay id='base'/></layer>"
+                                           "<layer id='lonely' parent='lonely'/>"
+                                           "</stylemenu>"));
     QVERIFY(menu);
     const auto base = menu->getLayer("base");
     QCOMPARE(sorted(base->getCategories()), QStringList{"rails"});
@@ -243,9 +246,9 @@ void TestMFStyleMenu::layerNamingItselfAsParentInheritsNothing()
 
 void TestMFStyleMenu::repeatedCategoryOnceRepeatedOverlayTwice()
 {
-    const auto menu = readMenu("<stylemenu><layer id='o'/>"
-                               "<layer id='l'><cat id='x'/><cat id='x'/><overlay id='o'/><overlay id='o'/></layer>"
-                               "</stylemenu>");
+    CHECKED_INIT(const auto menu, readMenu("<stylemenu><layer id='o'/>"
+                                           "<layer id='l'><cat id='x'/><cat id='x'/><overlay id='o'/><overlay id='o'/></layer>"
+                                           "</stylemenu>"));
     const auto layer = menu->getLayer("l");
     QCOMPARE(layer->getCategories().size(), 1);
     QCOMPARE(ids(layer->getOverlays()), (QStringList{"o", "o"}));
@@ -253,18 +256,18 @@ void TestMFStyleMenu::repeatedCategoryOnceRepeatedOverlayTwice()
 
 void TestMFStyleMenu::overlaysAreSharedLayers()
 {
-    const auto menu = readMenu("<stylemenu><layer id='o'/>"
-                               "<layer id='a'><overlay id='o'/><overlay id='later'/></layer>"
-                               "<layer id='b'><overlay id='o'/></layer><layer id='later'/></stylemenu>");
+    CHECKED_INIT(const auto menu, readMenu("<stylemenu><layer id='o'/>"
+                                           "<layer id='a'><overlay id='o'/><overlay id='later'/></layer>"
+                                           "<layer id='b'><overlay id='o'/></layer><layer id='later'/></stylemenu>"));
     QCOMPARE(menu->getLayer("a")->getOverlays(), QList<QSharedPointer<MFXmlRenderThemeStyleLayer>>{menu->getLayer("o")});
     QCOMPARE(menu->getLayer("b")->getOverlays().first().data(), menu->getLayer("o").data());
 }
 
 void TestMFStyleMenu::layersOverlayingThemselvesAreFreed()
 {
-    QSharedPointer<MFXmlRenderThemeStyleMenu> menu = readMenu(
+    CHECKED_INIT(QSharedPointer<MFXmlRenderThemeStyleMenu> menu, readMenu(
         "<stylemenu><layer id='a'><overlay id='a'/></layer><layer id='b' parent='a'><overlay id='b'/></layer>"
-        "<layer id='a'><overlay id='b'/></layer></stylemenu>");
+        "<layer id='a'><overlay id='b'/></layer></stylemenu>"));
     const QWeakPointer<MFXmlRenderThemeStyleLayer> first = menu->getLayer("b")->getOverlays().first();
     const QWeakPointer<MFXmlRenderThemeStyleLayer> second = menu->getLayer("b");
     QCOMPARE(ids(first.toStrongRef()->getOverlays()), QStringList{"a"});
@@ -277,8 +280,8 @@ void TestMFStyleMenu::layersOverlayingThemselvesAreFreed()
 void TestMFStyleMenu::elementsOutOfPlaceAreReportedAndIgnored()
 {
     WarningRecorder recorder;
-    const auto menu = readMenu("<cat id='c'/><layer id='early'/><stylemenu><name lang='en' value='x'/>"
-                               "<overlay id='early'/><layer id='l'/></stylemenu>");
+    CHECKED_INIT(const auto menu, readMenu("<cat id='c'/><layer id='early'/><stylemenu><name lang='en' value='x'/>"
+                                           "<overlay id='early'/><layer id='l'/></stylemenu>"));
     QCOMPARE(recorder.warnings(),
              (QStringList{"misplaced element ignored: cat", "misplaced element ignored: layer",
                           "misplaced element ignored: name", "misplaced element ignored: overlay"}));
@@ -288,9 +291,9 @@ void TestMFStyleMenu::elementsOutOfPlaceAreReportedAndIgnored()
 void TestMFStyleMenu::laterMenuTakesNothingIntoEarlierLayers()
 {
     WarningRecorder recorder;
-    const auto menus = readMenus("<stylemenu id='first'><layer id='a'><cat id='roads'/></layer></stylemenu>"
-                                 "<stylemenu id='second'><cat id='late'/><name lang='en' value='Late'/>"
-                                 "<layer id='b'/></stylemenu>");
+    CHECKED_INIT(const auto menus, readMenus("<stylemenu id='first'><layer id='a'><cat id='roads'/></layer></stylemenu>"
+                                             "<stylemenu id='second'><cat id='late'/><name lang='en' value='Late'/>"
+                                             "<layer id='b'/></stylemenu>"));
     QCOMPARE(menus.size(), 2);
     QCOMPARE(recorder.warnings(),
              (QStringList{"misplaced element ignored: cat", "misplaced element ignored: name"}));
@@ -304,7 +307,7 @@ void TestMFStyleMenu::laterMenuTakesNothingIntoEarlierLayers()
 void TestMFStyleMenu::otherElementsAreNotStyleElements()
 {
     WarningRecorder recorder;
-    const auto menu = readMenu("<stylemenu><Layer id='x'/><Cat id='y'/></stylemenu>");
+    CHECKED_INIT(const auto menu, readMenu("<stylemenu><Layer id='x'/><Cat id='y'/></stylemenu>"));
     QVERIFY(menu);
     QVERIFY(menu->getLayers().isEmpty());
     QCOMPARE(recorder.count(QStringLiteral("unknown element: ")), 2);

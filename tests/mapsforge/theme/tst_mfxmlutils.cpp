@@ -1,3 +1,4 @@
+#include "CheckedCalls.h"
 #include "MFDisplayModel.h"
 #include "MFExternalRenderTheme.h"
 #include "MFXmlRenderThemeMenuCallback.h"
@@ -107,11 +108,11 @@ void TestMFXmlUtils::initTestCase()
     QVERIFY(root.mkpath("theme/dir.png"));
     themeFolder = root.filePath("theme");
 
-    writeFile(root.filePath("secret.txt"), "secret");
-    writeFile(root.filePath("theme/top.png"), "top");
-    writeFile(root.filePath("theme/symbols/a.svg"), "a.svg");
-    writeFile(root.filePath("theme/symbols/b.png"), "b.png");
-    writeFile(root.filePath("theme/symbol.SVG"), "upper");
+    CHECKED(writeFile(root.filePath("secret.txt"), "secret"));
+    CHECKED(writeFile(root.filePath("theme/top.png"), "top"));
+    CHECKED(writeFile(root.filePath("theme/symbols/a.svg"), "a.svg"));
+    CHECKED(writeFile(root.filePath("theme/symbols/b.png"), "b.png"));
+    CHECKED(writeFile(root.filePath("theme/symbol.SVG"), "upper"));
     QVERIFY(QFile::link(root.filePath("secret.txt"), root.filePath("theme/link.png")));
     QVERIFY(QFile::link("symbols/b.png", root.filePath("theme/inner.png")));
     QCOMPARE(::mkfifo(QFile::encodeName(root.filePath("theme/fifo.png")).constData(), 0600), 0);
@@ -377,7 +378,7 @@ void TestMFXmlUtils::externalThemeFolderAndStream()
 {
     NoCategories callback;
     const QString path = themeFolder + "/theme.xml";
-    writeFile(path, "<rendertheme version='5'/>");
+    CHECKED(writeFile(path, "<rendertheme version='5'/>"));
     MFExternalRenderTheme theme(new QFile(path), &callback);
     QCOMPARE(theme.getRelativePathPrefix(), themeFolder);
     QCOMPARE(theme.getMenuCallback(), &callback);
@@ -395,7 +396,7 @@ void TestMFXmlUtils::externalThemeFolderAndStream()
 void TestMFXmlUtils::externalThemeHashCode()
 {
     const QString path = themeFolder + "/hashed.xml";
-    writeFile(path, "<rendertheme/>");
+    CHECKED(writeFile(path, "<rendertheme/>"));
     const qint64 modified = Q_INT64_C(0x0000018A12345678) / 1000 * 1000; // whole seconds
     {
         QFile file(path);
