@@ -548,19 +548,19 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(list, "positionViewAtBeginning");
         QQuickItem *row = nullptr;
         QTRY_VERIFY((row = itemWith(list, "mapRow", "map", QVariant::fromValue<QObject *>(listed()))));
-        click(itemNamed(window, "mapActionsButton", row));
+        CHECKED(click(itemNamed(window, "mapActionsButton", row)));
         QObject *menu = row->findChild<QObject *>(QStringLiteral("mapActionsMenu"));
         QVERIFY(menu);
         QTRY_VERIFY(menu->property("opened").toBool());
         QQuickItem *entry = popupMenuEntry(menu, QStringLiteral("Delete"));
         QVERIFY(entry && waitUntilSettled(entry));
-        click(entry);
+        CHECKED(click(entry));
         QQuickItem *dialog = itemNamed(window, "messageDialog");
         QTRY_VERIFY(dialog->isVisible());
         QCOMPARE(dialog->property("title").toString(), QStringLiteral("Delete map"));
         QCOMPARE(dialog->property("text").toString(), question);
 
-        click(itemNamed(window, "messageAcceptButton", dialog));
+        CHECKED(click(itemNamed(window, "messageAcceptButton", dialog)));
         QTRY_VERIFY(!listed());
         QTRY_VERIFY(!handler->showProgressIndicator());
         QVERIFY(!dialog->isVisible());

@@ -13,6 +13,7 @@
 // a click on its row opened, when the category went meanwhile.
 
 #include "BusyMachine.h"
+#include "CheckedCalls.h"
 #include "FileDialogAnswer.h"
 #include "LibraryPageTestSupport.h"
 #include "OverlayFixtures.h"
@@ -190,10 +191,10 @@ class TestMainWindowQuestions : public LibraryPageTest
     void openPage(const Library &shown)
     {
         if (shown.table == QLatin1String("TRACKS")) {
-            sideMenuClick(m_window, SideMenu::Right, shown.menuEntry);
+            CHECKED(sideMenuClick(m_window, SideMenu::Right, shown.menuEntry));
             QTRY_VERIFY(pageStackAt(m_window, 2));
         } else {
-            openFromLeftMenu(shown.menuEntry);
+            CHECKED(openFromLeftMenu(shown.menuEntry));
         }
     }
 
@@ -213,13 +214,13 @@ class TestMainWindowQuestions : public LibraryPageTest
         if (files.contains(QString()))
             return nullptr;
         *file = files.last();
-        handOver(files, shown);
+        CHECKED_OR_RETURN(nullptr, handOver(files, shown));
         *record = listedItem(page, name);
         if (QTest::currentTestFailed() || !*record)
             return nullptr;
-        openPage(shown);
+        CHECKED_OR_RETURN(nullptr, openPage(shown));
         QQuickItem *list = nullptr;
-        if (QTest::currentTestFailed() || !QTest::qWaitFor([&] { return (list = item(shown.list)); }, BusyMachine::TimeoutMs))
+        if (!QTest::qWaitFor([&] { return (list = item(shown.list)); }, BusyMachine::TimeoutMs))
             return nullptr;
         // Rows far below the view are not made, those pushed there go.
         if (list->property("cacheBuffer").toInt() >= 64 * shown.arrivals)
@@ -229,7 +230,7 @@ class TestMainWindowQuestions : public LibraryPageTest
         if (!QTest::qWaitFor([&] { return (belowRow = rowOf(list, shown.record, listedItem(page, below))); },
                               BusyMachine::TimeoutMs))
             return nullptr;
-        clickAt(belowRow, QPointF(belowRow->width() / 4, belowRow->height() / 2));
+        CHECKED_OR_RETURN(nullptr, clickAt(belowRow, QPointF(belowRow->width() / 4, belowRow->height() / 2)));
         QMetaObject::invokeMethod(list, "positionViewAtBeginning");
         QQuickItem *row = nullptr;
         const bool shownBelowSelected = QTest::qWaitFor([&] {
@@ -254,7 +255,7 @@ private Q_SLOTS:
 
     void init()
     {
-        bringToKnownState(m_window);
+        CHECKED(bringToKnownState(m_window));
         ++m_round;
     }
 
@@ -278,18 +279,18 @@ private Q_SLOTS:
         const QString name = QStringLiteral("Asked %1 %2").arg(page).arg(m_round);
         QObject *record = nullptr;
         QString file;
-        QQuickItem *row = rowToAskFrom(page, name, &record, &file);
+        CHECKED_INIT(QQuickItem * row, rowToAskFrom(page, name, &record, &file));
         QVERIFY2(row && !QTest::currentTestFailed(), qPrintable(name));
 
         // The question, asked from the item's row at the top of the list.
-        press(item(shown.opener, row));
+        CHECKED(press(item(shown.opener, row)));
         if (shown.menu) {
             QObject *menu = row->findChild<QObject *>(QLatin1String(shown.menu));
             QVERIFY(menu);
             QTRY_VERIFY(menu->property("opened").toBool());
             QQuickItem *entry = popupMenuEntry(menu, QStringLiteral("Delete"));
             QVERIFY(entry && waitUntilSettled(entry));
-            press(entry);
+            CHECKED(press(entry));
         }
         QQuickItem *dialog = item("messageDialog");
         QTRY_VERIFY(dialog->isVisible());
@@ -322,21 +323,23 @@ private Q_SLOTS:
                                      index);
                 QVERIFY(!arriving.last().isEmpty());
             }
-            handOver(arriving, shown);
+            CHECKED(handOver(arriving, shown));
             QVERIFY(!QTest::currentTestFailed());
             QTRY_VERIFY2(!askingRow, "the row that asked is destroyed with the rows far from view");
             rowsAfter = storedRows(shown) - 1;
         }
         QVERIFY(dialog->isVisible());
-        screenshot(QStringLiteral("row-question-%1-%2").arg(page, QString(meanwhile).replace(QLatin1Char(' '), QLatin1Char('-'))));
+        CHECKED(screenshot(QStringLiteral("row-question-%1-%2").arg(page, QString(meanwhile).replace(QLatin1Char(' '), QLatin1Char('-')))));
 
-        press(item("messageAcceptButton", dialog));
+        CHECKED(press(item("messageAcceptButton", dialog)));
         if (meanwhile == QLatin1String("gone")) {
             // Told, naming the item, and nothing else deleted.
-            QCOMPARE(answerMessage("messageAcceptButton"),
+            CHECKED_INIT(const QStringList answered, answerMessage("messageAcceptButton"));
+            QCOMPARE(answered,
                      (QStringList{shown.title, QStringLiteral("\"%1\" is gone meanwhile: nothing was done.").arg(name)}));
         } else if (meanwhile == QLatin1String("shown")) {
-            QCOMPARE(answerMessage("messageAcceptButton"),
+            CHECKED_INIT(const QStringList answered, answerMessage("messageAcceptButton"));
+            QCOMPARE(answered,
                      (QStringList{QStringLiteral("Error"),
                                   QStringLiteral("The map \"%1\" stays: it is shown in a map layer.").arg(name)}));
             QCOMPARE(storedRows(shown, name), 1);
@@ -372,10 +375,10 @@ private Q_SLOTS:
         const QString name = QStringLiteral("Exported walk %1").arg(m_round);
         QObject *record = nullptr;
         QString file;
-        QQuickItem *row = rowToAskFrom(QStringLiteral("tracks"), name, &record, &file);
+        CHECKED_INIT(QQuickItem * row, rowToAskFrom(QStringLiteral("tracks"), name, &record, &file));
         QVERIFY2(row && !QTest::currentTestFailed(), qPrintable(name));
         GpsTrack *track = qobject_cast<GpsTrack *>(record);
-        press(item(shown.opener, row));
+        CHECKED(press(item(shown.opener, row)));
         QObject *menu = row->findChild<QObject *>(QLatin1String(shown.menu));
         QVERIFY(menu);
         QTRY_VERIFY(menu->property("opened").toBool());
@@ -412,13 +415,14 @@ private Q_SLOTS:
             QMetaObject::invokeMethod(fileDialog, "accept");
             answered = true;
         });
-        press(entry);
+        CHECKED(press(entry));
         QTRY_VERIFY(answered);
         QVERIFY2(changed, "the list changed while the file dialog was open");
         QCOMPARE(storedRows(shown), trackGoes ? before - 1 : before + shown.arrivals);
 
         if (trackGoes) {
-            QCOMPARE(answerMessage("messageAcceptButton"),
+            CHECKED_INIT(const QStringList answered, answerMessage("messageAcceptButton"));
+            QCOMPARE(answered,
                      (QStringList{QStringLiteral("Error"),
                                   QStringLiteral("The track \"%1\" is gone meanwhile: nothing was exported.").arg(name)}));
             QTRY_VERIFY(!m_handler->showProgressIndicator());
@@ -427,7 +431,8 @@ private Q_SLOTS:
             QTRY_VERIFY(QFileInfo::exists(target));
             QTRY_VERIFY(!m_handler->showProgressIndicator());
             QVERIFY2(readFile(target).contains("<name>" + name.toUtf8() + "</name>"), qPrintable(target));
-            QCOMPARE(answerMessage("messageAcceptButton"),
+            CHECKED_INIT(const QStringList answered, answerMessage("messageAcceptButton"));
+            QCOMPARE(answered,
                      (QStringList{QStringLiteral("Success"), QStringLiteral("The tracks have been exported.")}));
         }
         QCOMPARE(storedRows(shown), trackGoes ? before - 1 : before + shown.arrivals);
@@ -439,18 +444,18 @@ private Q_SLOTS:
         GenericDBCategory *category =
             m_handler->saveGenericDBCategory(name, QString(), DatabaseManager::CategoryTrack);
         QVERIFY(category);
-        sideMenuClick(m_window, SideMenu::Left, QStringLiteral("Settings"));
+        CHECKED(sideMenuClick(m_window, SideMenu::Left, QStringLiteral("Settings")));
         QTRY_VERIFY(pageStackAt(m_window, 2));
-        pageMenuClick(currentPage(), QStringLiteral("Edit track categories"));
+        CHECKED(pageMenuClick(currentPage(), QStringLiteral("Edit track categories")));
         QQuickItem *list = nullptr;
         QTRY_VERIFY((list = item("categoryList", currentPage())) && list->isVisible());
         makeAllRows(list);
         QQuickItem *row = nullptr;
         QTRY_VERIFY((row = itemWith("categoryName", "text", name, list)));
         QTRY_VERIFY(scrolledIntoSight(row));
-        press(row);
+        CHECKED(press(row));
         QTRY_VERIFY(item("categoryEditor", currentPage())->isVisible());
-        press(item("deleteCategoryButton", currentPage()));
+        CHECKED(press(item("deleteCategoryButton", currentPage())));
         QQuickItem *dialog = item("messageDialog");
         QTRY_VERIFY(dialog->isVisible());
         QCOMPARE(dialog->property("title").toString(), QStringLiteral("Delete category"));
@@ -459,8 +464,9 @@ private Q_SLOTS:
         const int before = stored(count).value(0).toInt();
         m_handler->deleteGenericDBCategory(category);
         QTRY_COMPARE(stored(count).value(0).toInt(), before - 1);
-        press(item("messageAcceptButton", dialog));
-        QCOMPARE(answerMessage("messageAcceptButton"),
+        CHECKED(press(item("messageAcceptButton", dialog)));
+        CHECKED_INIT(const QStringList answered, answerMessage("messageAcceptButton"));
+        QCOMPARE(answered,
                  (QStringList{QStringLiteral("Delete category"),
                               QStringLiteral("\"%1\" is gone meanwhile: nothing was done.").arg(name)}));
         QCOMPARE(stored(count).value(0).toInt(), before - 1);

@@ -7,6 +7,7 @@
 // that closes. The answer left to it then does nothing, or fails on a name
 // its context no longer knows.
 
+#include "CheckedCalls.h"
 #include "QmlSourceWalk.h"
 
 #include <QRegularExpression>
@@ -193,7 +194,7 @@ private Q_SLOTS:
 
     void everyQuestionActsFromTheWindowsDialog()
     {
-        const QList<Element> &elements = QmlSourceWalk::interfaceElementsOnce();
+        CHECKED_INIT(const QList<Element> &elements, QmlSourceWalk::interfaceElementsOnce());
         const QHash<QString, QSet<QString>> ids = idsByFile(elements);
         QStringList problems;
         int questions = 0;
