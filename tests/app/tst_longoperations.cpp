@@ -2,6 +2,7 @@
 #include "BusyMachine.h"
 #include "DatabaseTestSupport.h"
 #include "FileDialogAnswer.h"
+#include "HeldDatabase.h"
 #include "TrackManagerObject.h"
 #include "WarningRecorder.h"
 
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QAtomicInt>
 #include <QFileDialog>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -62,7 +64,8 @@ private Q_SLOTS:
     void cancelReachesTheShownOperationOnce();
     void waitingCoversRunningAndQueuedJobs();
     void operationsInTurnRunOneAfterAnother();
-    void closingStepsOfAGoneHandlerAreDropped();
+    void theEndTakesInWorkDoneInItsTime();
+    void closingStepsOfWorkOutlastingTheEndAreDropped();
     void cancelReachesTheProcessWeakly();
     void vacuum();
     void exportThroughTheDialog();
@@ -279,7 +282,7 @@ void TestLongOperations::operationsInTurnRunOneAfterAnother()
     QCOMPARE(together.loadAcquire(), 0);
 }
 
-void TestLongOperations::closingStepsOfAGoneHandlerAreDropped()
+void TestLongOperations::theEndTakesInWorkDoneInItsTime()
 {
     bool finished = false;
     QAtomicInt jobDone;
@@ -290,10 +293,42 @@ void TestLongOperations::closingStepsOfAGoneHandlerAreDropped()
             jobDone.storeRelease(1);
         },
         [&finished] { finished = true; });
-    m_fixture.reset(); // waits for the job, then goes
+    m_fixture.reset(); // waits for the job and takes in its result, then goes
     QCOMPARE(jobDone.loadAcquire(), 1);
+    QVERIFY(finished);
+    QCoreApplication::processEvents();
+}
+
+void TestLongOperations::closingStepsOfWorkOutlastingTheEndAreDropped()
+{
+    // A short end; the job ends only once the end has named it for the next start.
+    const LockWaitsForTest waits(std::chrono::seconds(1), std::chrono::milliseconds(600));
+    const QString unstored = m_fixture->handler.getDatabaseManager()->databaseFilePath() + QStringLiteral("-unstored");
+    QVERIFY(!QFile::exists(unstored));
+    QSemaphore mayEnd;
+    bool finished = false;
+    m_fixture->handler.longOperations().run(
+        QStringLiteral("Slow work..."), [&mayEnd] { mayEnd.acquire(); }, [&finished] { finished = true; });
+    bool named = false;
+    std::unique_ptr<QThread> releaser(QThread::create([&] {
+        named = QTest::qWaitFor([&] { return QFile::exists(unstored); }, BusyMachine::TimeoutMs);
+        mayEnd.release();
+    }));
+    releaser->start();
+    m_fixture.reset(); // the end gives up on the job, then the handler waits for it and goes
+    releaser->wait();
+    QVERIFY2(named, "the end did not name the work it gave up on");
     QCoreApplication::processEvents();
     QVERIFY(!finished);
+
+    // The next start tells that it was not done, and why.
+    m_fixture = std::make_unique<MapHandlerFixture>();
+    QSignalSpy told(&m_fixture->handler, &GlobalMapHandler::showGlobalMessageBox);
+    m_fixture->handler.uiIsInitialized();
+    QCOMPARE(told.count(), 1);
+    QCOMPARE(told.first().first().toString(),
+             QStringLiteral("Not done by the last run of Ombrelin, it was still running when that run ended:\n\u2022 Slow work"));
+    QVERIFY(!QFile::exists(unstored));
 }
 
 void TestLongOperations::cancelReachesTheProcessWeakly()

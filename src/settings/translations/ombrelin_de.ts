@@ -716,6 +716,11 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Nicht erledigt, die Datenbank hat es abgelehnt:</translation>
     </message>
     <message>
+        <location line="+2"/>
+        <source>Not done, it was still running when Ombrelin ended:</source>
+        <translation>Nicht erledigt, es lief noch, als Ombrelin endete:</translation>
+    </message>
+    <message>
         <location line="+44"/>
         <source>Ombrelin is storing:</source>
         <translation>Ombrelin speichert:</translation>
@@ -1654,7 +1659,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>GlobalMapHandler</name>
     <message>
-        <location filename="../../app/GlobalMapHandler.cpp" line="+294"/>
+        <location filename="../../app/GlobalMapHandler.cpp" line="+335"/>
         <source>the changes of the track &quot;%1&quot;</source>
         <translation>die Änderungen des Tracks „%1“</translation>
     </message>
@@ -1689,7 +1694,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Undefiniert</translation>
     </message>
     <message>
-        <location line="+75"/>
+        <location line="+72"/>
         <source>Stored what the last run of Ombrelin could not store:</source>
         <translation>Gespeichert, was der letzte Lauf von Ombrelin nicht speichern konnte:</translation>
     </message>
@@ -1700,6 +1705,11 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+1"/>
+        <source>Not done by the last run of Ombrelin, it was still running when that run ended:</source>
+        <translation>Vom letzten Lauf von Ombrelin nicht erledigt, es lief noch, als dieser Lauf endete:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>Not stored yet, another program holds the database. Kept beside the database and stored as soon as it is free:</source>
         <translation>Noch nicht gespeichert, ein anderes Programm hält die Datenbank belegt. Neben der Datenbank aufbewahrt und gespeichert, sobald sie frei ist:</translation>
     </message>
@@ -1709,12 +1719,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Jetzt gespeichert, da die Datenbank frei ist:</translation>
     </message>
     <message>
-        <location line="+35"/>
+        <location line="+79"/>
         <source>The window is not built anew while a track is being recorded. Stop the recording first.</source>
         <translation>Das Fenster wird nicht neu aufgebaut, während ein Track aufgezeichnet wird. Beenden Sie zuerst die Aufzeichnung.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerDownloads.cpp" line="+83"/>
+        <location filename="../../app/GlobalMapHandlerDownloads.cpp" line="+85"/>
         <source>Checking for updates...</source>
         <translation>Suche nach Aktualisierungen...</translation>
     </message>
@@ -1729,7 +1739,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Die neueste Version von Ombrelin ist bereits installiert.</translation>
     </message>
     <message>
-        <location line="+44"/>
+        <location line="+45"/>
         <source>Files of this kind are not imported.</source>
         <translation>Dateien dieser Art werden nicht importiert.</translation>
     </message>
@@ -1871,7 +1881,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Importieren der Datenbankdatei.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerMapImport.cpp" line="+32"/>
+        <location filename="../../app/GlobalMapHandlerMapImport.cpp" line="+31"/>
         <source>The map &quot;%1&quot; was not imported.</source>
         <translation>Die Karte „%1“ wurde nicht importiert.</translation>
     </message>
@@ -1886,12 +1896,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Mapsforge-Karte (*.map);;MBTiles SQLite (*.mbtiles);;Locus SQLite (*.sqlitedb);;Alle Dateien (*.*)</translation>
     </message>
     <message>
-        <location line="+40"/>
+        <location line="+36"/>
         <source>Importing map...</source>
         <translation>Karte wird importiert...</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerMapLibrary.cpp" line="+62"/>
+        <location filename="../../app/GlobalMapHandlerMapLibrary.cpp" line="+63"/>
         <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-247"/>
         <source>(Clone)</source>
         <translation>(Kopie)</translation>
@@ -1907,7 +1917,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Die Karte „%1“ wurde nicht gelöscht.</translation>
     </message>
     <message>
-        <location line="+93"/>
+        <location line="+97"/>
         <source>Deleting map caches...</source>
         <translation>Karten-Caches werden gelöscht...</translation>
     </message>
@@ -1917,7 +1927,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Die Karte „%1“ wurde nicht gespeichert.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerOverlays.cpp" line="+30"/>
+        <location filename="../../app/GlobalMapHandlerOverlays.cpp" line="+31"/>
         <source>Import offline overlay</source>
         <translation>Offline-Overlay importieren</translation>
     </message>
@@ -1942,22 +1952,22 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Overlay wird importiert...</translation>
     </message>
     <message>
-        <location line="+35"/>
+        <location line="+41"/>
         <source>The overlay &quot;%1&quot; is already imported as &quot;%2&quot;. Each overlay can be imported only once.</source>
         <translation>Das Overlay „%1“ ist bereits als „%2“ importiert. Jedes Overlay kann nur einmal importiert werden.</translation>
     </message>
     <message>
-        <location line="+209"/>
+        <location line="+212"/>
         <source>Error while creating overlay &quot;%1&quot; from &apos;%2&apos;. Make sure that the selected input file is supported and valid.</source>
         <translation>Fehler beim Erstellen des Overlays „%1“ aus „%2“. Stellen Sie sicher, dass die gewählte Eingabedatei unterstützt wird und gültig ist.</translation>
     </message>
     <message>
-        <location line="-72"/>
+        <location line="-75"/>
         <source>The overlay &quot;%1&quot; was not deleted.</source>
         <translation>Das Overlay „%1“ wurde nicht gelöscht.</translation>
     </message>
     <message>
-        <location line="+54"/>
+        <location line="+57"/>
         <source>Select track file</source>
         <translation>Track-Datei auswählen</translation>
     </message>
@@ -2044,7 +2054,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Die Datei ist zu groß für den Versand per E-Mail. Die maximale Dateigröße beträgt %1 MB.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerStyleLibrary.cpp" line="+40"/>
+        <location filename="../../app/GlobalMapHandlerStyleLibrary.cpp" line="+39"/>
         <source>Import map style</source>
         <translation>Kartenstil importieren</translation>
     </message>
@@ -2054,17 +2064,17 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Mapsforge-Stil (*.xml *.zip);;Alle Dateien (*.*)</translation>
     </message>
     <message>
-        <location line="+18"/>
+        <location line="+19"/>
         <source>Importing style...</source>
         <translation>Stil wird importiert...</translation>
     </message>
     <message>
-        <location line="+74"/>
+        <location line="+80"/>
         <source>The style &quot;%1&quot; was not imported.</source>
         <translation>Der Stil „%1“ wurde nicht importiert.</translation>
     </message>
     <message>
-        <location line="+72"/>
+        <location line="+82"/>
         <source>The style &quot;%1&quot; was not deleted.</source>
         <translation>Der Stil „%1“ wurde nicht gelöscht.</translation>
     </message>
@@ -2154,19 +2164,19 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Nicht genug freier Speicherplatz zum Entpacken von „%1“</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerStyleLibrary.cpp" line="-216"/>
-        <location filename="../../app/ImportFiles.cpp" line="+28"/>
-        <location filename="../../app/MapStyleImporter.cpp" line="+69"/>
+        <location filename="../../app/GlobalMapHandlerStyleLibrary.cpp" line="-234"/>
+        <location filename="../../app/ImportFiles.cpp" line="+26"/>
+        <location filename="../../app/MapStyleImporter.cpp" line="+85"/>
         <source>Error extracting zip file &apos;%1&apos;.</source>
         <translation>Fehler beim Entpacken der Zip-Datei „%1“.</translation>
     </message>
     <message>
-        <location filename="../../app/ImportFiles.cpp" line="-40"/>
+        <location filename="../../app/ImportFiles.cpp" line="-38"/>
         <source>Error copying file &apos;%1&apos;. Make sure that the file exists and that there is sufficient free disk space.</source>
         <translation>Fehler beim Kopieren der Datei „%1“. Stellen Sie sicher, dass die Datei existiert und genug freier Speicherplatz vorhanden ist.</translation>
     </message>
     <message>
-        <location filename="../../app/OfflineMapImporter.cpp" line="+110"/>
+        <location filename="../../app/OfflineMapImporter.cpp" line="+102"/>
         <source>The format of the offline map &apos;%1&apos; could not be detected, there is insufficient free disk space, or the map file is corrupt. Please check the website for supported formats and eventually try to re-download the map file.</source>
         <translation>Das Format der Offline-Karte „%1“ wurde nicht erkannt, der freie Speicherplatz reicht nicht aus, oder die Kartendatei ist beschädigt. Bitte prüfen Sie auf der Website die unterstützten Formate und laden Sie die Kartendatei gegebenenfalls erneut herunter.</translation>
     </message>
@@ -2371,7 +2381,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>LiveServiceList</name>
     <message>
-        <location filename="../../qml/components/LiveServiceList.qml" line="+63"/>
+        <location filename="../../qml/components/LiveServiceList.qml" line="+64"/>
         <source>Options</source>
         <translation>Optionen</translation>
     </message>
@@ -3055,7 +3065,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>MapStyleDownloader</name>
     <message>
-        <location filename="../../downloads/MapStyleDownloader.cpp" line="+136"/>
+        <location filename="../../downloads/MapStyleDownloader.cpp" line="+137"/>
         <source>Error parsing result from webserver. Please try again in a few minutes and contact us if the problem persists.</source>
         <translation>Fehler beim Lesen der Antwort des Servers. Bitte versuchen Sie es in einigen Minuten erneut und kontaktieren Sie uns, wenn das Problem bestehen bleibt.</translation>
     </message>
@@ -3140,7 +3150,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Overlay</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+15"/>
         <source>Edit</source>
         <translation>Bearbeiten</translation>
     </message>
@@ -4545,7 +4555,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Als Overlay-Stil laden</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+16"/>
         <source>Edit</source>
         <translation>Bearbeiten</translation>
     </message>
@@ -4751,12 +4761,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>TrackListView</name>
     <message>
-        <location filename="../../qml/pages/TrackListView.qml" line="+103"/>
+        <location filename="../../qml/pages/TrackListView.qml" line="+106"/>
         <source>Open</source>
         <translation>Öffnen</translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location line="+20"/>
         <source>Open as route</source>
         <translation>Als Route öffnen</translation>
     </message>
@@ -4815,7 +4825,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>TrackManagerObject</name>
     <message>
-        <location filename="../../app/TrackManagerObject.cpp" line="+109"/>
+        <location filename="../../app/TrackManagerObject.cpp" line="+99"/>
         <source>Date/time</source>
         <translation>Datum/Uhrzeit</translation>
     </message>
@@ -4860,12 +4870,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Lesen des Tracks „%1“ aus der Datenbank.</translation>
     </message>
     <message>
-        <location line="+188"/>
+        <location line="+195"/>
         <source>The track of the file &quot;%1&quot; was not imported.</source>
         <translation>Der Track der Datei „%1“ wurde nicht importiert.</translation>
     </message>
     <message>
-        <location line="-104"/>
+        <location line="-111"/>
         <source>Error while writing file &apos;%1&apos;: %2</source>
         <translation>Fehler beim Schreiben der Datei „%1“: %2</translation>
     </message>
@@ -4880,42 +4890,42 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Tracks importieren</translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="+11"/>
         <source>Importing tracks...</source>
         <translation>Tracks werden importiert...</translation>
     </message>
     <message>
-        <location line="+39"/>
+        <location line="+47"/>
         <source>These track files were not imported: %1.</source>
         <translation>Diese Trackdateien wurden nicht importiert: %1.</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+13"/>
         <source>The imported tracks are stored but could not be read back; they show after a restart.</source>
         <translation>Die importierten Tracks sind gespeichert, konnten aber nicht zurückgelesen werden; sie erscheinen nach einem Neustart.</translation>
     </message>
     <message>
-        <location line="+58"/>
+        <location line="+69"/>
         <source>Merging tracks...</source>
         <translation>Tracks werden zusammengefügt...</translation>
     </message>
     <message>
-        <location line="+59"/>
+        <location line="+54"/>
         <source>The combined track &quot;%1&quot; was not saved.</source>
         <translation>Der zusammengefügte Track „%1“ wurde nicht gespeichert.</translation>
     </message>
     <message>
-        <location line="+40"/>
+        <location line="+38"/>
         <source>Export track</source>
         <translation>Track exportieren</translation>
     </message>
     <message>
-        <location line="+30"/>
+        <location line="+40"/>
         <source>Exporting tracks...</source>
         <translation>Tracks werden exportiert...</translation>
     </message>
     <message>
-        <location line="+49"/>
+        <location line="+44"/>
         <source>Please choose a target folder</source>
         <translation>Bitte wählen Sie einen Zielordner</translation>
     </message>
@@ -5425,12 +5435,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     <name>UnstoredWork</name>
     <message>
         <location filename="../../database/DatabaseManagerTracks.cpp" line="+933"/>
-        <location filename="../../database/UnstoredWork.cpp" line="+362"/>
+        <location filename="../../database/UnstoredWork.cpp" line="+373"/>
         <source>the recorded points of the track &quot;%1&quot;</source>
         <translation>die aufgezeichneten Punkte des Tracks „%1“</translation>
     </message>
     <message numerus="yes">
-        <location line="+52"/>
+        <location line="+53"/>
         <source>%n recorded point(s) of the track &quot;%1&quot;</source>
         <translation>
             <numerusform>%n aufgezeichneter Punkt des Tracks „%1“</numerusform>
@@ -5469,12 +5479,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+15"/>
-        <location line="+191"/>
+        <location line="+194"/>
         <source>Sort</source>
         <translation>Sortieren</translation>
     </message>
     <message>
-        <location line="-190"/>
+        <location line="-193"/>
         <location line="+6"/>
         <location line="+1"/>
         <source>Filter and search</source>
@@ -5506,7 +5516,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <location line="+62"/>
+        <location line="+65"/>
         <source>Edit</source>
         <translation>Bearbeiten</translation>
     </message>
@@ -5704,12 +5714,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>main</name>
     <message>
-        <location filename="../../app/main.cpp" line="+60"/>
+        <location filename="../../app/main.cpp" line="+61"/>
         <source>Ombrelin was not started: its last run (process %1) is still storing its work.</source>
         <translation>Ombrelin wurde nicht gestartet: Sein letzter Lauf (Prozess %1) speichert noch seine Arbeit.</translation>
     </message>
     <message>
-        <location line="+23"/>
+        <location line="+28"/>
         <source>Ombrelin waited until its last run had ended, then started. That run was ended before it had stored its work.</source>
         <translation>Ombrelin hat gewartet, bis sein letzter Lauf beendet war, und ist dann gestartet. Dieser Lauf wurde beendet, bevor er seine Arbeit gespeichert hatte.</translation>
     </message>
