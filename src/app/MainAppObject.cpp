@@ -17,6 +17,7 @@
 #include <OmbrelinQmlResources.h>
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
@@ -78,10 +79,7 @@ void MainAppObject::requestAppReload()
     for (QObject *root : m_engine->rootObjects()) {
         if (auto *window = qobject_cast<QQuickWindow *>(root)) {
             // The end's time counts from the close, however long the end takes to begin.
-            connect(window, &QWindow::visibleChanged, this, [](bool visible) {
-                if (!visible)
-                    EndClock::askedNow();
-            });
+            window->installEventFilter(this);
             new PopupPressGuard(window);
             new SecondPressGuard(window);
             // After the map handler's filter, which takes the Back key: the guard sees the keys first.
@@ -96,6 +94,13 @@ void MainAppObject::requestAppReload()
             });
         }
     }
+}
+
+bool MainAppObject::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Close)
+        EndClock::askedNow();
+    return QObject::eventFilter(watched, event);
 }
 
 void MainAppObject::requestAppReloadDelayed()

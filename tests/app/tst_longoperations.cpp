@@ -66,6 +66,8 @@ private Q_SLOTS:
     void operationsInTurnRunOneAfterAnother();
     void theEndTakesInWorkDoneInItsTime();
     void closingStepsOfWorkOutlastingTheEndAreDropped();
+    void closingStepsThatWriteComeOnceTheDatabaseIsFree_data();
+    void closingStepsThatWriteComeOnceTheDatabaseIsFree();
     void cancelReachesTheProcessWeakly();
     void vacuum();
     void exportThroughTheDialog();
@@ -329,6 +331,45 @@ void TestLongOperations::closingStepsOfWorkOutlastingTheEndAreDropped()
     QCOMPARE(told.first().first().toString(),
              QStringLiteral("Not done by the last run of Ombrelin, it was still running when that run ended:\n\u2022 Slow work"));
     QVERIFY(!QFile::exists(unstored));
+}
+
+void TestLongOperations::closingStepsThatWriteComeOnceTheDatabaseIsFree_data()
+{
+    QTest::addColumn<bool>("releasedInTime");
+    QTest::newRow("let go within the end's time") << true;
+    QTest::newRow("held beyond it") << false;
+}
+
+void TestLongOperations::closingStepsThatWriteComeOnceTheDatabaseIsFree()
+{
+    QFETCH(bool, releasedInTime);
+    const LockWaitsForTest waits(std::chrono::seconds(1), std::chrono::seconds(4));
+    DatabaseManager *database = m_fixture->handler.getDatabaseManager();
+    const QString path = database->databaseFilePath();
+    HeldDatabase held(path, releasedInTime ? std::chrono::seconds(1) : std::chrono::seconds(0));
+    QVERIFY(held.isHeld());
+    // As a library import does: the job unpacks, its closing steps store the row on the window's thread.
+    bool stored = false;
+    m_fixture->handler.longOperations().runInTurn(
+        QStringLiteral("Arriving..."), [] { return 1; },
+        [database, &stored](int) {
+            GpsTrack track(0, QStringLiteral("Arrived"));
+            stored = database->addTrack(&track);
+        });
+    m_fixture.reset();
+    held.release();
+    QCOMPARE(stored, releasedInTime);
+    QCOMPARE(DatabaseTestSupport::rows(path, QStringLiteral("SELECT COUNT(*) FROM TRACKS WHERE track_name = 'Arrived'")),
+             QStringList{releasedInTime ? QStringLiteral("1") : QStringLiteral("0")});
+
+    // Done, or named as refused by the next start.
+    m_fixture = std::make_unique<MapHandlerFixture>();
+    QSignalSpy told(&m_fixture->handler, &GlobalMapHandler::showGlobalMessageBox);
+    m_fixture->handler.uiIsInitialized();
+    QCOMPARE(told.count(), releasedInTime ? 0 : 1);
+    if (!releasedInTime)
+        QCOMPARE(told.first().first().toString(),
+                 QStringLiteral("Not done by the last run of Ombrelin, the database refused it:\n\u2022 Arriving"));
 }
 
 void TestLongOperations::cancelReachesTheProcessWeakly()

@@ -975,6 +975,40 @@ private Q_SLOTS:
         QTRY_COMPARE(settings->lastMapId(), qint64(-1));
     }
 
+    /**
+     * The end begins a while after the close, as on a busy machine: its time
+     * still counts from the close. The drawing it could not store waits
+     * beside the database, and the next start stores it.
+     */
+    void theEndsTimeCountsFromTheClose()
+    {
+        constexpr auto wait = 6s;
+        const LockWaitsForTest waits(1s, wait);
+        const qint64 id = startWork(true);
+        QVERIFY(id > 0);
+        HeldDatabase held(m_database);
+        QVERIFY(held.isHeld());
+        QElapsedTimer end;
+        end.start();
+        m_window->close();
+        QTRY_VERIFY(!m_window || !m_window->isVisible());
+        // A pause, as a busy machine makes one between the close and the end's work: half the end's time.
+        QTest::qWait(int(std::chrono::milliseconds(wait).count() / 2));
+        m_app.reset();
+        const qint64 took = end.elapsed();
+        held.release();
+        QVERIFY2(took <= std::chrono::milliseconds(wait + EndMargin).count(),
+                 qPrintable(QStringLiteral("the end was over %1 ms after the close").arg(took)));
+        QCOMPARE(storedPoints(id), 0);
+
+        QVERIFY(startMainWindow());
+        QVERIFY(waitForMapLayers(m_window));
+        const QString answered = answerMessageSaying(QStringLiteral("Stored what the last run of Ombrelin could not store:"));
+        QVERIFY2(answered.isEmpty(), qPrintable(answered));
+        bringToKnownState(m_window);
+        QCOMPARE(storedPoints(id), 3);
+    }
+
     void aDrawingTheDatabaseRefusesGoesOn_data()
     {
         QTest::addColumn<QString>("how");
