@@ -438,7 +438,8 @@ window=$(find_window "$busy_seconds" '^Ombrelin$') || fail "no window of the lat
 wait_for "$busy_seconds" "the hold to end" eval '! kill -0 "$holder" 2>/dev/null'
 wait_for "$busy_seconds" "the kept points stored by the later start" count_is 'SELECT COUNT(*) FROM TRACK_POINT' 7
 figures_agree "the start after an end that gave up"
-[ ! -e "$kept" ] || fail "the file of kept work stays once all it held is stored"
+# Removed once the records are marked stored, a moment after their rows are committed.
+wait_for "$busy_seconds" "the file of kept work to go once all it held is stored" eval '[ ! -e "$kept" ]'
 screenshot "$window" "$output/ends-gave-up-next-start.png"
 kill -TERM "$pid"
 wait "$pid" || fail "the later start exited with $?"
@@ -463,7 +464,7 @@ count_is "$points_of_drawing" 0 || fail "points of the drawing were stored into 
 wait_for "$busy_seconds" "the hold to end" eval '! kill -0 "$holder" 2>/dev/null'
 start
 wait_for "$busy_seconds" "the kept drawing stored by the next start" count_is "$points_of_drawing" 3
-[ ! -e "$kept" ] || fail "the file of kept work stays once the drawing it held is stored"
+wait_for "$busy_seconds" "the file of kept work to go once the drawing it held is stored" eval '[ ! -e "$kept" ]'
 kill -TERM "$pid"
 wait "$pid" || fail "the start after the drawing's end exited with $?"
 pid=""
@@ -480,7 +481,8 @@ count_is 'SELECT COUNT(*) FROM TRACK_POINT' 4 || fail "points were stored into a
 wait_for "$busy_seconds" "the hold to end" eval '! kill -0 "$holder" 2>/dev/null'
 start
 wait_for "$busy_seconds" "the kept points stored by the next start" count_is 'SELECT COUNT(*) FROM TRACK_POINT' 6
-[ ! -e "$kept" ] || fail "the file of kept work stays once all it held is stored"
+# Removed once the records are marked stored, a moment after their rows are committed.
+wait_for "$busy_seconds" "the file of kept work to go once all it held is stored" eval '[ ! -e "$kept" ]'
 kill -TERM "$pid"
 wait "$pid" || fail "the start after kill -9 exited with $?"
 pid=""
