@@ -47,7 +47,7 @@ void EndingNotice::showWaiting(const QStringList &stored, std::chrono::steady_cl
     m_countdown.start();
 }
 
-void EndingNotice::showResult(const QStringList &kept, const QStringList &notDone)
+void EndingNotice::showResult(const QStringList &kept, const QStringList &notDone, const QStringList &unfinished)
 {
     m_countdown.stop();
     QStringList parts;
@@ -57,6 +57,8 @@ void EndingNotice::showResult(const QStringList &kept, const QStringList &notDon
                         kept);
     if (!notDone.isEmpty())
         parts << listed(tr("Not done, the database refused it:"), notDone);
+    if (!unfinished.isEmpty())
+        parts << listed(tr("Not done, it was still running when Ombrelin ended:"), unfinished);
     const QString text = parts.join(QStringLiteral("\n\n"));
     if (text != m_text) {
         m_text = text;

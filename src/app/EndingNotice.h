@@ -13,10 +13,11 @@
  * another program to let go of the database: what is being stored, one line
  * each (names are the user's own text and show as plain text), that another
  * program holds the database, and how many seconds the end waits for it at
- * most. It counts those seconds down.
+ * most: until the program has gone. It counts those seconds down.
  *
  * Once the end has stored what it could, it says what it could not
- * (showResult()): what is kept for the next start, and what was not done.
+ * (showResult()): what is kept for the next start, what was not done
+ * because the database refused it, and what was still running.
  *
  * It is a window of its own, not a part of the main window, which has gone
  * or closed by then. It takes no input and does not close before its owner
@@ -40,9 +41,10 @@ public:
     void showWaiting(const QStringList &stored, std::chrono::steady_clock::time_point deadline);
     /**
      * Shows that the end could not store @p kept, which waits for the next
-     * start, and could not do @p notDone; no countdown.
+     * start, could not do @p notDone, which the database refused, and that
+     * @p unfinished was still running; no countdown.
      */
-    void showResult(const QStringList &kept, const QStringList &notDone);
+    void showResult(const QStringList &kept, const QStringList &notDone, const QStringList &unfinished);
 
     QString text() const { return m_text; }
 

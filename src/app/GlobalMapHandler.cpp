@@ -3,6 +3,7 @@
 #include "GlobalMapHandler.h"
 
 #include "DrawingTrackPoint.h"
+#include "EndClock.h"
 #include "EndingNotice.h"
 #include "IconModelEntry.h"
 #include "LeftoverFiles.h"
@@ -155,7 +156,6 @@ GlobalMapHandler::~GlobalMapHandler()
     // sources, which go with this handler, must not use it.
     if (!m_engine)
         removeGlobalImageProvider();
-    m_trackManager->waitForThreadsToFinish();
     m_longOperations.waitForJobs();
 
     if (databaseReplaced()) {
@@ -173,10 +173,21 @@ GlobalMapHandler::~GlobalMapHandler()
     if (!drawingEnded && m_drawingTrack)
         qWarning().noquote() << "The drawing of the track" << m_drawingTrack->name()
                              << "is not stored: the database refused it.";
-    // The next start tells what was not done, with what it stores.
-    for (const QString &notDone : m_lastWrites.notDone())
-        m_database->unstoredWork().keepNote(notDone);
+    keepNotesOfTheEnd();
     m_lastWrites.showResult();
+}
+
+void GlobalMapHandler::keepNotesOfTheEnd()
+{
+    // The next start tells what was not done, with what it stores; each as
+    // soon as it is known, so that a process ended before its teardown keeps it.
+    UnstoredWork &unstored = m_database->unstoredWork();
+    const QStringList notDone = m_lastWrites.notDone();
+    for (; m_notesKept.refused < notDone.size(); ++m_notesKept.refused)
+        unstored.keepNote(notDone.at(m_notesKept.refused));
+    const QStringList unfinished = m_lastWrites.unfinished();
+    for (; m_notesKept.unfinished < unfinished.size(); ++m_notesKept.unfinished)
+        unstored.keepNote(unfinished.at(m_notesKept.unfinished), UnstoredWork::NoteReason::Unfinished);
 }
 
 bool GlobalMapHandler::storeTracks(const QList<GpsTrack *> &tracks, const QStringList &what,
@@ -214,16 +225,14 @@ bool GlobalMapHandler::endWorkInProgress()
         endTrackDrawing();
         return true;
     }
-    // The end's time: the writes wait for the database for the most of it,
-    // and the notice names what they could not store in the rest.
-    const std::chrono::milliseconds ending = DatabaseManager::lockWaits().ending;
-    const auto end = std::chrono::steady_clock::now() + ending;
-    const auto writesEnd = end - LastWrites::resultTime(ending);
-    m_database->beginFinalWrites(writesEnd);
-    // The notice counts down what is left of the same time as the database's.
-    m_lastWrites.begin(writesEnd, end);
+    // The end's time, from the user's request: the writes wait for the
+    // database for the most of it, and the notice names what they could not
+    // store in the rest (LastWrites).
+    m_lastWrites.begin(EndClock::askedAt().value_or(std::chrono::steady_clock::now()),
+                       DatabaseManager::lockWaits().ending);
+    m_database->beginFinalWrites(m_lastWrites.deadline());
     endRequestsUnderWay();
-    m_lastWrites.setStored(workInProgressToStore());
+    m_lastWrites.setStored(workInProgressToStore() + workUnderWay());
     if (m_locationManager->isRecording())
         stopRecording();
     endRouteInProgress();
@@ -231,28 +240,60 @@ bool GlobalMapHandler::endWorkInProgress()
     if (m_mapPositionKeptForEnd)
         storeLastMapPosition();
     finishJobsUnderWay();
+    keepNotesOfTheEnd();
     return drawingEnded;
+}
+
+namespace {
+
+/// @p text of the overlay, as the end names it: without its dots.
+QString withoutDots(QString text)
+{
+    while (text.endsWith(QLatin1Char('.')) || text.endsWith(QChar(0x2026)))
+        text.chop(1);
+    return text;
+}
+
+} // namespace
+
+QStringList GlobalMapHandler::workUnderWay() const
+{
+    QStringList underWay;
+    for (const QString &text : m_longOperations.workUnderWay() + m_trackManager->waitingWork()) {
+        const QString named = withoutDots(text);
+        if (!named.isEmpty() && !underWay.contains(named))
+            underWay << named;
+    }
+    return underWay;
 }
 
 void GlobalMapHandler::finishJobsUnderWay()
 {
-    const QList<LongOperationRunner::Job> jobs = m_longOperations.unfinishedJobs();
-    if (jobs.isEmpty())
+    // Once: a later call of the same end finds it done or named.
+    if (std::exchange(m_workUnderWayEnded, true))
         return;
-    // As the overlay named them, without its dots.
-    QStringList underWay;
-    for (QString text : m_longOperations.runningTexts()) {
-        while (text.endsWith(QLatin1Char('.')) || text.endsWith(QChar(0x2026)))
-            text.chop(1);
-        if (!text.isEmpty() && !underWay.contains(text))
-            underWay << text;
-    }
-    m_lastWrites.setStored(underWay);
     const auto deadline = m_lastWrites.deadline();
-    if (m_lastWrites.write([jobs, deadline] { return LongOperationRunner::waitFor(jobs, deadline); }))
-        return;
-    for (const QString &text : qAsConst(underWay))
-        m_lastWrites.notStored(text, false);
+    // A job's own wait for the database ends with the writes' (beginFinalWrites()); it is told a moment later.
+    const auto collected = deadline + LastWrites::resultTime(DatabaseManager::lockWaits().ending) / 4;
+    for (;;) {
+        if (m_longOperations.hasClosings()) {
+            // Their writes are the window's: they come once the database is
+            // free, so that this thread does not wait in them, and the notice
+            // counts down meanwhile.
+            m_lastWrites.write([database = m_database] { return database->awaitWritable(); });
+            for (const QString &refused : m_longOperations.runClosings())
+                m_lastWrites.notStored(withoutDots(refused), false);
+        }
+        // Taking in a result begins the work that waited its turn.
+        const QList<LongOperationRunner::Job> jobs = m_longOperations.unfinishedJobs();
+        if (jobs.isEmpty() || std::chrono::steady_clock::now() >= collected)
+            break;
+        m_lastWrites.setStored(workUnderWay());
+        m_lastWrites.write([jobs, collected] { return LongOperationRunner::waitFor(jobs, collected); });
+    }
+    // What is left, running or waiting its turn, is not done.
+    for (const QString &text : workUnderWay())
+        m_lastWrites.notFinished(text);
 }
 
 QStringList GlobalMapHandler::workInProgressToStore() const
@@ -393,11 +434,14 @@ void GlobalMapHandler::initializeData()
 void GlobalMapHandler::storeEarlierWork()
 {
     const DatabaseManager::EarlierWork work = m_database->storeUnstoredWork();
-    m_earlierRunKeptWork = !work.stored.isEmpty() || !work.notDone.isEmpty() || !work.waiting.isEmpty();
+    m_earlierRunKeptWork =
+        !work.stored.isEmpty() || !work.notDone.isEmpty() || !work.unfinished.isEmpty() || !work.waiting.isEmpty();
     const QString success = GlobalLanguageHandler::getInstance()->successTitle();
     const QString error = GlobalLanguageHandler::getInstance()->errorTitle();
     tellEarlierWork(tr("Stored what the last run of Ombrelin could not store:"), work.stored, success);
     tellEarlierWork(tr("Not done by the last run of Ombrelin, the database refused it:"), work.notDone, error);
+    tellEarlierWork(tr("Not done by the last run of Ombrelin, it was still running when that run ended:"),
+                    work.unfinished, error);
     tellEarlierWork(tr("Not stored yet, another program holds the database. Kept beside the database and stored "
                        "as soon as it is free:"),
                     work.waiting, error);

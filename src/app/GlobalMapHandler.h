@@ -1366,12 +1366,18 @@ private:
      */
     bool storeTracks(const QList<GpsTrack *> &tracks, const QStringList &what, const std::function<bool()> &write);
     /**
-     * At the end: waits for the jobs under way (a deletion, a copy, an
-     * import) as long as the end's writes may wait, while the notice names
-     * their operations; those not done in that time, or whose writes the
-     * database refused, are named as not done.
+     * At the end: the work the user started (a deletion, a copy, an import)
+     * is done within the end's time: its jobs are waited for, their results
+     * taken in, and the work that waited its turn begins, as long as the
+     * end's writes may wait, while the notice names it. What the database
+     * refused then is named as not done, and so is what is still running or
+     * waiting when that time is over. Once per end.
      */
     void finishJobsUnderWay();
+    /// The work the user started that is not done (LongOperationRunner::workUnderWay()), as the end names it.
+    QStringList workUnderWay() const;
+    /// Keeps what the end has named as not done so far for the next start (UnstoredWork::keepNote()).
+    void keepNotesOfTheEnd();
     /**
      * Stores what earlier runs kept because the database refused it
      * (DatabaseManager::storeUnstoredWork()); what still waits is stored as
@@ -1557,6 +1563,14 @@ private:
 
     /// The view of keepLastMapPositionForEnd(), not stored yet.
     bool m_mapPositionKeptForEnd = false;
+    /// The end has finished or named the work under way (finishJobsUnderWay()).
+    bool m_workUnderWayEnded = false;
+    /// How many of the end's lists of what was not done are kept for the next start (keepNotesOfTheEnd()).
+    struct
+    {
+        int refused = 0;
+        int unfinished = 0;
+    } m_notesKept;
 
     // Destroyed before the children above, it waits for the jobs that use them.
     LongOperationRunner m_longOperations;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QQueue>
+#include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <utility>
@@ -20,12 +22,12 @@ public:
      * Calls @p start now when no job of the kind runs, else once the jobs
      * before it have finished. @p start either starts a job, whose taking in
      * ends with finished(), or calls finished() itself when there turns out
-     * to be nothing to do.
+     * to be nothing to do. @p text names the work while it waits.
      */
-    void request(std::function<void()> start)
+    void request(const QString &text, std::function<void()> start)
     {
         if (m_busy) {
-            m_waiting.enqueue(std::move(start));
+            m_waiting.enqueue({text, std::move(start)});
             return;
         }
         m_busy = true;
@@ -36,14 +38,30 @@ public:
     void finished()
     {
         m_busy = false;
-        if (!m_waiting.isEmpty())
-            request(m_waiting.dequeue());
+        if (!m_waiting.isEmpty()) {
+            Request next = m_waiting.dequeue();
+            request(next.text, std::move(next.start));
+        }
+    }
+
+    /// The texts of the requests that wait, the first one first.
+    QStringList waiting() const
+    {
+        QStringList texts;
+        for (const Request &request : m_waiting)
+            texts << request.text;
+        return texts;
     }
 
     /// Whether a job of the kind runs or is being taken in.
     bool isBusy() const { return m_busy; }
 
 private:
-    QQueue<std::function<void()>> m_waiting;
+    struct Request
+    {
+        QString text;
+        std::function<void()> start;
+    };
+    QQueue<Request> m_waiting;
     bool m_busy = false;
 };

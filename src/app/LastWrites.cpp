@@ -36,12 +36,18 @@ std::chrono::milliseconds LastWrites::resultTime(std::chrono::milliseconds endin
     return std::min(longestResult, ending / 4);
 }
 
-void LastWrites::begin(std::chrono::steady_clock::time_point deadline, std::chrono::steady_clock::time_point end)
+std::chrono::milliseconds LastWrites::teardownTime(std::chrono::milliseconds ending)
+{
+    return std::min(longestTeardown, ending / 10);
+}
+
+void LastWrites::begin(std::chrono::steady_clock::time_point asked, std::chrono::milliseconds ending)
 {
     if (m_deadline)
         return;
-    m_deadline = deadline;
-    m_end = end;
+    m_over = asked + ending;
+    m_end = m_over - teardownTime(ending);
+    m_deadline = m_end - resultTime(ending);
 }
 
 void LastWrites::setStored(const QStringList &stored)
@@ -120,21 +126,31 @@ void LastWrites::notStored(const QString &what, bool kept)
         list << what;
 }
 
+void LastWrites::notFinished(const QString &what)
+{
+    if (!m_unfinished.contains(what))
+        m_unfinished << what;
+}
+
 void LastWrites::showResult()
 {
-    if (!m_deadline || (m_kept.isEmpty() && m_notDone.isEmpty()))
+    if (!m_deadline || (m_kept.isEmpty() && m_notDone.isEmpty() && m_unfinished.isEmpty()))
         return;
     EndingNotice *shown = notice();
     if (!shown)
         return;
-    shown->showResult(m_kept, m_notDone);
-    // Long enough to be seen also when the writes took all the end's time.
-    const auto until = std::max(m_end, std::chrono::steady_clock::now() + std::chrono::milliseconds(500));
+    shown->showResult(m_kept, m_notDone, m_unfinished);
+    // Long enough to be seen also when the writes took all the end's time,
+    // but not into the time of the teardown that follows.
+    const auto seen = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    const auto until = std::max(m_end, std::min(seen, m_end + (m_over - m_end) / 2));
     std::atomic<bool> over{false};
     QTimer timer;
     timer.setSingleShot(true);
     connect(&timer, &QTimer::timeout, this, [&over] { over = true; });
-    timer.start(int(std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count()));
+    // Drawn at least once when that time has passed already.
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    timer.start(int(std::max(std::chrono::milliseconds(0), left).count()));
     holdLifetimeEvents();
     while (!over)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
@@ -155,7 +171,7 @@ EndingNotice *LastWrites::notice()
 void LastWrites::showNotice()
 {
     if (EndingNotice *shown = notice())
-        shown->showWaiting(m_stored, *m_deadline);
+        shown->showWaiting(m_stored, m_over);
 }
 
 bool LastWrites::eventFilter(QObject *watched, QEvent *event)

@@ -49,6 +49,13 @@ class QSocketNotifier;
  * after a refusal. What the end could not store or do is named by the
  * notice, once the writes are over, for the rest of the end's time
  * (showResult()).
+ *
+ * The end's time counts from the user's request to end (EndClock), and the
+ * process is over within it: the writes wait for the first part of it
+ * (deadline()), the notice names what they could not store until end(),
+ * and the teardown that follows the handler has the rest, until over(). The
+ * notice counts down to over(), the moment the program has gone at the
+ * latest.
  */
 class LastWrites : public QObject
 {
@@ -59,12 +66,16 @@ public:
     static constexpr std::chrono::milliseconds noticeDelay{1000};
     /// How long the notice names what the end could not store, at most.
     static constexpr std::chrono::milliseconds longestResult{3000};
+    /// How long the teardown after the handler may take at most (see teardownTime()).
+    static constexpr std::chrono::milliseconds longestTeardown{1500};
 
     /**
      * How much of the end's time @p ending the notice keeps for naming what
-     * could not be stored: the writes wait for the rest.
+     * could not be stored: the writes wait for what the teardown leaves.
      */
     static std::chrono::milliseconds resultTime(std::chrono::milliseconds ending);
+    /// How much of the end's time @p ending the teardown after the handler keeps, last.
+    static std::chrono::milliseconds teardownTime(std::chrono::milliseconds ending);
 
     /**
      * For the end of @p lifetime and what lies below it, the notice in the
@@ -75,14 +86,18 @@ public:
     ~LastWrites() override;
 
     /**
-     * The end has begun; its writes may wait for the database until
-     * @p deadline, and it ends at @p end: from now on every write runs
-     * apart. A later call keeps the first times.
+     * The end has begun; its time @p ending counts from @p asked, when the
+     * user asked for it (see the class for its parts): from now on every
+     * write runs apart. A later call keeps the first times.
      */
-    void begin(std::chrono::steady_clock::time_point deadline, std::chrono::steady_clock::time_point end);
+    void begin(std::chrono::steady_clock::time_point asked, std::chrono::milliseconds ending);
     bool hasBegun() const { return m_deadline.has_value(); }
     /// When the writes of the end must be done; only once it has begun.
     std::chrono::steady_clock::time_point deadline() const { return *m_deadline; }
+    /// When the notice of the end goes; only once it has begun.
+    std::chrono::steady_clock::time_point end() const { return m_end; }
+    /// When the program has gone at the latest; only once it has begun.
+    std::chrono::steady_clock::time_point over() const { return m_over; }
     /// What the writes that follow store, one line each, for the notice.
     void setStored(const QStringList &stored);
 
@@ -100,8 +115,12 @@ public:
      * else not done. showResult() names it.
      */
     void notStored(const QString &what, bool kept);
-    /// What the end could not do (notStored() without being kept).
+    /// What the end could not do (notStored() without being kept), in the order named.
     QStringList notDone() const { return m_notDone; }
+    /// @p what, work the user started, was still running when the end's time was over. showResult() names it.
+    void notFinished(const QString &what);
+    /// What was still running (notFinished()), in the order named.
+    QStringList unfinished() const { return m_unfinished; }
     /**
      * When the end could not store everything and there is a screen: the
      * notice names what, until the end's time is over.
@@ -127,9 +146,11 @@ private:
     QPointer<GlobalAppStyle> m_style;
     std::optional<std::chrono::steady_clock::time_point> m_deadline;
     std::chrono::steady_clock::time_point m_end;
+    std::chrono::steady_clock::time_point m_over;
     QStringList m_stored;
     QStringList m_kept;
     QStringList m_notDone;
+    QStringList m_unfinished;
     QTimer m_noticeDelay;
     std::unique_ptr<EndingNotice> m_notice;
     /// The lifetime's socket notifiers that fired while a write waited.

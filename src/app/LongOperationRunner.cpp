@@ -151,30 +151,83 @@ bool LongOperationRunner::waitFor(const QList<Job> &jobs, std::chrono::steady_cl
                 return false;
             QThread::msleep(20);
         }
-        if (*job.refused)
-            return false;
     }
     return true;
 }
 
-QStringList LongOperationRunner::runningTexts() const
+void LongOperationRunner::closeOnGuiThread(Operation operation, bool refused, std::function<void()> steps)
+{
+    {
+        QMutexLocker locker(&m_closingsMutex);
+        m_closings.append({operation, refused, std::move(steps)});
+    }
+    // Dropped with the handler; at its end, the end runs them itself.
+    QMetaObject::invokeMethod(m_context, [this] { runClosings(); }, Qt::QueuedConnection);
+}
+
+bool LongOperationRunner::hasClosings() const
+{
+    QMutexLocker locker(&m_closingsMutex);
+    return !m_closings.isEmpty();
+}
+
+QStringList LongOperationRunner::runClosings()
+{
+    QStringList refused;
+    for (;;) {
+        Closing closing;
+        {
+            QMutexLocker locker(&m_closingsMutex);
+            if (m_closings.isEmpty())
+                break;
+            closing = m_closings.takeFirst();
+        }
+        // Read before the steps end the operation.
+        const QString text = textOf(closing.operation);
+        const int before = DatabaseManager::busyRefusalsOfThisThread();
+        closing.steps();
+        if ((closing.refused || DatabaseManager::busyRefusalsOfThisThread() != before) && !text.isEmpty())
+            refused << text;
+    }
+    return refused;
+}
+
+QStringList LongOperationRunner::workUnderWay() const
 {
     QStringList texts;
-    for (const Running &running : m_running)
-        texts << running.text;
+    for (const Running &running : m_running) {
+        if (running.work)
+            texts << running.text;
+    }
+    // The first turn runs, and shows among the operations.
+    for (int turn = 1; turn < m_turns.size(); ++turn)
+        texts << m_turns.at(turn).text;
     return texts;
+}
+
+QString LongOperationRunner::textOf(Operation operation) const
+{
+    for (const Running &running : m_running) {
+        if (running.operation == operation)
+            return running.text;
+    }
+    return QString();
 }
 
 void LongOperationRunner::startNextTurn()
 {
     m_turns.removeFirst();
     if (!m_turns.isEmpty())
-        m_turns.first()();
+        m_turns.first().start();
 }
 
-void LongOperationRunner::track(const QFuture<void> &job, const std::shared_ptr<std::atomic<bool>> &refused)
+void LongOperationRunner::track(const QFuture<void> &job, Operation operation)
 {
     m_jobs.erase(std::remove_if(m_jobs.begin(), m_jobs.end(), [](const Job &old) { return old.future.isFinished(); }),
                  m_jobs.end());
-    m_jobs.append({job, refused});
+    m_jobs.append({job});
+    for (Running &running : m_running) {
+        if (running.operation == operation)
+            running.work = true;
+    }
 }

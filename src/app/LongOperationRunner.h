@@ -6,17 +6,15 @@
 #include <QFuture>
 #include <QList>
 #include <QMetaObject>
+#include <QMutex>
 #include <QObject>
 #include <QPointer>
-#include <QScopeGuard>
 #include <QString>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <atomic>
 #include <chrono>
 #include <functional>
-#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -39,6 +37,13 @@ class GlobalMapHandler;
  * they use go (waitForJobs()). A job therefore must never wait for the GUI
  * thread, which may be waiting for the job: it hands results back by queued
  * calls or futures only.
+ *
+ * The closing steps of run() and runInTurn() wait for the GUI thread in a
+ * list of their own, which a queued call empties (runClosings()). At the
+ * end of the handler, which takes no queued call while its last writes
+ * wait, the end empties it itself: the work the user started is taken in,
+ * and the turns that waited begin, as long as the end's time allows; what
+ * is left is named (workUnderWay()).
  *
  * The runner belongs to one handler and is used on the GUI thread.
  */
@@ -89,18 +94,7 @@ public:
     template <class Job>
     QFuture<std::invoke_result_t<Job &>> startJob(Job job)
     {
-        auto refused = std::make_shared<std::atomic<bool>>(false);
-        auto future = QtConcurrent::run(QThreadPool::globalInstance(), [job = std::move(job), refused]() mutable {
-            // The end names work that the database refused as not done.
-            const int before = DatabaseManager::busyRefusalsOfThisThread();
-            const auto noteRefusal = qScopeGuard([&] {
-                if (DatabaseManager::busyRefusalsOfThisThread() != before)
-                    *refused = true;
-            });
-            return job();
-        });
-        track(future, refused);
-        return future;
+        return startJobOf(0, std::move(job));
     }
 
     /**
@@ -114,7 +108,7 @@ public:
     void run(const QString &text, Job job, Finish finish)
     {
         const Operation operation = begin(text);
-        runThenClose(std::move(job), std::move(finish), [this, operation] { end(operation); });
+        runThenClose(operation, std::move(job), std::move(finish), [this, operation] { end(operation); });
     }
 
     /**
@@ -128,10 +122,10 @@ public:
     template <class Job, class Finish>
     void runInTurn(const QString &text, Job job, Finish finish)
     {
-        m_turns.append([this, text, job = std::move(job), finish = std::move(finish)]() mutable {
+        m_turns.append({text, [this, text, job = std::move(job), finish = std::move(finish)]() mutable {
             const Operation operation = begin(text);
             runThenClose(
-                std::move(job),
+                operation, std::move(job),
                 [this, operation, finish = std::move(finish)](auto &&...result) mutable {
                     finish(std::forward<decltype(result)>(result)...);
                     // The next one begins before this one ends: the overlay stays on between them.
@@ -139,9 +133,9 @@ public:
                     end(operation);
                 },
                 [] {});
-        });
+        }});
         if (m_turns.size() == 1)
-            m_turns.first()();
+            m_turns.first().start();
     }
 
     /**
@@ -177,19 +171,29 @@ public:
     struct Job
     {
         QFuture<void> future;
-        /// The database refused one of its writes.
-        std::shared_ptr<std::atomic<bool>> refused;
     };
     /// The jobs started so far that have not finished.
     QList<Job> unfinishedJobs() const;
     /**
      * Waits until @p jobs have finished, or until @p deadline; any thread.
-     * Whether all of them finished and the database refused none of their
-     * writes.
+     * Whether all of them finished.
      */
     static bool waitFor(const QList<Job> &jobs, std::chrono::steady_clock::time_point deadline);
-    /// The texts of the operations that run now, oldest first.
-    QStringList runningTexts() const;
+
+    /// Whether closing steps of finished jobs wait for runClosings().
+    bool hasClosings() const;
+    /**
+     * Runs the closing steps of the jobs that have finished, in the order
+     * they finished. The texts of their operations whose job or closing
+     * steps met a database that refused a write: the end names them.
+     */
+    QStringList runClosings();
+    /**
+     * The texts of the work that is not done: the operations whose job runs
+     * or whose closing steps wait, and the operations of runInTurn() that
+     * wait for their turn; oldest first.
+     */
+    QStringList workUnderWay() const;
 
 private:
     /// One operation that runs.
@@ -204,40 +208,66 @@ private:
         bool cancelAsked = false;
         /// Ends it when its process is destroyed.
         QMetaObject::Connection processGone;
+        /// A job does it: it is work that the end takes in or names.
+        bool work = false;
+    };
+    /// An operation of runInTurn() that has not finished.
+    struct Turn
+    {
+        QString text;
+        std::function<void()> start;
+    };
+    /// The closing steps of a finished job, waiting for the GUI thread.
+    struct Closing
+    {
+        Operation operation = 0;
+        /// The database refused a write of the job.
+        bool refused = false;
+        std::function<void()> steps;
     };
 
     Operation beginWith(const QString &text, QObject *processObject, CancelableProcess *process);
     /// Shows the newest running operation on the handler's overlay, or none.
     void publish();
-    void track(const QFuture<void> &job, const std::shared_ptr<std::atomic<bool>> &refused);
+    void track(const QFuture<void> &job, Operation operation);
     /// Drops the operation of runInTurn() that has finished and starts the next one, if any.
     void startNextTurn();
-    /// Runs @p job on the pool; then, on the GUI thread, @p close and @p finish with its result.
-    template <class Job, class Finish, class Close>
-    void runThenClose(Job job, Finish finish, Close close)
+    /// startJob() of a job that does @p operation (0 for none).
+    template <class Job>
+    QFuture<std::invoke_result_t<Job &>> startJobOf(Operation operation, Job job)
     {
-        startJob([this, job = std::move(job), finish = std::move(finish), close]() mutable {
+        auto future = QtConcurrent::run(QThreadPool::globalInstance(), std::move(job));
+        track(future, operation);
+        return future;
+    }
+    /// Runs @p job on the pool for @p operation; then, on the GUI thread, @p close and @p finish with its result.
+    template <class Job, class Finish, class Close>
+    void runThenClose(Operation operation, Job job, Finish finish, Close close)
+    {
+        startJobOf(operation, [this, operation, job = std::move(job), finish = std::move(finish), close]() mutable {
+            // The end names work that the database refused as not done.
+            const int before = DatabaseManager::busyRefusalsOfThisThread();
             if constexpr (std::is_void_v<std::invoke_result_t<Job &>>) {
                 job();
-                closeOnGuiThread([finish, close]() mutable {
-                    close();
-                    finish();
-                });
+                closeOnGuiThread(operation, DatabaseManager::busyRefusalsOfThisThread() != before,
+                                 [finish, close]() mutable {
+                                     close();
+                                     finish();
+                                 });
             } else {
                 auto result = job();
-                closeOnGuiThread([finish, close, result]() mutable {
-                    close();
-                    finish(std::move(result));
-                });
+                closeOnGuiThread(operation, DatabaseManager::busyRefusalsOfThisThread() != before,
+                                 [finish, close, result]() mutable {
+                                     close();
+                                     finish(std::move(result));
+                                 });
             }
         });
     }
-    /// Queues @p steps to the GUI thread, in the context of the handler.
-    template <class Steps>
-    void closeOnGuiThread(Steps steps)
-    {
-        QMetaObject::invokeMethod(m_context, std::move(steps), Qt::QueuedConnection);
-    }
+    /// Hands @p steps, the closing of @p operation, to the GUI thread (runClosings()); any thread.
+    void closeOnGuiThread(Operation operation, bool refused, std::function<void()> steps);
+    /// The text of the running @p operation; empty when it has ended or is 0.
+    QString textOf(Operation operation) const;
 
     GlobalMapHandler *m_handler;
     QObject *m_context;
@@ -248,5 +278,8 @@ private:
     QPointer<QObject> m_processObject;
     CancelableProcess *m_process = nullptr;
     /// The operations of runInTurn() that have not finished, the running one first.
-    QList<std::function<void()>> m_turns;
+    QList<Turn> m_turns;
+    /// The closing steps that wait for runClosings(), the first finished first; filled by the jobs' threads.
+    mutable QMutex m_closingsMutex;
+    QList<Closing> m_closings;
 };

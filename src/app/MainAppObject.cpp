@@ -1,5 +1,6 @@
 #include "MainAppObject.h"
 
+#include "EndClock.h"
 #include "GlobalMapHandler.h"
 #include "KeyRepeatGuard.h"
 #include "PopupPressGuard.h"
@@ -16,6 +17,7 @@
 #include <OmbrelinQmlResources.h>
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
@@ -50,6 +52,8 @@ void MainAppObject::requestAppReload()
         return;
     }
     cleanUp();
+    // The lifetime that ended used the time of its request; this one has none yet.
+    EndClock::forget();
 
     m_engine = new QQmlApplicationEngine();
     m_unitsHandler = new MapUnitsHandler(m_settings);
@@ -74,6 +78,8 @@ void MainAppObject::requestAppReload()
     m_engine->load(QUrl(QStringLiteral("qrc:/qml/main.qml")));
     for (QObject *root : m_engine->rootObjects()) {
         if (auto *window = qobject_cast<QQuickWindow *>(root)) {
+            // The end's time counts from the close, however long the end takes to begin.
+            window->installEventFilter(this);
             new PopupPressGuard(window);
             new SecondPressGuard(window);
             // After the map handler's filter, which takes the Back key: the guard sees the keys first.
@@ -88,6 +94,13 @@ void MainAppObject::requestAppReload()
             });
         }
     }
+}
+
+bool MainAppObject::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Close)
+        EndClock::askedNow();
+    return QObject::eventFilter(watched, event);
 }
 
 void MainAppObject::requestAppReloadDelayed()

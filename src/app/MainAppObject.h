@@ -51,6 +51,10 @@ public Q_SLOTS:
     /// requestAppReload() 100 ms later, from the event loop; every call starts its own timer.
     void requestAppReloadDelayed();
 
+protected:
+    /// Notes the close of the main window: the end's time counts from it (EndClock).
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     /**
      * Ends the current lifetime, in this order: saves the settings, waits

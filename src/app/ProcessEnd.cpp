@@ -5,12 +5,32 @@
 #include <QThreadPool>
 #include <QtDebug>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+/// The ticks of the time of endBy(); 0 while none is set.
+std::atomic<Clock::rep> overTicks{0};
+
+/// What the teardown after the background work needs of the end's time, at least.
+constexpr std::chrono::milliseconds teardownAfterWork{1000};
+
+} // namespace
 
 void ProcessEnd::endBackgroundWork(int exitCode, std::chrono::milliseconds grace)
 {
     sqlite::SqliteDatabase::stopUntrustedStatements();
+    if (const Clock::rep over = overTicks.load()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            Clock::time_point(Clock::duration(over)) - teardownAfterWork - Clock::now());
+        grace = std::clamp(left, std::chrono::milliseconds(0), grace);
+    }
     if (QThreadPool::globalInstance()->waitForDone(int(grace.count())))
         return;
     // The teardown would wait for the work, and so would the pool at exit.
@@ -18,4 +38,17 @@ void ProcessEnd::endBackgroundWork(int exitCode, std::chrono::milliseconds grace
              static_cast<long long>(grace.count()));
     std::fflush(nullptr);
     std::_Exit(exitCode);
+}
+
+void ProcessEnd::endBy(Clock::time_point over)
+{
+    Clock::rep unset = 0;
+    if (!overTicks.compare_exchange_strong(unset, over.time_since_epoch().count()))
+        return;
+    std::thread([over] {
+        std::this_thread::sleep_until(over);
+        std::fputs("The end of Ombrelin took longer than its time: it ends without the rest of its teardown.\n", stderr);
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }).detach();
 }

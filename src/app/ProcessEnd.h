@@ -13,6 +13,10 @@
  * ended, reads of files from outside are ended at once, and the rest of the
  * background work gets a bounded time; what still runs after it is left
  * behind: the process ends without the teardown, with what it has stored.
+ *
+ * The end promises the user to be over within its time (its notice counts
+ * it down): once that time is known, endBy() holds the process to it,
+ * however slow its teardown on a busy machine.
  */
 namespace ProcessEnd {
 
@@ -21,11 +25,21 @@ constexpr std::chrono::milliseconds defaultGrace = std::chrono::seconds(5);
 
 /**
  * Ends every SQLite statement on a file from outside, now and from now on,
- * and waits up to @p grace until the global thread pool is idle. Returns when
- * it is; otherwise warns and ends the process at once with @p exitCode,
+ * and waits up to @p grace until the global thread pool is idle, and no
+ * longer than until a little before the time of endBy(). Returns when it
+ * is; otherwise warns and ends the process at once with @p exitCode,
  * without returning. For the GUI thread after the event loop, once the
  * settings are saved.
  */
 void endBackgroundWork(int exitCode, std::chrono::milliseconds grace = defaultGrace);
+
+/**
+ * The process is over by @p over: if it still runs then, it warns and ends
+ * at once with the exit code 0, without the rest of its teardown (what the
+ * end could not store is kept beside the database by then). The first call
+ * counts; any thread. For the program, never for a test that builds
+ * interfaces in its own process.
+ */
+void endBy(std::chrono::steady_clock::time_point over);
 
 } // namespace ProcessEnd

@@ -1,5 +1,7 @@
 #include "TerminationSignals.h"
 
+#include "EndClock.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
@@ -54,6 +56,8 @@ TerminationSignals::~TerminationSignals()
 
 void TerminationSignals::onSignal(int)
 {
+    // The end's time counts from the signal, also when the window's thread is busy now.
+    EndClock::askedNow();
     const char byte = 1;
     // Nothing to be done about a full socket: a close is already pending.
     const ssize_t written = ::write(signalSockets[0], &byte, sizeof(byte));

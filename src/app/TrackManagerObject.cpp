@@ -71,26 +71,16 @@ TrackManagerObject::TrackManagerObject(GlobalMapHandler *handler, QObject *paren
     , m_settings(handler->getSettings())
     , m_database(handler->getDatabaseManager())
 {
-    connect(&m_importWatcher, &QFutureWatcherBase::finished, this,
-            &TrackManagerObject::trackImportFutureWatcherFinished);
-    connect(&m_combineWatcher, &QFutureWatcherBase::finished, this,
-            &TrackManagerObject::trackCombineFutureWatcherFinished);
-    connect(&m_exportWatcher, &QFutureWatcherBase::finished, this,
-            &TrackManagerObject::trackExportFutureWatcherFinished);
 }
 
-TrackManagerObject::~TrackManagerObject()
-{
-    // The jobs use the database and copies they own, never the manager, and
-    // their results are plain values: a result not taken in costs nothing.
-    waitForThreadsToFinish();
-}
+// The jobs use the database and copies they own, never the manager, and
+// their results are plain values: a result not taken in costs nothing. The
+// handler's runner waits for them.
+TrackManagerObject::~TrackManagerObject() = default;
 
-void TrackManagerObject::waitForThreadsToFinish()
+QStringList TrackManagerObject::waitingWork() const
 {
-    m_importWatcher.waitForFinished();
-    m_combineWatcher.waitForFinished();
-    m_exportWatcher.waitForFinished();
+    return m_imports.waiting() + m_combinations.waiting() + m_exports.waiting();
 }
 
 bool TrackManagerObject::set_selectedIndex(int selectedIndex)

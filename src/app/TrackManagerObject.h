@@ -7,7 +7,6 @@
 #include <GpsTrack.h>
 #include <QQmlObjectListModel.h>
 
-#include <QFutureWatcher>
 #include <QJSValue>
 #include <QList>
 #include <QObject>
@@ -263,8 +262,8 @@ public:
      */
     void refreshTrackFilter();
 
-    /// Waits until no background job of the manager runs.
-    void waitForThreadsToFinish();
+    /// The texts of the imports, combinations and exports that wait for their turn, for the end to name.
+    QStringList waitingWork() const;
 
     /**
      * Gives @p waypoint, just copied from another one, files of its own: its
@@ -334,11 +333,6 @@ Q_SIGNALS:
     void trackLoaded(GpsTrack *track, const QJSValue &points, bool isRoute, bool fitToViewport);
     void currentTrackChanged(GpsTrack *track);
 
-private Q_SLOTS:
-    void trackImportFutureWatcherFinished();
-    void trackCombineFutureWatcherFinished();
-    void trackExportFutureWatcherFinished();
-
 private:
     /// The waypoints of @p track, in its waypoint model or still in its raw list.
     static QList<TrackWaypoint *> waypointsOf(GpsTrack *track);
@@ -357,11 +351,19 @@ private:
     /// Shows @p message with the error title.
     void showError(const QString &message) const;
 
+    /// The overlay's texts of an import, a combination and an export, also while they wait their turn.
+    static QString importText();
+    static QString combinationText();
+    static QString exportText();
     void startImport(const QStringList &paths);
     void startCombination(qlonglong newCategoryId, bool createSegments, const QString &trackName);
     void startExport(const QList<QPointer<GpsTrack>> &tracks, const QString &filename, const QString &format);
     /// Asks for the file to export @p track, named @p name, into, and exports it there (see exportTracks()).
     void exportIntoChosenFile(const QPointer<GpsTrack> &track, const QString &name);
+    /// The results of the jobs, taken in on the GUI thread; the next request of the kind starts.
+    void takeInImport(const ImportResult &result);
+    void takeInCombination(const CombineResult &result);
+    void takeInExport(const ExportResult &result);
 
     GlobalMapHandler *m_handler;
     GlobalSettings *m_settings;
@@ -372,14 +374,7 @@ private:
     /// The track createTrackForDrawing() made last, until its drawing begins.
     QPointer<GpsTrack> m_newDrawingTrack;
 
-    QFutureWatcher<ImportResult> m_importWatcher;
-    QFutureWatcher<CombineResult> m_combineWatcher;
-    QFutureWatcher<ExportResult> m_exportWatcher;
     JobQueue m_imports;
     JobQueue m_combinations;
     JobQueue m_exports;
-    /// What the overlay shows of the running job of each kind.
-    LongOperationRunner::Operation m_importOperation = 0;
-    LongOperationRunner::Operation m_combineOperation = 0;
-    LongOperationRunner::Operation m_exportOperation = 0;
 };

@@ -230,17 +230,24 @@ void TrackManagerObject::importTracks(const QStringList &paths)
     if (files.isEmpty())
         return;
     m_settings->set_lastTrackImportPath(QFileInfo(files.first()).absolutePath());
-    m_imports.request([this, files] { startImport(files); });
+    m_imports.request(importText(), [this, files] { startImport(files); });
+}
+
+QString TrackManagerObject::importText()
+{
+    return tr("Importing tracks...");
 }
 
 void TrackManagerObject::startImport(const QStringList &paths)
 {
-    LongOperationRunner &runner = m_handler->longOperations();
-    m_importOperation = runner.begin(tr("Importing tracks..."));
     DatabaseManager *database = m_database;
     const qlonglong categoryId = m_settings->defaultTrackCategoryId();
-    m_importWatcher.setFuture(runner.startJob(
-        [database, paths, categoryId] { return importTrackInternal(database, paths, categoryId); }));
+    m_handler->longOperations().run(
+        importText(), [database, paths, categoryId] { return importTrackInternal(database, paths, categoryId); },
+        [self = QPointer<TrackManagerObject>(this)](const ImportResult &result) {
+            if (self)
+                self->takeInImport(result);
+        });
 }
 
 TrackManagerObject::ImportResult TrackManagerObject::importTrackInternal(DatabaseManager *database,
@@ -282,16 +289,14 @@ TrackManagerObject::ImportResult TrackManagerObject::importTrackInternal(Databas
     return result;
 }
 
-void TrackManagerObject::trackImportFutureWatcherFinished()
+void TrackManagerObject::takeInImport(const ImportResult &result)
 {
-    const ImportResult result = m_importWatcher.result();
     removeTrackFilter();
     const QList<GpsTrack *> imported = appendStoredTracks(result.trackIds);
     QString error = result.error;
     if (imported.size() != result.trackIds.size() && error.isEmpty())
         error = tr("The imported tracks are stored but could not be read back; they show after a restart.");
     sortTracks();
-    m_handler->longOperations().end(m_importOperation);
     if (imported.size() == 1) {
         reselect(imported.first());
         if (m_settings->openTrackAfterLoading())
@@ -329,7 +334,7 @@ QList<TrackWaypoint *> TrackManagerObject::waypointsOf(GpsTrack *track)
 
 void TrackManagerObject::combineTracks(qlonglong newCategoryId, bool createSegments, const QString &trackName)
 {
-    m_combinations.request([this, newCategoryId, createSegments, trackName] {
+    m_combinations.request(combinationText(), [this, newCategoryId, createSegments, trackName] {
         startCombination(newCategoryId, createSegments, trackName);
     });
 }
@@ -346,13 +351,20 @@ void TrackManagerObject::startCombination(qlonglong newCategoryId, bool createSe
     }
     handOver(sources);
 
-    LongOperationRunner &runner = m_handler->longOperations();
-    m_combineOperation = runner.begin(tr("Merging tracks..."));
     DatabaseManager *database = m_database;
     const DataFolders folders = m_settings->dataFolders();
-    m_combineWatcher.setFuture(runner.startJob([=] {
-        return combineTracksInternal(database, sources, newCategoryId, createSegments, trackName, folders);
-    }));
+    m_handler->longOperations().run(
+        combinationText(),
+        [=] { return combineTracksInternal(database, sources, newCategoryId, createSegments, trackName, folders); },
+        [self = QPointer<TrackManagerObject>(this)](const CombineResult &result) {
+            if (self)
+                self->takeInCombination(result);
+        });
+}
+
+QString TrackManagerObject::combinationText()
+{
+    return tr("Merging tracks...");
 }
 
 TrackManagerObject::CombineResult
@@ -412,14 +424,12 @@ TrackManagerObject::combineTracksInternal(DatabaseManager *database, const QList
     return result;
 }
 
-void TrackManagerObject::trackCombineFutureWatcherFinished()
+void TrackManagerObject::takeInCombination(const CombineResult &result)
 {
-    const CombineResult result = m_combineWatcher.result();
     const QList<GpsTrack *> combined =
         result.trackId > 0 ? appendStoredTracks({result.trackId}) : QList<GpsTrack *>();
     if (!combined.isEmpty())
         sortTracks();
-    m_handler->longOperations().end(m_combineOperation);
     if (!combined.isEmpty()) {
         reselect(combined.first());
         Q_EMIT trackCombined();
@@ -454,7 +464,7 @@ void TrackManagerObject::exportTracks(GpsTrack *track, const QString &filename, 
     if (tracks.isEmpty())
         return;
     m_settings->set_lastTrackExportPath(QFileInfo(filename).absolutePath());
-    m_exports.request([this, tracks, filename, format] { startExport(tracks, filename, format); });
+    m_exports.request(exportText(), [this, tracks, filename, format] { startExport(tracks, filename, format); });
 }
 
 void TrackManagerObject::exportIntoChosenFile(const QPointer<GpsTrack> &track, const QString &name)
@@ -492,11 +502,18 @@ void TrackManagerObject::startExport(const QList<QPointer<GpsTrack>> &tracks, co
     }
     handOver(sources);
 
-    LongOperationRunner &runner = m_handler->longOperations();
-    m_exportOperation = runner.begin(tr("Exporting tracks..."));
     DatabaseManager *database = m_database;
-    m_exportWatcher.setFuture(runner.startJob(
-        [=] { return exportTracksInternal(database, sources, filename, format); }));
+    m_handler->longOperations().run(
+        exportText(), [=] { return exportTracksInternal(database, sources, filename, format); },
+        [self = QPointer<TrackManagerObject>(this)](const ExportResult &result) {
+            if (self)
+                self->takeInExport(result);
+        });
+}
+
+QString TrackManagerObject::exportText()
+{
+    return tr("Exporting tracks...");
 }
 
 TrackManagerObject::ExportResult TrackManagerObject::exportTracksInternal(DatabaseManager *database,
@@ -524,10 +541,8 @@ TrackManagerObject::ExportResult TrackManagerObject::exportTracksInternal(Databa
     return result;
 }
 
-void TrackManagerObject::trackExportFutureWatcherFinished()
+void TrackManagerObject::takeInExport(const ExportResult &result)
 {
-    const ExportResult result = m_exportWatcher.result();
-    m_handler->longOperations().end(m_exportOperation);
     if (result.error.isEmpty())
         Q_EMIT trackExportFinished(false, QStringLiteral("ok"));
     else

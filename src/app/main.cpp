@@ -1,4 +1,5 @@
 #include "CommandLineRequests.h"
+#include "EndClock.h"
 #include "MainAppObject.h"
 #include "ProcessEnd.h"
 #include "RunningInstance.h"
@@ -70,6 +71,11 @@ int main(int argc, char *argv[])
     QObject::connect(&instance, &RunningInstance::requestsReceived, &CommandLineRequests::post);
     // First once the event loop has ended: later starts wait for the end's last writes.
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &instance, &RunningInstance::announceEnd);
+    // Before the end's work begins: it is over within its time of the user's request, however slow the machine.
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, [] {
+        ProcessEnd::endBy(EndClock::askedAt().value_or(std::chrono::steady_clock::now())
+                          + DatabaseManager::lockWaits().ending);
+    });
     // They wait until the interface is ready.
     CommandLineRequests::post(requests);
 

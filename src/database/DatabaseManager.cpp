@@ -205,6 +205,14 @@ bool DatabaseManager::existsTable(const QString &name)
     return exists;
 }
 
+bool DatabaseManager::awaitWritable()
+{
+    return runLocked([this] {
+        m_database.execute(QStringLiteral("BEGIN IMMEDIATE;"));
+        m_database.execute(QStringLiteral("ROLLBACK;"));
+    });
+}
+
 bool DatabaseManager::vacuumDatabase()
 {
     return runLocked([this] { m_database.execute(QStringLiteral("VACUUM;")); });
@@ -344,9 +352,11 @@ bool DatabaseManager::runLocked(const std::function<void()> &body, const char *f
             QMutexLocker locker(&m_mutex);
             if (!deadline)
                 deadline = Clock::now() + currentLockWait();
-            // The program's end, begun meanwhile, ends every wait with its own.
+            // The program's end, begun meanwhile, gives every wait its own: a wait
+            // that began before it and would end sooner goes on within the end's
+            // time, and one that would end later ends with it.
             if (const std::optional<Clock::time_point> end = finalWritesEnd())
-                deadline = std::min(*deadline, *end);
+                deadline = *end;
             m_database.setBusyTimeout(std::min(until(*deadline), attemptSlice));
             const std::optional<sqlite::SqliteException> failure = attempt(body);
             if (!failure)

@@ -120,9 +120,11 @@ public:
     /**
      * The program ends: from now on an operation waits for a lock held
      * elsewhere until lockWaits().ending has passed since this call, and no
-     * longer, on every thread, WithoutWaiting or not. The last writes are
-     * made when the lock ends in time, and the end is not held up beyond that
-     * however many of them fail. Any thread.
+     * longer, on every thread, WithoutWaiting or not; an operation that
+     * waits already waits as long, also when its own wait would have ended
+     * sooner. The last writes, and the work under way, are made when the
+     * lock ends in time, and the end is not held up beyond that however many
+     * of them fail. Any thread.
      */
     void beginFinalWrites();
     /// As beginFinalWrites(), until @p end.
@@ -176,6 +178,12 @@ public:
     bool existsTable(const QString &name);
     /// Rebuilds the file ("VACUUM;"); every other operation waits while it runs.
     bool vacuumDatabase();
+    /**
+     * Waits, as long as a write would, until no other program holds the
+     * database for writing; whether none does. Writes nothing: for work on
+     * the window's thread that is to write only once it will not wait.
+     */
+    bool awaitWritable();
 
     /**
      * @name Whole-file export and import
@@ -440,6 +448,8 @@ public:
         QStringList waiting;
         /// Work an earlier run could not do, told once.
         QStringList notDone;
+        /// Work still running when an earlier run ended, told once.
+        QStringList unfinished;
     };
     /**
      * Stores what earlier runs kept (UnstoredWork::earlierRecords()), each in

@@ -933,7 +933,8 @@ DatabaseManager::EarlierWork DatabaseManager::storeUnstoredWork()
             ? QCoreApplication::translate("UnstoredWork", "the recorded points of the track \"%1\"").arg(record.what)
             : record.what;
         if (record.kind == UnstoredWork::Kind::Note) {
-            work.notDone << record.what;
+            (UnstoredWork::reasonOf(record) == UnstoredWork::NoteReason::Unfinished ? work.unfinished : work.notDone)
+                << record.what;
             m_unstoredWork->earlierRecordDone(record.number);
             continue;
         }

@@ -186,18 +186,29 @@ bool UnstoredWork::keep(const TrackRecord &record)
     return true;
 }
 
-bool UnstoredWork::keepNote(const QString &what)
+bool UnstoredWork::keepNote(const QString &what, NoteReason reason)
 {
     QByteArray body;
     QDataStream stream(&body, QIODevice::WriteOnly);
     stream.setVersion(QDataStream::Qt_5_15);
     QMutexLocker locker(&m_mutex);
     stream << quint8(Kind::Note) << (m_lastNumber + 1) << what;
+    // After the text, where a note without it ends: notes of older runs read as refused.
+    if (reason != NoteReason::Refused)
+        stream << quint8(reason);
     const quint64 number = append(body);
     if (!number)
         return false;
     m_open.append({number, Kind::Note, -1, nullptr, what, 0, false, {}});
     return true;
+}
+
+UnstoredWork::NoteReason UnstoredWork::reasonOf(const Record &record)
+{
+    return record.kind == Kind::Note && !record.data.isEmpty()
+            && quint8(record.data.at(0)) == quint8(NoteReason::Unfinished)
+        ? NoteReason::Unfinished
+        : NoteReason::Refused;
 }
 
 quint64 UnstoredWork::append(const QByteArray &body)

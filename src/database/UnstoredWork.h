@@ -53,6 +53,14 @@ public:
         Note = 3,
     };
 
+    /// Why the end of a run could not do the work of a note.
+    enum class NoteReason : quint8 {
+        /// The database refused it: another program held it to the end.
+        Refused = 0,
+        /// It was still running when the end's time was over.
+        Unfinished = 1,
+    };
+
     /// An open record of an earlier run, as read.
     struct Record
     {
@@ -106,8 +114,10 @@ public:
     bool keep(const TrackRecord &record);
     /// keep() of @p track as it is now, told as @p what.
     bool keepTrack(const GpsTrack &track, const QString &what) { return keep(recordOf(track, what)); }
-    /// Keeps @p what, work that was not done, to be told at the next start.
-    bool keepNote(const QString &what);
+    /// Keeps @p what, work that was not done for @p reason, to be told at the next start.
+    bool keepNote(const QString &what, NoteReason reason = NoteReason::Refused);
+    /// Why the work of the note @p record was not done.
+    static NoteReason reasonOf(const Record &record);
 
     /// The points of @p track have been stored: its kept points are.
     void pointsStored(const GpsTrack &track);

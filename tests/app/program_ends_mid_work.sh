@@ -24,8 +24,9 @@
 #    a GPX file meanwhile says that it waits for the ending program, then
 #    opens the file in a window of its own.
 #  - when the hold outlasts the end, or the program is killed while points
-#    wait for the database, nothing recorded is lost: it waits in a file
-#    beside the database, and the next start stores it.
+#    wait for the database, nothing recorded or drawn is lost: it waits in a
+#    file beside the database, and the next start stores it; the end that
+#    gives up is over within its 30 s of the signal.
 #   program_ends_mid_work.sh PROGRAM SQLITE3 OUTPUT
 # Runs with a display (Xvfb, 1280 x 1024) and HOME pointing at a folder of its
 # own. Screenshots of failures land in OUTPUT.
@@ -338,6 +339,16 @@ hold() {
   holder=$!
   wait_for "$busy_seconds" "sqlite3 to hold the database" grep -q -x held "$HOME/held"
 }
+# ended_within_its_time WHAT: the program signalled at $signalled has gone
+# within the end's 30 s of the signal, having waited for the database for
+# most of them (the writes give up a few seconds before, so that the notice
+# can say what they could not store).
+ended_within_its_time() {
+  local took=$((($(date +%s%N) - signalled) / 1000000))
+  echo "$1: over $took ms after the signal"
+  [ "$took" -le 30000 ] || fail "$1 took $took ms, more than the end's 30 s"
+  [ "$took" -ge 25000 ] || fail "$1 took only $took ms: it did not wait for the database as long as it may"
+}
 # notice_shown: whether the small window of the end shows: the only window
 # named as the program's once the main window has closed.
 notice_shown() {
@@ -409,7 +420,7 @@ for i in 4 5 6; do
 done
 [ "$(stat -c %a "$kept")" = 600 ] || fail "the kept points are not in a file of the user's alone: $(stat -c %a "$kept" 2>&1)"
 ending=$pid
-started=$SECONDS
+signalled=$(date +%s%N)
 kill -TERM "$ending"
 window=""
 wait_for "$busy_seconds" "the notice of the end waiting for the database" notice_shown
@@ -417,8 +428,7 @@ wait_for "$busy_seconds" "the notice of the end waiting for the database" notice
 pid=$!
 wait_for "$busy_seconds" "the ending program to end" eval '! kill -0 "$ending" 2>/dev/null'
 wait "$ending" || fail "the ending program exited with $?"
-took=$((SECONDS - started))
-[ "$took" -ge 27 ] && [ "$took" -le 34 ] || fail "the end that gave up took $took s, not 30"
+ended_within_its_time "the end that gave up"
 count_is 'SELECT COUNT(*) FROM TRACK_POINT' 4 || fail "points were stored into a held database"
 [ -s "$kept" ] || fail "the end that gave up left nothing for the next start"
 wait_for "$busy_seconds" "the later start to say what it found" \
@@ -428,10 +438,35 @@ window=$(find_window "$busy_seconds" '^Ombrelin$') || fail "no window of the lat
 wait_for "$busy_seconds" "the hold to end" eval '! kill -0 "$holder" 2>/dev/null'
 wait_for "$busy_seconds" "the kept points stored by the later start" count_is 'SELECT COUNT(*) FROM TRACK_POINT' 7
 figures_agree "the start after an end that gave up"
-[ ! -e "$kept" ] || fail "the file of kept work stays once all it held is stored"
+# Removed once the records are marked stored, a moment after their rows are committed.
+wait_for "$busy_seconds" "the file of kept work to go once all it held is stored" eval '[ ! -e "$kept" ]'
 screenshot "$window" "$output/ends-gave-up-next-start.png"
 kill -TERM "$pid"
 wait "$pid" || fail "the later start exited with $?"
+pid=""
+
+# A drawing, whose points only the end stores, is kept beside the database by
+# the end that gives up, and the next start stores it: nothing but the end
+# kept it before.
+start_fresh
+draw_track 200 200 300 320 420 220
+hold 35
+ending=$pid
+signalled=$(date +%s%N)
+kill -TERM "$ending"
+window=""
+wait_for "$busy_seconds" "the ending program to end" eval '! kill -0 "$ending" 2>/dev/null'
+wait "$ending" || fail "the ending program of the drawing exited with $?"
+pid=""
+ended_within_its_time "the end of the drawing that gave up"
+count_is "$points_of_drawing" 0 || fail "points of the drawing were stored into a held database"
+[ -s "$kept" ] || fail "the end that gave up kept nothing of the drawing for the next start"
+wait_for "$busy_seconds" "the hold to end" eval '! kill -0 "$holder" 2>/dev/null'
+start
+wait_for "$busy_seconds" "the kept drawing stored by the next start" count_is "$points_of_drawing" 3
+wait_for "$busy_seconds" "the file of kept work to go once the drawing it held is stored" eval '[ ! -e "$kept" ]'
+kill -TERM "$pid"
+wait "$pid" || fail "the start after the drawing's end exited with $?"
 pid=""
 
 # kill -9 while recorded points wait for the database loses none of them either.
@@ -446,7 +481,8 @@ count_is 'SELECT COUNT(*) FROM TRACK_POINT' 4 || fail "points were stored into a
 wait_for "$busy_seconds" "the hold to end" eval '! kill -0 "$holder" 2>/dev/null'
 start
 wait_for "$busy_seconds" "the kept points stored by the next start" count_is 'SELECT COUNT(*) FROM TRACK_POINT' 6
-[ ! -e "$kept" ] || fail "the file of kept work stays once all it held is stored"
+# Removed once the records are marked stored, a moment after their rows are committed.
+wait_for "$busy_seconds" "the file of kept work to go once all it held is stored" eval '[ ! -e "$kept" ]'
 kill -TERM "$pid"
 wait "$pid" || fail "the start after kill -9 exited with $?"
 pid=""

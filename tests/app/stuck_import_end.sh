@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The real program and a file whose queries never end: started with an
 # MBTiles file whose tiles are an endless view, it imports it; ended by
-# SIGTERM while the import reads the file, it ends the read and exits with 0
-# within a few seconds, and the next start opens its window. A start while the running
+# SIGTERM while the import reads the file, it gives the import the end's
+# time, names it for the next start as still running, ends the read and exits
+# with 0 within the end's 30 s of the signal, and the next start opens its
+# window. A start while the running
 # program does not answer (stopped) names the process that blocks it and
 # exits 1; once that program has gone, a start works again.
 #   stuck_import_end.sh PROGRAM HELPER
@@ -44,6 +46,7 @@ start_program() {
   "$program" "$@" >"$HOME/$name.out" 2>"$HOME/$name.err" &
   started=$!
   find_window "$busy_seconds" '^Ombrelin$' >/dev/null || { kill -KILL "$started"; fail "no window of the $name start"; }
+  shown=$(date +%s%N)
 }
 
 # start_and_end NAME: a start that opens its window and ends with 0 on SIGTERM.
@@ -81,7 +84,26 @@ await_exit "$busy_seconds" "$first" "the program after SIGTERM during the import
 [ "$exit_code" -eq 0 ] || fail "exit code $exit_code after SIGTERM during the import"
 took=$((($(date +%s%N) - signalled) / 1000000))
 echo "ended $took ms after SIGTERM during the import"
-[ "$took" -le 36000 ] || fail "the end took $took ms, more than its own time"
+[ "$took" -le 30000 ] || fail "the end took $took ms, more than its own 30 s"
+# It gave the import under way the end's time before it gave up on it (the
+# writes' part of it), unless the import's endless query met its own limit of
+# 30 s first, counted from after the window showed.
+own_limit=$((30000 - (signalled - shown) / 1000000))
+least=$((own_limit < 25000 ? own_limit - 1000 : 24000))
+[ "$took" -ge "$least" ] || fail "the end took only $took ms: it did not wait for the import under way"
+# An import still running when the end gave up on it is named for the next
+# start, as still running when the program ended.
+if [ "$own_limit" -gt 27500 ]; then
+  python3 - "$HOME/Documents/Ombrelin/maindb.sqlite-unstored" <<'NAMED' \
+    || fail "the end did not keep a note of the import it gave up on for the next start"
+import sys
+try:
+    kept = open(sys.argv[1], 'rb').read()
+except OSError:
+    sys.exit(1)
+sys.exit(0 if 'Importing map'.encode('utf-16-be') in kept else 1)
+NAMED
+fi
 # The import's read was ended, so that the teardown ran whole: nothing was left behind.
 if grep -q 'Background work did not end' "$HOME/importing.err"; then
   fail "the import was left behind instead of ended"

@@ -2,7 +2,11 @@
 // last writes make (LastWrites::write()) without GlobalMapHandler::storeTracks():
 // what the database refuses of them would not be kept for the next start, and
 // the end would not name it. And the QML for stores of a track's changes that
-// go to the database around the map handler, for the same reason.
+// go to the database around the map handler, for the same reason. And for
+// jobs of the application core started beside the map handler's runner
+// (LongOperationRunner): the end waits only for the runner's jobs, takes in
+// their results and names what they could not do; a job of its own would be
+// dropped by the end without a word.
 
 #include "SourceCallWalk.h"
 
@@ -35,6 +39,24 @@ QList<FoundPlace> unkeptTrackStoresIn(const QString &file, const QString &source
     return found;
 }
 
+/// The places of @p source (the file @p file) in the application core that start a job beside the runner.
+QList<FoundPlace> jobsBesideTheRunnerIn(const QString &file, const QString &source)
+{
+    if (!file.startsWith(QLatin1String("src/app/")) || file == QLatin1String("src/app/LongOperationRunner.h"))
+        return {};
+    static const QRegularExpression job(QStringLiteral(
+        "\\bQtConcurrent\\s*::\\s*run\\b|\\bQFutureWatcher\\b|\\bQThreadPool\\s*::\\s*globalInstance\\s*\\(\\s*\\)\\s*->\\s*start\\b"));
+    QString code;
+    QString blanked;
+    lex(source, &code, &blanked);
+    blankDirectives(&blanked);
+    QList<FoundPlace> found;
+    for (auto match = job.globalMatch(blanked); match.hasNext();)
+        found.append(placeAt(file, source, match.next().capturedStart(),
+                             QStringLiteral("a job started beside the map handler's runner")));
+    return found;
+}
+
 } // namespace
 
 class TestCppKeptWork : public QObject
@@ -49,6 +71,40 @@ private Q_SLOTS:
         QVERIFY2(check.faults.isEmpty(), qPrintable(QStringLiteral("tracks stored without being kept for the next "
                                                                    "start (use GlobalMapHandler::storeTracks()):\n")
                                                     + described(check.faults).join(QLatin1Char('\n'))));
+    }
+
+    void theCoresJobsRunThroughTheRunner()
+    {
+        const CppSourceCheck check = checkCppSources(QStringLiteral(OMBRELIN_SOURCE_DIR), jobsBesideTheRunnerIn, {});
+        QVERIFY2(check.files > 300, qPrintable(QString::number(check.files)));
+        QVERIFY2(check.faults.isEmpty(), qPrintable(QStringLiteral("jobs that the end would neither wait for nor name "
+                                                                   "(use LongOperationRunner):\n")
+                                                    + described(check.faults).join(QLatin1Char('\n'))));
+    }
+
+    void theCheckFindsJobsBesideTheRunner_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<int>("found");
+        QTest::newRow("a watcher and a run of the core")
+            << QStringLiteral("src/app/X.cpp")
+            << QStringLiteral("QFutureWatcher<int> m_watcher;\nm_watcher.setFuture(QtConcurrent::run(job));") << 2;
+        QTest::newRow("the runner's own")
+            << QStringLiteral("src/app/LongOperationRunner.h")
+            << QStringLiteral("auto future = QtConcurrent::run(QThreadPool::globalInstance(), job);") << 0;
+        QTest::newRow("a comment") << QStringLiteral("src/app/X.cpp")
+                                   << QStringLiteral("// not QtConcurrent::run(job)") << 0;
+        QTest::newRow("another subsystem") << QStringLiteral("src/overlays/X.cpp")
+                                           << QStringLiteral("QThreadPool::globalInstance()->start(task);") << 0;
+    }
+
+    void theCheckFindsJobsBesideTheRunner()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, source);
+        QFETCH(int, found);
+        QCOMPARE(jobsBesideTheRunnerIn(file, source).size(), found);
     }
 
     void theQmlStoresATracksChangesThroughTheMapHandler()

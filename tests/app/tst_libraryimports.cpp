@@ -753,17 +753,41 @@ private Q_SLOTS:
         QCOMPARE(styles->selectedIndex(), 0);
     }
 
-    /// An archive whose import the end of the program cut short is no style, and its files go at the next start.
-    void styleImportCutShortLeavesNothing()
+    void styleImportUnderWayAtTheEnd_data()
     {
+        QTest::addColumn<bool>("held");
+        QTest::newRow("the database free") << false;
+        QTest::newRow("the database held beyond the end's time") << true;
+    }
+
+    /**
+     * An archive whose import runs when the program ends is taken in by the
+     * end: the next start lists its style. When another program holds the
+     * database to the end, it is no style, and none of its files stay.
+     */
+    void styleImportUnderWayAtTheEnd()
+    {
+        QFETCH(bool, held);
+        const LockWaitsForTest waits(std::chrono::seconds(1), std::chrono::seconds(3));
         const int before = handler().getStyleManager()->count();
+        const QStringList filesBefore = filesListing(m_styles);
+        std::unique_ptr<HeldDatabase> holder;
+        if (held) {
+            holder = std::make_unique<HeldDatabase>(handler().getDatabaseManager()->databaseFilePath());
+            QVERIFY(holder->isHeld());
+        }
         handler().importMapStyle(archive(QStringLiteral("style.zip")));
-        // Waits for the job, whose result finds no library any more.
+        // The end waits for the job and takes in its result.
         m_app.reset();
-        QVERIFY(!filesListing(m_styles).isEmpty());
+        holder.reset();
         m_app.reset(new MapHandlerFixture);
-        QCOMPARE(filesListing(m_styles), QStringList());
-        QCOMPARE(handler().getStyleManager()->count(), before);
+        if (held) {
+            QCOMPARE(filesListing(m_styles), filesBefore);
+            QCOMPARE(handler().getStyleManager()->count(), before);
+        } else {
+            QVERIFY(filesListing(m_styles) != filesBefore);
+            QVERIFY(handler().getStyleManager()->count() > before);
+        }
     }
 
     /// What an unpacking of a map or an overlay left when the program ended goes at the next start, and nothing else.

@@ -2,6 +2,7 @@
 #include "BusyMachine.h"
 #include "DatabaseTestSupport.h"
 #include "FileDialogAnswer.h"
+#include "HeldDatabase.h"
 #include "TrackManagerObject.h"
 #include "WarningRecorder.h"
 
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QAtomicInt>
 #include <QFileDialog>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -62,7 +64,10 @@ private Q_SLOTS:
     void cancelReachesTheShownOperationOnce();
     void waitingCoversRunningAndQueuedJobs();
     void operationsInTurnRunOneAfterAnother();
-    void closingStepsOfAGoneHandlerAreDropped();
+    void theEndTakesInWorkDoneInItsTime();
+    void closingStepsOfWorkOutlastingTheEndAreDropped();
+    void closingStepsThatWriteComeOnceTheDatabaseIsFree_data();
+    void closingStepsThatWriteComeOnceTheDatabaseIsFree();
     void cancelReachesTheProcessWeakly();
     void vacuum();
     void exportThroughTheDialog();
@@ -279,7 +284,7 @@ void TestLongOperations::operationsInTurnRunOneAfterAnother()
     QCOMPARE(together.loadAcquire(), 0);
 }
 
-void TestLongOperations::closingStepsOfAGoneHandlerAreDropped()
+void TestLongOperations::theEndTakesInWorkDoneInItsTime()
 {
     bool finished = false;
     QAtomicInt jobDone;
@@ -290,10 +295,81 @@ void TestLongOperations::closingStepsOfAGoneHandlerAreDropped()
             jobDone.storeRelease(1);
         },
         [&finished] { finished = true; });
-    m_fixture.reset(); // waits for the job, then goes
+    m_fixture.reset(); // waits for the job and takes in its result, then goes
     QCOMPARE(jobDone.loadAcquire(), 1);
+    QVERIFY(finished);
+    QCoreApplication::processEvents();
+}
+
+void TestLongOperations::closingStepsOfWorkOutlastingTheEndAreDropped()
+{
+    // A short end; the job ends only once the end has named it for the next start.
+    const LockWaitsForTest waits(std::chrono::seconds(1), std::chrono::milliseconds(600));
+    const QString unstored = m_fixture->handler.getDatabaseManager()->databaseFilePath() + QStringLiteral("-unstored");
+    QVERIFY(!QFile::exists(unstored));
+    QSemaphore mayEnd;
+    bool finished = false;
+    m_fixture->handler.longOperations().run(
+        QStringLiteral("Slow work..."), [&mayEnd] { mayEnd.acquire(); }, [&finished] { finished = true; });
+    bool named = false;
+    std::unique_ptr<QThread> releaser(QThread::create([&] {
+        named = QTest::qWaitFor([&] { return QFile::exists(unstored); }, BusyMachine::TimeoutMs);
+        mayEnd.release();
+    }));
+    releaser->start();
+    m_fixture.reset(); // the end gives up on the job, then the handler waits for it and goes
+    releaser->wait();
+    QVERIFY2(named, "the end did not name the work it gave up on");
     QCoreApplication::processEvents();
     QVERIFY(!finished);
+
+    // The next start tells that it was not done, and why.
+    m_fixture = std::make_unique<MapHandlerFixture>();
+    QSignalSpy told(&m_fixture->handler, &GlobalMapHandler::showGlobalMessageBox);
+    m_fixture->handler.uiIsInitialized();
+    QCOMPARE(told.count(), 1);
+    QCOMPARE(told.first().first().toString(),
+             QStringLiteral("Not done by the last run of Ombrelin, it was still running when that run ended:\n\u2022 Slow work"));
+    QVERIFY(!QFile::exists(unstored));
+}
+
+void TestLongOperations::closingStepsThatWriteComeOnceTheDatabaseIsFree_data()
+{
+    QTest::addColumn<bool>("releasedInTime");
+    QTest::newRow("let go within the end's time") << true;
+    QTest::newRow("held beyond it") << false;
+}
+
+void TestLongOperations::closingStepsThatWriteComeOnceTheDatabaseIsFree()
+{
+    QFETCH(bool, releasedInTime);
+    const LockWaitsForTest waits(std::chrono::seconds(1), std::chrono::seconds(4));
+    DatabaseManager *database = m_fixture->handler.getDatabaseManager();
+    const QString path = database->databaseFilePath();
+    HeldDatabase held(path, releasedInTime ? std::chrono::seconds(1) : std::chrono::seconds(0));
+    QVERIFY(held.isHeld());
+    // As a library import does: the job unpacks, its closing steps store the row on the window's thread.
+    bool stored = false;
+    m_fixture->handler.longOperations().runInTurn(
+        QStringLiteral("Arriving..."), [] { return 1; },
+        [database, &stored](int) {
+            GpsTrack track(0, QStringLiteral("Arrived"));
+            stored = database->addTrack(&track);
+        });
+    m_fixture.reset();
+    held.release();
+    QCOMPARE(stored, releasedInTime);
+    QCOMPARE(DatabaseTestSupport::rows(path, QStringLiteral("SELECT COUNT(*) FROM TRACKS WHERE track_name = 'Arrived'")),
+             QStringList{releasedInTime ? QStringLiteral("1") : QStringLiteral("0")});
+
+    // Done, or named as refused by the next start.
+    m_fixture = std::make_unique<MapHandlerFixture>();
+    QSignalSpy told(&m_fixture->handler, &GlobalMapHandler::showGlobalMessageBox);
+    m_fixture->handler.uiIsInitialized();
+    QCOMPARE(told.count(), releasedInTime ? 0 : 1);
+    if (!releasedInTime)
+        QCOMPARE(told.first().first().toString(),
+                 QStringLiteral("Not done by the last run of Ombrelin, the database refused it:\n\u2022 Arriving"));
 }
 
 void TestLongOperations::cancelReachesTheProcessWeakly()

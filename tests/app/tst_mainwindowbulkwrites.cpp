@@ -12,8 +12,11 @@
 // together (the command line, a second start) while the database is held are
 // each named in one message, and once it is free each is imported. (A drop
 // takes only its first file.) Work that waits for the database when the
-// window closes is done within the end's wait or named as not done, by the
-// end and by the next start.
+// window closes (an import of handed-over files among it) is done within the
+// end's wait or named as not done, by the end and by the next start; also
+// when the window closes a moment after the press and the work's own wait
+// ends within the end's: it waits on, and is done once the other program
+// lets go.
 
 #include "AppTestSupport.h"
 #include "BusyMachine.h"
@@ -102,6 +105,8 @@ class TestMainWindowBulkWrites : public MainWindowTest
         QString notDone;
     };
     QHash<QString, Work> m_work;
+    /// The files of the work "import tracks", by the tag of their row.
+    QHash<QString, QStringList> m_handedOver;
 
     QQuickItem *item(const char *name, QQuickItem *from = nullptr) const { return itemNamed(m_window, name, from); }
     QQuickItem *currentPage() const { return item("pageStack")->property("currentItem").value<QQuickItem *>(); }
@@ -327,6 +332,22 @@ class TestMainWindowBulkWrites : public MainWindowTest
             },
             QStringLiteral("These waypoints were not copied: ")});
 
+        // Handed over as the command line and a second start hand over files: no ticks, no message of its own here.
+        m_work.insert(QStringLiteral("import tracks"), {
+            [=](const QString &tag) {
+                const QStringList names = threeTracks("Arrived", tag);
+                QStringList paths;
+                for (const QString &name : names)
+                    paths << gpxFile(name);
+                m_handedOver.insert(tag, paths);
+                return paths.contains(QString()) ? QStringList() : names;
+            },
+            [=](const QString &tag) { return trackRows(threeTracks("Arrived", tag)); },
+            [=](const QString &tag) { return threeTracks("Arrived", tag); },
+            [this](const QString &tag) { CommandLineRequests::post(m_handedOver.value(tag)); },
+            [](const QString &) { return QStringList(); },
+            QStringLiteral("These track files were not imported: ")});
+
         m_work.insert(QStringLiteral("combine tracks"), {
             [=](const QString &tag) {
                 const QStringList names = threeTracks("Part", tag);
@@ -482,9 +503,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("letGo");
-        for (const char *kind : {"delete tracks", "copy waypoints", "combine tracks"}) {
-            QTest::addRow("%s, let go within the end's wait", kind) << QString::fromLatin1(kind) << true;
-            QTest::addRow("%s, held beyond it", kind) << QString::fromLatin1(kind) << false;
+        QTest::addColumn<bool>("closedLater");
+        for (const char *kind : {"delete tracks", "copy waypoints", "combine tracks", "import tracks"}) {
+            QTest::addRow("%s, let go within the end's wait", kind) << QString::fromLatin1(kind) << true << false;
+            QTest::addRow("%s, held beyond it", kind) << QString::fromLatin1(kind) << false << false;
+        }
+        // Closed a moment after the press, as a user closes it: the work's own
+        // wait for the database ends within the end's, which it waits on for.
+        for (const char *kind : {"delete tracks", "import tracks"}) {
+            QTest::addRow("%s, closed later, let go after the work's own wait", kind)
+                << QString::fromLatin1(kind) << true << true;
+            QTest::addRow("%s, closed later, held beyond the end's wait", kind)
+                << QString::fromLatin1(kind) << false << true;
         }
     }
 
@@ -492,6 +522,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, kind);
         QFETCH(bool, letGo);
+        QFETCH(bool, closedLater);
         const Work &work = m_work[kind];
         const QString tag = QStringLiteral("e%1").arg(++m_rowCount);
         CHECKED_INIT(const QStringList names, work.prepare(tag));
@@ -499,8 +530,11 @@ private Q_SLOTS:
         const QStringList before = work.stored(tag);
         const QStringList done = work.done(tag);
 
+        // Closed later: the work waits a second of its own, the end four; the other program lets go after two.
+        const auto ownWait = closedLater ? LockWait / 2 : LockWait;
+        const LockWaitsForTest waits(ownWait, closedLater ? LockWait * 3 : LockWait);
         // Held for a moment the end waits out, or until the test lets go after the end.
-        HeldDatabase held(databasePath(), letGo ? LockWait / 2 : std::chrono::milliseconds(0));
+        HeldDatabase held(databasePath(), letGo ? (closedLater ? LockWait : LockWait / 2) : std::chrono::milliseconds(0));
         QVERIFY(held.isHeld());
         work.press(tag);
         QTRY_VERIFY(m_handler->showProgressIndicator());
@@ -508,6 +542,9 @@ private Q_SLOTS:
         while (underWay.endsWith(QLatin1Char('.')))
             underWay.chop(1);
         QVERIFY(!underWay.isEmpty());
+        // A pause, as the user's: the work's own wait has begun, and ends after the close.
+        if (closedLater)
+            QTest::qWait(int(ownWait.count() / 2));
         // What the notice of the end says last.
         QString said;
         QTimer watch;

@@ -17,13 +17,17 @@
 // followed by the next start, which shows what was stored. The last writes of an end (a recording, a drawing, a track with
 // changes, the map's view as the window closed) share the one time the end
 // waits for a held database; while they wait, a small window says what is
-// being stored, in the interface's language.
+// being stored, in the interface's language, and counts down the seconds
+// until the end is over. The end is over within its time of the close: the
+// writes give up at their share of it, and the notice names what they could
+// not store in the rest.
 
 #include "AppTestSupport.h"
 #include "BusyMachine.h"
 #include "CheckedCalls.h"
 #include "DatabaseTestSupport.h"
 #include "HeldDatabase.h"
+#include "LastWrites.h"
 #include "LoopbackHttpServer.h"
 #include "MainWindowTestSupport.h"
 #include "NmeaFixtures.h"
@@ -45,6 +49,7 @@
 #include <QGeoCoordinate>
 #include <QPointer>
 #include <QQmlContext>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -52,6 +57,7 @@
 #include <QTimer>
 #include <QtPlugin>
 
+#include <cmath>
 #include <memory>
 
 Q_IMPORT_PLUGIN(QGeoServiceProviderFactoryGenericOnlineMap)
@@ -60,6 +66,9 @@ using namespace MainWindowTestSupport;
 using namespace std::chrono_literals;
 
 namespace {
+
+/// How much later than its time an end may be over in a test: the rest of the interface's teardown.
+constexpr std::chrono::milliseconds EndMargin{1000};
 
 /// How the interface of a test ends.
 enum class End {
@@ -789,17 +798,31 @@ private Q_SLOTS:
         HeldDatabase held(m_database);
         QVERIFY(held.isHeld());
 
-        // The notice, as it shows while the end waits: its text and a picture of it.
+        // The notice, as it shows while the end waits: its text and a picture of it;
+        // the seconds it counts down, and when it said what was not stored, from the close.
         QString shownText;
         QString resultText;
         bool shownInk = false;
+        int countedSeconds = -1;
+        qint64 countedAt = -1;
+        qint64 resultAt = -1;
+        QElapsedTimer end;
         QTimer watch;
         watch.setInterval(50);
         connect(&watch, &QTimer::timeout, this, [&] {
             for (QWindow *window : QGuiApplication::topLevelWindows()) {
                 // What it says last, once the writes are over.
-                if (window->objectName() == QLatin1String("endingNotice") && window->isExposed())
+                if (window->objectName() == QLatin1String("endingNotice") && window->isExposed()) {
                     resultText = window->property("text").toString();
+                    static const QRegularExpression counted(QStringLiteral("(\\d+) (?:more second|Sekunde)"));
+                    const QRegularExpressionMatch seconds = counted.match(resultText);
+                    if (seconds.hasMatch() && countedAt < 0) {
+                        countedSeconds = seconds.captured(1).toInt();
+                        countedAt = end.elapsed();
+                    }
+                    if (!seconds.hasMatch() && resultAt < 0)
+                        resultAt = end.elapsed();
+                }
                 if (window->objectName() != QLatin1String("endingNotice") || !window->isExposed() || shownInk)
                     continue;
                 shownText = window->property("text").toString();
@@ -821,7 +844,6 @@ private Q_SLOTS:
         });
         watch.start();
 
-        QElapsedTimer end;
         end.start();
         std::unique_ptr<ThreadSafeMessages> messages = std::make_unique<ThreadSafeMessages>();
         qint64 took = 0;
@@ -841,13 +863,29 @@ private Q_SLOTS:
         settings = GlobalSettings::getInstance();
         settings->selectLanguage(QStringLiteral("en"));
 
-        // Within the one wait, not one wait for each write.
+        // Within the one wait, not one wait for each write, and over within the
+        // end's time of the close: the writes give up at their share of it, the
+        // notice names what they could not store in the rest.
+        const qint64 ending = std::chrono::milliseconds(wait).count();
+        const qint64 writesShare = (wait - LastWrites::teardownTime(wait) - LastWrites::resultTime(wait)).count();
+        const QString timing = QStringLiteral("the end took %1 ms; the notice counted %2 s at %3 ms, named what was "
+                                              "not stored at %4 ms")
+                                   .arg(took)
+                                   .arg(countedSeconds)
+                                   .arg(countedAt)
+                                   .arg(resultAt);
+        QVERIFY2(took <= ending + EndMargin.count(), qPrintable(timing));
         if (releasedInTime) {
-            QVERIFY2(took < std::chrono::milliseconds(wait).count(), qPrintable(QStringLiteral("the end took %1 ms").arg(took)));
+            QVERIFY2(took < ending, qPrintable(timing));
         } else {
-            QVERIFY2(took >= std::chrono::milliseconds(wait).count() && took < 2 * std::chrono::milliseconds(wait).count(),
-                     qPrintable(QStringLiteral("the end took %1 ms").arg(took)));
+            QVERIFY2(took >= writesShare, qPrintable(timing));
+            QVERIFY2(resultAt >= writesShare && resultAt < ending - LastWrites::teardownTime(wait).count(),
+                     qPrintable(timing));
         }
+        // Its countdown agrees with the clock: the seconds left until the end is over, a second late at most.
+        QVERIFY2(countedAt >= 0, qPrintable(timing));
+        const int secondsLeft = int(std::ceil(double(ending - countedAt) / 1000.0));
+        QVERIFY2(countedSeconds >= secondsLeft && countedSeconds <= secondsLeft + 1, qPrintable(timing));
         // What it stores, by name, in the interface's language.
         QVERIFY(shownInk);
         const bool german = language == QLatin1String("de");
@@ -940,6 +978,40 @@ private Q_SLOTS:
         }
         m_handler->unloadMap(0);
         QTRY_COMPARE(settings->lastMapId(), qint64(-1));
+    }
+
+    /**
+     * The end begins a while after the close, as on a busy machine: its time
+     * still counts from the close. The drawing it could not store waits
+     * beside the database, and the next start stores it.
+     */
+    void theEndsTimeCountsFromTheClose()
+    {
+        constexpr auto wait = 6s;
+        const LockWaitsForTest waits(1s, wait);
+        const qint64 id = startWork(true);
+        QVERIFY(id > 0);
+        HeldDatabase held(m_database);
+        QVERIFY(held.isHeld());
+        QElapsedTimer end;
+        end.start();
+        m_window->close();
+        QTRY_VERIFY(!m_window || !m_window->isVisible());
+        // A pause, as a busy machine makes one between the close and the end's work: half the end's time.
+        QTest::qWait(int(std::chrono::milliseconds(wait).count() / 2));
+        m_app.reset();
+        const qint64 took = end.elapsed();
+        held.release();
+        QVERIFY2(took <= std::chrono::milliseconds(wait + EndMargin).count(),
+                 qPrintable(QStringLiteral("the end was over %1 ms after the close").arg(took)));
+        QCOMPARE(storedPoints(id), 0);
+
+        QVERIFY(startMainWindow());
+        QVERIFY(waitForMapLayers(m_window));
+        const QString answered = answerMessageSaying(QStringLiteral("Stored what the last run of Ombrelin could not store:"));
+        QVERIFY2(answered.isEmpty(), qPrintable(answered));
+        bringToKnownState(m_window);
+        QCOMPARE(storedPoints(id), 3);
     }
 
     void aDrawingTheDatabaseRefusesGoesOn_data()

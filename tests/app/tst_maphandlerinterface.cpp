@@ -480,12 +480,8 @@ void TestMapHandlerInterface::trackManagerInterface()
         "void removeTrackFilter()",
     };
     QCOMPARE(methodSignatures(meta, QMetaMethod::Slot, QMetaMethod::Public), publicSlots);
-    const QStringList privateSlots = {
-        "void trackImportFutureWatcherFinished()",
-        "void trackCombineFutureWatcherFinished()",
-        "void trackExportFutureWatcherFinished()",
-    };
-    QCOMPARE(methodSignatures(meta, QMetaMethod::Slot, QMetaMethod::Private), privateSlots);
+    // The results of its jobs come back through the map handler's long operations, not through slots.
+    QCOMPARE(methodSignatures(meta, QMetaMethod::Slot, QMetaMethod::Private), QStringList());
     const QStringList invokables = {
         "QStringList getSupportedTrackFileTypes(bool)",
         "QStringList getSupportedTrackFileTypes()",

@@ -1,9 +1,13 @@
 // The interface going while tracks are imported: the teardown waits for the
-// running import, then does the import that waited its turn (work the user
-// started before the end is done, or named as not done), and leaves only
-// whole tracks stored. Run
+// running import, takes in its result, then does the import that waited its
+// turn (work the user started before the end is done, or named as not done),
+// and leaves only whole tracks stored. While another program (sqlite3) holds
+// the database, an import whose own wait for it ends within the end's time
+// waits on and is done once the database is free; held beyond the end's
+// time, it is named as not done, and the next start says so. Run
 // under the sanitizers too, it shows that nothing is used after it is gone.
 
+#include "HeldDatabase.h"
 #include "TrackManagerTestSupport.h"
 
 #include <QSignalSpy>
@@ -33,10 +37,14 @@ private Q_SLOTS:
     void teardownWaitsForTheRunningImport();
     void teardownAfterTheJobBeforeTakingItIn();
     void waitingImportIsDoneByTheEnd();
+    void importUnderWayWhileTheDatabaseIsHeld_data();
+    void importUnderWayWhileTheDatabaseIsHeld();
 
 private:
     /// Every listed track after a restart is whole: its segments and points.
     void checkStoredTracks(int expected);
+    /// What the next start tells of earlier runs, one message each.
+    QStringList toldByTheNextStart();
 
     QTemporaryDir m_home;
     QTemporaryDir m_files;
@@ -77,6 +85,18 @@ void TestTrackImportTeardown::checkStoredTracks(int expected)
     m_fixture.reset();
 }
 
+QStringList TestTrackImportTeardown::toldByTheNextStart()
+{
+    m_fixture = std::make_unique<MapHandlerFixture>();
+    QSignalSpy told(&m_fixture->handler, &GlobalMapHandler::showGlobalMessageBox);
+    m_fixture->handler.uiIsInitialized();
+    QStringList messages;
+    for (const QList<QVariant> &message : qAsConst(told))
+        messages << message.first().toString();
+    m_fixture.reset();
+    return messages;
+}
+
 void TestTrackImportTeardown::teardownWaitsForTheRunningImport()
 {
     const QString path = databasePath(*m_fixture);
@@ -95,11 +115,12 @@ void TestTrackImportTeardown::teardownAfterTheJobBeforeTakingItIn()
     TrackManagerObject *tracks = m_fixture->handler.getTrackManager();
     QSignalSpy finished(tracks, &TrackManagerObject::trackImportFinished);
     tracks->importTracks(m_paths.mid(0, 3));
-    // The job ends, but no event is handled: its result is never taken in.
+    // The job ends, but no event is handled: the end takes its result in, once.
     QThreadPool::globalInstance()->waitForDone();
     QCOMPARE(tracks->count(), 0);
     m_fixture.reset();
-    QCOMPARE(finished.count(), 0);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.first(), (QList<QVariant>{false, QStringLiteral("ok")}));
     checkStoredTracks(3);
 }
 
@@ -109,7 +130,49 @@ void TestTrackImportTeardown::waitingImportIsDoneByTheEnd()
     tracks->importTracks(m_paths.mid(0, 5));
     tracks->importTracks(m_paths.mid(5)); // waits its turn, which the end gives it
     m_fixture.reset();
+    QCOMPARE(toldByTheNextStart(), QStringList());
     checkStoredTracks(FileCount);
+}
+
+void TestTrackImportTeardown::importUnderWayWhileTheDatabaseIsHeld_data()
+{
+    QTest::addColumn<bool>("releasedInTime");
+    QTest::newRow("released after the import's own wait, within the end's") << true;
+    QTest::newRow("held beyond the end's time") << false;
+}
+
+void TestTrackImportTeardown::importUnderWayWhileTheDatabaseIsHeld()
+{
+    QFETCH(bool, releasedInTime);
+    // The import's own wait ends soon after the end begins; the end's writes wait about 4 s.
+    const LockWaitsForTest waits(std::chrono::milliseconds(300), std::chrono::seconds(6));
+    const QString path = databasePath(*m_fixture);
+    HeldDatabase held(path, releasedInTime ? std::chrono::milliseconds(1200) : std::chrono::milliseconds(0));
+    QVERIFY(held.isHeld());
+    TrackManagerObject *tracks = m_fixture->handler.getTrackManager();
+    tracks->importTracks(m_paths.mid(0, 5));
+    tracks->importTracks(m_paths.mid(5)); // waits its turn
+    m_fixture.reset();
+    held.release();
+
+    if (releasedInTime) {
+        // Done within the end's time, both imports, and nothing named.
+        QCOMPARE(toldByTheNextStart(), QStringList());
+        checkStoredTracks(FileCount);
+    } else {
+        // All or nothing: nothing stored. The running import was refused; the
+        // one after it, begun once the first was taken in, was refused too or
+        // still ran when the end's time was over.
+        QCOMPARE(rowCount(path, QStringLiteral("TRACKS")), 0);
+        const QStringList told = toldByTheNextStart();
+        QVERIFY2(!told.isEmpty() && told.size() <= 2, qPrintable(told.join(QLatin1Char('\n'))));
+        QCOMPARE(told.first(), QStringLiteral("Not done by the last run of Ombrelin, the database refused it:\n"
+                                              "\u2022 Importing tracks"));
+        if (told.size() == 2)
+            QCOMPARE(told.last(), QStringLiteral("Not done by the last run of Ombrelin, it was still running when "
+                                                 "that run ended:\n\u2022 Importing tracks"));
+        checkStoredTracks(0);
+    }
 }
 
 QTEST_MAIN(TestTrackImportTeardown)

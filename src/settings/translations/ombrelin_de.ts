@@ -714,7 +714,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Nicht erledigt, die Datenbank hat es abgelehnt:</translation>
     </message>
     <message>
-        <location line="+44"/>
+        <location line="+46"/>
         <source>Ombrelin is storing:</source>
         <translation>Ombrelin speichert:</translation>
     </message>
@@ -725,6 +725,11 @@ Daten © OpenStreetMap-Mitwirkende</translation>
             <numerusform>Ein anderes Programm hält die Datenbank belegt. Ombrelin wartet darauf, höchstens noch %n Sekunde.</numerusform>
             <numerusform>Ein anderes Programm hält die Datenbank belegt. Ombrelin wartet darauf, höchstens noch %n Sekunden.</numerusform>
         </translation>
+    </message>
+    <message>
+        <location line="-46"/>
+        <source>Not done, it was still running when Ombrelin ended:</source>
+        <translation>Nicht erledigt, es lief noch, als Ombrelin endete:</translation>
     </message>
 </context>
 <context>
@@ -1652,7 +1657,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>GlobalMapHandler</name>
     <message>
-        <location filename="../../app/GlobalMapHandler.cpp" line="+294"/>
+        <location filename="../../app/GlobalMapHandler.cpp" line="+335"/>
         <source>the changes of the track &quot;%1&quot;</source>
         <translation>die Änderungen des Tracks „%1“</translation>
     </message>
@@ -1687,7 +1692,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Undefiniert</translation>
     </message>
     <message>
-        <location line="+71"/>
+        <location line="+72"/>
         <source>Stored what the last run of Ombrelin could not store:</source>
         <translation>Gespeichert, was der letzte Lauf von Ombrelin nicht speichern konnte:</translation>
     </message>
@@ -1697,7 +1702,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Vom letzten Lauf von Ombrelin nicht erledigt, die Datenbank hat es abgelehnt:</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+3"/>
         <source>Not stored yet, another program holds the database. Kept beside the database and stored as soon as it is free:</source>
         <translation>Noch nicht gespeichert, ein anderes Programm hält die Datenbank belegt. Neben der Datenbank aufbewahrt und gespeichert, sobald sie frei ist:</translation>
     </message>
@@ -2194,6 +2199,11 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <source>The category &quot;%1&quot; was not deleted.</source>
         <translation>Die Kategorie „%1“ wurde nicht gelöscht.</translation>
     </message>
+    <message>
+        <location filename="../../app/GlobalMapHandler.cpp" line="-88"/>
+        <source>Not done by the last run of Ombrelin, it was still running when that run ended:</source>
+        <translation>Vom letzten Lauf von Ombrelin nicht erledigt, es lief noch, als dieser Lauf endete:</translation>
+    </message>
 </context>
 <context>
     <name>GlobalSettings</name>
@@ -2470,7 +2480,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>LocationManager</name>
     <message>
-        <location filename="../../positioning/LocationManager.cpp" line="+170"/>
+        <location filename="../../positioning/LocationManager.cpp" line="+172"/>
         <source>Error while connecting to GPS tracker (BAUD: %1, COM-Port: %2).</source>
         <translation>Fehler beim Verbinden mit dem GPS-Empfänger (Baudrate: %1, Schnittstelle: %2).</translation>
     </message>
@@ -4817,7 +4827,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>TrackManagerObject</name>
     <message>
-        <location filename="../../app/TrackManagerObject.cpp" line="+109"/>
+        <location filename="../../app/TrackManagerObject.cpp" line="+99"/>
         <source>Date/time</source>
         <translation>Datum/Uhrzeit</translation>
     </message>
@@ -4862,12 +4872,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Lesen des Tracks „%1“ aus der Datenbank.</translation>
     </message>
     <message>
-        <location line="+188"/>
+        <location line="+195"/>
         <source>The track of the file &quot;%1&quot; was not imported.</source>
         <translation>Der Track der Datei „%1“ wurde nicht importiert.</translation>
     </message>
     <message>
-        <location line="-104"/>
+        <location line="-111"/>
         <source>Error while writing file &apos;%1&apos;: %2</source>
         <translation>Fehler beim Schreiben der Datei „%1“: %2</translation>
     </message>
@@ -4882,32 +4892,32 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Tracks importieren</translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="+11"/>
         <source>Importing tracks...</source>
         <translation>Tracks werden importiert...</translation>
     </message>
     <message>
-        <location line="+39"/>
+        <location line="+47"/>
         <source>These track files were not imported: %1.</source>
         <translation>Diese Trackdateien wurden nicht importiert: %1.</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+13"/>
         <source>The imported tracks are stored but could not be read back; they show after a restart.</source>
         <translation>Die importierten Tracks sind gespeichert, konnten aber nicht zurückgelesen werden; sie erscheinen nach einem Neustart.</translation>
     </message>
     <message>
-        <location line="+58"/>
+        <location line="+69"/>
         <source>Merging tracks...</source>
         <translation>Tracks werden zusammengefügt...</translation>
     </message>
     <message>
-        <location line="+59"/>
+        <location line="+54"/>
         <source>The combined track &quot;%1&quot; was not saved.</source>
         <translation>Der zusammengefügte Track „%1“ wurde nicht gespeichert.</translation>
     </message>
     <message>
-        <location line="+58"/>
+        <location line="+56"/>
         <source>Export track</source>
         <translation>Track exportieren</translation>
     </message>
@@ -4917,12 +4927,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Der Track „%1“ ist inzwischen nicht mehr da: Es wurde nichts exportiert.</translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location line="+29"/>
         <source>Exporting tracks...</source>
         <translation>Tracks werden exportiert...</translation>
     </message>
     <message>
-        <location line="+49"/>
+        <location line="+44"/>
         <source>Please choose a target folder</source>
         <translation>Bitte wählen Sie einen Zielordner</translation>
     </message>
@@ -5426,12 +5436,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     <name>UnstoredWork</name>
     <message>
         <location filename="../../database/DatabaseManagerTracks.cpp" line="+933"/>
-        <location filename="../../database/UnstoredWork.cpp" line="+362"/>
+        <location filename="../../database/UnstoredWork.cpp" line="+373"/>
         <source>the recorded points of the track &quot;%1&quot;</source>
         <translation>die aufgezeichneten Punkte des Tracks „%1“</translation>
     </message>
     <message numerus="yes">
-        <location line="+52"/>
+        <location line="+53"/>
         <source>%n recorded point(s) of the track &quot;%1&quot;</source>
         <translation>
             <numerusform>%n aufgezeichneter Punkt des Tracks „%1“</numerusform>
@@ -5699,12 +5709,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>main</name>
     <message>
-        <location filename="../../app/main.cpp" line="+60"/>
+        <location filename="../../app/main.cpp" line="+61"/>
         <source>Ombrelin was not started: its last run (process %1) is still storing its work.</source>
         <translation>Ombrelin wurde nicht gestartet: Sein letzter Lauf (Prozess %1) speichert noch seine Arbeit.</translation>
     </message>
     <message>
-        <location line="+23"/>
+        <location line="+28"/>
         <source>Ombrelin waited until its last run had ended, then started. That run was ended before it had stored its work.</source>
         <translation>Ombrelin hat gewartet, bis sein letzter Lauf beendet war, und ist dann gestartet. Dieser Lauf wurde beendet, bevor er seine Arbeit gespeichert hatte.</translation>
     </message>

@@ -26,7 +26,7 @@
 <context>
     <name>EndingNotice</name>
     <message numerus="yes">
-        <location filename="../../app/EndingNotice.cpp" line="+105"/>
+        <location filename="../../app/EndingNotice.cpp" line="+107"/>
         <source>Another program holds the database. Ombrelin waits for it, at most %n more second(s).</source>
         <translation>
             <numerusform>Another program holds the database. Ombrelin waits for it, at most %n more second.</numerusform>
@@ -167,7 +167,7 @@
 <context>
     <name>UnstoredWork</name>
     <message numerus="yes">
-        <location filename="../../database/DatabaseManagerTracks.cpp" line="+985"/>
+        <location filename="../../database/DatabaseManagerTracks.cpp" line="+986"/>
         <source>%n recorded point(s) of the track &quot;%1&quot;</source>
         <translation>
             <numerusform>%n recorded point of the track &quot;%1&quot;</numerusform>
