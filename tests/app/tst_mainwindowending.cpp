@@ -989,7 +989,7 @@ private Q_SLOTS:
     {
         constexpr auto wait = 6s;
         const LockWaitsForTest waits(1s, wait);
-        const qint64 id = startWork(true);
+        CHECKED_INIT(const qint64 id, startWork(true));
         QVERIFY(id > 0);
         HeldDatabase held(m_database);
         QVERIFY(held.isHeld());
@@ -1008,9 +1008,9 @@ private Q_SLOTS:
 
         QVERIFY(startMainWindow());
         QVERIFY(waitForMapLayers(m_window));
-        const QString answered = answerMessageSaying(QStringLiteral("Stored what the last run of Ombrelin could not store:"));
+        CHECKED_INIT(const QString answered, answerMessageSaying(QStringLiteral("Stored what the last run of Ombrelin could not store:")));
         QVERIFY2(answered.isEmpty(), qPrintable(answered));
-        bringToKnownState(m_window);
+        CHECKED(bringToKnownState(m_window));
         QCOMPARE(storedPoints(id), 3);
     }
 

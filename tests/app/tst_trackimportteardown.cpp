@@ -8,6 +8,7 @@
 // under the sanitizers too, it shows that nothing is used after it is gone.
 
 #include "HeldDatabase.h"
+#include "CheckedCalls.h"
 #include "TrackManagerTestSupport.h"
 
 #include <QSignalSpy>
@@ -158,7 +159,7 @@ void TestTrackImportTeardown::importUnderWayWhileTheDatabaseIsHeld()
     if (releasedInTime) {
         // Done within the end's time, both imports, and nothing named.
         QCOMPARE(toldByTheNextStart(), QStringList());
-        checkStoredTracks(FileCount);
+        CHECKED(checkStoredTracks(FileCount));
     } else {
         // All or nothing: nothing stored. The running import was refused; the
         // one after it, begun once the first was taken in, was refused too or
@@ -171,7 +172,7 @@ void TestTrackImportTeardown::importUnderWayWhileTheDatabaseIsHeld()
         if (told.size() == 2)
             QCOMPARE(told.last(), QStringLiteral("Not done by the last run of Ombrelin, it was still running when "
                                                  "that run ended:\n\u2022 Importing tracks"));
-        checkStoredTracks(0);
+        CHECKED(checkStoredTracks(0));
     }
 }
 
