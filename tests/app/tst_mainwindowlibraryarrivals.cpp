@@ -384,7 +384,8 @@ private Q_SLOTS:
      * "copy files" (or zipped_town.map unpacked from townzip.zip, then from
      * townzip_v2.zip): the second is a map of its own, under a free name,
      * with a row of its own; the first map's file and row stay as they
-     * were. A third edition of that name, while another program (sqlite3)
+     * were. The second again, the same file or another archive of its bytes,
+     * is that map, no third copy. A third edition of that name, while another program (sqlite3)
      * holds the database, is refused with a message that names it: no file
      * changes, nothing of it stays in the folder, the rows stay as they were.
      */
@@ -447,6 +448,22 @@ private Q_SLOTS:
         QCOMPARE(stored(rows), listed);
         QVERIFY(!item("messageDialog")->isVisible());
 
+        // The second edition again, chosen again and in an archive of another name: the program's copy of it
+        // under the name's free variant is that map, with its row; no third file, no third row.
+        const QString rezipped = work + QStringLiteral("/again.zip");
+        QVERIFY(zipFolder(QStringLiteral("python3"), QFileInfo(editions.at(1)).path(), rezipped));
+        for (const QString &again : {chosen.at(1), rezipped}) {
+            answerFileDialog(again);
+            clickEntry(QStringLiteral("Import offline map"));
+            QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 3 + (again == rezipped ? 1 : 0), BusyMachine::TimeoutMs);
+            QTRY_VERIFY(!m_handler->showProgressIndicator());
+            QCOMPARE(imported.last().at(0).value<MapFileObject *>()->dbRowId(), ids.at(1));
+            QCOMPARE(m_maps->count(), before + 2);
+            QCOMPARE(filesListing(offlineMaps()), folder);
+            QCOMPARE(stored(rows), listed);
+            QVERIFY(!item("messageDialog")->isVisible());
+        }
+
         // The third edition, while another program holds the database.
         {
             HeldDatabase holder(databasePath());
@@ -459,7 +476,7 @@ private Q_SLOTS:
                                       QStringLiteral("The map \"%1\" was not imported.").arg(chosen.at(2)))}));
             QTRY_VERIFY(!m_handler->showProgressIndicator());
         }
-        QCOMPARE(imported.count(), 2);
+        QCOMPARE(imported.count(), 4);
         QCOMPARE(m_maps->count(), before + 2);
         QCOMPARE(filesListing(offlineMaps()), folder);
         QCOMPARE(readFile(first), bytes.at(0));
