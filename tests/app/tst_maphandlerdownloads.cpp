@@ -4,6 +4,7 @@
 
 #include "AppTestSupport.h"
 #include "BusyMachine.h"
+#include "HeldDatabase.h"
 #include "LibraryTestSupport.h"
 #include "LoopbackHttpServer.h"
 #include "MapManagerObject.h"
@@ -19,6 +20,7 @@
 #include <DatabaseManager.h>
 #include <GlobalLanguageHandler.h>
 #include <InteractiveRequests.h>
+#include <MHMapsforge.h>
 #include <MapLibraryFiles.h>
 #include <MapInfoDownloader.h>
 #include <MapStyleDownloader.h>
@@ -56,6 +58,25 @@ public Q_SLOTS:
     void openUrl(const QUrl &url) { opened << url; }
 };
 
+namespace {
+
+/// The bytes of a zip archive @p zip made of the file @p file as its one entry @p entry; empty when it fails.
+QByteArray zipOf(const QString &zip, const QString &file, const QString &entry)
+{
+    QProcess zipper;
+    zipper.start(QStringLiteral(PYTHON3_PROGRAM),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, zipfile\n"
+                                 "with zipfile.ZipFile(sys.argv[1], 'w') as z: z.write(sys.argv[2], sys.argv[3])\n"),
+                  zip, file, entry});
+    if (!zipper.waitForFinished(BusyMachine::TimeoutMs) || zipper.exitCode() != 0)
+        return QByteArray();
+    QFile archive(zip);
+    return archive.open(QIODevice::ReadOnly) ? archive.readAll() : QByteArray();
+}
+
+} // namespace
+
 /// The schemes whose opening is caught: the web and what a hostile answer could name.
 constexpr const char *OpenedSchemes[] = {"http", "https", "file", "ombrelin-map"};
 
@@ -84,6 +105,8 @@ private Q_SLOTS:
     void messagesOfACatalogueDownloadNameItsEntry();
     void aCatalogueDownloadAgainRenewsOnlyItsOwnFile_data();
     void aCatalogueDownloadAgainRenewsOnlyItsOwnFile();
+    void aDownloadAgainAfterItsFileWentTakesItsRow_data();
+    void aDownloadAgainAfterItsFileWentTakesItsRow();
 
 private:
     /// The rows of the download queue in the database.
@@ -655,18 +678,8 @@ void TestMapHandlerDownloads::aCatalogueDownloadAgainRenewsOnlyItsOwnFile()
     const QString other = m_files.filePath(QStringLiteral("other/catmap.map"));
     QVERIFY(QDir().mkpath(QFileInfo(other).path()) && TileFileFixtures::writeCity(other));
     const auto served = [&](const QString &edition) {
-        if (!zipped)
-            return readFile(edition);
-        const QString zip = m_files.filePath(QStringLiteral("again.zip"));
-        QProcess zipper;
-        zipper.start(QStringLiteral(PYTHON3_PROGRAM),
-                     {QStringLiteral("-c"),
-                      QStringLiteral("import sys, zipfile\n"
-                                     "with zipfile.ZipFile(sys.argv[1], 'w') as z: z.write(sys.argv[2], 'catmap.map')\n"),
-                      zip, edition});
-        if (!zipper.waitForFinished(BusyMachine::TimeoutMs) || zipper.exitCode() != 0)
-            return QByteArray();
-        return readFile(zip);
+        return zipped ? zipOf(m_files.filePath(QStringLiteral("again.zip")), edition, QStringLiteral("catmap.map"))
+                      : readFile(edition);
     };
     const QString name = zipped ? QStringLiteral("catmap.zip") : QStringLiteral("catmap.map");
     LoopbackHttpServer::FileRoute file;
@@ -747,6 +760,180 @@ void TestMapHandlerDownloads::aCatalogueDownloadAgainRenewsOnlyItsOwnFile()
     QTRY_VERIFY_WITH_TIMEOUT(meanwhile != QLatin1String("import") || !QFile::exists(listed), BusyMachine::TimeoutMs);
     QFile::remove(listed);
     QCOMPARE(QDir(maps).entryList({QStringLiteral("*catmap*")}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestMapHandlerDownloads::aDownloadAgainAfterItsFileWentTakesItsRow_data()
+{
+    QTest::addColumn<bool>("zipped");      // the catalogue serves the map in a zip
+    QTest::addColumn<bool>("renewedOnce"); // downloaded again once before its file went, arriving beside it
+    QTest::addColumn<QString>("gone");     // how the file went outside the program: "deleted", "renamed"
+    QTest::addColumn<bool>("held");        // another program (sqlite3) holds the database at the first try
+    QTest::newRow("deleted") << false << false << "deleted" << false;
+    QTest::newRow("renamed") << false << false << "renamed" << false;
+    QTest::newRow("deleted after a renewal") << false << true << "deleted" << false;
+    QTest::newRow("renamed after a renewal") << false << true << "renamed" << false;
+    QTest::newRow("zipped, deleted") << true << false << "deleted" << false;
+    QTest::newRow("zipped, renamed after a renewal") << true << true << "renamed" << false;
+    QTest::newRow("deleted, the database held") << false << false << "deleted" << true;
+    QTest::newRow("deleted after a renewal, the database held") << false << true << "deleted" << true;
+}
+
+/**
+ * The user deletes the file a catalogue entry became, or renames it, outside
+ * the program, and presses the entry's "Download" again, twice: each time
+ * the new file takes the entry's row, which keeps the user's name for the
+ * map, and the entry's file name; one row on one file that exists, no name
+ * growing by "_0"; the user's renamed file stays as it is. Refused while
+ * another program holds the database, the row stays the one row of the
+ * entry, and the next download again gives it its file.
+ */
+void TestMapHandlerDownloads::aDownloadAgainAfterItsFileWentTakesItsRow()
+{
+    QFETCH(bool, zipped);
+    QFETCH(bool, renewedOnce);
+    QFETCH(QString, gone);
+    QFETCH(bool, held);
+    // Editions of the map the entry serves, one after another.
+    QStringList editions;
+    for (const QString &name : {QStringLiteral("gone-city.map"), QStringLiteral("gone-west.map"),
+                                QStringLiteral("gone-east.map")})
+        editions << m_files.filePath(name);
+    QVERIFY(TileFileFixtures::writeCity(editions.at(0)));
+    QVERIFY(TileFileFixtures::writeCitySplit(editions.at(1), editions.at(2)));
+    const QString name = zipped ? QStringLiteral("gonemap.zip") : QStringLiteral("gonemap.map");
+    const QString route = QStringLiteral("/gone/") + name;
+    int served = 0;
+    const auto serve = [&](int edition) {
+        LoopbackHttpServer::FileRoute file;
+        file.content = zipped ? zipOf(m_files.filePath(QStringLiteral("gone.zip")), editions.at(edition),
+                                      QStringLiteral("gonemap.map"))
+                              : readFile(editions.at(edition));
+        file.etag = QByteArray("\"") + QByteArray::number(++served) + '"';
+        m_server.route(route, LoopbackHttpServer::fileHandler(file));
+        return !file.content.isEmpty();
+    };
+
+    GlobalMapHandler &handler = m_fixture->handler;
+    AbstractBackgroundDownloader *queue = handler.getBackgroundDownloader();
+    const QString maps = handler.getSettings()->offlineMapsPath();
+    const QString listed = QDir(maps).filePath(QStringLiteral("gonemap.map"));
+    const QString renamed = QDir(maps).filePath(QStringLiteral("my_gonemap.map"));
+    QSignalSpy imported(&handler, &GlobalMapHandler::offlineMapImportFinished);
+    QSignalSpy failed(&handler, &GlobalMapHandler::offlineMapImportFailed);
+    const auto arrived = [&] {
+        const int before = imported.count() + failed.count();
+        return QTest::qWaitFor([&] { return imported.count() + failed.count() > before; }, BusyMachine::TimeoutMs)
+            && QTest::qWaitFor([&] { return !handler.showProgressIndicator(); }, BusyMachine::TimeoutMs);
+    };
+    // The rows of the entry's map (id, name, file), as the database holds them.
+    const auto rows = [&] {
+        QProcess sqlite;
+        sqlite.start(QStringLiteral(SQLITE3_PROGRAM),
+                     {handler.getDatabaseManager()->databaseFilePath(),
+                      QStringLiteral("SELECT map_id, map_name, map_filename FROM MAPS WHERE map_filename LIKE "
+                                     "'%gonemap%' ORDER BY map_id;")});
+        sqlite.waitForFinished(BusyMachine::TimeoutMs);
+        return QString::fromUtf8(sqlite.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    };
+    const auto onDisk = [&] {
+        return QDir(maps).entryList({QStringLiteral("*gonemap*")}, QDir::Files | QDir::Hidden, QDir::Name);
+    };
+    auto *item = new BackgroundDownloadItem(m_server.url(route).toString(), QDir(maps).filePath(name), -1, 0,
+                                            BackgroundDownloadItem::State_Idle, BackgroundDownloadItem::Type_Map);
+    item->set_chosenName(QStringLiteral("Gonemap"));
+    // The catalogue's "Download" on the downloaded entry, the server holding edition @p edition.
+    const auto downloadAgain = [&](int edition) {
+        QVERIFY(serve(edition));
+        QVERIFY(AbstractBackgroundDownloader::prepareDownloadAgain(item, -1));
+        queue->resumeDownload(item);
+        QVERIFY(arrived());
+    };
+
+    QVERIFY(serve(0));
+    queue->addDownload(item);
+    QVERIFY(arrived());
+    auto *map = imported.first().first().value<MapFileObject *>();
+    QVERIFY(map);
+    const qlonglong id = map->dbRowId();
+    map->set_name(QStringLiteral("My gonemap"));
+    QVERIFY(handler.saveMapObject(map));
+    const QString row = QStringLiteral("%1|My gonemap|gonemap.map").arg(id);
+    int edition = 0;
+    if (renewedOnce) {
+        downloadAgain(++edition);
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(rows(), QStringList{row});
+        QCOMPARE(onDisk(), QStringList{"gonemap.map"});
+    }
+    QCOMPARE(readFile(listed), readFile(editions.at(edition)));
+    const QByteArray usersBytes = readFile(listed);
+    QStringList usersFiles;
+    if (gone == QLatin1String("renamed")) {
+        QVERIFY(QFile::rename(listed, renamed));
+        usersFiles << QStringLiteral("my_gonemap.map");
+    } else {
+        QVERIFY(QFile::remove(listed));
+    }
+
+    for (int round = 1; round <= 2; ++round) {
+        const bool refused = held && round == 1;
+        edition = (edition + 1) % editions.size();
+        {
+            std::unique_ptr<HeldDatabase> holder;
+            if (refused) {
+                holder = std::make_unique<HeldDatabase>(handler.getDatabaseManager()->databaseFilePath());
+                QVERIFY(holder->isHeld());
+            }
+            downloadAgain(edition);
+        }
+        // One row, the entry's, with the user's name, on the entry's file.
+        QCOMPARE(rows(), QStringList{row});
+        QCOMPARE(handler.getMapManager()->toList().count(map), 1);
+        QCOMPARE(map->dbRowId(), id);
+        QCOMPARE(MapLibraryFiles::mapFile(*map, handler.getSettings()->dataFolders()), listed);
+        if (refused) {
+            QCOMPARE(failed.count(), 1);
+            QVERIFY2(failed.first().first().toString().contains(QLatin1String("was not imported.")),
+                     qPrintable(failed.first().first().toString()));
+            QCOMPARE(item->itemState(), BackgroundDownloadItem::State_Failed);
+            // Nothing of the download stays but the entry's file, which the row names.
+            QStringList files = usersFiles;
+            if (QFileInfo::exists(listed))
+                files << QStringLiteral("gonemap.map");
+            files.sort();
+            QCOMPARE(onDisk(), files);
+        } else {
+            QCOMPARE(failed.count(), held ? 1 : 0);
+            QCOMPARE(imported.last().first().value<MapFileObject *>(), map);
+            QCOMPARE(readFile(listed), readFile(editions.at(edition)));
+            QVERIFY(PendingFiles::isPlaced(listed));
+            QCOMPARE(item->itemState(), BackgroundDownloadItem::State_Downloaded);
+            QCOMPARE(item->libraryFile(), listed);
+            QStringList files = usersFiles + QStringList{"gonemap.map"};
+            files.sort();
+            QCOMPARE(onDisk(), files);
+            std::unique_ptr<MapFileObject> arrival(
+                MHMapsforge::createMapFileObject(editions.at(edition), handler.getSettings()->dataFolders()));
+            QVERIFY(arrival);
+            QCOMPARE(map->filesize(), arrival->filesize());
+            QCOMPARE(map->boundingBox(), arrival->boundingBox());
+            // Gone once more for the second round.
+            if (round == 1)
+                QVERIFY(QFile::remove(listed));
+        }
+        // The user's renamed file stays as it is, no file of the program's.
+        if (!usersFiles.isEmpty()) {
+            QCOMPARE(readFile(renamed), usersBytes);
+            QVERIFY(!PendingFiles::isPlaced(renamed));
+        }
+    }
+
+    // Gone for the next test: the map with its file, the entry, the user's file.
+    handler.deleteMap(map);
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(listed), BusyMachine::TimeoutMs);
+    queue->removeItem(item);
+    QFile::remove(renamed);
+    QCOMPARE(QDir(maps).entryList({QStringLiteral("*gonemap*")}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 QTEST_MAIN(TestMapHandlerDownloads)
