@@ -4,11 +4,14 @@
 
 #include "AppTestSupport.h"
 #include "BusyMachine.h"
+#include "DatabaseTestSupport.h"
 #include "HeldDatabase.h"
 #include "LibraryTestSupport.h"
 #include "LoopbackHttpServer.h"
 #include "MapManagerObject.h"
+#include "MapOverlayManagerObject.h"
 #include "MapStyleManagerObject.h"
+#include "OverlayFixtures.h"
 #include "QmlTypeRegistration.h"
 #include "TileFileFixtures.h"
 
@@ -17,6 +20,7 @@
 #include <AppUpdateChecker.h>
 #include <BackgroundDownloadItem.h>
 #include <BackgroundDownloadItemModel.h>
+#include <DBOverlayProvider.h>
 #include <DatabaseManager.h>
 #include <GlobalLanguageHandler.h>
 #include <InteractiveRequests.h>
@@ -107,6 +111,8 @@ private Q_SLOTS:
     void aCatalogueDownloadAgainRenewsOnlyItsOwnFile();
     void aDownloadAgainAfterItsFileWentTakesItsRow_data();
     void aDownloadAgainAfterItsFileWentTakesItsRow();
+    void anOverlayDownloadAgainRenewsOnlyItsOwnFile_data();
+    void anOverlayDownloadAgainRenewsOnlyItsOwnFile();
 
 private:
     /// The rows of the download queue in the database.
@@ -934,6 +940,166 @@ void TestMapHandlerDownloads::aDownloadAgainAfterItsFileWentTakesItsRow()
     queue->removeItem(item);
     QFile::remove(renamed);
     QCOMPARE(QDir(maps).entryList({QStringLiteral("*gonemap*")}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestMapHandlerDownloads::anOverlayDownloadAgainRenewsOnlyItsOwnFile_data()
+{
+    // What happened to the entry's overlay before its "Download" again: nothing; deleted in the program, then
+    // another overlay ("other") or the user's own copy of this one ("copy") imported with "copy files" under
+    // its file's name; its file deleted outside the program ("gone").
+    QTest::addColumn<QString>("meanwhile");
+    QTest::newRow("its own overlay") << QString();
+    QTest::newRow("another overlay imported under its name") << "other";
+    QTest::newRow("the user's copy of it imported under its name") << "copy";
+    QTest::newRow("its file deleted outside the program") << "gone";
+}
+
+/**
+ * An overlay of the catalogue downloaded, then downloaded again with a new
+ * edition: it renews only the file that the same download brought, in place,
+ * and one whose file was deleted outside the program takes its name again.
+ * Once the user has deleted the overlay, the download has no file to renew:
+ * another overlay imported under its file's name stays, and the download
+ * comes as an overlay of its own; the user's copy of the same overlay
+ * stays too, and the download is refused as imported already.
+ */
+void TestMapHandlerDownloads::anOverlayDownloadAgainRenewsOnlyItsOwnFile()
+{
+    QFETCH(QString, meanwhile);
+    // Editions of the entry's overlay, the user's copy of it, and another overlay.
+    QTemporaryDir folder;
+    const QString first = OverlayFixtures::copy(folder, QStringLiteral("basic"), QStringLiteral("first.overlaydb"));
+    const QString second = OverlayFixtures::copy(folder, QStringLiteral("basic"), QStringLiteral("second.overlaydb"));
+    QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("mine"))));
+    const QString copy =
+        OverlayFixtures::copy(folder, QStringLiteral("basic"), QStringLiteral("mine/ovagain.overlaydb"));
+    QVERIFY(!first.isEmpty() && !second.isEmpty() && !copy.isEmpty());
+    // Identifiers of their own, whatever other tests left listed.
+    const auto identify = [](const QString &file, const QString &id) {
+        DatabaseTestSupport::execute(file, QStringLiteral("UPDATE info SET info_value = '%1' WHERE info_key = 'id';").arg(id));
+    };
+    for (const QString &edition : {first, second, copy})
+        identify(edition, QStringLiteral("ovagain"));
+    DatabaseTestSupport::execute(second, QStringLiteral("UPDATE info SET info_value = '3.0' WHERE info_key = 'version';"));
+    DatabaseTestSupport::execute(copy, QStringLiteral("UPDATE info SET info_value = 'My Alps' WHERE info_key = 'name';"));
+    QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("other"))));
+    const QString other =
+        OverlayFixtures::copy(folder, QStringLiteral("many"), QStringLiteral("other/ovagain.overlaydb"));
+    QVERIFY(!other.isEmpty());
+    identify(other, QStringLiteral("ovagain-other"));
+    const QString usersFile = meanwhile == QLatin1String("copy") ? copy : other;
+    const QByteArray usersBytes = readFile(usersFile);
+    const QString route = QStringLiteral("/ovagain/ovagain.overlaydb");
+    const auto serve = [&](const QString &edition, const QByteArray &etag) {
+        LoopbackHttpServer::FileRoute file;
+        file.content = readFile(edition);
+        file.etag = etag;
+        m_server.route(route, LoopbackHttpServer::fileHandler(file));
+    };
+
+    GlobalMapHandler &handler = m_fixture->handler;
+    auto *library = handler.findChild<MapOverlayManagerObject *>();
+    QVERIFY(library);
+    AbstractBackgroundDownloader *queue = handler.getBackgroundDownloader();
+    const QString overlays = handler.getSettings()->offlineOverlaysPath();
+    const QString listed = QDir(overlays).filePath(QStringLiteral("ovagain.overlaydb"));
+    const QString beside = QDir(overlays).filePath(QStringLiteral("ovagain_0.overlaydb"));
+    QSignalSpy imported(&handler, &GlobalMapHandler::offlineOverlayProviderImported);
+    QSignalSpy failed(&handler, &GlobalMapHandler::offlineOverlayImportFailed);
+    const auto arrived = [&] {
+        const int before = imported.count() + failed.count();
+        return QTest::qWaitFor([&] { return imported.count() + failed.count() > before; }, BusyMachine::TimeoutMs)
+            && QTest::qWaitFor([&] { return !handler.showProgressIndicator(); }, BusyMachine::TimeoutMs);
+    };
+    const auto filepath = [](AbstractOverlayProvider *overlay) {
+        return qobject_cast<DBOverlayProvider *>(overlay)->filepath();
+    };
+    serve(first, "\"first\"");
+    auto *item = new BackgroundDownloadItem(m_server.url(route).toString(), listed, -1, 0,
+                                            BackgroundDownloadItem::State_Idle, BackgroundDownloadItem::Type_Overlay);
+    item->set_chosenName(QStringLiteral("Alps huts"));
+    queue->addDownload(item);
+    QVERIFY(arrived());
+    QCOMPARE(failed.count(), 0);
+    AbstractOverlayProvider *downloaded = imported.first().first().value<AbstractOverlayProvider *>();
+    const qlonglong row = downloaded->dbRowId();
+    QCOMPARE(readFile(listed), readFile(first));
+    QCOMPARE(item->libraryFile(), listed);
+
+    const int before = library->count();
+    if (meanwhile == QLatin1String("gone")) {
+        QVERIFY(QFile::remove(listed));
+    } else if (!meanwhile.isEmpty()) {
+        handler.deleteOverlay(downloaded);
+        QVERIFY(!QFile::exists(listed));
+        handler.getSettings()->set_copyFilesAlwaysToLocalDirectory(true);
+        handler.openOfflineOverlayImport(usersFile);
+        QVERIFY(arrived());
+        handler.getSettings()->set_copyFilesAlwaysToLocalDirectory(false);
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(readFile(listed), usersBytes);
+        QCOMPARE(library->count(), before);
+    }
+    AbstractOverlayProvider *usersOverlay = meanwhile == QLatin1String("copy") || meanwhile == QLatin1String("other")
+        ? imported.last().first().value<AbstractOverlayProvider *>()
+        : nullptr;
+
+    // The catalogue's "Download" on the downloaded entry, the server holding a new edition.
+    serve(second, "\"second\"");
+    QVERIFY(AbstractBackgroundDownloader::prepareDownloadAgain(item, -1));
+    queue->resumeDownload(item);
+    QVERIFY(arrived());
+    const QStringList onDisk = QDir(overlays).entryList({QStringLiteral("ovagain*")}, QDir::Files | QDir::Hidden);
+    if (meanwhile.isEmpty() || meanwhile == QLatin1String("gone")) {
+        // The entry's one overlay, its row and its file's name, holding the new edition.
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(imported.last().first().value<AbstractOverlayProvider *>(), downloaded);
+        QCOMPARE(downloaded->dbRowId(), row);
+        QCOMPARE(downloaded->version(), QStringLiteral("3.0"));
+        QCOMPARE(library->count(), before);
+        QCOMPARE(filepath(downloaded), QStringLiteral("ovagain.overlaydb"));
+        QCOMPARE(readFile(listed), readFile(second));
+        QVERIFY(PendingFiles::isPlaced(listed));
+        QCOMPARE(onDisk, QStringList{"ovagain.overlaydb"});
+        QCOMPARE(item->itemState(), BackgroundDownloadItem::State_Downloaded);
+        QCOMPARE(item->libraryFile(), listed);
+    } else {
+        // The file under the name stays the user's overlay's, as it was.
+        QCOMPARE(readFile(listed), usersBytes);
+        QCOMPARE(filepath(usersOverlay), QStringLiteral("ovagain.overlaydb"));
+        if (meanwhile == QLatin1String("other")) {
+            // The download is an overlay of its own beside it.
+            QCOMPARE(failed.count(), 0);
+            auto *own = imported.last().first().value<AbstractOverlayProvider *>();
+            QVERIFY(own != usersOverlay);
+            QCOMPARE(library->count(), before + 1);
+            QCOMPARE(filepath(own), QStringLiteral("ovagain_0.overlaydb"));
+            QCOMPARE(readFile(beside), readFile(second));
+            QCOMPARE(onDisk, (QStringList{"ovagain.overlaydb", "ovagain_0.overlaydb"}));
+            QCOMPARE(item->itemState(), BackgroundDownloadItem::State_Downloaded);
+            QCOMPARE(item->libraryFile(), beside);
+        } else {
+            // One overlay per identifier: the user's copy stays the one.
+            QCOMPARE(failed.count(), 1);
+            QCOMPARE(failed.last().first().toString(),
+                     QStringLiteral("The overlay \"Alps huts\" is already imported as \"My Alps\". Each overlay can "
+                                    "be imported only once."));
+            QCOMPARE(library->count(), before);
+            QCOMPARE(usersOverlay->name(), QStringLiteral("My Alps"));
+            QCOMPARE(onDisk, QStringList{"ovagain.overlaydb"});
+            QCOMPARE(item->itemState(), BackgroundDownloadItem::State_Failed);
+        }
+    }
+    QCOMPARE(readFile(usersFile), usersBytes);
+
+    // Gone again for the next test: the overlays with their files, the entry.
+    for (AbstractOverlayProvider *overlay : library->toList()) {
+        const QString path = filepath(overlay);
+        if (path.startsWith(QLatin1String("ovagain")))
+            handler.deleteOverlay(overlay);
+    }
+    queue->removeItem(item);
+    QCOMPARE(QDir(overlays).entryList({QStringLiteral("*ovagain*")}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 QTEST_MAIN(TestMapHandlerDownloads)
