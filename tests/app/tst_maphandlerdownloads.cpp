@@ -113,6 +113,8 @@ private Q_SLOTS:
     void aDownloadAgainAfterItsFileWentTakesItsRow();
     void anOverlayDownloadAgainRenewsOnlyItsOwnFile_data();
     void anOverlayDownloadAgainRenewsOnlyItsOwnFile();
+    void aDownloadAgainWaitingAtTheStartLeavesTheFileThatTookItsName_data();
+    void aDownloadAgainWaitingAtTheStartLeavesTheFileThatTookItsName();
 
 private:
     /// The rows of the download queue in the database.
@@ -1100,6 +1102,100 @@ void TestMapHandlerDownloads::anOverlayDownloadAgainRenewsOnlyItsOwnFile()
     }
     queue->removeItem(item);
     QCOMPARE(QDir(overlays).entryList({QStringLiteral("*ovagain*")}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestMapHandlerDownloads::aDownloadAgainWaitingAtTheStartLeavesTheFileThatTookItsName_data()
+{
+    QTest::addColumn<int>("state"); // the state the download again has when the program ends
+    QTest::newRow("paused") << int(BackgroundDownloadItem::State_Paused);
+    QTest::newRow("waiting") << int(BackgroundDownloadItem::State_WaitingForDownload);
+    QTest::newRow("failed") << int(BackgroundDownloadItem::State_Failed);
+}
+
+/**
+ * A catalogue map downloaded, deleted by the user, and another map imported
+ * with "copy files" under its file's name; then "Download" again, and the
+ * program ends before a byte of it has come (paused, waiting for its turn,
+ * or failed): the next start leaves the other map's file where it is, and
+ * the download again, once resumed, comes as a map of its own beside it.
+ */
+void TestMapHandlerDownloads::aDownloadAgainWaitingAtTheStartLeavesTheFileThatTookItsName()
+{
+    QFETCH(int, state);
+    const QString first = m_files.filePath(QStringLiteral("took-first.map"));
+    const QString other = m_files.filePath(QStringLiteral("other/tookmap.map"));
+    QVERIFY(TileFileFixtures::writeCity(first));
+    QVERIFY(QDir().mkpath(QFileInfo(other).path()));
+    QVERIFY(TileFileFixtures::writeCitySplit(other, m_files.filePath(QStringLiteral("took-east.map"))));
+    const QString route = QStringLiteral("/took/tookmap.map");
+    LoopbackHttpServer::FileRoute file;
+    file.content = readFile(first);
+    m_server.route(route, LoopbackHttpServer::fileHandler(file));
+
+    const QString maps = m_fixture->handler.getSettings()->offlineMapsPath();
+    const QString listed = QDir(maps).filePath(QStringLiteral("tookmap.map"));
+    qlonglong otherRow = -1;
+    {
+        GlobalMapHandler &handler = m_fixture->handler;
+        AbstractBackgroundDownloader *queue = handler.getBackgroundDownloader();
+        QSignalSpy imported(&handler, &GlobalMapHandler::offlineMapImportFinished);
+        auto *item = new BackgroundDownloadItem(m_server.url(route).toString(), listed, -1, 0,
+                                                BackgroundDownloadItem::State_Idle, BackgroundDownloadItem::Type_Map);
+        item->set_chosenName(QStringLiteral("Tookmap"));
+        queue->addDownload(item);
+        QVERIFY(imported.wait(BusyMachine::TimeoutMs));
+        handler.deleteMap(imported.first().first().value<MapFileObject *>());
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(listed), BusyMachine::TimeoutMs);
+        handler.getSettings()->set_copyFilesAlwaysToLocalDirectory(true);
+        handler.openOfflineMapImport(other);
+        QVERIFY(imported.wait(BusyMachine::TimeoutMs));
+        handler.getSettings()->set_copyFilesAlwaysToLocalDirectory(false);
+        otherRow = imported.last().first().value<MapFileObject *>()->dbRowId();
+        QCOMPARE(readFile(listed), readFile(other));
+        // "Download" again, ending before a byte of it comes.
+        QVERIFY(AbstractBackgroundDownloader::prepareDownloadAgain(item, -1));
+        if (state == BackgroundDownloadItem::State_Failed)
+            queue->fail(item, QStringLiteral("The server was away."));
+        else
+            queue->pauseDownload(item);
+        QVERIFY(!QFile::exists(item->partialFilename()));
+    }
+    const QString database = m_fixture->handler.getDatabaseManager()->databaseFilePath();
+    m_fixture.reset();
+    // Stored as waiting, as when another download ran before it.
+    if (state == BackgroundDownloadItem::State_WaitingForDownload)
+        DatabaseTestSupport::execute(database, QStringLiteral("UPDATE DOWNLOAD_QUEUE SET dl_state = %1 "
+                                                              "WHERE dl_name = 'Tookmap';")
+                                                   .arg(state));
+    m_fixture = std::make_unique<MapHandlerFixture>();
+    GlobalMapHandler &handler = m_fixture->handler;
+    AbstractBackgroundDownloader *queue = handler.getBackgroundDownloader();
+    QCOMPARE(readFile(listed), readFile(other));
+    QVERIFY(PendingFiles::isPlaced(listed));
+
+    // Resumed, it arrives beside the other map as a map of its own.
+    QSignalSpy imported(&handler, &GlobalMapHandler::offlineMapImportFinished);
+    QSignalSpy failed(&handler, &GlobalMapHandler::offlineMapImportFailed);
+    BackgroundDownloadItem *item = queue->getPtrDownloadItemForUrl(m_server.url(route).toString());
+    QVERIFY(item);
+    if (state != BackgroundDownloadItem::State_WaitingForDownload)
+        queue->resumeDownload(item);
+    QVERIFY(imported.wait(BusyMachine::TimeoutMs));
+    QCOMPARE(failed.count(), 0);
+    const QString beside = QDir(maps).filePath(QStringLiteral("tookmap_0.map"));
+    QCOMPARE(readFile(listed), readFile(other));
+    QCOMPARE(readFile(beside), readFile(first));
+    QVERIFY(imported.first().first().value<MapFileObject *>()->dbRowId() != otherRow);
+    QCOMPARE(item->libraryFile(), beside);
+
+    // Gone for the next test.
+    for (MapFileObject *map : handler.getMapManager()->toList()) {
+        if (QFileInfo(map->mapFilePath()).fileName().startsWith(QLatin1String("tookmap")))
+            handler.deleteMap(map);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(listed) && !QFile::exists(beside), BusyMachine::TimeoutMs);
+    queue->removeItem(item);
+    QCOMPARE(QDir(maps).entryList({QStringLiteral("*tookmap*")}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 QTEST_MAIN(TestMapHandlerDownloads)
