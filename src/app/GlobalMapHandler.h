@@ -1264,16 +1264,19 @@ private:
     /**
      * The listed file that the download of @p result, chosen as @p choice,
      * is a new edition of: the file the same download brought before
-     * (ImportChoice::renews), when the program placed it and a stored map
-     * uses it. Empty for anything else: a file of the user's, or a file of
-     * another download or import under the name the download wanted, stays,
-     * and the download is a map of its own.
+     * (ImportChoice::renews), when a stored map uses it and the program
+     * placed it, or it has gone (PendingFiles::isGone(): the user deleted or
+     * renamed it outside the program; the arrival takes its name). Empty for
+     * anything else: a file of the user's, or a file of another download or
+     * import under the name the download wanted, stays, and the download is
+     * a map of its own.
      */
     QString fileRenewedBy(const OfflineMapImporter::Result &result, const ImportChoice &choice) const;
     /**
      * Gives @p holders the file facts of the map of @p result and stores
      * them; with @p renewed, the file of @p result then takes that file's
-     * place. Only once the rows are stored do the records change; then their
+     * place, or its name when it has gone (PendingFiles::renewPlaced()).
+     * Only once the rows are stored do the records change; then their
      * cached tiles and those of the multi-maps holding them are renewed.
      * Refused, the records and the listed file stay as they were, and a file
      * placed beside it goes. The first of @p holders goes first in the

@@ -140,11 +140,13 @@ QString GlobalMapHandler::fileRenewedBy(const OfflineMapImporter::Result &result
 {
     // Placed under a free name beside the file the same download brought
     // before: it takes that file's place when the library holds it and the
-    // program placed it; a file of the user's that took its name stays, and
-    // the download becomes a map of its own.
+    // program placed it, or takes its name when the user deleted or renamed
+    // it outside the program, so that its rows name a file again; a file of
+    // the user's that took its name stays, and the download becomes a map of
+    // its own.
     const QString earlier = choice.renews;
     if (earlier.isEmpty() || result.ownedFile.isEmpty() || GlobalUtils::sameFile(earlier, result.ownedFile)
-        || !PendingFiles::isPlaced(earlier) || mapsUsingFile(earlier).isEmpty())
+        || !(PendingFiles::isPlaced(earlier) || PendingFiles::isGone(earlier)) || mapsUsingFile(earlier).isEmpty())
         return QString();
     return earlier;
 }

@@ -103,17 +103,41 @@ bool isThereAlready(const QString &file, const QString &wanted)
     return !PendingFiles::isPending(wanted) && sameContent(file, wanted);
 }
 
+/**
+ * The file of @p folder that @p file, arriving again, is (see
+ * Arrival::placed): under the name a copy of it would take first, the
+ * validFilename() of @p baseName and @p suffix, or a copy the program placed
+ * under one of that name's free variants. Empty when there is none. Reads
+ * only files of the same size.
+ */
+QString heldAlready(const QString &file, const QString &folder, const QString &baseName, const QString &suffix)
+{
+    const QString wanted = QDir(folder).filePath(GlobalUtils::validFilename(baseName, suffix));
+    if (isThereAlready(file, wanted))
+        return wanted;
+    // Sizes first: only a copy of the same size is read.
+    const qint64 size = QFileInfo(file).size();
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::System, QDir::Name);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isSymLink() || entry.size() != size
+            || !GlobalUtils::isNameFor(entry.fileName(), baseName, suffix))
+            continue;
+        const QString copy = entry.absoluteFilePath();
+        if (PendingFiles::isPlaced(copy) && isThereAlready(file, copy))
+            return copy;
+    }
+    return QString();
+}
+
 } // namespace
 
 Arrival copyIntoFolder(const QString &source, const QString &folder)
 {
     const QFileInfo info(source);
     Arrival arrival;
-    const QString wanted = QDir(folder).filePath(GlobalUtils::validFilename(info.baseName(), info.suffix()));
-    if (isThereAlready(source, wanted)) {
-        arrival.file = wanted;
+    arrival.file = heldAlready(source, folder, info.baseName(), info.suffix());
+    if (!arrival.file.isEmpty())
         return arrival;
-    }
     arrival.file = WholeFile::copyToFreeName(source, folder, info.baseName(), info.suffix(), nullptr,
                                              WholeFile::Arrival::AwaitingRow);
     arrival.placed = !arrival.file.isEmpty();
@@ -144,10 +168,8 @@ Arrival unpackFirst(const QString &zip, const QString &folder, const QStringList
     PendingFiles::removePlaced(zip);
     if (!extracted.isEmpty()) {
         const QFileInfo unpacked(extracted.first());
-        const QString wanted = QDir(folder).filePath(unpacked.fileName());
-        if (isThereAlready(unpacked.filePath(), wanted)) {
-            result.file = wanted;
-        } else {
+        result.file = heldAlready(unpacked.filePath(), folder, unpacked.completeBaseName(), unpacked.suffix());
+        if (result.file.isEmpty()) {
             result.file = PendingFiles::placeAtFreeName(unpacked.filePath(), folder, unpacked.completeBaseName(),
                                                         unpacked.suffix());
             result.placed = !result.file.isEmpty();

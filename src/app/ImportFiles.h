@@ -52,10 +52,13 @@ struct Arrival
     QString file;
     /**
      * Whether the import placed `file`, pending until its row is stored
-     * (PendingFiles). Not when the folder held the same bytes under the
-     * wanted name already, in a file that awaits no row: then `file` is that
-     * file, used where it lies, so that a file arriving again is one file in
-     * the folder, not a second copy.
+     * (PendingFiles). Not when the folder held the same bytes already, in a
+     * file that awaits no row: under the name the arrival would take first,
+     * whoever put it there, or in a copy the program placed under one of
+     * that name's free variants ("name_0.suffix" …), where an earlier
+     * arrival went while the name was taken. Then `file` is that file, used
+     * where it lies, so that a file arriving again is one file in the
+     * folder, not a second copy.
      */
     bool placed = false;
     QString error;
@@ -65,8 +68,8 @@ struct Arrival
  * Copies @p source into @p folder under the first free name of its base name
  * (up to the first dot) and its suffix, whole or not at all (WholeFile),
  * never over an existing file, and pending until its row is stored
- * (PendingFiles); unless the file of the plain name holds the same bytes
- * (see Arrival::placed).
+ * (PendingFiles); unless the folder holds its bytes already (see
+ * Arrival::placed).
  */
 Arrival copyIntoFolder(const QString &source, const QString &folder);
 
@@ -75,9 +78,9 @@ Arrival copyIntoFolder(const QString &source, const QString &folder);
  * into @p folder, without its sub-folders, skipping macOS metadata and taking
  * the next free name: into a hidden folder of @p folder first, moved out
  * when whole, pending until its row is stored (PendingFiles); unless the
- * file of its name in the folder holds the same bytes (see
- * Arrival::placed). An archive that the program placed (a download) is
- * deleted afterwards, whatever the outcome; the user's own stays. Fails,
+ * folder holds its bytes already (see Arrival::placed). An archive that the
+ * program placed (a download) is deleted afterwards, whatever the outcome;
+ * the user's own stays. Fails,
  * with the user's message naming the archive as @p shownName, when the
  * archive's volume lacks the space or nothing was unpacked.
  */

@@ -24,7 +24,8 @@ class QThread;
  * chose, a zip archive of the user's, or a listed map's file, stays.
  *
  * A file that arrives again with the same bytes as the one the folder holds
- * under its name is that file; one that differs is placed under a free name.
+ * under its name, or as a copy the program placed under one of that name's
+ * free variants, is that file; one that differs is placed under a free name.
  * Whether the library holds the file already, and whether a download renews
  * a listed map, is the map handler's to tell, on the GUI thread, where the
  * imports finish one after another: the result names the file the import

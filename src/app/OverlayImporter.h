@@ -15,7 +15,8 @@ class QThread;
  * The file work of one overlay import, which runs on a pool thread and uses
  * no state of the map handler: it unpacks a zip archive or copies the file
  * into the overlays folder where needed (under a free name, unless the file
- * of its name there holds the same bytes, which it then uses) and opens the
+ * of its name there, or a copy the program placed under one of that name's
+ * free variants, holds the same bytes, which it then uses) and opens the
  * overlay database.
  * When the import fails it removes only what the program placed
  * (PendingFiles::removePlaced()): a file the user chose stays where it lies.

@@ -26,11 +26,13 @@ AbstractBackgroundDownloader::AbstractBackgroundDownloader(DatabaseManager *data
     }
 
     QList<BackgroundDownloadItem *> handled;
+    QSet<const BackgroundDownloadItem *> interrupted;
     for (BackgroundDownloadItem *item : m_downloads->toList()) {
         const BackgroundDownloadItem::ItemState state = item->itemState();
         if (state == BackgroundDownloadItem::State_Downloading) {
             // Interrupted by the end of the last run: it continues from the bytes on disk.
             item->update_itemState(BackgroundDownloadItem::State_WaitingForDownload);
+            interrupted.insert(item);
         } else if (item->isCustomItem() && state != BackgroundDownloadItem::State_WaitingForDownload
                    && state != BackgroundDownloadItem::State_Paused) {
             handled.append(item);
@@ -43,7 +45,7 @@ AbstractBackgroundDownloader::AbstractBackgroundDownloader(DatabaseManager *data
     for (BackgroundDownloadItem *item : m_downloads->toList()) {
         if (finishCutRenewal(item))
             continue;
-        takeBytesOffTarget(item);
+        takeBytesOffTarget(item, interrupted.contains(item));
     }
     removeLeftovers();
 }
@@ -63,7 +65,7 @@ bool AbstractBackgroundDownloader::finishCutRenewal(BackgroundDownloadItem *item
     return true;
 }
 
-void AbstractBackgroundDownloader::takeBytesOffTarget(BackgroundDownloadItem *item)
+void AbstractBackgroundDownloader::takeBytesOffTarget(BackgroundDownloadItem *item, bool interrupted)
 {
     const BackgroundDownloadItem::ItemState state = item->itemState();
     const bool unfinished = state == BackgroundDownloadItem::State_WaitingForDownload
@@ -75,9 +77,12 @@ void AbstractBackgroundDownloader::takeBytesOffTarget(BackgroundDownloadItem *it
         || !QFileInfo(target).isFile() || QFileInfo::exists(partial) || QFileInfo(partial).isSymLink())
         return;
     // Only the item's own bytes: the whole file the queue placed and marked
-    // (its row may not say so yet), or as many bytes as its row says it
-    // wrote there. A file of the user's that took the name is neither.
-    const bool ownBytes = PendingFiles::isPlaced(target)
+    // while the item was downloading (its row may not say so yet), or as
+    // many bytes as its row says it wrote there. A file of the user's that
+    // took the name is neither, nor one another import placed there after
+    // the library let go of the item's earlier file, while a download again
+    // waited, paused or failed before its first byte.
+    const bool ownBytes = (interrupted && PendingFiles::isPlaced(target))
         || (item->bytesDownloaded() > 0 && QFileInfo(target).size() == item->bytesDownloaded());
     if (!ownBytes)
         return;

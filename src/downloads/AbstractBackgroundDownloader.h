@@ -172,10 +172,12 @@ private:
     /**
      * Moves the bytes of unfinished @p item that lie under its target to its
      * partial file: a part an earlier version wrote there, or the whole file
-     * the queue placed for an import that the end of the program cut off;
-     * never the item's library file.
+     * the queue placed for an import that the end of the program cut off,
+     * which only an item @p interrupted while downloading can have; never
+     * the item's library file, nor a file another import placed under the
+     * name since.
      */
-    static void takeBytesOffTarget(BackgroundDownloadItem *item);
+    static void takeBytesOffTarget(BackgroundDownloadItem *item, bool interrupted);
     /**
      * Finishes the renewal of the library file of unfinished @p item by its
      * whole file when the end of the program cut it after the rows were

@@ -93,6 +93,26 @@ QString GlobalUtils::validFilename(const QString &baseName, const QString &suffi
     return makeFilenameValid(baseName).trimmed() + QLatin1Char('.') + makeFilenameValid(suffix).trimmed();
 }
 
+bool GlobalUtils::isNameFor(const QString &fileName, const QString &baseName, const QString &suffix)
+{
+    const QString name = makeFilenameValid(baseName).trimmed();
+    const QString cleanSuffix = makeFilenameValid(suffix).trimmed();
+    const QString tail = QLatin1Char('.') + cleanSuffix;
+    if (!fileName.startsWith(name) || !fileName.endsWith(tail) || fileName.size() < name.size() + tail.size())
+        return false;
+    const QStringRef middle = fileName.midRef(name.size(), fileName.size() - name.size() - tail.size());
+    if (middle.isEmpty())
+        return !name.isEmpty() || !cleanSuffix.isEmpty();
+    // "_" and the decimal counter as getNextValidFilename() writes it: no sign, no leading zero.
+    if (middle.size() < 2 || middle.at(0) != QLatin1Char('_') || (middle.at(1) == QLatin1Char('0') && middle.size() > 2))
+        return false;
+    for (int i = 1; i < middle.size(); ++i) {
+        if (middle.at(i) < QLatin1Char('0') || middle.at(i) > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
 GlobalUtils::RenameResult GlobalUtils::renameWithoutReplacing(const QString &from, const QString &to)
 {
     const QByteArray source = QFile::encodeName(from);

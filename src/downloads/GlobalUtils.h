@@ -70,6 +70,14 @@ public:
      */
     static QString validFilename(const QString &baseName, const QString &suffix);
 
+    /**
+     * Whether @p fileName (without folder) is one of the names that
+     * getNextValidFilename() gives for @p baseName and @p suffix:
+     * validFilename() or one of its free variants "name_0.suffix",
+     * "name_1.suffix" …
+     */
+    static bool isNameFor(const QString &fileName, const QString &baseName, const QString &suffix);
+
     /// What renameWithoutReplacing() did.
     enum class RenameResult { Renamed, Taken, Failed };
 

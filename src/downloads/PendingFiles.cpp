@@ -412,9 +412,36 @@ bool removeContents(const QString &folder, const QString &within, const QList<Co
 }
 
 /**
- * Writes @p note at @p notePath, whole and on disk, unless a note of that name is there (another placement
- * on its way there, or one an ended run left, whose file a sweep has not
- * settled yet).
+ * Whether the note at @p notePath, which is no work under way, is one of
+ * ours whose file has gone from the name it notes: deleted or renamed
+ * outside the program since it was placed. It marks nothing and promises
+ * the name to nothing; the next start's sweep would remove it.
+ */
+bool notesGoneFile(const QString &notePath)
+{
+    Note note;
+    if (!readNote(notePath, &note))
+        return false;
+    const QString path = QFileInfo(notePath).absolutePath() + QLatin1Char('/') + note.fileName;
+    return noteFor(path) == notePath && PendingFiles::isGone(path);
+}
+
+/**
+ * Whether a placement is on its way to the name of the note @p notePath, or
+ * an ended run left its note there for a file that still lies there, so that
+ * the name is promised: a note whose file has gone promises nothing.
+ */
+bool isPromised(const QString &notePath)
+{
+    const QFileInfo note(notePath);
+    return (note.exists() || note.isSymLink()) && (isLive(notePath) || !notesGoneFile(notePath));
+}
+
+/**
+ * Writes @p note at @p notePath, whole and on disk, unless a note of that
+ * name is there (another placement on its way there, or one an ended run
+ * left, whose file a sweep has not settled yet). A note left for a file that
+ * has gone since (notesGoneFile()) gives way.
  */
 GlobalUtils::RenameResult writeNote(const Note &note, const QString &notePath)
 {
@@ -433,6 +460,9 @@ GlobalUtils::RenameResult writeNote(const Note &note, const QString &notePath)
         }
         live.paths.insert(notePath);
     }
+    // Live now, the name is this placement's alone within the program.
+    if (notesGoneFile(notePath) && !QFile::remove(notePath))
+        qWarning().noquote() << "Cannot remove the note of a file that has gone:" << notePath;
     WholeFile file(QFileInfo(notePath).absolutePath());
     if (file.open(QIODevice::WriteOnly) && file.write(text) >= 0 && file.commit(notePath))
         return GlobalUtils::RenameResult::Renamed;
@@ -564,7 +594,7 @@ QString PendingFiles::placeAtFreeName(const QString &whole, const QString &folde
                                       const QString &suffix)
 {
     // The names that are on their way to files: free on disk, but promised.
-    const auto promised = [](const QString &path) { return QFileInfo::exists(noteFor(path)); };
+    const auto promised = [](const QString &path) { return isPromised(noteFor(path)); };
     return GlobalUtils::placeUnderFreeName(
         [&] { return GlobalUtils::getNextValidFilename(folder, baseName, suffix, promised); },
         [&](const QString &path) { return place(whole, path); });
@@ -677,6 +707,13 @@ bool PendingFiles::isPlaced(const QString &path)
     return noteNaming(path, &note) && identityOf(path, &present) && present == note.identity;
 }
 
+bool PendingFiles::isGone(const QString &path)
+{
+    Identity present;
+    return !path.isEmpty() && !identityOf(path, &present) && errno == ENOENT
+        && QFileInfo(QFileInfo(path).absolutePath()).isDir();
+}
+
 bool PendingFiles::removePlaced(const QString &path)
 {
     return isPlaced(path) && remove(path);
@@ -704,12 +741,24 @@ bool PendingFiles::removeFromPlaced(const QString &placed, const QString &path)
 PendingFiles::Renewal PendingFiles::renewPlaced(const QString &arrived, const QString &path,
                                                 const std::function<bool()> &storeRows)
 {
+    Note arriving;
+    if (!noteOf(arrived, path, {}, &arriving) || arriving.listed)
+        return Renewal::NotPlaced;
+    if (isGone(path)) {
+        // A kill before the arrival has the name leaves it noted and unnamed, for the next start's sweep.
+        if (!storeRows())
+            return Renewal::Refused;
+        if (place(arrived, path) != GlobalUtils::RenameResult::Renamed)
+            return Renewal::Stranded;
+        // The rows that name it are stored: its note stays as the mark that the program placed it.
+        keep(path);
+        settle(arrived);
+        return Renewal::Renewed;
+    }
     // Placed (isPlaced()): the note describes the very file that lies there.
     Note held;
     Identity present;
-    Note arriving;
-    if (!noteNaming(path, &held) || held.listed || !identityOf(path, &present) || !(present == held.identity)
-        || !noteOf(arrived, path, {}, &arriving) || arriving.listed)
+    if (!noteNaming(path, &held) || held.listed || !identityOf(path, &present) || !(present == held.identity))
         return Renewal::NotPlaced;
     // A kill from here to the rename leaves the old file under its name with
     // its mark, and the arrival noted and unnamed, for the next start's sweep.

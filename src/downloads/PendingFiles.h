@@ -83,6 +83,9 @@ public:
      * Gives the whole file or folder @p whole (beside its place, in the same
      * file system) the name @p path, noted first, unless something has that
      * name already or another placement is on its way to it (then Taken).
+     * The note an earlier placement left there for a file that has gone
+     * since (deleted or renamed outside the program) promises the name to
+     * nothing, and gives way.
      * The note of a folder lists the files it holds and @p sources: what it
      * came from (the address of a download, the digest of an archive).
      * Failed, with errno set, when the note cannot be written or the rename
@@ -162,6 +165,13 @@ public:
     static bool isPlaced(const QString &path);
 
     /**
+     * Whether nothing lies at @p path, not even a dangling link, while its
+     * folder is there: the file that had the name has gone (deleted or
+     * renamed outside the program), and the name is free.
+     */
+    static bool isGone(const QString &path);
+
+    /**
      * Removes the file or folder at @p path with its note when the program
      * placed it (isPlaced()); leaves anything else. Whether it removed it.
      */
@@ -195,6 +205,11 @@ public:
      * changes no file, and whoever opens @p path sees the old file or the
      * new one, never a mix. Nothing at all is done when @p path is not
      * placed (a file of the user's, or one that took the name since).
+     * When the file at @p path has gone (isGone(): the user deleted or
+     * renamed it outside the program), the arrival takes the free name in
+     * the same order, once the rows are stored (place()); a file of the
+     * user's that took the name meanwhile stays, and the arrival is
+     * Stranded beside it.
      */
     static Renewal renewPlaced(const QString &arrived, const QString &path, const std::function<bool()> &storeRows);
 

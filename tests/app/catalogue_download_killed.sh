@@ -17,7 +17,10 @@
 # the moment the new file takes its name beside the map's: the next start
 # renews the map's file, one row on one file, no "_0" copy; so does the
 # start after a kill the moment the new edition has taken the map's name,
-# before its row says "Downloaded". The database is read with sqlite3.
+# before its row says "Downloaded". Once the user has renamed the map's file
+# outside the program, and once deleted it, the download again cut off the
+# same ways gives the map's one row its file again under its name, and the
+# renamed file stays as it was. The database is read with sqlite3.
 #   catalogue_download_killed.sh PROGRAM SQLITE3 TEST_HTTP_SERVER WRITE_CITY_MAP
 # Runs with a display (xvfb-run) and HOME pointing at a folder of its own.
 set -euo pipefail
@@ -256,6 +259,42 @@ sed '3s/.*/bigmap_0.map/' "$(note bigmap.map)" >"$(note bigmap_0.map)"
 start after-renewed
 finished again bigmap "the renewed map kept, one row on one file" renewed "$work/austria-third.map"
 [ ! -e "$(note bigmap_0.map)" ] || fail "the note of the name the edition arrived under stays"
+stop_program KILL
+
+# The user renames the map's file outside the program, then downloads the
+# entry again, cut off while the new edition comes: the next start gives the
+# map's one row its file again under its name; the renamed file stays the
+# user's, as it was. Then the user deletes the file, and the download again is
+# cut off the moment the new edition has taken a name: the same.
+row_id=$(q "SELECT map_id FROM MAPS WHERE map_filename = 'bigmap.map'")
+[ -n "$row_id" ] || fail "the map has no row"
+# same_row EDITION: renewed EDITION, in the row the map had, and the user's renamed file as it was.
+same_row() {
+  renewed "$1" && [ "$(q "SELECT map_id FROM MAPS WHERE map_filename = 'bigmap.map'")" = "$row_id" ] \
+    && cmp -s "$maps/my_big.map" "$work/austria-third.map"
+}
+mv "$maps/bigmap.map" "$maps/my_big.map"
+reserve "$work/routes-new.json"
+download_again
+start gone-transfer
+wait_for "$busy_seconds" "part of the new edition after the rename" eval \
+  '[ "$(cat "$maps"/.bigmap*.part 2>/dev/null | wc -c)" -gt 20000 ]'
+stop_program KILL
+start after-gone-transfer
+wait_for "$busy_seconds" "the new edition under the map's name in its row" same_row "$work/austria-new.map"
+stop_program KILL
+rm "$maps/bigmap.map"
+reserve "$work/routes-third.json"
+download_again
+start gone-named
+deadline=$((SECONDS + busy_seconds))
+while ! compgen -G "$maps/bigmap*.map" >/dev/null; do
+  [ "$SECONDS" -lt "$deadline" ] || fail "timed out waiting for the new edition to take a name after the deletion"
+done
+stop_program KILL
+echo "cut off as the new edition took a name after the deletion: maps [$(map_rows bigmap)], files [$(map_files bigmap)]"
+start after-gone-named
+wait_for "$busy_seconds" "the third edition under the map's name in its row" same_row "$work/austria-third.map"
 stop_program KILL
 kill "$server_pid" 2>/dev/null || true
 wait "$server_pid" 2>/dev/null || true

@@ -5,8 +5,10 @@
 # the map appears in "Offline maps", and once its row is stored. The next
 # start finds either the map's row and its file, or neither, and nothing
 # hidden in the folder but the mark beside each map it placed; the same archive handed over again then gives one
-# row on one file (no "_0" copy beside it). The database is read with
-# sqlite3.
+# row on one file (no "_0" copy beside it). A map whose name a file of the
+# user's holds goes under the name's free variant, killed as it appears
+# there; handed over again and again it is that one copy, one row. The
+# database is read with sqlite3.
 #   library_import_killed.sh PROGRAM SQLITE3 WRITE_CITY_MAP
 # Runs with a display (xvfb-run) and HOME pointing at a folder of its own.
 set -euo pipefail
@@ -122,4 +124,42 @@ for moment in $moments; do
   wait_for "$busy_seconds" "the map imported again, one row on one file" imported_once "$moment" "$since"
 done
 kill_program
+
+# A map whose name the folder holds in a file of the user's with other
+# bytes: handed over, it takes the name's free variant; killed the moment
+# it appears there, and handed over again three times after the next start,
+# it is one map: one row on that one copy, no further copy, and the user's
+# file as it was.
+"$write_city_map" "$work/other.map" 7 >/dev/null
+python3 - "$work" <<'PY'
+import os, sys, zipfile
+work = sys.argv[1]
+with zipfile.ZipFile(os.path.join(work, "big-variant.zip"), "w", zipfile.ZIP_DEFLATED) as archive:
+    archive.writestr("pictures/cover.jpg", os.urandom(5 << 20))
+    archive.write(os.path.join(work, "town.map"), "town-variant.map")
+PY
+cp "$work/other.map" "$maps/town-variant.map"
+# one_copy SINCE: an import that changed the folder after SINCE has ended, and the map is one row on
+# town-variant_0.map, the user's file beside it as it was.
+one_copy() {
+  [ "$(folder_time)" != "$1" ] && [ -z "$(hidden_entries)" ] && [ "$(map_rows town-variant)" = town-variant_0.map ] \
+    && [ "$(map_files town-variant)" = "$(printf 'town-variant.map\ntown-variant_0.map')" ] \
+    && cmp -s "$maps/town-variant.map" "$work/other.map"
+}
+start variant
+hand_over variant
+deadline=$((SECONDS + 60))
+while [ ! -e "$maps/town-variant_0.map" ]; do
+  [ "$SECONDS" -lt "$deadline" ] || fail "timed out after 60 s waiting for the copy to appear"
+done
+kill_program
+start after-variant
+cmp -s "$maps/town-variant.map" "$work/other.map" || fail "the user's file changed"
+for time in 1 2 3; do
+  since=$(folder_time)
+  hand_over variant
+  wait_for "$busy_seconds" "the hand-over $time of the map, one row on its one copy" one_copy "$since"
+done
+kill_program
+one_copy "" || fail "after the hand-overs: rows [$(map_rows town-variant)], files [$(map_files town-variant)]"
 echo "PASS"

@@ -561,6 +561,101 @@ private Q_SLOTS:
         }
     }
 
+    /**
+     * The offline maps folder holds town.map and town_0.map, maps of other
+     * bytes imported with "copy files"; then a third town.map arrives, as
+     * "arrivals" say, one after the other: "file" the user's file copied in,
+     * "zip" an archive of the user's holding its bytes, "held" the file while
+     * another program (sqlite3) holds the database. The first becomes
+     * town_1.map with a row of its own; each later one is that map again,
+     * found under the name's free variant: no second copy, no second row.
+     * "usersVariant" puts a file of the user's with those bytes under
+     * town_1.map first: no copy of the program's, it stays as it is, and the
+     * arrivals are one map on town_2.map.
+     */
+    void aCopyTheProgramMadeIsThatMapAgain_data()
+    {
+        QTest::addColumn<QStringList>("arrivals");
+        QTest::addColumn<bool>("usersVariant");
+        QTest::newRow("the same file chosen again") << QStringList{"file", "file", "file"} << false;
+        QTest::newRow("then a zip of its bytes") << QStringList{"file", "zip", "zip"} << false;
+        QTest::newRow("first from a zip, then the file") << QStringList{"zip", "file", "zip"} << false;
+        QTest::newRow("again while the database is held") << QStringList{"file", "held", "file"} << false;
+        QTest::newRow("beside the user's file of a variant's name") << QStringList{"file", "zip", "file"} << true;
+    }
+
+    void aCopyTheProgramMadeIsThatMapAgain()
+    {
+        QFETCH(QStringList, arrivals);
+        QFETCH(bool, usersVariant);
+        m_settings->set_copyFilesAlwaysToLocalDirectory(true);
+        MapManagerObject *maps = handler().getMapManager();
+        // Three maps of one name in folders of the user's: the city, its west half, its east half.
+        QStringList sources;
+        for (const QString &folder : {QStringLiteral("src0"), QStringLiteral("src1"), QStringLiteral("src2")}) {
+            QVERIFY(emptyFolder(work(folder)));
+            sources << work(folder) + QStringLiteral("/town.map");
+        }
+        QVERIFY(TileFileFixtures::writeCity(sources.at(0)));
+        QVERIFY(TileFileFixtures::writeCitySplit(sources.at(1), sources.at(2)));
+        const QString zip = work(QStringLiteral("src2.zip"));
+        QFile::remove(zip);
+        QVERIFY(zipFolder(QStringLiteral(PYTHON3_PROGRAM), work(QStringLiteral("src2")), zip));
+        QString error;
+        QVERIFY2(importMap(sources.at(0), &error), qPrintable(error));
+        QVERIFY2(importMap(sources.at(1), &error), qPrintable(error));
+        QCOMPARE(filesListing(m_maps), (QStringList{"town.map", "town_0.map"}));
+        const QString usersFile = m_maps + QStringLiteral("/town_1.map");
+        if (usersVariant)
+            QVERIFY(QFile::copy(sources.at(2), usersFile));
+        const QString copy = m_maps + (usersVariant ? QStringLiteral("/town_2.map") : QStringLiteral("/town_1.map"));
+        const int before = maps->count();
+
+        MapFileObject *town = nullptr;
+        for (const QString &arrival : arrivals) {
+            std::unique_ptr<HeldDatabase> holder;
+            if (arrival == QLatin1String("held")) {
+                holder = std::make_unique<HeldDatabase>(handler().getDatabaseManager()->databaseFilePath());
+                QVERIFY(holder->isHeld());
+            }
+            MapFileObject *map = importMap(arrival == QLatin1String("zip") ? zip : sources.at(2), &error);
+            holder.reset();
+            if (arrival == QLatin1String("held")) {
+                QVERIFY(!map);
+                QVERIFY2(error.contains(QLatin1String("was not imported.")), qPrintable(error));
+            } else {
+                QVERIFY2(map, qPrintable(arrival + ": " + error));
+                if (!town)
+                    town = map;
+                QCOMPARE(map, town);
+            }
+            QCOMPARE(maps->count(), before + 1);
+            QCOMPARE(town->mapFilePath(), QFileInfo(copy).fileName());
+            QStringList folder{"town.map", "town_0.map", "town_1.map"};
+            if (usersVariant)
+                folder << QStringLiteral("town_2.map");
+            QCOMPARE(filesListing(m_maps), folder);
+        }
+        // One row on the copy, which holds the arrivals' bytes; the user's file as it was, no copy of the
+        // program's.
+        QCOMPARE(readFile(copy), readFile(sources.at(2)));
+        QVERIFY(PendingFiles::isPlaced(copy));
+        QList<MapFileObject *> stored;
+        handler().getDatabaseManager()->getMaps(stored, -1);
+        QStringList rowFiles;
+        for (const MapFileObject *row : qAsConst(stored)) {
+            if (row->mapFilePath().startsWith(QLatin1String("town")))
+                rowFiles << row->mapFilePath();
+        }
+        qDeleteAll(stored);
+        rowFiles.sort();
+        QCOMPARE(rowFiles, (QStringList{"town.map", "town_0.map", QFileInfo(copy).fileName()}));
+        if (usersVariant) {
+            QCOMPARE(readFile(usersFile), readFile(sources.at(2)));
+            QVERIFY(!PendingFiles::isPlaced(usersFile));
+        }
+    }
+
     void aZipInTheMapsFolderGoesOnlyWhenDownloaded_data()
     {
         QTest::addColumn<QString>("archiveName");

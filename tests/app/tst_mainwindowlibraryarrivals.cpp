@@ -2,7 +2,9 @@
 // map that a multi-map uses goes: a product of our server's map catalogue
 // downloaded twice (on loopback) and an offline map imported twice through
 // the page's file dialog are one map, one row on one file, which keeps the
-// user's settings and goes with its one row, while another file of a listed
+// user's settings and goes with its one row (and a product whose file the
+// user renamed or deleted outside the program, downloaded again, is that row
+// on a file of its name again), while another file of a listed
 // map's name, copied in or unpacked from the user's archive, is a map of its
 // own, and refused while sqlite3 holds the database it changes no file; a
 // style and an overlay of their catalogues downloaded twice are one style
@@ -306,6 +308,75 @@ private Q_SLOTS:
         m_handler->unloadMap(0);
     }
 
+    /**
+     * A downloaded product whose file the user renamed outside the program
+     * (gone.map to my_gone.map), then deleted, each time downloaded again
+     * from the catalogue: the new file takes the product's row, which keeps
+     * the user's name for the map, under the product's file name; one row
+     * on one file, no second row, no "_0" name; the renamed file stays the
+     * user's, as it was.
+     */
+    void mapDownloadedAgainAfterItsFileWentKeepsItsRow()
+    {
+        QStringList editions{m_work.filePath(QStringLiteral("gone-city.map")),
+                             m_work.filePath(QStringLiteral("gone-west.map")),
+                             m_work.filePath(QStringLiteral("gone-east.map"))};
+        QVERIFY(TileFileFixtures::writeCity(editions.at(0)));
+        QVERIFY(TileFileFixtures::writeCitySplit(editions.at(1), editions.at(2)));
+        serve(QStringLiteral("/maps/mapsforge/gone.map"), readFile(editions.at(0)));
+        serveCatalogue({QJsonObject{{"cat", "europe"}, {"pid", "Gone"}, {"fn", "gone.map"}}});
+        const QString listed = QDir(offlineMaps()).filePath(QStringLiteral("gone.map"));
+        const QString renamed = QDir(offlineMaps()).filePath(QStringLiteral("my_gone.map"));
+        QSignalSpy imported(m_handler, &GlobalMapHandler::offlineMapImportFinished);
+        openLibraryPage(QStringLiteral("Maps"));
+        const int before = m_maps->count();
+        QStringList folder = filesListing(offlineMaps());
+        clickEntry(QStringLiteral("Mapsforge basic"));
+        chooseProduct("mapCataloguePage", QStringLiteral("Gone"), QStringLiteral("Download"));
+        QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 1, BusyMachine::TimeoutMs);
+        QTRY_VERIFY(!m_handler->showProgressIndicator());
+        MapFileObject *gone = m_maps->at(0);
+        const qint64 id = gone->dbRowId();
+        gone->set_name(QStringLiteral("Gone, mine"));
+        QVERIFY(m_handler->saveMapObject(gone));
+        const QByteArray usersBytes = readFile(listed);
+        QVERIFY(QFile::rename(listed, renamed));
+        folder << QStringLiteral("gone.map") << QStringLiteral("my_gone.map");
+        folder.sort();
+
+        for (int edition = 1; edition <= 2; ++edition) {
+            serve(QStringLiteral("/maps/mapsforge/gone.map"), readFile(editions.at(edition)));
+            chooseProduct("mapCataloguePage", QStringLiteral("Gone"), QStringLiteral("Download"));
+            QTRY_COMPARE_WITH_TIMEOUT(imported.count(), edition + 1, BusyMachine::TimeoutMs);
+            QTRY_VERIFY(!m_handler->showProgressIndicator());
+            QCOMPARE(imported.last().at(0).value<MapFileObject *>(), gone);
+            QCOMPARE(m_maps->count(), before + 1);
+            QCOMPARE(stored(QStringLiteral("SELECT map_id, map_name, map_filename FROM MAPS "
+                                           "WHERE map_filename LIKE '%gone%';")),
+                     QStringList{QStringLiteral("%1|Gone, mine|gone.map").arg(id)});
+            QCOMPARE(stored(QStringLiteral("SELECT dl_state FROM DOWNLOAD_QUEUE WHERE dl_name = 'Gone';")),
+                     QStringList{QString::number(BackgroundDownloadItem::State_Downloaded)});
+            QCOMPARE(filesListing(offlineMaps()), folder);
+            QCOMPARE(readFile(listed), readFile(editions.at(edition)));
+            QCOMPARE(readFile(renamed), usersBytes);
+            QVERIFY(!item("messageDialog")->isVisible());
+            // Deleted outside the program for the next round.
+            if (edition == 1)
+                QVERIFY(QFile::remove(listed));
+        }
+        clickEntry(QStringLiteral("Maps"));
+        QTRY_VERIFY(item("mapList"));
+        QTRY_SELECTED_ROW(item("mapList"), 0);
+        QTRY_COMPARE(mapRowNames().filter(QStringLiteral("gone"), Qt::CaseInsensitive), QStringList{"Gone, mine"});
+        screenshot(QStringLiteral("arrivals-map-downloaded-after-its-file-went"));
+
+        // Its one row goes with the file; the user's renamed file stays until the user takes it away.
+        deleteMapFromItsRow(id, MapFile::Goes);
+        QVERIFY(!QFileInfo::exists(listed));
+        QCOMPARE(readFile(renamed), usersBytes);
+        QVERIFY(QFile::remove(renamed));
+    }
+
     /// How a map file comes to the page's dialog twice, and what the offline maps folder holds then.
     void mapImportedTwiceIsOneMap_data()
     {
@@ -386,7 +457,8 @@ private Q_SLOTS:
      * "copy files" (or zipped_town.map unpacked from townzip.zip, then from
      * townzip_v2.zip): the second is a map of its own, under a free name,
      * with a row of its own; the first map's file and row stay as they
-     * were. A third edition of that name, while another program (sqlite3)
+     * were. The second again, the same file or another archive of its bytes,
+     * is that map, no third copy. A third edition of that name, while another program (sqlite3)
      * holds the database, is refused with a message that names it: no file
      * changes, nothing of it stays in the folder, the rows stay as they were.
      */
@@ -449,6 +521,22 @@ private Q_SLOTS:
         QCOMPARE(stored(rows), listed);
         QVERIFY(!item("messageDialog")->isVisible());
 
+        // The second edition again, chosen again and in an archive of another name: the program's copy of it
+        // under the name's free variant is that map, with its row; no third file, no third row.
+        const QString rezipped = work + QStringLiteral("/again.zip");
+        QVERIFY(zipFolder(QStringLiteral("python3"), QFileInfo(editions.at(1)).path(), rezipped));
+        for (const QString &again : {chosen.at(1), rezipped}) {
+            answerFileDialog(again);
+            clickEntry(QStringLiteral("Import offline map"));
+            QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 3 + (again == rezipped ? 1 : 0), BusyMachine::TimeoutMs);
+            QTRY_VERIFY(!m_handler->showProgressIndicator());
+            QCOMPARE(imported.last().at(0).value<MapFileObject *>()->dbRowId(), ids.at(1));
+            QCOMPARE(m_maps->count(), before + 2);
+            QCOMPARE(filesListing(offlineMaps()), folder);
+            QCOMPARE(stored(rows), listed);
+            QVERIFY(!item("messageDialog")->isVisible());
+        }
+
         // The third edition, while another program holds the database.
         {
             HeldDatabase holder(databasePath());
@@ -462,7 +550,7 @@ private Q_SLOTS:
                                       QStringLiteral("The map \"%1\" was not imported.").arg(chosen.at(2)))}));
             QTRY_VERIFY(!m_handler->showProgressIndicator());
         }
-        QCOMPARE(imported.count(), 2);
+        QCOMPARE(imported.count(), 4);
         QCOMPARE(m_maps->count(), before + 2);
         QCOMPARE(filesListing(offlineMaps()), folder);
         QCOMPARE(readFile(first), bytes.at(0));

@@ -4,10 +4,14 @@
 
 #include "AppTestSupport.h"
 #include "BusyMachine.h"
+#include "DatabaseTestSupport.h"
+#include "HeldDatabase.h"
 #include "LibraryTestSupport.h"
 #include "LoopbackHttpServer.h"
 #include "MapManagerObject.h"
+#include "MapOverlayManagerObject.h"
 #include "MapStyleManagerObject.h"
+#include "OverlayFixtures.h"
 #include "QmlTypeRegistration.h"
 #include "TileFileFixtures.h"
 
@@ -16,9 +20,11 @@
 #include <AppUpdateChecker.h>
 #include <BackgroundDownloadItem.h>
 #include <BackgroundDownloadItemModel.h>
+#include <DBOverlayProvider.h>
 #include <DatabaseManager.h>
 #include <GlobalLanguageHandler.h>
 #include <InteractiveRequests.h>
+#include <MHMapsforge.h>
 #include <MapLibraryFiles.h>
 #include <MapInfoDownloader.h>
 #include <MapStyleDownloader.h>
@@ -56,6 +62,25 @@ public Q_SLOTS:
     void openUrl(const QUrl &url) { opened << url; }
 };
 
+namespace {
+
+/// The bytes of a zip archive @p zip made of the file @p file as its one entry @p entry; empty when it fails.
+QByteArray zipOf(const QString &zip, const QString &file, const QString &entry)
+{
+    QProcess zipper;
+    zipper.start(QStringLiteral(PYTHON3_PROGRAM),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, zipfile\n"
+                                 "with zipfile.ZipFile(sys.argv[1], 'w') as z: z.write(sys.argv[2], sys.argv[3])\n"),
+                  zip, file, entry});
+    if (!zipper.waitForFinished(BusyMachine::TimeoutMs) || zipper.exitCode() != 0)
+        return QByteArray();
+    QFile archive(zip);
+    return archive.open(QIODevice::ReadOnly) ? archive.readAll() : QByteArray();
+}
+
+} // namespace
+
 /// The schemes whose opening is caught: the web and what a hostile answer could name.
 constexpr const char *OpenedSchemes[] = {"http", "https", "file", "ombrelin-map"};
 
@@ -84,6 +109,12 @@ private Q_SLOTS:
     void messagesOfACatalogueDownloadNameItsEntry();
     void aCatalogueDownloadAgainRenewsOnlyItsOwnFile_data();
     void aCatalogueDownloadAgainRenewsOnlyItsOwnFile();
+    void aDownloadAgainAfterItsFileWentTakesItsRow_data();
+    void aDownloadAgainAfterItsFileWentTakesItsRow();
+    void anOverlayDownloadAgainRenewsOnlyItsOwnFile_data();
+    void anOverlayDownloadAgainRenewsOnlyItsOwnFile();
+    void aDownloadAgainWaitingAtTheStartLeavesTheFileThatTookItsName_data();
+    void aDownloadAgainWaitingAtTheStartLeavesTheFileThatTookItsName();
 
 private:
     /// The rows of the download queue in the database.
@@ -655,18 +686,8 @@ void TestMapHandlerDownloads::aCatalogueDownloadAgainRenewsOnlyItsOwnFile()
     const QString other = m_files.filePath(QStringLiteral("other/catmap.map"));
     QVERIFY(QDir().mkpath(QFileInfo(other).path()) && TileFileFixtures::writeCity(other));
     const auto served = [&](const QString &edition) {
-        if (!zipped)
-            return readFile(edition);
-        const QString zip = m_files.filePath(QStringLiteral("again.zip"));
-        QProcess zipper;
-        zipper.start(QStringLiteral(PYTHON3_PROGRAM),
-                     {QStringLiteral("-c"),
-                      QStringLiteral("import sys, zipfile\n"
-                                     "with zipfile.ZipFile(sys.argv[1], 'w') as z: z.write(sys.argv[2], 'catmap.map')\n"),
-                      zip, edition});
-        if (!zipper.waitForFinished(BusyMachine::TimeoutMs) || zipper.exitCode() != 0)
-            return QByteArray();
-        return readFile(zip);
+        return zipped ? zipOf(m_files.filePath(QStringLiteral("again.zip")), edition, QStringLiteral("catmap.map"))
+                      : readFile(edition);
     };
     const QString name = zipped ? QStringLiteral("catmap.zip") : QStringLiteral("catmap.map");
     LoopbackHttpServer::FileRoute file;
@@ -747,6 +768,434 @@ void TestMapHandlerDownloads::aCatalogueDownloadAgainRenewsOnlyItsOwnFile()
     QTRY_VERIFY_WITH_TIMEOUT(meanwhile != QLatin1String("import") || !QFile::exists(listed), BusyMachine::TimeoutMs);
     QFile::remove(listed);
     QCOMPARE(QDir(maps).entryList({QStringLiteral("*catmap*")}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestMapHandlerDownloads::aDownloadAgainAfterItsFileWentTakesItsRow_data()
+{
+    QTest::addColumn<bool>("zipped");      // the catalogue serves the map in a zip
+    QTest::addColumn<bool>("renewedOnce"); // downloaded again once before its file went, arriving beside it
+    QTest::addColumn<QString>("gone");     // how the file went outside the program: "deleted", "renamed"
+    QTest::addColumn<bool>("held");        // another program (sqlite3) holds the database at the first try
+    QTest::newRow("deleted") << false << false << "deleted" << false;
+    QTest::newRow("renamed") << false << false << "renamed" << false;
+    QTest::newRow("deleted after a renewal") << false << true << "deleted" << false;
+    QTest::newRow("renamed after a renewal") << false << true << "renamed" << false;
+    QTest::newRow("zipped, deleted") << true << false << "deleted" << false;
+    QTest::newRow("zipped, renamed after a renewal") << true << true << "renamed" << false;
+    QTest::newRow("deleted, the database held") << false << false << "deleted" << true;
+    QTest::newRow("deleted after a renewal, the database held") << false << true << "deleted" << true;
+}
+
+/**
+ * The user deletes the file a catalogue entry became, or renames it, outside
+ * the program, and presses the entry's "Download" again, twice: each time
+ * the new file takes the entry's row, which keeps the user's name for the
+ * map, and the entry's file name; one row on one file that exists, no name
+ * growing by "_0"; the user's renamed file stays as it is. Refused while
+ * another program holds the database, the row stays the one row of the
+ * entry, and the next download again gives it its file.
+ */
+void TestMapHandlerDownloads::aDownloadAgainAfterItsFileWentTakesItsRow()
+{
+    QFETCH(bool, zipped);
+    QFETCH(bool, renewedOnce);
+    QFETCH(QString, gone);
+    QFETCH(bool, held);
+    // Editions of the map the entry serves, one after another.
+    QStringList editions;
+    for (const QString &name : {QStringLiteral("gone-city.map"), QStringLiteral("gone-west.map"),
+                                QStringLiteral("gone-east.map")})
+        editions << m_files.filePath(name);
+    QVERIFY(TileFileFixtures::writeCity(editions.at(0)));
+    QVERIFY(TileFileFixtures::writeCitySplit(editions.at(1), editions.at(2)));
+    const QString name = zipped ? QStringLiteral("gonemap.zip") : QStringLiteral("gonemap.map");
+    const QString route = QStringLiteral("/gone/") + name;
+    int served = 0;
+    const auto serve = [&](int edition) {
+        LoopbackHttpServer::FileRoute file;
+        file.content = zipped ? zipOf(m_files.filePath(QStringLiteral("gone.zip")), editions.at(edition),
+                                      QStringLiteral("gonemap.map"))
+                              : readFile(editions.at(edition));
+        file.etag = QByteArray("\"") + QByteArray::number(++served) + '"';
+        m_server.route(route, LoopbackHttpServer::fileHandler(file));
+        return !file.content.isEmpty();
+    };
+
+    GlobalMapHandler &handler = m_fixture->handler;
+    AbstractBackgroundDownloader *queue = handler.getBackgroundDownloader();
+    const QString maps = handler.getSettings()->offlineMapsPath();
+    const QString listed = QDir(maps).filePath(QStringLiteral("gonemap.map"));
+    const QString renamed = QDir(maps).filePath(QStringLiteral("my_gonemap.map"));
+    QSignalSpy imported(&handler, &GlobalMapHandler::offlineMapImportFinished);
+    QSignalSpy failed(&handler, &GlobalMapHandler::offlineMapImportFailed);
+    const auto arrived = [&] {
+        const int before = imported.count() + failed.count();
+        return QTest::qWaitFor([&] { return imported.count() + failed.count() > before; }, BusyMachine::TimeoutMs)
+            && QTest::qWaitFor([&] { return !handler.showProgressIndicator(); }, BusyMachine::TimeoutMs);
+    };
+    // The rows of the entry's map (id, name, file), as the database holds them.
+    const auto rows = [&] {
+        QProcess sqlite;
+        sqlite.start(QStringLiteral(SQLITE3_PROGRAM),
+                     {handler.getDatabaseManager()->databaseFilePath(),
+                      QStringLiteral("SELECT map_id, map_name, map_filename FROM MAPS WHERE map_filename LIKE "
+                                     "'%gonemap%' ORDER BY map_id;")});
+        sqlite.waitForFinished(BusyMachine::TimeoutMs);
+        return QString::fromUtf8(sqlite.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    };
+    const auto onDisk = [&] {
+        return QDir(maps).entryList({QStringLiteral("*gonemap*")}, QDir::Files | QDir::Hidden, QDir::Name);
+    };
+    auto *item = new BackgroundDownloadItem(m_server.url(route).toString(), QDir(maps).filePath(name), -1, 0,
+                                            BackgroundDownloadItem::State_Idle, BackgroundDownloadItem::Type_Map);
+    item->set_chosenName(QStringLiteral("Gonemap"));
+    // The catalogue's "Download" on the downloaded entry, the server holding edition @p edition.
+    const auto downloadAgain = [&](int edition) {
+        QVERIFY(serve(edition));
+        QVERIFY(AbstractBackgroundDownloader::prepareDownloadAgain(item, -1));
+        queue->resumeDownload(item);
+        QVERIFY(arrived());
+    };
+
+    QVERIFY(serve(0));
+    queue->addDownload(item);
+    QVERIFY(arrived());
+    auto *map = imported.first().first().value<MapFileObject *>();
+    QVERIFY(map);
+    const qlonglong id = map->dbRowId();
+    map->set_name(QStringLiteral("My gonemap"));
+    QVERIFY(handler.saveMapObject(map));
+    const QString row = QStringLiteral("%1|My gonemap|gonemap.map").arg(id);
+    int edition = 0;
+    if (renewedOnce) {
+        downloadAgain(++edition);
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(rows(), QStringList{row});
+        QCOMPARE(onDisk(), QStringList{"gonemap.map"});
+    }
+    QCOMPARE(readFile(listed), readFile(editions.at(edition)));
+    const QByteArray usersBytes = readFile(listed);
+    QStringList usersFiles;
+    if (gone == QLatin1String("renamed")) {
+        QVERIFY(QFile::rename(listed, renamed));
+        usersFiles << QStringLiteral("my_gonemap.map");
+    } else {
+        QVERIFY(QFile::remove(listed));
+    }
+
+    for (int round = 1; round <= 2; ++round) {
+        const bool refused = held && round == 1;
+        edition = (edition + 1) % editions.size();
+        {
+            std::unique_ptr<HeldDatabase> holder;
+            if (refused) {
+                holder = std::make_unique<HeldDatabase>(handler.getDatabaseManager()->databaseFilePath());
+                QVERIFY(holder->isHeld());
+            }
+            downloadAgain(edition);
+        }
+        // One row, the entry's, with the user's name, on the entry's file.
+        QCOMPARE(rows(), QStringList{row});
+        QCOMPARE(handler.getMapManager()->toList().count(map), 1);
+        QCOMPARE(map->dbRowId(), id);
+        QCOMPARE(MapLibraryFiles::mapFile(*map, handler.getSettings()->dataFolders()), listed);
+        if (refused) {
+            QCOMPARE(failed.count(), 1);
+            QVERIFY2(failed.first().first().toString().contains(QLatin1String("was not imported.")),
+                     qPrintable(failed.first().first().toString()));
+            QCOMPARE(item->itemState(), BackgroundDownloadItem::State_Failed);
+            // Nothing of the download stays but the entry's file, which the row names.
+            QStringList files = usersFiles;
+            if (QFileInfo::exists(listed))
+                files << QStringLiteral("gonemap.map");
+            files.sort();
+            QCOMPARE(onDisk(), files);
+        } else {
+            QCOMPARE(failed.count(), held ? 1 : 0);
+            QCOMPARE(imported.last().first().value<MapFileObject *>(), map);
+            QCOMPARE(readFile(listed), readFile(editions.at(edition)));
+            QVERIFY(PendingFiles::isPlaced(listed));
+            QCOMPARE(item->itemState(), BackgroundDownloadItem::State_Downloaded);
+            QCOMPARE(item->libraryFile(), listed);
+            QStringList files = usersFiles + QStringList{"gonemap.map"};
+            files.sort();
+            QCOMPARE(onDisk(), files);
+            std::unique_ptr<MapFileObject> arrival(
+                MHMapsforge::createMapFileObject(editions.at(edition), handler.getSettings()->dataFolders()));
+            QVERIFY(arrival);
+            QCOMPARE(map->filesize(), arrival->filesize());
+            QCOMPARE(map->boundingBox(), arrival->boundingBox());
+            // Gone once more for the second round.
+            if (round == 1)
+                QVERIFY(QFile::remove(listed));
+        }
+        // The user's renamed file stays as it is, no file of the program's.
+        if (!usersFiles.isEmpty()) {
+            QCOMPARE(readFile(renamed), usersBytes);
+            QVERIFY(!PendingFiles::isPlaced(renamed));
+        }
+    }
+
+    // Gone for the next test: the map with its file, the entry, the user's file.
+    handler.deleteMap(map);
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(listed), BusyMachine::TimeoutMs);
+    queue->removeItem(item);
+    QFile::remove(renamed);
+    QCOMPARE(QDir(maps).entryList({QStringLiteral("*gonemap*")}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestMapHandlerDownloads::anOverlayDownloadAgainRenewsOnlyItsOwnFile_data()
+{
+    // What happened to the entry's overlay before its "Download" again: nothing; deleted in the program, then
+    // another overlay ("other") or the user's own copy of this one ("copy") imported with "copy files" under
+    // its file's name; its file deleted outside the program ("gone").
+    QTest::addColumn<QString>("meanwhile");
+    QTest::newRow("its own overlay") << QString();
+    QTest::newRow("another overlay imported under its name") << "other";
+    QTest::newRow("the user's copy of it imported under its name") << "copy";
+    QTest::newRow("its file deleted outside the program") << "gone";
+}
+
+/**
+ * An overlay of the catalogue downloaded, then downloaded again with a new
+ * edition: it renews only the file that the same download brought, in place,
+ * and one whose file was deleted outside the program takes its name again.
+ * Once the user has deleted the overlay, the download has no file to renew:
+ * another overlay imported under its file's name stays, and the download
+ * comes as an overlay of its own; the user's copy of the same overlay
+ * stays too, and the download is refused as imported already.
+ */
+void TestMapHandlerDownloads::anOverlayDownloadAgainRenewsOnlyItsOwnFile()
+{
+    QFETCH(QString, meanwhile);
+    // Editions of the entry's overlay, the user's copy of it, and another overlay.
+    QTemporaryDir folder;
+    const QString first = OverlayFixtures::copy(folder, QStringLiteral("basic"), QStringLiteral("first.overlaydb"));
+    const QString second = OverlayFixtures::copy(folder, QStringLiteral("basic"), QStringLiteral("second.overlaydb"));
+    QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("mine"))));
+    const QString copy =
+        OverlayFixtures::copy(folder, QStringLiteral("basic"), QStringLiteral("mine/ovagain.overlaydb"));
+    QVERIFY(!first.isEmpty() && !second.isEmpty() && !copy.isEmpty());
+    // Identifiers of their own, whatever other tests left listed.
+    const auto identify = [](const QString &file, const QString &id) {
+        DatabaseTestSupport::execute(file, QStringLiteral("UPDATE info SET info_value = '%1' WHERE info_key = 'id';").arg(id));
+    };
+    for (const QString &edition : {first, second, copy})
+        identify(edition, QStringLiteral("ovagain"));
+    DatabaseTestSupport::execute(second, QStringLiteral("UPDATE info SET info_value = '3.0' WHERE info_key = 'version';"));
+    DatabaseTestSupport::execute(copy, QStringLiteral("UPDATE info SET info_value = 'My Alps' WHERE info_key = 'name';"));
+    QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("other"))));
+    const QString other =
+        OverlayFixtures::copy(folder, QStringLiteral("many"), QStringLiteral("other/ovagain.overlaydb"));
+    QVERIFY(!other.isEmpty());
+    identify(other, QStringLiteral("ovagain-other"));
+    const QString usersFile = meanwhile == QLatin1String("copy") ? copy : other;
+    const QByteArray usersBytes = readFile(usersFile);
+    const QString route = QStringLiteral("/ovagain/ovagain.overlaydb");
+    const auto serve = [&](const QString &edition, const QByteArray &etag) {
+        LoopbackHttpServer::FileRoute file;
+        file.content = readFile(edition);
+        file.etag = etag;
+        m_server.route(route, LoopbackHttpServer::fileHandler(file));
+    };
+
+    GlobalMapHandler &handler = m_fixture->handler;
+    auto *library = handler.findChild<MapOverlayManagerObject *>();
+    QVERIFY(library);
+    AbstractBackgroundDownloader *queue = handler.getBackgroundDownloader();
+    const QString overlays = handler.getSettings()->offlineOverlaysPath();
+    const QString listed = QDir(overlays).filePath(QStringLiteral("ovagain.overlaydb"));
+    const QString beside = QDir(overlays).filePath(QStringLiteral("ovagain_0.overlaydb"));
+    QSignalSpy imported(&handler, &GlobalMapHandler::offlineOverlayProviderImported);
+    QSignalSpy failed(&handler, &GlobalMapHandler::offlineOverlayImportFailed);
+    const auto arrived = [&] {
+        const int before = imported.count() + failed.count();
+        return QTest::qWaitFor([&] { return imported.count() + failed.count() > before; }, BusyMachine::TimeoutMs)
+            && QTest::qWaitFor([&] { return !handler.showProgressIndicator(); }, BusyMachine::TimeoutMs);
+    };
+    const auto filepath = [](AbstractOverlayProvider *overlay) {
+        return qobject_cast<DBOverlayProvider *>(overlay)->filepath();
+    };
+    serve(first, "\"first\"");
+    auto *item = new BackgroundDownloadItem(m_server.url(route).toString(), listed, -1, 0,
+                                            BackgroundDownloadItem::State_Idle, BackgroundDownloadItem::Type_Overlay);
+    item->set_chosenName(QStringLiteral("Alps huts"));
+    queue->addDownload(item);
+    QVERIFY(arrived());
+    QCOMPARE(failed.count(), 0);
+    AbstractOverlayProvider *downloaded = imported.first().first().value<AbstractOverlayProvider *>();
+    const qlonglong row = downloaded->dbRowId();
+    QCOMPARE(readFile(listed), readFile(first));
+    QCOMPARE(item->libraryFile(), listed);
+
+    const int before = library->count();
+    if (meanwhile == QLatin1String("gone")) {
+        QVERIFY(QFile::remove(listed));
+    } else if (!meanwhile.isEmpty()) {
+        handler.deleteOverlay(downloaded);
+        QVERIFY(!QFile::exists(listed));
+        handler.getSettings()->set_copyFilesAlwaysToLocalDirectory(true);
+        handler.openOfflineOverlayImport(usersFile);
+        QVERIFY(arrived());
+        handler.getSettings()->set_copyFilesAlwaysToLocalDirectory(false);
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(readFile(listed), usersBytes);
+        QCOMPARE(library->count(), before);
+    }
+    AbstractOverlayProvider *usersOverlay = meanwhile == QLatin1String("copy") || meanwhile == QLatin1String("other")
+        ? imported.last().first().value<AbstractOverlayProvider *>()
+        : nullptr;
+
+    // The catalogue's "Download" on the downloaded entry, the server holding a new edition.
+    serve(second, "\"second\"");
+    QVERIFY(AbstractBackgroundDownloader::prepareDownloadAgain(item, -1));
+    queue->resumeDownload(item);
+    QVERIFY(arrived());
+    const QStringList onDisk = QDir(overlays).entryList({QStringLiteral("ovagain*")}, QDir::Files | QDir::Hidden);
+    if (meanwhile.isEmpty() || meanwhile == QLatin1String("gone")) {
+        // The entry's one overlay, its row and its file's name, holding the new edition.
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(imported.last().first().value<AbstractOverlayProvider *>(), downloaded);
+        QCOMPARE(downloaded->dbRowId(), row);
+        QCOMPARE(downloaded->version(), QStringLiteral("3.0"));
+        QCOMPARE(library->count(), before);
+        QCOMPARE(filepath(downloaded), QStringLiteral("ovagain.overlaydb"));
+        QCOMPARE(readFile(listed), readFile(second));
+        QVERIFY(PendingFiles::isPlaced(listed));
+        QCOMPARE(onDisk, QStringList{"ovagain.overlaydb"});
+        QCOMPARE(item->itemState(), BackgroundDownloadItem::State_Downloaded);
+        QCOMPARE(item->libraryFile(), listed);
+    } else {
+        // The file under the name stays the user's overlay's, as it was.
+        QCOMPARE(readFile(listed), usersBytes);
+        QCOMPARE(filepath(usersOverlay), QStringLiteral("ovagain.overlaydb"));
+        if (meanwhile == QLatin1String("other")) {
+            // The download is an overlay of its own beside it.
+            QCOMPARE(failed.count(), 0);
+            auto *own = imported.last().first().value<AbstractOverlayProvider *>();
+            QVERIFY(own != usersOverlay);
+            QCOMPARE(library->count(), before + 1);
+            QCOMPARE(filepath(own), QStringLiteral("ovagain_0.overlaydb"));
+            QCOMPARE(readFile(beside), readFile(second));
+            QCOMPARE(onDisk, (QStringList{"ovagain.overlaydb", "ovagain_0.overlaydb"}));
+            QCOMPARE(item->itemState(), BackgroundDownloadItem::State_Downloaded);
+            QCOMPARE(item->libraryFile(), beside);
+        } else {
+            // One overlay per identifier: the user's copy stays the one.
+            QCOMPARE(failed.count(), 1);
+            QCOMPARE(failed.last().first().toString(),
+                     QStringLiteral("The overlay \"Alps huts\" is already imported as \"My Alps\". Each overlay can "
+                                    "be imported only once."));
+            QCOMPARE(library->count(), before);
+            QCOMPARE(usersOverlay->name(), QStringLiteral("My Alps"));
+            QCOMPARE(onDisk, QStringList{"ovagain.overlaydb"});
+            QCOMPARE(item->itemState(), BackgroundDownloadItem::State_Failed);
+        }
+    }
+    QCOMPARE(readFile(usersFile), usersBytes);
+
+    // Gone again for the next test: the overlays with their files, the entry.
+    for (AbstractOverlayProvider *overlay : library->toList()) {
+        const QString path = filepath(overlay);
+        if (path.startsWith(QLatin1String("ovagain")))
+            handler.deleteOverlay(overlay);
+    }
+    queue->removeItem(item);
+    QCOMPARE(QDir(overlays).entryList({QStringLiteral("*ovagain*")}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestMapHandlerDownloads::aDownloadAgainWaitingAtTheStartLeavesTheFileThatTookItsName_data()
+{
+    QTest::addColumn<int>("state"); // the state the download again has when the program ends
+    QTest::newRow("paused") << int(BackgroundDownloadItem::State_Paused);
+    QTest::newRow("waiting") << int(BackgroundDownloadItem::State_WaitingForDownload);
+    QTest::newRow("failed") << int(BackgroundDownloadItem::State_Failed);
+}
+
+/**
+ * A catalogue map downloaded, deleted by the user, and another map imported
+ * with "copy files" under its file's name; then "Download" again, and the
+ * program ends before a byte of it has come (paused, waiting for its turn,
+ * or failed): the next start leaves the other map's file where it is, and
+ * the download again, once resumed, comes as a map of its own beside it.
+ */
+void TestMapHandlerDownloads::aDownloadAgainWaitingAtTheStartLeavesTheFileThatTookItsName()
+{
+    QFETCH(int, state);
+    const QString first = m_files.filePath(QStringLiteral("took-first.map"));
+    const QString other = m_files.filePath(QStringLiteral("other/tookmap.map"));
+    QVERIFY(TileFileFixtures::writeCity(first));
+    QVERIFY(QDir().mkpath(QFileInfo(other).path()));
+    QVERIFY(TileFileFixtures::writeCitySplit(other, m_files.filePath(QStringLiteral("took-east.map"))));
+    const QString route = QStringLiteral("/took/tookmap.map");
+    LoopbackHttpServer::FileRoute file;
+    file.content = readFile(first);
+    m_server.route(route, LoopbackHttpServer::fileHandler(file));
+
+    const QString maps = m_fixture->handler.getSettings()->offlineMapsPath();
+    const QString listed = QDir(maps).filePath(QStringLiteral("tookmap.map"));
+    qlonglong otherRow = -1;
+    {
+        GlobalMapHandler &handler = m_fixture->handler;
+        AbstractBackgroundDownloader *queue = handler.getBackgroundDownloader();
+        QSignalSpy imported(&handler, &GlobalMapHandler::offlineMapImportFinished);
+        auto *item = new BackgroundDownloadItem(m_server.url(route).toString(), listed, -1, 0,
+                                                BackgroundDownloadItem::State_Idle, BackgroundDownloadItem::Type_Map);
+        item->set_chosenName(QStringLiteral("Tookmap"));
+        queue->addDownload(item);
+        QVERIFY(imported.wait(BusyMachine::TimeoutMs));
+        handler.deleteMap(imported.first().first().value<MapFileObject *>());
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(listed), BusyMachine::TimeoutMs);
+        handler.getSettings()->set_copyFilesAlwaysToLocalDirectory(true);
+        handler.openOfflineMapImport(other);
+        QVERIFY(imported.wait(BusyMachine::TimeoutMs));
+        handler.getSettings()->set_copyFilesAlwaysToLocalDirectory(false);
+        otherRow = imported.last().first().value<MapFileObject *>()->dbRowId();
+        QCOMPARE(readFile(listed), readFile(other));
+        // "Download" again, ending before a byte of it comes.
+        QVERIFY(AbstractBackgroundDownloader::prepareDownloadAgain(item, -1));
+        if (state == BackgroundDownloadItem::State_Failed)
+            queue->fail(item, QStringLiteral("The server was away."));
+        else
+            queue->pauseDownload(item);
+        QVERIFY(!QFile::exists(item->partialFilename()));
+    }
+    const QString database = m_fixture->handler.getDatabaseManager()->databaseFilePath();
+    m_fixture.reset();
+    // Stored as waiting, as when another download ran before it.
+    if (state == BackgroundDownloadItem::State_WaitingForDownload)
+        DatabaseTestSupport::execute(database, QStringLiteral("UPDATE DOWNLOAD_QUEUE SET dl_state = %1 "
+                                                              "WHERE dl_name = 'Tookmap';")
+                                                   .arg(state));
+    m_fixture = std::make_unique<MapHandlerFixture>();
+    GlobalMapHandler &handler = m_fixture->handler;
+    AbstractBackgroundDownloader *queue = handler.getBackgroundDownloader();
+    QCOMPARE(readFile(listed), readFile(other));
+    QVERIFY(PendingFiles::isPlaced(listed));
+
+    // Resumed, it arrives beside the other map as a map of its own.
+    QSignalSpy imported(&handler, &GlobalMapHandler::offlineMapImportFinished);
+    QSignalSpy failed(&handler, &GlobalMapHandler::offlineMapImportFailed);
+    BackgroundDownloadItem *item = queue->getPtrDownloadItemForUrl(m_server.url(route).toString());
+    QVERIFY(item);
+    if (state != BackgroundDownloadItem::State_WaitingForDownload)
+        queue->resumeDownload(item);
+    QVERIFY(imported.wait(BusyMachine::TimeoutMs));
+    QCOMPARE(failed.count(), 0);
+    const QString beside = QDir(maps).filePath(QStringLiteral("tookmap_0.map"));
+    QCOMPARE(readFile(listed), readFile(other));
+    QCOMPARE(readFile(beside), readFile(first));
+    QVERIFY(imported.first().first().value<MapFileObject *>()->dbRowId() != otherRow);
+    QCOMPARE(item->libraryFile(), beside);
+
+    // Gone for the next test.
+    for (MapFileObject *map : handler.getMapManager()->toList()) {
+        if (QFileInfo(map->mapFilePath()).fileName().startsWith(QLatin1String("tookmap")))
+            handler.deleteMap(map);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(listed) && !QFile::exists(beside), BusyMachine::TimeoutMs);
+    queue->removeItem(item);
+    QCOMPARE(QDir(maps).entryList({QStringLiteral("*tookmap*")}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 QTEST_MAIN(TestMapHandlerDownloads)

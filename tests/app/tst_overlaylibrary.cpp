@@ -352,6 +352,45 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    /**
+     * With "copy files", the user's huts.overlaydb arrives while the
+     * overlays folder holds another overlay under that name: the copy lies
+     * under the name's free variant, an overlay of its own. The same file
+     * chosen again, and a zip of it, are that overlay again, in that copy:
+     * no second copy, no refusal.
+     */
+    void aCopyTheProgramMadeIsThatOverlayAgain()
+    {
+        QVERIFY(QFile::copy(OverlayFixtures::copy(m_outside, QStringLiteral("many")),
+                            m_overlays + QStringLiteral("/huts.overlaydb")));
+        const QString huts = OverlayFixtures::copy(m_outside, QStringLiteral("basic"), QStringLiteral("huts.overlaydb"));
+        const QString zip = m_outside.filePath(QStringLiteral("huts.zip"));
+        QVERIFY(zipFile(huts, zip));
+        m_settings->set_copyFilesAlwaysToLocalDirectory(true);
+        {
+            MapHandlerFixture app;
+            auto *library = app.handler.findChild<MapOverlayManagerObject *>();
+            AbstractOverlayProvider *first = import(app.handler, huts);
+            QVERIFY(first);
+            QCOMPARE(qobject_cast<DBOverlayProvider *>(first)->filepath(), QStringLiteral("huts_0.overlaydb"));
+            const int listed = library->count();
+            for (const QString &again : {huts, zip}) {
+                QString failure;
+                QCOMPARE(import(app.handler, again, &failure), first);
+                QCOMPARE(failure, QString());
+                QCOMPARE(library->count(), listed);
+                QCOMPARE(qobject_cast<DBOverlayProvider *>(first)->filepath(), QStringLiteral("huts_0.overlaydb"));
+                QCOMPARE(QDir(m_overlays).entryList({QStringLiteral("huts*")}, QDir::Files),
+                         (QStringList{"huts.overlaydb", "huts_0.overlaydb"}));
+            }
+            app.handler.deleteOverlay(first);
+        }
+        m_settings->set_copyFilesAlwaysToLocalDirectory(false);
+        QCOMPARE(QDir(m_overlays).entryList({QStringLiteral("huts*")}, QDir::Files), QStringList{"huts.overlaydb"});
+        QVERIFY(QFile::remove(m_overlays + QStringLiteral("/huts.overlaydb")));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     void aRefusedImportRemovesOnlyWhatItPlaced_data()
     {
         QTest::addColumn<QString>("where");

@@ -21,6 +21,8 @@ private Q_SLOTS:
     void nextValidFilenameIsNew();
     void nextValidFilenameStaysInItsFolder_data();
     void nextValidFilenameStaysInItsFolder();
+    void namesOfANameAreThoseItsNextValidFilenamesTake_data();
+    void namesOfANameAreThoseItsNextValidFilenamesTake();
     void randomStringsAreDistinctHex();
     void decodePolyline();
     void decodePolylineStopsAtTruncation();
@@ -119,6 +121,37 @@ void TestGlobalUtils::nextValidFilenameStaysInItsFolder()
     QCOMPARE(QFileInfo(path).absoluteDir(), QDir(dir.path()));
     QVERIFY(!QFileInfo(path).fileName().contains(QLatin1Char('/')));
     QVERIFY(!QFile::exists(path));
+}
+
+void TestGlobalUtils::namesOfANameAreThoseItsNextValidFilenamesTake_data()
+{
+    QTest::addColumn<QString>("baseName");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QStringList>("others"); // names in the folder that are none of its names
+    QTest::newRow("plain") << "e_town"
+                           << "map"
+                           << QStringList{"e_town_.map", "e_town_01.map", "e_town_-1.map", "e_town_1a.map",
+                                          "e_town_1.mbtiles", "e_town_1.map.part", "my_e_town_1.map", "e_town.2.map",
+                                          "e_tow.map", "e_town_ 1.map"};
+    QTest::newRow("cleaned parts") << " a:b " << " map" << QStringList{" a:b .map", "a:b.map", "a b_0 .map"};
+    QTest::newRow("no name") << "///" << ".." << QStringList{".", "_.", "x_0."};
+}
+
+void TestGlobalUtils::namesOfANameAreThoseItsNextValidFilenamesTake()
+{
+    QFETCH(QString, baseName);
+    QFETCH(QString, suffix);
+    QFETCH(QStringList, others);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (int taken = 0; taken < 12; ++taken) {
+        const QString path = GlobalUtils::getNextValidFilename(dir.path(), baseName, suffix);
+        QVERIFY2(GlobalUtils::isNameFor(QFileInfo(path).fileName(), baseName, suffix), qPrintable(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    for (const QString &other : others)
+        QVERIFY2(!GlobalUtils::isNameFor(other, baseName, suffix), qPrintable(other));
 }
 
 void TestGlobalUtils::randomStringsAreDistinctHex()

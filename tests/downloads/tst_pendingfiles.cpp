@@ -152,6 +152,8 @@ private Q_SLOTS:
     void onlyPlacedFilesAreRemoved();
     void aKeptMarkFollowsItsFile();
     void aFailedPlacementLeavesNoNote();
+    void aFileThatWentLeavesItsNameFree_data();
+    void aFileThatWentLeavesItsNameFree();
     void aPlacedFolderLosesOnlyWhatItPlaced_data();
     void aPlacedFolderLosesOnlyWhatItPlaced();
     void aPartOfAPlacedFolderLosesOnlyWhatItPlaced();
@@ -306,6 +308,75 @@ void TestPendingFiles::aFailedPlacementLeavesNoNote()
              GlobalUtils::RenameResult::Failed);
     QVERIFY(QFileInfo::exists(whole));
     QCOMPARE(everythingIn(dir.path()), QStringList{"whole.map"});
+}
+
+void TestPendingFiles::aFileThatWentLeavesItsNameFree_data()
+{
+    QTest::addColumn<bool>("renamed"); // the user renamed the placed file outside the program, else deleted it
+    QTest::newRow("deleted") << false;
+    QTest::newRow("renamed") << true;
+}
+
+/**
+ * A kept mark whose file the user deleted or renamed outside the program
+ * marks nothing and promises its name to nothing: the next file placed
+ * under that name takes it, and a new edition arriving beside it takes it
+ * once its rows are stored, refused rows changing no file. The renamed file
+ * stays the user's.
+ */
+void TestPendingFiles::aFileThatWentLeavesItsNameFree()
+{
+    QFETCH(bool, renamed);
+    QTemporaryDir dir;
+    const QString placed = placeFile(dir.path(), QStringLiteral("city.map"), "old edition");
+    QVERIFY(!placed.isEmpty());
+    PendingFiles::keep(placed);
+    const QString mine = dir.filePath(QStringLiteral("mine.map"));
+    const auto goAway = [&] { return renamed ? QFile::rename(placed, mine) : QFile::remove(placed); };
+    QVERIFY(goAway());
+    QVERIFY(PendingFiles::isGone(placed));
+    QVERIFY(!PendingFiles::isPlaced(placed));
+
+    QCOMPARE(placeFile(dir.path(), QStringLiteral("city.map"), "placed again"), placed);
+    PendingFiles::keep(placed);
+    QVERIFY(PendingFiles::isPlaced(placed));
+    QCOMPARE(notesIn(dir.path()).size(), 1);
+
+    if (renamed)
+        QVERIFY(QFile::remove(mine));
+    QVERIFY(goAway());
+    const QString arrival = placeFile(dir.path(), QStringLiteral("arrival.map"), "new edition");
+    QVERIFY(!arrival.isEmpty());
+    QCOMPARE(PendingFiles::renewPlaced(arrival, placed, [] { return false; }), PendingFiles::Renewal::Refused);
+    QVERIFY(!QFileInfo::exists(placed));
+    QCOMPARE(readFile(arrival), QByteArray("new edition"));
+    QVERIFY(PendingFiles::isPending(arrival));
+    int stores = 0;
+    QCOMPARE(PendingFiles::renewPlaced(arrival, placed,
+                                       [&] {
+                                           ++stores;
+                                           return !QFileInfo::exists(placed);
+                                       }),
+             PendingFiles::Renewal::Renewed);
+    QCOMPARE(stores, 1);
+    QCOMPARE(readFile(placed), QByteArray("new edition"));
+    QVERIFY(PendingFiles::isPlaced(placed));
+    QVERIFY(!PendingFiles::isPending(placed));
+    QStringList left{"city.map"};
+    if (renamed) {
+        QCOMPARE(readFile(mine), QByteArray("placed again"));
+        QVERIFY(!PendingFiles::isPlaced(mine));
+        left << QStringLiteral("mine.map");
+    }
+    QCOMPARE(withoutNotes(everythingIn(dir.path())), left);
+    QCOMPARE(notesIn(dir.path()).size(), 1);
+    // Gone once more, a file of the user's takes the name first: the arrival stays beside it.
+    QVERIFY(QFile::remove(placed));
+    QVERIFY(writeFile(placed, "the user's"));
+    const QString next = placeFile(dir.path(), QStringLiteral("arrival.map"), "third edition");
+    QCOMPARE(PendingFiles::renewPlaced(next, placed, [] { return true; }), PendingFiles::Renewal::NotPlaced);
+    QCOMPARE(readFile(placed), QByteArray("the user's"));
+    QCOMPARE(readFile(next), QByteArray("third edition"));
 }
 
 void TestPendingFiles::aPlacedFolderLosesOnlyWhatItPlaced_data()
