@@ -40,6 +40,7 @@ private Q_SLOTS:
     void failedCopyListsNothing();
     void deleteNothingChecked();
     void deleteCheckedHiddenOnes();
+    void deletingManyTickedRemovesTheirRowsInBlocks();
     void deleteKeepsSelection();
     void deleteRemovesOnlyOwnFiles();
     void failedDeleteKeepsWaypointAndFiles();
@@ -359,6 +360,37 @@ void TestWaypointTools::deleteCheckedHiddenOnes()
     QCOMPARE(names(track), QStringList{QStringLiteral("b")});
     QCOMPARE(poiRows(), 1);
     QCOMPARE(unloaded.count(), 1);
+}
+
+// Thousands of ticked waypoints scattered over a long list leave it a block of
+// adjacent rows at a time, the count told once (which the page counts its
+// ticks on anew), and are no longer stored waypoints once out of the list.
+void TestWaypointTools::deletingManyTickedRemovesTheirRowsInBlocks()
+{
+    GpsTrack *track = trackWithWaypoints({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                                          QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("f")});
+    TrackWaypointItemListModel *model = track->qmlWaypoints();
+    QList<QPointer<TrackWaypoint>> ticked;
+    for (const int row : {0, 2, 3, 5}) {
+        waypointAt(track, row)->set_checked(true);
+        ticked << waypointAt(track, row);
+    }
+    QStringList blocks;
+    QObject watch;
+    connect(model, &QAbstractItemModel::rowsRemoved, &watch,
+            [&](const QModelIndex &, int first, int last) { blocks << QStringLiteral("%1-%2").arg(first).arg(last); });
+    QSignalSpy counted(model, &QQmlObjectListModelBase::countChanged);
+    handler().deleteWaypoints(nullptr, track);
+    finishBackgroundWork();
+    QCOMPARE(names(track), (QStringList{QStringLiteral("b"), QStringLiteral("e")}));
+    QCOMPARE(poiRows(), 2);
+    QCOMPARE(blocks, (QStringList{QStringLiteral("5-5"), QStringLiteral("2-3"), QStringLiteral("0-0")}));
+    QCOMPARE(counted.count(), 1);
+    for (const QPointer<TrackWaypoint> &waypoint : qAsConst(ticked)) {
+        QVERIFY(waypoint);
+        QCOMPARE(waypoint->dbRowId(), qlonglong(-1));
+        QVERIFY(!waypoint->loaded());
+    }
 }
 
 void TestWaypointTools::deleteKeepsSelection()
