@@ -121,7 +121,7 @@ ManagerPage {
         onMenuTriggered: {
             page.showList()
             page.mainWindow.showMessage(qsTr("Delete tracks") + GlobalSettings.emptyString,
-                                        qsTr("Delete the %n ticked track(s) with their waypoints?", "",
+                                        qsTr("Delete the %Ln ticked track(s) with their waypoints?", "",
                                              page.checkedCount) + GlobalSettings.emptyString,
                                         qsTr("Delete") + GlobalSettings.emptyString,
                                         qsTr("Cancel") + GlobalSettings.emptyString, deleteCheckedHandler)

@@ -368,7 +368,7 @@ class TestMainWindowLibraries : public LibraryPageTest
         QCOMPARE(pickMembers({QStringLiteral("west"), QStringLiteral("east")}, QStringLiteral("window-multimap-picker")), mapsforgeNames());
         QTRY_VERIFY(item("pickMembersButton", editor)->isVisible());
         QCOMPARE(item("memberCount", editor)->property("text").toString(),
-                 QCoreApplication::translate("MapsManagerPage", "%n map(s)", nullptr, 2));
+                 QCoreApplication::translate("MapsManagerPage", "%Ln map(s)", nullptr, 2));
         typeInto(item("mapNameField", editor), QStringLiteral("City halves"));
         press(item("multimapSaveButton", editor));
         backAtTheList();

@@ -97,7 +97,7 @@ ManagerPage {
         section: qsTr("Misc") + GlobalSettings.emptyString
         visible: page.checkedCount > 0
         onMenuTriggered: page.mainWindow.showMessage(qsTr("Delete") + GlobalSettings.emptyString,
-                                                     qsTr("Delete the %n checked waypoint(s) with their photos and sound notes?", "", page.checkedCount),
+                                                     qsTr("Delete the %Ln checked waypoint(s) with their photos and sound notes?", "", page.checkedCount),
                                                      qsTr("Delete"), qsTr("Cancel"), deleteHandler)
         Component.onCompleted: page.menuModel.prepend(deleteEntry)
     }

@@ -37,10 +37,10 @@
     <name>AbstractRoutingProvider</name>
     <message numerus="yes">
         <location filename="../../services/AbstractRoutingProvider.cpp" line="+38"/>
-        <source>The route of %1 has more than %n point(s).</source>
+        <source>The route of %1 has more than %Ln point(s).</source>
         <translation>
-            <numerusform>Die Route von %1 hat mehr als %n Punkt.</numerusform>
-            <numerusform>Die Route von %1 hat mehr als %n Punkte.</numerusform>
+            <numerusform>Die Route von %1 hat mehr als %Ln Punkt.</numerusform>
+            <numerusform>Die Route von %1 hat mehr als %Ln Punkte.</numerusform>
         </translation>
     </message>
 </context>
@@ -347,10 +347,10 @@
     <name>CatalogueReply</name>
     <message numerus="yes">
         <location filename="../../downloads/CatalogueReply.cpp" line="+35"/>
-        <source>The catalogue of %1 lists more than %n entries.</source>
+        <source>The catalogue of %1 lists more than %Ln entries.</source>
         <translation>
-            <numerusform>Der Katalog von %1 führt mehr als %n Eintrag.</numerusform>
-            <numerusform>Der Katalog von %1 führt mehr als %n Einträge.</numerusform>
+            <numerusform>Der Katalog von %1 führt mehr als %Ln Eintrag.</numerusform>
+            <numerusform>Der Katalog von %1 führt mehr als %Ln Einträge.</numerusform>
         </translation>
     </message>
 </context>
@@ -722,10 +722,10 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message numerus="yes">
         <location line="+2"/>
-        <source>Another program holds the database. Ombrelin waits for it, at most %n more second(s).</source>
+        <source>Another program holds the database. Ombrelin waits for it, at most %Ln more second(s).</source>
         <translation>
-            <numerusform>Ein anderes Programm hält die Datenbank belegt. Ombrelin wartet darauf, höchstens noch %n Sekunde.</numerusform>
-            <numerusform>Ein anderes Programm hält die Datenbank belegt. Ombrelin wartet darauf, höchstens noch %n Sekunden.</numerusform>
+            <numerusform>Ein anderes Programm hält die Datenbank belegt. Ombrelin wartet darauf, höchstens noch %Ln Sekunde.</numerusform>
+            <numerusform>Ein anderes Programm hält die Datenbank belegt. Ombrelin wartet darauf, höchstens noch %Ln Sekunden.</numerusform>
         </translation>
     </message>
 </context>
@@ -1643,11 +1643,11 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message numerus="yes">
         <location line="+6"/>
-        <source>%1 and %n more</source>
+        <source>%1 and %Ln more</source>
         <comment>the names a message names, and how many it leaves unnamed</comment>
         <translation>
-            <numerusform>%1 und %n weiterer</numerusform>
-            <numerusform>%1 und %n weitere</numerusform>
+            <numerusform>%1 und %Ln weiterer</numerusform>
+            <numerusform>%1 und %Ln weitere</numerusform>
         </translation>
     </message>
 </context>
@@ -1689,7 +1689,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Undefiniert</translation>
     </message>
     <message>
-        <location line="+75"/>
+        <location line="+71"/>
         <source>Stored what the last run of Ombrelin could not store:</source>
         <translation>Gespeichert, was der letzte Lauf von Ombrelin nicht speichern konnte:</translation>
     </message>
@@ -1709,12 +1709,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Jetzt gespeichert, da die Datenbank frei ist:</translation>
     </message>
     <message>
-        <location line="+35"/>
+        <location line="+79"/>
         <source>The window is not built anew while a track is being recorded. Stop the recording first.</source>
         <translation>Das Fenster wird nicht neu aufgebaut, während ein Track aufgezeichnet wird. Beenden Sie zuerst die Aufzeichnung.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerDownloads.cpp" line="+83"/>
+        <location filename="../../app/GlobalMapHandlerDownloads.cpp" line="+85"/>
         <source>Checking for updates...</source>
         <translation>Suche nach Aktualisierungen...</translation>
     </message>
@@ -1729,7 +1729,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Die neueste Version von Ombrelin ist bereits installiert.</translation>
     </message>
     <message>
-        <location line="+44"/>
+        <location line="+45"/>
         <source>Files of this kind are not imported.</source>
         <translation>Dateien dieser Art werden nicht importiert.</translation>
     </message>
@@ -1793,10 +1793,10 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message numerus="yes">
         <location line="+1"/>
-        <source>The altitudes of %1 of %n point(s) were updated.</source>
+        <source>The altitudes of %L1 of %Ln point(s) were updated.</source>
         <translation>
-            <numerusform>Die Höhe von %1 von %n Punkt wurde aktualisiert.</numerusform>
-            <numerusform>Die Höhen von %1 der %n Punkte wurden aktualisiert.</numerusform>
+            <numerusform>Die Höhe von %L1 von %Ln Punkt wurde aktualisiert.</numerusform>
+            <numerusform>Die Höhen von %L1 der %Ln Punkte wurden aktualisiert.</numerusform>
         </translation>
     </message>
     <message>
@@ -1805,13 +1805,13 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Download beendet mit dem Status „%1“.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerIcons.cpp" line="+113"/>
+        <location filename="../../app/GlobalMapHandlerIcons.cpp" line="+112"/>
         <source>Import icons</source>
         <translation>Symbole importieren</translation>
     </message>
     <message>
         <location line="+2"/>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+478"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+481"/>
         <source>Images (*.png *.jpg);;All files (*.*)</source>
         <translation>Bilder (*.png *.jpg);;Alle Dateien (*.*)</translation>
     </message>
@@ -1871,7 +1871,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Importieren der Datenbankdatei.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerMapImport.cpp" line="+32"/>
+        <location filename="../../app/GlobalMapHandlerMapImport.cpp" line="+31"/>
         <source>The map &quot;%1&quot; was not imported.</source>
         <translation>Die Karte „%1“ wurde nicht importiert.</translation>
     </message>
@@ -1886,13 +1886,13 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Mapsforge-Karte (*.map);;MBTiles SQLite (*.mbtiles);;Locus SQLite (*.sqlitedb);;Alle Dateien (*.*)</translation>
     </message>
     <message>
-        <location line="+40"/>
+        <location line="+36"/>
         <source>Importing map...</source>
         <translation>Karte wird importiert...</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerMapLibrary.cpp" line="+62"/>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-247"/>
+        <location filename="../../app/GlobalMapHandlerMapLibrary.cpp" line="+63"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-250"/>
         <source>(Clone)</source>
         <translation>(Kopie)</translation>
     </message>
@@ -1907,7 +1907,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Die Karte „%1“ wurde nicht gelöscht.</translation>
     </message>
     <message>
-        <location line="+93"/>
+        <location line="+97"/>
         <source>Deleting map caches...</source>
         <translation>Karten-Caches werden gelöscht...</translation>
     </message>
@@ -1917,7 +1917,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Die Karte „%1“ wurde nicht gespeichert.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerOverlays.cpp" line="+30"/>
+        <location filename="../../app/GlobalMapHandlerOverlays.cpp" line="+31"/>
         <source>Import offline overlay</source>
         <translation>Offline-Overlay importieren</translation>
     </message>
@@ -1942,22 +1942,22 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Overlay wird importiert...</translation>
     </message>
     <message>
-        <location line="+35"/>
+        <location line="+41"/>
         <source>The overlay &quot;%1&quot; is already imported as &quot;%2&quot;. Each overlay can be imported only once.</source>
         <translation>Das Overlay „%1“ ist bereits als „%2“ importiert. Jedes Overlay kann nur einmal importiert werden.</translation>
     </message>
     <message>
-        <location line="+209"/>
+        <location line="+212"/>
         <source>Error while creating overlay &quot;%1&quot; from &apos;%2&apos;. Make sure that the selected input file is supported and valid.</source>
         <translation>Fehler beim Erstellen des Overlays „%1“ aus „%2“. Stellen Sie sicher, dass die gewählte Eingabedatei unterstützt wird und gültig ist.</translation>
     </message>
     <message>
-        <location line="-72"/>
+        <location line="-75"/>
         <source>The overlay &quot;%1&quot; was not deleted.</source>
         <translation>Das Overlay „%1“ wurde nicht gelöscht.</translation>
     </message>
     <message>
-        <location line="+54"/>
+        <location line="+57"/>
         <source>Select track file</source>
         <translation>Track-Datei auswählen</translation>
     </message>
@@ -2014,7 +2014,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location filename="../../app/GlobalMapHandlerSharing.cpp" line="+65"/>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+261"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+264"/>
         <source>Loading image...</source>
         <translation>Bild wird geladen...</translation>
     </message>
@@ -2044,7 +2044,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Die Datei ist zu groß für den Versand per E-Mail. Die maximale Dateigröße beträgt %1 MB.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerStyleLibrary.cpp" line="+40"/>
+        <location filename="../../app/GlobalMapHandlerStyleLibrary.cpp" line="+39"/>
         <source>Import map style</source>
         <translation>Kartenstil importieren</translation>
     </message>
@@ -2054,17 +2054,17 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Mapsforge-Stil (*.xml *.zip);;Alle Dateien (*.*)</translation>
     </message>
     <message>
-        <location line="+18"/>
+        <location line="+19"/>
         <source>Importing style...</source>
         <translation>Stil wird importiert...</translation>
     </message>
     <message>
-        <location line="+74"/>
+        <location line="+80"/>
         <source>The style &quot;%1&quot; was not imported.</source>
         <translation>Der Stil „%1“ wurde nicht importiert.</translation>
     </message>
     <message>
-        <location line="+72"/>
+        <location line="+82"/>
         <source>The style &quot;%1&quot; was not deleted.</source>
         <translation>Der Stil „%1“ wurde nicht gelöscht.</translation>
     </message>
@@ -2074,7 +2074,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Diese Stile wurden nicht entfernt: %1.</translation>
     </message>
     <message>
-        <location line="+25"/>
+        <location line="+23"/>
         <source> (Clone)</source>
         <translation> (Kopie)</translation>
     </message>
@@ -2089,7 +2089,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Der Stil „%1“ wurde nicht gespeichert.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-323"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-326"/>
         <source>The waypoint &quot;%1&quot; was not saved.</source>
         <translation>Der Wegpunkt „%1“ wurde nicht gespeichert.</translation>
     </message>
@@ -2124,7 +2124,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Diese Wegpunkte wurden nicht gelöscht: %1.</translation>
     </message>
     <message>
-        <location line="+102"/>
+        <location line="+105"/>
         <source>Date/time</source>
         <translation>Datum/Uhrzeit</translation>
     </message>
@@ -2154,19 +2154,19 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Nicht genug freier Speicherplatz zum Entpacken von „%1“</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerStyleLibrary.cpp" line="-216"/>
-        <location filename="../../app/ImportFiles.cpp" line="+28"/>
-        <location filename="../../app/MapStyleImporter.cpp" line="+69"/>
+        <location filename="../../app/GlobalMapHandlerStyleLibrary.cpp" line="-232"/>
+        <location filename="../../app/ImportFiles.cpp" line="+26"/>
+        <location filename="../../app/MapStyleImporter.cpp" line="+85"/>
         <source>Error extracting zip file &apos;%1&apos;.</source>
         <translation>Fehler beim Entpacken der Zip-Datei „%1“.</translation>
     </message>
     <message>
-        <location filename="../../app/ImportFiles.cpp" line="-40"/>
+        <location filename="../../app/ImportFiles.cpp" line="-38"/>
         <source>Error copying file &apos;%1&apos;. Make sure that the file exists and that there is sufficient free disk space.</source>
         <translation>Fehler beim Kopieren der Datei „%1“. Stellen Sie sicher, dass die Datei existiert und genug freier Speicherplatz vorhanden ist.</translation>
     </message>
     <message>
-        <location filename="../../app/OfflineMapImporter.cpp" line="+110"/>
+        <location filename="../../app/OfflineMapImporter.cpp" line="+102"/>
         <source>The format of the offline map &apos;%1&apos; could not be detected, there is insufficient free disk space, or the map file is corrupt. Please check the website for supported formats and eventually try to re-download the map file.</source>
         <translation>Das Format der Offline-Karte „%1“ wurde nicht erkannt, der freie Speicherplatz reicht nicht aus, oder die Kartendatei ist beschädigt. Bitte prüfen Sie auf der Website die unterstützten Formate und laden Sie die Kartendatei gegebenenfalls erneut herunter.</translation>
     </message>
@@ -2195,7 +2195,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>GlobalSettings</name>
     <message>
-        <location filename="../GlobalSettings.cpp" line="+203"/>
+        <location filename="../GlobalSettings.cpp" line="+210"/>
         <source>Automatic</source>
         <translation>Automatisch</translation>
     </message>
@@ -2371,7 +2371,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>LiveServiceList</name>
     <message>
-        <location filename="../../qml/components/LiveServiceList.qml" line="+63"/>
+        <location filename="../../qml/components/LiveServiceList.qml" line="+64"/>
         <source>Options</source>
         <translation>Optionen</translation>
     </message>
@@ -2896,10 +2896,10 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message numerus="yes">
         <location line="+6"/>
-        <source>The MapQuest server sent more heights than the %n point(s) asked for.</source>
+        <source>The MapQuest server sent more heights than the %Ln point(s) asked for.</source>
         <translation>
-            <numerusform>Der MapQuest-Server hat mehr Höhen gesandt als für den %n angefragten Punkt.</numerusform>
-            <numerusform>Der MapQuest-Server hat mehr Höhen gesandt als für die %n angefragten Punkte.</numerusform>
+            <numerusform>Der MapQuest-Server hat mehr Höhen gesandt als für den %Ln angefragten Punkt.</numerusform>
+            <numerusform>Der MapQuest-Server hat mehr Höhen gesandt als für die %Ln angefragten Punkte.</numerusform>
         </translation>
     </message>
 </context>
@@ -3035,10 +3035,10 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message numerus="yes">
         <location line="+5"/>
-        <source>Only between two and 50 anchor points are allowed (current number of points: %n).</source>
+        <source>Only between two and 50 anchor points are allowed (current number of points: %Ln).</source>
         <translation>
-            <numerusform>Erlaubt sind zwei bis 50 Ankerpunkte (aktuelle Anzahl: %n).</numerusform>
-            <numerusform>Erlaubt sind zwei bis 50 Ankerpunkte (aktuelle Anzahl: %n).</numerusform>
+            <numerusform>Erlaubt sind zwei bis 50 Ankerpunkte (aktuelle Anzahl: %Ln).</numerusform>
+            <numerusform>Erlaubt sind zwei bis 50 Ankerpunkte (aktuelle Anzahl: %Ln).</numerusform>
         </translation>
     </message>
     <message>
@@ -3055,7 +3055,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>MapStyleDownloader</name>
     <message>
-        <location filename="../../downloads/MapStyleDownloader.cpp" line="+136"/>
+        <location filename="../../downloads/MapStyleDownloader.cpp" line="+137"/>
         <source>Error parsing result from webserver. Please try again in a few minutes and contact us if the problem persists.</source>
         <translation>Fehler beim Lesen der Antwort des Servers. Bitte versuchen Sie es in einigen Minuten erneut und kontaktieren Sie uns, wenn das Problem bestehen bleibt.</translation>
     </message>
@@ -3140,7 +3140,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Overlay</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+15"/>
         <source>Edit</source>
         <translation>Bearbeiten</translation>
     </message>
@@ -3264,10 +3264,10 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message numerus="yes">
         <location line="+46"/>
-        <source>%n map(s)</source>
+        <source>%Ln map(s)</source>
         <translation>
-            <numerusform>%n Karte</numerusform>
-            <numerusform>%n Karten</numerusform>
+            <numerusform>%Ln Karte</numerusform>
+            <numerusform>%Ln Karten</numerusform>
         </translation>
     </message>
     <message>
@@ -3361,10 +3361,10 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message numerus="yes">
         <location line="+82"/>
-        <source>The Nominatim server sent more than the %n result(s) asked for.</source>
+        <source>The Nominatim server sent more than the %Ln result(s) asked for.</source>
         <translation>
-            <numerusform>Der Nominatim-Server hat mehr als das %n angefragte Ergebnis gesandt.</numerusform>
-            <numerusform>Der Nominatim-Server hat mehr als die %n angefragten Ergebnisse gesandt.</numerusform>
+            <numerusform>Der Nominatim-Server hat mehr als das %Ln angefragte Ergebnis gesandt.</numerusform>
+            <numerusform>Der Nominatim-Server hat mehr als die %Ln angefragten Ergebnisse gesandt.</numerusform>
         </translation>
     </message>
 </context>
@@ -3923,18 +3923,18 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message numerus="yes">
         <location line="+61"/>
-        <source>Downloading altitude file (remaining files: %n)</source>
+        <source>Downloading altitude file (remaining files: %Ln)</source>
         <translation>
-            <numerusform>Höhendatei wird heruntergeladen (verbleibende Dateien: %n)</numerusform>
-            <numerusform>Höhendatei wird heruntergeladen (verbleibende Dateien: %n)</numerusform>
+            <numerusform>Höhendatei wird heruntergeladen (verbleibende Dateien: %Ln)</numerusform>
+            <numerusform>Höhendatei wird heruntergeladen (verbleibende Dateien: %Ln)</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <location line="+72"/>
-        <source>Extracting downloaded altitude file (remaining files: %n)</source>
+        <source>Extracting downloaded altitude file (remaining files: %Ln)</source>
         <translation>
-            <numerusform>Heruntergeladene Höhendatei wird entpackt (verbleibende Dateien: %n)</numerusform>
-            <numerusform>Heruntergeladene Höhendatei wird entpackt (verbleibende Dateien: %n)</numerusform>
+            <numerusform>Heruntergeladene Höhendatei wird entpackt (verbleibende Dateien: %Ln)</numerusform>
+            <numerusform>Heruntergeladene Höhendatei wird entpackt (verbleibende Dateien: %Ln)</numerusform>
         </translation>
     </message>
     <message>
@@ -4545,7 +4545,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Als Overlay-Stil laden</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+16"/>
         <source>Edit</source>
         <translation>Bearbeiten</translation>
     </message>
@@ -4650,10 +4650,10 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message numerus="yes">
         <location line="+4"/>
-        <source>Combine %n track(s)</source>
+        <source>Combine %Ln track(s)</source>
         <translation>
-            <numerusform>%n Track zusammenfügen</numerusform>
-            <numerusform>%n Tracks zusammenfügen</numerusform>
+            <numerusform>%Ln Track zusammenfügen</numerusform>
+            <numerusform>%Ln Tracks zusammenfügen</numerusform>
         </translation>
     </message>
 </context>
@@ -4691,10 +4691,10 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message numerus="yes">
         <location line="+9"/>
-        <source>Export %n track(s)</source>
+        <source>Export %Ln track(s)</source>
         <translation>
-            <numerusform>%n Track exportieren</numerusform>
-            <numerusform>%n Tracks exportieren</numerusform>
+            <numerusform>%Ln Track exportieren</numerusform>
+            <numerusform>%Ln Tracks exportieren</numerusform>
         </translation>
     </message>
 </context>
@@ -4751,12 +4751,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>TrackListView</name>
     <message>
-        <location filename="../../qml/pages/TrackListView.qml" line="+103"/>
+        <location filename="../../qml/pages/TrackListView.qml" line="+106"/>
         <source>Open</source>
         <translation>Öffnen</translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location line="+20"/>
         <source>Open as route</source>
         <translation>Als Route öffnen</translation>
     </message>
@@ -4815,7 +4815,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>TrackManagerObject</name>
     <message>
-        <location filename="../../app/TrackManagerObject.cpp" line="+109"/>
+        <location filename="../../app/TrackManagerObject.cpp" line="+110"/>
         <source>Date/time</source>
         <translation>Datum/Uhrzeit</translation>
     </message>
@@ -5014,10 +5014,10 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message numerus="yes">
         <location line="+1"/>
-        <source>Delete the %n ticked track(s) with their waypoints?</source>
+        <source>Delete the %Ln ticked track(s) with their waypoints?</source>
         <translation>
             <numerusform>Den markierten Track mit seinen Wegpunkten löschen?</numerusform>
-            <numerusform>Die %n markierten Tracks mit ihren Wegpunkten löschen?</numerusform>
+            <numerusform>Die %Ln markierten Tracks mit ihren Wegpunkten löschen?</numerusform>
         </translation>
     </message>
     <message>
@@ -5431,10 +5431,10 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message numerus="yes">
         <location line="+52"/>
-        <source>%n recorded point(s) of the track &quot;%1&quot;</source>
+        <source>%Ln recorded point(s) of the track &quot;%1&quot;</source>
         <translation>
-            <numerusform>%n aufgezeichneter Punkt des Tracks „%1“</numerusform>
-            <numerusform>%n aufgezeichnete Punkte des Tracks „%1“</numerusform>
+            <numerusform>%Ln aufgezeichneter Punkt des Tracks „%1“</numerusform>
+            <numerusform>%Ln aufgezeichnete Punkte des Tracks „%1“</numerusform>
         </translation>
     </message>
 </context>
@@ -5469,12 +5469,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+15"/>
-        <location line="+191"/>
+        <location line="+194"/>
         <source>Sort</source>
         <translation>Sortieren</translation>
     </message>
     <message>
-        <location line="-190"/>
+        <location line="-193"/>
         <location line="+6"/>
         <location line="+1"/>
         <source>Filter and search</source>
@@ -5494,10 +5494,10 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message numerus="yes">
         <location line="+3"/>
-        <source>Delete the %n checked waypoint(s) with their photos and sound notes?</source>
+        <source>Delete the %Ln checked waypoint(s) with their photos and sound notes?</source>
         <translation>
-            <numerusform>Den %n markierten Wegpunkt mit seinem Foto und seiner Sprachnotiz löschen?</numerusform>
-            <numerusform>Die %n markierten Wegpunkte mit ihren Fotos und Sprachnotizen löschen?</numerusform>
+            <numerusform>Den %Ln markierten Wegpunkt mit seinem Foto und seiner Sprachnotiz löschen?</numerusform>
+            <numerusform>Die %Ln markierten Wegpunkte mit ihren Fotos und Sprachnotizen löschen?</numerusform>
         </translation>
     </message>
     <message>
@@ -5506,7 +5506,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <location line="+62"/>
+        <location line="+65"/>
         <source>Edit</source>
         <translation>Bearbeiten</translation>
     </message>
