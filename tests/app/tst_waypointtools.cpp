@@ -9,6 +9,7 @@
 #include <TrackWaypointItemListModel.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QLocale>
 #include <QSignalSpy>
@@ -46,6 +47,7 @@ private Q_SLOTS:
     void failedDeleteKeepsWaypointAndFiles();
     void filesGoWithTheirLastRow_data();
     void filesGoWithTheirLastRow();
+    void deletingManyKeepsTheFilesOtherRowsName();
     void sortCriteria_data();
     void sortCriteria();
     void filter_data();
@@ -521,6 +523,43 @@ void TestWaypointTools::filesGoWithTheirLastRow()
     QCOMPARE(QFile::exists(picture), pictureStays);
     QCOMPARE(QFile::exists(sound), soundStays);
     QVERIFY(QFile::exists(userPhoto));
+}
+
+/**
+ * Ticked waypoints deleted together, each with a picture and a sound note:
+ * the files go but for those that a waypoint left stores names, by its
+ * picture, or by a sound note's name in a folder that has moved since.
+ */
+void TestWaypointTools::deletingManyKeepsTheFilesOtherRowsName()
+{
+    GpsTrack *track = trackWithWaypoints({QStringLiteral("w0"), QStringLiteral("w1"), QStringLiteral("w2"),
+                                          QStringLiteral("w3")});
+    GpsTrack *other = trackWithWaypoints({QStringLiteral("keeper")});
+    QStringList pictures;
+    QStringList sounds;
+    for (int i = 0; i < 4; ++i) {
+        pictures << writeFile(QStringLiteral("icons"), QStringLiteral("wpphoto_%1.jpg").arg(i));
+        sounds << writeFile(QStringLiteral("media"), QStringLiteral("audio_%1.audio").arg(i));
+        TrackWaypoint *waypoint = waypointAt(track, i);
+        waypoint->set_attachment(sounds.last());
+        waypoint->set_attachment2(QFileInfo(pictures.last()).fileName());
+        QVERIFY(handler().addWaypointPoint(waypoint, track));
+        waypoint->set_checked(true);
+    }
+    TrackWaypoint *keeper = waypointAt(other, 0);
+    keeper->set_attachment2(QStringLiteral("wpphoto_1.jpg"));
+    keeper->set_attachment(QStringLiteral("/a folder moved since/media/audio_2.audio"));
+    QVERIFY(handler().addWaypointPoint(keeper, other));
+
+    handler().deleteWaypoints(nullptr, track);
+    finishBackgroundWork();
+    QCOMPARE(track->qmlWaypoints()->count(), 0);
+    QStringList left;
+    for (const QString &file : pictures + sounds) {
+        if (QFile::exists(file))
+            left << QFileInfo(file).fileName();
+    }
+    QCOMPARE(left, (QStringList{QStringLiteral("wpphoto_1.jpg"), QStringLiteral("audio_2.audio")}));
 }
 
 void TestWaypointTools::sortCriteria_data()
