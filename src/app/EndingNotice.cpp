@@ -104,7 +104,7 @@ void EndingNotice::updateText()
     const int seconds = std::max(0, int(std::ceil(left)));
     QString text = listed(tr("Ombrelin is storing:"), m_stored);
     text += QStringLiteral("\n\n")
-        + tr("Another program holds the database. Ombrelin waits for it, at most %n more second(s).", "", seconds);
+        + tr("Another program holds the database. Ombrelin waits for it, at most %Ln more second(s).", "", seconds);
     if (text == m_text)
         return;
     m_text = text;

@@ -259,7 +259,7 @@ void GlobalMapHandler::fixTrackAltitudesInternal(const QVector<float> &altitudes
 
     // Either way the user learns what became of the track.
     QString message = written == 0 ? tr("No altitude is known for the points of this track.")
-                                   : tr("The altitudes of %1 of %n point(s) were updated.", "", points).arg(written);
+                                   : tr("The altitudes of %L1 of %Ln point(s) were updated.", "", points).arg(written);
     if (!missingText.isEmpty())
         message += QLatin1Char('\n') + missingText;
     if (written == 0)

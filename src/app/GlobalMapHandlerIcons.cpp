@@ -104,8 +104,7 @@ void GlobalMapHandler::deleteSelectedIcons()
         if (QFileInfo::exists(file) && !QFile::remove(file))
             qWarning().noquote() << "Error deleting: " + file;
     }
-    for (IconModelEntry *entry : qAsConst(removed))
-        m_iconsModel->remove(entry);
+    m_iconsModel->remove(removed);
 }
 
 void GlobalMapHandler::importNewIcons()

@@ -260,11 +260,9 @@ void GlobalMapHandler::removeEmptyStyles()
         showRefusedWrite(tr("These styles were not removed: %1.").arg(GlobalLanguageHandler::quotedNames(kept)));
         return;
     }
-    for (MapStyleObject *style : qAsConst(gone)) {
-        if (style == selected)
-            selected = nullptr;
-        m_styleManager->remove(style);
-    }
+    if (gone.contains(selected))
+        selected = nullptr;
+    m_styleManager->remove(gone);
     // What the program placed for them goes with the last of their styles:
     // an archive's folder whose themes are all gone. (The records go only
     // once the event loop turns again.)

@@ -351,15 +351,18 @@ void GlobalMapHandler::deleteWaypoints(TrackWaypoint *waypoint, GpsTrack *waypoi
             }
             if (!track)
                 return;
-            TrackWaypointItemListModel *model = track->qmlWaypoints();
-            SelectionKeeper selection(model);
+            // Unloaded before the list lets them go: their markers on the map
+            // go with the unload, before the waypoints they show are deleted.
+            QList<TrackWaypoint *> gone;
             for (TrackWaypoint *victim : victims) {
                 if (!victim)
                     continue;
                 victim->set_dbRowId(-1);
                 victim->unload();
-                model->remove(victim);
+                gone << victim;
             }
+            SelectionKeeper selection(track->qmlWaypoints());
+            track->qmlWaypoints()->remove(gone);
         });
 }
 

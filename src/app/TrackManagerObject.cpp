@@ -21,6 +21,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QSet>
 #include <QtDebug>
 
 #include <algorithm>
@@ -335,8 +336,10 @@ void TrackManagerObject::finishDeletion(const QList<QPointer<GpsTrack>> &tracks,
 void TrackManagerObject::removeDeletedTracks(const QList<QPointer<GpsTrack>> &tracks)
 {
     GpsTrack *selected = selectedTrack();
+    const QSet<GpsTrack *> listed(toList().cbegin(), toList().cend());
+    QList<GpsTrack *> gone;
     for (GpsTrack *track : tracks) {
-        if (!track || indexOf(track) < 0)
+        if (!track || !listed.contains(track))
             continue;
         if (track == selected)
             selected = nullptr;
@@ -347,8 +350,9 @@ void TrackManagerObject::removeDeletedTracks(const QList<QPointer<GpsTrack>> &tr
         if (m_settings->newDrawingTrackId() == track->dbRowId() && track->dbRowId() != -1)
             m_settings->set_newDrawingTrackId(-1);
         track->unload();
-        remove(indexOf(track));
+        gone << track;
     }
+    remove(gone);
     if (selected)
         reselect(selected);
     else

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QSet>
 #include <QtDebug>
 
 namespace WaypointFiles {
@@ -53,18 +54,20 @@ bool placedForStoredRow(const TrackWaypoint &waypoint, DatabaseManager &database
 
 void removeUnnamed(const QStringList &files, DatabaseManager &database, const DataFolders &folders)
 {
+    if (files.isEmpty())
+        return;
+    // A photo the user chose is named as a medium and may well be a file the
+    // program placed: a waypoint's picture, say. One reading of the rows for
+    // each kind answers for thousands of files of deleted waypoints.
+    QSet<QString> named;
+    for (const DataFolders::Kind kind : {DataFolders::Icons, DataFolders::MediaCache}) {
+        const std::optional<QSet<QString>> answer = database.rowsNameFiles(kind, files, folders);
+        if (!answer)
+            return;
+        named.unite(*answer);
+    }
     for (const QString &file : files) {
-        // A photo the user chose is named as a medium and may well be a
-        // file the program placed: a waypoint's picture, say.
-        bool named = false;
-        for (const DataFolders::Kind kind : {DataFolders::Icons, DataFolders::MediaCache}) {
-            const std::optional<bool> answer = database.rowsNameFile(kind, file, folders);
-            if (!answer || *answer) {
-                named = true;
-                break;
-            }
-        }
-        if (named)
+        if (named.contains(file))
             continue;
         if (QFile::remove(file))
             PendingFiles::settle(file);

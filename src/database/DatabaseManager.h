@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -328,6 +329,14 @@ public:
      * false for the elevation data, which no row names.
      */
     std::optional<bool> rowsNameFile(DataFolders::Kind kind, const QString &path, const DataFolders &folders);
+    /**
+     * Those of @p paths, files or folders of the data folder of @p kind,
+     * that a row names, each as rowsNameFile() tells: in one reading of the
+     * rows, however many paths are asked about. No answer when the database
+     * cannot be read now.
+     */
+    std::optional<QSet<QString>> rowsNameFiles(DataFolders::Kind kind, const QStringList &paths,
+                                               const DataFolders &folders);
 
     /// Stores the eight maps that a new MAPS table starts with.
     void addDefaultOnlineMaps();

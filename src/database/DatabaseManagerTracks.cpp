@@ -983,7 +983,7 @@ DatabaseManager::EarlierWork DatabaseManager::storeUnstoredWork()
     }
     QStringList points;
     for (const QString &name : qAsConst(pointTracks))
-        points << QCoreApplication::translate("UnstoredWork", "%n recorded point(s) of the track \"%1\"", "",
+        points << QCoreApplication::translate("UnstoredWork", "%Ln recorded point(s) of the track \"%1\"", "",
                                               storedPoints.value(name))
                       .arg(name);
     work.stored = points + work.stored;

@@ -32,7 +32,7 @@ CatalogueReply::Reading CatalogueReply::readProducts(const QByteArray &data, QLi
 QString CatalogueReply::tooManyEntriesMessage()
 {
     const QUrl server(DefaultMapServers::ownServer(DefaultMapServers::CatalogueHost));
-    return QCoreApplication::translate("CatalogueReply", "The catalogue of %1 lists more than %n entries.", nullptr,
+    return QCoreApplication::translate("CatalogueReply", "The catalogue of %1 lists more than %Ln entries.", nullptr,
                                        MaxListEntries)
         .arg(server.host());
 }

@@ -465,7 +465,7 @@ ManagerPage {
                 Label {
                     objectName: "memberCount"
                     textFormat: Text.PlainText
-                    text: qsTr("%n map(s)", "", editor.members === "" ? 0 : editor.members.split(",").length)
+                    text: qsTr("%Ln map(s)", "", editor.members === "" ? 0 : editor.members.split(",").length)
                           + GlobalSettings.emptyString
                 }
                 Button {

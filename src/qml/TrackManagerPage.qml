@@ -123,7 +123,7 @@ ManagerPage {
             // The tracks ticked when the answer comes.
             page.confirmDeletion({
                 "title": qsTr("Delete tracks") + GlobalSettings.emptyString,
-                "text": qsTr("Delete the %n ticked track(s) with their waypoints?", "", page.checkedCount)
+                "text": qsTr("Delete the %Ln ticked track(s) with their waypoints?", "", page.checkedCount)
                         + GlobalSettings.emptyString,
                 "target": gpsTracks, "method": "deleteTracks", "args": [null]
             })

@@ -81,6 +81,13 @@ public:
     /// Adds the non-null entries of @p list at the front in one block of
     /// rows, in list order; items already held are left out.
     void prepend(const QList<T *> &list);
+    /// Removes the rows of the items of @p list (items not held are passed
+    /// over): each block of adjacent rows at once, the last block first, and
+    /// the new count told once at the end. Thousands of rows scattered over a
+    /// long list go in one walk of it, without a search for each row, and a
+    /// view, a filtered one too, follows block by block, keeping the rows
+    /// that stay.
+    void remove(const QList<T *> &list);
 
     /// The item at row @p idx, or null outside the rows.
     T *at(int idx) const;
@@ -443,6 +450,26 @@ void QQmlObjectListModel<T>::prepend(const QList<T *> &list)
     for (T *item : added)
         attachItem(item);
     endInsertRows();
+    refreshCount();
+}
+
+template <class T>
+void QQmlObjectListModel<T>::remove(const QList<T *> &list)
+{
+    const QSet<T *> gone(list.cbegin(), list.cend());
+    for (int last = items.size() - 1; last >= 0; --last) {
+        if (!items.at(last) || !gone.contains(items.at(last)))
+            continue;
+        int first = last;
+        while (first > 0 && items.at(first - 1) && gone.contains(items.at(first - 1)))
+            --first;
+        beginRemoveRows(noParent(), first, last);
+        for (int row = first; row <= last; ++row)
+            detachItem(items.at(row));
+        items.erase(items.begin() + first, items.begin() + last + 1);
+        endRemoveRows();
+        last = first;
+    }
     refreshCount();
 }
 

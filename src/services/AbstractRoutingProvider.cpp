@@ -35,7 +35,7 @@ void AbstractRoutingProvider::finishWithRoute(const QList<QGeoCoordinate> &route
 {
     // Each point becomes a track point, is measured and drawn on the map.
     if (route.size() > maxRoutePoints) {
-        refuseRoute(tr("The route of %1 has more than %n point(s).", "", maxRoutePoints).arg(getProviderName()),
+        refuseRoute(tr("The route of %1 has more than %Ln point(s).", "", maxRoutePoints).arg(getProviderName()),
                     QStringLiteral("%1 points").arg(route.size()));
         return;
     }

@@ -142,7 +142,7 @@ void MapQuestRoutingProvider::calculateRoute(const QList<QGeoCoordinate> &coordi
     }
     if (coordinates.size() < 2 || coordinates.size() > 50) {
         Q_EMIT routeCalculationFinished(nullptr, tr("Only between two and 50 anchor points are allowed (current "
-                                                    "number of points: %n).",
+                                                    "number of points: %Ln).",
                                                     "", coordinates.size()));
         return;
     }

@@ -138,7 +138,7 @@ void NominatimSearchProvider::processReceivedSearchData(const QByteArray &data)
     }
     const QJsonArray entries = document.array();
     if (entries.size() > m_resultLimit) {
-        Q_EMIT searchFinished({}, tr("The Nominatim server sent more than the %n result(s) asked for.", "",
+        Q_EMIT searchFinished({}, tr("The Nominatim server sent more than the %Ln result(s) asked for.", "",
                                      m_resultLimit));
         return;
     }

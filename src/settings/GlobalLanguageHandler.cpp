@@ -233,7 +233,7 @@ QString GlobalLanguageHandler::quotedNames(const QStringList &names)
     const QString list = quoted.join(QStringLiteral(", "));
     if (names.size() == named)
         return list;
-    return tr("%1 and %n more", "the names a message names, and how many it leaves unnamed", names.size() - named)
+    return tr("%1 and %Ln more", "the names a message names, and how many it leaves unnamed", names.size() - named)
         .arg(list);
 }
 

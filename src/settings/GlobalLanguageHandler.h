@@ -54,7 +54,7 @@ public:
      * first NamesInAMessage of them (all when one more would be left), each
      * in the quotation marks of the interface's language as a message naming
      * one quotes it and cut to ShownText::NameLength, separated by commas,
-     * then how many more there are ("\"Well\", \"Gate\" and 1990 more").
+     * then how many more there are ("\"Well\", \"Gate\" and 1,990 more").
      * However many and however long the names, the message stays short
      * enough to show whole, up to the reason that ends it. Every list of
      * names in a message is made here.

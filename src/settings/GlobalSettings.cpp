@@ -63,6 +63,8 @@ GlobalSettings::GlobalSettings(QObject *parent)
     qRegisterMetaType<TemperatureUnitTypes::Type>("TemperatureUnitTypes::Type");
     qRegisterMetaType<Notation>();
     m_appRootPath = documentsFolder();
+    // The default locale is the machine's until the language is selected.
+    m_machineLocale = QLocale();
     loadSettings();
     watchStoredSettings();
 }
@@ -88,6 +90,7 @@ void GlobalSettings::watchStoredSettings()
 
 GlobalSettings::~GlobalSettings()
 {
+    QLocale::setDefault(m_machineLocale);
     QCoreApplication::removeTranslator(&m_translator);
     QCoreApplication::removeTranslator(&m_qtTranslator);
     if (m_settings == this)
@@ -168,7 +171,7 @@ void GlobalSettings::saveSettings()
 void GlobalSettings::selectLanguage(const QString &language)
 {
     set_userSelectedLanguage(language);
-    const QLocale locale = m_userSelectedLanguage.isEmpty() ? QLocale() : QLocale(m_userSelectedLanguage);
+    const QLocale locale = m_userSelectedLanguage.isEmpty() ? m_machineLocale : QLocale(m_userSelectedLanguage);
 
     // A translator must not be loaded while it is installed, nor installed twice.
     QCoreApplication::removeTranslator(&m_translator);
@@ -180,17 +183,21 @@ void GlobalSettings::selectLanguage(const QString &language)
         if (m_qtTranslator.load(locale, QStringLiteral("qt"), QStringLiteral("_"),
                                 QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
             QCoreApplication::installTranslator(&m_qtTranslator);
-        m_preferedLanguage = QLocale().bcp47Name();
+        m_preferedLanguage = m_machineLocale.bcp47Name();
         m_interfaceLocale = locale;
     } else {
         // A language without a catalogue (a "C" system, French) is shown in
         // English. The source texts alone are not English where they count:
-        // "Export %n track(s)" needs the English catalogue's plural forms.
+        // "Export %Ln track(s)" needs the English catalogue's plural forms.
         if (m_translator.load(QStringLiteral("ombrelin_en"), QStringLiteral(":/translations")))
             QCoreApplication::installTranslator(&m_translator);
         m_preferedLanguage = QStringLiteral("en");
         m_interfaceLocale = QLocale(QLocale::English, QLocale::UnitedStates);
     }
+    // A translation fills in its counts (%Ln) in the default locale's
+    // notation, and so does QML: "1,011" among English texts, "1.011" among
+    // German ones, whatever the machine's locale.
+    QLocale::setDefault(m_interfaceLocale);
 
     GlobalLanguageHandler::getInstance()->reloadTranslations();
     Q_EMIT languageChanged();

@@ -89,6 +89,9 @@ public:
      * Numbers and dates shown to the user take it, so that they read as the
      * texts around them do; what the program names after the user's system
      * (default track and waypoint names) takes QLocale::system() instead.
+     * It is the default locale too, in which every translated text writes
+     * the counts it fills in (%Ln, %L1) with the language's group
+     * separators: "1,011" in English, "1.011" in German.
      */
     QLocale interfaceLocale() const { return m_interfaceLocale; }
     /// How the window writes numbers, positions, sizes and dates: in interfaceLocale()'s notation.
@@ -191,6 +194,12 @@ private:
     /// Qt's own texts (network errors, standard dialogs) in the same language.
     QTranslator m_qtTranslator;
     QLocale m_interfaceLocale;
+    /**
+     * The machine's locale, which "Automatic" follows and preferedLanguage
+     * names: the default locale as the settings found it when they were
+     * made, which they set back when they go.
+     */
+    QLocale m_machineLocale;
     GlobalAppStyle *m_globalAppStyle = nullptr;
     /// A program killed after a choice starts with it: changes are written
     /// once they settle, a burst of them (a slider dragged) in one write.

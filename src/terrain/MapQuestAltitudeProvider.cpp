@@ -87,7 +87,7 @@ MapQuestAltitudeProvider::Answer MapQuestAltitudeProvider::parseReply(const QByt
 
     const QJsonArray profile = root.value(QLatin1String("elevationProfile")).toArray();
     if (profile.size() > coordinates.size()) {
-        return {{}, {}, tr("The MapQuest server sent more heights than the %n point(s) asked for.", "",
+        return {{}, {}, tr("The MapQuest server sent more heights than the %Ln point(s) asked for.", "",
                            coordinates.size())};
     }
     Answer answer;

@@ -283,7 +283,7 @@ void SRTMAltitudeProvider::downloadNextMissingFile()
     // provider goes takes its file along. It is never committed: the archive
     // goes once extracted.
     auto *archive = new WholeFile(m_folder, this);
-    Q_EMIT progressMessage(tr("Downloading altitude file (remaining files: %n)", "", m_missingFiles.size()));
+    Q_EMIT progressMessage(tr("Downloading altitude file (remaining files: %Ln)", "", m_missingFiles.size()));
     const QUrl url(DefaultMapServers::ownServer(DefaultMapServers::DownloadHost) + QStringLiteral("/hgt/") + name
                    + QStringLiteral(".hgt.zip"));
     locker.unlock();
@@ -355,7 +355,7 @@ void SRTMAltitudeProvider::extractDownloadedData(const QString &zipPath)
     {
         QMutexLocker locker(&m_mutex);
         Q_EMIT progressMessage(
-            tr("Extracting downloaded altitude file (remaining files: %n)", "", m_missingFiles.size()));
+            tr("Extracting downloaded altitude file (remaining files: %Ln)", "", m_missingFiles.size()));
     }
     if (ZipExtractor::extract(zipPath, m_folder, {QStringLiteral("hgt")}, false, true, 0, true).isEmpty())
         qWarning().noquote() << "Error extracting " + zipPath;

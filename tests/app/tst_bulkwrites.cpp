@@ -6,7 +6,8 @@
 // a write of DatabaseManager that has a twin for several items (the header
 // declares both "fullDeleteTrack" and "fullDeleteTracks", say), or calls a
 // function of the same file that makes such a write. The few places that may
-// do so are listed below with their reason.
+// do so are listed below with their reason. A loop that removes the rows of
+// a list model one at a time is flagged too: the list takes several at once.
 
 #include "SourceCallWalk.h"
 
@@ -91,22 +92,11 @@ QStringList functionsCalling(const QString &blanked, const QRegularExpression &c
     return names;
 }
 
-/// The places of @p source (the file @p file) where a loop writes items one by one with a write of @p singles.
-QList<FoundPlace> loopedWritesIn(const QString &file, const QString &source, const QStringList &singles)
+/// The bodies of the loops (for, while) of @p blanked, as ranges: a block, or the one statement.
+QList<QPair<int, int>> loopBodies(const QString &blanked)
 {
-    QString code;
-    QString blanked;
-    lex(source, &code, &blanked);
-    SourceCallWalk::blankDirectives(&blanked);
-    // A write of the database, on its manager; or a function of this file that makes one.
-    const QRegularExpression write(
-        QStringLiteral("\\b(?:m_database|database)\\s*(?:->|\\.)\\s*(%1)\\s*\\(").arg(singles.join(QLatin1Char('|'))));
-    const QStringList writers = functionsCalling(blanked, write);
-    const QRegularExpression helper(
-        QStringLiteral("(?<![\\w.>:])(%1)\\s*\\(").arg(writers.isEmpty() ? QStringLiteral("(?!)") : writers.join(QLatin1Char('|'))));
     static const QRegularExpression loop(QStringLiteral("\\b(?:for|while)\\s*\\("));
-    QList<FoundPlace> found;
-    QSet<int> seen;
+    QList<QPair<int, int>> bodies;
     for (auto loops = loop.globalMatch(blanked); loops.hasNext();) {
         const QRegularExpressionMatch match = loops.next();
         int bodyStart = closing(blanked, match.capturedEnd() - 1) + 1;
@@ -127,6 +117,27 @@ QList<FoundPlace> loopedWritesIn(const QString &file, const QString &source, con
                     break;
             }
         }
+        bodies.append({bodyStart, bodyEnd});
+    }
+    return bodies;
+}
+
+/// The places of @p source (the file @p file) where a loop writes items one by one with a write of @p singles.
+QList<FoundPlace> loopedWritesIn(const QString &file, const QString &source, const QStringList &singles)
+{
+    QString code;
+    QString blanked;
+    lex(source, &code, &blanked);
+    SourceCallWalk::blankDirectives(&blanked);
+    // A write of the database, on its manager; or a function of this file that makes one.
+    const QRegularExpression write(
+        QStringLiteral("\\b(?:m_database|database)\\s*(?:->|\\.)\\s*(%1)\\s*\\(").arg(singles.join(QLatin1Char('|'))));
+    const QStringList writers = functionsCalling(blanked, write);
+    const QRegularExpression helper(
+        QStringLiteral("(?<![\\w.>:])(%1)\\s*\\(").arg(writers.isEmpty() ? QStringLiteral("(?!)") : writers.join(QLatin1Char('|'))));
+    QList<FoundPlace> found;
+    QSet<int> seen;
+    for (const auto &[bodyStart, bodyEnd] : loopBodies(blanked)) {
         const QString body = blanked.mid(bodyStart, bodyEnd - bodyStart);
         for (const QRegularExpression *call : {&write, &helper}) {
             const QRegularExpressionMatch written = call->match(body);
@@ -135,6 +146,36 @@ QList<FoundPlace> loopedWritesIn(const QString &file, const QString &source, con
                 seen.insert(bodyStart + written.capturedStart());
                 found.append(placeAt(file, source, bodyStart + written.capturedStart(),
                                      QStringLiteral("%1 in a loop: one write for all of them").arg(written.captured(1))));
+            }
+        }
+    }
+    return found;
+}
+
+/**
+ * The places of @p source (the file @p file) where a loop removes rows of a
+ * list model one at a time: thousands of ticked waypoints took half a minute
+ * so, each a search of the list, a new count and a renumbered filtered view.
+ * The list's remove() of several items takes them in blocks.
+ */
+QList<FoundPlace> rowsRemovedInALoop(const QString &file, const QString &source)
+{
+    static const QRegularExpression removal(QStringLiteral(
+        "\\b\\w*(?:Manager|Model|model|Waypoints\\(\\)|Tracks|Categories)\\s*->\\s*remove\\s*\\("
+        "|(?<![\\w.>:])remove\\s*\\(\\s*indexOf\\s*\\("));
+    QString code;
+    QString blanked;
+    lex(source, &code, &blanked);
+    SourceCallWalk::blankDirectives(&blanked);
+    QList<FoundPlace> found;
+    QSet<int> seen;
+    for (const auto &[bodyStart, bodyEnd] : loopBodies(blanked)) {
+        const QString body = blanked.mid(bodyStart, bodyEnd - bodyStart);
+        for (auto removals = removal.globalMatch(body); removals.hasNext();) {
+            const int at = bodyStart + removals.next().capturedStart();
+            if (!seen.contains(at)) {
+                seen.insert(at);
+                found.append(placeAt(file, source, at, QStringLiteral("rows removed one at a time: remove() them all at once")));
             }
         }
     }
@@ -224,6 +265,41 @@ private Q_SLOTS:
         QFETCH(QStringList, found);
         const QStringList singles{QStringLiteral("addTrackWaypoint"), QStringLiteral("fullDeleteTrack")};
         QCOMPARE(described(loopedWritesIn(QStringLiteral("x"), source, singles)), found);
+    }
+    void noLoopRemovesListRowsOneByOne()
+    {
+        const CppSourceCheck check = checkCppSources(sourceRoot, rowsRemovedInALoop, {});
+        QVERIFY2(check.files > 300, qPrintable(QString::number(check.files)));
+        QVERIFY2(check.faults.isEmpty(), qPrintable(QStringLiteral("list rows removed one by one:\n")
+                                                    + described(check.faults).join(QLatin1Char('\n'))));
+    }
+
+    void theCheckFindsRowsRemovedInALoop_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QStringList>("found");
+
+        QTest::newRow("the rows of deleted waypoints")
+            << QStringLiteral("for (TrackWaypoint *victim : victims) {\n"
+                              "    victim->unload();\n"
+                              "    model->remove(victim);\n"
+                              "}")
+            << QStringList{QStringLiteral("x:3: model->remove(victim); (rows removed one at a time: remove() them all at once)")};
+        QTest::newRow("a list manager's own rows, one statement")
+            << QStringLiteral("for (GpsTrack *track : tracks)\n    remove(indexOf(track));")
+            << QStringList{QStringLiteral("x:2: remove(indexOf(track)); (rows removed one at a time: remove() them all at once)")};
+        QTest::newRow("all at once, and other lists")
+            << QStringLiteral("for (GpsTrack *track : tracks)\n    gone << track;\nremove(gone);\n"
+                              "for (const QString &name : names) {\n    loaded.remove(name);\n    QFile::remove(name);\n}\n"
+                              "m_styleManager->remove(style);")
+            << QStringList();
+    }
+
+    void theCheckFindsRowsRemovedInALoop()
+    {
+        QFETCH(QString, source);
+        QFETCH(QStringList, found);
+        QCOMPARE(described(rowsRemovedInALoop(QStringLiteral("x"), source)), found);
     }
 };
 

@@ -2,7 +2,10 @@
 // number or a date in a notation of their own instead of the interface
 // language's (GlobalSettings::interfaceNotation()): a translated text filled
 // in with QString::number(), a locale's toString() or formattedDataSize(), or
-// with a %L place, reads "2.5" or "1,500" among German texts. The system's
+// with a %L place of a value, reads "2.5" or "1,500" among German texts. A
+// count is the one value a %L place takes: the default locale is the
+// interface language's, whose group separators a count reads with ("1.011"),
+// and tst_countedtexts keeps every count so ("%L1 of %Ln"). The system's
 // locale (QLocale(), QLocale::system()) is taken only where a place below
 // says why: names the program makes from dates, and the choice of language.
 
@@ -45,11 +48,9 @@ const QList<SystemLocalePlace> &systemLocalePlaces()
         {QStringLiteral("src/app/GlobalMapHandlerConversions.cpp"),
          QStringLiteral("ValueConversions::timeFromDateString(dateString, QLocale::system())"),
          QStringLiteral("reads back a date that getDateStringFromTime wrote, in the same notation")},
-        {QStringLiteral("src/settings/GlobalSettings.cpp"),
-         QStringLiteral("m_userSelectedLanguage.isEmpty() ? QLocale() :"),
-         QStringLiteral("no chosen language: the window takes the system's")},
-        {QStringLiteral("src/settings/GlobalSettings.cpp"), QStringLiteral("m_preferedLanguage = QLocale().bcp47Name()"),
-         QStringLiteral("the language asked of online services follows the system's")},
+        {QStringLiteral("src/settings/GlobalSettings.cpp"), QStringLiteral("m_machineLocale = QLocale()"),
+         QStringLiteral("the machine's locale, before the language is chosen: with no language chosen the window "
+                        "takes it, and the language asked of online services follows it")},
     };
     return places;
 }
@@ -61,7 +62,7 @@ QList<OwnNotation> ownNotationIn(const QString &file, const QString &source)
         QString::fromLatin1("\\bQLocale\\s*(?:\\(\\s*\\)|::\\s*system\\s*\\(|\\{\\s*\\})"));
     static const QRegularExpression call(QString::fromLatin1("\\b(tr|translate)\\s*\\("));
     static const QRegularExpression argCall(QString::fromLatin1("^\\s*\\.\\s*arg\\s*\\("));
-    static const QRegularExpression localePlace(QString::fromLatin1("%L\\d"));
+    static const QRegularExpression localePlace(QString::fromLatin1("%L\\d(?!\\s+of\\s+%Ln)"));
     static const QRegularExpression ownWriter(QString::fromLatin1(
         "\\bQLocale\\b|\\bformattedDataSize\\s*\\(|\\bQString\\s*::\\s*number\\s*\\(|\\.\\s*setNum\\s*\\("
         "|\\btoString\\s*\\(\\s*Qt\\s*::\\s*(?:SystemLocale|DefaultLocale|Locale)\\w*"));
@@ -89,7 +90,7 @@ QList<OwnNotation> ownNotationIn(const QString &file, const QString &source)
         if (text.isNull())
             continue;
         if (localePlace.match(text).hasMatch())
-            add(match.capturedStart(), QStringLiteral("a %L place takes the system's locale"));
+            add(match.capturedStart(), QStringLiteral("a %L place of a value that is no count"));
         int at = close + 1;
         for (QRegularExpressionMatch next = argCall.match(blanked.mid(at)); next.hasMatch();
              next = argCall.match(blanked.mid(at))) {
@@ -169,7 +170,10 @@ private Q_SLOTS:
             << QStringLiteral("tr(\"Altitude: %1%2\").arg(height, 0, 'f', 1).arg(unit);\ntr(\"%L1 points\").arg(n);")
             << QStringList{QStringLiteral("x:1: tr(\"Altitude: %1%2\").arg(height, 0, 'f', 1).arg(unit); "
                                           "(a number formatted by arg())"),
-                           QStringLiteral("x:2: tr(\"%L1 points\").arg(n); (a %L place takes the system's locale)")};
+                           QStringLiteral("x:2: tr(\"%L1 points\").arg(n); (a %L place of a value that is no count)")};
+        QTest::newRow("a count beside the plural count")
+            << QStringLiteral("tr(\"The altitudes of %L1 of %Ln point(s) were updated.\", \"\", points).arg(written);")
+            << QStringList();
         QTest::newRow("a date named by Qt's locale format")
             << QStringLiteral("tr(\"Since %1\").arg(since.toString(Qt::SystemLocaleShortDate));")
             << QStringList{QStringLiteral("x:1: tr(\"Since %1\").arg(since.toString(Qt::SystemLocaleShortDate)); "

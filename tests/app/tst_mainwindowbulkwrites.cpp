@@ -8,7 +8,8 @@
 // unchanged or wholly changed, never in between. When it is refused, one
 // message names what was not done, the ticks stay and the same press
 // goes through once the other program lets go; a refusal of thousands names
-// ten, counts the rest and ends with its reason. Three GPX files handed over
+// ten, counts the rest (in English and in German as each writes a count) and
+// ends with its reason. Three GPX files handed over
 // together (the command line, a second start) while the database is held are
 // each named in one message, and once it is free each is imported. (A drop
 // takes only its first file.) Work that waits for the database when the
@@ -28,6 +29,8 @@
 #include "TrackManagerTestSupport.h"
 #include "WindowHoldWatch.h"
 
+#include <GlobalLanguageHandler.h>
+#include <GlobalSettings.h>
 #include <GpsTrack.h>
 #include <TrackWaypoint.h>
 #include <TrackWaypointItemListModel.h>
@@ -220,13 +223,17 @@ class TestMainWindowBulkWrites : public MainWindowTest
         }
     }
 
-    /// Answers the question that shows with its accept button.
+    /// Answers the question that shows with its accept button; m_question keeps what it asked.
     void acceptQuestion()
     {
         QQuickItem *dialog = item("messageDialog");
         QTRY_VERIFY(dialog->isVisible() && !dialog->property("rejectText").toString().isEmpty());
+        m_question = dialog->property("text").toString();
         click(item("messageAcceptButton", dialog));
     }
+
+    /// The question last answered by acceptQuestion().
+    QString m_question;
 
     void buildWork()
     {
@@ -281,7 +288,8 @@ class TestMainWindowBulkWrites : public MainWindowTest
             [=](const QString &tag) { return waypointRows(QStringLiteral("Marked walk %1").arg(tag)); },
             [](const QString &) { return QStringList(); },
             [this](const QString &) {
-                CHECKED(pageMenuClick(currentPage(), QStringLiteral("Delete")));
+                // The entry as the page names it in the interface's language.
+                CHECKED(pageMenuClick(currentPage(), QCoreApplication::translate("WaypointManagerPage", "Delete")));
                 acceptQuestion();
             },
             [=](const QString &tag) { return tickedWaypoints(trackNamed(tracks(), QStringLiteral("Marked walk %1").arg(tag))); },
@@ -586,19 +594,41 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("count");
-        QTest::newRow("delete waypoints") << QStringLiteral("delete waypoints") << 2000;
-        QTest::newRow("copy waypoints") << QStringLiteral("copy waypoints") << 1000;
+        QTest::addColumn<QString>("language");
+        // The question asked, and how the refusal counts those it leaves unnamed.
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("rest");
+        QTest::newRow("delete waypoints")
+            << QStringLiteral("delete waypoints") << 2000 << QStringLiteral("en")
+            << QStringLiteral("Delete the 2,000 checked waypoints with their photos and sound notes?")
+            << QStringLiteral(" and 1,990 more");
+        QTest::newRow("copy waypoints") << QStringLiteral("copy waypoints") << 1000 << QStringLiteral("en") << QString()
+                                        << QStringLiteral(" and 990 more");
+        // Counts of a thousand and more read as the language writes them.
+        QTest::newRow("delete waypoints, English")
+            << QStringLiteral("delete waypoints") << 1011 << QStringLiteral("en")
+            << QStringLiteral("Delete the 1,011 checked waypoints with their photos and sound notes?")
+            << QStringLiteral(" and 1,001 more");
+        QTest::newRow("delete waypoints, German")
+            << QStringLiteral("delete waypoints") << 1011 << QStringLiteral("de")
+            << QStringLiteral("Die 1.011 markierten Wegpunkte mit ihren Fotos und Sprachnotizen l\u00F6schen?")
+            << QStringLiteral(" und 1.001 weitere");
     }
 
     /**
      * Thousands of ticked waypoints with long names, refused while the
      * database is held: the message names ten, each cut short, counts the
-     * rest and ends with the reason, all of it within the message box.
+     * rest and ends with the reason, all of it within the message box. The
+     * question before it and the message count as the interface language
+     * writes a count.
      */
     void aRefusalNamingManyItemsEndsWithItsReason()
     {
         QFETCH(QString, kind);
         QFETCH(int, count);
+        QFETCH(QString, language);
+        QFETCH(QString, question);
+        QFETCH(QString, rest);
         const QString tag = QStringLiteral("m%1").arg(++m_rowCount);
         // Ten such names whole would fill the message box.
         QStringList names;
@@ -636,15 +666,30 @@ private Q_SLOTS:
             tickAll(true);
         }
 
+        // The user works in the language chosen now, with the page open.
+        GlobalSettings *settings = GlobalSettings::getInstance();
+        settings->selectLanguage(language);
+        const auto inEnglish = qScopeGuard([settings] { settings->selectLanguage(QStringLiteral("en")); });
+        m_question.clear();
         CHECKED_INIT(const bool refused, pressWhileHeld(work, tag, 0));
         QVERIFY(refused);
+        if (!question.isEmpty())
+            QCOMPARE(m_question, question);
         QQuickItem *dialog = item("messageDialog");
         const QString text = dialog->property("text").toString();
         const QString shown = text.left(300) + QStringLiteral(" [...] ") + text.right(300);
-        QVERIFY2(text.startsWith(work.notDone), qPrintable(shown));
-        QVERIFY2(text.endsWith(QStringLiteral(" and %1 more.").arg(count - 10) + refusalReason), qPrintable(shown));
+        // What was not done and why, in the interface's language.
+        const QString wording = QCoreApplication::translate(
+            "GlobalMapHandler", kind == QLatin1String("delete waypoints") ? "These waypoints were not deleted: %1."
+                                                                          : "These waypoints were not copied: %1.");
+        const QString notDone = wording.left(wording.indexOf(QLatin1String("%1")));
+        const QString reason =
+            language == QLatin1String("en") ? refusalReason : GlobalLanguageHandler::refusedWriteMessage(QString());
+        QVERIFY2(text.startsWith(notDone), qPrintable(shown));
+        QVERIFY2(text.endsWith(rest + QLatin1Char('.') + reason), qPrintable(shown));
         // Ten names, each cut short, and the whole of it within the message box.
-        QCOMPARE(text.count(QStringLiteral("\"WP")), 10);
+        const QString quoted = language == QLatin1String("de") ? QStringLiteral("\u201EWP") : QStringLiteral("\"WP");
+        QCOMPARE(text.count(quoted), 10);
         QCOMPARE(text.count(QChar(0x2026)), 10);
         QVERIFY2(text.size() < dialog->property("maximumLength").toInt(), qPrintable(QString::number(text.size())));
         CHECKED(click(item("messageAcceptButton", dialog)));

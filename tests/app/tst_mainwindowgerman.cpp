@@ -45,7 +45,7 @@ namespace {
 /**
  * The English source texts of a catalogue, but for those whose German reads
  * the same, and every German text it holds. Sources with place markers
- * ("%1", "%n") match any text in their place.
+ * ("%1", "%Ln") match any text in their place.
  */
 class EnglishSources
 {
@@ -102,7 +102,7 @@ private:
         // an unfinished one is.
         if (translations.contains(source))
             return;
-        static const QRegularExpression marker(QStringLiteral("%L?\\d|%n"));
+        static const QRegularExpression marker(QStringLiteral("%L?\\d|%L?n"));
         if (!source.contains(marker)) {
             m_english.insert(source);
             return;

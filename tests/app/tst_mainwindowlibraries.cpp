@@ -370,7 +370,7 @@ class TestMainWindowLibraries : public LibraryPageTest
         QCOMPARE(picked, mapsforgeNames());
         QTRY_VERIFY(item("pickMembersButton", editor)->isVisible());
         QCOMPARE(item("memberCount", editor)->property("text").toString(),
-                 QCoreApplication::translate("MapsManagerPage", "%n map(s)", nullptr, 2));
+                 QCoreApplication::translate("MapsManagerPage", "%Ln map(s)", nullptr, 2));
         CHECKED(typeInto(item("mapNameField", editor), QStringLiteral("City halves")));
         CHECKED(press(item("multimapSaveButton", editor)));
         CHECKED(backAtTheList());

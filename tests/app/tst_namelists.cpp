@@ -1,14 +1,21 @@
 // Walks the program's sources, C++ and QML, for lists written into texts: a
 // list joined with commas, or joined into a text with arg(). A message naming
 // several things names them through GlobalLanguageHandler::quotedNames(),
-// which names a few, counts the rest and keeps each name short: however many
+// which names ten, counts the rest and keeps each name short: however many
 // things were ticked and however long their names, the message shows whole,
 // up to the reason that ends it. A list joined for another reader (SQL, a
 // stored value, the log) is let pass by its place, with why.
 
+#include "SettingsTestSupport.h"
 #include "SourceCallWalk.h"
 
+#include <GlobalLanguageHandler.h>
+#include <GlobalSettings.h>
+#include <ShownText.h>
+
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -117,6 +124,39 @@ private Q_SLOTS:
         QFETCH(QString, source);
         QFETCH(QStringList, found);
         QCOMPARE(described(joinedListsIn(QStringLiteral("x"), source)), found);
+    }
+
+    // The one list: of 2,000 long names, ten, each cut short, and the rest
+    // counted as the language writes a count.
+    void theListNamesTenCutShortAndCountsTheRest_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("rest");
+        QTest::newRow("English") << "en" << QStringLiteral(" and 1,990 more");
+        QTest::newRow("German") << "de" << QStringLiteral(" und 1.990 weitere");
+    }
+
+    void theListNamesTenCutShortAndCountsTheRest()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, rest);
+        QTemporaryDir home;
+        QVERIFY(isolateUserFolders(home));
+        GlobalSettings *settings = GlobalSettings::getInstance();
+        const auto forget = qScopeGuard([settings] { delete settings; });
+        settings->selectLanguage(language);
+        const QString open = language == QLatin1String("de") ? QStringLiteral("\u201E") : QStringLiteral("\"");
+        const QString close = language == QLatin1String("de") ? QStringLiteral("\u201C") : QStringLiteral("\"");
+
+        QStringList names;
+        for (int i = 1; i <= 2000; ++i)
+            names << QStringLiteral("WP%1 ").arg(i, 4, 10, QLatin1Char('0')) + QStringLiteral("x").repeated(1000);
+        QStringList named;
+        for (int i = 0; i < 10; ++i)
+            named << open + names.at(i).left(ShownText::NameLength - 1) + QChar(0x2026) + close;
+        const QString list = GlobalLanguageHandler::quotedNames(names);
+        QVERIFY2(list.size() < 10 * (ShownText::NameLength + 4) + 40, qPrintable(QString::number(list.size())));
+        QCOMPARE(list, named.join(QStringLiteral(", ")) + rest);
     }
 
     void everyListOfNamesInAMessageNamesAFew()

@@ -75,7 +75,7 @@ QString decoded(const QString &literal)
 /// Whether @p text has words for a reader: letters outside markup, entities and placeholders.
 bool hasWords(QString text)
 {
-    static const QRegularExpression notWords(QString::fromLatin1("<[^>]*>|&#?\\w+;|%L?\\d+|%n"));
+    static const QRegularExpression notWords(QString::fromLatin1("<[^>]*>|&#?\\w+;|%L?\\d+|%L?n"));
     text.remove(notWords);
     return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetter(); });
 }

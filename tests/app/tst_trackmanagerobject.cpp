@@ -499,9 +499,18 @@ void TestTrackManagerObject::deletesCheckedTracksHiddenOrNot()
     // The deletion leaves alone what another operation shows.
     LongOperationRunner &operations = m_fixture->handler.longOperations();
     const LongOperationRunner::Operation other = operations.begin(QStringLiteral("Elsewhere"));
+    // The ticked tracks leave the list as one block of rows, the count told once.
+    QCOMPARE(namesOf(*tracks), (QStringList{"Keep", "Hidden", "Shown"}));
+    QStringList blocks;
+    QObject watch;
+    connect(tracks, &QAbstractItemModel::rowsRemoved, &watch,
+            [&](const QModelIndex &, int first, int last) { blocks << QStringLiteral("%1-%2").arg(first).arg(last); });
+    QSignalSpy counted(tracks, &QQmlObjectListModelBase::countChanged);
 
     deleteAndWait(tracks, nullptr);
     QCOMPARE(namesOf(*tracks), QStringList{"Keep"});
+    QCOMPARE(blocks, QStringList{"1-2"});
+    QCOMPARE(counted.count(), 1);
     QCOMPARE(tracks->selectedIndex(), 0);
     QVERIFY(m_fixture->handler.showProgressIndicator());
     operations.end(other);

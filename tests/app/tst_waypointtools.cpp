@@ -9,6 +9,7 @@
 #include <TrackWaypointItemListModel.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QLocale>
 #include <QSignalSpy>
@@ -40,11 +41,13 @@ private Q_SLOTS:
     void failedCopyListsNothing();
     void deleteNothingChecked();
     void deleteCheckedHiddenOnes();
+    void deletingManyTickedRemovesTheirRowsInBlocks();
     void deleteKeepsSelection();
     void deleteRemovesOnlyOwnFiles();
     void failedDeleteKeepsWaypointAndFiles();
     void filesGoWithTheirLastRow_data();
     void filesGoWithTheirLastRow();
+    void deletingManyKeepsTheFilesOtherRowsName();
     void sortCriteria_data();
     void sortCriteria();
     void filter_data();
@@ -361,6 +364,37 @@ void TestWaypointTools::deleteCheckedHiddenOnes()
     QCOMPARE(unloaded.count(), 1);
 }
 
+// Thousands of ticked waypoints scattered over a long list leave it a block of
+// adjacent rows at a time, the count told once (which the page counts its
+// ticks on anew), and are no longer stored waypoints once out of the list.
+void TestWaypointTools::deletingManyTickedRemovesTheirRowsInBlocks()
+{
+    GpsTrack *track = trackWithWaypoints({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                                          QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("f")});
+    TrackWaypointItemListModel *model = track->qmlWaypoints();
+    QList<QPointer<TrackWaypoint>> ticked;
+    for (const int row : {0, 2, 3, 5}) {
+        waypointAt(track, row)->set_checked(true);
+        ticked << waypointAt(track, row);
+    }
+    QStringList blocks;
+    QObject watch;
+    connect(model, &QAbstractItemModel::rowsRemoved, &watch,
+            [&](const QModelIndex &, int first, int last) { blocks << QStringLiteral("%1-%2").arg(first).arg(last); });
+    QSignalSpy counted(model, &QQmlObjectListModelBase::countChanged);
+    handler().deleteWaypoints(nullptr, track);
+    finishBackgroundWork();
+    QCOMPARE(names(track), (QStringList{QStringLiteral("b"), QStringLiteral("e")}));
+    QCOMPARE(poiRows(), 2);
+    QCOMPARE(blocks, (QStringList{QStringLiteral("5-5"), QStringLiteral("2-3"), QStringLiteral("0-0")}));
+    QCOMPARE(counted.count(), 1);
+    for (const QPointer<TrackWaypoint> &waypoint : qAsConst(ticked)) {
+        QVERIFY(waypoint);
+        QCOMPARE(waypoint->dbRowId(), qlonglong(-1));
+        QVERIFY(!waypoint->loaded());
+    }
+}
+
 void TestWaypointTools::deleteKeepsSelection()
 {
     GpsTrack *track = trackWithWaypoints({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
@@ -489,6 +523,43 @@ void TestWaypointTools::filesGoWithTheirLastRow()
     QCOMPARE(QFile::exists(picture), pictureStays);
     QCOMPARE(QFile::exists(sound), soundStays);
     QVERIFY(QFile::exists(userPhoto));
+}
+
+/**
+ * Ticked waypoints deleted together, each with a picture and a sound note:
+ * the files go but for those that a waypoint left stores names, by its
+ * picture, or by a sound note's name in a folder that has moved since.
+ */
+void TestWaypointTools::deletingManyKeepsTheFilesOtherRowsName()
+{
+    GpsTrack *track = trackWithWaypoints({QStringLiteral("w0"), QStringLiteral("w1"), QStringLiteral("w2"),
+                                          QStringLiteral("w3")});
+    GpsTrack *other = trackWithWaypoints({QStringLiteral("keeper")});
+    QStringList pictures;
+    QStringList sounds;
+    for (int i = 0; i < 4; ++i) {
+        pictures << writeFile(QStringLiteral("icons"), QStringLiteral("wpphoto_%1.jpg").arg(i));
+        sounds << writeFile(QStringLiteral("media"), QStringLiteral("audio_%1.audio").arg(i));
+        TrackWaypoint *waypoint = waypointAt(track, i);
+        waypoint->set_attachment(sounds.last());
+        waypoint->set_attachment2(QFileInfo(pictures.last()).fileName());
+        QVERIFY(handler().addWaypointPoint(waypoint, track));
+        waypoint->set_checked(true);
+    }
+    TrackWaypoint *keeper = waypointAt(other, 0);
+    keeper->set_attachment2(QStringLiteral("wpphoto_1.jpg"));
+    keeper->set_attachment(QStringLiteral("/a folder moved since/media/audio_2.audio"));
+    QVERIFY(handler().addWaypointPoint(keeper, other));
+
+    handler().deleteWaypoints(nullptr, track);
+    finishBackgroundWork();
+    QCOMPARE(track->qmlWaypoints()->count(), 0);
+    QStringList left;
+    for (const QString &file : pictures + sounds) {
+        if (QFile::exists(file))
+            left << QFileInfo(file).fileName();
+    }
+    QCOMPARE(left, (QStringList{QStringLiteral("wpphoto_1.jpg"), QStringLiteral("audio_2.audio")}));
 }
 
 void TestWaypointTools::sortCriteria_data()

@@ -489,7 +489,7 @@ void TestCatalogues::replyFailures_data()
         row("more entries than a catalogue holds")
             << 200 << "[" + QByteArray("{\"cat\":\"a\"},").repeated(CatalogueReply::MaxListEntries) + "{\"cat\":\"b\"}]"
             << true
-            << QStringLiteral("The catalogue of 127\\.0\\.0\\.1 lists more than 10000 entries\\. \\| Error");
+            << QStringLiteral("The catalogue of 127\\.0\\.0\\.1 lists more than 10,000 entries\\. \\| Error");
     }
     // The product catalogues share their list download: the map catalogue stands for both.
     const QString tooLongMessage =

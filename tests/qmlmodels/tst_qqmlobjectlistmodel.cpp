@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -104,6 +105,8 @@ private Q_SLOTS:
     void scriptedSequenceUnderModelTester();
     void listFormsAnnounceOneBlock();
     void singleItemAnnouncements();
+    void removingManyGoesInBlocksCountedOnce_data();
+    void removingManyGoesInBlocksCountedOnce();
     void clearDetachesBeforeEmptying();
     void move_data();
     void move();
@@ -365,6 +368,69 @@ void TestQQmlObjectListModel::singleItemAnnouncements()
     QCOMPARE(model.getLast(), nullptr);
     model.clear();
     QCOMPARE(log.take(), QStringList());
+}
+
+void TestQQmlObjectListModel::removingManyGoesInBlocksCountedOnce_data()
+{
+    QTest::addColumn<QString>("removed");
+    QTest::addColumn<QStringList>("announced");
+    QTest::addColumn<QString>("left");
+
+    QTest::newRow("scattered, the ends too")
+        << "a e f c g" << QStringList{"aboutToRemove 5-7", "removed 5-7", "aboutToRemove 2-2", "removed 2-2",
+                                      "aboutToRemove 0-0", "removed 0-0", "count"}
+        << "b - d";
+    QTest::newRow("all of them") << "g f e d c b a"
+                                 << QStringList{"aboutToRemove 4-7", "removed 4-7", "aboutToRemove 0-2", "removed 0-2",
+                                                "count"}
+                                 << "-";
+    QTest::newRow("twice the same, and one not held") << "e e x" << QStringList{"aboutToRemove 5-5", "removed 5-5",
+                                                                              "count"}
+                                                      << "a b c - d f g";
+    QTest::newRow("none held") << "x" << QStringList() << "a b c - d e f g";
+}
+
+// Thousands of rows ticked all over a long list go in one walk of it: a block
+// of adjacent rows at a time, and the count told once.
+void TestQQmlObjectListModel::removingManyGoesInBlocksCountedOnce()
+{
+    QFETCH(QString, removed);
+    QFETCH(QStringList, announced);
+    QFETCH(QString, left);
+    WaypointModel model;
+    model.append(makeWaypoints(QStringLiteral("a b c - d e f g")));
+    QHash<QString, QPointer<Waypoint>> byName;
+    for (Waypoint *item : model.toList()) {
+        if (item)
+            byName.insert(item->name(), item);
+    }
+    auto *outsider = new Waypoint(QStringLiteral("x"));
+    QList<Waypoint *> gone;
+    for (const QString &name : removed.split(QLatin1Char(' ')))
+        gone << (name == QLatin1String("x") ? outsider : byName.value(name).data());
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    AnnouncementLog log(&model);
+    // While a block is announced, the rows still read their items.
+    QStringList seen;
+    connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved, this, [&](const QModelIndex &, int first, int last) {
+        for (int row = first; row <= last; ++row)
+            seen << model.data(model.index(row), NameRole).toString();
+    });
+
+    model.remove(gone);
+    QCOMPARE(log.take(), announced);
+    QCOMPARE(rows(model), left);
+    QStringList expectedSeen = removed.split(QLatin1Char(' '));
+    expectedSeen.removeAll(QStringLiteral("x"));
+    expectedSeen.removeDuplicates();
+    std::sort(expectedSeen.begin(), expectedSeen.end());
+    std::sort(seen.begin(), seen.end());
+    QCOMPARE(seen, expectedSeen);
+    // The items that left go as one removed alone would; the outsider stays the caller's.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const QString &name : expectedSeen)
+        QVERIFY2(!byName.value(name), qPrintable(name));
+    delete outsider;
 }
 
 void TestQQmlObjectListModel::clearDetachesBeforeEmptying()

@@ -469,7 +469,7 @@ void TestRoutingProviders::routesHaveABound()
     WarningRecorder recorder;
     provider.calculateRoute({QGeoCoordinate(48.1, 11.5), QGeoCoordinate(48.2, 11.6)}, track.get());
     const Answer answer = answerOf(&provider, finished);
-    QCOMPARE(answer.second, QStringLiteral("The route of OSRM project has more than 100000 points."));
+    QCOMPARE(answer.second, QStringLiteral("The route of OSRM project has more than 100,000 points."));
     QVERIFY(!answer.first);
     QCOMPARE(recorder.warnings().size(), 1);
     QVERIFY(track->segments.first()->points.isEmpty());

@@ -21,7 +21,7 @@ QString translatedGerman()
 
 QString exportButton(int count)
 {
-    return QCoreApplication::translate("TrackExportView", "Export %n track(s)", "", count);
+    return QCoreApplication::translate("TrackExportView", "Export %Ln track(s)", "", count);
 }
 
 } // namespace
@@ -38,6 +38,7 @@ private Q_SLOTS:
     void selectLanguage_data();
     void selectLanguage();
     void selectingTheSameCodeReloadsOnly();
+    void automaticFollowsTheMachineAfterAChoice();
     void titlesFollowTheLanguage();
     void namesOfAListAreQuotedAsTheLanguageQuotes();
     void aListOfManyNamesNamesAFewAndCountsTheRest_data();
@@ -49,6 +50,9 @@ private Q_SLOTS:
     void handlerMetaObject();
 
 private:
+    /// New settings, made on a machine whose locale is @p machine.
+    void settingsOnMachine(const QLocale &machine);
+
     QTemporaryDir m_home;
     GlobalSettings *m_settings = nullptr;
 };
@@ -61,8 +65,16 @@ void TestLanguage::initTestCase()
 
 void TestLanguage::init()
 {
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    settingsOnMachine(QLocale(QLocale::English, QLocale::UnitedStates));
     m_settings->selectLanguage(QStringLiteral("fr"));
+}
+
+void TestLanguage::settingsOnMachine(const QLocale &machine)
+{
+    // The settings take the default locale they find for the machine's, and set it back when they go.
+    delete m_settings;
+    QLocale::setDefault(machine);
+    m_settings = GlobalSettings::getInstance();
 }
 
 void TestLanguage::cleanupTestCase()
@@ -109,9 +121,9 @@ void TestLanguage::selectLanguage()
 
     if (systemLocale.isEmpty()) {
         QCOMPARE(QLocale::system().language(), QLocale::C);
-        QLocale::setDefault(QLocale::system());
+        settingsOnMachine(QLocale::system());
     } else {
-        QLocale::setDefault(QLocale(systemLocale));
+        settingsOnMachine(QLocale(systemLocale));
     }
     QSignalSpy languageSpy(m_settings, &GlobalSettings::languageChanged);
     QSignalSpy preferedSpy(m_settings, &GlobalSettings::preferedLanguageChanged);
@@ -127,6 +139,10 @@ void TestLanguage::selectLanguage()
     // Plural texts take their forms from a catalogue, the English one too.
     QCOMPARE(exportButton(1), german ? QStringLiteral("1 Track exportieren") : QStringLiteral("Export 1 track"));
     QCOMPARE(exportButton(2), german ? QStringLiteral("2 Tracks exportieren") : QStringLiteral("Export 2 tracks"));
+    // Counts read as the language writes them, whatever the machine's locale.
+    QCOMPARE(exportButton(1011),
+             german ? QStringLiteral("1.011 Tracks exportieren") : QStringLiteral("Export 1,011 tracks"));
+    QCOMPARE(QLocale().name(), m_settings->interfaceLocale().name());
     // Qt's own messages, quoted in ours (a connection's failure), follow too.
     QCOMPARE(QCoreApplication::translate("QHttp", "Host %1 not found"),
              german ? QStringLiteral("Host %1 konnte nicht gefunden werden") : QStringLiteral("Host %1 not found"));
@@ -151,6 +167,25 @@ void TestLanguage::selectingTheSameCodeReloadsOnly()
     m_settings->selectLanguage(QStringLiteral("xx"));
     QCOMPARE(codeSpy.count(), 1);
     QCOMPARE(translatedGerman(), QStringLiteral("German"));
+}
+
+// "Automatic" follows the machine's locale, not the language chosen before it.
+void TestLanguage::automaticFollowsTheMachineAfterAChoice()
+{
+    m_settings->selectLanguage(QStringLiteral("de"));
+    QCOMPARE(QLocale().language(), QLocale::German);
+    m_settings->selectLanguage(QString());
+    QCOMPARE(m_settings->interfaceLocale().language(), QLocale::English);
+    QCOMPARE(QLocale().language(), QLocale::English);
+    QCOMPARE(translatedGerman(), QStringLiteral("German"));
+    QCOMPARE(m_settings->preferedLanguage(), QStringLiteral("en"));
+    QCOMPARE(exportButton(1011), QStringLiteral("Export 1,011 tracks"));
+    // The settings leave the default locale as they found it.
+    m_settings->selectLanguage(QStringLiteral("de"));
+    delete m_settings;
+    m_settings = nullptr;
+    QCOMPARE(QLocale().name(), QStringLiteral("en_US"));
+    m_settings = GlobalSettings::getInstance();
 }
 
 void TestLanguage::titlesFollowTheLanguage()
@@ -201,10 +236,10 @@ void TestLanguage::aListOfManyNamesNamesAFewAndCountsTheRest_data()
     // One more is named rather than counted.
     QTest::newRow("eleven, all named") << "en" << numbered(11) << firstTen + QStringLiteral(", \"WP11\"");
     QTest::newRow("twelve") << "en" << numbered(12) << firstTen + QStringLiteral(" and 2 more");
-    QTest::newRow("two thousand") << "en" << numbered(2000) << firstTen + QStringLiteral(" and 1990 more");
+    QTest::newRow("two thousand") << "en" << numbered(2000) << firstTen + QStringLiteral(" and 1,990 more");
     QTest::newRow("two thousand, German") << "de" << numbered(2000)
                                           << QString::fromUtf8("„WP1“, „WP2“, „WP3“, „WP4“, „WP5“, „WP6“, „WP7“, „WP8“, "
-                                                               "„WP9“, „WP10“ und 1990 weitere");
+                                                               "„WP9“, „WP10“ und 1.990 weitere");
     QTest::newRow("twelve, German") << "de" << numbered(12)
                                     << QString::fromUtf8("„WP1“, „WP2“, „WP3“, „WP4“, „WP5“, „WP6“, „WP7“, „WP8“, "
                                                          "„WP9“, „WP10“ und 2 weitere");

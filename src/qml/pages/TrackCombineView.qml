@@ -32,7 +32,7 @@ SettingsView {
     }
     Button {
         objectName: "combineButton"
-        text: qsTr("Combine %n track(s)", "", view.page.checkedVisibleCount) + GlobalSettings.emptyString
+        text: qsTr("Combine %Ln track(s)", "", view.page.checkedVisibleCount) + GlobalSettings.emptyString
         enabled: nameField.text.trim() !== ""
         onClicked: gpsTracks.combineTracks(categoryBox.selectedId(), GlobalSettings.trackCombineAsSegment,
                                            nameField.text.trim())

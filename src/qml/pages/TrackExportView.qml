@@ -71,7 +71,7 @@ SettingsView {
     }
     Button {
         objectName: "exportButton"
-        text: qsTr("Export %n track(s)", "", view.page.checkedVisibleCount) + GlobalSettings.emptyString
+        text: qsTr("Export %Ln track(s)", "", view.page.checkedVisibleCount) + GlobalSettings.emptyString
         enabled: folderField.text.trim() !== ""
         onClicked: gpsTracks.exportTracks(null, folderField.text.trim() + "/" + view.fileName(),
                                           view.formats[formatBox.currentIndex])

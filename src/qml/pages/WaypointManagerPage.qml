@@ -100,7 +100,7 @@ ManagerPage {
         // changes once the database has let their rows go.
         onMenuTriggered: page.confirmDeletion({
             "title": qsTr("Delete") + GlobalSettings.emptyString,
-            "text": qsTr("Delete the %n checked waypoint(s) with their photos and sound notes?", "", page.checkedCount),
+            "text": qsTr("Delete the %Ln checked waypoint(s) with their photos and sound notes?", "", page.checkedCount),
             "item": page.track, "list": gpsTracks, "name": page.track.name,
             "target": GlobalMapHandler, "method": "deleteWaypoints", "args": [null, page.track]
         })

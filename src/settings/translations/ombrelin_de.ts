@@ -37,10 +37,10 @@
     <name>AbstractRoutingProvider</name>
     <message numerus="yes">
         <location filename="../../services/AbstractRoutingProvider.cpp" line="+38"/>
-        <source>The route of %1 has more than %n point(s).</source>
+        <source>The route of %1 has more than %Ln point(s).</source>
         <translation>
-            <numerusform>Die Route von %1 hat mehr als %n Punkt.</numerusform>
-            <numerusform>Die Route von %1 hat mehr als %n Punkte.</numerusform>
+            <numerusform>Die Route von %1 hat mehr als %Ln Punkt.</numerusform>
+            <numerusform>Die Route von %1 hat mehr als %Ln Punkte.</numerusform>
         </translation>
     </message>
 </context>
@@ -347,10 +347,10 @@
     <name>CatalogueReply</name>
     <message numerus="yes">
         <location filename="../../downloads/CatalogueReply.cpp" line="+35"/>
-        <source>The catalogue of %1 lists more than %n entries.</source>
+        <source>The catalogue of %1 lists more than %Ln entries.</source>
         <translation>
-            <numerusform>Der Katalog von %1 führt mehr als %n Eintrag.</numerusform>
-            <numerusform>Der Katalog von %1 führt mehr als %n Einträge.</numerusform>
+            <numerusform>Der Katalog von %1 führt mehr als %Ln Eintrag.</numerusform>
+            <numerusform>Der Katalog von %1 führt mehr als %Ln Einträge.</numerusform>
         </translation>
     </message>
 </context>
@@ -718,18 +718,18 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <source>Ombrelin is storing:</source>
         <translation>Ombrelin speichert:</translation>
     </message>
-    <message numerus="yes">
-        <location line="+2"/>
-        <source>Another program holds the database. Ombrelin waits for it, at most %n more second(s).</source>
-        <translation>
-            <numerusform>Ein anderes Programm hält die Datenbank belegt. Ombrelin wartet darauf, höchstens noch %n Sekunde.</numerusform>
-            <numerusform>Ein anderes Programm hält die Datenbank belegt. Ombrelin wartet darauf, höchstens noch %n Sekunden.</numerusform>
-        </translation>
-    </message>
     <message>
-        <location line="-46"/>
+        <location line="-44"/>
         <source>Not done, it was still running when Ombrelin ended:</source>
         <translation>Nicht erledigt, es lief noch, als Ombrelin endete:</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+46"/>
+        <source>Another program holds the database. Ombrelin waits for it, at most %Ln more second(s).</source>
+        <translation>
+            <numerusform>Ein anderes Programm hält die Datenbank belegt. Ombrelin wartet darauf, höchstens noch %Ln Sekunde.</numerusform>
+            <numerusform>Ein anderes Programm hält die Datenbank belegt. Ombrelin wartet darauf, höchstens noch %Ln Sekunden.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1646,11 +1646,11 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message numerus="yes">
         <location line="+6"/>
-        <source>%1 and %n more</source>
+        <source>%1 and %Ln more</source>
         <comment>the names a message names, and how many it leaves unnamed</comment>
         <translation>
-            <numerusform>%1 und %n weiterer</numerusform>
-            <numerusform>%1 und %n weitere</numerusform>
+            <numerusform>%1 und %Ln weiterer</numerusform>
+            <numerusform>%1 und %Ln weitere</numerusform>
         </translation>
     </message>
 </context>
@@ -1794,27 +1794,19 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <source>No altitude is known for the points of this track.</source>
         <translation>Für die Punkte dieses Tracks ist keine Höhe bekannt.</translation>
     </message>
-    <message numerus="yes">
-        <location line="+1"/>
-        <source>The altitudes of %1 of %n point(s) were updated.</source>
-        <translation>
-            <numerusform>Die Höhe von %1 von %n Punkt wurde aktualisiert.</numerusform>
-            <numerusform>Die Höhen von %1 der %n Punkte wurden aktualisiert.</numerusform>
-        </translation>
-    </message>
     <message>
-        <location line="-47"/>
+        <location line="-46"/>
         <source>Download finished with status: &apos;%1&apos;.</source>
         <translation>Download beendet mit dem Status „%1“.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerIcons.cpp" line="+113"/>
+        <location filename="../../app/GlobalMapHandlerIcons.cpp" line="+112"/>
         <source>Import icons</source>
         <translation>Symbole importieren</translation>
     </message>
     <message>
         <location line="+2"/>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+478"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+481"/>
         <source>Images (*.png *.jpg);;All files (*.*)</source>
         <translation>Bilder (*.png *.jpg);;Alle Dateien (*.*)</translation>
     </message>
@@ -1895,7 +1887,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location filename="../../app/GlobalMapHandlerMapLibrary.cpp" line="+64"/>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-247"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-250"/>
         <source>(Clone)</source>
         <translation>(Kopie)</translation>
     </message>
@@ -2022,7 +2014,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location filename="../../app/GlobalMapHandlerSharing.cpp" line="+65"/>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+261"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+264"/>
         <source>Loading image...</source>
         <translation>Bild wird geladen...</translation>
     </message>
@@ -2082,7 +2074,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Diese Stile wurden nicht entfernt: %1.</translation>
     </message>
     <message>
-        <location line="+25"/>
+        <location line="+23"/>
         <source> (Clone)</source>
         <translation> (Kopie)</translation>
     </message>
@@ -2097,7 +2089,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Der Stil „%1“ wurde nicht gespeichert.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-323"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-326"/>
         <source>The waypoint &quot;%1&quot; was not saved.</source>
         <translation>Der Wegpunkt „%1“ wurde nicht gespeichert.</translation>
     </message>
@@ -2132,7 +2124,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Diese Wegpunkte wurden nicht gelöscht: %1.</translation>
     </message>
     <message>
-        <location line="+102"/>
+        <location line="+105"/>
         <source>Date/time</source>
         <translation>Datum/Uhrzeit</translation>
     </message>
@@ -2157,19 +2149,19 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Foto importieren</translation>
     </message>
     <message>
-        <location filename="../../app/ImportFiles.cpp" line="+133"/>
+        <location filename="../../app/ImportFiles.cpp" line="+157"/>
         <source>Not enought free disk space for extracing &apos;%1&apos;</source>
         <translation>Nicht genug freier Speicherplatz zum Entpacken von „%1“</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerStyleLibrary.cpp" line="-234"/>
-        <location filename="../../app/ImportFiles.cpp" line="+26"/>
+        <location filename="../../app/GlobalMapHandlerStyleLibrary.cpp" line="-232"/>
+        <location filename="../../app/ImportFiles.cpp" line="+24"/>
         <location filename="../../app/MapStyleImporter.cpp" line="+85"/>
         <source>Error extracting zip file &apos;%1&apos;.</source>
         <translation>Fehler beim Entpacken der Zip-Datei „%1“.</translation>
     </message>
     <message>
-        <location filename="../../app/ImportFiles.cpp" line="-38"/>
+        <location filename="../../app/ImportFiles.cpp" line="-36"/>
         <source>Error copying file &apos;%1&apos;. Make sure that the file exists and that there is sufficient free disk space.</source>
         <translation>Fehler beim Kopieren der Datei „%1“. Stellen Sie sicher, dass die Datei existiert und genug freier Speicherplatz vorhanden ist.</translation>
     </message>
@@ -2204,11 +2196,19 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <source>Not done by the last run of Ombrelin, it was still running when that run ended:</source>
         <translation>Vom letzten Lauf von Ombrelin nicht erledigt, es lief noch, als dieser Lauf endete:</translation>
     </message>
+    <message numerus="yes">
+        <location filename="../../app/GlobalMapHandlerElevation.cpp" line="+47"/>
+        <source>The altitudes of %L1 of %Ln point(s) were updated.</source>
+        <translation>
+            <numerusform>Die Höhe von %L1 von %Ln Punkt wurde aktualisiert.</numerusform>
+            <numerusform>Die Höhen von %L1 der %Ln Punkte wurden aktualisiert.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>GlobalSettings</name>
     <message>
-        <location filename="../GlobalSettings.cpp" line="+203"/>
+        <location filename="../GlobalSettings.cpp" line="+210"/>
         <source>Automatic</source>
         <translation>Automatisch</translation>
     </message>
@@ -2909,10 +2909,10 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message numerus="yes">
         <location line="+6"/>
-        <source>The MapQuest server sent more heights than the %n point(s) asked for.</source>
+        <source>The MapQuest server sent more heights than the %Ln point(s) asked for.</source>
         <translation>
-            <numerusform>Der MapQuest-Server hat mehr Höhen gesandt als für den %n angefragten Punkt.</numerusform>
-            <numerusform>Der MapQuest-Server hat mehr Höhen gesandt als für die %n angefragten Punkte.</numerusform>
+            <numerusform>Der MapQuest-Server hat mehr Höhen gesandt als für den %Ln angefragten Punkt.</numerusform>
+            <numerusform>Der MapQuest-Server hat mehr Höhen gesandt als für die %Ln angefragten Punkte.</numerusform>
         </translation>
     </message>
 </context>
@@ -3046,16 +3046,8 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <source>No API key found. Please go to the MapQuest routing settings and enter a valid API key.</source>
         <translation>Kein API-Schlüssel gefunden. Bitte geben Sie in den Einstellungen des MapQuest-Routings einen gültigen API-Schlüssel ein.</translation>
     </message>
-    <message numerus="yes">
-        <location line="+5"/>
-        <source>Only between two and 50 anchor points are allowed (current number of points: %n).</source>
-        <translation>
-            <numerusform>Erlaubt sind zwei bis 50 Ankerpunkte (aktuelle Anzahl: %n).</numerusform>
-            <numerusform>Erlaubt sind zwei bis 50 Ankerpunkte (aktuelle Anzahl: %n).</numerusform>
-        </translation>
-    </message>
     <message>
-        <location line="+23"/>
+        <location line="+28"/>
         <source>Error while fetching routing data from the MapQuest server.</source>
         <translation>Fehler beim Abrufen der Routendaten vom MapQuest-Server.</translation>
     </message>
@@ -3063,6 +3055,14 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <location line="+27"/>
         <source>The route of the MapQuest server is not valid.</source>
         <translation>Die Route des MapQuest-Servers ist ungültig.</translation>
+    </message>
+    <message numerus="yes">
+        <location line="-50"/>
+        <source>Only between two and 50 anchor points are allowed (current number of points: %Ln).</source>
+        <translation>
+            <numerusform>Erlaubt sind zwei bis 50 Ankerpunkte (aktuelle Anzahl: %Ln).</numerusform>
+            <numerusform>Erlaubt sind zwei bis 50 Ankerpunkte (aktuelle Anzahl: %Ln).</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -3275,19 +3275,19 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <source>Refresh metadata</source>
         <translation>Metadaten aktualisieren</translation>
     </message>
-    <message numerus="yes">
-        <location line="+46"/>
-        <source>%n map(s)</source>
-        <translation>
-            <numerusform>%n Karte</numerusform>
-            <numerusform>%n Karten</numerusform>
-        </translation>
-    </message>
     <message>
-        <location line="+5"/>
+        <location line="+51"/>
         <location line="+34"/>
         <source>Select mapsforge maps</source>
         <translation>Mapsforge-Karten auswählen</translation>
+    </message>
+    <message numerus="yes">
+        <location line="-39"/>
+        <source>%Ln map(s)</source>
+        <translation>
+            <numerusform>%Ln Karte</numerusform>
+            <numerusform>%Ln Karten</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -3379,10 +3379,10 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message numerus="yes">
         <location line="+82"/>
-        <source>The Nominatim server sent more than the %n result(s) asked for.</source>
+        <source>The Nominatim server sent more than the %Ln result(s) asked for.</source>
         <translation>
-            <numerusform>Der Nominatim-Server hat mehr als das %n angefragte Ergebnis gesandt.</numerusform>
-            <numerusform>Der Nominatim-Server hat mehr als die %n angefragten Ergebnisse gesandt.</numerusform>
+            <numerusform>Der Nominatim-Server hat mehr als das %Ln angefragte Ergebnis gesandt.</numerusform>
+            <numerusform>Der Nominatim-Server hat mehr als die %Ln angefragten Ergebnisse gesandt.</numerusform>
         </translation>
     </message>
 </context>
@@ -3939,24 +3939,8 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <source>Missing SRTM data. Please download the missing files or enable the automatic download option in the settings.</source>
         <translation>SRTM-Daten fehlen. Bitte laden Sie die fehlenden Dateien herunter oder schalten Sie in den Einstellungen das automatische Herunterladen ein.</translation>
     </message>
-    <message numerus="yes">
-        <location line="+61"/>
-        <source>Downloading altitude file (remaining files: %n)</source>
-        <translation>
-            <numerusform>Höhendatei wird heruntergeladen (verbleibende Dateien: %n)</numerusform>
-            <numerusform>Höhendatei wird heruntergeladen (verbleibende Dateien: %n)</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <location line="+72"/>
-        <source>Extracting downloaded altitude file (remaining files: %n)</source>
-        <translation>
-            <numerusform>Heruntergeladene Höhendatei wird entpackt (verbleibende Dateien: %n)</numerusform>
-            <numerusform>Heruntergeladene Höhendatei wird entpackt (verbleibende Dateien: %n)</numerusform>
-        </translation>
-    </message>
     <message>
-        <location line="+57"/>
+        <location line="+190"/>
         <source>The region to download is not a valid rectangle.</source>
         <translation>Das herunterzuladende Gebiet ist kein gültiges Rechteck.</translation>
     </message>
@@ -3964,6 +3948,22 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <location line="+68"/>
         <source>Calculating altitude data...</source>
         <translation>Höhendaten werden berechnet...</translation>
+    </message>
+    <message numerus="yes">
+        <location line="-197"/>
+        <source>Downloading altitude file (remaining files: %Ln)</source>
+        <translation>
+            <numerusform>Höhendatei wird heruntergeladen (verbleibende Dateien: %Ln)</numerusform>
+            <numerusform>Höhendatei wird heruntergeladen (verbleibende Dateien: %Ln)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+72"/>
+        <source>Extracting downloaded altitude file (remaining files: %Ln)</source>
+        <translation>
+            <numerusform>Heruntergeladene Höhendatei wird entpackt (verbleibende Dateien: %Ln)</numerusform>
+            <numerusform>Heruntergeladene Höhendatei wird entpackt (verbleibende Dateien: %Ln)</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -4668,10 +4668,10 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message numerus="yes">
         <location line="+4"/>
-        <source>Combine %n track(s)</source>
+        <source>Combine %Ln track(s)</source>
         <translation>
-            <numerusform>%n Track zusammenfügen</numerusform>
-            <numerusform>%n Tracks zusammenfügen</numerusform>
+            <numerusform>%Ln Track zusammenfügen</numerusform>
+            <numerusform>%Ln Tracks zusammenfügen</numerusform>
         </translation>
     </message>
 </context>
@@ -4709,10 +4709,10 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message numerus="yes">
         <location line="+9"/>
-        <source>Export %n track(s)</source>
+        <source>Export %Ln track(s)</source>
         <translation>
-            <numerusform>%n Track exportieren</numerusform>
-            <numerusform>%n Tracks exportieren</numerusform>
+            <numerusform>%Ln Track exportieren</numerusform>
+            <numerusform>%Ln Tracks exportieren</numerusform>
         </translation>
     </message>
 </context>
@@ -4827,7 +4827,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>TrackManagerObject</name>
     <message>
-        <location filename="../../app/TrackManagerObject.cpp" line="+99"/>
+        <location filename="../../app/TrackManagerObject.cpp" line="+100"/>
         <source>Date/time</source>
         <translation>Datum/Uhrzeit</translation>
     </message>
@@ -5028,16 +5028,8 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <source>Delete tracks</source>
         <translation>Tracks löschen</translation>
     </message>
-    <message numerus="yes">
-        <location line="+1"/>
-        <source>Delete the %n ticked track(s) with their waypoints?</source>
-        <translation>
-            <numerusform>Den markierten Track mit seinen Wegpunkten löschen?</numerusform>
-            <numerusform>Die %n markierten Tracks mit ihren Wegpunkten löschen?</numerusform>
-        </translation>
-    </message>
     <message>
-        <location line="+9"/>
+        <location line="+10"/>
         <source>Combine tracks</source>
         <translation>Tracks zusammenfügen</translation>
     </message>
@@ -5045,6 +5037,14 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <location line="+16"/>
         <source>The tracks have been exported.</source>
         <translation>Die Tracks wurden exportiert.</translation>
+    </message>
+    <message numerus="yes">
+        <location line="-25"/>
+        <source>Delete the %Ln ticked track(s) with their waypoints?</source>
+        <translation>
+            <numerusform>Den markierten Track mit seinen Wegpunkten löschen?</numerusform>
+            <numerusform>Die %Ln markierten Tracks mit ihren Wegpunkten löschen?</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -5442,10 +5442,10 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message numerus="yes">
         <location line="+53"/>
-        <source>%n recorded point(s) of the track &quot;%1&quot;</source>
+        <source>%Ln recorded point(s) of the track &quot;%1&quot;</source>
         <translation>
-            <numerusform>%n aufgezeichneter Punkt des Tracks „%1“</numerusform>
-            <numerusform>%n aufgezeichnete Punkte des Tracks „%1“</numerusform>
+            <numerusform>%Ln aufgezeichneter Punkt des Tracks „%1“</numerusform>
+            <numerusform>%Ln aufgezeichnete Punkte des Tracks „%1“</numerusform>
         </translation>
     </message>
 </context>
@@ -5502,16 +5502,8 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <source>Misc</source>
         <translation>Sonstiges</translation>
     </message>
-    <message numerus="yes">
-        <location line="+6"/>
-        <source>Delete the %n checked waypoint(s) with their photos and sound notes?</source>
-        <translation>
-            <numerusform>Den %n markierten Wegpunkt mit seinem Foto und seiner Sprachnotiz löschen?</numerusform>
-            <numerusform>Die %n markierten Wegpunkte mit ihren Fotos und Sprachnotizen löschen?</numerusform>
-        </translation>
-    </message>
     <message>
-        <location line="+61"/>
+        <location line="+67"/>
         <source>Edit</source>
         <translation>Bearbeiten</translation>
     </message>
@@ -5569,6 +5561,14 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <location line="+9"/>
         <source>Show all</source>
         <translation>Alle zeigen</translation>
+    </message>
+    <message numerus="yes">
+        <location line="-291"/>
+        <source>Delete the %Ln checked waypoint(s) with their photos and sound notes?</source>
+        <translation>
+            <numerusform>Den %Ln markierten Wegpunkt mit seinem Foto und seiner Sprachnotiz löschen?</numerusform>
+            <numerusform>Die %Ln markierten Wegpunkte mit ihren Fotos und Sprachnotizen löschen?</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -5,10 +5,10 @@
     <name>AbstractRoutingProvider</name>
     <message numerus="yes">
         <location filename="../../services/AbstractRoutingProvider.cpp" line="+38"/>
-        <source>The route of %1 has more than %n point(s).</source>
+        <source>The route of %1 has more than %Ln point(s).</source>
         <translation>
-            <numerusform>The route of %1 has more than %n point.</numerusform>
-            <numerusform>The route of %1 has more than %n points.</numerusform>
+            <numerusform>The route of %1 has more than %Ln point.</numerusform>
+            <numerusform>The route of %1 has more than %Ln points.</numerusform>
         </translation>
     </message>
 </context>
@@ -16,10 +16,10 @@
     <name>CatalogueReply</name>
     <message numerus="yes">
         <location filename="../../downloads/CatalogueReply.cpp" line="+35"/>
-        <source>The catalogue of %1 lists more than %n entries.</source>
+        <source>The catalogue of %1 lists more than %Ln entries.</source>
         <translation>
-            <numerusform>The catalogue of %1 lists more than %n entry.</numerusform>
-            <numerusform>The catalogue of %1 lists more than %n entries.</numerusform>
+            <numerusform>The catalogue of %1 lists more than %Ln entry.</numerusform>
+            <numerusform>The catalogue of %1 lists more than %Ln entries.</numerusform>
         </translation>
     </message>
 </context>
@@ -27,10 +27,10 @@
     <name>EndingNotice</name>
     <message numerus="yes">
         <location filename="../../app/EndingNotice.cpp" line="+107"/>
-        <source>Another program holds the database. Ombrelin waits for it, at most %n more second(s).</source>
+        <source>Another program holds the database. Ombrelin waits for it, at most %Ln more second(s).</source>
         <translation>
-            <numerusform>Another program holds the database. Ombrelin waits for it, at most %n more second.</numerusform>
-            <numerusform>Another program holds the database. Ombrelin waits for it, at most %n more seconds.</numerusform>
+            <numerusform>Another program holds the database. Ombrelin waits for it, at most %Ln more second.</numerusform>
+            <numerusform>Another program holds the database. Ombrelin waits for it, at most %Ln more seconds.</numerusform>
         </translation>
     </message>
 </context>
@@ -38,11 +38,11 @@
     <name>GlobalLanguageHandler</name>
     <message numerus="yes">
         <location filename="../GlobalLanguageHandler.cpp" line="+236"/>
-        <source>%1 and %n more</source>
+        <source>%1 and %Ln more</source>
         <comment>the names a message names, and how many it leaves unnamed</comment>
         <translation>
-            <numerusform>%1 and %n more</numerusform>
-            <numerusform>%1 and %n more</numerusform>
+            <numerusform>%1 and %Ln more</numerusform>
+            <numerusform>%1 and %Ln more</numerusform>
         </translation>
     </message>
 </context>
@@ -50,10 +50,10 @@
     <name>GlobalMapHandler</name>
     <message numerus="yes">
         <location filename="../../app/GlobalMapHandlerElevation.cpp" line="+262"/>
-        <source>The altitudes of %1 of %n point(s) were updated.</source>
+        <source>The altitudes of %L1 of %Ln point(s) were updated.</source>
         <translation>
-            <numerusform>The altitude of %1 of %n point was updated.</numerusform>
-            <numerusform>The altitudes of %1 of %n points were updated.</numerusform>
+            <numerusform>The altitude of %L1 of %Ln point was updated.</numerusform>
+            <numerusform>The altitudes of %L1 of %Ln points were updated.</numerusform>
         </translation>
     </message>
 </context>
@@ -61,10 +61,10 @@
     <name>MapQuestAltitudeProvider</name>
     <message numerus="yes">
         <location filename="../../terrain/MapQuestAltitudeProvider.cpp" line="+90"/>
-        <source>The MapQuest server sent more heights than the %n point(s) asked for.</source>
+        <source>The MapQuest server sent more heights than the %Ln point(s) asked for.</source>
         <translation>
-            <numerusform>The MapQuest server sent more heights than the %n point asked for.</numerusform>
-            <numerusform>The MapQuest server sent more heights than the %n points asked for.</numerusform>
+            <numerusform>The MapQuest server sent more heights than the %Ln point asked for.</numerusform>
+            <numerusform>The MapQuest server sent more heights than the %Ln points asked for.</numerusform>
         </translation>
     </message>
 </context>
@@ -72,10 +72,10 @@
     <name>MapQuestRoutingProvider</name>
     <message numerus="yes">
         <location filename="../../services/MapQuestRoutingProvider.cpp" line="+144"/>
-        <source>Only between two and 50 anchor points are allowed (current number of points: %n).</source>
+        <source>Only between two and 50 anchor points are allowed (current number of points: %Ln).</source>
         <translation>
-            <numerusform>Only between two and 50 anchor points are allowed (current number of points: %n).</numerusform>
-            <numerusform>Only between two and 50 anchor points are allowed (current number of points: %n).</numerusform>
+            <numerusform>Only between two and 50 anchor points are allowed (current number of points: %Ln).</numerusform>
+            <numerusform>Only between two and 50 anchor points are allowed (current number of points: %Ln).</numerusform>
         </translation>
     </message>
 </context>
@@ -83,10 +83,10 @@
     <name>MapsManagerPage</name>
     <message numerus="yes">
         <location filename="../../qml/MapsManagerPage.qml" line="+468"/>
-        <source>%n map(s)</source>
+        <source>%Ln map(s)</source>
         <translation>
-            <numerusform>%n map</numerusform>
-            <numerusform>%n maps</numerusform>
+            <numerusform>%Ln map</numerusform>
+            <numerusform>%Ln maps</numerusform>
         </translation>
     </message>
 </context>
@@ -94,10 +94,10 @@
     <name>NominatimSearchProvider</name>
     <message numerus="yes">
         <location filename="../../services/NominatimSearchProvider.cpp" line="+141"/>
-        <source>The Nominatim server sent more than the %n result(s) asked for.</source>
+        <source>The Nominatim server sent more than the %Ln result(s) asked for.</source>
         <translation>
-            <numerusform>The Nominatim server sent more than the %n result asked for.</numerusform>
-            <numerusform>The Nominatim server sent more than the %n results asked for.</numerusform>
+            <numerusform>The Nominatim server sent more than the %Ln result asked for.</numerusform>
+            <numerusform>The Nominatim server sent more than the %Ln results asked for.</numerusform>
         </translation>
     </message>
 </context>
@@ -105,18 +105,18 @@
     <name>SRTMAltitudeProvider</name>
     <message numerus="yes">
         <location filename="../../terrain/SRTMAltitudeProvider.cpp" line="+286"/>
-        <source>Downloading altitude file (remaining files: %n)</source>
+        <source>Downloading altitude file (remaining files: %Ln)</source>
         <translation>
-            <numerusform>Downloading altitude file (remaining files: %n)</numerusform>
-            <numerusform>Downloading altitude file (remaining files: %n)</numerusform>
+            <numerusform>Downloading altitude file (remaining files: %Ln)</numerusform>
+            <numerusform>Downloading altitude file (remaining files: %Ln)</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <location line="+72"/>
-        <source>Extracting downloaded altitude file (remaining files: %n)</source>
+        <source>Extracting downloaded altitude file (remaining files: %Ln)</source>
         <translation>
-            <numerusform>Extracting downloaded altitude file (remaining files: %n)</numerusform>
-            <numerusform>Extracting downloaded altitude file (remaining files: %n)</numerusform>
+            <numerusform>Extracting downloaded altitude file (remaining files: %Ln)</numerusform>
+            <numerusform>Extracting downloaded altitude file (remaining files: %Ln)</numerusform>
         </translation>
     </message>
 </context>
@@ -124,10 +124,10 @@
     <name>TrackCombineView</name>
     <message numerus="yes">
         <location filename="../../qml/pages/TrackCombineView.qml" line="+35"/>
-        <source>Combine %n track(s)</source>
+        <source>Combine %Ln track(s)</source>
         <translation>
-            <numerusform>Combine %n track</numerusform>
-            <numerusform>Combine %n tracks</numerusform>
+            <numerusform>Combine %Ln track</numerusform>
+            <numerusform>Combine %Ln tracks</numerusform>
         </translation>
     </message>
 </context>
@@ -135,10 +135,10 @@
     <name>TrackExportView</name>
     <message numerus="yes">
         <location filename="../../qml/pages/TrackExportView.qml" line="+74"/>
-        <source>Export %n track(s)</source>
+        <source>Export %Ln track(s)</source>
         <translation>
-            <numerusform>Export %n track</numerusform>
-            <numerusform>Export %n tracks</numerusform>
+            <numerusform>Export %Ln track</numerusform>
+            <numerusform>Export %Ln tracks</numerusform>
         </translation>
     </message>
 </context>
@@ -157,10 +157,10 @@
     <name>TrackManagerPage</name>
     <message numerus="yes">
         <location filename="../../qml/TrackManagerPage.qml" line="+126"/>
-        <source>Delete the %n ticked track(s) with their waypoints?</source>
+        <source>Delete the %Ln ticked track(s) with their waypoints?</source>
         <translation>
             <numerusform>Delete the ticked track with its waypoints?</numerusform>
-            <numerusform>Delete the %n ticked tracks with their waypoints?</numerusform>
+            <numerusform>Delete the %Ln ticked tracks with their waypoints?</numerusform>
         </translation>
     </message>
 </context>
@@ -168,10 +168,10 @@
     <name>UnstoredWork</name>
     <message numerus="yes">
         <location filename="../../database/DatabaseManagerTracks.cpp" line="+986"/>
-        <source>%n recorded point(s) of the track &quot;%1&quot;</source>
+        <source>%Ln recorded point(s) of the track &quot;%1&quot;</source>
         <translation>
-            <numerusform>%n recorded point of the track &quot;%1&quot;</numerusform>
-            <numerusform>%n recorded points of the track &quot;%1&quot;</numerusform>
+            <numerusform>%Ln recorded point of the track &quot;%1&quot;</numerusform>
+            <numerusform>%Ln recorded points of the track &quot;%1&quot;</numerusform>
         </translation>
     </message>
 </context>
@@ -179,10 +179,10 @@
     <name>WaypointManagerPage</name>
     <message numerus="yes">
         <location filename="../../qml/pages/WaypointManagerPage.qml" line="+103"/>
-        <source>Delete the %n checked waypoint(s) with their photos and sound notes?</source>
+        <source>Delete the %Ln checked waypoint(s) with their photos and sound notes?</source>
         <translation>
-            <numerusform>Delete the %n checked waypoint with its photo and sound note?</numerusform>
-            <numerusform>Delete the %n checked waypoints with their photos and sound notes?</numerusform>
+            <numerusform>Delete the %Ln checked waypoint with its photo and sound note?</numerusform>
+            <numerusform>Delete the %Ln checked waypoints with their photos and sound notes?</numerusform>
         </translation>
     </message>
 </context>
