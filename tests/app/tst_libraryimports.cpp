@@ -602,8 +602,10 @@ private Q_SLOTS:
         QFile::remove(zip);
         QVERIFY(zipFolder(QStringLiteral(PYTHON3_PROGRAM), work(QStringLiteral("src2")), zip));
         QString error;
-        QVERIFY2(importMap(sources.at(0), &error), qPrintable(error));
-        QVERIFY2(importMap(sources.at(1), &error), qPrintable(error));
+        CHECKED_INIT(MapFileObject *imported0, importMap(sources.at(0), &error));
+        QVERIFY2(imported0, qPrintable(error));
+        CHECKED_INIT(MapFileObject *imported1, importMap(sources.at(1), &error));
+        QVERIFY2(imported1, qPrintable(error));
         QCOMPARE(filesListing(m_maps), (QStringList{"town.map", "town_0.map"}));
         const QString usersFile = m_maps + QStringLiteral("/town_1.map");
         if (usersVariant)
@@ -618,7 +620,7 @@ private Q_SLOTS:
                 holder = std::make_unique<HeldDatabase>(handler().getDatabaseManager()->databaseFilePath());
                 QVERIFY(holder->isHeld());
             }
-            MapFileObject *map = importMap(arrival == QLatin1String("zip") ? zip : sources.at(2), &error);
+            CHECKED_INIT(MapFileObject * map, importMap(arrival == QLatin1String("zip") ? zip : sources.at(2), &error));
             holder.reset();
             if (arrival == QLatin1String("held")) {
                 QVERIFY(!map);

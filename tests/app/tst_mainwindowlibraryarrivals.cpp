@@ -328,11 +328,11 @@ private Q_SLOTS:
         const QString listed = QDir(offlineMaps()).filePath(QStringLiteral("gone.map"));
         const QString renamed = QDir(offlineMaps()).filePath(QStringLiteral("my_gone.map"));
         QSignalSpy imported(m_handler, &GlobalMapHandler::offlineMapImportFinished);
-        openLibraryPage(QStringLiteral("Maps"));
+        CHECKED(openLibraryPage(QStringLiteral("Maps")));
         const int before = m_maps->count();
         QStringList folder = filesListing(offlineMaps());
-        clickEntry(QStringLiteral("Mapsforge basic"));
-        chooseProduct("mapCataloguePage", QStringLiteral("Gone"), QStringLiteral("Download"));
+        CHECKED(clickEntry(QStringLiteral("Mapsforge basic")));
+        CHECKED(chooseProduct("mapCataloguePage", QStringLiteral("Gone"), QStringLiteral("Download")));
         QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 1, BusyMachine::TimeoutMs);
         QTRY_VERIFY(!m_handler->showProgressIndicator());
         MapFileObject *gone = m_maps->at(0);
@@ -346,7 +346,7 @@ private Q_SLOTS:
 
         for (int edition = 1; edition <= 2; ++edition) {
             serve(QStringLiteral("/maps/mapsforge/gone.map"), readFile(editions.at(edition)));
-            chooseProduct("mapCataloguePage", QStringLiteral("Gone"), QStringLiteral("Download"));
+            CHECKED(chooseProduct("mapCataloguePage", QStringLiteral("Gone"), QStringLiteral("Download")));
             QTRY_COMPARE_WITH_TIMEOUT(imported.count(), edition + 1, BusyMachine::TimeoutMs);
             QTRY_VERIFY(!m_handler->showProgressIndicator());
             QCOMPARE(imported.last().at(0).value<MapFileObject *>(), gone);
@@ -364,14 +364,14 @@ private Q_SLOTS:
             if (edition == 1)
                 QVERIFY(QFile::remove(listed));
         }
-        clickEntry(QStringLiteral("Maps"));
+        CHECKED(clickEntry(QStringLiteral("Maps")));
         QTRY_VERIFY(item("mapList"));
         QTRY_SELECTED_ROW(item("mapList"), 0);
         QTRY_COMPARE(mapRowNames().filter(QStringLiteral("gone"), Qt::CaseInsensitive), QStringList{"Gone, mine"});
-        screenshot(QStringLiteral("arrivals-map-downloaded-after-its-file-went"));
+        CHECKED(screenshot(QStringLiteral("arrivals-map-downloaded-after-its-file-went")));
 
         // Its one row goes with the file; the user's renamed file stays until the user takes it away.
-        deleteMapFromItsRow(id, MapFile::Goes);
+        CHECKED(deleteMapFromItsRow(id, MapFile::Goes));
         QVERIFY(!QFileInfo::exists(listed));
         QCOMPARE(readFile(renamed), usersBytes);
         QVERIFY(QFile::remove(renamed));
@@ -527,7 +527,7 @@ private Q_SLOTS:
         QVERIFY(zipFolder(QStringLiteral("python3"), QFileInfo(editions.at(1)).path(), rezipped));
         for (const QString &again : {chosen.at(1), rezipped}) {
             answerFileDialog(again);
-            clickEntry(QStringLiteral("Import offline map"));
+            CHECKED(clickEntry(QStringLiteral("Import offline map")));
             QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 3 + (again == rezipped ? 1 : 0), BusyMachine::TimeoutMs);
             QTRY_VERIFY(!m_handler->showProgressIndicator());
             QCOMPARE(imported.last().at(0).value<MapFileObject *>()->dbRowId(), ids.at(1));

@@ -3,6 +3,7 @@
 // finished downloads going to the imports of maps, styles and overlays.
 
 #include "AppTestSupport.h"
+#include "CheckedCalls.h"
 #include "BusyMachine.h"
 #include "DatabaseTestSupport.h"
 #include "HeldDatabase.h"
@@ -868,7 +869,7 @@ void TestMapHandlerDownloads::aDownloadAgainAfterItsFileWentTakesItsRow()
     const QString row = QStringLiteral("%1|My gonemap|gonemap.map").arg(id);
     int edition = 0;
     if (renewedOnce) {
-        downloadAgain(++edition);
+        CHECKED(downloadAgain(++edition));
         QCOMPARE(failed.count(), 0);
         QCOMPARE(rows(), QStringList{row});
         QCOMPARE(onDisk(), QStringList{"gonemap.map"});
@@ -892,7 +893,7 @@ void TestMapHandlerDownloads::aDownloadAgainAfterItsFileWentTakesItsRow()
                 holder = std::make_unique<HeldDatabase>(handler.getDatabaseManager()->databaseFilePath());
                 QVERIFY(holder->isHeld());
             }
-            downloadAgain(edition);
+            CHECKED(downloadAgain(edition));
         }
         // One row, the entry's, with the user's name, on the entry's file.
         QCOMPARE(rows(), QStringList{row});
