@@ -113,9 +113,9 @@ void LastWrites::releaseLifetimeEvents()
     m_pausedNotifiers.clear();
 }
 
-void LastWrites::notStored(const QString &what, bool kept)
+void LastWrites::notStored(const NamedWork &what, bool kept)
 {
-    QStringList &list = kept ? m_kept : m_notDone;
+    QVector<NamedWork> &list = kept ? m_kept : m_notDone;
     if (!list.contains(what))
         list << what;
 }
@@ -127,7 +127,7 @@ void LastWrites::showResult()
     EndingNotice *shown = notice();
     if (!shown)
         return;
-    shown->showResult(m_kept, m_notDone);
+    shown->showResult(NamedWork::texts(m_kept), NamedWork::texts(m_notDone));
     // Long enough to be seen also when the writes took all the end's time.
     const auto until = std::max(m_end, std::chrono::steady_clock::now() + std::chrono::milliseconds(500));
     std::atomic<bool> over{false};

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <NamedWork.h>
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
+#include <QVector>
 
 #include <atomic>
 #include <chrono>
@@ -99,9 +102,9 @@ public:
      * The end could not store @p what: kept for the next start when @p kept,
      * else not done. showResult() names it.
      */
-    void notStored(const QString &what, bool kept);
+    void notStored(const NamedWork &what, bool kept);
     /// What the end could not do (notStored() without being kept).
-    QStringList notDone() const { return m_notDone; }
+    QVector<NamedWork> notDone() const { return m_notDone; }
     /**
      * When the end could not store everything and there is a screen: the
      * notice names what, until the end's time is over.
@@ -128,8 +131,8 @@ private:
     std::optional<std::chrono::steady_clock::time_point> m_deadline;
     std::chrono::steady_clock::time_point m_end;
     QStringList m_stored;
-    QStringList m_kept;
-    QStringList m_notDone;
+    QVector<NamedWork> m_kept;
+    QVector<NamedWork> m_notDone;
     QTimer m_noticeDelay;
     std::unique_ptr<EndingNotice> m_notice;
     /// The lifetime's socket notifiers that fired while a write waited.

@@ -440,6 +440,8 @@ public:
         QStringList waiting;
         /// Work an earlier run could not do, told once.
         QStringList notDone;
+        /// Changes of tracks and waypoints that have been deleted since, dropped.
+        QStringList dropped;
     };
     /**
      * Stores what earlier runs kept (UnstoredWork::earlierRecords()), each in
@@ -451,7 +453,9 @@ public:
      * fact taken before a run was killed is not stored twice. Stops at the
      * first store the database refuses while busy: that one and those after
      * it wait for the next call. A track whose row has gone is dropped, with
-     * a warning.
+     * a warning. The changed fields of a track or a waypoint are stored into
+     * its row as they were kept, the last kept of them last; those of a row
+     * that has gone are dropped and told.
      */
     EarlierWork storeUnstoredWork();
     ///@}
@@ -652,6 +656,8 @@ private:
     enum class KeptStore { Stored, StoredAlready, Gone, Busy, Failed };
     KeptStore storeKeptPoints(const QByteArray &data, qint64 trackId, int *stored);
     KeptStore storeKeptTrack(const QByteArray &data);
+    /// Stores the changed fields of a track or a waypoint as UnstoredWork::keepChanges() kept them.
+    KeptStore storeKeptChanges(const QByteArray &data);
 
     QString m_databaseFilePath;
     std::unique_ptr<UnstoredWork> m_unstoredWork;

@@ -1654,42 +1654,43 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>GlobalMapHandler</name>
     <message>
-        <location filename="../../app/GlobalMapHandler.cpp" line="+294"/>
+        <location filename="../../app/GlobalMapHandler.cpp" line="+71"/>
+        <source>Work that the database refuses cannot be kept for the next start: %1 It is held in memory only until the database is free; should Ombrelin end before, the next start names what was lost.</source>
+        <translation>Was die Datenbank ablehnt, kann nicht für den nächsten Start aufbewahrt werden: %1 Es wird nur im Speicher gehalten, bis die Datenbank frei ist; endet Ombrelin vorher, nennt der nächste Start, was verloren ging.</translation>
+    </message>
+    <message>
+        <location line="+245"/>
         <source>the changes of the track &quot;%1&quot;</source>
         <translation>die Änderungen des Tracks „%1“</translation>
     </message>
     <message>
-        <location line="-31"/>
-        <location filename="../../app/GlobalMapHandlerRecording.cpp" line="+62"/>
+        <location line="+6"/>
         <source>the recorded track &quot;%1&quot;</source>
         <translation>den aufgezeichneten Track „%1“</translation>
     </message>
     <message>
-        <location line="+2"/>
-        <location filename="../../app/GlobalMapHandlerDrawing.cpp" line="+242"/>
+        <location line="+5"/>
         <source>the drawing of the track &quot;%1&quot;</source>
         <translation>die Zeichnung des Tracks „%1“</translation>
     </message>
     <message>
-        <location line="+2"/>
-        <location filename="../../app/GlobalMapHandlerSearchRouting.cpp" line="+211"/>
+        <location line="+6"/>
         <source>the route &quot;%1&quot;</source>
         <translation>die Route „%1“</translation>
     </message>
     <message>
         <location line="+5"/>
-        <location filename="../../app/GlobalMapHandlerLayers.cpp" line="+259"/>
         <source>the view of the map</source>
         <translation>die Kartenansicht</translation>
     </message>
     <message>
-        <location line="+48"/>
+        <location line="+26"/>
         <location line="+8"/>
         <source>Undefined</source>
         <translation>Undefiniert</translation>
     </message>
     <message>
-        <location line="+75"/>
+        <location line="+72"/>
         <source>Stored what the last run of Ombrelin could not store:</source>
         <translation>Gespeichert, was der letzte Lauf von Ombrelin nicht speichern konnte:</translation>
     </message>
@@ -1699,7 +1700,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Vom letzten Lauf von Ombrelin nicht erledigt, die Datenbank hat es abgelehnt:</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Not stored yet, another program holds the database. Kept beside the database and stored as soon as it is free:</source>
         <translation>Noch nicht gespeichert, ein anderes Programm hält die Datenbank belegt. Neben der Datenbank aufbewahrt und gespeichert, sobald sie frei ist:</translation>
     </message>
@@ -1709,12 +1710,17 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Jetzt gespeichert, da die Datenbank frei ist:</translation>
     </message>
     <message>
-        <location line="+35"/>
+        <location line="+12"/>
+        <source>Not stored by the last run of Ombrelin: what it changed has been deleted since:</source>
+        <translation>Vom letzten Lauf von Ombrelin nicht gespeichert: Was er geändert hatte, wurde inzwischen gelöscht:</translation>
+    </message>
+    <message>
+        <location line="+74"/>
         <source>The window is not built anew while a track is being recorded. Stop the recording first.</source>
         <translation>Das Fenster wird nicht neu aufgebaut, während ein Track aufgezeichnet wird. Beenden Sie zuerst die Aufzeichnung.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerDownloads.cpp" line="+83"/>
+        <location filename="../../app/GlobalMapHandlerDownloads.cpp" line="+85"/>
         <source>Checking for updates...</source>
         <translation>Suche nach Aktualisierungen...</translation>
     </message>
@@ -1729,12 +1735,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Die neueste Version von Ombrelin ist bereits installiert.</translation>
     </message>
     <message>
-        <location line="+44"/>
+        <location line="+45"/>
         <source>Files of this kind are not imported.</source>
         <translation>Dateien dieser Art werden nicht importiert.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerDrawing.cpp" line="+3"/>
+        <location filename="../../app/GlobalMapHandlerDrawing.cpp" line="+245"/>
         <source>Error while storing the track &apos;%1&apos;. The drawing goes on; finish it again to store it.</source>
         <translation>Fehler beim Speichern des Tracks „%1“. Das Zeichnen geht weiter; schließen Sie es erneut ab, um den Track zu speichern.</translation>
     </message>
@@ -1751,7 +1757,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+34"/>
-        <location filename="../../app/GlobalMapHandlerSearchRouting.cpp" line="-89"/>
+        <location filename="../../app/GlobalMapHandlerSearchRouting.cpp" line="+122"/>
         <location line="+14"/>
         <source>Nothing found.</source>
         <translation>Nichts gefunden.</translation>
@@ -1811,12 +1817,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+2"/>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+478"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+496"/>
         <source>Images (*.png *.jpg);;All files (*.*)</source>
         <translation>Bilder (*.png *.jpg);;Alle Dateien (*.*)</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerLayers.cpp" line="-129"/>
+        <location filename="../../app/GlobalMapHandlerLayers.cpp" line="+130"/>
         <source>The multi-map &quot;%1&quot; holds no maps. Choose its maps with &quot;Edit&quot; on the maps page.</source>
         <translation>Die Multikarte „%1“ enthält keine Karten. Wählen Sie ihre Karten mit „Bearbeiten“ auf der Seite „Karten“.</translation>
     </message>
@@ -1871,7 +1877,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Importieren der Datenbankdatei.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerMapImport.cpp" line="+32"/>
+        <location filename="../../app/GlobalMapHandlerMapImport.cpp" line="+31"/>
         <source>The map &quot;%1&quot; was not imported.</source>
         <translation>Die Karte „%1“ wurde nicht importiert.</translation>
     </message>
@@ -1886,12 +1892,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Mapsforge-Karte (*.map);;MBTiles SQLite (*.mbtiles);;Locus SQLite (*.sqlitedb);;Alle Dateien (*.*)</translation>
     </message>
     <message>
-        <location line="+40"/>
+        <location line="+36"/>
         <source>Importing map...</source>
         <translation>Karte wird importiert...</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerMapLibrary.cpp" line="+62"/>
+        <location filename="../../app/GlobalMapHandlerMapLibrary.cpp" line="+63"/>
         <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-247"/>
         <source>(Clone)</source>
         <translation>(Kopie)</translation>
@@ -1907,7 +1913,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Die Karte „%1“ wurde nicht gelöscht.</translation>
     </message>
     <message>
-        <location line="+93"/>
+        <location line="+97"/>
         <source>Deleting map caches...</source>
         <translation>Karten-Caches werden gelöscht...</translation>
     </message>
@@ -1917,7 +1923,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Die Karte „%1“ wurde nicht gespeichert.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerOverlays.cpp" line="+30"/>
+        <location filename="../../app/GlobalMapHandlerOverlays.cpp" line="+31"/>
         <source>Import offline overlay</source>
         <translation>Offline-Overlay importieren</translation>
     </message>
@@ -1942,22 +1948,22 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Overlay wird importiert...</translation>
     </message>
     <message>
-        <location line="+35"/>
+        <location line="+41"/>
         <source>The overlay &quot;%1&quot; is already imported as &quot;%2&quot;. Each overlay can be imported only once.</source>
         <translation>Das Overlay „%1“ ist bereits als „%2“ importiert. Jedes Overlay kann nur einmal importiert werden.</translation>
     </message>
     <message>
-        <location line="+209"/>
+        <location line="+212"/>
         <source>Error while creating overlay &quot;%1&quot; from &apos;%2&apos;. Make sure that the selected input file is supported and valid.</source>
         <translation>Fehler beim Erstellen des Overlays „%1“ aus „%2“. Stellen Sie sicher, dass die gewählte Eingabedatei unterstützt wird und gültig ist.</translation>
     </message>
     <message>
-        <location line="-72"/>
+        <location line="-75"/>
         <source>The overlay &quot;%1&quot; was not deleted.</source>
         <translation>Das Overlay „%1“ wurde nicht gelöscht.</translation>
     </message>
     <message>
-        <location line="+54"/>
+        <location line="+57"/>
         <source>Select track file</source>
         <translation>Track-Datei auswählen</translation>
     </message>
@@ -1967,7 +1973,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Overlay wird erstellt...</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerRecording.cpp" line="-31"/>
+        <location filename="../../app/GlobalMapHandlerRecording.cpp" line="+31"/>
         <source>Error while storing the track &apos;%1&apos; in the database. Recording was not started.</source>
         <translation>Fehler beim Speichern des Tracks „%1“ in der Datenbank. Die Aufzeichnung wurde nicht gestartet.</translation>
     </message>
@@ -2044,7 +2050,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Die Datei ist zu groß für den Versand per E-Mail. Die maximale Dateigröße beträgt %1 MB.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerStyleLibrary.cpp" line="+40"/>
+        <location filename="../../app/GlobalMapHandlerStyleLibrary.cpp" line="+39"/>
         <source>Import map style</source>
         <translation>Kartenstil importieren</translation>
     </message>
@@ -2054,17 +2060,17 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Mapsforge-Stil (*.xml *.zip);;Alle Dateien (*.*)</translation>
     </message>
     <message>
-        <location line="+18"/>
+        <location line="+19"/>
         <source>Importing style...</source>
         <translation>Stil wird importiert...</translation>
     </message>
     <message>
-        <location line="+74"/>
+        <location line="+80"/>
         <source>The style &quot;%1&quot; was not imported.</source>
         <translation>Der Stil „%1“ wurde nicht importiert.</translation>
     </message>
     <message>
-        <location line="+72"/>
+        <location line="+82"/>
         <source>The style &quot;%1&quot; was not deleted.</source>
         <translation>Der Stil „%1“ wurde nicht gelöscht.</translation>
     </message>
@@ -2089,12 +2095,17 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Der Stil „%1“ wurde nicht gespeichert.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-323"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-340"/>
         <source>The waypoint &quot;%1&quot; was not saved.</source>
         <translation>Der Wegpunkt „%1“ wurde nicht gespeichert.</translation>
     </message>
     <message>
-        <location line="+33"/>
+        <location line="+22"/>
+        <source>the changes of the waypoint &quot;%1&quot;</source>
+        <translation>die Änderungen des Wegpunkts „%1“</translation>
+    </message>
+    <message>
+        <location line="+28"/>
         <source>Error while reading the waypoints of the track &apos;%1&apos; from the database.</source>
         <translation>Fehler beim Lesen der Wegpunkte des Tracks „%1“ aus der Datenbank.</translation>
     </message>
@@ -2154,19 +2165,19 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Nicht genug freier Speicherplatz zum Entpacken von „%1“</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerStyleLibrary.cpp" line="-216"/>
-        <location filename="../../app/ImportFiles.cpp" line="+28"/>
-        <location filename="../../app/MapStyleImporter.cpp" line="+69"/>
+        <location filename="../../app/GlobalMapHandlerStyleLibrary.cpp" line="-234"/>
+        <location filename="../../app/ImportFiles.cpp" line="+26"/>
+        <location filename="../../app/MapStyleImporter.cpp" line="+85"/>
         <source>Error extracting zip file &apos;%1&apos;.</source>
         <translation>Fehler beim Entpacken der Zip-Datei „%1“.</translation>
     </message>
     <message>
-        <location filename="../../app/ImportFiles.cpp" line="-40"/>
+        <location filename="../../app/ImportFiles.cpp" line="-38"/>
         <source>Error copying file &apos;%1&apos;. Make sure that the file exists and that there is sufficient free disk space.</source>
         <translation>Fehler beim Kopieren der Datei „%1“. Stellen Sie sicher, dass die Datei existiert und genug freier Speicherplatz vorhanden ist.</translation>
     </message>
     <message>
-        <location filename="../../app/OfflineMapImporter.cpp" line="+110"/>
+        <location filename="../../app/OfflineMapImporter.cpp" line="+102"/>
         <source>The format of the offline map &apos;%1&apos; could not be detected, there is insufficient free disk space, or the map file is corrupt. Please check the website for supported formats and eventually try to re-download the map file.</source>
         <translation>Das Format der Offline-Karte „%1“ wurde nicht erkannt, der freie Speicherplatz reicht nicht aus, oder die Kartendatei ist beschädigt. Bitte prüfen Sie auf der Website die unterstützten Formate und laden Sie die Kartendatei gegebenenfalls erneut herunter.</translation>
     </message>
@@ -2190,6 +2201,22 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <location line="+23"/>
         <source>The category &quot;%1&quot; was not deleted.</source>
         <translation>Die Kategorie „%1“ wurde nicht gelöscht.</translation>
+    </message>
+    <message>
+        <location filename="../../app/GlobalMapHandlerTracks.cpp" line="+62"/>
+        <location line="+9"/>
+        <source>The track &quot;%1&quot; was not saved.</source>
+        <translation>Der Track „%1“ wurde nicht gespeichert.</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Not stored yet: %1. Kept beside the database, they are stored as soon as it is free.</source>
+        <translation>Noch nicht gespeichert: %1. Neben der Datenbank aufbewahrt, werden sie gespeichert, sobald sie frei ist.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Not stored yet: %1. They are stored as soon as the database is free, while Ombrelin runs.</source>
+        <translation>Noch nicht gespeichert: %1. Sie werden gespeichert, sobald die Datenbank frei ist, solange Ombrelin läuft.</translation>
     </message>
 </context>
 <context>
@@ -2371,7 +2398,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>LiveServiceList</name>
     <message>
-        <location filename="../../qml/components/LiveServiceList.qml" line="+63"/>
+        <location filename="../../qml/components/LiveServiceList.qml" line="+64"/>
         <source>Options</source>
         <translation>Optionen</translation>
     </message>
@@ -3055,7 +3082,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>MapStyleDownloader</name>
     <message>
-        <location filename="../../downloads/MapStyleDownloader.cpp" line="+136"/>
+        <location filename="../../downloads/MapStyleDownloader.cpp" line="+137"/>
         <source>Error parsing result from webserver. Please try again in a few minutes and contact us if the problem persists.</source>
         <translation>Fehler beim Lesen der Antwort des Servers. Bitte versuchen Sie es in einigen Minuten erneut und kontaktieren Sie uns, wenn das Problem bestehen bleibt.</translation>
     </message>
@@ -3140,7 +3167,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Overlay</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+15"/>
         <source>Edit</source>
         <translation>Bearbeiten</translation>
     </message>
@@ -4545,7 +4572,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Als Overlay-Stil laden</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+16"/>
         <source>Edit</source>
         <translation>Bearbeiten</translation>
     </message>
@@ -4751,12 +4778,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>TrackListView</name>
     <message>
-        <location filename="../../qml/pages/TrackListView.qml" line="+103"/>
+        <location filename="../../qml/pages/TrackListView.qml" line="+106"/>
         <source>Open</source>
         <translation>Öffnen</translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location line="+20"/>
         <source>Open as route</source>
         <translation>Als Route öffnen</translation>
     </message>
@@ -5039,12 +5066,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>TrackMetadataView</name>
     <message>
-        <location filename="../../qml/pages/TrackMetadataView.qml" line="+46"/>
-        <source>The track &quot;%1&quot; was not saved.</source>
-        <translation>Der Track „%1“ wurde nicht gespeichert.</translation>
-    </message>
-    <message>
-        <location line="+23"/>
+        <location filename="../../qml/pages/TrackMetadataView.qml" line="+68"/>
         <source>Name</source>
         <translation>Name</translation>
     </message>
@@ -5424,13 +5446,28 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>UnstoredWork</name>
     <message>
-        <location filename="../../database/DatabaseManagerTracks.cpp" line="+933"/>
-        <location filename="../../database/UnstoredWork.cpp" line="+362"/>
+        <location filename="../../database/UnstoredWork.cpp" line="+99"/>
         <source>the recorded points of the track &quot;%1&quot;</source>
         <translation>die aufgezeichneten Punkte des Tracks „%1“</translation>
     </message>
+    <message>
+        <location line="+379"/>
+        <source>&quot;%1&quot; is not a file of Ombrelin&apos;s, and it is left as it is.</source>
+        <translation>„%1“ ist keine Datei von Ombrelin und bleibt, wie sie ist.</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>&quot;%1&quot; is as large as it may grow.</source>
+        <translation>„%1“ ist so groß, wie sie werden darf.</translation>
+    </message>
+    <message>
+        <location line="+24"/>
+        <location line="+28"/>
+        <source>&quot;%1&quot; cannot be written: %2</source>
+        <translation>„%1“ kann nicht geschrieben werden: %2</translation>
+    </message>
     <message numerus="yes">
-        <location line="+52"/>
+        <location filename="../../database/DatabaseManagerTracks.cpp" line="+1064"/>
         <source>%n recorded point(s) of the track &quot;%1&quot;</source>
         <translation>
             <numerusform>%n aufgezeichneter Punkt des Tracks „%1“</numerusform>
@@ -5469,12 +5506,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+15"/>
-        <location line="+191"/>
+        <location line="+194"/>
         <source>Sort</source>
         <translation>Sortieren</translation>
     </message>
     <message>
-        <location line="-190"/>
+        <location line="-193"/>
         <location line="+6"/>
         <location line="+1"/>
         <source>Filter and search</source>
@@ -5506,7 +5543,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <location line="+62"/>
+        <location line="+65"/>
         <source>Edit</source>
         <translation>Bearbeiten</translation>
     </message>
