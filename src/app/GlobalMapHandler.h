@@ -1006,6 +1006,15 @@ public:
      * its new values: false, with a message, when nothing was stored or kept.
      */
     Q_INVOKABLE bool storeTrackFields(GpsTrack *track);
+    /**
+     * What the end and the next start name of a track's work that the end
+     * stores, keeps or could not do; also for the tools that keep it.
+     */
+    static NamedWork changesOf(const GpsTrack *track);
+    static NamedWork recordedTrack(const GpsTrack *track);
+    static NamedWork drawingOf(const GpsTrack *track);
+    static NamedWork routeNamed(const GpsTrack *route);
+    static NamedWork mapView();
     /// Unloads the calculated route (it is refilled by the next calculation) and shows @p anchorTrack again.
     Q_INVOKABLE void unloadCalculatedRouteAndShowRouteAnchorPoints(GpsTrack *anchorTrack);
     ///@}
@@ -1413,17 +1422,6 @@ private:
     void showStoredTracksAnew();
     /// The loaded tracks with unsaved changes that the end stores, the drawing's track apart.
     QList<GpsTrack *> unsavedTracks() const;
-    /**
-     * @name What the end and the next start name
-     * The work of a track that the end stores, keeps or names as not done.
-     */
-    ///@{
-    static NamedWork changesOf(const GpsTrack *track);
-    static NamedWork recordedTrack(const GpsTrack *track);
-    static NamedWork drawingOf(const GpsTrack *track);
-    static NamedWork routeNamed(const GpsTrack *route);
-    static NamedWork mapView();
-    ///@}
     /// Ends the searches, routes and altitude look-ups under way: their answers would change what the end stores.
     void endRequestsUnderWay();
     /// Gives the maps shown in the layers @p pos and @p zoom as their last view.

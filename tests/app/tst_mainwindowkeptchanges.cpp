@@ -3,7 +3,9 @@
 // window under Xvfb, read back with sqlite3. The window says the change is
 // kept; when the window closes while the database is still held, the end's
 // notice names it as kept, and the next start stores it and names it in the
-// language of that start, whatever the language of the run that kept it.
+// language of that start, whatever the language of the run that kept it;
+// one that waits for the database at that start too shows in the track list
+// once it is stored.
 // When the name of the file that keeps such work is taken by a folder of the
 // user's, the window says, the first time, that the work is held in memory
 // only and why, naming the file; the end names the change as not done, the
@@ -27,6 +29,7 @@
 #include <QtPlugin>
 
 #include <chrono>
+#include <memory>
 
 Q_IMPORT_PLUGIN(QGeoServiceProviderFactoryGenericOnlineMap)
 
@@ -193,6 +196,55 @@ private Q_SLOTS:
         const QString told = answerMessageSaying(heading + QStringLiteral("\n\u2022 ") + changesOf(after, starting));
         QVERIFY2(told.isEmpty(), qPrintable(told));
         QCOMPARE(rows(QStringLiteral("SELECT track_name FROM TRACKS WHERE track_id = %1").arg(id)), QStringList{after});
+        QVERIFY(!QFileInfo::exists(unstored()));
+    }
+
+    void aChangeKeptAtTheEndShowsOnceTheNextStartStoresIt()
+    {
+        GpsTrack *track = storedTrack(QStringLiteral("Shown walk"));
+        QVERIFY(track);
+        const qint64 id = track->dbRowId();
+        const QPointer<QQuickItem> editor = editorTyping(track, QStringLiteral("Shown tour"));
+        QVERIFY(editor);
+        auto held = std::make_unique<HeldDatabase>(m_database);
+        QVERIFY(held->isHeld());
+        click(item("trackSaveButton", editor));
+        QString answered = answerMessageSaying(changesOf(QStringLiteral("Shown tour"), QStringLiteral("en")));
+        QVERIFY2(answered.isEmpty(), qPrintable(answered));
+        const QString said = closeWhileHeld();
+        QVERIFY2(said.contains(QStringLiteral("\u2022 ") + changesOf(QStringLiteral("Shown tour"), QStringLiteral("en"))),
+                 qPrintable(said));
+
+        // Still held at the next start: the list shows the row as it is, and the change waits; the view of
+        // the map, which the end could not store either, is named first.
+        QVERIFY(startMainWindow());
+        QVERIFY(waitForMapLayers(m_window));
+        answered = answerMessageSaying(QStringLiteral("Not done by the last run of Ombrelin, the database refused it:\n"
+                                                      "\u2022 the view of the map"));
+        QVERIFY2(answered.isEmpty(), qPrintable(answered));
+        answered = answerMessageSaying(QStringLiteral("Not stored yet, another program holds the database. Kept beside "
+                                                      "the database and stored as soon as it is free:\n\u2022 the "
+                                                      "changes of the track \"Shown tour\""));
+        QVERIFY2(answered.isEmpty(), qPrintable(answered));
+        const auto listed = [this, id]() -> GpsTrack * {
+            for (GpsTrack *shown : tracks()->toList()) {
+                if (shown->dbRowId() == id)
+                    return shown;
+            }
+            return nullptr;
+        };
+        QVERIFY(listed());
+        QCOMPARE(listed()->name(), QStringLiteral("Shown walk"));
+
+        // Let go: stored, told, and shown as stored.
+        QVERIFY(held->release());
+        held.reset();
+        answered = answerMessageSaying(QStringLiteral("Stored now that the database is free:\n\u2022 the changes of the "
+                                                      "track \"Shown tour\""));
+        QVERIFY2(answered.isEmpty(), qPrintable(answered));
+        QCOMPARE(rows(QStringLiteral("SELECT track_name FROM TRACKS WHERE track_id = %1").arg(id)),
+                 QStringList{QStringLiteral("Shown tour")});
+        QTRY_COMPARE(listed()->name(), QStringLiteral("Shown tour"));
         QVERIFY(!QFileInfo::exists(unstored()));
     }
 
