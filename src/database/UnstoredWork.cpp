@@ -265,16 +265,10 @@ quint64 UnstoredWork::appendOpen(Open open, const QByteArray &rest)
     const quint64 number = append(body + rest);
     if (!number)
         return 0;
-    const bool first = std::none_of(m_open.cbegin(), m_open.cend(), [&open](const Open &other) {
-        return !other.earlier && other.item && other.item == open.item && other.kind == open.kind
-            && other.covers == open.covers;
-    });
-    // Once for each item: the log says "kept" of what the file holds.
-    if (first && m_notesOfUnkept)
+    // What the file keeps goes without a word, as what the database takes does; what could not be kept is told.
+    if (m_notesOfUnkept)
         qWarning().noquote() << "Not kept, named at the next start unless the database takes it first, in" << m_path
                              << ":" << open.name.text();
-    else if (first)
-        qInfo().noquote() << "Kept for the next start in" << m_path << ":" << open.name.text();
     open.number = number;
     m_open.append(open);
     return number;
