@@ -13,6 +13,7 @@
 // override them for this run only, nothing is saved.
 
 #include <DatabaseManager.h>
+#include <GlobalMapHandler.h>
 #include <GlobalSettings.h>
 #include <GpsTrack.h>
 #include <LocationManager.h>
@@ -143,8 +144,7 @@ int main(int argc, char *argv[])
     // has ended; this stores what the database refused meanwhile.
     if (!database.fullAddTrack(&track)) {
         // The next run stores it.
-        const bool kept = database.unstoredWork().keepTrack(
-            track, QStringLiteral("the recorded track \"%1\"").arg(track.name()));
+        const bool kept = database.unstoredWork().keepTrack(track, GlobalMapHandler::recordedTrack(&track));
         err() << "Cannot store the totals of track " << track.dbRowId() << " in " << database.databaseFilePath()
               << (kept ? "; kept for the next run" : "") << Qt::endl;
         return 1;

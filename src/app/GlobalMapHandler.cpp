@@ -50,6 +50,7 @@ GlobalMapHandler::GlobalMapHandler(GlobalSettings *settings, MapUnitsHandler *un
     , m_engine(engine)
     // Children: their retries wait while the end's last writes do (LastWrites), which store the same tracks.
     , m_refusedTrackStores(this)
+    , m_refusedEdits(this)
     , m_earlierWorkStore(this)
     , m_longOperations(this)
     , m_lastWrites(this, qobject_cast<GlobalAppStyle *>(settings->getPtrGlobalAppStyle()))
@@ -58,6 +59,23 @@ GlobalMapHandler::GlobalMapHandler(GlobalSettings *settings, MapUnitsHandler *un
 
     m_database = new DatabaseManager(m_settings->mainDatabasePath(), this);
     publish("DatabaseManager", m_database);
+    // Once, the first time: from then on what the database refuses waits in memory only.
+    m_database->unstoredWork().setRefusalHandler([handler = QPointer<GlobalMapHandler>(this)](const QString &why) {
+        if (!handler)
+            return;
+        QMetaObject::invokeMethod(
+            handler,
+            [handler, why] {
+                // At the end, the end's notice names what it could not keep.
+                if (handler && !handler->m_lastWrites.hasBegun())
+                    handler->showError(
+                        tr("Work that the database refuses cannot be kept for the next start: %1 It is held in "
+                           "memory only until the database is free; should Ombrelin end before, the next start "
+                           "names what was lost.")
+                            .arg(why));
+            },
+            Qt::QueuedConnection);
+    });
 
     m_locationManager = new LocationManager(this, m_settings, m_database, this);
     publish("LocationManager", m_locationManager);
@@ -163,10 +181,10 @@ GlobalMapHandler::~GlobalMapHandler()
         return;
     }
     const QList<GpsTrack *> unsaved = unsavedTracks();
-    QStringList stored;
+    QVector<NamedWork> stored;
     for (const GpsTrack *track : unsaved)
         stored << changesOf(track);
-    m_lastWrites.setStored(stored);
+    m_lastWrites.setStored(NamedWork::texts(stored));
     // One write for all of them: stored together, or each kept for the next start.
     if (!unsaved.isEmpty())
         storeTracks(unsaved, stored, [this, unsaved] { return m_database->fullAddTracks(unsaved); });
@@ -182,15 +200,15 @@ void GlobalMapHandler::keepNotesOfTheEnd()
     // The next start tells what was not done, with what it stores; each as
     // soon as it is known, so that a process ended before its teardown keeps it.
     UnstoredWork &unstored = m_database->unstoredWork();
-    const QStringList notDone = m_lastWrites.notDone();
+    const QVector<NamedWork> notDone = m_lastWrites.notDone();
     for (; m_notesKept.refused < notDone.size(); ++m_notesKept.refused)
         unstored.keepNote(notDone.at(m_notesKept.refused));
-    const QStringList unfinished = m_lastWrites.unfinished();
+    const QVector<NamedWork> unfinished = m_lastWrites.unfinished();
     for (; m_notesKept.unfinished < unfinished.size(); ++m_notesKept.unfinished)
         unstored.keepNote(unfinished.at(m_notesKept.unfinished), UnstoredWork::NoteReason::Unfinished);
 }
 
-bool GlobalMapHandler::storeTracks(const QList<GpsTrack *> &tracks, const QStringList &what,
+bool GlobalMapHandler::storeTracks(const QList<GpsTrack *> &tracks, const QVector<NamedWork> &what,
                                    const std::function<bool()> &write)
 {
     UnstoredWork &unstored = m_database->unstoredWork();
@@ -212,7 +230,8 @@ bool GlobalMapHandler::storeTracks(const QList<GpsTrack *> &tracks, const QStrin
         for (int i = 0; i < tracks.size(); ++i) {
             m_lastWrites.notStored(what.value(i), kept.at(i));
             if (!kept.at(i))
-                qWarning().noquote() << "Lost, the database refused it and it could not be kept:" << what.value(i);
+                qWarning().noquote() << "Lost, the database refused it and it could not be kept:"
+                                     << what.value(i).text();
         }
     }
     return stored;
@@ -239,6 +258,7 @@ bool GlobalMapHandler::endWorkInProgress()
     const bool drawingEnded = endDrawingInProgress();
     if (m_mapPositionKeptForEnd)
         storeLastMapPosition();
+    m_refusedEdits.storeAtEnd(m_lastWrites);
     finishJobsUnderWay();
     keepNotesOfTheEnd();
     return drawingEnded;
@@ -282,7 +302,7 @@ void GlobalMapHandler::finishJobsUnderWay()
             // counts down meanwhile.
             m_lastWrites.write([database = m_database] { return database->awaitWritable(); });
             for (const QString &refused : m_longOperations.runClosings())
-                m_lastWrites.notStored(withoutDots(refused), false);
+                m_lastWrites.notStored(NamedWork::asWritten(withoutDots(refused)), false);
         }
         // Taking in a result begins the work that waited its turn.
         const QList<LongOperationRunner::Job> jobs = m_longOperations.unfinishedJobs();
@@ -293,7 +313,7 @@ void GlobalMapHandler::finishJobsUnderWay()
     }
     // What is left, running or waiting its turn, is not done.
     for (const QString &text : workUnderWay())
-        m_lastWrites.notFinished(text);
+        m_lastWrites.notFinished(NamedWork::asWritten(text));
 }
 
 QStringList GlobalMapHandler::workInProgressToStore() const
@@ -301,20 +321,21 @@ QStringList GlobalMapHandler::workInProgressToStore() const
     QStringList stored;
     const GpsTrack *recorded = m_locationManager->isRecording() ? m_trackManager->getCurrentTrack() : nullptr;
     if (recorded)
-        stored << tr("the recorded track \"%1\"").arg(recorded->name());
+        stored << recordedTrack(recorded).text();
     if (m_drawingTrack && !m_drawingTrack->isTransient())
-        stored << tr("the drawing of the track \"%1\"").arg(m_drawingTrack->name());
+        stored << drawingOf(m_drawingTrack).text();
     if (m_calculatedRoute && m_calculatedRoute->loaded())
-        stored << tr("the route \"%1\"").arg(m_calculatedRoute->name());
+        stored << routeNamed(m_calculatedRoute).text();
     const QList<MapFileObject *> maps = m_mapManager->toList();
     if (m_mapPositionKeptForEnd && std::any_of(maps.cbegin(), maps.cend(), [this](const MapFileObject *map) {
             return isShownInALayer(map);
         }))
-        stored << tr("the view of the map");
+        stored << mapView().text();
+    stored << NamedWork::texts(m_refusedEdits.waiting());
     // Stored by the teardown, in the same time: the user learns of them while the end waits.
     for (const GpsTrack *track : unsavedTracks()) {
         if (track != recorded)
-            stored << changesOf(track);
+            stored << changesOf(track).text();
     }
     return stored;
 }
@@ -330,9 +351,31 @@ QList<GpsTrack *> GlobalMapHandler::unsavedTracks() const
     return unsaved;
 }
 
-QString GlobalMapHandler::changesOf(const GpsTrack *track)
+NamedWork GlobalMapHandler::changesOf(const GpsTrack *track)
 {
-    return tr("the changes of the track \"%1\"").arg(track->name());
+    return {"GlobalMapHandler", QT_TRANSLATE_NOOP("GlobalMapHandler", "the changes of the track \"%1\""),
+            {track->name()}};
+}
+
+NamedWork GlobalMapHandler::recordedTrack(const GpsTrack *track)
+{
+    return {"GlobalMapHandler", QT_TRANSLATE_NOOP("GlobalMapHandler", "the recorded track \"%1\""), {track->name()}};
+}
+
+NamedWork GlobalMapHandler::drawingOf(const GpsTrack *track)
+{
+    return {"GlobalMapHandler", QT_TRANSLATE_NOOP("GlobalMapHandler", "the drawing of the track \"%1\""),
+            {track->name()}};
+}
+
+NamedWork GlobalMapHandler::routeNamed(const GpsTrack *route)
+{
+    return {"GlobalMapHandler", QT_TRANSLATE_NOOP("GlobalMapHandler", "the route \"%1\""), {route->name()}};
+}
+
+NamedWork GlobalMapHandler::mapView()
+{
+    return {"GlobalMapHandler", QT_TRANSLATE_NOOP("GlobalMapHandler", "the view of the map")};
 }
 
 void GlobalMapHandler::endRequestsUnderWay()
@@ -435,13 +478,15 @@ void GlobalMapHandler::storeEarlierWork()
 {
     const DatabaseManager::EarlierWork work = m_database->storeUnstoredWork();
     m_earlierRunKeptWork =
-        !work.stored.isEmpty() || !work.notDone.isEmpty() || !work.unfinished.isEmpty() || !work.waiting.isEmpty();
+        !work.stored.isEmpty() || !work.notDone.isEmpty() || !work.unfinished.isEmpty() || !work.waiting.isEmpty()
+        || !work.dropped.isEmpty();
     const QString success = GlobalLanguageHandler::getInstance()->successTitle();
     const QString error = GlobalLanguageHandler::getInstance()->errorTitle();
     tellEarlierWork(tr("Stored what the last run of Ombrelin could not store:"), work.stored, success);
     tellEarlierWork(tr("Not done by the last run of Ombrelin, the database refused it:"), work.notDone, error);
     tellEarlierWork(tr("Not done by the last run of Ombrelin, it was still running when that run ended:"),
                     work.unfinished, error);
+    tellDroppedWork(work.dropped);
     tellEarlierWork(tr("Not stored yet, another program holds the database. Kept beside the database and stored "
                        "as soon as it is free:"),
                     work.waiting, error);
@@ -450,12 +495,19 @@ void GlobalMapHandler::storeEarlierWork()
     m_earlierWorkStore.write(m_database, QStringLiteral("the work that earlier runs kept"), [this, success] {
         const DatabaseManager::EarlierWork later = m_database->storeUnstoredWork();
         tellEarlierWork(tr("Stored now that the database is free:"), later.stored, success);
+        tellDroppedWork(later.dropped);
         if (!later.stored.isEmpty())
             showStoredTracksAnew();
         if (m_windowIsThere)
             showEarlierWorkMessages();
         return later.waiting.isEmpty();
     });
+}
+
+void GlobalMapHandler::tellDroppedWork(const QStringList &lines)
+{
+    tellEarlierWork(tr("Not stored by the last run of Ombrelin: what it changed has been deleted since:"), lines,
+                    GlobalLanguageHandler::getInstance()->errorTitle());
 }
 
 void GlobalMapHandler::tellEarlierWork(const QString &heading, const QStringList &lines, const QString &title)
@@ -483,6 +535,15 @@ void GlobalMapHandler::showStoredTracksAnew()
         if (!track) {
             added.append(stored);
             continue;
+        }
+        // Its fields as the kept changes made them, unless the user changed them again in this run.
+        if (!m_refusedEdits.isWaiting(track) && !track->unsafedChanges()) {
+            track->set_name(stored->name());
+            track->set_description(stored->description());
+            track->set_cat_activity_id(stored->cat_activity_id());
+            track->set_color(stored->color());
+            track->set_line_width(stored->line_width());
+            track->set_opacity(stored->opacity());
         }
         const bool differs = track->duration() != stored->duration() || track->distance() != stored->distance();
         if (differs && track != recorded && track != m_drawingTrack && !track->unsafedChanges()) {

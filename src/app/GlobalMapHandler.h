@@ -4,6 +4,7 @@
 #include "LongOperationRunner.h"
 #include "MapStyleImporter.h"
 #include "OfflineMapImporter.h"
+#include "RefusedEdits.h"
 
 #include <AbstractOverlayProvider.h>
 #include <AbstractPositioningHost.h>
@@ -995,6 +996,25 @@ public:
      * too. Whether they were stored.
      */
     Q_INVOKABLE bool storeChangesOf(GpsTrack *track);
+    /**
+     * Stores the fields of @p track that its editor changes (name,
+     * description, category, line), whose new values it holds. A new track
+     * is stored and joins nothing else. The changes of a stored track that
+     * the database refuses while another program holds it stay in the track:
+     * they are kept for the next start and stored as soon as the database is
+     * free (RefusedEdits), and the window says so. Whether the track keeps
+     * its new values: false, with a message, when nothing was stored or kept.
+     */
+    Q_INVOKABLE bool storeTrackFields(GpsTrack *track);
+    /**
+     * What the end and the next start name of a track's work that the end
+     * stores, keeps or could not do; also for the tools that keep it.
+     */
+    static NamedWork changesOf(const GpsTrack *track);
+    static NamedWork recordedTrack(const GpsTrack *track);
+    static NamedWork drawingOf(const GpsTrack *track);
+    static NamedWork routeNamed(const GpsTrack *route);
+    static NamedWork mapView();
     /// Unloads the calculated route (it is refilled by the next calculation) and shows @p anchorTrack again.
     Q_INVOKABLE void unloadCalculatedRouteAndShowRouteAnchorPoints(GpsTrack *anchorTrack);
     ///@}
@@ -1367,7 +1387,8 @@ private:
      * (UnstoredWork), each track told as the line of @p what of its place;
      * at the end the notice names it. Whether they were stored.
      */
-    bool storeTracks(const QList<GpsTrack *> &tracks, const QStringList &what, const std::function<bool()> &write);
+    bool storeTracks(const QList<GpsTrack *> &tracks, const QVector<NamedWork> &what,
+                     const std::function<bool()> &write);
     /**
      * At the end: the work the user started (a deletion, a copy, an import)
      * is done within the end's time: its jobs are waited for, their results
@@ -1388,6 +1409,8 @@ private:
      * waits and what was not done.
      */
     void storeEarlierWork();
+    /// Tells how @p outcome went for @p what, changes the user saved; whether they are stored or wait.
+    bool tellRefusedEdit(RefusedEdits::Outcome outcome, const NamedWork &what);
     /// Shows the messages of storeEarlierWork() once the window is there.
     void showEarlierWorkMessages();
     /**
@@ -1396,18 +1419,18 @@ private:
      * each; nothing when @p lines is empty.
      */
     void tellEarlierWork(const QString &heading, const QStringList &lines, const QString &title);
+    /// tellEarlierWork() of @p lines, changes that earlier runs kept of tracks and waypoints deleted since.
+    void tellDroppedWork(const QStringList &lines);
     /**
      * Shows the tracks as stored after the start stored kept work once the
      * database was free: the list was read before. A listed track takes the
-     * stored figures (a loaded one is read again), a stored track not listed
-     * yet joins the list; a track being recorded or drawn, or changed in this
-     * run, keeps what it shows.
+     * stored figures (a loaded one is read again) and fields, a stored track
+     * not listed yet joins the list; a track being recorded or drawn, or
+     * changed in this run, keeps what it shows.
      */
     void showStoredTracksAnew();
     /// The loaded tracks with unsaved changes that the end stores, the drawing's track apart.
     QList<GpsTrack *> unsavedTracks() const;
-    /// The line of the notice of the end for the changes of @p track.
-    static QString changesOf(const GpsTrack *track);
     /// Ends the searches, routes and altitude look-ups under way: their answers would change what the end stores.
     void endRequestsUnderWay();
     /// Gives the maps shown in the layers @p pos and @p zoom as their last view.
@@ -1487,6 +1510,8 @@ private:
     PendingWrites m_mapViewWrites;
     /// The stores of whole tracks that the database refused while busy (a recording's stop).
     PendingWrites m_refusedTrackStores;
+    /// The changes of tracks' and waypoints' fields that the database refused while busy.
+    RefusedEdits m_refusedEdits;
     /// The store of what earlier runs kept, while the database refuses it.
     PendingWrites m_earlierWorkStore;
     /// What the start stored of earlier runs' work, or what of it waits, for the window once it is there.

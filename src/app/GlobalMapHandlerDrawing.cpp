@@ -239,7 +239,7 @@ bool GlobalMapHandler::finishTrackDrawing(GpsTrack *track)
     // Both writes are transactions. When the second fails after the first,
     // the removed points are gone from the database and their ids are -1,
     // so finishing again deletes nothing twice and writes the whole edit.
-    if (!storeTracks({track}, {tr("the drawing of the track \"%1\"").arg(track->name())}, [this, track] {
+    if (!storeTracks({track}, {drawingOf(track)}, [this, track] {
             return m_database->deleteTrackPoints(track->deletedTrackPoints) && m_database->fullAddTrack(track);
         })) {
         showRefusedWrite(tr("Error while storing the track '%1'. The drawing goes on; finish it again to store it.")

@@ -256,7 +256,7 @@ void GlobalMapHandler::storeLastMapPosition()
         if (!stored) {
             qWarning().noquote() << "The view of the map is not stored now, the database refused it:" << map->name();
             if (m_lastWrites.hasBegun())
-                m_lastWrites.notStored(tr("the view of the map"), false);
+                m_lastWrites.notStored(mapView(), false);
         }
     }
 }

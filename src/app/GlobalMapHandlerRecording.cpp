@@ -59,12 +59,12 @@ void GlobalMapHandler::storeEndedRecording()
 {
     m_recordingNotStopped = false;
     if (GpsTrack *track = m_trackManager->getCurrentTrack()) {
-        const QString what = tr("the recorded track \"%1\"").arg(track->name());
+        const NamedWork what = recordedTrack(track);
         if (!storeTracks({track}, {what}, [this, track] { return m_database->fullAddTrack(track); })) {
             track->set_unsafedChanges(true);
             // Tried again until the database takes it, without waiting for it, as the points were while recording.
             if (!m_lastWrites.hasBegun()) {
-                m_refusedTrackStores.write(track, what, [database = m_database, stopped = QPointer<GpsTrack>(track)] {
+                m_refusedTrackStores.write(track, what.text(), [database = m_database, stopped = QPointer<GpsTrack>(track)] {
                     return stopped && database->fullAddTrack(stopped);
                 });
                 showRefusedWrite(tr("Error while storing the track '%1' in the database. It is kept and stored as "

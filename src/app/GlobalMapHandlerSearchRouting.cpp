@@ -208,7 +208,7 @@ bool GlobalMapHandler::storeCalculatedRoute()
 {
     GpsTrack *route = m_calculatedRoute;
     // One transaction: a refused store leaves the route as it was, and the next try stores it once.
-    if (!storeTracks({route}, {tr("the route \"%1\"").arg(route->name())},
+    if (!storeTracks({route}, {routeNamed(route)},
                      [this, route] { return m_database->fullAddTrack(route); })) {
         showRefusedWrite(tr("Error while storing the route '%1'. The route stays on the map; press the check "
                             "button again to store it.")

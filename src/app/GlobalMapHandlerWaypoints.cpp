@@ -15,6 +15,7 @@
 #include <MapUnitsHandler.h>
 #include <PendingFiles.h>
 #include <TrackWaypointItemListModel.h>
+#include <UnstoredWork.h>
 #include <WholeFile.h>
 
 #include <QDateTime>
@@ -174,16 +175,36 @@ bool GlobalMapHandler::addWaypointPoint(TrackWaypoint *waypoint, GpsTrack *track
         return false;
     }
     waypoint->set_track_id(track->dbRowId());
-    if (!m_database->addTrackWaypoint(waypoint)) {
+    // The files as they are now: a write made again, at the end on a thread of its own, reads no settings.
+    const auto write = [database = m_database, stored = QPointer<TrackWaypoint>(waypoint), replaced, folders,
+                        picture = m_settings->convertIconPathToFullPath(waypoint->attachment2(), false),
+                        attachment = waypoint->attachment(), wasStored = !isNew] {
+        // Deleted since its change was refused: nothing is left to change, and nothing to add again.
+        if (!stored || (wasStored && stored->dbRowId() < 1))
+            return wasStored;
+        if (!database->addTrackWaypoint(stored))
+            return false;
+        // A picture or a sound note made for the waypoint has its row now.
+        PendingFiles::settle(picture);
+        PendingFiles::settle(attachment);
+        // Those it named before and names no more go with their last row.
+        WaypointFiles::removeUnnamed(replaced, *database, folders);
+        return true;
+    };
+    // Changes of a stored waypoint wait for a database held by another program; a new one is not made.
+    const NamedWork what("GlobalMapHandler", QT_TRANSLATE_NOOP("GlobalMapHandler", "the changes of the waypoint \"%1\""),
+                         {waypoint->name()});
+    const RefusedEdits::Outcome outcome = isNew
+        ? (write() ? RefusedEdits::Outcome::Stored : RefusedEdits::Outcome::Refused)
+        : m_refusedEdits.store(waypoint, what, write, [this, waypoint, what] {
+              return m_database->unstoredWork().keepChanges(*waypoint, what);
+          });
+    if (outcome == RefusedEdits::Outcome::Refused) {
         waypoint->set_track_id(trackId);
         showRefusedWrite(refused);
         return false;
     }
-    // A picture or a sound note made for the waypoint has its row now.
-    PendingFiles::settle(m_settings->convertIconPathToFullPath(waypoint->attachment2(), false));
-    PendingFiles::settle(waypoint->attachment());
-    // Those it named before and names no more go with their last row.
-    WaypointFiles::removeUnnamed(replaced, *m_database, folders);
+    tellRefusedEdit(outcome, what);
     if (isNew && holdsItsWaypoints(track))
         track->qmlWaypoints()->append(waypoint);
     showAndSelectWaypoint(track, waypoint);

@@ -119,14 +119,14 @@ void LastWrites::releaseLifetimeEvents()
     m_pausedNotifiers.clear();
 }
 
-void LastWrites::notStored(const QString &what, bool kept)
+void LastWrites::notStored(const NamedWork &what, bool kept)
 {
-    QStringList &list = kept ? m_kept : m_notDone;
+    QVector<NamedWork> &list = kept ? m_kept : m_notDone;
     if (!list.contains(what))
         list << what;
 }
 
-void LastWrites::notFinished(const QString &what)
+void LastWrites::notFinished(const NamedWork &what)
 {
     if (!m_unfinished.contains(what))
         m_unfinished << what;
@@ -139,7 +139,7 @@ void LastWrites::showResult()
     EndingNotice *shown = notice();
     if (!shown)
         return;
-    shown->showResult(m_kept, m_notDone, m_unfinished);
+    shown->showResult(NamedWork::texts(m_kept), NamedWork::texts(m_notDone), NamedWork::texts(m_unfinished));
     // Long enough to be seen also when the writes took all the end's time,
     // but not into the time of the teardown that follows.
     const auto seen = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);

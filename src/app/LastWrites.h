@@ -1,10 +1,13 @@
 #pragma once
 
+#include <NamedWork.h>
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
+#include <QVector>
 
 #include <atomic>
 #include <chrono>
@@ -114,13 +117,13 @@ public:
      * The end could not store @p what: kept for the next start when @p kept,
      * else not done. showResult() names it.
      */
-    void notStored(const QString &what, bool kept);
+    void notStored(const NamedWork &what, bool kept);
     /// What the end could not do (notStored() without being kept), in the order named.
-    QStringList notDone() const { return m_notDone; }
+    QVector<NamedWork> notDone() const { return m_notDone; }
     /// @p what, work the user started, was still running when the end's time was over. showResult() names it.
-    void notFinished(const QString &what);
+    void notFinished(const NamedWork &what);
     /// What was still running (notFinished()), in the order named.
-    QStringList unfinished() const { return m_unfinished; }
+    QVector<NamedWork> unfinished() const { return m_unfinished; }
     /**
      * When the end could not store everything and there is a screen: the
      * notice names what, until the end's time is over.
@@ -148,9 +151,9 @@ private:
     std::chrono::steady_clock::time_point m_end;
     std::chrono::steady_clock::time_point m_over;
     QStringList m_stored;
-    QStringList m_kept;
-    QStringList m_notDone;
-    QStringList m_unfinished;
+    QVector<NamedWork> m_kept;
+    QVector<NamedWork> m_notDone;
+    QVector<NamedWork> m_unfinished;
     QTimer m_noticeDelay;
     std::unique_ptr<EndingNotice> m_notice;
     /// The lifetime's socket notifiers that fired while a write waited.

@@ -459,6 +459,8 @@ public:
         QStringList notDone;
         /// Work still running when an earlier run ended, told once.
         QStringList unfinished;
+        /// Changes of tracks and waypoints that have been deleted since, dropped.
+        QStringList dropped;
     };
     /**
      * Stores what earlier runs kept (UnstoredWork::earlierRecords()), each in
@@ -470,7 +472,9 @@ public:
      * fact taken before a run was killed is not stored twice. Stops at the
      * first store the database refuses while busy: that one and those after
      * it wait for the next call. A track whose row has gone is dropped, with
-     * a warning.
+     * a warning. The changed fields of a track or a waypoint are stored into
+     * its row as they were kept, the last kept of them last; those of a row
+     * that has gone are dropped and told.
      */
     EarlierWork storeUnstoredWork();
     ///@}
@@ -671,6 +675,8 @@ private:
     enum class KeptStore { Stored, StoredAlready, Gone, Busy, Failed };
     KeptStore storeKeptPoints(const QByteArray &data, qint64 trackId, int *stored);
     KeptStore storeKeptTrack(const QByteArray &data);
+    /// Stores the changed fields of a track or a waypoint as UnstoredWork::keepChanges() kept them.
+    KeptStore storeKeptChanges(const QByteArray &data);
 
     QString m_databaseFilePath;
     std::unique_ptr<UnstoredWork> m_unstoredWork;

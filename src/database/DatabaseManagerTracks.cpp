@@ -16,6 +16,7 @@
 #include <WaypointSpecialFields.h>
 
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QQmlObjectListModel.h>
 #include <QScopeGuard>
 #include <QtDebug>
@@ -443,6 +444,7 @@ bool DatabaseManager::addTrack(GpsTrack *track)
     ids.track = track;
     ids.trackWaypoints = waypointsOf(track);
     ids.apply();
+    m_unstoredWork->changesStored(*track);
     return true;
 }
 
@@ -723,9 +725,12 @@ bool DatabaseManager::addTrackWaypoints(const QList<TrackWaypoint *> &waypoints)
             writer.write(waypoints.at(i), waypoints.at(i)->track_id(), blobs.at(i), ids);
         m_database.commitTransaction();
     });
-    if (stored)
-        ids.apply();
-    return stored;
+    if (!stored)
+        return false;
+    ids.apply();
+    for (const TrackWaypoint *waypoint : waypoints)
+        m_unstoredWork->changesStored(*waypoint);
+    return true;
 }
 
 bool DatabaseManager::getTrackWaypoints(qlonglong track_id, QList<TrackWaypoint *> &waypoints)
@@ -757,7 +762,11 @@ bool DatabaseManager::deleteTrackWaypoints(const QList<TrackWaypoint *> &waypoin
 
 bool DatabaseManager::deleteTrackWaypointRows(const QVector<qlonglong> &rowIds)
 {
-    return runLocked([&] { deleteRows(m_database, QStringLiteral("DELETE FROM POI WHERE poi_id = ?"), rowIds); });
+    const bool deleted =
+        runLocked([&] { deleteRows(m_database, QStringLiteral("DELETE FROM POI WHERE poi_id = ?"), rowIds); });
+    if (deleted)
+        m_unstoredWork->waypointsDeleted(rowIds);
+    return deleted;
 }
 
 // --- Work the database had not taken ----------------------------------------
@@ -921,6 +930,65 @@ DatabaseManager::KeptStore DatabaseManager::storeKeptTrack(const QByteArray &dat
     return done ? outcome : KeptStore::Failed;
 }
 
+DatabaseManager::KeptStore DatabaseManager::storeKeptChanges(const QByteArray &data)
+{
+    QDataStream stream(data);
+    stream.setVersion(QDataStream::Qt_5_15);
+    quint8 item = 0;
+    stream >> item;
+    KeptTrackData::TrackFields fields;
+    std::unique_ptr<TrackWaypoint> waypoint;
+    QByteArray blob;
+    QVariantMap specialFields;
+    QString error;
+    if (item == quint8(UnstoredWork::ChangedItem::Track)) {
+        if (!KeptTrackData::readTrackFields(stream, fields)) {
+            qWarning("Kept changes of a track of an earlier run do not read: they are dropped.");
+            return KeptStore::Gone;
+        }
+    } else if (item == quint8(UnstoredWork::ChangedItem::Waypoint)) {
+        waypoint = KeptTrackData::readWaypoint(stream, &blob);
+        // The blob goes into the row as it is: only one that reads as special fields.
+        if (!waypoint || !WaypointSpecialFields::fromBlob(blob, &specialFields, &error)) {
+            qWarning("Kept changes of a waypoint of an earlier run do not read: they are dropped.");
+            return KeptStore::Gone;
+        }
+    } else {
+        qWarning("Kept changes of an earlier run do not read: they are dropped.");
+        return KeptStore::Gone;
+    }
+    bool there = false;
+    const bool done = runLocked([&] {
+        m_database.beginTransaction();
+        if (waypoint) {
+            SqliteStatement row(m_database, QStringLiteral("SELECT 1 FROM POI WHERE poi_id = ?"));
+            row.bindInt64(1, waypoint->dbRowId());
+            there = row.fetchRow();
+            if (there) {
+                NewRowIds ids;
+                WaypointWriter(m_database).write(waypoint.get(), waypoint->track_id(), blob, ids);
+            }
+        } else {
+            SqliteStatement update(m_database,
+                QStringLiteral("UPDATE TRACKS SET track_name = ?, track_description = ?, track_cat_id = ?, "
+                               "track_color = ?, track_line_width = ?, track_opacity = ? WHERE track_id = ?"));
+            update.bindText(1, stored(fields.name));
+            update.bindText(2, stored(fields.description));
+            update.bindInt64(3, fields.category);
+            update.bindInt64(4, fields.color);
+            update.bindInt64(5, fields.lineWidth);
+            update.bindDouble(6, StoredReal::significant(fields.opacity));
+            update.bindInt64(7, fields.trackId);
+            update.execute();
+            there = m_database.changes() > 0;
+        }
+        m_database.commitTransaction();
+    });
+    if (!done)
+        return KeptStore::Failed;
+    return there ? KeptStore::Stored : KeptStore::Gone;
+}
+
 DatabaseManager::EarlierWork DatabaseManager::storeUnstoredWork()
 {
     EarlierWork work;
@@ -928,44 +996,54 @@ DatabaseManager::EarlierWork DatabaseManager::storeUnstoredWork()
     QStringList pointTracks;
     QHash<QString, int> storedPoints;
     bool busy = false;
+    const auto addLine = [](QStringList &lines, const QString &line) {
+        if (!lines.contains(line))
+            lines << line;
+    };
     for (const UnstoredWork::Record &record : m_unstoredWork->earlierRecords()) {
-        const QString line = record.kind == UnstoredWork::Kind::Points
-            ? QCoreApplication::translate("UnstoredWork", "the recorded points of the track \"%1\"").arg(record.what)
-            : record.what;
+        // In the language of this run, whatever the language of the run that kept it.
+        const QString line = record.name.text();
         if (record.kind == UnstoredWork::Kind::Note) {
-            (UnstoredWork::reasonOf(record) == UnstoredWork::NoteReason::Unfinished ? work.unfinished : work.notDone)
-                << record.what;
-            m_unstoredWork->earlierRecordDone(record.number);
+            addLine(record.reason == UnstoredWork::NoteReason::Unfinished ? work.unfinished : work.notDone, line);
+            m_unstoredWork->earlierRecordDone(record);
             continue;
         }
         if (busy) {
-            if (!work.waiting.contains(line))
-                work.waiting << line;
+            addLine(work.waiting, line);
             continue;
         }
         int added = 0;
         KeptStore outcome = KeptStore::Failed;
         {
             WithoutWaiting scope;
-            outcome = record.kind == UnstoredWork::Kind::Points ? storeKeptPoints(record.data, record.trackId, &added)
-                                                                : storeKeptTrack(record.data);
+            switch (record.kind) {
+            case UnstoredWork::Kind::Points:
+                outcome = storeKeptPoints(record.data, record.trackId, &added);
+                break;
+            case UnstoredWork::Kind::Changes:
+                outcome = storeKeptChanges(record.data);
+                break;
+            default:
+                outcome = storeKeptTrack(record.data);
+                break;
+            }
             if (outcome == KeptStore::Failed && scope.metBusyDatabase())
                 outcome = KeptStore::Busy;
         }
         switch (outcome) {
         case KeptStore::Busy:
             busy = true;
-            if (!work.waiting.contains(line))
-                work.waiting << line;
+            addLine(work.waiting, line);
             continue;
         case KeptStore::Failed:
             // Kept: the file goes only once what it holds is stored.
             qWarning().noquote() << "Kept work of an earlier run waits, the database refused it:" << line;
-            if (!work.waiting.contains(line))
-                work.waiting << line;
+            addLine(work.waiting, line);
             continue;
         case KeptStore::Gone:
-            qWarning().noquote() << "Kept work of an earlier run belongs to a track that is gone:" << line;
+            qWarning().noquote() << "Kept work of an earlier run belongs to a track or waypoint that is gone:" << line;
+            if (record.kind == UnstoredWork::Kind::Changes)
+                addLine(work.dropped, line);
             break;
         case KeptStore::StoredAlready:
             break;
@@ -974,12 +1052,12 @@ DatabaseManager::EarlierWork DatabaseManager::storeUnstoredWork()
                 if (!pointTracks.contains(record.what))
                     pointTracks << record.what;
                 storedPoints[record.what] += added;
-            } else if (!work.stored.contains(line)) {
-                work.stored << line;
+            } else {
+                addLine(work.stored, line);
             }
             break;
         }
-        m_unstoredWork->earlierRecordDone(record.number);
+        m_unstoredWork->earlierRecordDone(record);
     }
     QStringList points;
     for (const QString &name : qAsConst(pointTracks))

@@ -3,6 +3,7 @@
 #include <GpsTrack.h>
 #include <TrackPoint.h>
 #include <TrackSegment.h>
+#include <TrackWaypoint.h>
 
 #include <QByteArray>
 #include <QDataStream>
@@ -91,6 +92,11 @@ std::unique_ptr<GpsTrack> KeptTrackData::readTrack(const QByteArray &data)
 {
     QDataStream stream(data);
     stream.setVersion(QDataStream::Qt_5_15);
+    return readTrack(stream);
+}
+
+std::unique_ptr<GpsTrack> KeptTrackData::readTrack(QDataStream &stream)
+{
     qint64 id = -1;
     qint64 time = 0;
     QString name;
@@ -125,4 +131,54 @@ std::unique_ptr<GpsTrack> KeptTrackData::readTrack(const QByteArray &data)
     }
     track->set_loaded(true);
     return track;
+}
+
+void KeptTrackData::writeTrackFields(QDataStream &stream, const GpsTrack &track)
+{
+    stream << qint64(track.dbRowId()) << track.name() << track.description() << qint64(track.cat_activity_id())
+           << qint64(track.color()) << qint32(track.line_width()) << track.opacity();
+}
+
+bool KeptTrackData::readTrackFields(QDataStream &stream, TrackFields &fields)
+{
+    stream >> fields.trackId >> fields.name >> fields.description >> fields.category >> fields.color
+        >> fields.lineWidth >> fields.opacity;
+    return stream.status() == QDataStream::Ok && fields.trackId > 0;
+}
+
+void KeptTrackData::writeWaypoint(QDataStream &stream, const TrackWaypoint &waypoint, const QByteArray &blob)
+{
+    stream << qint64(waypoint.dbRowId()) << qint64(waypoint.track_id()) << waypoint.latitude() << waypoint.longitude()
+           << waypoint.name() << waypoint.description() << waypoint.icon() << waypoint.altitude()
+           << qint64(waypoint.time()) << qint64(waypoint.wp_cat_id()) << waypoint.url() << waypoint.visible()
+           << waypoint.attachment() << waypoint.attachment2() << qint32(waypoint.attachment_type())
+           << waypoint.distance() << blob;
+}
+
+std::unique_ptr<TrackWaypoint> KeptTrackData::readWaypoint(QDataStream &stream, QByteArray *blob)
+{
+    qint64 id = -1;
+    qint64 trackId = -1;
+    double latitude = 0;
+    double longitude = 0;
+    QString name;
+    QString description;
+    QString icon;
+    float altitude = 0;
+    qint64 time = 0;
+    qint64 category = -1;
+    QString url;
+    bool visible = true;
+    QString attachment;
+    QString attachment2;
+    qint32 attachmentType = 0;
+    float distance = 0;
+    stream >> id >> trackId >> latitude >> longitude >> name >> description >> icon >> altitude >> time >> category
+        >> url >> visible >> attachment >> attachment2 >> attachmentType >> distance >> *blob;
+    if (stream.status() != QDataStream::Ok || id < 1)
+        return nullptr;
+    return std::make_unique<TrackWaypoint>(latitude, longitude, trackId, name, description, icon, altitude, time,
+                                           category, url, visible, attachment, attachment2,
+                                           TrackWaypoint::WaypointAttachment(attachmentType), distance, id,
+                                           QVariantMap());
 }

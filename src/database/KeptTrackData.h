@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 #include <QtGlobal>
 
 #include <memory>
@@ -10,11 +11,12 @@ class QByteArray;
 class QDataStream;
 class TrackPoint;
 class TrackSegment;
+class TrackWaypoint;
 
 /**
- * Tracks and recorded points as the file of unstored work keeps them
- * (UnstoredWork): every value the database stores of them, row ids
- * included, in a stream of QDataStream::Qt_5_15.
+ * Tracks, recorded points and the edits of tracks and waypoints as the file
+ * of unstored work keeps them (UnstoredWork): every value the database
+ * stores of them, row ids included, in a stream of QDataStream::Qt_5_15.
  */
 namespace KeptTrackData {
 
@@ -43,5 +45,28 @@ int writeTrack(QDataStream &stream, const GpsTrack &track);
  * malformed.
  */
 std::unique_ptr<GpsTrack> readTrack(const QByteArray &data);
+/// readTrack() from @p stream, which is left after the track.
+std::unique_ptr<GpsTrack> readTrack(QDataStream &stream);
+
+/// The fields of a stored track that its editor changes, with the track's row id.
+struct TrackFields
+{
+    qint64 trackId = -1;
+    QString name;
+    QString description;
+    qint64 category = -1;
+    qint64 color = -1;
+    qint32 lineWidth = -1;
+    float opacity = 1;
+};
+/// Writes the fields of @p track that its editor changes.
+void writeTrackFields(QDataStream &stream, const GpsTrack &track);
+/// The fields that writeTrackFields() wrote; false for anything malformed.
+bool readTrackFields(QDataStream &stream, TrackFields &fields);
+
+/// Writes @p waypoint as its row holds it, its special fields as their stored @p blob.
+void writeWaypoint(QDataStream &stream, const TrackWaypoint &waypoint, const QByteArray &blob);
+/// The waypoint that writeWaypoint() wrote, with its row id, and its @p blob; null for anything malformed.
+std::unique_ptr<TrackWaypoint> readWaypoint(QDataStream &stream, QByteArray *blob);
 
 } // namespace KeptTrackData

@@ -22,22 +22,27 @@ bool PendingWrites::attempt(const std::function<bool()> &write, bool *stored)
 
 bool PendingWrites::write(QObject *record, const QString &what, const std::function<bool()> &write)
 {
-    const int index = indexOf(record);
     bool stored = false;
     if (attempt(write, &stored)) {
-        if (index >= 0)
-            m_pending.remove(index);
-    } else if (index >= 0) {
+        forget(record);
+        return stored;
+    }
+    keep(record, what, write);
+    return false;
+}
+
+void PendingWrites::keep(QObject *record, const QString &what, const std::function<bool()> &write)
+{
+    const int index = indexOf(record);
+    if (index >= 0) {
         m_pending[index].write = write;
     } else {
-        qWarning().noquote() << "Kept until the database is free:" << what;
+        // In memory: whether it is kept for the next start too is for the caller to say.
+        qWarning().noquote() << "Waits in memory until the database is free:" << what;
         m_pending.append({record, what, write});
     }
-    if (m_pending.isEmpty())
-        m_retry.stop();
-    else if (!m_retry.isActive())
+    if (!m_retry.isActive())
         m_retry.start();
-    return stored;
 }
 
 void PendingWrites::forget(const QObject *record)

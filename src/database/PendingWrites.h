@@ -42,6 +42,12 @@ public:
      * with one warning naming @p what. Returns whether it was stored now.
      */
     bool write(QObject *record, const QString &what, const std::function<bool()> &write);
+    /**
+     * Keeps @p write, which stores @p record and which the database has just
+     * refused while busy, for the next attempt, as write() keeps a refused
+     * one; without an attempt now.
+     */
+    void keep(QObject *record, const QString &what, const std::function<bool()> &write);
     /// Drops the kept write of @p record, if there is one: the record goes another way.
     void forget(const QObject *record);
     /// Whether a write of @p record waits for its next attempt.

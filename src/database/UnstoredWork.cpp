@@ -5,6 +5,8 @@
 #include <GpsTrack.h>
 #include <TrackPoint.h>
 #include <TrackSegment.h>
+#include <TrackWaypoint.h>
+#include <WaypointSpecialFields.h>
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -32,6 +34,16 @@ constexpr int checkBytes = 8;
 constexpr int headBytes = lengthBytes + checkBytes;
 /// The record that marks earlier records as stored.
 constexpr quint8 storedKind = 4;
+/// The file beside the database that keeps the notes of what could not be kept.
+const QString unkeptSuffix = QStringLiteral("-unkept");
+
+/// What follows the text of a note, which earlier readers leave unread.
+enum class NoteExtension : quint8 {
+    /// What it names, as a NamedWork.
+    Named = 1,
+    /// What it names, then the changed fields of an item (UnstoredWork::ChangedItem first).
+    Changes = 2,
+};
 
 QByteArray checkOf(const QByteArray &body)
 {
@@ -60,15 +72,73 @@ void syncFolder(const QString &folder)
     ::close(fd);
 }
 
+/// A stream that writes into @p bytes, in the file's version.
+class Writing : public QDataStream
+{
+public:
+    explicit Writing(QByteArray *bytes)
+        : QDataStream(bytes, QIODevice::WriteOnly | QIODevice::Append)
+    {
+        setVersion(QDataStream::Qt_5_15);
+    }
+};
+
+/// A stream that reads @p bytes, in the file's version.
+class Reading : public QDataStream
+{
+public:
+    explicit Reading(const QByteArray &bytes)
+        : QDataStream(bytes)
+    {
+        setVersion(QDataStream::Qt_5_15);
+    }
+};
+
+NamedWork pointsOf(const QString &trackName)
+{
+    return NamedWork("UnstoredWork", QT_TRANSLATE_NOOP("UnstoredWork", "the recorded points of the track \"%1\""),
+                     {trackName});
+}
+
+/**
+ * The text of a note for earlier readers, then what only later ones read;
+ * last, where a note without it ends, why its work was not done when it was
+ * not refused: notes that end before it were refused.
+ */
+QByteArray noteHead(const NamedWork &what, NoteExtension extension,
+                    UnstoredWork::NoteReason reason = UnstoredWork::NoteReason::Refused)
+{
+    QByteArray head;
+    Writing stream(&head);
+    stream << what.text() << quint8(extension) << what;
+    if (reason != UnstoredWork::NoteReason::Refused)
+        stream << quint8(reason);
+    return head;
+}
+
 } // namespace
 
 UnstoredWork::UnstoredWork(const QString &databasePath)
     : m_path(databasePath + QStringLiteral("-unstored"))
+    , m_unkept(new UnstoredWork(databasePath + unkeptSuffix, NotesOfUnkept()))
+{
+    read();
+}
+
+UnstoredWork::UnstoredWork(const QString &path, NotesOfUnkept)
+    : m_path(path)
+    , m_notesOfUnkept(true)
 {
     read();
 }
 
 UnstoredWork::~UnstoredWork() = default;
+
+void UnstoredWork::setRefusalHandler(std::function<void(const QString &)> handler)
+{
+    QMutexLocker locker(&m_handlerMutex);
+    m_refusalHandler = std::move(handler);
+}
 
 void UnstoredWork::read()
 {
@@ -114,6 +184,7 @@ void UnstoredWork::read()
             record.data = body.mid(int(stream.device()->pos()));
             if (stream.status() != QDataStream::Ok)
                 break;
+            nameRecord(record);
             m_open.append(record);
         }
         m_lastNumber = std::max(m_lastNumber, record.number);
@@ -130,90 +201,292 @@ void UnstoredWork::read()
         removeFile();
 }
 
+void UnstoredWork::nameRecord(Open &record)
+{
+    switch (record.kind) {
+    case Kind::Points:
+        record.name = pointsOf(record.what);
+        return;
+    case Kind::Track: {
+        // Earlier versions wrote the text alone; the name follows the track.
+        record.name = NamedWork::asWritten(record.what);
+        Reading data(record.data);
+        NamedWork name;
+        if (KeptTrackData::readTrack(data) && !data.atEnd()) {
+            data >> name;
+            if (data.status() == QDataStream::Ok && !name.isEmpty())
+                record.name = name;
+        }
+        return;
+    }
+    case Kind::Note:
+    case Kind::Changes: {
+        record.name = NamedWork::asWritten(record.what);
+        Reading data(record.data);
+        quint8 extension = 0;
+        data >> extension;
+        // An earlier version's note, or what a later one added, is told by its text.
+        if (data.status() != QDataStream::Ok
+            || (extension != quint8(NoteExtension::Named) && extension != quint8(NoteExtension::Changes)))
+            return;
+        NamedWork name;
+        data >> name;
+        if (data.status() != QDataStream::Ok || name.isEmpty())
+            return;
+        record.name = name;
+        if (extension != quint8(NoteExtension::Changes)) {
+            quint8 reason = quint8(NoteReason::Refused);
+            if (!data.atEnd())
+                data >> reason;
+            if (data.status() == QDataStream::Ok && reason == quint8(NoteReason::Unfinished))
+                record.reason = NoteReason::Unfinished;
+            return;
+        }
+        const QByteArray changes = record.data.mid(int(data.device()->pos()));
+        Reading item(changes);
+        quint8 itemKind = 0;
+        item >> itemKind;
+        if (itemKind == quint8(ChangedItem::Track)) {
+            KeptTrackData::TrackFields fields;
+            if (!KeptTrackData::readTrackFields(item, fields))
+                return;
+            record.trackId = fields.trackId;
+        } else if (itemKind == quint8(ChangedItem::Waypoint)) {
+            QByteArray blob;
+            const std::unique_ptr<TrackWaypoint> waypoint = KeptTrackData::readWaypoint(item, &blob);
+            if (!waypoint)
+                return;
+            record.trackId = waypoint->track_id();
+            record.waypointId = waypoint->dbRowId();
+        } else {
+            return;
+        }
+        record.kind = Kind::Changes;
+        record.data = changes;
+        return;
+    }
+    }
+}
+
+quint64 UnstoredWork::appendOpen(Open open, const QByteArray &rest)
+{
+    QByteArray body;
+    // Changes are notes to the readers that do not know them.
+    const Kind written = open.kind == Kind::Changes ? Kind::Note : open.kind;
+    Writing stream(&body);
+    stream << quint8(written) << (m_lastNumber + 1);
+    const quint64 number = append(body + rest);
+    if (!number)
+        return 0;
+    // What the file keeps goes without a word, as what the database takes does; what could not be kept is told.
+    if (m_notesOfUnkept)
+        qWarning().noquote() << "Not kept, named at the next start unless the database takes it first, in" << m_path
+                             << ":" << open.name.text();
+    open.number = number;
+    m_open.append(open);
+    return number;
+}
+
 bool UnstoredWork::keepPoints(const GpsTrack &track, const TrackSegment &segment, const QList<TrackPoint *> &points)
 {
     if (track.dbRowId() < 1 || segment.id < 1) {
         qWarning().noquote() << "Recorded points of a track without a row cannot be kept:" << track.name();
         return false;
     }
-    QByteArray data;
-    QDataStream stream(&data, QIODevice::WriteOnly);
-    stream.setVersion(QDataStream::Qt_5_15);
+    Open open;
+    open.kind = Kind::Points;
+    open.trackId = track.dbRowId();
+    open.item = &track;
+    open.what = track.name();
+    open.name = pointsOf(track.name());
+    open.points = points.size();
+    QByteArray rest;
+    Writing stream(&rest);
+    stream << open.trackId << open.what << open.points;
     KeptTrackData::writePoints(stream, track, segment, points);
-    QByteArray body;
-    QDataStream head(&body, QIODevice::WriteOnly);
-    head.setVersion(QDataStream::Qt_5_15);
-    QMutexLocker locker(&m_mutex);
-    const qint64 trackId = track.dbRowId();
-    head << quint8(Kind::Points) << (m_lastNumber + 1) << trackId << track.name() << int(points.size());
-    const quint64 number = append(body + data);
-    if (!number)
-        return false;
-    m_open.append({number, Kind::Points, trackId, &track, track.name(), int(points.size()), false, {}});
-    return true;
+    bool kept = false;
+    {
+        QMutexLocker locker(&m_mutex);
+        kept = appendOpen(open, rest) != 0;
+    }
+    settle(kept, open);
+    return kept;
 }
 
-UnstoredWork::TrackRecord UnstoredWork::recordOf(const GpsTrack &track, const QString &what)
+UnstoredWork::TrackRecord UnstoredWork::recordOf(const GpsTrack &track, const NamedWork &what)
 {
     TrackRecord record;
     record.track = &track;
     record.trackId = track.dbRowId() > 0 ? track.dbRowId() : -1;
     record.what = what;
-    QDataStream stream(&record.data, QIODevice::WriteOnly);
-    stream.setVersion(QDataStream::Qt_5_15);
+    Writing stream(&record.data);
     record.points = KeptTrackData::writeTrack(stream, track);
     return record;
 }
 
 bool UnstoredWork::keep(const TrackRecord &record)
 {
-    QByteArray body;
-    QDataStream head(&body, QIODevice::WriteOnly);
-    head.setVersion(QDataStream::Qt_5_15);
-    QMutexLocker locker(&m_mutex);
-    head << quint8(Kind::Track) << (m_lastNumber + 1) << record.trackId << record.what << record.points;
-    const quint64 number = append(body + record.data);
-    if (!number)
-        return false;
-    // The whole track holds the points kept of it so far.
-    QVector<quint64> held;
-    for (const Open &open : qAsConst(m_open)) {
-        if (!open.earlier && open.kind == Kind::Points && open.track == record.track)
-            held << open.number;
+    Open open;
+    open.kind = Kind::Track;
+    open.trackId = record.trackId;
+    open.item = record.track;
+    open.what = record.what.text();
+    open.name = record.what;
+    open.points = record.points;
+    QByteArray head;
+    Writing headStream(&head);
+    headStream << open.trackId << open.what << open.points;
+    // The name after the track, where earlier readers read no further.
+    QByteArray name;
+    Writing nameStream(&name);
+    nameStream << record.what;
+    bool kept = false;
+    {
+        QMutexLocker locker(&m_mutex);
+        const quint64 number = appendOpen(open, head + record.data + name);
+        kept = number != 0;
+        // The whole track holds the points and the changes kept of it so far.
+        if (kept) {
+            close(ofThisRun([&](const Open &other) {
+                return other.number != number && other.item == record.track
+                    && (other.kind == Kind::Points || other.kind == Kind::Changes);
+            }));
+        }
     }
-    m_open.append({number, Kind::Track, record.trackId, record.track, record.what, record.points, false, {}});
-    close(held);
-    return true;
+    settle(kept, open);
+    return kept;
 }
 
-bool UnstoredWork::keepNote(const QString &what, NoteReason reason)
+bool UnstoredWork::keepChanges(const GpsTrack &track, const NamedWork &what)
 {
-    QByteArray body;
-    QDataStream stream(&body, QIODevice::WriteOnly);
-    stream.setVersion(QDataStream::Qt_5_15);
-    QMutexLocker locker(&m_mutex);
-    stream << quint8(Kind::Note) << (m_lastNumber + 1) << what;
-    // After the text, where a note without it ends: notes of older runs read as refused.
-    if (reason != NoteReason::Refused)
-        stream << quint8(reason);
-    const quint64 number = append(body);
-    if (!number)
+    if (track.dbRowId() < 1)
         return false;
-    m_open.append({number, Kind::Note, -1, nullptr, what, 0, false, {}});
-    return true;
+    Open open;
+    open.kind = Kind::Changes;
+    open.trackId = track.dbRowId();
+    open.item = &track;
+    open.name = what;
+    open.what = what.text();
+    QByteArray rest = noteHead(what, NoteExtension::Changes);
+    Writing stream(&rest);
+    stream << quint8(ChangedItem::Track);
+    KeptTrackData::writeTrackFields(stream, track);
+    bool kept = false;
+    {
+        QMutexLocker locker(&m_mutex);
+        const quint64 number = appendOpen(open, rest);
+        kept = number != 0;
+        if (kept) {
+            close(ofThisRun([&](const Open &other) {
+                return other.number != number && other.item == &track && other.kind == Kind::Changes;
+            }));
+        }
+    }
+    settle(kept, open);
+    return kept;
 }
 
-UnstoredWork::NoteReason UnstoredWork::reasonOf(const Record &record)
+bool UnstoredWork::keepChanges(const TrackWaypoint &waypoint, const NamedWork &what)
 {
-    return record.kind == Kind::Note && !record.data.isEmpty()
-            && quint8(record.data.at(0)) == quint8(NoteReason::Unfinished)
-        ? NoteReason::Unfinished
-        : NoteReason::Refused;
+    QByteArray blob;
+    QString error;
+    if (waypoint.dbRowId() < 1 || !WaypointSpecialFields::toBlob(waypoint.specialFields(), &blob, &error))
+        return false;
+    Open open;
+    open.kind = Kind::Changes;
+    open.trackId = waypoint.track_id();
+    open.waypointId = waypoint.dbRowId();
+    open.item = &waypoint;
+    open.name = what;
+    open.what = what.text();
+    QByteArray rest = noteHead(what, NoteExtension::Changes);
+    Writing stream(&rest);
+    stream << quint8(ChangedItem::Waypoint);
+    KeptTrackData::writeWaypoint(stream, waypoint, blob);
+    bool kept = false;
+    {
+        QMutexLocker locker(&m_mutex);
+        const quint64 number = appendOpen(open, rest);
+        kept = number != 0;
+        if (kept) {
+            close(ofThisRun([&](const Open &other) {
+                return other.number != number && other.item == &waypoint && other.kind == Kind::Changes;
+            }));
+        }
+    }
+    settle(kept, open);
+    return kept;
+}
+
+bool UnstoredWork::keepNote(const NamedWork &what, NoteReason reason)
+{
+    Open open;
+    open.kind = Kind::Note;
+    open.name = what;
+    open.what = what.text();
+    open.reason = reason;
+    bool kept = false;
+    {
+        QMutexLocker locker(&m_mutex);
+        kept = appendOpen(open, noteHead(what, NoteExtension::Named, reason)) != 0;
+    }
+    settle(kept, open);
+    return kept;
+}
+
+void UnstoredWork::settle(bool kept, const Open &open)
+{
+    if (kept || m_notesOfUnkept)
+        return;
+    m_unkept->noteUnkept(open);
+    QString why;
+    {
+        QMutexLocker locker(&m_mutex);
+        why = m_lastRefusal;
+    }
+    std::function<void(const QString &)> handler;
+    {
+        QMutexLocker locker(&m_handlerMutex);
+        if (why.isEmpty() || !m_refusalHandler || std::exchange(m_refusalHandled, true))
+            return;
+        handler = m_refusalHandler;
+    }
+    handler(why);
+}
+
+void UnstoredWork::noteUnkept(const Open &work)
+{
+    Open note;
+    note.kind = Kind::Note;
+    note.covers = work.kind;
+    note.item = work.item;
+    note.trackId = work.trackId;
+    note.waypointId = work.waypointId;
+    note.name = work.name;
+    note.what = work.name.text();
+    note.reason = work.reason;
+    QMutexLocker locker(&m_mutex);
+    const bool noted = std::any_of(m_open.cbegin(), m_open.cend(), [&note](const Open &other) {
+        return !other.earlier && other.item == note.item && other.covers == note.covers && other.name == note.name;
+    });
+    if (noted)
+        return;
+    const quint64 number = appendOpen(note, noteHead(note.name, NoteExtension::Named, note.reason));
+    // A note of the whole track names its points and changes too; a later one of the same work names it as it is now.
+    if (number && note.item) {
+        close(ofThisRun([&](const Open &other) {
+            return other.number != number && other.item == note.item
+                && (other.covers == note.covers || note.covers == Kind::Track);
+        }));
+    }
 }
 
 quint64 UnstoredWork::append(const QByteArray &body)
 {
     if (m_foreign) {
+        m_lastRefusal = QCoreApplication::translate("UnstoredWork", "\"%1\" is not a file of Ombrelin's, and it is left "
+                                                                    "as it is.")
+                            .arg(m_path);
         // Once: every refused point of a recording comes here.
         if (!std::exchange(m_refusalTold, true))
             qWarning().noquote() << "Unstored work cannot be kept: a file that is not Ombrelin's is in its place:"
@@ -222,6 +495,7 @@ quint64 UnstoredWork::append(const QByteArray &body)
     }
     const QByteArray record = framed(body);
     if (m_size + record.size() > maxFileBytes) {
+        m_lastRefusal = QCoreApplication::translate("UnstoredWork", "\"%1\" is as large as it may grow.").arg(m_path);
         if (!std::exchange(m_refusalTold, true))
             qWarning().noquote() << "Unstored work cannot be kept: its file would grow beyond" << maxFileBytes
                                  << "bytes:" << m_path;
@@ -245,6 +519,8 @@ bool UnstoredWork::openForAppend()
         created = fd >= 0;
     }
     if (fd < 0) {
+        m_lastRefusal = QCoreApplication::translate("UnstoredWork", "\"%1\" cannot be written: %2")
+                            .arg(m_path, systemError());
         qWarning().noquote() << "Unstored work cannot be kept in" << m_path << ":" << systemError();
         return false;
     }
@@ -271,6 +547,8 @@ bool UnstoredWork::writeSynced(const QByteArray &bytes)
     // One write: a kill leaves the record whole or torn at its end, never mixed with another.
     const qint64 written = ::write(m_file->handle(), bytes.constData(), size_t(bytes.size()));
     if (written != bytes.size() || ::fdatasync(m_file->handle()) != 0) {
+        m_lastRefusal = QCoreApplication::translate("UnstoredWork", "\"%1\" cannot be written: %2")
+                            .arg(m_path, systemError());
         qWarning().noquote() << "Unstored work could not be written to" << m_path << ":" << systemError();
         // A part written stays a torn record that the reader drops; nothing may follow it.
         if (written > 0 && ::ftruncate(m_file->handle(), m_size) != 0)
@@ -293,11 +571,20 @@ void UnstoredWork::close(const QVector<quint64> &numbers)
         return;
     }
     QByteArray body;
-    QDataStream stream(&body, QIODevice::WriteOnly);
-    stream.setVersion(QDataStream::Qt_5_15);
+    Writing stream(&body);
     stream << storedKind << (m_lastNumber + 1) << numbers;
     // Not written, the records are stored once more at the next start: the store of a record is the same twice.
     append(body);
+}
+
+QVector<quint64> UnstoredWork::ofThisRun(const std::function<bool(const Open &)> &matches) const
+{
+    QVector<quint64> numbers;
+    for (const Open &open : qAsConst(m_open)) {
+        if (!open.earlier && matches(open))
+            numbers << open.number;
+    }
+    return numbers;
 }
 
 void UnstoredWork::removeFile()
@@ -323,35 +610,66 @@ void UnstoredWork::removeFile()
 
 void UnstoredWork::pointsStored(const GpsTrack &track)
 {
-    QMutexLocker locker(&m_mutex);
-    QVector<quint64> numbers;
-    for (const Open &open : qAsConst(m_open)) {
-        if (!open.earlier && open.kind == Kind::Points && open.track == &track)
-            numbers << open.number;
+    {
+        QMutexLocker locker(&m_mutex);
+        close(ofThisRun([&track](const Open &open) {
+            return open.item == &track && (open.kind == Kind::Points || open.covers == Kind::Points);
+        }));
     }
-    close(numbers);
+    if (m_unkept)
+        m_unkept->pointsStored(track);
 }
 
 void UnstoredWork::trackStored(const GpsTrack &track)
 {
-    QMutexLocker locker(&m_mutex);
-    QVector<quint64> numbers;
-    for (const Open &open : qAsConst(m_open)) {
-        if (!open.earlier && open.track == &track)
-            numbers << open.number;
+    {
+        QMutexLocker locker(&m_mutex);
+        close(ofThisRun([&track](const Open &open) { return open.item == &track; }));
     }
-    close(numbers);
+    if (m_unkept)
+        m_unkept->trackStored(track);
+}
+
+void UnstoredWork::changesStored(const QObject &item)
+{
+    {
+        QMutexLocker locker(&m_mutex);
+        close(ofThisRun([&item](const Open &open) {
+            return open.item == &item && (open.kind == Kind::Changes || open.covers == Kind::Changes);
+        }));
+    }
+    if (m_unkept)
+        m_unkept->changesStored(item);
 }
 
 void UnstoredWork::tracksDeleted(const QVector<qlonglong> &trackIds)
 {
-    QMutexLocker locker(&m_mutex);
-    QVector<quint64> numbers;
-    for (const Open &open : qAsConst(m_open)) {
-        if (open.trackId > 0 && trackIds.contains(open.trackId))
-            numbers << open.number;
+    {
+        QMutexLocker locker(&m_mutex);
+        QVector<quint64> numbers;
+        for (const Open &open : qAsConst(m_open)) {
+            if (open.trackId > 0 && trackIds.contains(open.trackId))
+                numbers << open.number;
+        }
+        close(numbers);
     }
-    close(numbers);
+    if (m_unkept)
+        m_unkept->tracksDeleted(trackIds);
+}
+
+void UnstoredWork::waypointsDeleted(const QVector<qlonglong> &rowIds)
+{
+    {
+        QMutexLocker locker(&m_mutex);
+        QVector<quint64> numbers;
+        for (const Open &open : qAsConst(m_open)) {
+            if (open.waypointId > 0 && rowIds.contains(open.waypointId))
+                numbers << open.number;
+        }
+        close(numbers);
+    }
+    if (m_unkept)
+        m_unkept->waypointsDeleted(rowIds);
 }
 
 bool UnstoredWork::holdsTrack(qlonglong trackId) const
@@ -362,37 +680,32 @@ bool UnstoredWork::holdsTrack(qlonglong trackId) const
            });
 }
 
-QStringList UnstoredWork::keptByThisRun() const
-{
-    QMutexLocker locker(&m_mutex);
-    QStringList kept;
-    for (const Open &open : qAsConst(m_open)) {
-        if (open.earlier)
-            continue;
-        const QString line = open.kind == Kind::Points
-            ? QCoreApplication::translate("UnstoredWork", "the recorded points of the track \"%1\"").arg(open.what)
-            : open.what;
-        if (!kept.contains(line))
-            kept << line;
-    }
-    return kept;
-}
-
 QVector<UnstoredWork::Record> UnstoredWork::earlierRecords() const
 {
-    QMutexLocker locker(&m_mutex);
     QVector<Record> records;
-    for (const Open &open : qAsConst(m_open)) {
-        if (open.earlier)
-            records.append({open.number, open.kind, open.trackId, open.what, open.points, open.data});
+    {
+        QMutexLocker locker(&m_mutex);
+        for (const Open &open : qAsConst(m_open)) {
+            if (open.earlier) {
+                records.append(
+                    {open.number, open.kind, open.trackId, open.what, open.name, open.points, open.data, m_notesOfUnkept,
+                     open.reason});
+            }
+        }
     }
+    if (m_unkept)
+        records += m_unkept->earlierRecords();
     return records;
 }
 
-void UnstoredWork::earlierRecordDone(quint64 number)
+void UnstoredWork::earlierRecordDone(const Record &record)
 {
+    if (record.unkept && m_unkept) {
+        m_unkept->earlierRecordDone(record);
+        return;
+    }
     QMutexLocker locker(&m_mutex);
-    close({number});
+    close({record.number});
 }
 
 bool UnstoredWork::isEmpty() const

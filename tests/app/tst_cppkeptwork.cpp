@@ -1,12 +1,15 @@
 // Walks the program's C++ sources for stores of whole tracks that the end's
 // last writes make (LastWrites::write()) without GlobalMapHandler::storeTracks():
 // what the database refuses of them would not be kept for the next start, and
-// the end would not name it. And the QML for stores of a track's changes that
-// go to the database around the map handler, for the same reason. And for
-// jobs of the application core started beside the map handler's runner
-// (LongOperationRunner): the end waits only for the runner's jobs, takes in
-// their results and names what they could not do; a job of its own would be
-// dropped by the end without a word.
+// the end would not name it. And the QML for stores of a track's or a
+// waypoint's changes that go to the database around the map handler, for the
+// same reason. And for jobs of the application core started beside the map
+// handler's runner (LongOperationRunner): the end waits only for the runner's
+// jobs, takes in their results and names what they could not do; a job of its
+// own would be dropped by the end without a word. And the C++ for work named
+// for the end and the next start (NamedWork) in words already translated: a
+// later start in another language would name it in the language of the run
+// that kept it.
 
 #include "SourceCallWalk.h"
 
@@ -54,6 +57,28 @@ QList<FoundPlace> jobsBesideTheRunnerIn(const QString &file, const QString &sour
     for (auto match = job.globalMatch(blanked); match.hasNext();)
         found.append(placeAt(file, source, match.next().capturedStart(),
                              QStringLiteral("a job started beside the map handler's runner")));
+    return found;
+}
+
+/// The places of @p source (a C++ file named @p file) where work is named in words translated already.
+QList<FoundPlace> translatedNamesIn(const QString &file, const QString &source)
+{
+    static const QRegularExpression asWritten(QStringLiteral("\\bNamedWork\\s*::\\s*asWritten\\s*\\("));
+    static const QRegularExpression translation(QStringLiteral("\\b(?:tr|translate|qsTr)\\s*\\("));
+    QString code;
+    QString blanked;
+    lex(source, &code, &blanked);
+    blankDirectives(&blanked);
+    QList<FoundPlace> found;
+    auto calls = asWritten.globalMatch(blanked);
+    while (calls.hasNext()) {
+        const QRegularExpressionMatch match = calls.next();
+        int close = 0;
+        arguments(blanked, match.capturedEnd() - 1, &close);
+        if (translation.match(blanked.mid(match.capturedEnd(), close - match.capturedEnd())).hasMatch())
+            found.append(placeAt(file, source, match.capturedStart(),
+                                 QStringLiteral("work named in words translated already")));
+    }
     return found;
 }
 
@@ -109,10 +134,43 @@ private Q_SLOTS:
 
     void theQmlStoresATracksChangesThroughTheMapHandler()
     {
+        static const QRegularExpression store(QStringLiteral("\\bDatabaseManager\\s*\\.\\s*(?:fullAddTrack|addTrack|"
+                                                             "addTrackWaypoints?)\\b"));
         for (const SourceFile &file : sourcesBelow(QStringLiteral(OMBRELIN_SOURCE_DIR "/qml"), QStringLiteral("src/qml"),
                                                    {QStringLiteral("*.qml"), QStringLiteral("*.js")}))
-            QVERIFY2(!file.text.contains(QStringLiteral("DatabaseManager.fullAddTrack")),
-                     qPrintable(file.path + QStringLiteral(": a track stored around GlobalMapHandler.storeChangesOf()")));
+            QVERIFY2(!store.match(file.text).hasMatch(),
+                     qPrintable(file.path + QStringLiteral(": a track or waypoint stored around GlobalMapHandler's "
+                                                           "storeChangesOf(), storeTrackFields() or addWaypointPoint()")));
+    }
+
+    void keptWorkIsNamedUntranslated()
+    {
+        const CppSourceCheck check = checkCppSources(QStringLiteral(OMBRELIN_SOURCE_DIR), translatedNamesIn, {});
+        QVERIFY2(check.files > 300, qPrintable(QString::number(check.files)));
+        QVERIFY2(check.faults.isEmpty(), qPrintable(QStringLiteral("work named in translated words (name it with "
+                                                                   "NamedWork's source text and names):\n")
+                                                    + described(check.faults).join(QLatin1Char('\n'))));
+    }
+
+    void theCheckFindsTranslatedNames_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("a translated name, and one as the overlay showed it")
+            << QStringLiteral("m_lastWrites.notStored(NamedWork::asWritten(tr(\"the view of the map\")), false);\n"
+                              "m_lastWrites.notStored(NamedWork::asWritten(text), false);")
+            << QStringList{QStringLiteral("x:1: m_lastWrites.notStored(NamedWork::asWritten(tr(\"the view of the map\")), "
+                                          "false); (work named in words translated already)")};
+        QTest::newRow("a source text with its names")
+            << QStringLiteral("return {\"GlobalMapHandler\", QT_TRANSLATE_NOOP(\"GlobalMapHandler\", \"the route\"), {n}};")
+            << QStringList();
+    }
+
+    void theCheckFindsTranslatedNames()
+    {
+        QFETCH(QString, source);
+        QFETCH(QStringList, found);
+        QCOMPARE(described(translatedNamesIn(QStringLiteral("x"), source)), found);
     }
 
     void theCheckFindsUnkeptStores_data()

@@ -5,10 +5,13 @@
 // maps" with its cache files, held by a multi-map), on the styles page (a
 // style unpacked from an archive) and on the overlays page (an overlay in
 // the overlays folder) leaves the row, the files, the list and the
-// multi-map as they were and says what was not done. Save in the waypoint
-// editor, the track editor, the online map editor, the style editor, a
-// provider's options page and a live service's options page keeps the
-// editor open with what was typed, and the record and its row as they were.
+// multi-map as they were and says what was not done. Save in the online map
+// editor, the style editor, a provider's options page and a live service's
+// options page keeps the editor open with what was typed, and the record and
+// its row as they were. Save in the waypoint editor and the track editor
+// closes the editor: the waypoint or track holds what was typed, the window
+// says it is kept beside the database, and once the other program lets go
+// its row takes it without another press.
 // An import stores nothing and its message names what the user chose: a
 // map from a zip names the zip, a map and a style from their catalogues
 // (on loopback) the catalogue's entry, a style from a link handed to the
@@ -447,7 +450,9 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
                 return QStringList{item("waypointName", editor)->property("text").toString(),
                                    item("waypointDescription", editor)->property("text").toString()};
             },
-            QStringLiteral("The waypoint \"Spring\" was not saved."), "waypointSave"});
+            QStringLiteral("Not stored yet: the changes of the waypoint \"Spring\". Kept beside the database, they are "
+                           "stored as soon as it is free."),
+            "waypointSave"});
 
         // The track editor of the walk, from the track manager.
         m_edits.insert(QStringLiteral("track"), {
@@ -466,7 +471,9 @@ class TestMainWindowRefusedWrites : public LibraryPageTest
                     + stored(QStringLiteral("SELECT track_name FROM TRACKS WHERE track_id = %1").arg(m_walk->dbRowId()));
             },
             [this](QQuickItem *editor) { return QStringList{item("trackNameField", editor)->property("text").toString()}; },
-            QStringLiteral("The track \"Held tour\" was not saved."), "trackSaveButton"});
+            QStringLiteral("Not stored yet: the changes of the track \"Held tour\". Kept beside the database, they are "
+                           "stored as soon as it is free."),
+            "trackSaveButton"});
 
         // The editor of an online map, with "Edit" in its row's menu.
         m_edits.insert(QStringLiteral("online map"), {
@@ -869,7 +876,7 @@ private Q_SLOTS:
     void aRefusedSaveKeepsTheEditorOpenWithWhatWasTyped_data()
     {
         QTest::addColumn<QString>("kind");
-        for (const char *kind : {"waypoint", "track", "online map", "style", "provider options", "live service options"})
+        for (const char *kind : {"online map", "style", "provider options", "live service options"})
             QTest::newRow(kind) << QString::fromLatin1(kind);
     }
 
@@ -901,6 +908,50 @@ private Q_SLOTS:
         // The record and its row.
         QCOMPARE(edit.stored(), typed + QStringList{typed.join(QLatin1Char('|'))});
         QVERIFY(!item("messageDialog")->isVisible());
+    }
+
+    void aRefusedChangeIsKeptAndStoredOnceTheDatabaseIsFree_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char *kind : {"waypoint", "track"})
+            QTest::newRow(kind) << QString::fromLatin1(kind);
+    }
+
+    void aRefusedChangeIsKeptAndStoredOnceTheDatabaseIsFree()
+    {
+        QFETCH(QString, kind);
+        const Edit &edit = m_edits[kind];
+        const QString unstored = databasePath() + QStringLiteral("-unstored");
+        const QStringList before = edit.stored();
+        const QPointer<QQuickItem> editor = edit.open();
+        QVERIFY2(editor, "the editor did not open");
+        const QStringList typed = edit.shown(editor);
+        QQuickItem *dialog = item("messageDialog");
+
+        {
+            HeldDatabase hold(databasePath());
+            QVERIFY(hold.isHeld());
+            press(item(edit.saveButton, editor));
+            QTRY_VERIFY(dialog->isVisible());
+            QCOMPARE(dialog->property("title").toString(), QStringLiteral("Error"));
+            QCOMPARE(dialog->property("text").toString(),
+                     edit.notDone + QStringLiteral(" The database could not be written: another program may be using it."));
+            screenshot(QStringLiteral("kept-change-%1").arg(kind));
+            QTRY_VERIFY(item("messageAcceptButton", dialog)->hasActiveFocus());
+            QTest::keyClick(m_window, Qt::Key_Return);
+            QTRY_VERIFY(!dialog->isVisible());
+            // Saved as far as the user goes: the editor has closed on what was typed, which the record holds;
+            // the row waits, and what it waits for is kept beside the database.
+            QTRY_VERIFY(!editor || !editor->isVisible());
+            QCOMPARE(edit.stored(), typed + QStringList{before.last()});
+            QVERIFY(QFileInfo(unstored).isFile());
+            QVERIFY(hold.release());
+        }
+
+        // Let go: the row takes it by itself, and nothing is left to keep.
+        QTRY_COMPARE_WITH_TIMEOUT(edit.stored(), typed + QStringList{typed.join(QLatin1Char('|'))}, BusyMachine::TimeoutMs);
+        QTRY_VERIFY(!QFileInfo::exists(unstored));
+        QVERIFY(!dialog->isVisible());
     }
 };
 

@@ -2,8 +2,10 @@
 // driven with the mouse in the waypoint editor: a stored one replaced by
 // another photo or sound note and saved leaves on disk only what the
 // waypoint's row names, unless another row names the old file too; a save
-// that a database held by sqlite3 refuses keeps the old file and row, and
-// the new file goes as a cancelled editor's does; a restart finds nothing
+// that a database held by sqlite3 for all its reads refuses keeps the old
+// file and row, and the new file goes as a cancelled editor's does; one held
+// for writes only keeps the waypoint's change, whose row takes the new file
+// and lets the old one go once the database is free; a restart finds nothing
 // left over. Sound notes are recorded for real from a private PulseAudio
 // null sink. Screenshots stay in the test output folder.
 
@@ -26,6 +28,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtPlugin>
@@ -335,21 +338,21 @@ private Q_SLOTS:
         QTest::addColumn<Lock>("lock");
         QTest::addColumn<bool>("thenSaved");
 
-        QTest::newRow("photo by photo, held for writes, then Cancel")
-            << Medium::Photo << Medium::Photo << Lock::Writing << false;
         QTest::newRow("sound note by sound note, held exclusively, then Cancel")
             << Medium::Sound << Medium::Sound << Lock::Everything << false;
-        QTest::newRow("sound note by photo, held for writes, then saved again")
-            << Medium::Sound << Medium::Photo << Lock::Writing << true;
+        QTest::newRow("photo by photo, held exclusively, then Cancel")
+            << Medium::Photo << Medium::Photo << Lock::Everything << false;
         QTest::newRow("photo by sound note, held exclusively, then saved again")
             << Medium::Photo << Medium::Sound << Lock::Everything << true;
+        QTest::newRow("sound note by photo, held exclusively, then saved again")
+            << Medium::Sound << Medium::Photo << Lock::Everything << true;
     }
 
     /**
-     * A save the database refuses keeps the old file and the row that names
-     * it; the editor stays open with the new file, which goes when the
-     * editor is given up, or takes the old one's place when it is saved
-     * again.
+     * A save the database refuses, held for its reads too, keeps the old
+     * file and the row that names it; the editor stays open with the new
+     * file, which goes when the editor is given up, or takes the old one's
+     * place when it is saved again.
      */
     void aRefusedSaveKeepsTheOldFileAndRow()
     {
@@ -384,6 +387,55 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo::exists(made), thenSaved);
         QCOMPARE(QFileInfo::exists(edit.old), !thenSaved);
         QCOMPARE(placedFile(edit.name), thenSaved ? made : edit.old);
+        QCOMPARE(unnamedFiles(), edit.leftBefore);
+    }
+
+    void aSaveRefusedForWritesIsKeptAndTakesTheNewFileOnceFree_data()
+    {
+        QTest::addColumn<Medium>("stored");
+        QTest::addColumn<Medium>("replacement");
+
+        QTest::newRow("photo by photo, held for writes") << Medium::Photo << Medium::Photo;
+        QTest::newRow("sound note by photo, held for writes") << Medium::Sound << Medium::Photo;
+        QTest::newRow("photo by sound note, held for writes") << Medium::Photo << Medium::Sound;
+    }
+
+    /**
+     * A save the database refuses for its writes only counts as saved: the
+     * editor closes on the new file, which the waypoint holds, the row and
+     * the old file wait, and once the other program lets go the row takes
+     * the new file and the old one goes, with no other press.
+     */
+    void aSaveRefusedForWritesIsKeptAndTakesTheNewFileOnceFree()
+    {
+        QFETCH(Medium, stored);
+        QFETCH(Medium, replacement);
+        const Edit edit = editAnew(stored, replacement);
+        if (QTest::currentTestFailed())
+            return;
+        const QString storedBefore = storedMedia(edit.name);
+        const QPointer<QQuickItem> editor = item("waypointMetadataView");
+        const QString made = replacement == Medium::Photo
+            ? icons() + QLatin1Char('/') + editor->property("attachment2").toString()
+            : editor->property("attachment").toString();
+        QVERIFY(QFileInfo::exists(made));
+        {
+            const LockWaitsForTest waits(500ms, 2s);
+            HeldDatabase held(database(), 0ms, Lock::Writing);
+            QVERIFY(held.isHeld());
+            click(item("waypointSave"));
+            acceptMessageSaying(QStringLiteral("Not stored yet: the changes of the waypoint \"%1\". Kept beside the "
+                                               "database").arg(edit.name));
+            screenshot(QStringLiteral("waypoint-media-kept"));
+            QTRY_VERIFY(itemNamed(m_window, "waypointList", currentPage()));
+            QVERIFY(!editor || !editor->isVisible());
+            QCOMPARE(storedMedia(edit.name), storedBefore);
+            QVERIFY(QFileInfo::exists(edit.old));
+            QVERIFY(QFileInfo::exists(made));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(placedFile(edit.name), made, BusyMachine::TimeoutMs);
+        QTRY_VERIFY(!QFileInfo::exists(edit.old));
+        QVERIFY(QFileInfo::exists(made));
         QCOMPARE(unnamedFiles(), edit.leftBefore);
     }
 

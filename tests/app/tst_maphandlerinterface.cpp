@@ -394,6 +394,7 @@ void TestMapHandlerInterface::slotsAndInvokables()
         "void startRouteCalculation(GpsTrack*)",
         "bool saveCalculatedRoute()",
         "bool storeChangesOf(GpsTrack*)",
+        "bool storeTrackFields(GpsTrack*)",
         "void unloadCalculatedRouteAndShowRouteAnchorPoints(GpsTrack*)",
         // Elevation
         "AbstractAltitudeDataProvider* getCurrentElevationDataProvider()",

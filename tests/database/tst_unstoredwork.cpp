@@ -10,17 +10,27 @@
 #include "CheckedCalls.h"
 #include "DatabaseTestSupport.h"
 #include "HeldDatabase.h"
+#include "ThreadSafeMessages.h"
 
 #include <DatabaseManager.h>
 #include <GpsTrack.h>
+#include <KeptTrackData.h>
+#include <NamedWork.h>
 #include <TrackPoint.h>
 #include <TrackSegment.h>
+#include <TrackWaypoint.h>
 #include <UnstoredWork.h>
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
+#include <QtEndian>
 
 #include <memory>
 
@@ -32,6 +42,40 @@ TrackPoint *pointAt(int step)
 {
     return new TrackPoint(47.0 + step * 0.001, 8.0, 400, 1'700'000'000'000 + step * 60'000, 0, 0, step ? 111.2f : 0,
                           0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1);
+}
+
+/// German for the few texts the tests keep, as the catalogue of a German start gives them.
+class GermanTexts : public QTranslator
+{
+public:
+    QString translate(const char *context, const char *source, const char *, int) const override
+    {
+        const QString text = QString::fromLatin1(context) + QLatin1Char('/') + QString::fromUtf8(source);
+        if (text == QLatin1String("GlobalMapHandler/the view of the map"))
+            return QStringLiteral("die Kartenansicht");
+        if (text == QLatin1String("GlobalMapHandler/the changes of the track \"%1\""))
+            return QStringLiteral("die \u00c4nderungen des Tracks \u201e%1\u201c");
+        if (text == QLatin1String("UnstoredWork/the recorded points of the track \"%1\""))
+            return QStringLiteral("die aufgezeichneten Punkte des Tracks \u201e%1\u201c");
+        return QString();
+    }
+
+    bool isEmpty() const override { return false; }
+};
+
+/// The record @p body as the file frames it: its length, the first bytes of its MD5, itself.
+QByteArray framed(const QByteArray &body)
+{
+    QByteArray length(4, Qt::Uninitialized);
+    qToBigEndian<quint32>(quint32(body.size()), length.data());
+    return length + QCryptographicHash::hash(body, QCryptographicHash::Md5).left(8) + body;
+}
+
+const NamedWork mapView("GlobalMapHandler", "the view of the map");
+
+NamedWork changesOf(const QString &name)
+{
+    return NamedWork("GlobalMapHandler", "the changes of the track \"%1\"", {name});
 }
 
 } // namespace
@@ -85,7 +129,11 @@ private Q_SLOTS:
     {
         QVERIFY(m_folder.isValid());
         QFile::remove(m_folder.filePath(QStringLiteral("maindb.sqlite")));
-        QFile::remove(m_folder.filePath(QStringLiteral("maindb.sqlite-unstored")));
+        // Whatever a failed test left under the names of the files of unstored work.
+        for (const QString &name : {QStringLiteral("maindb.sqlite-unstored"), QStringLiteral("maindb.sqlite-unkept")}) {
+            QDir(m_folder.filePath(name)).removeRecursively();
+            QFile::remove(m_folder.filePath(name));
+        }
         m_manager = std::make_unique<DatabaseManager>(m_folder.path());
         m_database = m_manager->databaseFilePath();
     }
@@ -98,9 +146,9 @@ private Q_SLOTS:
 
     void keptPointsAreStoredByTheNextStartOnce()
     {
-        CHECKED(storeRecording(2));
+        storeRecording(2);
         const qint64 id = m_track->dbRowId();
-        CHECKED(keepRecorded(3));
+        keepRecorded(3);
         QCOMPARE(QFileInfo(unstored()).permissions() & 0x7777,
                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
         // The database had taken the first of them before the program was killed.
@@ -143,7 +191,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, stored);
         if (stored) {
-            CHECKED(storeRecording(2));
+            storeRecording(2);
             m_track->segments.last()->points.append(pointAt(2));
             m_track->appendNewSegment();
             m_track->segments.last()->points.append(pointAt(3));
@@ -153,7 +201,7 @@ private Q_SLOTS:
             for (int step = 0; step < 4; ++step)
                 m_track->segments.last()->points.append(pointAt(step));
         }
-        QVERIFY(m_manager->unstoredWork().keepTrack(*m_track, QStringLiteral("the track")));
+        QVERIFY(m_manager->unstoredWork().keepTrack(*m_track, NamedWork::asWritten(QStringLiteral("the track"))));
         const QByteArray kept = [this] {
             QFile file(unstored());
             return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -184,11 +232,11 @@ private Q_SLOTS:
 
     void aTornRecordIsDroppedAndNothingElse()
     {
-        CHECKED(storeRecording(1));
-        CHECKED(keepRecorded(2));
+        storeRecording(1);
+        keepRecorded(2);
         QFile file(unstored());
         const qint64 whole = file.size();
-        CHECKED(keepRecorded(1));
+        keepRecorded(1);
         // Killed in the middle of the write of the last record.
         QVERIFY(file.resize(file.size() - 7));
         startAgain();
@@ -200,23 +248,23 @@ private Q_SLOTS:
 
     void workTheDatabaseTakesLeavesNoFile()
     {
-        CHECKED(storeRecording(1));
-        CHECKED(keepRecorded(2));
+        storeRecording(1);
+        keepRecorded(2);
         QVERIFY(QFile::exists(unstored()));
         QVERIFY(m_manager->storeRecordedPoints(m_track.get()));
         QVERIFY(!QFile::exists(unstored()));
-        QVERIFY(m_manager->unstoredWork().keepTrack(*m_track, QStringLiteral("the track")));
+        QVERIFY(m_manager->unstoredWork().keepTrack(*m_track, NamedWork::asWritten(QStringLiteral("the track"))));
         QVERIFY(m_manager->fullAddTrack(m_track.get()));
         QVERIFY(!QFile::exists(unstored()));
-        CHECKED(keepRecorded(1));
+        keepRecorded(1);
         QVERIFY(m_manager->fullDeleteTracks({m_track->dbRowId()}));
         QVERIFY(!QFile::exists(unstored()));
     }
 
     void keptWorkWaitsWhileTheDatabaseIsHeld()
     {
-        CHECKED(storeRecording(1));
-        CHECKED(keepRecorded(2));
+        storeRecording(1);
+        keepRecorded(2);
         startAgain();
         {
             HeldDatabase held(m_database);
@@ -234,8 +282,8 @@ private Q_SLOTS:
 
     void theFileStaysWithinItsBound()
     {
-        CHECKED(storeRecording(1));
-        CHECKED(keepRecorded(1));
+        storeRecording(1);
+        keepRecorded(1);
         const qint64 before = QFileInfo(unstored()).size();
         // A track too big to keep is refused whole; what was kept stays as it was, and so does what comes next.
         GpsTrack huge(0, QStringLiteral("Huge"));
@@ -243,9 +291,9 @@ private Q_SLOTS:
         const int points = int(UnstoredWork::maxFileBytes / 100);
         for (int step = 0; step < points; ++step)
             huge.segments.last()->points.append(pointAt(step));
-        QVERIFY(!m_manager->unstoredWork().keepTrack(huge, QStringLiteral("the huge track")));
+        QVERIFY(!m_manager->unstoredWork().keepTrack(huge, NamedWork::asWritten(QStringLiteral("the huge track"))));
         QCOMPARE(QFileInfo(unstored()).size(), before);
-        CHECKED(keepRecorded(1));
+        keepRecorded(1);
         QVERIFY(QFileInfo(unstored()).size() > before);
         QVERIFY(QFileInfo(unstored()).size() <= UnstoredWork::maxFileBytes);
         startAgain();
@@ -254,7 +302,7 @@ private Q_SLOTS:
 
     void aNoteIsToldOnce()
     {
-        QVERIFY(m_manager->unstoredWork().keepNote(QStringLiteral("Deleting tracks")));
+        QVERIFY(m_manager->unstoredWork().keepNote(NamedWork::asWritten(QStringLiteral("Deleting tracks"))));
         startAgain();
         QCOMPARE(m_manager->storeUnstoredWork().notDone, QStringList{QStringLiteral("Deleting tracks")});
         startAgain();
@@ -263,33 +311,241 @@ private Q_SLOTS:
 
     void aFileThatIsNotOursIsLeftAlone_data()
     {
-        QTest::addColumn<bool>("link");
-        QTest::newRow("a file of the user's") << false;
-        QTest::newRow("a link to one") << true;
+        QTest::addColumn<QString>("what");
+        QTest::newRow("a file of the user's") << QStringLiteral("file");
+        QTest::newRow("an empty file of the user's") << QStringLiteral("empty");
+        QTest::newRow("a link to one") << QStringLiteral("link");
+        QTest::newRow("a folder") << QStringLiteral("folder");
     }
 
     void aFileThatIsNotOursIsLeftAlone()
     {
-        QFETCH(bool, link);
-        const QString own = link ? m_folder.filePath(QStringLiteral("notes.txt")) : unstored();
-        QFile file(own);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("my own notes\n");
-        file.close();
-        if (link)
+        QFETCH(QString, what);
+        const QString own = what == QLatin1String("link") ? m_folder.filePath(QStringLiteral("notes.txt")) : unstored();
+        const QByteArray content = what == QLatin1String("empty") ? QByteArray() : QByteArray("my own notes\n");
+        if (what == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(unstored()));
+        } else {
+            QFile file(own);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        if (what == QLatin1String("link"))
             QVERIFY(QFile::link(own, unstored()));
         startAgain();
-        CHECKED(storeRecording(1));
+        QStringList told;
+        m_manager->unstoredWork().setRefusalHandler([&told](const QString &why) { told << why; });
+        storeRecording(1);
         TrackSegment *segment = m_track->segments.last();
+        {
+            const ThreadSafeMessages messages;
+            for (int step = 1; step < 4; ++step) {
+                segment->points.append(pointAt(step));
+                QVERIFY(!m_manager->unstoredWork().keepPoints(*m_track, *segment, {segment->points.last()}));
+            }
+            // The log claims "kept" of nothing.
+            for (const QString &message : messages.everyLevel())
+                QVERIFY2(!message.contains(QLatin1String("Kept")), qPrintable(message));
+            QCOMPARE(messages.count(QStringLiteral("Not kept, named at the next start")), 1);
+        }
+        // Told once why, naming the file.
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(QStringLiteral("\"%1\"").arg(unstored())), qPrintable(told.first()));
+        QVERIFY(m_manager->storeUnstoredWork().stored.isEmpty());
+
+        // Killed before the database took them: the next start names them, once.
+        m_track.reset();
+        startAgain();
+        QCOMPARE(m_manager->storeUnstoredWork().notDone,
+                 QStringList{QStringLiteral("the recorded points of the track \"Walk\"")});
+        startAgain();
+        QVERIFY(m_manager->storeUnstoredWork().notDone.isEmpty());
+
+        // Taken by the database before the end: nothing is named.
+        storeRecording(1);
+        segment = m_track->segments.last();
         segment->points.append(pointAt(1));
         QVERIFY(!m_manager->unstoredWork().keepPoints(*m_track, *segment, {segment->points.last()}));
-        QVERIFY(m_manager->storeUnstoredWork().stored.isEmpty());
+        QVERIFY(m_manager->storeRecordedPoints(m_track.get()));
         startAgain();
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), QByteArray("my own notes\n"));
-        QVERIFY(QFileInfo(unstored()).exists() || QFileInfo(unstored()).isSymLink());
+        QVERIFY(m_manager->storeUnstoredWork().notDone.isEmpty());
+        QVERIFY(!QFile::exists(m_database + QStringLiteral("-unkept")));
+
+        // The user's own is as it was.
+        if (what == QLatin1String("folder")) {
+            QVERIFY(QFileInfo(unstored()).isDir());
+            QVERIFY(QDir().rmdir(unstored()));
+        } else {
+            QFile file(own);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), content);
+            QVERIFY(QFileInfo(unstored()).exists() || QFileInfo(unstored()).isSymLink());
+            QFile::remove(unstored());
+            QFile::remove(own);
+        }
+    }
+
+    void aWholeTrackTakesThePlaceOfThePointsKeptOfItBefore()
+    {
+        storeRecording(2);
+        keepRecorded(2);
+        // The recording's stop was refused too: the whole track holds the points kept before.
+        QVERIFY(m_manager->unstoredWork().keepTrack(*m_track, NamedWork::asWritten(QStringLiteral("the track"))));
+        startAgain();
+        const DatabaseManager::EarlierWork work = m_manager->storeUnstoredWork();
+        // Named once, as the track: not its points beside it.
+        QCOMPARE(work.stored, QStringList{QStringLiteral("the track")});
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM TRACK_POINT")), QStringList{QStringLiteral("4")});
+        QVERIFY(!QFile::exists(unstored()));
+    }
+
+    void keptChangesAreStoredOnceTheLastOfThemLast_data()
+    {
+        QTest::addColumn<bool>("waypoint");
+        QTest::newRow("the fields of a track") << false;
+        QTest::newRow("a waypoint") << true;
+    }
+
+    void keptChangesAreStoredOnceTheLastOfThemLast()
+    {
+        QFETCH(bool, waypoint);
+        storeRecording(2);
+        const qint64 trackId = m_track->dbRowId();
+        TrackWaypoint spring(47.0, 8.0, trackId, QStringLiteral("Spring"));
+        QVERIFY(m_manager->addTrackWaypoint(&spring));
+        const QString query = waypoint
+            ? QStringLiteral("SELECT poi_name, poi_desc, poi_lat, track_id FROM POI WHERE poi_id = %1").arg(spring.dbRowId())
+            : QStringLiteral("SELECT track_name, track_description, track_cat_id, track_duration FROM TRACKS "
+                             "WHERE track_id = %1")
+                  .arg(trackId);
+        const QStringList before = rows(query);
+        // Two changes, each refused and kept; the later one is what the user left.
+        const auto change = [&](const QString &name, const QString &description) {
+            if (waypoint) {
+                spring.set_name(name);
+                spring.set_description(description);
+                spring.set_latitude(47.5);
+                return m_manager->unstoredWork().keepChanges(spring, NamedWork::asWritten(QStringLiteral("the waypoint")));
+            }
+            m_track->set_name(name);
+            m_track->set_description(description);
+            m_track->set_cat_activity_id(7);
+            return m_manager->unstoredWork().keepChanges(*m_track, changesOf(m_track->name()));
+        };
+        QVERIFY(change(QStringLiteral("First 'try'"), QStringLiteral("one")));
+        QVERIFY(change(QStringLiteral("Lake \"tour\""), QStringLiteral("two")));
+        QCOMPARE(rows(query), before);
+        const QByteArray kept = [this] {
+            QFile file(unstored());
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        const QStringList after = waypoint
+            ? QStringList{QStringLiteral("Lake \"tour\"|two|47.5|%1").arg(trackId)}
+            : QStringList{QStringLiteral("Lake \"tour\"|two|7|60000")};
+        const QStringList told = waypoint ? QStringList{QStringLiteral("the waypoint")}
+                                          : QStringList{QStringLiteral("the changes of the track \"Lake \"tour\"\"")};
+
+        // Stored by the next start; a start after a run killed before it noted so stores the same again.
+        for (int start = 0; start < 2; ++start) {
+            startAgain();
+            const DatabaseManager::EarlierWork work = m_manager->storeUnstoredWork();
+            QCOMPARE(work.stored, told);
+            QVERIFY(work.dropped.isEmpty());
+            QCOMPARE(rows(query), after);
+            QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM TRACKS")), QStringList{QStringLiteral("1")});
+            QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM POI")), QStringList{QStringLiteral("1")});
+            QVERIFY(!QFile::exists(unstored()));
+            QFile file(unstored());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(kept);
+        }
         QFile::remove(unstored());
-        QFile::remove(own);
+    }
+
+    void keptChangesThatTheDatabaseTakesLeaveNothing()
+    {
+        storeRecording(1);
+        TrackWaypoint spring(47.0, 8.0, m_track->dbRowId(), QStringLiteral("Spring"));
+        QVERIFY(m_manager->addTrackWaypoint(&spring));
+        QVERIFY(m_manager->unstoredWork().keepChanges(*m_track, changesOf(m_track->name())));
+        QVERIFY(m_manager->unstoredWork().keepChanges(spring, NamedWork::asWritten(QStringLiteral("the waypoint"))));
+        QVERIFY(m_manager->addTrack(m_track.get()));
+        QVERIFY(QFile::exists(unstored()));
+        QVERIFY(m_manager->addTrackWaypoint(&spring));
+        QVERIFY(!QFile::exists(unstored()));
+        // Deleted in this run: what was kept of it is of no use.
+        QVERIFY(m_manager->unstoredWork().keepChanges(spring, NamedWork::asWritten(QStringLiteral("the waypoint"))));
+        QVERIFY(m_manager->deleteTrackWaypoint(&spring));
+        QVERIFY(!QFile::exists(unstored()));
+    }
+
+    void keptChangesOfWhatWasDeletedSinceAreDroppedAndTold()
+    {
+        storeRecording(1);
+        const qint64 trackId = m_track->dbRowId();
+        TrackWaypoint spring(47.0, 8.0, trackId, QStringLiteral("Spring"));
+        QVERIFY(m_manager->addTrackWaypoint(&spring));
+        m_track->set_name(QStringLiteral("Renamed"));
+        spring.set_name(QStringLiteral("Well"));
+        QVERIFY(m_manager->unstoredWork().keepChanges(*m_track, changesOf(m_track->name())));
+        QVERIFY(m_manager->unstoredWork().keepChanges(spring, NamedWork::asWritten(QStringLiteral("the waypoint"))));
+        startAgain();
+        // Another program deleted them meanwhile.
+        DatabaseTestSupport::execute(m_database, QStringLiteral("DELETE FROM POI; DELETE FROM TRACK_POINT; "
+                                                                "DELETE FROM TRACK_SEGMENT; DELETE FROM TRACKS;"));
+        const DatabaseManager::EarlierWork work = m_manager->storeUnstoredWork();
+        QVERIFY(work.stored.isEmpty());
+        QCOMPARE(work.dropped, (QStringList{QStringLiteral("the changes of the track \"Renamed\""),
+                                            QStringLiteral("the waypoint")}));
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM TRACKS")), QStringList{QStringLiteral("0")});
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM POI")), QStringList{QStringLiteral("0")});
+        QVERIFY(!QFile::exists(unstored()));
+    }
+
+    void keptWorkIsNamedInTheLanguageOfTheStartThatNamesIt()
+    {
+        storeRecording(1);
+        keepRecorded(1);
+        QVERIFY(m_manager->unstoredWork().keepNote(mapView));
+        // A name that holds what looks like a place of a text stays as the user wrote it.
+        m_track->set_name(QStringLiteral("Walk %2"));
+        QVERIFY(m_manager->unstoredWork().keepTrack(*m_track, changesOf(m_track->name())));
+        const QByteArray ours = [this] {
+            QFile file(unstored());
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        QVERIFY(!ours.isEmpty());
+        // Records as an earlier version wrote them, in the language of its run: their text is all there is.
+        QByteArray note;
+        {
+            QDataStream stream(&note, QIODevice::WriteOnly);
+            stream.setVersion(QDataStream::Qt_5_15);
+            stream << quint8(3) << quint64(1000) << QStringLiteral("Kartenansicht (alt)");
+        }
+        QByteArray track;
+        {
+            QDataStream stream(&track, QIODevice::WriteOnly);
+            stream.setVersion(QDataStream::Qt_5_15);
+            stream << quint8(2) << quint64(1001) << qint64(m_track->dbRowId()) << QStringLiteral("alte Route")
+                   << int(1);
+            KeptTrackData::writeTrack(stream, *m_track);
+        }
+        m_track.reset();
+        m_manager.reset();
+        QFile file(unstored());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(ours + framed(note) + framed(track));
+        file.close();
+
+        GermanTexts german;
+        QCoreApplication::installTranslator(&german);
+        startAgain();
+        const DatabaseManager::EarlierWork work = m_manager->storeUnstoredWork();
+        QCoreApplication::removeTranslator(&german);
+        QCOMPARE(work.notDone, (QStringList{QStringLiteral("die Kartenansicht"), QStringLiteral("Kartenansicht (alt)")}));
+        QCOMPARE(work.stored, (QStringList{QStringLiteral("die \u00c4nderungen des Tracks \u201eWalk %2\u201c"),
+                                           QStringLiteral("alte Route")}));
+        QVERIFY(!QFile::exists(unstored()));
     }
 };
 

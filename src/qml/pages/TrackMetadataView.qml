@@ -5,10 +5,12 @@ import "../components/EditedRecord.js" as EditedRecord
 
 // The fields of one track: name, description, category and the look of its
 // line. "Save" writes them into the database; a track not stored yet (a new
-// empty track) is stored and joins the list. Only what the database took is
-// kept: when it refuses, the track keeps its former values. A new track
+// empty track) is stored and joins the list. When the database refuses it
+// otherwise, the track keeps its former values. A new track
 // meant for recording (its startRecording flag set) is shown in the map on
-// save, and the window starts recording into it there.
+// save, and the window starts recording into it there. Changes of a stored
+// track that the database refuses while another program holds it stay in the
+// track and are stored once it is free (GlobalMapHandler.storeTrackFields).
 SettingsView {
     id: view
     objectName: "trackMetadataView"
@@ -39,13 +41,10 @@ SettingsView {
         opacitySlider.value = track.opacity
     }
 
-    // The database's answer; the user is told when it refuses.
+    // Whether the track keeps what was typed: stored, or kept while another
+    // program holds the database; the user is told when it is not stored.
     function store(record) {
-        if (DatabaseManager.addTrack(record))
-            return true
-        GlobalMapHandler.showRefusedWrite(qsTr("The track \"%1\" was not saved.").arg(nameField.text.trim())
-                                          + GlobalSettings.emptyString)
-        return false
+        return GlobalMapHandler.storeTrackFields(record)
     }
 
     function save() {

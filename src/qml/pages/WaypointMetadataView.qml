@@ -9,9 +9,12 @@ import "../components/EditedRecord.js" as EditedRecord
 // Edits one waypoint of a track: name, description, category, link,
 // position, altitude, and its attachment, a photo or a sound note. Save
 // stores it through the map handler; Cancel, and Save once the database took
-// the waypoint, call `finished`. The fields are filled from the waypoint
-// once: when the database refuses, the waypoint keeps what it held and the
-// editor stays open with what was typed.
+// the waypoint, call `finished`. Changes of a stored waypoint that the
+// database refuses while another program holds it count as taken: the
+// waypoint keeps them, and they are stored once the database is free
+// (GlobalMapHandler.addWaypointPoint). The fields are filled from the
+// waypoint once: when the database refuses otherwise, the waypoint keeps what
+// it held and the editor stays open with what was typed.
 Flickable {
     id: view
     objectName: "waypointMetadataView"

@@ -1657,42 +1657,38 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>GlobalMapHandler</name>
     <message>
-        <location filename="../../app/GlobalMapHandler.cpp" line="+335"/>
+        <location filename="../../app/GlobalMapHandler.cpp" line="+356"/>
         <source>the changes of the track &quot;%1&quot;</source>
         <translation>die Änderungen des Tracks „%1“</translation>
     </message>
     <message>
-        <location line="-31"/>
-        <location filename="../../app/GlobalMapHandlerRecording.cpp" line="+62"/>
+        <location line="+6"/>
         <source>the recorded track &quot;%1&quot;</source>
         <translation>den aufgezeichneten Track „%1“</translation>
     </message>
     <message>
-        <location line="+2"/>
-        <location filename="../../app/GlobalMapHandlerDrawing.cpp" line="+242"/>
+        <location line="+5"/>
         <source>the drawing of the track &quot;%1&quot;</source>
         <translation>die Zeichnung des Tracks „%1“</translation>
     </message>
     <message>
-        <location line="+2"/>
-        <location filename="../../app/GlobalMapHandlerSearchRouting.cpp" line="+211"/>
+        <location line="+6"/>
         <source>the route &quot;%1&quot;</source>
         <translation>die Route „%1“</translation>
     </message>
     <message>
         <location line="+5"/>
-        <location filename="../../app/GlobalMapHandlerLayers.cpp" line="+259"/>
         <source>the view of the map</source>
         <translation>die Kartenansicht</translation>
     </message>
     <message>
-        <location line="+48"/>
+        <location line="+26"/>
         <location line="+8"/>
         <source>Undefined</source>
         <translation>Undefiniert</translation>
     </message>
     <message>
-        <location line="+72"/>
+        <location line="+73"/>
         <source>Stored what the last run of Ombrelin could not store:</source>
         <translation>Gespeichert, was der letzte Lauf von Ombrelin nicht speichern konnte:</translation>
     </message>
@@ -1702,7 +1698,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Vom letzten Lauf von Ombrelin nicht erledigt, die Datenbank hat es abgelehnt:</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+4"/>
         <source>Not stored yet, another program holds the database. Kept beside the database and stored as soon as it is free:</source>
         <translation>Noch nicht gespeichert, ein anderes Programm hält die Datenbank belegt. Neben der Datenbank aufbewahrt und gespeichert, sobald sie frei ist:</translation>
     </message>
@@ -1712,7 +1708,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Jetzt gespeichert, da die Datenbank frei ist:</translation>
     </message>
     <message>
-        <location line="+79"/>
+        <location line="+95"/>
         <source>The window is not built anew while a track is being recorded. Stop the recording first.</source>
         <translation>Das Fenster wird nicht neu aufgebaut, während ein Track aufgezeichnet wird. Beenden Sie zuerst die Aufzeichnung.</translation>
     </message>
@@ -1737,7 +1733,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Dateien dieser Art werden nicht importiert.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerDrawing.cpp" line="+3"/>
+        <location filename="../../app/GlobalMapHandlerDrawing.cpp" line="+245"/>
         <source>Error while storing the track &apos;%1&apos;. The drawing goes on; finish it again to store it.</source>
         <translation>Fehler beim Speichern des Tracks „%1“. Das Zeichnen geht weiter; schließen Sie es erneut ab, um den Track zu speichern.</translation>
     </message>
@@ -1754,7 +1750,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+34"/>
-        <location filename="../../app/GlobalMapHandlerSearchRouting.cpp" line="-89"/>
+        <location filename="../../app/GlobalMapHandlerSearchRouting.cpp" line="+122"/>
         <location line="+14"/>
         <source>Nothing found.</source>
         <translation>Nichts gefunden.</translation>
@@ -1806,12 +1802,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+2"/>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+481"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+502"/>
         <source>Images (*.png *.jpg);;All files (*.*)</source>
         <translation>Bilder (*.png *.jpg);;Alle Dateien (*.*)</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerLayers.cpp" line="-129"/>
+        <location filename="../../app/GlobalMapHandlerLayers.cpp" line="+130"/>
         <source>The multi-map &quot;%1&quot; holds no maps. Choose its maps with &quot;Edit&quot; on the maps page.</source>
         <translation>Die Multikarte „%1“ enthält keine Karten. Wählen Sie ihre Karten mit „Bearbeiten“ auf der Seite „Karten“.</translation>
     </message>
@@ -1967,7 +1963,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Overlay wird erstellt...</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerRecording.cpp" line="-31"/>
+        <location filename="../../app/GlobalMapHandlerRecording.cpp" line="+31"/>
         <source>Error while storing the track &apos;%1&apos; in the database. Recording was not started.</source>
         <translation>Fehler beim Speichern des Tracks „%1“ in der Datenbank. Die Aufzeichnung wurde nicht gestartet.</translation>
     </message>
@@ -2089,12 +2085,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Der Stil „%1“ wurde nicht gespeichert.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-326"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-346"/>
         <source>The waypoint &quot;%1&quot; was not saved.</source>
         <translation>Der Wegpunkt „%1“ wurde nicht gespeichert.</translation>
     </message>
     <message>
-        <location line="+33"/>
+        <location line="+53"/>
         <source>Error while reading the waypoints of the track &apos;%1&apos; from the database.</source>
         <translation>Fehler beim Lesen der Wegpunkte des Tracks „%1“ aus der Datenbank.</translation>
     </message>
@@ -2192,7 +2188,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Die Kategorie „%1“ wurde nicht gelöscht.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandler.cpp" line="-88"/>
+        <location filename="../../app/GlobalMapHandler.cpp" line="-105"/>
         <source>Not done by the last run of Ombrelin, it was still running when that run ended:</source>
         <translation>Vom letzten Lauf von Ombrelin nicht erledigt, es lief noch, als dieser Lauf endete:</translation>
     </message>
@@ -2203,6 +2199,37 @@ Daten © OpenStreetMap-Mitwirkende</translation>
             <numerusform>Die Höhe von %L1 von %Ln Punkt wurde aktualisiert.</numerusform>
             <numerusform>Die Höhen von %L1 der %Ln Punkte wurden aktualisiert.</numerusform>
         </translation>
+    </message>
+    <message>
+        <location filename="../../app/GlobalMapHandler.cpp" line="-415"/>
+        <source>Work that the database refuses cannot be kept for the next start: %1 It is held in memory only until the database is free; should Ombrelin end before, the next start names what was lost.</source>
+        <translation>Was die Datenbank ablehnt, kann nicht für den nächsten Start aufbewahrt werden: %1 Es wird nur im Speicher gehalten, bis die Datenbank frei ist; endet Ombrelin vorher, nennt der nächste Start, was verloren ging.</translation>
+    </message>
+    <message>
+        <location line="+437"/>
+        <source>Not stored by the last run of Ombrelin: what it changed has been deleted since:</source>
+        <translation>Vom letzten Lauf von Ombrelin nicht gespeichert: Was er geändert hatte, wurde inzwischen gelöscht:</translation>
+    </message>
+    <message>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-306"/>
+        <source>the changes of the waypoint &quot;%1&quot;</source>
+        <translation>die Änderungen des Wegpunkts „%1“</translation>
+    </message>
+    <message>
+        <location filename="../../app/GlobalMapHandlerTracks.cpp" line="+62"/>
+        <location line="+12"/>
+        <source>The track &quot;%1&quot; was not saved.</source>
+        <translation>Der Track „%1“ wurde nicht gespeichert.</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Not stored yet: %1. Kept beside the database, they are stored as soon as it is free.</source>
+        <translation>Noch nicht gespeichert: %1. Neben der Datenbank aufbewahrt, werden sie gespeichert, sobald sie frei ist.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Not stored yet: %1. They are stored as soon as the database is free, while Ombrelin runs.</source>
+        <translation>Noch nicht gespeichert: %1. Sie werden gespeichert, sobald die Datenbank frei ist, solange Ombrelin läuft.</translation>
     </message>
 </context>
 <context>
@@ -5050,12 +5077,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>TrackMetadataView</name>
     <message>
-        <location filename="../../qml/pages/TrackMetadataView.qml" line="+46"/>
-        <source>The track &quot;%1&quot; was not saved.</source>
-        <translation>Der Track „%1“ wurde nicht gespeichert.</translation>
-    </message>
-    <message>
-        <location line="+23"/>
+        <location filename="../../qml/pages/TrackMetadataView.qml" line="+68"/>
         <source>Name</source>
         <translation>Name</translation>
     </message>
@@ -5435,18 +5457,33 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>UnstoredWork</name>
     <message>
-        <location filename="../../database/DatabaseManagerTracks.cpp" line="+933"/>
-        <location filename="../../database/UnstoredWork.cpp" line="+373"/>
+        <location filename="../../database/UnstoredWork.cpp" line="+99"/>
         <source>the recorded points of the track &quot;%1&quot;</source>
         <translation>die aufgezeichneten Punkte des Tracks „%1“</translation>
     </message>
     <message numerus="yes">
-        <location line="+53"/>
+        <location filename="../../database/DatabaseManagerTracks.cpp" line="+1064"/>
         <source>%Ln recorded point(s) of the track &quot;%1&quot;</source>
         <translation>
             <numerusform>%Ln aufgezeichneter Punkt des Tracks „%1“</numerusform>
             <numerusform>%Ln aufgezeichnete Punkte des Tracks „%1“</numerusform>
         </translation>
+    </message>
+    <message>
+        <location filename="../../database/UnstoredWork.cpp" line="+388"/>
+        <source>&quot;%1&quot; is not a file of Ombrelin&apos;s, and it is left as it is.</source>
+        <translation>„%1“ ist keine Datei von Ombrelin und bleibt, wie sie ist.</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>&quot;%1&quot; is as large as it may grow.</source>
+        <translation>„%1“ ist so groß, wie sie werden darf.</translation>
+    </message>
+    <message>
+        <location line="+24"/>
+        <location line="+28"/>
+        <source>&quot;%1&quot; cannot be written: %2</source>
+        <translation>„%1“ kann nicht geschrieben werden: %2</translation>
     </message>
 </context>
 <context>
@@ -5574,7 +5611,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>WaypointMetadataView</name>
     <message>
-        <location filename="../../qml/pages/WaypointMetadataView.qml" line="+133"/>
+        <location filename="../../qml/pages/WaypointMetadataView.qml" line="+136"/>
         <source>Name</source>
         <translation>Name</translation>
     </message>
