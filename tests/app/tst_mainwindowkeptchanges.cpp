@@ -12,6 +12,7 @@
 // next start names it again, and the folder stays as it was.
 
 #include "AppTestSupport.h"
+#include "CheckedCalls.h"
 #include "BusyMachine.h"
 #include "DatabaseTestSupport.h"
 #include "HeldDatabase.h"
@@ -74,7 +75,7 @@ class TestMainWindowKeptChanges : public MainWindowTest
     /// The editor of @p track, from the track manager, with @p name typed into its name field.
     QQuickItem *editorTyping(GpsTrack *track, const QString &name)
     {
-        sideMenuClick(m_window, SideMenu::Right, QStringLiteral("Track manager"));
+        CHECKED_OR_RETURN({}, sideMenuClick(m_window, SideMenu::Right, QStringLiteral("Track manager")));
         if (!QTest::qWaitFor([this] { return pageStackAt(m_window, 2); }, BusyMachine::TimeoutMs))
             return nullptr;
         auto *page = item("pageStack")->property("currentItem").value<QQuickItem *>();
@@ -84,7 +85,7 @@ class TestMainWindowKeptChanges : public MainWindowTest
         if (!QTest::qWaitFor([&] { return (editor = item("trackMetadataView")) && editor->isVisible(); },
                              BusyMachine::TimeoutMs))
             return nullptr;
-        typeInto(item("trackNameField", editor), name);
+        CHECKED_OR_RETURN({}, typeInto(item("trackNameField", editor), name));
         return editor;
     }
 
@@ -101,7 +102,7 @@ class TestMainWindowKeptChanges : public MainWindowTest
         const QString shown = message->property("text").toString();
         if (!shown.contains(text))
             return QStringLiteral("the message says: ") + shown;
-        click(itemNamed(m_window, "messageAcceptButton", message));
+        CHECKED_OR_RETURN(QStringLiteral("its button could not be clicked"), click(itemNamed(m_window, "messageAcceptButton", message)));
         if (!QTest::qWaitFor([message, shown] { return !message->isVisible() || message->property("text") != shown; },
                              BusyMachine::TimeoutMs))
             return QStringLiteral("the message stays after its button");
@@ -161,15 +162,15 @@ private Q_SLOTS:
         GpsTrack *track = storedTrack(before);
         QVERIFY(track);
         const qint64 id = track->dbRowId();
-        const QPointer<QQuickItem> editor = editorTyping(track, after);
+        CHECKED_INIT(const QPointer<QQuickItem> editor, editorTyping(track, after));
         QVERIFY(editor);
         // The run that keeps it speaks its language from here on.
         GlobalSettings::getInstance()->selectLanguage(keeping);
 
         HeldDatabase held(m_database);
         QVERIFY(held.isHeld());
-        click(item("trackSaveButton", editor));
-        const QString answered = answerMessageSaying(changesOf(after, keeping));
+        CHECKED(click(item("trackSaveButton", editor)));
+        CHECKED_INIT(const QString answered, answerMessageSaying(changesOf(after, keeping)));
         QVERIFY2(answered.isEmpty(), qPrintable(answered));
         // Saved as far as the user goes: the list names the track as typed, the row waits.
         QTRY_VERIFY(!editor || !editor->isVisible());
@@ -193,7 +194,7 @@ private Q_SLOTS:
         const QString heading = starting == QLatin1String("de")
             ? QStringLiteral("Gespeichert, was der letzte Lauf von Ombrelin nicht speichern konnte:")
             : QStringLiteral("Stored what the last run of Ombrelin could not store:");
-        const QString told = answerMessageSaying(heading + QStringLiteral("\n\u2022 ") + changesOf(after, starting));
+        CHECKED_INIT(const QString told, answerMessageSaying(heading + QStringLiteral("\n\u2022 ") + changesOf(after, starting)));
         QVERIFY2(told.isEmpty(), qPrintable(told));
         QCOMPARE(rows(QStringLiteral("SELECT track_name FROM TRACKS WHERE track_id = %1").arg(id)), QStringList{after});
         QVERIFY(!QFileInfo::exists(unstored()));
@@ -204,12 +205,12 @@ private Q_SLOTS:
         GpsTrack *track = storedTrack(QStringLiteral("Shown walk"));
         QVERIFY(track);
         const qint64 id = track->dbRowId();
-        const QPointer<QQuickItem> editor = editorTyping(track, QStringLiteral("Shown tour"));
+        CHECKED_INIT(const QPointer<QQuickItem> editor, editorTyping(track, QStringLiteral("Shown tour")));
         QVERIFY(editor);
         auto held = std::make_unique<HeldDatabase>(m_database);
         QVERIFY(held->isHeld());
-        click(item("trackSaveButton", editor));
-        QString answered = answerMessageSaying(changesOf(QStringLiteral("Shown tour"), QStringLiteral("en")));
+        CHECKED(click(item("trackSaveButton", editor)));
+        CHECKED_INIT(QString answered, answerMessageSaying(changesOf(QStringLiteral("Shown tour"), QStringLiteral("en"))));
         QVERIFY2(answered.isEmpty(), qPrintable(answered));
         const QString said = closeWhileHeld();
         QVERIFY2(said.contains(QStringLiteral("\u2022 ") + changesOf(QStringLiteral("Shown tour"), QStringLiteral("en"))),
@@ -219,12 +220,12 @@ private Q_SLOTS:
         // the map, which the end could not store either, is named first.
         QVERIFY(startMainWindow());
         QVERIFY(waitForMapLayers(m_window));
-        answered = answerMessageSaying(QStringLiteral("Not done by the last run of Ombrelin, the database refused it:\n"
-                                                      "\u2022 the view of the map"));
+        CHECKED(answered = answerMessageSaying(QStringLiteral("Not done by the last run of Ombrelin, the database refused it:\n"
+                                                      "\u2022 the view of the map")));
         QVERIFY2(answered.isEmpty(), qPrintable(answered));
-        answered = answerMessageSaying(QStringLiteral("Not stored yet, another program holds the database. Kept beside "
+        CHECKED(answered = answerMessageSaying(QStringLiteral("Not stored yet, another program holds the database. Kept beside "
                                                       "the database and stored as soon as it is free:\n\u2022 the "
-                                                      "changes of the track \"Shown tour\""));
+                                                      "changes of the track \"Shown tour\"")));
         QVERIFY2(answered.isEmpty(), qPrintable(answered));
         const auto listed = [this, id]() -> GpsTrack * {
             for (GpsTrack *shown : tracks()->toList()) {
@@ -239,8 +240,8 @@ private Q_SLOTS:
         // Let go: stored, told, and shown as stored.
         QVERIFY(held->release());
         held.reset();
-        answered = answerMessageSaying(QStringLiteral("Stored now that the database is free:\n\u2022 the changes of the "
-                                                      "track \"Shown tour\""));
+        CHECKED(answered = answerMessageSaying(QStringLiteral("Stored now that the database is free:\n\u2022 the changes of the "
+                                                      "track \"Shown tour\"")));
         QVERIFY2(answered.isEmpty(), qPrintable(answered));
         QCOMPARE(rows(QStringLiteral("SELECT track_name FROM TRACKS WHERE track_id = %1").arg(id)),
                  QStringList{QStringLiteral("Shown tour")});
@@ -259,25 +260,25 @@ private Q_SLOTS:
         mine.close();
         QVERIFY(startMainWindow());
         QVERIFY(waitForMapLayers(m_window));
-        bringToKnownState(m_window);
+        CHECKED(bringToKnownState(m_window));
 
         GpsTrack *track = storedTrack(QStringLiteral("Folder walk"));
         QVERIFY(track);
         const qint64 id = track->dbRowId();
-        const QPointer<QQuickItem> editor = editorTyping(track, QStringLiteral("Unkept tour"));
+        CHECKED_INIT(const QPointer<QQuickItem> editor, editorTyping(track, QStringLiteral("Unkept tour")));
         QVERIFY(editor);
         HeldDatabase held(m_database);
         QVERIFY(held.isHeld());
-        click(item("trackSaveButton", editor));
+        CHECKED(click(item("trackSaveButton", editor)));
         // Not said to be kept: held in memory only, and why, naming the file.
-        QString answered = answerMessageSaying(QStringLiteral("Not stored yet: the changes of the track \"Unkept tour\". "
+        CHECKED_INIT(QString answered, answerMessageSaying(QStringLiteral("Not stored yet: the changes of the track \"Unkept tour\". "
                                                               "They are stored as soon as the database is free, while "
-                                                              "Ombrelin runs."));
+                                                              "Ombrelin runs.")));
         QVERIFY2(answered.isEmpty(), qPrintable(answered));
-        answered = answerMessageSaying(QStringLiteral("Work that the database refuses cannot be kept for the next start: "
+        CHECKED(answered = answerMessageSaying(QStringLiteral("Work that the database refuses cannot be kept for the next start: "
                                                       "\"%1\" is not a file of Ombrelin's, and it is left as it is. It is "
                                                       "held in memory only until the database is free")
-                                           .arg(unstored()));
+                                           .arg(unstored())));
         QVERIFY2(answered.isEmpty(), qPrintable(answered));
         QTRY_VERIFY(!item("messageDialog")->isVisible());
         QTRY_VERIFY(!editor || !editor->isVisible());
@@ -292,8 +293,8 @@ private Q_SLOTS:
         // Named again by the next start, which has nothing to store.
         QVERIFY(startMainWindow());
         QVERIFY(waitForMapLayers(m_window));
-        answered = answerMessageSaying(QStringLiteral("Not done by the last run of Ombrelin, the database refused it:\n"
-                                                      "\u2022 the changes of the track \"Unkept tour\""));
+        CHECKED(answered = answerMessageSaying(QStringLiteral("Not done by the last run of Ombrelin, the database refused it:\n"
+                                                      "\u2022 the changes of the track \"Unkept tour\"")));
         QVERIFY2(answered.isEmpty(), qPrintable(answered));
         QTRY_VERIFY(!item("messageDialog")->isVisible());
         QCOMPARE(rows(QStringLiteral("SELECT track_name FROM TRACKS WHERE track_id = %1").arg(id)),

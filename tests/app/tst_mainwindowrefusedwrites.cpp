@@ -931,12 +931,12 @@ private Q_SLOTS:
         {
             HeldDatabase hold(databasePath());
             QVERIFY(hold.isHeld());
-            press(item(edit.saveButton, editor));
+            CHECKED(press(item(edit.saveButton, editor)));
             QTRY_VERIFY(dialog->isVisible());
             QCOMPARE(dialog->property("title").toString(), QStringLiteral("Error"));
             QCOMPARE(dialog->property("text").toString(),
                      edit.notDone + QStringLiteral(" The database could not be written: another program may be using it."));
-            screenshot(QStringLiteral("kept-change-%1").arg(kind));
+            CHECKED(screenshot(QStringLiteral("kept-change-%1").arg(kind)));
             QTRY_VERIFY(item("messageAcceptButton", dialog)->hasActiveFocus());
             QTest::keyClick(m_window, Qt::Key_Return);
             QTRY_VERIFY(!dialog->isVisible());

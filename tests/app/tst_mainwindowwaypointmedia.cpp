@@ -410,7 +410,7 @@ private Q_SLOTS:
     {
         QFETCH(Medium, stored);
         QFETCH(Medium, replacement);
-        const Edit edit = editAnew(stored, replacement);
+        CHECKED_INIT(const Edit edit, editAnew(stored, replacement));
         if (QTest::currentTestFailed())
             return;
         const QString storedBefore = storedMedia(edit.name);
@@ -423,10 +423,10 @@ private Q_SLOTS:
             const LockWaitsForTest waits(500ms, 2s);
             HeldDatabase held(database(), 0ms, Lock::Writing);
             QVERIFY(held.isHeld());
-            click(item("waypointSave"));
-            acceptMessageSaying(QStringLiteral("Not stored yet: the changes of the waypoint \"%1\". Kept beside the "
-                                               "database").arg(edit.name));
-            screenshot(QStringLiteral("waypoint-media-kept"));
+            CHECKED(click(item("waypointSave")));
+            CHECKED(acceptMessageSaying(QStringLiteral("Not stored yet: the changes of the waypoint \"%1\". Kept beside the "
+                                               "database").arg(edit.name)));
+            CHECKED(screenshot(QStringLiteral("waypoint-media-kept")));
             QTRY_VERIFY(itemNamed(m_window, "waypointList", currentPage()));
             QVERIFY(!editor || !editor->isVisible());
             QCOMPARE(storedMedia(edit.name), storedBefore);

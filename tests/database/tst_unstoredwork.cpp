@@ -146,9 +146,9 @@ private Q_SLOTS:
 
     void keptPointsAreStoredByTheNextStartOnce()
     {
-        storeRecording(2);
+        CHECKED(storeRecording(2));
         const qint64 id = m_track->dbRowId();
-        keepRecorded(3);
+        CHECKED(keepRecorded(3));
         QCOMPARE(QFileInfo(unstored()).permissions() & 0x7777,
                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
         // The database had taken the first of them before the program was killed.
@@ -191,7 +191,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, stored);
         if (stored) {
-            storeRecording(2);
+            CHECKED(storeRecording(2));
             m_track->segments.last()->points.append(pointAt(2));
             m_track->appendNewSegment();
             m_track->segments.last()->points.append(pointAt(3));
@@ -232,11 +232,11 @@ private Q_SLOTS:
 
     void aTornRecordIsDroppedAndNothingElse()
     {
-        storeRecording(1);
-        keepRecorded(2);
+        CHECKED(storeRecording(1));
+        CHECKED(keepRecorded(2));
         QFile file(unstored());
         const qint64 whole = file.size();
-        keepRecorded(1);
+        CHECKED(keepRecorded(1));
         // Killed in the middle of the write of the last record.
         QVERIFY(file.resize(file.size() - 7));
         startAgain();
@@ -248,23 +248,23 @@ private Q_SLOTS:
 
     void workTheDatabaseTakesLeavesNoFile()
     {
-        storeRecording(1);
-        keepRecorded(2);
+        CHECKED(storeRecording(1));
+        CHECKED(keepRecorded(2));
         QVERIFY(QFile::exists(unstored()));
         QVERIFY(m_manager->storeRecordedPoints(m_track.get()));
         QVERIFY(!QFile::exists(unstored()));
         QVERIFY(m_manager->unstoredWork().keepTrack(*m_track, NamedWork::asWritten(QStringLiteral("the track"))));
         QVERIFY(m_manager->fullAddTrack(m_track.get()));
         QVERIFY(!QFile::exists(unstored()));
-        keepRecorded(1);
+        CHECKED(keepRecorded(1));
         QVERIFY(m_manager->fullDeleteTracks({m_track->dbRowId()}));
         QVERIFY(!QFile::exists(unstored()));
     }
 
     void keptWorkWaitsWhileTheDatabaseIsHeld()
     {
-        storeRecording(1);
-        keepRecorded(2);
+        CHECKED(storeRecording(1));
+        CHECKED(keepRecorded(2));
         startAgain();
         {
             HeldDatabase held(m_database);
@@ -282,8 +282,8 @@ private Q_SLOTS:
 
     void theFileStaysWithinItsBound()
     {
-        storeRecording(1);
-        keepRecorded(1);
+        CHECKED(storeRecording(1));
+        CHECKED(keepRecorded(1));
         const qint64 before = QFileInfo(unstored()).size();
         // A track too big to keep is refused whole; what was kept stays as it was, and so does what comes next.
         GpsTrack huge(0, QStringLiteral("Huge"));
@@ -293,7 +293,7 @@ private Q_SLOTS:
             huge.segments.last()->points.append(pointAt(step));
         QVERIFY(!m_manager->unstoredWork().keepTrack(huge, NamedWork::asWritten(QStringLiteral("the huge track"))));
         QCOMPARE(QFileInfo(unstored()).size(), before);
-        keepRecorded(1);
+        CHECKED(keepRecorded(1));
         QVERIFY(QFileInfo(unstored()).size() > before);
         QVERIFY(QFileInfo(unstored()).size() <= UnstoredWork::maxFileBytes);
         startAgain();
@@ -335,7 +335,7 @@ private Q_SLOTS:
         startAgain();
         QStringList told;
         m_manager->unstoredWork().setRefusalHandler([&told](const QString &why) { told << why; });
-        storeRecording(1);
+        CHECKED(storeRecording(1));
         TrackSegment *segment = m_track->segments.last();
         {
             const ThreadSafeMessages messages;
@@ -362,7 +362,7 @@ private Q_SLOTS:
         QVERIFY(m_manager->storeUnstoredWork().notDone.isEmpty());
 
         // Taken by the database before the end: nothing is named.
-        storeRecording(1);
+        CHECKED(storeRecording(1));
         segment = m_track->segments.last();
         segment->points.append(pointAt(1));
         QVERIFY(!m_manager->unstoredWork().keepPoints(*m_track, *segment, {segment->points.last()}));
@@ -387,8 +387,8 @@ private Q_SLOTS:
 
     void aWholeTrackTakesThePlaceOfThePointsKeptOfItBefore()
     {
-        storeRecording(2);
-        keepRecorded(2);
+        CHECKED(storeRecording(2));
+        CHECKED(keepRecorded(2));
         // The recording's stop was refused too: the whole track holds the points kept before.
         QVERIFY(m_manager->unstoredWork().keepTrack(*m_track, NamedWork::asWritten(QStringLiteral("the track"))));
         startAgain();
@@ -409,7 +409,7 @@ private Q_SLOTS:
     void keptChangesAreStoredOnceTheLastOfThemLast()
     {
         QFETCH(bool, waypoint);
-        storeRecording(2);
+        CHECKED(storeRecording(2));
         const qint64 trackId = m_track->dbRowId();
         TrackWaypoint spring(47.0, 8.0, trackId, QStringLiteral("Spring"));
         QVERIFY(m_manager->addTrackWaypoint(&spring));
@@ -464,7 +464,7 @@ private Q_SLOTS:
 
     void keptChangesThatTheDatabaseTakesLeaveNothing()
     {
-        storeRecording(1);
+        CHECKED(storeRecording(1));
         TrackWaypoint spring(47.0, 8.0, m_track->dbRowId(), QStringLiteral("Spring"));
         QVERIFY(m_manager->addTrackWaypoint(&spring));
         QVERIFY(m_manager->unstoredWork().keepChanges(*m_track, changesOf(m_track->name())));
@@ -481,7 +481,7 @@ private Q_SLOTS:
 
     void keptChangesOfWhatWasDeletedSinceAreDroppedAndTold()
     {
-        storeRecording(1);
+        CHECKED(storeRecording(1));
         const qint64 trackId = m_track->dbRowId();
         TrackWaypoint spring(47.0, 8.0, trackId, QStringLiteral("Spring"));
         QVERIFY(m_manager->addTrackWaypoint(&spring));
@@ -504,8 +504,8 @@ private Q_SLOTS:
 
     void keptWorkIsNamedInTheLanguageOfTheStartThatNamesIt()
     {
-        storeRecording(1);
-        keepRecorded(1);
+        CHECKED(storeRecording(1));
+        CHECKED(keepRecorded(1));
         QVERIFY(m_manager->unstoredWork().keepNote(mapView));
         // A name that holds what looks like a place of a text stays as the user wrote it.
         m_track->set_name(QStringLiteral("Walk %2"));
