@@ -393,19 +393,24 @@ void GlobalMapHandler::initializeData()
 void GlobalMapHandler::storeEarlierWork()
 {
     const DatabaseManager::EarlierWork work = m_database->storeUnstoredWork();
-    m_earlierRunKeptWork = !work.stored.isEmpty() || !work.notDone.isEmpty() || !work.waiting.isEmpty();
+    m_earlierRunKeptWork =
+        !work.stored.isEmpty() || !work.notDone.isEmpty() || !work.waiting.isEmpty() || !work.unreadable.isEmpty();
     const QString success = GlobalLanguageHandler::getInstance()->successTitle();
     const QString error = GlobalLanguageHandler::getInstance()->errorTitle();
     tellEarlierWork(tr("Stored what the last run of Ombrelin could not store:"), work.stored, success);
     tellEarlierWork(tr("Not done by the last run of Ombrelin, the database refused it:"), work.notDone, error);
+    const QString unreadable = tr("Kept by an earlier run of Ombrelin but unreadable in its file, and dropped:");
+    tellEarlierWork(unreadable, work.unreadable, error);
     tellEarlierWork(tr("Not stored yet, another program holds the database. Kept beside the database and stored "
                        "as soon as it is free:"),
                     work.waiting, error);
     if (work.waiting.isEmpty())
         return;
-    m_earlierWorkStore.write(m_database, QStringLiteral("the work that earlier runs kept"), [this, success] {
+    m_earlierWorkStore.write(m_database, QStringLiteral("the work that earlier runs kept"),
+                             [this, success, error, unreadable] {
         const DatabaseManager::EarlierWork later = m_database->storeUnstoredWork();
         tellEarlierWork(tr("Stored now that the database is free:"), later.stored, success);
+        tellEarlierWork(unreadable, later.unreadable, error);
         if (!later.stored.isEmpty())
             showStoredTracksAnew();
         if (m_windowIsThere)

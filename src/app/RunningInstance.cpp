@@ -1,5 +1,6 @@
 #include "RunningInstance.h"
 
+#include <CheckedStream.h>
 #include <WholeFile.h>
 
 #include <QCoreApplication>
@@ -35,27 +36,12 @@ QByteArray encode(const QStringList &requests)
     return message + payload;
 }
 
-/**
- * The request list of @p payload; false for anything malformed. Read string
- * by string: a list's own reader would reserve whatever count it is told.
- */
+/// The request list of @p payload; false for anything malformed.
 bool decode(const QByteArray &payload, QStringList *requests)
 {
     QDataStream stream(payload);
     stream.setVersion(streamVersion);
-    quint32 count = 0;
-    stream >> count;
-    // Every string takes at least its four-byte length.
-    if (stream.status() != QDataStream::Ok || count > quint32(payload.size() / 4))
-        return false;
-    for (quint32 index = 0; index < count; ++index) {
-        QString request;
-        stream >> request;
-        if (stream.status() != QDataStream::Ok)
-            return false;
-        requests->append(request);
-    }
-    return stream.atEnd();
+    return CheckedStream::readStringList(stream, *requests) && stream.atEnd();
 }
 
 } // namespace

@@ -440,6 +440,8 @@ public:
         QStringList waiting;
         /// Work an earlier run could not do, told once.
         QStringList notDone;
+        /// Kept work that does not read (a crafted or damaged record): dropped, told once.
+        QStringList unreadable;
     };
     /**
      * Stores what earlier runs kept (UnstoredWork::earlierRecords()), each in
@@ -451,7 +453,7 @@ public:
      * fact taken before a run was killed is not stored twice. Stops at the
      * first store the database refuses while busy: that one and those after
      * it wait for the next call. A track whose row has gone is dropped, with
-     * a warning.
+     * a warning; a record that does not read is dropped and named.
      */
     EarlierWork storeUnstoredWork();
     ///@}
@@ -649,7 +651,7 @@ private:
     std::chrono::milliseconds currentLockWait() const;
 
     /// How the store of a kept record went.
-    enum class KeptStore { Stored, StoredAlready, Gone, Busy, Failed };
+    enum class KeptStore { Stored, StoredAlready, Gone, Unreadable, Busy, Failed };
     KeptStore storeKeptPoints(const QByteArray &data, qint64 trackId, int *stored);
     KeptStore storeKeptTrack(const QByteArray &data);
 

@@ -767,7 +767,7 @@ DatabaseManager::KeptStore DatabaseManager::storeKeptPoints(const QByteArray &da
     KeptTrackData::Points kept;
     if (!KeptTrackData::readPoints(data, kept)) {
         qWarning("Kept points of an earlier run do not read: they are dropped.");
-        return KeptStore::Gone;
+        return KeptStore::Unreadable;
     }
     const auto freePoints = qScopeGuard([&] { qDeleteAll(kept.points); });
     bool segmentThere = false;
@@ -823,7 +823,7 @@ DatabaseManager::KeptStore DatabaseManager::storeKeptTrack(const QByteArray &dat
     const std::unique_ptr<GpsTrack> track = KeptTrackData::readTrack(data);
     if (!track) {
         qWarning("A kept track of an earlier run does not read: it is dropped.");
-        return KeptStore::Gone;
+        return KeptStore::Unreadable;
     }
     int points = 0;
     QVector<qint64> storedSegments;
@@ -932,6 +932,12 @@ DatabaseManager::EarlierWork DatabaseManager::storeUnstoredWork()
         const QString line = record.kind == UnstoredWork::Kind::Points
             ? QCoreApplication::translate("UnstoredWork", "the recorded points of the track \"%1\"").arg(record.what)
             : record.what;
+        if (!record.readable) {
+            work.unreadable << (line.isEmpty() ? QCoreApplication::translate("UnstoredWork", "a record that does not read")
+                                               : line);
+            m_unstoredWork->earlierRecordDone(record.number);
+            continue;
+        }
         if (record.kind == UnstoredWork::Kind::Note) {
             work.notDone << record.what;
             m_unstoredWork->earlierRecordDone(record.number);
@@ -965,6 +971,10 @@ DatabaseManager::EarlierWork DatabaseManager::storeUnstoredWork()
             continue;
         case KeptStore::Gone:
             qWarning().noquote() << "Kept work of an earlier run belongs to a track that is gone:" << line;
+            break;
+        case KeptStore::Unreadable:
+            if (!work.unreadable.contains(line))
+                work.unreadable << line;
             break;
         case KeptStore::StoredAlready:
             break;

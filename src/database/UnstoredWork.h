@@ -32,7 +32,12 @@ class TrackSegment;
  *
  * Every record is appended and brought to the disk before the call returns,
  * one write each: a kill at any moment leaves a readable file, whose torn
- * last record is dropped when it is read. A record that the database takes
+ * last record is dropped when it is read. Every count and length in the
+ * file is held against the bytes it has before anything is allocated
+ * (CheckedStream): a record that is whole but does not read (a crafted
+ * count, a file of a later version) is skipped, the records after it are
+ * read on, and it comes among the earlier records as not readable, to be
+ * named to the user and done with. A record that the database takes
  * later is marked as stored by a record of its own; once every record is,
  * the file is removed. The file is the user's alone (mode 0600), grows to
  * maxFileBytes at most (beyond, a record is refused and the caller tells
@@ -66,6 +71,8 @@ public:
         int points = 0;
         /// The data to store (DatabaseManager reads it).
         QByteArray data;
+        /// False for a record that is whole in the file but does not read: it is named, never stored.
+        bool readable = true;
     };
 
     /// The most bytes the file grows to.
@@ -142,6 +149,7 @@ private:
         int points = 0;
         bool earlier = false;
         QByteArray data;
+        bool readable = true;
     };
 
     void read();

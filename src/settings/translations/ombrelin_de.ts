@@ -1689,7 +1689,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Undefiniert</translation>
     </message>
     <message>
-        <location line="+75"/>
+        <location line="+72"/>
         <source>Stored what the last run of Ombrelin could not store:</source>
         <translation>Gespeichert, was der letzte Lauf von Ombrelin nicht speichern konnte:</translation>
     </message>
@@ -1700,21 +1700,26 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+1"/>
+        <source>Kept by an earlier run of Ombrelin but unreadable in its file, and dropped:</source>
+        <translation>Von einem früheren Lauf von Ombrelin aufbewahrt, aber in seiner Datei unlesbar, und verworfen:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>Not stored yet, another program holds the database. Kept beside the database and stored as soon as it is free:</source>
         <translation>Noch nicht gespeichert, ein anderes Programm hält die Datenbank belegt. Neben der Datenbank aufbewahrt und gespeichert, sobald sie frei ist:</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+8"/>
         <source>Stored now that the database is free:</source>
         <translation>Jetzt gespeichert, da die Datenbank frei ist:</translation>
     </message>
     <message>
-        <location line="+35"/>
+        <location line="+80"/>
         <source>The window is not built anew while a track is being recorded. Stop the recording first.</source>
         <translation>Das Fenster wird nicht neu aufgebaut, während ein Track aufgezeichnet wird. Beenden Sie zuerst die Aufzeichnung.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerDownloads.cpp" line="+83"/>
+        <location filename="../../app/GlobalMapHandlerDownloads.cpp" line="+85"/>
         <source>Checking for updates...</source>
         <translation>Suche nach Aktualisierungen...</translation>
     </message>
@@ -1729,7 +1734,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Die neueste Version von Ombrelin ist bereits installiert.</translation>
     </message>
     <message>
-        <location line="+44"/>
+        <location line="+45"/>
         <source>Files of this kind are not imported.</source>
         <translation>Dateien dieser Art werden nicht importiert.</translation>
     </message>
@@ -1871,7 +1876,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Importieren der Datenbankdatei.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerMapImport.cpp" line="+32"/>
+        <location filename="../../app/GlobalMapHandlerMapImport.cpp" line="+31"/>
         <source>The map &quot;%1&quot; was not imported.</source>
         <translation>Die Karte „%1“ wurde nicht importiert.</translation>
     </message>
@@ -1886,12 +1891,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Mapsforge-Karte (*.map);;MBTiles SQLite (*.mbtiles);;Locus SQLite (*.sqlitedb);;Alle Dateien (*.*)</translation>
     </message>
     <message>
-        <location line="+40"/>
+        <location line="+36"/>
         <source>Importing map...</source>
         <translation>Karte wird importiert...</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerMapLibrary.cpp" line="+62"/>
+        <location filename="../../app/GlobalMapHandlerMapLibrary.cpp" line="+63"/>
         <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-247"/>
         <source>(Clone)</source>
         <translation>(Kopie)</translation>
@@ -1907,7 +1912,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Die Karte „%1“ wurde nicht gelöscht.</translation>
     </message>
     <message>
-        <location line="+93"/>
+        <location line="+97"/>
         <source>Deleting map caches...</source>
         <translation>Karten-Caches werden gelöscht...</translation>
     </message>
@@ -1917,7 +1922,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Die Karte „%1“ wurde nicht gespeichert.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerOverlays.cpp" line="+30"/>
+        <location filename="../../app/GlobalMapHandlerOverlays.cpp" line="+31"/>
         <source>Import offline overlay</source>
         <translation>Offline-Overlay importieren</translation>
     </message>
@@ -1942,22 +1947,22 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Overlay wird importiert...</translation>
     </message>
     <message>
-        <location line="+35"/>
+        <location line="+41"/>
         <source>The overlay &quot;%1&quot; is already imported as &quot;%2&quot;. Each overlay can be imported only once.</source>
         <translation>Das Overlay „%1“ ist bereits als „%2“ importiert. Jedes Overlay kann nur einmal importiert werden.</translation>
     </message>
     <message>
-        <location line="+209"/>
+        <location line="+212"/>
         <source>Error while creating overlay &quot;%1&quot; from &apos;%2&apos;. Make sure that the selected input file is supported and valid.</source>
         <translation>Fehler beim Erstellen des Overlays „%1“ aus „%2“. Stellen Sie sicher, dass die gewählte Eingabedatei unterstützt wird und gültig ist.</translation>
     </message>
     <message>
-        <location line="-72"/>
+        <location line="-75"/>
         <source>The overlay &quot;%1&quot; was not deleted.</source>
         <translation>Das Overlay „%1“ wurde nicht gelöscht.</translation>
     </message>
     <message>
-        <location line="+54"/>
+        <location line="+57"/>
         <source>Select track file</source>
         <translation>Track-Datei auswählen</translation>
     </message>
@@ -2044,7 +2049,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Die Datei ist zu groß für den Versand per E-Mail. Die maximale Dateigröße beträgt %1 MB.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerStyleLibrary.cpp" line="+40"/>
+        <location filename="../../app/GlobalMapHandlerStyleLibrary.cpp" line="+39"/>
         <source>Import map style</source>
         <translation>Kartenstil importieren</translation>
     </message>
@@ -2054,17 +2059,17 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Mapsforge-Stil (*.xml *.zip);;Alle Dateien (*.*)</translation>
     </message>
     <message>
-        <location line="+18"/>
+        <location line="+19"/>
         <source>Importing style...</source>
         <translation>Stil wird importiert...</translation>
     </message>
     <message>
-        <location line="+74"/>
+        <location line="+80"/>
         <source>The style &quot;%1&quot; was not imported.</source>
         <translation>Der Stil „%1“ wurde nicht importiert.</translation>
     </message>
     <message>
-        <location line="+72"/>
+        <location line="+82"/>
         <source>The style &quot;%1&quot; was not deleted.</source>
         <translation>Der Stil „%1“ wurde nicht gelöscht.</translation>
     </message>
@@ -2154,19 +2159,19 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Nicht genug freier Speicherplatz zum Entpacken von „%1“</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerStyleLibrary.cpp" line="-216"/>
-        <location filename="../../app/ImportFiles.cpp" line="+28"/>
-        <location filename="../../app/MapStyleImporter.cpp" line="+69"/>
+        <location filename="../../app/GlobalMapHandlerStyleLibrary.cpp" line="-234"/>
+        <location filename="../../app/ImportFiles.cpp" line="+26"/>
+        <location filename="../../app/MapStyleImporter.cpp" line="+85"/>
         <source>Error extracting zip file &apos;%1&apos;.</source>
         <translation>Fehler beim Entpacken der Zip-Datei „%1“.</translation>
     </message>
     <message>
-        <location filename="../../app/ImportFiles.cpp" line="-40"/>
+        <location filename="../../app/ImportFiles.cpp" line="-38"/>
         <source>Error copying file &apos;%1&apos;. Make sure that the file exists and that there is sufficient free disk space.</source>
         <translation>Fehler beim Kopieren der Datei „%1“. Stellen Sie sicher, dass die Datei existiert und genug freier Speicherplatz vorhanden ist.</translation>
     </message>
     <message>
-        <location filename="../../app/OfflineMapImporter.cpp" line="+110"/>
+        <location filename="../../app/OfflineMapImporter.cpp" line="+102"/>
         <source>The format of the offline map &apos;%1&apos; could not be detected, there is insufficient free disk space, or the map file is corrupt. Please check the website for supported formats and eventually try to re-download the map file.</source>
         <translation>Das Format der Offline-Karte „%1“ wurde nicht erkannt, der freie Speicherplatz reicht nicht aus, oder die Kartendatei ist beschädigt. Bitte prüfen Sie auf der Website die unterstützten Formate und laden Sie die Kartendatei gegebenenfalls erneut herunter.</translation>
     </message>
@@ -2371,7 +2376,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>LiveServiceList</name>
     <message>
-        <location filename="../../qml/components/LiveServiceList.qml" line="+63"/>
+        <location filename="../../qml/components/LiveServiceList.qml" line="+64"/>
         <source>Options</source>
         <translation>Optionen</translation>
     </message>
@@ -3055,7 +3060,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>MapStyleDownloader</name>
     <message>
-        <location filename="../../downloads/MapStyleDownloader.cpp" line="+136"/>
+        <location filename="../../downloads/MapStyleDownloader.cpp" line="+137"/>
         <source>Error parsing result from webserver. Please try again in a few minutes and contact us if the problem persists.</source>
         <translation>Fehler beim Lesen der Antwort des Servers. Bitte versuchen Sie es in einigen Minuten erneut und kontaktieren Sie uns, wenn das Problem bestehen bleibt.</translation>
     </message>
@@ -3140,7 +3145,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Overlay</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+15"/>
         <source>Edit</source>
         <translation>Bearbeiten</translation>
     </message>
@@ -3789,12 +3794,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>QtBackgroundDownloader</name>
     <message>
-        <location filename="../../downloads/QtBackgroundDownloader.cpp" line="+187"/>
+        <location filename="../../downloads/QtBackgroundDownloader.cpp" line="+188"/>
         <source>The file would lie outside the folders of maps, overlays and styles.</source>
         <translation>Die Datei läge außerhalb der Ordner für Karten, Overlays und Stile.</translation>
     </message>
     <message>
-        <location line="+27"/>
+        <location line="+30"/>
         <source>The download could not start.</source>
         <translation>Der Download konnte nicht beginnen.</translation>
     </message>
@@ -3804,7 +3809,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>%1 Bytes auf dem Datenträger statt %2</translation>
     </message>
     <message>
-        <location line="+70"/>
+        <location line="+71"/>
         <source>The downloaded file could not be given its name %1: %2</source>
         <translation>Die heruntergeladene Datei konnte nicht den Namen %1 erhalten: %2</translation>
     </message>
@@ -4545,7 +4550,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Als Overlay-Stil laden</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+16"/>
         <source>Edit</source>
         <translation>Bearbeiten</translation>
     </message>
@@ -4751,12 +4756,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>TrackListView</name>
     <message>
-        <location filename="../../qml/pages/TrackListView.qml" line="+103"/>
+        <location filename="../../qml/pages/TrackListView.qml" line="+106"/>
         <source>Open</source>
         <translation>Öffnen</translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location line="+20"/>
         <source>Open as route</source>
         <translation>Als Route öffnen</translation>
     </message>
@@ -5425,12 +5430,17 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     <name>UnstoredWork</name>
     <message>
         <location filename="../../database/DatabaseManagerTracks.cpp" line="+933"/>
-        <location filename="../../database/UnstoredWork.cpp" line="+362"/>
+        <location filename="../../database/UnstoredWork.cpp" line="+387"/>
         <source>the recorded points of the track &quot;%1&quot;</source>
         <translation>die aufgezeichneten Punkte des Tracks „%1“</translation>
     </message>
+    <message>
+        <location line="+3"/>
+        <source>a record that does not read</source>
+        <translation>ein Eintrag, der sich nicht lesen lässt</translation>
+    </message>
     <message numerus="yes">
-        <location line="+52"/>
+        <location line="+59"/>
         <source>%n recorded point(s) of the track &quot;%1&quot;</source>
         <translation>
             <numerusform>%n aufgezeichneter Punkt des Tracks „%1“</numerusform>
@@ -5469,12 +5479,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+15"/>
-        <location line="+191"/>
+        <location line="+194"/>
         <source>Sort</source>
         <translation>Sortieren</translation>
     </message>
     <message>
-        <location line="-190"/>
+        <location line="-193"/>
         <location line="+6"/>
         <location line="+1"/>
         <source>Filter and search</source>
@@ -5506,7 +5516,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <location line="+62"/>
+        <location line="+65"/>
         <source>Edit</source>
         <translation>Bearbeiten</translation>
     </message>

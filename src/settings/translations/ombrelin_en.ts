@@ -82,7 +82,7 @@
 <context>
     <name>MapsManagerPage</name>
     <message numerus="yes">
-        <location filename="../../qml/MapsManagerPage.qml" line="+468"/>
+        <location filename="../../qml/MapsManagerPage.qml" line="+469"/>
         <source>%n map(s)</source>
         <translation>
             <numerusform>%n map</numerusform>
@@ -167,7 +167,7 @@
 <context>
     <name>UnstoredWork</name>
     <message numerus="yes">
-        <location filename="../../database/DatabaseManagerTracks.cpp" line="+985"/>
+        <location filename="../../database/DatabaseManagerTracks.cpp" line="+995"/>
         <source>%n recorded point(s) of the track &quot;%1&quot;</source>
         <translation>
             <numerusform>%n recorded point of the track &quot;%1&quot;</numerusform>
