@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CheckedStream.h"
+#include <CheckedStream.h>
 
 #include <QByteArray>
 #include <QDataStream>
