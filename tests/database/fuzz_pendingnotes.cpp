@@ -25,9 +25,18 @@
 namespace {
 
 QString folder;
+/// The notes as the program wrote them: of town.map, and of the folder Alps.
+QByteArray townNote;
+QByteArray alpsNote;
 
 void discardMessages(QtMsgType, const QMessageLogContext &, const QString &)
 {
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)
@@ -74,6 +83,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     QDir(folder).removeRecursively();
     if (!placeBoth(folder))
         std::abort();
+    townNote = readFile(noteOf(folder + QStringLiteral("/town.map")));
+    alpsNote = readFile(noteOf(folder + QStringLiteral("/Alps")));
     if (qEnvironmentVariableIsSet("OMBRELIN_FUZZ_SEEDS")) {
         const QString seeds = qEnvironmentVariable("OMBRELIN_FUZZ_SEEDS");
         QDir().mkpath(seeds);
@@ -90,9 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString town = folder + QStringLiteral("/town.map");
     const QString alps = folder + QStringLiteral("/Alps");
     for (const QString &noted : {town, alps}) {
-        // The other note stays as the program wrote it: written again, should a sweep have settled it.
-        QDir(folder).removeRecursively();
-        if (!placeBoth(folder) || !writeFile(noteOf(noted), input))
+        // The other note as the program wrote it: written again, should a sweep have settled it.
+        if (!writeFile(noteOf(town), noted == town ? input : townNote)
+            || !writeFile(noteOf(alps), noted == alps ? input : alpsNote))
             std::abort();
         PendingFiles::isPlaced(noted);
         PendingFiles::sources(alps);

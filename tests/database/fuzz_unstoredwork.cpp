@@ -1,7 +1,8 @@
 // libFuzzer entry point over the reader of the unstored work beside the
 // database (UnstoredWork) and of the tracks and points its records keep
 // (KeptTrackData): every input is laid down as "maindb.sqlite-unstored" and
-// read as a start reads it. Beyond what the sanitizers report, an allocation
+// read as a start reads it, once as it is and once with the check of each
+// record made right again. Beyond what the sanitizers report, an allocation
 // above the fuzzing script's bound is a finding: every count is held
 // against the bytes the file has.
 //
@@ -15,8 +16,10 @@
 #include <UnstoredWork.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QtEndian>
 
 #include <cstddef>
 #include <cstdint>
@@ -80,7 +83,29 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+namespace {
+
+/**
+ * @p bytes with each record's check made right again: its records as far as
+ * their lengths go, so that a change inside a record reaches the reader
+ * behind the check, as a crafted record would.
+ */
+QByteArray checkedAgain(const QByteArray &bytes)
+{
+    const int first = bytes.indexOf('\n') + 1;
+    QByteArray framed = bytes.left(first);
+    int at = first;
+    while (at + 12 <= bytes.size()) {
+        const quint32 length = qFromBigEndian<quint32>(bytes.constData() + at);
+        const QByteArray body = bytes.mid(at + 12, int(qMin<quint32>(length, quint32(bytes.size()))));
+        framed += bytes.mid(at, 4) + QCryptographicHash::hash(body, QCryptographicHash::Md5).left(8) + body;
+        at += 12 + body.size();
+    }
+    return framed + bytes.mid(at);
+}
+
+/// Reads @p bytes as the file of unstored work, with what its records keep.
+void readAsUnstoredWork(const QByteArray &bytes)
 {
     const QString path = databasePath + QStringLiteral("-unstored");
     QFile::remove(path);
@@ -88,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             std::abort();
-        file.write(reinterpret_cast<const char *>(data), qint64(size));
+        file.write(bytes);
     }
     const UnstoredWork work(databasePath);
     for (const UnstoredWork::Record &record : work.earlierRecords()) {
@@ -103,5 +128,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
     }
     QFile::remove(path);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
+    readAsUnstoredWork(bytes);
+    readAsUnstoredWork(checkedAgain(bytes));
     return 0;
 }
