@@ -933,8 +933,8 @@ DatabaseManager::EarlierWork DatabaseManager::storeUnstoredWork()
             ? QCoreApplication::translate("UnstoredWork", "the recorded points of the track \"%1\"").arg(record.what)
             : record.what;
         if (!record.readable) {
-            work.unreadable << (line.isEmpty() ? QCoreApplication::translate("UnstoredWork", "a record that does not read")
-                                               : line);
+            const QString unnamed = QCoreApplication::translate("UnstoredWork", "a record that does not read");
+            work.unreadable << (line.isEmpty() ? unnamed : line);
             m_unstoredWork->earlierRecordDone(record.number);
             continue;
         }

@@ -81,8 +81,10 @@ bool walkValue(QDataStream &in, quint32 type, int depth)
         // As a text's length: four bytes, 0xffffffff for a null array.
         quint32 length = 0;
         in >> length;
-        return in.status() == QDataStream::Ok
-            && (length == 0xffffffff || (length <= CheckedStream::remaining(in) && in.skipRawData(int(length)) == int(length)));
+        if (in.status() != QDataStream::Ok)
+            return false;
+        return length == 0xffffffff
+            || (length <= CheckedStream::remaining(in) && in.skipRawData(int(length)) == int(length));
     }
     case QMetaType::QStringList:
         // Every text takes its four-byte length.
@@ -271,7 +273,8 @@ QStringList dropUnreadableValues(const QString &path)
                 break;
             }
             int backslashes = 0;
-            for (int b = end - 1 - (end > from && text.at(end - 1) == '\r' ? 1 : 0); b >= from && text.at(b) == '\\'; --b)
+            const int last = end > from && text.at(end - 1) == '\r' ? end - 2 : end - 1;
+            for (int b = last; b >= from && text.at(b) == '\\'; --b)
                 ++backslashes;
             if (backslashes % 2 == 0)
                 break;
