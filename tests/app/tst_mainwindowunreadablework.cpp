@@ -85,13 +85,20 @@ private Q_SLOTS:
         QVERIFY(prepareUserFolders());
         QVERIFY(startKnown());
         m_database = m_handler->getDatabaseManager()->databaseFilePath();
-        QVERIFY(closeInterface());
+    }
+
+    void init()
+    {
+        QVERIFY(keepAnInterface());
+        bringToKnownState(m_window);
     }
 
     void cleanupTestCase() { m_app.reset(); }
 
     void workThatDoesNotReadIsNamedAndTheRestStored()
     {
+        // What is kept is read at the start.
+        QVERIFY(closeInterface());
         // What an earlier run kept as the program writes it.
         const std::unique_ptr<GpsTrack> route = drawnTrack(QStringLiteral("Route"), 1'700'000'000'000);
         const std::unique_ptr<GpsTrack> walk = drawnTrack(QStringLiteral("Walk"), 1'700'000'100'000);

@@ -5,7 +5,8 @@
 // of their counts set to huge values, and each cut at every byte, is removed
 // with its key alone, after which QSettings reads the file without a crash
 // and within a bound of memory, the other keys as they were. The settings
-// object starts from such a file, and so does the secrets file.
+// object starts from such a file, and so does the secrets file, which stays
+// the user's alone.
 
 #include "GlobalSettings.h"
 #include "PeakMemory.h"
@@ -218,7 +219,11 @@ private Q_SLOTS:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
                                                "^A value of the settings file that does not read is removed: "
                                                "\\[General\\] other in ")));
+        // The user's alone, as the store makes it.
+        QVERIFY(QFile::setPermissions(secrets, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         QCOMPARE(SecretStore(secrets).value(QStringLiteral("mapQuestApiKey")), QStringLiteral("my key"));
+        QVERIFY(!readFile(secrets).contains("other"));
+        QCOMPARE(fileMode(secrets), QStringLiteral("600"));
     }
 };
 
