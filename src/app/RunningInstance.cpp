@@ -1,6 +1,7 @@
 #include "RunningInstance.h"
 
 #include <CheckedStream.h>
+#include <MFRegularFile.h>
 #include <WholeFile.h>
 
 #include <QCoreApplication>
@@ -44,6 +45,17 @@ bool decode(const QByteArray &payload, QStringList *requests)
     return CheckedStream::readStringList(stream, *requests) && stream.atEnd();
 }
 
+/**
+ * The process that the mark of an ending program at @p path names; 0 when
+ * there is none. Only a regular file is read, and no more than a process id:
+ * a FIFO of that name would hold the start for good.
+ */
+qint64 markedProcess(const QString &path)
+{
+    QFile mark(path);
+    return MFRegularFile::open(mark) ? mark.read(32).trimmed().toLongLong() : 0;
+}
+
 } // namespace
 
 RunningInstance::RunningInstance(const QString &path, QObject *parent)
@@ -60,11 +72,8 @@ RunningInstance::~RunningInstance()
         return;
     // Its mark goes before the lock: a start that waits and finds it after the lock has gone knows that the
     // program did not end whole.
-    QFile mark(m_endingPath);
-    if (mark.open(QIODevice::ReadOnly) && mark.readAll().trimmed().toLongLong() == QCoreApplication::applicationPid()) {
-        mark.close();
-        mark.remove();
-    }
+    if (markedProcess(m_endingPath) == QCoreApplication::applicationPid())
+        QFile::remove(m_endingPath);
     m_lock.unlock();
 }
 
@@ -138,10 +147,8 @@ RunningInstance::HandOver RunningInstance::noAnswer()
 bool RunningInstance::holderIsEnding()
 {
     qint64 holder = 0;
-    QFile mark(m_endingPath);
     // A mark another owner left behind names a process that no longer holds the lock.
-    if (!m_lock.getLockInfo(&holder, nullptr, nullptr) || holder <= 0 || !mark.open(QIODevice::ReadOnly)
-        || mark.read(32).trimmed().toLongLong() != holder)
+    if (!m_lock.getLockInfo(&holder, nullptr, nullptr) || holder <= 0 || markedProcess(m_endingPath) != holder)
         return false;
     m_blockingProcessId = holder;
     return true;
@@ -153,9 +160,7 @@ RunningInstance::HandOver RunningInstance::waitForEnd(const QStringList &request
     const qint64 ending = m_blockingProcessId;
     for (;;) {
         if (m_lock.tryLock(0)) {
-            QFile mark(m_endingPath);
-            m_endedWhole = !(ending > 0 && mark.open(QIODevice::ReadOnly)
-                             && mark.read(32).trimmed().toLongLong() == ending);
+            m_endedWhole = !(ending > 0 && markedProcess(m_endingPath) == ending);
             m_blockingProcessId = 0;
             return NotRunning;
         }
