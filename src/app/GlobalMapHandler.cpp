@@ -479,7 +479,7 @@ void GlobalMapHandler::storeEarlierWork()
     const DatabaseManager::EarlierWork work = m_database->storeUnstoredWork();
     m_earlierRunKeptWork =
         !work.stored.isEmpty() || !work.notDone.isEmpty() || !work.unfinished.isEmpty() || !work.waiting.isEmpty()
-        || !work.dropped.isEmpty();
+        || !work.dropped.isEmpty() || !work.unreadable.isEmpty();
     const QString success = GlobalLanguageHandler::getInstance()->successTitle();
     const QString error = GlobalLanguageHandler::getInstance()->errorTitle();
     tellEarlierWork(tr("Stored what the last run of Ombrelin could not store:"), work.stored, success);
@@ -487,15 +487,19 @@ void GlobalMapHandler::storeEarlierWork()
     tellEarlierWork(tr("Not done by the last run of Ombrelin, it was still running when that run ended:"),
                     work.unfinished, error);
     tellDroppedWork(work.dropped);
+    const QString unreadable = tr("Kept by an earlier run of Ombrelin but unreadable in its file, and dropped:");
+    tellEarlierWork(unreadable, work.unreadable, error);
     tellEarlierWork(tr("Not stored yet, another program holds the database. Kept beside the database and stored "
                        "as soon as it is free:"),
                     work.waiting, error);
     if (work.waiting.isEmpty())
         return;
-    m_earlierWorkStore.write(m_database, QStringLiteral("the work that earlier runs kept"), [this, success] {
+    m_earlierWorkStore.write(m_database, QStringLiteral("the work that earlier runs kept"),
+                             [this, success, error, unreadable] {
         const DatabaseManager::EarlierWork later = m_database->storeUnstoredWork();
         tellEarlierWork(tr("Stored now that the database is free:"), later.stored, success);
         tellDroppedWork(later.dropped);
+        tellEarlierWork(unreadable, later.unreadable, error);
         if (!later.stored.isEmpty())
             showStoredTracksAnew();
         if (m_windowIsThere)

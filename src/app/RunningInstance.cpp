@@ -1,5 +1,7 @@
 #include "RunningInstance.h"
 
+#include <CheckedStream.h>
+#include <MFRegularFile.h>
 #include <WholeFile.h>
 
 #include <QCoreApplication>
@@ -35,27 +37,23 @@ QByteArray encode(const QStringList &requests)
     return message + payload;
 }
 
-/**
- * The request list of @p payload; false for anything malformed. Read string
- * by string: a list's own reader would reserve whatever count it is told.
- */
+/// The request list of @p payload; false for anything malformed.
 bool decode(const QByteArray &payload, QStringList *requests)
 {
     QDataStream stream(payload);
     stream.setVersion(streamVersion);
-    quint32 count = 0;
-    stream >> count;
-    // Every string takes at least its four-byte length.
-    if (stream.status() != QDataStream::Ok || count > quint32(payload.size() / 4))
-        return false;
-    for (quint32 index = 0; index < count; ++index) {
-        QString request;
-        stream >> request;
-        if (stream.status() != QDataStream::Ok)
-            return false;
-        requests->append(request);
-    }
-    return stream.atEnd();
+    return CheckedStream::readStringList(stream, *requests) && stream.atEnd();
+}
+
+/**
+ * The process that the mark of an ending program at @p path names; 0 when
+ * there is none. Only a regular file is read, and no more than a process id:
+ * a FIFO of that name would hold the start for good.
+ */
+qint64 markedProcess(const QString &path)
+{
+    QFile mark(path);
+    return MFRegularFile::open(mark) ? mark.read(32).trimmed().toLongLong() : 0;
 }
 
 } // namespace
@@ -74,11 +72,8 @@ RunningInstance::~RunningInstance()
         return;
     // Its mark goes before the lock: a start that waits and finds it after the lock has gone knows that the
     // program did not end whole.
-    QFile mark(m_endingPath);
-    if (mark.open(QIODevice::ReadOnly) && mark.readAll().trimmed().toLongLong() == QCoreApplication::applicationPid()) {
-        mark.close();
-        mark.remove();
-    }
+    if (markedProcess(m_endingPath) == QCoreApplication::applicationPid())
+        QFile::remove(m_endingPath);
     m_lock.unlock();
 }
 
@@ -152,10 +147,8 @@ RunningInstance::HandOver RunningInstance::noAnswer()
 bool RunningInstance::holderIsEnding()
 {
     qint64 holder = 0;
-    QFile mark(m_endingPath);
     // A mark another owner left behind names a process that no longer holds the lock.
-    if (!m_lock.getLockInfo(&holder, nullptr, nullptr) || holder <= 0 || !mark.open(QIODevice::ReadOnly)
-        || mark.read(32).trimmed().toLongLong() != holder)
+    if (!m_lock.getLockInfo(&holder, nullptr, nullptr) || holder <= 0 || markedProcess(m_endingPath) != holder)
         return false;
     m_blockingProcessId = holder;
     return true;
@@ -167,9 +160,7 @@ RunningInstance::HandOver RunningInstance::waitForEnd(const QStringList &request
     const qint64 ending = m_blockingProcessId;
     for (;;) {
         if (m_lock.tryLock(0)) {
-            QFile mark(m_endingPath);
-            m_endedWhole = !(ending > 0 && mark.open(QIODevice::ReadOnly)
-                             && mark.read(32).trimmed().toLongLong() == ending);
+            m_endedWhole = !(ending > 0 && markedProcess(m_endingPath) == ending);
             m_blockingProcessId = 0;
             return NotRunning;
         }

@@ -461,6 +461,8 @@ public:
         QStringList unfinished;
         /// Changes of tracks and waypoints that have been deleted since, dropped.
         QStringList dropped;
+        /// Kept work that does not read (a crafted or damaged record): dropped, told once.
+        QStringList unreadable;
     };
     /**
      * Stores what earlier runs kept (UnstoredWork::earlierRecords()), each in
@@ -474,7 +476,8 @@ public:
      * it wait for the next call. A track whose row has gone is dropped, with
      * a warning. The changed fields of a track or a waypoint are stored into
      * its row as they were kept, the last kept of them last; those of a row
-     * that has gone are dropped and told.
+     * that has gone are dropped and told. A record that does not read is
+     * dropped and named.
      */
     EarlierWork storeUnstoredWork();
     ///@}
@@ -672,7 +675,7 @@ private:
     std::chrono::milliseconds currentLockWait() const;
 
     /// How the store of a kept record went.
-    enum class KeptStore { Stored, StoredAlready, Gone, Busy, Failed };
+    enum class KeptStore { Stored, StoredAlready, Gone, Unreadable, Busy, Failed };
     KeptStore storeKeptPoints(const QByteArray &data, qint64 trackId, int *stored);
     KeptStore storeKeptTrack(const QByteArray &data);
     /// Stores the changed fields of a track or a waypoint as UnstoredWork::keepChanges() kept them.

@@ -776,7 +776,7 @@ DatabaseManager::KeptStore DatabaseManager::storeKeptPoints(const QByteArray &da
     KeptTrackData::Points kept;
     if (!KeptTrackData::readPoints(data, kept)) {
         qWarning("Kept points of an earlier run do not read: they are dropped.");
-        return KeptStore::Gone;
+        return KeptStore::Unreadable;
     }
     const auto freePoints = qScopeGuard([&] { qDeleteAll(kept.points); });
     bool segmentThere = false;
@@ -832,7 +832,7 @@ DatabaseManager::KeptStore DatabaseManager::storeKeptTrack(const QByteArray &dat
     const std::unique_ptr<GpsTrack> track = KeptTrackData::readTrack(data);
     if (!track) {
         qWarning("A kept track of an earlier run does not read: it is dropped.");
-        return KeptStore::Gone;
+        return KeptStore::Unreadable;
     }
     int points = 0;
     QVector<qint64> storedSegments;
@@ -1003,6 +1003,12 @@ DatabaseManager::EarlierWork DatabaseManager::storeUnstoredWork()
     for (const UnstoredWork::Record &record : m_unstoredWork->earlierRecords()) {
         // In the language of this run, whatever the language of the run that kept it.
         const QString line = record.name.text();
+        if (!record.readable) {
+            const QString unnamed = QCoreApplication::translate("UnstoredWork", "a record that does not read");
+            addLine(work.unreadable, line.isEmpty() ? unnamed : line);
+            m_unstoredWork->earlierRecordDone(record);
+            continue;
+        }
         if (record.kind == UnstoredWork::Kind::Note) {
             addLine(record.reason == UnstoredWork::NoteReason::Unfinished ? work.unfinished : work.notDone, line);
             m_unstoredWork->earlierRecordDone(record);
@@ -1044,6 +1050,10 @@ DatabaseManager::EarlierWork DatabaseManager::storeUnstoredWork()
             qWarning().noquote() << "Kept work of an earlier run belongs to a track or waypoint that is gone:" << line;
             if (record.kind == UnstoredWork::Kind::Changes)
                 addLine(work.dropped, line);
+            break;
+        case KeptStore::Unreadable:
+            if (!work.unreadable.contains(line))
+                work.unreadable << line;
             break;
         case KeptStore::StoredAlready:
             break;

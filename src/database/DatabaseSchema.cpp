@@ -81,7 +81,7 @@ const std::vector<TableDefinition> applicationTables = {
      "CREATE TABLE DOWNLOAD_QUEUE (dl_id INTEGER PRIMARY KEY AUTOINCREMENT, dl_url TEXT, "
      "dl_target TEXT, dl_filesize INTEGER, dl_bytesdownloaded INTEGER, dl_state INTEGER, "
      "dl_type INTEGER, dl_validator TEXT, dl_size_from_server INTEGER, dl_replaces_target INTEGER, "
-     "dl_name TEXT, dl_library_file TEXT)",
+     "dl_name TEXT, dl_library_file TEXT, dl_failure_reason TEXT)",
      {}},
     {"OVERLAYS",
      "CREATE TABLE OVERLAYS (row_id INTEGER PRIMARY KEY AUTOINCREMENT, overlay_name TEXT, "
@@ -169,7 +169,8 @@ void addMissingColumns(sqlite::SqliteDatabase &database)
                                qMakePair(QStringLiteral("dl_size_from_server"), QStringLiteral("INTEGER")),
                                qMakePair(QStringLiteral("dl_replaces_target"), QStringLiteral("INTEGER")),
                                qMakePair(QStringLiteral("dl_name"), QStringLiteral("TEXT")),
-                               qMakePair(QStringLiteral("dl_library_file"), QStringLiteral("TEXT"))}) {
+                               qMakePair(QStringLiteral("dl_library_file"), QStringLiteral("TEXT")),
+                               qMakePair(QStringLiteral("dl_failure_reason"), QStringLiteral("TEXT"))}) {
         if (!existsColumn(database, QStringLiteral("DOWNLOAD_QUEUE"), column.first)) {
             database.execute(QStringLiteral("ALTER TABLE DOWNLOAD_QUEUE ADD COLUMN %1 %2")
                                  .arg(column.first, column.second));

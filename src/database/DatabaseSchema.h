@@ -26,7 +26,7 @@ constexpr int CurrentVersion = 2;
 void updateVersion(sqlite::SqliteDatabase &database);
 
 /// Adds the columns that tables of the current version gained later, to a
-/// file that lacks them; its rows hold NULL there. So far five, all of
+/// file that lacks them; its rows hold NULL there. So far six, all of
 /// DOWNLOAD_QUEUE: dl_validator, the validator of a partly downloaded file;
 /// dl_size_from_server, whether dl_filesize came from the server;
 /// dl_replaces_target, read only in rows written before dl_library_file,
@@ -34,7 +34,10 @@ void updateVersion(sqlite::SqliteDatabase &database);
 /// dl_name, the catalogue entry the download was chosen by; and
 /// dl_library_file, the file of the library the download became, which
 /// downloading it again renews ('' for none; NULL in rows of the earlier
-/// forms). The version row stays as it is.
+/// forms); and dl_failure_reason, why a failed download failed (NULL in rows
+/// of the earlier forms, and read only in a row that says it failed, since
+/// an earlier version changes the state alone). The version row stays as it
+/// is.
 void addMissingColumns(sqlite::SqliteDatabase &database);
 
 /// Creates every missing application table but APP_SETTINGS, each followed by

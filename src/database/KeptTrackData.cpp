@@ -5,20 +5,56 @@
 #include <TrackSegment.h>
 #include <TrackWaypoint.h>
 
+#include <CheckedStream.h>
+
 #include <QByteArray>
 #include <QDataStream>
 #include <QVector>
 
 namespace {
 
-/// More than this many points or segments in one record is no record of ours.
-constexpr quint32 mostRecords = 10'000'000;
-
 void writePoint(QDataStream &stream, const TrackPoint &point)
 {
     stream << point.latitude << point.longitude << point.altitude << point.time << point.speed << point.course
            << point.distance << point.watt << point.bpm << point.cadence << point.temperature << point.lightintensity
            << point.humidity << point.heartbeats << point.calories << point.airpressure << point.steps << point.id;
+}
+
+/// The head of @p segment up to its number of points, which the caller writes.
+void writeSegmentHead(QDataStream &stream, const TrackSegment &segment)
+{
+    stream << segment.id << segment.distance << segment.time << segment.duration << segment.name
+           << segment.description << segment.avgspeed << segment.ascent << segment.descent;
+}
+
+/// The bytes that @p write puts into a stream of this format.
+template <class Write>
+qint64 bytesWritten(Write write)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_5_15);
+    write(stream);
+    return bytes.size();
+}
+
+/// The bytes of one point in the stream: every field has a fixed size.
+qint64 pointBytes()
+{
+    static const qint64 bytes = bytesWritten([](QDataStream &stream) {
+        writePoint(stream, TrackPoint(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1));
+    });
+    return bytes;
+}
+
+/// The fewest bytes of one segment in the stream: its head with empty texts and its number of points.
+qint64 segmentBytes()
+{
+    static const qint64 bytes = bytesWritten([](QDataStream &stream) {
+        writeSegmentHead(stream, TrackSegment());
+        stream << quint32(0);
+    });
+    return bytes;
 }
 
 TrackPoint *readPoint(QDataStream &stream)
@@ -31,11 +67,13 @@ TrackPoint *readPoint(QDataStream &stream)
     return point;
 }
 
-/// Reads @p count points into @p points; false when the stream fails.
-bool readPoints(QDataStream &stream, quint32 count, QList<TrackPoint *> &points)
+/// Reads the number of points and the points into @p points; false when the stream fails.
+bool readPoints(QDataStream &stream, QList<TrackPoint *> &points)
 {
-    if (count > mostRecords)
+    quint32 count = 0;
+    if (!CheckedStream::readCount(stream, count, pointBytes()))
         return false;
+    points.reserve(int(count));
     for (quint32 i = 0; i < count && stream.status() == QDataStream::Ok; ++i)
         points.append(readPoint(stream));
     return stream.status() == QDataStream::Ok;
@@ -56,9 +94,8 @@ bool KeptTrackData::readPoints(const QByteArray &data, Points &points)
 {
     QDataStream stream(data);
     stream.setVersion(QDataStream::Qt_5_15);
-    quint32 count = 0;
-    stream >> points.segmentId >> points.trackTime >> points.trackDuration >> points.trackDistance >> count;
-    if (stream.status() == QDataStream::Ok && ::readPoints(stream, count, points.points))
+    stream >> points.segmentId >> points.trackTime >> points.trackDuration >> points.trackDistance;
+    if (stream.status() == QDataStream::Ok && ::readPoints(stream, points.points))
         return true;
     qDeleteAll(points.points);
     points.points.clear();
@@ -78,9 +115,8 @@ int KeptTrackData::writeTrack(QDataStream &stream, const GpsTrack &track)
     stream << deleted << quint32(track.segments.size());
     int points = 0;
     for (const TrackSegment *segment : track.segments) {
-        stream << segment->id << segment->distance << segment->time << segment->duration << segment->name
-               << segment->description << segment->avgspeed << segment->ascent << segment->descent
-               << quint32(segment->points.size());
+        writeSegmentHead(stream, *segment);
+        stream << quint32(segment->points.size());
         for (const TrackPoint *point : segment->points)
             writePoint(stream, *point);
         points += segment->points.size();
@@ -111,9 +147,14 @@ std::unique_ptr<GpsTrack> KeptTrackData::readTrack(QDataStream &stream)
     bool isRoute = false;
     QVector<qint64> deleted;
     quint32 segments = 0;
-    stream >> id >> time >> name >> description >> duration >> distance >> category >> color >> lineWidth >> opacity
-        >> texture >> isRoute >> deleted >> segments;
-    if (stream.status() != QDataStream::Ok || segments > mostRecords)
+    stream >> id >> time;
+    CheckedStream::readString(stream, name);
+    CheckedStream::readString(stream, description);
+    stream >> duration >> distance >> category >> color >> lineWidth >> opacity;
+    CheckedStream::readString(stream, texture);
+    stream >> isRoute;
+    if (stream.status() != QDataStream::Ok || !CheckedStream::readVector(stream, deleted)
+        || !CheckedStream::readCount(stream, segments, segmentBytes()))
         return nullptr;
     auto track = std::make_unique<GpsTrack>(time, name, description, duration, distance, category, color, lineWidth,
                                             opacity, texture, id);
@@ -123,10 +164,11 @@ std::unique_ptr<GpsTrack> KeptTrackData::readTrack(QDataStream &stream)
     for (quint32 s = 0; s < segments; ++s) {
         auto *segment = new TrackSegment();
         track->segments.append(segment);
-        quint32 points = 0;
-        stream >> segment->id >> segment->distance >> segment->time >> segment->duration >> segment->name
-            >> segment->description >> segment->avgspeed >> segment->ascent >> segment->descent >> points;
-        if (stream.status() != QDataStream::Ok || !::readPoints(stream, points, segment->points))
+        stream >> segment->id >> segment->distance >> segment->time >> segment->duration;
+        CheckedStream::readString(stream, segment->name);
+        CheckedStream::readString(stream, segment->description);
+        stream >> segment->avgspeed >> segment->ascent >> segment->descent;
+        if (stream.status() != QDataStream::Ok || !::readPoints(stream, segment->points))
             return nullptr;
     }
     track->set_loaded(true);

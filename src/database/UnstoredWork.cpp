@@ -2,6 +2,8 @@
 
 #include "KeptTrackData.h"
 
+#include <CheckedStream.h>
+
 #include <GpsTrack.h>
 #include <TrackPoint.h>
 #include <TrackSegment.h>
@@ -12,6 +14,7 @@
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QFileInfo>
+#include <QSet>
 #include <QtDebug>
 #include <QtEndian>
 
@@ -155,14 +158,21 @@ void UnstoredWork::read()
     }
     // A record that does not read whole ends the file: it was torn by the end of a run.
     qint64 validSize = file.pos();
-    while (validSize + headBytes <= qMin(file.size(), maxFileBytes)) {
+    const qint64 fileSize = qMin(file.size(), maxFileBytes);
+    // Marks of stored records are applied once all are read: one pass, however many there are. A mark closes
+    // records before it; what it lists beyond them takes no room.
+    QSet<quint64> kept;
+    QSet<quint64> stored;
+    while (validSize + headBytes <= fileSize) {
         const QByteArray head = file.read(headBytes);
         const quint32 length = qFromBigEndian<quint32>(head.constData());
-        if (head.size() != headBytes || qint64(length) > maxFileBytes - validSize - headBytes)
+        // No more than the file holds is read.
+        if (head.size() != headBytes || qint64(length) > fileSize - validSize - headBytes)
             break;
         const QByteArray body = file.read(length);
         if (body.size() != int(length) || checkOf(body) != head.mid(lengthBytes))
             break;
+        validSize = file.pos();
         QDataStream stream(body);
         stream.setVersion(QDataStream::Qt_5_15);
         quint8 kind = 0;
@@ -170,25 +180,41 @@ void UnstoredWork::read()
         stream >> kind >> record.number;
         if (kind == storedKind) {
             QVector<quint64> numbers;
-            stream >> numbers;
-            m_open.erase(std::remove_if(m_open.begin(), m_open.end(),
-                                        [&](const Open &open) { return numbers.contains(open.number); }),
-                         m_open.end());
+            if (!CheckedStream::readVector(stream, numbers))
+                qWarning().noquote() << "A mark of stored work that does not read is skipped in" << m_path;
+            for (const quint64 number : qAsConst(numbers)) {
+                if (kept.contains(number))
+                    stored.insert(number);
+            }
         } else if (kind >= quint8(Kind::Points) && kind <= quint8(Kind::Note)) {
             record.kind = Kind(kind);
             record.earlier = true;
-            if (record.kind == Kind::Note)
-                stream >> record.what;
-            else
-                stream >> record.trackId >> record.what >> record.points;
-            record.data = body.mid(int(stream.device()->pos()));
-            if (stream.status() != QDataStream::Ok)
-                break;
+            if (record.kind == Kind::Note) {
+                CheckedStream::readString(stream, record.what);
+            } else {
+                stream >> record.trackId;
+                CheckedStream::readString(stream, record.what);
+                stream >> record.points;
+            }
+            if (stream.status() == QDataStream::Ok) {
+                record.data = body.mid(int(stream.device()->pos()));
+            } else {
+                // Whole but not in the form this program writes: the others are read on, and it is named once.
+                qWarning().noquote() << "A record of unstored work that does not read is skipped:" << record.number
+                                     << m_path;
+                record.readable = false;
+            }
+            // Named also when it does not read, by as much as did.
             nameRecord(record);
+            kept.insert(record.number);
             m_open.append(record);
         }
         m_lastNumber = std::max(m_lastNumber, record.number);
-        validSize = file.pos();
+    }
+    if (!stored.isEmpty()) {
+        m_open.erase(std::remove_if(m_open.begin(), m_open.end(),
+                                    [&](const Open &open) { return stored.contains(open.number); }),
+                     m_open.end());
     }
     if (validSize < file.size())
         qWarning().noquote() << "The unstored work ends in a record that is not whole, which is dropped:" << m_path;
@@ -689,7 +715,7 @@ QVector<UnstoredWork::Record> UnstoredWork::earlierRecords() const
             if (open.earlier) {
                 records.append(
                     {open.number, open.kind, open.trackId, open.what, open.name, open.points, open.data, m_notesOfUnkept,
-                     open.reason});
+                     open.reason, open.readable});
             }
         }
     }

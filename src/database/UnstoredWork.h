@@ -43,7 +43,12 @@ class TrackWaypoint;
  *
  * Every record is appended and brought to the disk before the call returns,
  * one write each: a kill at any moment leaves a readable file, whose torn
- * last record is dropped when it is read. A record that the database takes
+ * last record is dropped when it is read. Every count and length in the
+ * file is held against the bytes it has before anything is allocated
+ * (CheckedStream): a record that is whole but does not read (a crafted
+ * count, a file of a later version) is skipped, the records after it are
+ * read on, and it comes among the earlier records as not readable, to be
+ * named to the user and done with. A record that the database takes
  * later is marked as stored by a record of its own; once every record is,
  * the file is removed. The file is the user's alone (mode 0600), grows to
  * maxFileBytes at most (beyond, a record is refused and the caller tells
@@ -106,6 +111,8 @@ public:
         bool unkept = false;
         /// Why the work of a note was not done.
         NoteReason reason = NoteReason::Refused;
+        /// False for a record that is whole in the file but does not read: it is named, never stored.
+        bool readable = true;
     };
 
     /// The kinds of item whose changes keepChanges() keeps, as Record::data begins with them.
@@ -212,6 +219,7 @@ private:
         QByteArray data;
         /// Why the work of a note was not done.
         NoteReason reason = NoteReason::Refused;
+        bool readable = true;
     };
 
     /// The file of notes of what could not be kept, at @p path.

@@ -13,6 +13,10 @@
 #include <QSet>
 #include <QtDebug>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 AbstractBackgroundDownloader::AbstractBackgroundDownloader(DatabaseManager *database,
                                                            QObject *parent)
     : QObject(parent)
@@ -103,19 +107,42 @@ void AbstractBackgroundDownloader::removeLeftovers() const
     for (const DataFolders::Kind kind :
          {DataFolders::OfflineMaps, DataFolders::OfflineOverlays, DataFolders::MapStyles}) {
         const QDir folder(folders.folder(kind));
-        // A download cut short whose item has gone, by a cancellation or the
-        // import of another database, is continued by nobody.
         for (const QFileInfo &file :
              folder.entryInfoList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden | QDir::System)) {
-            if (partials.contains(file.absoluteFilePath()))
+            const QString path = file.absoluteFilePath();
+            if (partials.contains(path)) {
+                // Continued in this run: work under way, which no sweep of ended runs' notes takes.
+                if (!PendingFiles::adopt(path))
+                    qWarning().noquote() << "Cannot mark a partly downloaded file as the program's:" << path;
                 continue;
-            if (!QFile::remove(file.absoluteFilePath()))
-                qWarning().noquote() << "Cannot remove a partly downloaded file no download continues:"
-                                     << file.absoluteFilePath();
+            }
+            // A download cut short whose item has gone, by a cancellation or
+            // the import of another database, is continued by nobody. Only
+            // a file the queue marked as its own goes: one of the user's
+            // under a name like it stays.
+            if (PendingFiles::isPlaced(path) && !PendingFiles::removePlaced(path))
+                qWarning().noquote() << "Cannot remove a partly downloaded file no download continues:" << path;
         }
         // And a style archive that was downloading.
         WholeFile::removeStale(folder.path());
     }
+}
+
+bool AbstractBackgroundDownloader::markPartialFile(const QString &partial)
+{
+    // A note that describes a file gone from the name (removed for a download
+    // again) says nothing of the one that comes.
+    if (!PendingFiles::isPlaced(partial))
+        PendingFiles::settle(partial);
+    // Never through a link, nor waiting for a reader of a FIFO: only a regular file is marked.
+    const int fd = ::open(QFile::encodeName(partial).constData(),
+                          O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    struct stat status = {};
+    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    ::close(fd);
+    return regular && PendingFiles::adopt(partial);
 }
 
 BackgroundDownloadItem *AbstractBackgroundDownloader::getPtrDownloadItemForUrl(const QString &url) const
@@ -280,5 +307,7 @@ void AbstractBackgroundDownloader::removeFiles(const BackgroundDownloadItem *ite
         }
         if (!QFile::remove(file))
             qWarning().noquote().nospace() << warning << file;
+        else if (file == item->partialFilename())
+            PendingFiles::settle(file);
     }
 }

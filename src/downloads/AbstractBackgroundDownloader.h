@@ -32,10 +32,12 @@ class DatabaseManager;
  * (PendingFiles::finishRenewal()) and downloaded. Bytes that an earlier
  * version left under the target of an unfinished item, and a whole file
  * that the queue had placed there for an import the end of the program cut
- * off, move to its partial file, to be finished again; partial files in the maps,
- * overlays and styles folders that no item continues (their item has gone)
- * are removed, as are style archives that were downloading
- * (WholeFile::removeStale()).
+ * off, move to its partial file, to be finished again. A partial file is
+ * marked as the program's (PendingFiles::adopt()) once its download starts;
+ * those in the maps, overlays and styles folders that no item continues
+ * (their item has gone) are removed when they bear that mark, as are style
+ * archives that were downloading (WholeFile::removeStale()). Any other
+ * file there, hidden or not and named like a partial file or not, stays.
  *
  * Targets come from the database, which can be imported from elsewhere: the
  * queue writes and deletes only files inside the maps, overlays and styles
@@ -167,6 +169,13 @@ protected:
      * @p warning followed by the path.
      */
     static void removeFiles(const BackgroundDownloadItem *item, bool withTarget, const char *warning);
+    /**
+     * Makes the partial file @p partial of a download that starts, when it
+     * is not there yet, and marks it as the program's, work under way: the
+     * mark by which a later start knows it as its own once no item
+     * continues it. False when it cannot be made or marked.
+     */
+    static bool markPartialFile(const QString &partial);
 
 private:
     /**
@@ -184,7 +193,11 @@ private:
      * stored, and makes the item downloaded; whether it did.
      */
     bool finishCutRenewal(BackgroundDownloadItem *item);
-    /// Removes the partial files in the download folders that no item continues.
+    /**
+     * Removes the partial files in the download folders that no item
+     * continues and that bear the program's mark; marks those items continue
+     * as work under way.
+     */
     void removeLeftovers() const;
 
     /// Whether the row of @p item, if it has one, lies in the database's current content.

@@ -35,8 +35,9 @@ class BackgroundDownloadItem : public QObject
     /// Fraction of the file on disk during a download, 0 to 1; not stored.
     Q_PROPERTY(float progress READ progress NOTIFY progressChanged)
     /**
-     * Why the last download of this run failed, for the user; empty while
-     * none failed. Not stored: after a restart a failed item says nothing.
+     * Why the last download failed, for the user; empty while none failed.
+     * Stored in DOWNLOAD_QUEUE.dl_failure_reason, so that a failed item
+     * still says why after a restart.
      */
     Q_PROPERTY(QString failureReason READ failureReason NOTIFY failureReasonChanged)
 

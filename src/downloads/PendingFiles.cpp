@@ -221,25 +221,38 @@ bool readNote(const QString &note, Note *read)
     QFile file(note);
     if (!MFRegularFile::open(file))
         return false;
-    const QByteArray text = file.read(MaxNoteSize + 1);
+    // As much as the file holds, and a byte more to see that it held no more than that.
+    const QByteArray text = file.read(qMin(file.size(), MaxNoteSize) + 1);
     if (text.size() > MaxNoteSize || !text.endsWith('\n'))
         return false;
-    QList<QByteArray> lines = text.split('\n');
-    lines.removeLast();
-    if (lines.size() < 3 || (lines.at(0) != fileNoteHeader && lines.at(0) != folderNoteHeader))
+    // Line by line, each checked as it comes and none copied: a note of a
+    // million empty lines, or of one long one, is refused at its first.
+    int from = 0;
+    const auto nextLine = [&text, &from](QByteArray *line) {
+        const int end = text.indexOf('\n', from);
+        if (end < 0)
+            return false;
+        *line = QByteArray::fromRawData(text.constData() + from, end - from);
+        from = end + 1;
+        return true;
+    };
+    QByteArray header;
+    QByteArray identity;
+    QByteArray name;
+    if (!nextLine(&header) || !nextLine(&identity) || !nextLine(&name)
+        || (header != fileNoteHeader && header != folderNoteHeader))
         return false;
-    read->listed = lines.at(0) == folderNoteHeader;
-    const QList<QByteArray> numbers = lines.at(1).split(' ');
-    if (numbers.size() != 4 || !readIdentity(numbers, 0, &read->identity))
+    read->listed = header == folderNoteHeader;
+    if (identity.count(' ') != 3 || !readIdentity(identity.split(' '), 0, &read->identity))
         return false;
-    read->fileName = QString::fromUtf8(QByteArray::fromPercentEncoding(lines.at(2)));
+    read->fileName = QString::fromUtf8(QByteArray::fromPercentEncoding(name));
     if (read->fileName.isEmpty() || read->fileName.contains(QLatin1Char('/'))
         || read->fileName == QLatin1String(".") || read->fileName == QLatin1String(".."))
         return false;
     if (!read->listed)
-        return lines.size() == 3;
-    for (int i = 3; i < lines.size(); ++i) {
-        const QByteArray &line = lines.at(i);
+        return from == text.size();
+    QByteArray line;
+    while (nextLine(&line)) {
         if (line.startsWith(sourceTag)) {
             const QString source = QString::fromUtf8(QByteArray::fromPercentEncoding(line.mid(sourceTag.size())));
             if (source.isEmpty())
@@ -247,9 +260,11 @@ bool readNote(const QString &note, Note *read)
             read->sources.append(source);
             continue;
         }
+        if (!line.startsWith(contentTag) || line.count(' ') != 5)
+            return false;
         const QList<QByteArray> parts = line.split(' ');
         Content content;
-        if (!line.startsWith(contentTag) || parts.size() != 6 || !readIdentity(parts, 1, &content.identity))
+        if (!readIdentity(parts, 1, &content.identity))
             return false;
         content.path = QString::fromUtf8(QByteArray::fromPercentEncoding(parts.at(5)));
         if (!isPathBelow(content.path))

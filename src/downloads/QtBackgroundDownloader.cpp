@@ -2,6 +2,7 @@
 
 #include "GlobalUtils.h"
 #include "HttpFileDownloader.h"
+#include "PendingFiles.h"
 #include "WholeFile.h"
 
 #include <QFile>
@@ -193,6 +194,9 @@ void QtBackgroundDownloader::downloadNextFile()
     // A link there is no partial file of ours, and is not written through.
     if (QFileInfo(partial).isSymLink())
         QFile::remove(partial);
+    // Marked before its first byte: a start that finds it without its item knows it as the queue's own.
+    if (!markPartialFile(partial))
+        qWarning().noquote() << "Cannot mark the partial file of a download as the program's:" << partial;
     auto *file = new QFile(partial, this);
     const qint64 size = sizeOnDisk(partial);
     const QUrl url(item->url(), QUrl::TolerantMode);
@@ -346,11 +350,14 @@ QString QtBackgroundDownloader::placeWholeFile(BackgroundDownloadItem *item)
     // Beside whatever has the name: a file of the user's, one an import
     // placed meanwhile, or the item's own earlier download, which its import
     // renews only once the library has stored the new file's rows.
-    const QString placed = WholeFile::moveIntoPlace(item->partialFilename(), item->targetFilename());
+    const QString partial = item->partialFilename();
+    const QString placed = WholeFile::moveIntoPlace(partial, item->targetFilename());
     if (placed.isEmpty()) {
         return tr("The downloaded file could not be given its name %1: %2")
             .arg(item->targetFilename(), QString::fromLocal8Bit(std::strerror(errno)));
     }
+    // The file bears the mark of its new name now.
+    PendingFiles::settle(partial);
     item->update_targetFilename(placed);
     return QString();
 }

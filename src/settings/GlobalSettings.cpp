@@ -3,6 +3,7 @@
 #include "GlobalAppStyle.h"
 #include "GlobalLanguageHandler.h"
 #include "GlobalSettingsCodecs.h"
+#include "SettingsFileCheck.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -112,6 +113,9 @@ QString GlobalSettings::picturesFolder()
 void GlobalSettings::loadSettings()
 {
     using namespace GlobalSettingsCodecs;
+    // Before QSettings reads them: a crafted list there would end the program at every start.
+    for (const QString &file : SettingsFileCheck::userFiles())
+        SettingsFileCheck::dropUnreadableValues(file);
     const QSettings store;
 
     selectLanguage(store.value(QStringLiteral("userSelectedLanguage")).toString());

@@ -1,5 +1,7 @@
 #include "SecretStore.h"
 
+#include "SettingsFileCheck.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -23,6 +25,7 @@ QString SecretStore::value(const QString &key) const
 {
     if (!QFileInfo::exists(m_filePath))
         return QString();
+    SettingsFileCheck::dropUnreadableValues(m_filePath);
     return QSettings(m_filePath, QSettings::IniFormat).value(key).toString();
 }
 
@@ -32,6 +35,7 @@ bool SecretStore::setValue(const QString &key, const QString &secret)
         return true;
     if (!makeOwnerOnly())
         return false;
+    SettingsFileCheck::dropUnreadableValues(m_filePath);
     QSettings store(m_filePath, QSettings::IniFormat);
     if (secret.isEmpty())
         store.remove(key);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <CheckedStream.h>
+
 #include <QByteArray>
 #include <QDataStream>
 #include <QVariant>
@@ -56,7 +58,9 @@ void readRecordList(QDataStream &in, QVariantList &list, const char *typeName)
 {
     list.clear();
     quint32 count = 0;
-    in >> count;
+    // Each entry takes at least its type id and null flag.
+    if (!CheckedStream::readCount(in, count, 5))
+        return;
     for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
         Header header;
         if (!readHeader(in, header))

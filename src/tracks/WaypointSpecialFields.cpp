@@ -166,6 +166,7 @@ bool fromBlob(const QByteArray &blob, QVariantMap *fields, QString *error)
     QDataStream in(blob);
     setUp(in);
     quint32 count = 0;
+    // Nothing is allocated by the count: the fields are read one by one, as long as the bytes go.
     in >> count;
     QVariantMap read;
     QString reason;

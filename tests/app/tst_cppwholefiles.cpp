@@ -33,6 +33,10 @@ const QList<KnownPlace> &knownPlaces()
                         "WholeFile")},
         {QStringLiteral("src/app/ImageFileWriter.cpp"), QStringLiteral("QSaveFile file(filename)"),
          QStringLiteral("a screenshot replaces the file the user chose in the save dialog")},
+        {QStringLiteral("src/settings/SettingsFileCheck.cpp"), QStringLiteral("QSaveFile rewritten(path)"),
+         QStringLiteral("a settings file written again whole without its unreadable values, through Qt's own "
+                        "writer of whole files, which keeps the secrets file's owner-only mode from the first byte; "
+                        "the settings lie below WholeFile")},
         {QStringLiteral("src/downloads/WholeFile.cpp"), QStringLiteral("std::rename("),
          QStringLiteral("a whole file takes its name")},
         {QStringLiteral("src/downloads/GlobalUtils.cpp"), QStringLiteral("::renameat2("),

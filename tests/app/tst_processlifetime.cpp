@@ -5,12 +5,14 @@
 // over from one that ended while it was asked or let the lock go unanswered.
 
 #include "BusyMachine.h"
+#include "FifoFile.h"
 #include "JoiningThread.h"
 #include "RunningInstance.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -115,6 +117,28 @@ private Q_SLOTS:
         RunningInstance later(path);
         QCOMPARE(handOverFromLaterStart(later, 500), RunningInstance::NoAnswer);
         QCOMPARE(later.blockingProcessId(), holder->processId());
+        holder->kill();
+        holder->waitForFinished();
+    }
+
+    void aMarkThatIsNoFileOfOursHoldsNoStart()
+    {
+        // A FIFO of the user's under the name of an ending program's mark: reading it the plain way waits for a
+        // writer that never comes.
+        const QString path = m_folder.filePath(QStringLiteral("fifo"));
+        const auto holder = startHelper({QStringLiteral("hold"), path, QStringLiteral("silent")});
+        QVERIFY(waitUntilHolding(*holder));
+        const FifoFile mark(path + QStringLiteral(".ending"), std::chrono::milliseconds(BusyMachine::TimeoutMs));
+        QVERIFY(mark.isValid());
+
+        RunningInstance later(path);
+        QElapsedTimer asked;
+        asked.start();
+        QCOMPARE(handOverFromLaterStart(later, 500), RunningInstance::NoAnswer);
+        QVERIFY2(asked.elapsed() < mark.releaseAfter().count(),
+                 qPrintable(QStringLiteral("the start waited %1 ms on the FIFO").arg(asked.elapsed())));
+        QCOMPARE(later.blockingProcessId(), holder->processId());
+        QVERIFY(QFileInfo(mark.path()).exists());
         holder->kill();
         holder->waitForFinished();
     }

@@ -11,6 +11,7 @@
 #include "DatabaseTestSupport.h"
 #include "HeldDatabase.h"
 #include "ThreadSafeMessages.h"
+#include "UnstoredWorkFrames.h"
 
 #include <DatabaseManager.h>
 #include <GpsTrack.h>
@@ -27,6 +28,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
@@ -298,6 +300,98 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(unstored()).size() <= UnstoredWork::maxFileBytes);
         startAgain();
         QCOMPARE(m_manager->storeUnstoredWork().stored, QStringList{QStringLiteral("2 recorded point(s) of the track \"Walk\"")});
+    }
+
+    void aRecordThatDoesNotReadIsNamedAndTheRestIsStored_data()
+    {
+        QTest::addColumn<int>("body");       // the record crafted: 2 a mark of stored ones, 3 points, 4 a track
+        QTest::addColumn<bool>("name");      // its name's length crafted, not a list's count
+        QTest::addColumn<QString>("warning"); // what the log says of it
+        QTest::addColumn<QString>("named");   // what the start tells of it; empty: nothing, it is no work of the user's
+        QTest::addColumn<int>("walkPoints");  // the points of the recorded track stored then
+        QTest::addColumn<bool>("route");      // the route stored
+        QTest::newRow("points counting 0x10000000")
+            << 3 << false << QStringLiteral("^Kept points of an earlier run do not read: they are dropped\\.$")
+            << QStringLiteral("the recorded points of the track \"Walk\"") << 2 << true;
+        // The points it marked are stored again, which finds those the database has.
+        QTest::newRow("a mark of stored records counting 0x10000000 numbers")
+            << 2 << false << QStringLiteral("^A mark of stored work that does not read is skipped in ") << QString() << 4
+            << true;
+        QTest::newRow("a track counting 0x10000000 deleted points")
+            << 4 << false << QStringLiteral("^A kept track of an earlier run does not read: it is dropped\\.$")
+            << QStringLiteral("the route \"Route\"") << 3 << false;
+        QTest::newRow("a track whose name is 0x10000000 bytes long")
+            << 4 << true << QStringLiteral("^A record of unstored work that does not read is skipped: 5 ")
+            << QStringLiteral("a record that does not read") << 3 << false;
+    }
+
+    void aRecordThatDoesNotReadIsNamedAndTheRestIsStored()
+    {
+        QFETCH(int, body);
+        QFETCH(bool, name);
+        QFETCH(QString, warning);
+        QFETCH(QString, named);
+        QFETCH(int, walkPoints);
+        QFETCH(bool, route);
+        storeRecording(2);
+        const qint64 segmentId = m_track->segments.last()->id;
+        QVERIFY(m_manager->unstoredWork().keepNote(NamedWork::asWritten(QStringLiteral("Deleting tracks"))));
+        keepRecorded(1);
+        // A mark: the database took those points after all.
+        m_manager->unstoredWork().pointsStored(*m_track);
+        keepRecorded(1);
+        GpsTrack drawn(1'700'000'000'000, QStringLiteral("Route"));
+        drawn.appendNewSegment();
+        drawn.segments.last()->points << pointAt(10) << pointAt(11);
+        drawn.deletedTrackPoints << pointAt(12);
+        drawn.deletedTrackPoints.last()->id = 4'000'001;
+        QVERIFY(m_manager->unstoredWork().keepTrack(drawn, NamedWork::asWritten(QStringLiteral("the route \"Route\""))));
+        const TrackPoint *last = m_track->segments.last()->points.last();
+        QByteArray pattern;
+        QDataStream stream(&pattern, QIODevice::WriteOnly);
+        stream.setVersion(QDataStream::Qt_5_15);
+        if (body == 2)
+            stream << quint32(1) << quint64(2);
+        else if (body == 3)
+            stream << quint32(1) << last->latitude;
+        else if (!name)
+            stream << quint32(1) << qint64(4'000'001);
+        else
+            stream << QStringLiteral("the route \"Route\"");
+        qDeleteAll(drawn.deletedTrackPoints);
+        drawn.deletedTrackPoints.clear();
+        m_track.reset();
+        m_manager.reset();
+
+        // Whole records, as the program frames them, with one count that the rest of the record cannot hold.
+        QFile file(unstored());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        UnstoredWorkFrames frames = UnstoredWorkFrames::of(file.readAll());
+        file.close();
+        // The note, points, the mark of their store, points, the route.
+        QCOMPARE(frames.bodies.size(), 5);
+        const int at = frames.bodies.at(body).indexOf(pattern);
+        QVERIFY(at > 0);
+        qToBigEndian<quint32>(0x10000000u, frames.bodies[body].data() + at);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(frames.bytes()), qint64(frames.bytes().size()));
+        file.close();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));
+
+        // The program starts, names what does not read and stores the rest.
+        m_manager = std::make_unique<DatabaseManager>(m_folder.path());
+        const DatabaseManager::EarlierWork work = m_manager->storeUnstoredWork();
+        QCOMPARE(work.unreadable, named.isEmpty() ? QStringList() : QStringList{named});
+        QCOMPARE(work.notDone, QStringList{QStringLiteral("Deleting tracks")});
+        QVERIFY(work.waiting.isEmpty());
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM TRACK_POINT WHERE segment_id = %1").arg(segmentId)),
+                 QStringList{QString::number(walkPoints)});
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM TRACKS WHERE track_name = 'Route'")),
+                 QStringList{route ? QStringLiteral("1") : QStringLiteral("0")});
+        QVERIFY(!QFile::exists(unstored()));
+        // Told once.
+        startAgain();
+        QVERIFY(m_manager->storeUnstoredWork().unreadable.isEmpty());
     }
 
     void aNoteIsToldOnce()

@@ -25,6 +25,7 @@
 #include <GlobalSettings.h>
 #include <InteractiveRequests.h>
 #include <QmlFileDownloaderHelper.h>
+#include <PendingFiles.h>
 #include <QtBackgroundDownloader.h>
 #include <WholeFile.h>
 
@@ -1114,19 +1115,31 @@ void TestDownloadQueue::leftoversAreRemovedAtTheStart()
         styleArchive = QFileInfo(probe.fileName()).fileName();
     }
     styleArchive.replace(QRegularExpression(QStringLiteral("^\\.ombrelin-\\d+-")), QStringLiteral(".ombrelin-999999999-"));
-    const QStringList gone{maps + QStringLiteral("/.gone.map.part"), overlays + QStringLiteral("/.gone.db.part"),
-                           styles + QStringLiteral("/.gone.zip.part"), styles + QLatin1Char('/') + styleArchive};
-    // What the user keeps there.
+    const QStringList partials{maps + QStringLiteral("/.gone.map.part"), overlays + QStringLiteral("/.gone.db.part"),
+                               styles + QStringLiteral("/.gone.zip.part")};
+    const QStringList gone = partials + QStringList{styles + QLatin1Char('/') + styleArchive};
+    // What the user keeps there, hidden files named as partial ones included.
     const QStringList kept{mapsFile(QStringLiteral("alps.map")), mapsFile(QStringLiteral(".notes")),
-                           overlays + QStringLiteral("/poi.db")};
+                           overlays + QStringLiteral("/poi.db"), mapsFile(QStringLiteral(".town.map.part")),
+                           overlays + QStringLiteral("/.my-notes.part"), styles + QStringLiteral("/.backup.part"),
+                           mapsFile(QStringLiteral("notes.part"))};
     for (const QString &file : gone + kept)
         QVERIFY(writeFile(file, "bytes"));
+    // The partial files bear the mark the queue gives them as their downloads start.
+    for (const QString &file : partials)
+        QVERIFY2(PendingFiles::adopt(file), qPrintable(file));
 
-    QtBackgroundDownloader &downloads = queue();
+    queue();
     for (const QString &file : gone)
         QVERIFY2(!QFile::exists(file), qPrintable(file));
     for (const QString &file : kept)
-        QVERIFY2(QFile::exists(file), qPrintable(file));
+        QCOMPARE(readFile(file), QByteArray("bytes"));
+    QCOMPARE(readFile(Item::partialFilenameFor(paused)), m_content.left(Kept));
+    // And at every start.
+    m_queue.reset();
+    QtBackgroundDownloader &downloads = queue();
+    for (const QString &file : kept)
+        QCOMPARE(readFile(file), QByteArray("bytes"));
     QCOMPARE(readFile(Item::partialFilenameFor(paused)), m_content.left(Kept));
 
     // The paused download continues from its bytes.

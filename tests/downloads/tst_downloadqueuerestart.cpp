@@ -22,9 +22,13 @@
 #include "LoopbackHttpServer.h"
 #include "SettingsTestSupport.h"
 
+#include <BackgroundDownloadItem.h>
+#include <DatabaseManager.h>
 #include <GlobalSettings.h>
 #include <PendingFiles.h>
+#include <QtBackgroundDownloader.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -101,6 +105,8 @@ private Q_SLOTS:
     void finishesADownloadWhoseImportWasCutOff();
     void aDownloadAgainCutOffRenewsOnlyItsOwnFile_data();
     void aDownloadAgainCutOffRenewsOnlyItsOwnFile();
+    void aRenewalCutAfterItsRowsEndsAtTheStart();
+    void aFailedDownloadSaysWhyAfterARestart();
 
 private:
     QTemporaryDir m_home;
@@ -372,6 +378,99 @@ void TestDownloadQueueRestart::aDownloadAgainCutOffRenewsOnlyItsOwnFile()
                                                                 "coalesce(dl_replaces_target, 'none') "
                                                                 "FROM DOWNLOAD_QUEUE")),
              QStringList(arrived + QStringLiteral("|3|") + placed + QStringLiteral("|none")));
+}
+
+void TestDownloadQueueRestart::aRenewalCutAfterItsRowsEndsAtTheStart()
+{
+    QVERIFY(isolateUserFolders(m_home));
+    LoopbackHttpServer server;
+    QVERIFY(server.start());
+    LoopbackHttpServer::FileRoute file;
+    file.content = fileContent(FileSize);
+    file.etag = "\"c1\"";
+    ChangingFile served(file);
+    server.route(QStringLiteral("/citymap.map"), served.handler());
+
+    QTemporaryDir databaseFolder;
+    const QString maps = GlobalSettings::getInstance()->offlineMapsPath();
+    QVERIFY(QDir(maps).removeRecursively() && QDir().mkpath(maps));
+    const QString target = maps + QStringLiteral("/citymap.map");
+    const QString url = server.url(QStringLiteral("/citymap.map")).toString();
+    QCOMPARE(runToEnd({databaseFolder.path(), url, target}),
+             QByteArray::number(3) + ' ' + QByteArray::number(FileSize) + ' ' + QFile::encodeName(target));
+
+    // Downloaded again, a new edition: killed while the library takes it, beside the old one.
+    LoopbackHttpServer::FileRoute changed = file;
+    changed.content = fileContent(FileSize, 5);
+    changed.etag = "\"c2\"";
+    served.replace(changed);
+    QProcess second;
+    QVERIFY(startRunner(second, {QStringLiteral("--again"), QStringLiteral("--hold-imports"), databaseFolder.path()}));
+    const QString arrived = maps + QStringLiteral("/citymap_0.map");
+    QVERIFY(waitForLine(second, "announced " + QFile::encodeName(arrived)));
+    QVERIFY(killRunner(second));
+    // The moment after the library stored the new edition's rows: the mark of the map's name describes the new
+    // edition, which has not taken that name yet (the note of a file is its identity and its name).
+    const auto noteOf = [&maps](const QString &name) {
+        return maps + QStringLiteral("/.ombrelin-pending-")
+            + QString::fromLatin1(QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex());
+    };
+    QByteArray note = readFile(noteOf(QStringLiteral("citymap_0.map")));
+    QVERIFY(note.endsWith("\ncitymap_0.map\n"));
+    note.replace("\ncitymap_0.map\n", "\ncitymap.map\n");
+    QVERIFY(writeFile(noteOf(QStringLiteral("citymap.map")), note));
+    const QString database = databaseFolder.filePath(QStringLiteral("maindb.sqlite"));
+    QCOMPARE(DatabaseTestSupport::rows(database, QStringLiteral("SELECT dl_state, dl_target, dl_library_file "
+                                                                "FROM DOWNLOAD_QUEUE")),
+             QStringList(QStringLiteral("2|%1|%2").arg(arrived, target)));
+
+    // The start ends the renewal: the new edition under the map's name, the row downloaded at once, and nothing
+    // asked of the server.
+    server.clearRequests();
+    QProcess third;
+    QVERIFY(startRunner(third, {databaseFolder.path()}));
+    QCOMPARE(DatabaseTestSupport::rows(database, QStringLiteral("SELECT dl_state FROM DOWNLOAD_QUEUE")),
+             QStringList(QStringLiteral("3")));
+    QVERIFY(third.waitForFinished(BusyMachine::TimeoutMs));
+    QCOMPARE(third.exitCode(), 0);
+    QCOMPARE(third.readAll().trimmed(),
+             QByteArray::number(3) + ' ' + QByteArray::number(FileSize) + ' ' + QFile::encodeName(target));
+    QCOMPARE(readFile(target), changed.content);
+    QCOMPARE(filesIn(maps), QStringList{"citymap.map"});
+    QVERIFY(PendingFiles::isPlaced(target));
+    QStringList requests;
+    for (const LoopbackHttpServer::Request &request : server.requests())
+        requests << QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path;
+    QVERIFY2(requests.isEmpty(), qPrintable(requests.join(QLatin1String(", "))));
+}
+
+void TestDownloadQueueRestart::aFailedDownloadSaysWhyAfterARestart()
+{
+    QVERIFY(isolateUserFolders(m_home));
+    LoopbackHttpServer server;
+    QVERIFY(server.start());
+    QTemporaryDir databaseFolder;
+    const QString maps = GlobalSettings::getInstance()->offlineMapsPath();
+    QVERIFY(QDir(maps).removeRecursively() && QDir().mkpath(maps));
+    const QString target = maps + QStringLiteral("/gone.map");
+    const QString url = server.url(QStringLiteral("/gone.map")).toString();
+    // Nothing served there: the server answers "Not Found".
+    QCOMPARE(runToEnd({databaseFolder.path(), url, target}),
+             QByteArray::number(4) + ' ' + QByteArray::number(0) + ' ' + QFile::encodeName(target));
+    const QString database = databaseFolder.filePath(QStringLiteral("maindb.sqlite"));
+    const QStringList reason =
+        DatabaseTestSupport::rows(database, QStringLiteral("SELECT dl_failure_reason FROM DOWNLOAD_QUEUE"));
+    QCOMPARE(reason.size(), 1);
+    QVERIFY2(reason.first().contains(QLatin1String("Not Found")) && reason.first().contains(url),
+             qPrintable(reason.first()));
+
+    // The next start reads it with the row, and the queue keeps it.
+    DatabaseManager restarted(databaseFolder.path());
+    QtBackgroundDownloader queue(&restarted);
+    QCOMPARE(queue.downloads()->count(), 1);
+    const BackgroundDownloadItem *item = queue.downloads()->at(0);
+    QCOMPARE(item->itemState(), BackgroundDownloadItem::State_Failed);
+    QCOMPARE(item->failureReason(), reason.first());
 }
 
 QTEST_GUILESS_MAIN(TestDownloadQueueRestart)

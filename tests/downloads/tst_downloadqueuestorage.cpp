@@ -54,6 +54,8 @@ private Q_SLOTS:
     void queueIsReadInOrderAsStored();
     void validatorAndSizeOriginRoundTrip();
     void libraryFileAndChosenNameRoundTrip();
+    void failureReasonRoundTrip();
+    void aRowLongerThanAnyOfOursIsSkipped();
     void queueOfAnEarlierFileLoadsAndTakesValidators_data();
     void queueOfAnEarlierFileLoadsAndTakesValidators();
     void queueLoadsInFrontOfTheModel();
@@ -213,6 +215,47 @@ void TestDownloadQueueStorage::libraryFileAndChosenNameRoundTrip()
     qDeleteAll(items);
 }
 
+void TestDownloadQueueStorage::failureReasonRoundTrip()
+{
+    // Why a download failed, as the server and the program said it, is read with a row that says it failed. A
+    // row whose state an earlier version changed afterwards keeps a reason that says nothing any more, and one
+    // of an earlier form has none.
+    execute(m_file, "INSERT INTO DOWNLOAD_QUEUE (dl_url, dl_state, dl_failure_reason) VALUES "
+                    "('https://failed', 4, 'the server answered 404 <b>it''s \"gone\"</b>'), "
+                    "('https://again', 1, 'an earlier failure'), ('https://done', 3, 'an earlier failure'), "
+                    "('https://before', 4, NULL)");
+    QList<BackgroundDownloadItem *> items = readItems(*m_db, -1);
+    QCOMPARE(items.size(), 4);
+    QStringList reasons;
+    for (const BackgroundDownloadItem *item : qAsConst(items))
+        reasons << item->failureReason();
+    QCOMPARE(reasons, (QStringList{QStringLiteral("the server answered 404 <b>it's \"gone\"</b>"), QString(),
+                                   QString(), QString()}));
+
+    // Written back with the rest of the row: the reason that said nothing goes.
+    for (BackgroundDownloadItem *item : qAsConst(items))
+        QVERIFY(m_db->addDownloadItem(item));
+    QCOMPARE(rows(m_file, "SELECT coalesce(dl_failure_reason, '') FROM DOWNLOAD_QUEUE ORDER BY dl_id"),
+             QStringList({"the server answered 404 <b>it's \"gone\"</b>", "", "", ""}));
+    qDeleteAll(items);
+}
+
+void TestDownloadQueueStorage::aRowLongerThanAnyOfOursIsSkipped()
+{
+    // Two mebibytes of address between two rows of the queue: the others load, and it is named.
+    execute(m_file, "INSERT INTO DOWNLOAD_QUEUE (dl_url, dl_target, dl_state) VALUES ('https://a', '/maps/a.map', 7), "
+                    "('https://' || replace(hex(zeroblob(1048576)), '00', 'ab'), '/maps/long.map', 7), "
+                    "('https://b', '/maps/b.map', 7)");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^A row of the download queue with 2097174 bytes of text, "
+                                                          "more than the program writes, is skipped: dl_id 2$"));
+    QList<BackgroundDownloadItem *> items = readItems(*m_db, -1);
+    QCOMPARE(urls(items), QStringList({"https://a", "https://b"}));
+    qDeleteAll(items);
+    // The row stays as it is.
+    QCOMPARE(rows(m_file, "SELECT dl_id, length(dl_url) FROM DOWNLOAD_QUEUE WHERE dl_target = '/maps/long.map'"),
+             QStringList({"2|2097160"}));
+}
+
 void TestDownloadQueueStorage::queueOfAnEarlierFileLoadsAndTakesValidators_data()
 {
     QTest::addColumn<bool>("imported");
@@ -249,10 +292,10 @@ void TestDownloadQueueStorage::queueOfAnEarlierFileLoadsAndTakesValidators()
     const QString file = database->databaseFilePath();
     // The rows stay as they were and hold no validator.
     QCOMPARE(rows(file, "SELECT dl_id, dl_url, dl_target, dl_filesize, dl_bytesdownloaded, dl_state, dl_type, "
-                        "dl_validator, dl_size_from_server, dl_replaces_target, dl_name, dl_library_file "
-                        "FROM DOWNLOAD_QUEUE"),
-             QStringList({"1|https://a|/maps/a.map|60000|20000|7|0|NULL|NULL|NULL|NULL|NULL",
-                          "2|https://b|/maps/b.map|-1|0|1|2|NULL|NULL|NULL|NULL|NULL"}));
+                        "dl_validator, dl_size_from_server, dl_replaces_target, dl_name, dl_library_file, "
+                        "dl_failure_reason FROM DOWNLOAD_QUEUE"),
+             QStringList({"1|https://a|/maps/a.map|60000|20000|7|0|NULL|NULL|NULL|NULL|NULL|NULL",
+                          "2|https://b|/maps/b.map|-1|0|1|2|NULL|NULL|NULL|NULL|NULL|NULL"}));
     QCOMPARE(rows(file, "SELECT app_value FROM APP_SETTINGS WHERE app_key = 'db_version'"), QStringList({"2"}));
 
     QList<BackgroundDownloadItem *> items = readItems(*database, -1);

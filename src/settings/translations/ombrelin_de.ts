@@ -1698,17 +1698,17 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Vom letzten Lauf von Ombrelin nicht erledigt, die Datenbank hat es abgelehnt:</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+6"/>
         <source>Not stored yet, another program holds the database. Kept beside the database and stored as soon as it is free:</source>
         <translation>Noch nicht gespeichert, ein anderes Programm hält die Datenbank belegt. Neben der Datenbank aufbewahrt und gespeichert, sobald sie frei ist:</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+8"/>
         <source>Stored now that the database is free:</source>
         <translation>Jetzt gespeichert, da die Datenbank frei ist:</translation>
     </message>
     <message>
-        <location line="+95"/>
+        <location line="+96"/>
         <source>The window is not built anew while a track is being recorded. Stop the recording first.</source>
         <translation>Das Fenster wird nicht neu aufgebaut, während ein Track aufgezeichnet wird. Beenden Sie zuerst die Aufzeichnung.</translation>
     </message>
@@ -2188,7 +2188,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Die Kategorie „%1“ wurde nicht gelöscht.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandler.cpp" line="-105"/>
+        <location filename="../../app/GlobalMapHandler.cpp" line="-109"/>
         <source>Not done by the last run of Ombrelin, it was still running when that run ended:</source>
         <translation>Vom letzten Lauf von Ombrelin nicht erledigt, es lief noch, als dieser Lauf endete:</translation>
     </message>
@@ -2206,7 +2206,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Was die Datenbank ablehnt, kann nicht für den nächsten Start aufbewahrt werden: %1 Es wird nur im Speicher gehalten, bis die Datenbank frei ist; endet Ombrelin vorher, nennt der nächste Start, was verloren ging.</translation>
     </message>
     <message>
-        <location line="+437"/>
+        <location line="+441"/>
         <source>Not stored by the last run of Ombrelin: what it changed has been deleted since:</source>
         <translation>Vom letzten Lauf von Ombrelin nicht gespeichert: Was er geändert hatte, wurde inzwischen gelöscht:</translation>
     </message>
@@ -2231,11 +2231,16 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <source>Not stored yet: %1. They are stored as soon as the database is free, while Ombrelin runs.</source>
         <translation>Noch nicht gespeichert: %1. Sie werden gespeichert, sobald die Datenbank frei ist, solange Ombrelin läuft.</translation>
     </message>
+    <message>
+        <location filename="../../app/GlobalMapHandler.cpp" line="-23"/>
+        <source>Kept by an earlier run of Ombrelin but unreadable in its file, and dropped:</source>
+        <translation>Von einem früheren Lauf von Ombrelin aufbewahrt, aber in seiner Datei unlesbar, und verworfen:</translation>
+    </message>
 </context>
 <context>
     <name>GlobalSettings</name>
     <message>
-        <location filename="../GlobalSettings.cpp" line="+210"/>
+        <location filename="../GlobalSettings.cpp" line="+214"/>
         <source>Automatic</source>
         <translation>Automatisch</translation>
     </message>
@@ -3834,12 +3839,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>QtBackgroundDownloader</name>
     <message>
-        <location filename="../../downloads/QtBackgroundDownloader.cpp" line="+187"/>
+        <location filename="../../downloads/QtBackgroundDownloader.cpp" line="+188"/>
         <source>The file would lie outside the folders of maps, overlays and styles.</source>
         <translation>Die Datei läge außerhalb der Ordner für Karten, Overlays und Stile.</translation>
     </message>
     <message>
-        <location line="+27"/>
+        <location line="+30"/>
         <source>The download could not start.</source>
         <translation>Der Download konnte nicht beginnen.</translation>
     </message>
@@ -3849,7 +3854,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>%1 Bytes auf dem Datenträger statt %2</translation>
     </message>
     <message>
-        <location line="+70"/>
+        <location line="+71"/>
         <source>The downloaded file could not be given its name %1: %2</source>
         <translation>Die heruntergeladene Datei konnte nicht den Namen %1 erhalten: %2</translation>
     </message>
@@ -5457,12 +5462,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>UnstoredWork</name>
     <message>
-        <location filename="../../database/UnstoredWork.cpp" line="+99"/>
+        <location filename="../../database/UnstoredWork.cpp" line="+102"/>
         <source>the recorded points of the track &quot;%1&quot;</source>
         <translation>die aufgezeichneten Punkte des Tracks „%1“</translation>
     </message>
     <message numerus="yes">
-        <location filename="../../database/DatabaseManagerTracks.cpp" line="+1064"/>
+        <location filename="../../database/DatabaseManagerTracks.cpp" line="+1074"/>
         <source>%Ln recorded point(s) of the track &quot;%1&quot;</source>
         <translation>
             <numerusform>%Ln aufgezeichneter Punkt des Tracks „%1“</numerusform>
@@ -5470,7 +5475,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         </translation>
     </message>
     <message>
-        <location filename="../../database/UnstoredWork.cpp" line="+388"/>
+        <location filename="../../database/UnstoredWork.cpp" line="+411"/>
         <source>&quot;%1&quot; is not a file of Ombrelin&apos;s, and it is left as it is.</source>
         <translation>„%1“ ist keine Datei von Ombrelin und bleibt, wie sie ist.</translation>
     </message>
@@ -5484,6 +5489,11 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <location line="+28"/>
         <source>&quot;%1&quot; cannot be written: %2</source>
         <translation>„%1“ kann nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <location filename="../../database/DatabaseManagerTracks.cpp" line="-67"/>
+        <source>a record that does not read</source>
+        <translation>ein Eintrag, der sich nicht lesen lässt</translation>
     </message>
 </context>
 <context>

@@ -18,7 +18,7 @@ CREATE TABLE MAPS (map_id INTEGER PRIMARY KEY AUTOINCREMENT, map_type INTEGER, m
 CREATE TABLE MAPSTYLES (style_id INTEGER PRIMARY KEY AUTOINCREMENT, style_filename TEXT, style_timemodified INTEGER, style_maptype INTEGER, style_name TEXT, style_flags TEXT);
 CREATE TABLE APP_PARAMETERS (par_id INTEGER PRIMARY KEY AUTOINCREMENT, par_hash INTEGER, par_key TEXT, par_value TEXT);
 CREATE UNIQUE INDEX index_apppars ON APP_PARAMETERS (par_hash, par_key);
-CREATE TABLE DOWNLOAD_QUEUE (dl_id INTEGER PRIMARY KEY AUTOINCREMENT, dl_url TEXT, dl_target TEXT, dl_filesize INTEGER, dl_bytesdownloaded INTEGER, dl_state INTEGER, dl_type INTEGER, dl_validator TEXT, dl_size_from_server INTEGER, dl_replaces_target INTEGER, dl_name TEXT, dl_library_file TEXT);
+CREATE TABLE DOWNLOAD_QUEUE (dl_id INTEGER PRIMARY KEY AUTOINCREMENT, dl_url TEXT, dl_target TEXT, dl_filesize INTEGER, dl_bytesdownloaded INTEGER, dl_state INTEGER, dl_type INTEGER, dl_validator TEXT, dl_size_from_server INTEGER, dl_replaces_target INTEGER, dl_name TEXT, dl_library_file TEXT, dl_failure_reason TEXT);
 CREATE TABLE OVERLAYS (row_id INTEGER PRIMARY KEY AUTOINCREMENT, overlay_name TEXT, overlay_internal_id TEXT, overlay_version TEXT, overlay_time INTEGER, overlay_type INTEGER, overlay_description TEXT);
 CREATE TABLE SANDBOXING (row_id INTEGER PRIMARY KEY AUTOINCREMENT, sandbox_key TEXT, sandbox_value BLOB);
 CREATE UNIQUE INDEX index_sandbox ON SANDBOXING (sandbox_key);
