@@ -8,6 +8,7 @@
 // the file goes, and the next start tells nothing.
 
 #include "AppTestSupport.h"
+#include "CheckedCalls.h"
 #include "BusyMachine.h"
 #include "DatabaseTestSupport.h"
 #include "MainWindowTestSupport.h"
@@ -65,7 +66,7 @@ class TestMainWindowUnreadableWork : public MainWindowTest
         const QString shown = message->property("text").toString();
         if (!shown.startsWith(text))
             return QStringLiteral("the message says: ") + shown;
-        click(itemNamed(m_window, "messageAcceptButton", message));
+        CHECKED_OR_RETURN(QStringLiteral("its button could not be clicked"), click(itemNamed(m_window, "messageAcceptButton", message)));
         // Gone, or followed by the next one.
         if (!QTest::qWaitFor([&] { return !message->isVisible() || message->property("text").toString() != shown; },
                              BusyMachine::TimeoutMs))
@@ -134,14 +135,14 @@ private Q_SLOTS:
 
         // The program starts, tells what it stored and what was not done, then names what does not read.
         QVERIFY(startKnown());
-        QString problem = answerMessageBeginning(
-            QStringLiteral("Stored what the last run of Ombrelin could not store:\n\u2022 the route \"Walk\""));
+        CHECKED_INIT(QString problem, answerMessageBeginning(
+            QStringLiteral("Stored what the last run of Ombrelin could not store:\n\u2022 the route \"Walk\"")));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
-        problem = answerMessageBeginning(
-            QStringLiteral("Not done by the last run of Ombrelin, the database refused it:\n\u2022 Deleting tracks"));
+        CHECKED(problem = answerMessageBeginning(
+            QStringLiteral("Not done by the last run of Ombrelin, the database refused it:\n\u2022 Deleting tracks")));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
-        problem = answerMessageBeginning(QStringLiteral("Kept by an earlier run of Ombrelin but unreadable in its file, "
-                                                        "and dropped:\n\u2022 the route \"Route\""));
+        CHECKED(problem = answerMessageBeginning(QStringLiteral("Kept by an earlier run of Ombrelin but unreadable in its file, "
+                                                        "and dropped:\n\u2022 the route \"Route\"")));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         // What reads is stored, once, and listed.
         QCOMPARE(DatabaseTestSupport::sqlite3Rows(m_database, QStringLiteral("SELECT track_name FROM TRACKS ORDER BY track_name")),

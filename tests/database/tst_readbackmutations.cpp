@@ -11,6 +11,7 @@
 // here; the special fields of waypoints as well.
 
 #include "PeakMemory.h"
+#include "CheckedCalls.h"
 #include "TestFiles.h"
 #include "UnstoredWorkFrames.h"
 
@@ -398,7 +399,7 @@ private Q_SLOTS:
             QVERIFY2(QFileInfo(town).isFile() && QFileInfo(alps + QStringLiteral("/theme.xml")).isFile(),
                      qPrintable(mutated.name));
         };
-        boundedReads(mutations, check);
+        CHECKED(boundedReads(mutations, check));
         QVERIFY(writeFile(noteOf(town), townNote));
         QVERIFY(writeFile(noteOf(alps), alpsNote));
         QVERIFY(PendingFiles::isPlaced(town));
@@ -440,7 +441,7 @@ private Q_SLOTS:
             if (!WaypointSpecialFields::fromBlob(mutated, &read, &reason))
                 QVERIFY2(!reason.isEmpty() && read.isEmpty(), qPrintable(name));
         };
-        boundedReads(mutations, check);
+        CHECKED(boundedReads(mutations, check));
         QVariantMap read;
         QVERIFY(WaypointSpecialFields::fromBlob(blob, &read, &error));
         QCOMPARE(read, fields);

@@ -333,13 +333,13 @@ private Q_SLOTS:
         QFETCH(QString, named);
         QFETCH(int, walkPoints);
         QFETCH(bool, route);
-        storeRecording(2);
+        CHECKED(storeRecording(2));
         const qint64 segmentId = m_track->segments.last()->id;
         QVERIFY(m_manager->unstoredWork().keepNote(NamedWork::asWritten(QStringLiteral("Deleting tracks"))));
-        keepRecorded(1);
+        CHECKED(keepRecorded(1));
         // A mark: the database took those points after all.
         m_manager->unstoredWork().pointsStored(*m_track);
-        keepRecorded(1);
+        CHECKED(keepRecorded(1));
         GpsTrack drawn(1'700'000'000'000, QStringLiteral("Route"));
         drawn.appendNewSegment();
         drawn.segments.last()->points << pointAt(10) << pointAt(11);
