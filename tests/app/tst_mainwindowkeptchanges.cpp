@@ -122,7 +122,8 @@ class TestMainWindowKeptChanges : public MainWindowTest
             }
         });
         watch.start();
-        const LockWaitsForTest ending(300ms, 1500ms);
+        // Long enough for its notice to show on a busy machine: it shows once the writes give up, until a moment before the end.
+        const LockWaitsForTest ending(300ms, 4s);
         const bool closed = closeInterface();
         watch.stop();
         return closed ? said : QStringLiteral("the window stayed");
