@@ -879,8 +879,10 @@ private Q_SLOTS:
             QVERIFY2(took < ending, qPrintable(timing));
         } else {
             QVERIFY2(took >= writesShare, qPrintable(timing));
-            QVERIFY2(resultAt >= writesShare && resultAt < ending - LastWrites::teardownTime(wait).count(),
-                     qPrintable(timing));
+            // Named once the writes' share is over: half the time the result
+            // has is left for a busy machine, not for writes that wait on.
+            const qint64 resultLatest = writesShare + LastWrites::resultTime(wait).count() / 2;
+            QVERIFY2(resultAt >= writesShare && resultAt < resultLatest, qPrintable(timing));
         }
         // Its countdown agrees with the clock: the seconds left until the end is over, a second late at most.
         QVERIFY2(countedAt >= 0, qPrintable(timing));
