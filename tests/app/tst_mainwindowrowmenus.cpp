@@ -51,8 +51,6 @@ enum class Arrival {
     Above,
     // Below it: the row and its menu stay.
     Below,
-    // Above the rows in view, the list scrolled down: the rows in view stay where they are.
-    AboveOutOfView,
 };
 
 } // namespace
@@ -150,8 +148,7 @@ class TestMainWindowRowMenus : public LibraryPageTest
     /**
      * Opens the page of @p name with rows in its list, and gives a row to aim
      * at, with rows above it, and the file of a new row that the list then
-     * shows as @p arrival says (below: tracks only). Scrolled for a row
-     * arriving out of view, the list shows the row aimed at on top.
+     * shows as @p arrival says (below: tracks only).
      */
     void prepare(const QString &name, Arrival arrival, QString *arriving, QQuickItem **row)
     {
@@ -175,7 +172,8 @@ class TestMainWindowRowMenus : public LibraryPageTest
             QTRY_VERIFY(pageStackAt(m_window, 2));
         } else if (name == QLatin1String("maps")) {
             // The online maps the program lists from its start; an offline map arrives on top.
-            *arriving = mapFile(QStringLiteral("Arriving map"));
+            // A file of its own for each case: the library takes a file once.
+            *arriving = mapFile(QStringLiteral("Arriving map %1").arg(stored()));
             CHECKED(openFromLeftMenu(QStringLiteral("Maps")));
             QTRY_VERIFY(item(shown.list));
             const QList<QQuickItem *> rows = listRows(item(shown.list));
@@ -189,8 +187,8 @@ class TestMainWindowRowMenus : public LibraryPageTest
             // As the page opened: the list at its top.
             QMetaObject::invokeMethod(item(shown.list), "positionViewAtBeginning");
         } else {
-            // Each arrives on top: "Style 11" third, with enough below it to scroll the list.
-            for (int style = 1; style <= 13 && stored() < 13; ++style)
+            // Each arrives on top: "Style 2" third.
+            for (int style = 1; style <= 4 && stored() < 4; ++style)
                 CHECKED(handOver({styleFile(QStringLiteral("Style %1").arg(style))}, stored));
             *arriving = styleFile(QStringLiteral("Arriving style"));
             CHECKED(openFromLeftMenu(QStringLiteral("Map styles")));
@@ -199,12 +197,6 @@ class TestMainWindowRowMenus : public LibraryPageTest
         QQuickItem *list = nullptr;
         QTRY_VERIFY((list = item(shown.list)));
         QTRY_VERIFY((*row = rowAt(list, aimedAt)));
-        if (arrival == Arrival::AboveOutOfView) {
-            QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, aimedAt), Q_ARG(int, 1 /* Beginning */));
-            QTRY_VERIFY2(list->property("contentY").toReal() - list->property("originY").toReal() >= (*row)->height(),
-                         "the first row out of view");
-            QVERIFY(waitUntilSettled(*row));
-        }
     }
 
     /**
@@ -273,16 +265,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("aimedAt");
         QTest::addColumn<Arrival>("arrival");
+        QTest::addColumn<bool>("onMenu");
         // Moved down one row with its row, the menu would bring the entry
         // above the one aimed at under the pointer: a current track set, a
         // copy made, an editor opened.
-        QTest::newRow("track list") << "tracks" << "Clone" << Arrival::Above;
-        QTest::newRow("maps page") << "maps" << "Delete" << Arrival::Above;
-        QTest::newRow("styles page") << "styles" << "Delete" << Arrival::Above;
+        QTest::newRow("track list") << "tracks" << "Clone" << Arrival::Above << true;
+        QTest::newRow("maps page") << "maps" << "Delete" << Arrival::Above << true;
+        QTest::newRow("styles page") << "styles" << "Delete" << Arrival::Above << true;
         // The row and its menu stay; the list the user saw has changed all the same.
-        QTest::newRow("track list, a row arriving below") << "tracks" << "Clone" << Arrival::Below;
-        QTest::newRow("maps page, a row arriving out of view") << "maps" << "Delete" << Arrival::AboveOutOfView;
-        QTest::newRow("styles page, a row arriving out of view") << "styles" << "Delete" << Arrival::AboveOutOfView;
+        QTest::newRow("track list, a row arriving below") << "tracks" << "Clone" << Arrival::Below << true;
+        // The pointer resting on the row beside the menu: the menu is not the
+        // one under the pointer, whose move the window keeps from showing, and
+        // would go down with its row and stay, shown over rows it is not about.
+        QTest::newRow("track list, the pointer beside the menu") << "tracks" << "Clone" << Arrival::Above << false;
+        QTest::newRow("maps page, the pointer beside the menu") << "maps" << "Delete" << Arrival::Above << false;
+        QTest::newRow("styles page, the pointer beside the menu") << "styles" << "Delete" << Arrival::Above << false;
     }
 
     void aRowMenuWhoseListChangesUnderThePointerRunsNothing()
@@ -290,6 +287,7 @@ private Q_SLOTS:
         QFETCH(QString, page);
         QFETCH(QString, aimedAt);
         QFETCH(Arrival, arrival);
+        QFETCH(bool, onMenu);
         const bool moves = arrival == Arrival::Above;
         const Library shown = library(page);
         QString arriving;
@@ -312,7 +310,9 @@ private Q_SLOTS:
         watchClosing(menu);
         QQuickItem *entry = popupMenuEntry(menu, aimedAt);
         QVERIFY2(entry && waitUntilSettled(entry), qPrintable(aimedAt));
-        const QPoint point = entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2)).toPoint();
+        const QPoint point = onMenu ? entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2)).toPoint()
+                                    : row->mapToScene(QPointF(20, row->height() / 2)).toPoint();
+        QVERIFY(!PopupPlaces::areaOf(menu).contains(point) || onMenu);
         CHECKED(QuickClicks::mouseAtWindowPoint(QTest::MouseMove, m_window, point));
 
         // A file that sorts above the row moves the rows down under the menu.
@@ -325,15 +325,17 @@ private Q_SLOTS:
         QTRY_COMPARE(list->property("count").toInt(), listed + 1);
         QTRY_VERIFY(aimedRow && qFuzzyCompare(aimedRow->mapToScene(QPointF()).y(), rowTop + (moves ? aimedRow->height() : 0))
                     && waitUntilSettled(aimedRow));
-        // Closed as the list changed: the row stays, the list the user saw has changed.
+        // Closed as the list changed, whether it moved or not.
         QVERIFY(!menu || !menu->property("opened").toBool());
+        if (!onMenu)
+            return;
 
         // The click aimed at the entry, without a move, before the user can have seen the menu go.
         CHECKED(QuickClicks::mouseAtWindowPoint(QTest::MouseClick, m_window, point));
         if (keptPressTimeOver())
             QSKIP("the machine took longer than the kept time to press after the menu closed");
         CHECKED(screenshot(QStringLiteral("row-menu-closed-") + page
-                           + QLatin1String(arrival == Arrival::Above ? "" : arrival == Arrival::Below ? "-below" : "-out-of-view")));
+                           + QLatin1String(arrival == Arrival::Above ? "" : "-below")));
         QTRY_VERIFY(!m_handler->showProgressIndicator());
         QCOMPARE(storedRows(shown), rowsBefore + 1);
         QCOMPARE(storedRows(shown, shown.nameColumn + QStringLiteral(" LIKE '%(Clone)%'")), 0);
