@@ -1,10 +1,9 @@
 // The menus of list rows in the real window under Xvfb while their list
 // changes: the "…" menu of a row of the track list, the maps page or the
 // styles page open, the pointer resting on one of its entries, a file handed
-// over as a second start hands it over arrives above the row, below it, or
-// above the rows in view, which stay where they are.
-// The menu closes where it showed, and the press aimed at the entry runs nothing: the
-// settings file keeps the current track, the database holds no copy and
+// over as a second start hands it over arrives above the row, or below it.
+// The menu closes where it showed, as it does with the pointer beside it,
+// and the press aimed at the entry runs nothing: the settings file keeps the current track, the database holds no copy and
 // loses no row, no question or editor opens and the page stays. A press
 // after the kept time, or after the pointer moved, does what it is aimed at:
 // the "…" under it opens its row's menu; and so does the first press after

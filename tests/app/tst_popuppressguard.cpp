@@ -7,7 +7,7 @@
 // pressed. A menu under the pointer that would move (its row moved, an entry
 // gone) closes before it shows moved, and a row's menu closes when its
 // list's rows change; the press aimed at either reaches nothing. A press
-// comes after the pop-up went is kept only while the user cannot have seen
+// that comes after a pop-up went is kept only while the user cannot have seen
 // it go: within the kept time, the pointer where it was; a pop-up closed
 // with Escape keeps none. What opens over the item a pop-up was opened from
 // (a message, a dialog, a page, a modal window) closes it. And the
@@ -264,9 +264,10 @@ class TestPopupPressGuard : public QObject
         CHECKED_OR_RETURN({}, at(QTest::MouseMove, *point));
         const PopupPlaces places(m_window.get(), popup);
         change();
-        const bool closed =
-            QTest::qWaitFor([&] { return !popup || !popup->property("visible").toBool(); }, BusyMachine::TimeoutMs);
-        QTest::qVerify(closed, "closed", "the pop-up closes", __FILE__, __LINE__);
+        // Closed by the frame that would show it moved, if not at once: a pop-up left open stays so.
+        CHECKED_OR_RETURN({}, twoFramesShown());
+        QTest::qVerify(!popup || !popup->property("opened").toBool(), "!opened", "the pop-up closes", __FILE__,
+                       __LINE__);
         return places.moved();
     }
 
