@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The real program under a window manager, driven from outside with xdotool
 # as a user drives it: on the maps page the "…" menu of a row opened and
-# closed with Escape, then "…" pressed again, on the same row and on the
-# next one: the first press opens its menu each time. The next row's menu
+# closed with Escape, then "…" pressed right after, on the same row where
+# the pointer rests and on the next one: the first press opens its menu
+# each time. The next row's menu
 # deletes its map ("Delete", answered "Delete"), and its row is gone from
 # the database (read with sqlite3) while the other map's stays. Screenshots
 # go to OUTPUT.
@@ -58,31 +59,33 @@ wait_for "$busy_seconds" "the maps page at rest" settled "$window"
 second=$(sql "SELECT map_filename FROM MAPS WHERE map_filename IN ('harbour.map', 'quay.map')
               ORDER BY map_id DESC LIMIT 1 OFFSET 1")
 
-# open_row_menu Y WHAT: presses "…" of the row at Y once and waits for its menu.
+# open_row_menu Y WHAT: presses "…" of the row at Y once and waits for its
+# menu; then rests the pointer a few pixels further, inside the menu and on
+# the "…" still, as a hand's pointer rests where it pressed.
 open_row_menu() {
   click_at 940 "$1" "$2"
   wait_for "$busy_seconds" "the menu of $2 at the first press" row_menu_open "$1"
   wait_for "$busy_seconds" "the menu at rest" settled "$window"
+  xdotool mousemove --window "$window" 942 $(($1 + 6))
 }
-# escape_row_menu Y: closes the open menu of the row at Y with Escape.
-escape_row_menu() {
+# escape_and_open Y WHAT: Escape, and right after it, within the second in
+# which a press at the place of a menu the program closed would be kept, a
+# press on "…" of the row at Y, whose menu opens.
+escape_and_open() {
   xdotool key Escape
-  wait_for "$busy_seconds" "Escape to close the menu" row_menu_closed "$1"
-  wait_for "$busy_seconds" "the page at rest" settled "$window"
+  open_row_menu "$1" "$2"
 }
 
-# The first row's menu, closed with Escape, opens again at the first press
-# on its "…", where the pointer still rests.
+# Escape closes the first row's menu.
 open_row_menu 82 "the first row's button \"…\""
 screenshot "$window" "$output/row-menu-escape-open.png"
-escape_row_menu 82
+xdotool key Escape
+wait_for "$busy_seconds" "Escape to close the menu" row_menu_closed 82
+# Closed with Escape, the menu opens again at the first press on its "…",
+# where the pointer rests, and then the next row's at the first press.
 open_row_menu 82 "the first row's button \"…\" again"
-escape_row_menu 82
-
-# Closed with Escape again, the next row's "…" opens its menu at the first press.
-open_row_menu 82 "the first row's button \"…\" once more"
-escape_row_menu 82
-open_row_menu 146 "the second row's button \"…\""
+escape_and_open 82 "the first row's button \"…\" right after Escape"
+escape_and_open 146 "the second row's button \"…\" right after Escape"
 screenshot "$window" "$output/row-menu-escape-next-row.png"
 click_at 822 246 "the second row's menu entry \"Delete\""
 wait_for "$busy_seconds" "the question" question_shown

@@ -215,7 +215,9 @@ class TestMainWindowRowMenus : public LibraryPageTest
         QCursor::setPos(m_window->mapToGlobal(onButton));
         CHECKED_OR_RETURN({}, press(button));
         *menu = row->findChild<QObject *>(QLatin1String(shown.menu));
-        if (!*menu || !QTest::qWaitFor([menu] { return (*menu)->property("opened").toBool(); }, BusyMachine::TimeoutMs)) {
+        // Shown by the click itself, when it reached the "…"; opened once it has come in.
+        if (!*menu || !(*menu)->property("visible").toBool()
+            || !QTest::qWaitFor([menu] { return (*menu)->property("opened").toBool(); }, BusyMachine::TimeoutMs)) {
             QTest::qFail("the row's menu does not open", __FILE__, __LINE__);
             return {};
         }
@@ -304,7 +306,8 @@ private Q_SLOTS:
         QCursor::setPos(m_window->mapToGlobal(onButton));
         CHECKED(press(button));
         const QPointer<QObject> menu = row->findChild<QObject *>(QLatin1String(shown.menu));
-        QVERIFY(menu);
+        // Shown by the click itself, when it reached the "…".
+        QVERIFY(menu && menu->property("visible").toBool());
         QTRY_VERIFY(menu->property("opened").toBool());
         watchClosing(menu);
         QQuickItem *entry = popupMenuEntry(menu, aimedAt);
