@@ -2,10 +2,12 @@
 
 #include "PressTargets.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QStyleHints>
 #include <QTouchEvent>
 
 #include <algorithm>
@@ -44,6 +46,13 @@ bool closesBeside(const QObject *popup)
 QRectF sceneAreaOf(QQuickItem *shown)
 {
     return shown->mapRectToScene(QRectF(0, 0, shown->width(), shown->height()));
+}
+
+/// Whether the pointer at @p to has moved from @p from, as a hand that moves it on purpose does.
+bool movedFrom(const QPointF &from, const QPointF &to)
+{
+    // A hand resting on the mouse wobbles it by a pixel or two: Qt's own measure of a pointer that has not moved.
+    return (to - from).manhattanLength() >= QGuiApplication::styleHints()->startDragDistance();
 }
 
 /**
@@ -100,10 +109,17 @@ bool PopupPressGuard::eventFilter(QObject *watched, QEvent *event)
         const QPointF at = touch->touchPoints().first().scenePos();
         return aimedAtPopupGone(at) || closePopupsBeside(at);
     }
+    case QEvent::ShortcutOverride:
     case QEvent::KeyPress:
-        // The user, acting anew, aims what follows at what shows now.
-        m_goneArea = QRectF();
+        // The user, acting anew, aims what follows at what shows now. A key
+        // comes first as a ShortcutOverride, and a pop-up closes on Escape
+        // through the shortcut it leads to, with no KeyPress after it.
+        m_gone = false;
         noteUserInput();
+        return false;
+    case QEvent::WindowBlocked:
+        // A modal window (a file dialog) opened over the window.
+        closePopupsCovered(true);
         return false;
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
@@ -113,13 +129,13 @@ bool PopupPressGuard::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseMove:
         m_pointer = static_cast<QMouseEvent *>(event)->windowPos();
         m_pointerInside = true;
-        if (!m_goneArea.contains(m_pointer))
-            m_goneArea = QRectF();
+        if (m_gone && movedFrom(m_gonePoint, m_pointer))
+            m_gone = false;
         followPopupUnderPointer(true);
         return m_swallowing;
     case QEvent::Leave:
         m_pointerInside = false;
-        m_goneArea = QRectF();
+        m_gone = false;
         followPopupUnderPointer(true);
         return false;
     case QEvent::MouseButtonRelease: {
@@ -175,6 +191,36 @@ bool PopupPressGuard::closePopupsBeside(const QPointF &scenePoint)
     return !closing.isEmpty();
 }
 
+void PopupPressGuard::closePopupsCovered(bool all)
+{
+    QQuickItem *shownIn = overlay();
+    if (!shownIn)
+        return;
+    m_opened.erase(std::remove_if(m_opened.begin(), m_opened.end(),
+                                  [](const Opened &opened) {
+                                      return !opened.popup || !opened.popup->property("opened").toBool();
+                                  }),
+                   m_opened.end());
+    QList<QObject *> closing;
+    for (QQuickItem *shown : shownIn->childItems()) {
+        QObject *popup = openPopupShownAs(shown);
+        if (!popup || !closesBeside(popup))
+            continue;
+        // What shows at the item it was opened from, as a press there would find it.
+        const auto *opener = popup->property("parent").value<QQuickItem *>();
+        const Shown atOpener =
+            opener ? shownAt(opener->mapToScene(QPointF(opener->width() / 2, opener->height() / 2)), shown) : Shown();
+        const auto known = std::find_if(m_opened.cbegin(), m_opened.cend(),
+                                        [popup](const Opened &opened) { return opened.popup == popup; });
+        if (all || (known != m_opened.cend() && known->atOpener != atOpener))
+            closing.append(popup);
+        else if (known == m_opened.cend())
+            m_opened.append({popup, atOpener});
+    }
+    for (QObject *popup : closing)
+        QMetaObject::invokeMethod(popup, "close");
+}
+
 void PopupPressGuard::followPopupUnderPointer(bool pointerMoved)
 {
     QObject *pointed = nullptr;
@@ -211,6 +257,7 @@ void PopupPressGuard::followPopupUnderPointer(bool pointerMoved)
 
 void PopupPressGuard::frameLaidOut()
 {
+    closePopupsCovered(false);
     if (!m_pointerInside || !overlay() || !m_overlay->isVisible())
         return;
     // What the user saw under the pointer moves: the press now aimed at it was aimed at what it showed there.
@@ -243,7 +290,9 @@ void PopupPressGuard::popupGoing()
     if (!going || going != m_pointedPopupId)
         return;
     if (!m_userInput) {
-        m_goneArea = m_pointedArea;
+        m_gone = true;
+        m_gonePoint = m_pointer;
+        m_goneAt = std::chrono::steady_clock::now();
         m_shownAtGone = m_shownUnderPointed;
     }
     m_pointedPopupId = nullptr;
@@ -264,9 +313,10 @@ void PopupPressGuard::noteUserInput()
 
 bool PopupPressGuard::aimedAtPopupGone(const QPointF &scenePoint)
 {
-    // Something opened there since (a dialog, a message, a page) takes the press.
-    const bool aimed = m_goneArea.contains(scenePoint) && shownAt(scenePoint, nullptr) == m_shownAtGone;
-    m_goneArea = QRectF();
+    // A press seeing what shows now, or something opened there since (a dialog, a message, a page), takes it.
+    const bool aimed = m_gone && !movedFrom(m_gonePoint, scenePoint)
+        && std::chrono::steady_clock::now() - m_goneAt < KeptPressTime && shownAt(scenePoint, nullptr) == m_shownAtGone;
+    m_gone = false;
     m_shownAtGone.clear();
     return aimed;
 }

@@ -6,6 +6,8 @@
 #include <QRectF>
 #include <QVector>
 
+#include <chrono>
+
 class QQuickItem;
 class QQuickWindow;
 
@@ -24,14 +26,23 @@ class QQuickWindow;
  * Such a pop-up can also close under the pointer without the user's doing:
  * the program disables the page that opened it while a long operation runs,
  * rebuilds that page, or closes the pop-up itself (a row's menu whose list
- * changed). The press that follows at that place was aimed at the pop-up,
- * so it and the rest of its click reach nothing. That holds until the
- * pointer leaves the place, the user presses a key or elsewhere first, or
- * something new shows at the place: a dialog, a message or a page opened
+ * changed). A press that follows at that place before the user can have
+ * seen the pop-up go, within KeptPressTime, with the pointer where it was,
+ * was aimed at the pop-up, so it and the rest of its click reach nothing.
+ * A later press, one after the pointer moved, or after the user pressed a
+ * key or elsewhere, is aimed at what shows now and passes; so does one at a
+ * place where something new shows: a dialog, a message or a page opened
  * there since takes the press. Only what shows outside lists counts: the
  * rows a list shows under the place may change without the user having
  * seen them. A pop-up that a press, a release or a key closes (an entry
- * chosen, Escape) was closed by the user and leaves nothing behind.
+ * chosen, Escape) was closed by the user and leaves nothing behind; Qt
+ * Quick Controls close a pop-up on Escape through the shortcut that the
+ * window's ShortcutOverride of the key leads to, with no KeyPress after it.
+ *
+ * What opens over the item that a pop-up was opened from closes the pop-up,
+ * as the program's doing: a message, a dialog (of the window, a modal
+ * pop-up, or a modal window over it), a page. Left open, a menu would show
+ * over the message, and a press on its entry would still run it.
  *
  * Nor does a pop-up move under the pointer: one under the pointer that would
  * show in another place or size from one frame to the next, with no input of
@@ -45,6 +56,16 @@ class PopupPressGuard : public QObject
     Q_OBJECT
 
 public:
+    /**
+     * How long after a pop-up went without the user's doing a press at its
+     * place is still one aimed at it. A user sees a change some tenths of a
+     * second after it shows, and a press already on its way comes within
+     * about that again; a press later than that was made seeing what shows
+     * now, and a press kept then is lost for good: a "…" that opens no menu,
+     * a button that does nothing.
+     */
+    static constexpr std::chrono::milliseconds KeptPressTime{1000};
+
     /// Guards @p window, by which it is owned.
     explicit PopupPressGuard(QQuickWindow *window);
 
@@ -65,6 +86,9 @@ private:
     QQuickItem *overlay();
     /// Closes the open pop-ups that a press at @p scenePoint closes; whether there were any.
     bool closePopupsBeside(const QPointF &scenePoint);
+    /// Closes the open pop-ups that a press beside them closes and over whose openers something new
+    /// shows; all of them when @p all (a modal window blocks the window).
+    void closePopupsCovered(bool all);
     /// Follows the pop-up under the pointer, if any, to see whether it closes or moves there; @p pointerMoved
     /// when the pointer has just come to where it is.
     void followPopupUnderPointer(bool pointerMoved);
@@ -99,8 +123,18 @@ private:
     QPointer<QQuickItem> m_pointedRoot;
     // What showed under the pointer besides that pop-up when the user came to point at it.
     Shown m_shownUnderPointed;
-    // Where a pop-up went from under the pointer, and what showed there
-    // besides it; an empty area when none did.
-    QRectF m_goneArea;
+    // Where the pointer was when a pop-up went from under it, when it went,
+    // and what showed there besides it; while none did, no place.
+    QPointF m_gonePoint;
+    bool m_gone = false;
+    std::chrono::steady_clock::time_point m_goneAt;
     Shown m_shownAtGone;
+    // The open pop-ups that close on a press beside them, each with what
+    // showed at the item it was opened from when it opened.
+    struct Opened
+    {
+        QPointer<QObject> popup;
+        Shown atOpener;
+    };
+    QVector<Opened> m_opened;
 };

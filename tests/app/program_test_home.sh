@@ -272,11 +272,15 @@ dialog_gone() {
 
 # What the screen shows of a window at the top left (window_at_top_left),
 # read at places of its layout. click_at X Y WHAT clicks its point (X, Y).
+# The layout is read from the screen, where the window shows its content
+# without a frame; a script under a window manager, which frames the
+# window, reads the window's own picture: layout=$window.
+layout=root
 click_at() { click_in "$window" "$1" "$2" "$3"; }
 # The map, with the right-menu button at rest in the middle of the right
 # edge and nothing over the map's bottom left corner.
 map_shown() {
-  shows root $((window_width - 20)) $((window_height / 2)) 1A1A1A && shows root 20 $((window_height - 20)) FFFFFF
+  shows "$layout" $((window_width - 20)) $((window_height / 2)) 1A1A1A && shows "$layout" 20 $((window_height - 20)) FFFFFF
 }
 # menu_width: how wide the window makes its side menus (main.qml's menuWidth).
 menu_width() {
@@ -293,23 +297,23 @@ menu_width() {
 right_menu_open() {
   local width
   width=$(menu_width)
-  shows root $((window_width - width - 1)) $((window_height - 10)) B0B0B0 \
-    && shows root $((window_width - width + 1)) $((window_height - 10)) FFFFFF
+  shows "$layout" $((window_width - width - 1)) $((window_height - 10)) B0B0B0 \
+    && shows "$layout" $((window_width - width + 1)) $((window_height - 10)) FFFFFF
 }
 left_menu_open() {
   local width
   width=$(menu_width)
-  shows root $((width - 1)) $((window_height - 10)) FFFFFF && shows root "$width" $((window_height - 10)) B0B0B0
+  shows "$layout" $((width - 1)) $((window_height - 10)) FFFFFF && shows "$layout" "$width" $((window_height - 10)) B0B0B0
 }
 # A page slid in all the way: its green title bar at the left edge, not dimmed.
-page_shown() { shows root 2 25 5CAA15; }
+page_shown() { shows "$layout" 2 25 5CAA15; }
 
 # open_right_menu: opens the right menu from the map with its button.
 open_right_menu() {
   wait_for "$busy_seconds" "the map with the right-menu button" map_shown
   # A click while the window still changes (a track opening and fitting the
   # view after the start) may be taken by what moves; a user clicks what shows.
-  wait_for "$busy_seconds" "the map at rest" settled root
+  wait_for "$busy_seconds" "the map at rest" settled "$layout"
   click_at $((window_width - 20)) $((window_height / 2)) "the right-menu button"
   wait_for "$busy_seconds" "the right menu to open" right_menu_open
 }
@@ -318,4 +322,17 @@ open_right_menu() {
 open_right_menu_entry() {
   open_right_menu
   click_at $((window_width - 180)) "$1" "$2"
+}
+# The map with the left-menu button at rest at the left edge.
+left_menu_button_shown() { shows "$layout" 20 $((window_height / 2)) 1A1A1A; }
+# open_maps_page: opens the maps page from the left menu, its entry "Maps"
+# below the heading "Maps and Styles".
+open_maps_page() {
+  wait_for "$busy_seconds" "the map with the left-menu button" left_menu_button_shown
+  click_at 20 $((window_height / 2)) "the left-menu button"
+  wait_for "$busy_seconds" "the left menu to open" left_menu_open
+  wait_for "$busy_seconds" "the left menu at rest" settled "$layout"
+  click_at 46 102 "the left menu's entry \"Maps\""
+  wait_for "$busy_seconds" "the maps page" page_shown
+  wait_for "$busy_seconds" "the maps page at rest" settled "$layout"
 }

@@ -48,8 +48,6 @@ trap stop_all EXIT
 map_rows="SELECT COUNT(*) FROM MAPS WHERE map_name = 'harbour' AND map_filename = 'harbour.map'"
 
 # What the screen shows of the window's states, read at places of its layout:
-# the map with the left-menu button at rest at the left edge;
-left_menu_button_shown() { shows root 20 450 1A1A1A; }
 # the first row's "…" button drawn at its place, grey above its text;
 row_button_shown() { shows root 925 70 E0E0E0; }
 # the row menu open over the second row's "…" button;
@@ -57,17 +55,6 @@ row_menu_open() { shows root 970 150 FFFFFF; }
 # a question or a message, its box white in the middle of the dimmed window.
 box_shown() { shows root 500 400 FFFFFF; }
 box_gone() { ! box_shown; }
-
-# Opens the maps page from the left menu.
-open_maps_page() {
-  wait_for "$busy_seconds" "the map with the left-menu button" left_menu_button_shown
-  click_in "$window" 20 450 "the left-menu button"
-  wait_for "$busy_seconds" "the left menu to open" left_menu_open
-  wait_for "$busy_seconds" "the left menu at rest" settled root
-  click_in "$window" 46 102 "the left menu's entry \"Maps\""
-  wait_for "$busy_seconds" "the maps page" page_shown
-  wait_for "$busy_seconds" "the maps page at rest" settled root
-}
 
 # Presses "Delete" in the menu of the first row and "Delete" in the question,
 # whose picture goes to OUTPUT as refused-map-delete-question-$1.png (it asks

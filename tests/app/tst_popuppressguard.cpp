@@ -6,7 +6,11 @@
 // opened at the place since (a message, a dialog, a page) or a key the user
 // pressed. A menu under the pointer that would move (its row moved, an entry
 // gone) closes before it shows moved, and a row's menu closes when its
-// list's rows change; the press aimed at either reaches nothing. And the
+// list's rows change; the press aimed at either reaches nothing. A press
+// that comes after a pop-up went is kept only while the user cannot have seen
+// it go: within the kept time, the pointer where it was; a pop-up closed
+// with Escape keeps none. What opens over the item a pop-up was opened from
+// (a message, a dialog, a page, a modal window) closes it. And the
 // interface's sources: every list box and menu is a pop-up of the main
 // window, on which the program installs the guard, that closes on a press
 // beside it, and every menu of a list's row is a row menu.
@@ -20,6 +24,8 @@
 
 #include <PopupPressGuard.h>
 
+#include <QWindow>
+
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlExpression>
@@ -29,6 +35,7 @@
 #include <QSet>
 #include <QTest>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -148,6 +155,13 @@ Window {
     }
     function pushPage() { pages.push(pageComponent, {}, StackView.Immediate) }
     Rectangle {
+        objectName: "elsewhere"
+        x: 0; y: 360; width: 40; height: 40
+        visible: false
+        property int presses: 0
+        MouseArea { anchors.fill: parent; onPressed: ++parent.presses }
+    }
+    Rectangle {
         objectName: "message"
         anchors.fill: parent
         visible: false
@@ -250,9 +264,10 @@ class TestPopupPressGuard : public QObject
         CHECKED_OR_RETURN({}, at(QTest::MouseMove, *point));
         const PopupPlaces places(m_window.get(), popup);
         change();
-        const bool closed =
-            QTest::qWaitFor([&] { return !popup || !popup->property("visible").toBool(); }, BusyMachine::TimeoutMs);
-        QTest::qVerify(closed, "closed", "the pop-up closes", __FILE__, __LINE__);
+        // Closed by the frame that would show it moved, if not at once: a pop-up left open stays so.
+        CHECKED_OR_RETURN({}, twoFramesShown());
+        QTest::qVerify(!popup || !popup->property("opened").toBool(), "!opened", "the pop-up closes", __FILE__,
+                       __LINE__);
         return places.moved();
     }
 
@@ -285,6 +300,31 @@ class TestPopupPressGuard : public QObject
         if (!QTest::qWaitFor(find, BusyMachine::TimeoutMs) || !QuickClicks::waitUntilSettled(found))
             return nullptr;
         return found;
+    }
+
+    /// Waits until the window has shown two more frames: what the guard does at a frame is done by then.
+    void twoFramesShown()
+    {
+        const QuickClicks::FrameCounter *counter = QuickClicks::FrameCounter::of(m_window.get());
+        const int before = counter->frames();
+        m_window->update();
+        QTRY_VERIFY_WITH_TIMEOUT(counter->frames() >= before + 2 || (m_window->update(), false),
+                                 BusyMachine::TimeoutMs);
+    }
+
+    /// Opens "menu" and puts the pointer on its entry "three"; where that is.
+    QPoint pointAtOpenMenu()
+    {
+        CHECKED_OR_RETURN({}, open(QStringLiteral("menu")));
+        QQuickItem *aimedAt = entry(QStringLiteral("menu"), QStringLiteral("three"));
+        if (!aimedAt) {
+            QTest::qFail("the menu shows no entry \"three\"", __FILE__, __LINE__);
+            return {};
+        }
+        const QPoint point = middleOf(aimedAt);
+        CHECKED_OR_RETURN({}, at(QTest::MouseMove, QPoint(1, 1)));
+        CHECKED_OR_RETURN({}, at(QTest::MouseMove, point));
+        return point;
     }
 
     static QPoint middleOf(const QQuickItem *item)
@@ -466,6 +506,114 @@ private Q_SLOTS:
         QCOMPARE(pressesBeneath(), 0);
     }
 
+    void thePressAfterAMenuWentUnderThePointer_data()
+    {
+        QTest::addColumn<QString>("closing");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<bool>("kept");
+        // Closed by the program: a press right then, where the pointer rested, was aimed at the menu.
+        QTest::newRow("at once") << "program" << "" << true;
+        QTest::newRow("the pointer wobbling") << "program" << "wobble" << true;
+        // The user saw it go and aims anew.
+        QTest::newRow("after the kept time") << "program" << "kept time" << false;
+        QTest::newRow("after the pointer moved") << "program" << "move" << false;
+        QTest::newRow("after the pointer moved within the menu's place") << "program" << "small move" << false;
+        // Qt Quick Controls close it on the shortcut that Escape's ShortcutOverride leads to.
+        QTest::newRow("closed with Escape") << "escape" << "" << false;
+    }
+
+    /// "menu" closed under the pointer resting on its entry "three", then a click there or where the pointer went.
+    void thePressAfterAMenuWentUnderThePointer()
+    {
+        QFETCH(QString, closing);
+        QFETCH(QString, before);
+        QFETCH(bool, kept);
+        if (closing == QLatin1String("escape")) {
+            // A pop-up takes Escape as a shortcut of its window, which must have the keys.
+            m_window->requestActivate();
+            QVERIFY(QTest::qWaitForWindowActive(m_window.get(), BusyMachine::TimeoutMs));
+        }
+        CHECKED_INIT(QPoint point, pointAtOpenMenu());
+        const auto closed = std::chrono::steady_clock::now();
+        if (closing == QLatin1String("escape"))
+            QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        else
+            QMetaObject::invokeMethod(menu(), "close");
+        // Closed at once, either way: Escape goes to the menu before keyClick() returns.
+        QVERIFY(!menu()->property("opened").toBool());
+
+        if (before == QLatin1String("wobble")) {
+            point += QPoint(1, 1);
+            CHECKED(at(QTest::MouseMove, point));
+        } else if (before == QLatin1String("small move")) {
+            point += QPoint(20, 0);
+            CHECKED(at(QTest::MouseMove, point));
+        } else if (before == QLatin1String("move")) {
+            CHECKED(at(QTest::MouseMove, QPoint(380, 380)));
+            CHECKED(at(QTest::MouseMove, point));
+        } else if (before == QLatin1String("kept time")) {
+            QTest::qWait(int(PopupPressGuard::KeptPressTime.count()) + 100);
+        }
+        CHECKED(at(QTest::MouseClick, point));
+        // A machine too busy to press within the kept time tells nothing of a press within it.
+        if (kept && std::chrono::steady_clock::now() - closed >= PopupPressGuard::KeptPressTime)
+            QSKIP("the press took longer than the kept time");
+        QCOMPARE(pressesBeneath(), kept ? 0 : 1);
+    }
+
+    void somethingOpenedOverTheOpenerOfAMenuClosesIt_data()
+    {
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<QString>("takenBy");
+        QTest::newRow("a message over the window") << "message" << "message";
+        QTest::newRow("a modal dialog") << "dialog" << "dialog";
+        QTest::newRow("a page") << "page" << "pushedPage";
+        // The modal window takes the window's input: the press reaches none of it.
+        QTest::newRow("a modal window") << "window" << "";
+        // Not over the item the menu was opened from: the menu stays, and its entry runs.
+        QTest::newRow("something elsewhere") << "elsewhere" << "heldMenu";
+    }
+
+    /// The menu of "holder" open, the pointer on its entry "one"; something opens, and the click there follows.
+    void somethingOpenedOverTheOpenerOfAMenuClosesIt()
+    {
+        QFETCH(QString, opened);
+        QFETCH(QString, takenBy);
+        QObject *held = named<QObject>(QStringLiteral("heldMenu"));
+        QMetaObject::invokeMethod(m_window.get(), "openHeldMenu");
+        QTRY_VERIFY_WITH_TIMEOUT(held->property("opened").toBool(), BusyMachine::TimeoutMs);
+        QQuickItem *aimedAt = entryOf(held, QStringLiteral("one"));
+        QVERIFY(aimedAt);
+        const QPoint point = middleOf(aimedAt);
+        CHECKED(at(QTest::MouseMove, QPoint(1, 1)));
+        CHECKED(at(QTest::MouseMove, point));
+
+        QWindow modal;
+        if (opened == QLatin1String("window")) {
+            modal.setModality(Qt::ApplicationModal);
+            modal.resize(100, 100);
+            // Qt blocks the other windows as it shows a modal one.
+            modal.show();
+        } else {
+            if (opened == QLatin1String("message") || opened == QLatin1String("elsewhere"))
+                named(opened)->setVisible(true);
+            else if (opened == QLatin1String("dialog"))
+                QMetaObject::invokeMethod(named<QObject>(QStringLiteral("dialog")), "open");
+            else
+                QMetaObject::invokeMethod(m_window.get(), "pushPage");
+            // The guard looks at each frame as it is laid out.
+            CHECKED(twoFramesShown());
+        }
+        QCOMPARE(held->property("opened").toBool(), takenBy == QLatin1String("heldMenu"));
+
+        CHECKED(at(QTest::MouseClick, point));
+        QCOMPARE(held->property("triggered").toInt(), takenBy == QLatin1String("heldMenu") ? 1 : 0);
+        for (const char *taker : {"message", "dialog", "pushedPage", "beneath", "elsewhere"}) {
+            const QObject *counting = named<QObject>(QLatin1String(taker));
+            QCOMPARE(counting ? counting->property("presses").toInt() : 0, takenBy == QLatin1String(taker) ? 1 : 0);
+        }
+    }
+
     void somethingOpenedWhereAListClosedTakesThePress_data()
     {
         QTest::addColumn<QString>("since");
@@ -540,8 +688,8 @@ private Q_SLOTS:
 
     /**
      * Every menu of the pages is the menu of a row of a list, which closes
-     * when the list's rows change: a row menu naming its list. The window's
-     * own menus, opened over the map, are the only others.
+     * when the list's rows change: a row menu naming its list, a list of its
+     * own file. The window's own menus, opened over the map, are the only others.
      */
     void everyMenuOfAPageIsARowMenu()
     {
@@ -549,13 +697,22 @@ private Q_SLOTS:
         int rowMenus = 0;
         QList<QmlSourceWalk::Element> elements;
         CHECKED(elements = QmlSourceWalk::interfaceElementsOnce());
+        // The lists of each file, by their ids.
+        QHash<QString, QSet<QString>> lists;
+        for (const QmlSourceWalk::Element &element : qAsConst(elements)) {
+            if (baseTypeOf(element.type) == QLatin1String("ListView") && element.bindings.contains(QStringLiteral("id")))
+                lists[element.file].insert(element.bindings.value(QStringLiteral("id")).trimmed());
+        }
         for (const QmlSourceWalk::Element &element : qAsConst(elements)) {
             if (baseTypeOf(element.type) != QLatin1String("Menu") || isRootOfItsFile(element))
                 continue;
             if (element.type == QLatin1String("RowMenu")) {
                 ++rowMenus;
-                if (!element.bindings.contains(QStringLiteral("listView")))
+                const QString list = element.bindings.value(QStringLiteral("listView")).trimmed();
+                if (list.isEmpty())
                     others << element.where() + QStringLiteral(" names no list");
+                else if (!lists.value(element.file).contains(list))
+                    others << element.where() + QStringLiteral(" names \"%1\", no list of its file").arg(list);
             } else if (element.file != QLatin1String(":/qml/main.qml")) {
                 others << element.where();
             }
