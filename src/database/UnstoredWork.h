@@ -239,10 +239,15 @@ private:
     QVector<quint64> ofThisRun(const std::function<bool(const Open &)> &matches) const;
     /**
      * Appends the record of @p open, @p rest following its kind and number,
-     * and holds it open; its number, or 0 when it could not be written. With
-     * the lock.
+     * and holds it open; the open records of this run that @p replaces (when
+     * given) are done with once it is written. Its number, or 0 when it could
+     * not be written. With the lock.
      */
-    quint64 appendOpen(Open open, const QByteArray &rest);
+    quint64 appendOpen(Open open, const QByteArray &rest, const std::function<bool(const Open &)> &replaces = {});
+    /// appendOpen() of @p open, then settle(): whether it was kept. Without the lock.
+    bool keepOpen(const Open &open, const QByteArray &rest, const std::function<bool(const Open &)> &replaces = {});
+    /// Keeps @p fields (the item's kind first) as the changes of @p open's item, told as @p what (keepChanges()).
+    bool keepChangesOf(Open open, const NamedWork &what, const QByteArray &fields);
     /**
      * After @p kept was tried for @p open's item: a note of it goes into
      * the second file when it failed, and the refusal handler learns why
