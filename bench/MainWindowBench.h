@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BenchHome.h"
+
 #include <DatabaseManager.h>
 #include <GlobalMapHandler.h>
 #include <GlobalSettings.h>
@@ -10,21 +12,25 @@
 #include <TrackSegment.h>
 #include <TrackWaypoint.h>
 
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 
-// What the benchmarks in the real main window share: the program started
-// with its window shown, waiting on the window, and a stored track of many
-// waypoints.
+// What the benchmarks in the real main window share: the process run with
+// the program started and its window shown, waiting on the window, and a
+// stored track of many waypoints.
 namespace MainWindowBench {
 
 /// The program as the benchmark runs it: the interface lifetime, its main window and the window's map handler.
@@ -75,6 +81,28 @@ inline bool startProgram(Program &program)
     program.handler = qmlEngine(program.window)->rootContext()->contextProperty(QStringLiteral("GlobalMapHandler"))
                           .value<GlobalMapHandler *>();
     return true;
+}
+
+/**
+ * The main() of a benchmark in the real main window: the process given a
+ * home of its own and the application, Google Benchmark's options taken
+ * from @p argc and @p argv, and the program started into @p program; then
+ * @p run (the benchmarks and their report), whose result it returns once
+ * the program has ended. 1 when the window did not show.
+ */
+inline int runWithProgram(int argc, char **argv, Program &program, const std::function<int()> &run)
+{
+    QTemporaryDir home;
+    useOwnProgramHome(home.path());
+    QApplication application(argc, argv);
+    application.setQuitOnLastWindowClosed(false);
+    benchmark::Initialize(&argc, argv);
+    if (!startProgram(program))
+        return 1;
+    const int result = run();
+    benchmark::Shutdown();
+    program.app.reset();
+    return result;
 }
 
 /**

@@ -13,7 +13,6 @@
 // On a busy machine, run it with --benchmark_repetitions=N: the report then
 // compares the medians.
 
-#include "BenchHome.h"
 #include "MainWindowBench.h"
 #include "TrackBenchSupport.h"
 
@@ -22,11 +21,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QQuickItem>
-#include <QTemporaryDir>
 #include <QtPlugin>
 
 #include <cstdio>
@@ -196,26 +193,18 @@ BENCHMARK(BM_DeleteTickedWaypoints)->Unit(benchmark::kMillisecond)->Iterations(3
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    useOwnProgramHome(home.path());
-    QApplication application(argc, argv);
-    application.setQuitOnLastWindowClosed(false);
-    benchmark::Initialize(&argc, argv);
-
     Window &window = theWindow();
-    if (!startProgram(window))
-        return 1;
-    QDir().mkpath(GlobalSettings::getInstance()->dataFolders().toFullPath(DataFolders::Icons, QString(), false));
+    return runWithProgram(argc, argv, window, [&window] {
+        QDir().mkpath(GlobalSettings::getInstance()->dataFolders().toFullPath(DataFolders::Icons, QString(), false));
 
-    TimingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double write = reporter.medianTime("BM_DatabaseWrite");
-    const double deletion = reporter.medianTime("BM_DeleteTickedWaypoints");
-    std::printf("\ndatabase write, %d of %d waypoints:   %.3f s\n", TickedWaypoints, ListedWaypoints, write);
-    std::printf("deleting them in the window:            %.3f s\n", deletion);
-    if (write > 0)
-        std::printf("deletion / database write:              %.1fx\n", deletion / write);
-    benchmark::Shutdown();
-    window.app.reset();
-    return 0;
+        TimingReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        const double write = reporter.medianTime("BM_DatabaseWrite");
+        const double deletion = reporter.medianTime("BM_DeleteTickedWaypoints");
+        std::printf("\ndatabase write, %d of %d waypoints:   %.3f s\n", TickedWaypoints, ListedWaypoints, write);
+        std::printf("deleting them in the window:            %.3f s\n", deletion);
+        if (write > 0)
+            std::printf("deletion / database write:              %.1fx\n", deletion / write);
+        return 0;
+    });
 }

@@ -13,16 +13,13 @@
 // On a busy machine, run it with --benchmark_repetitions=N: the report then
 // compares the medians.
 
-#include "BenchHome.h"
 #include "MainWindowBench.h"
 #include "TrackBenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QHash>
 #include <QQuickItem>
-#include <QTemporaryDir>
 #include <QtPlugin>
 
 #include <cstdio>
@@ -115,35 +112,29 @@ BENCHMARK(BM_CloseTrack)->Arg(FewWaypoints)->Arg(ManyWaypoints)->Unit(benchmark:
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    useOwnProgramHome(home.path());
-    QApplication application(argc, argv);
-    application.setQuitOnLastWindowClosed(false);
-    benchmark::Initialize(&argc, argv);
-
     Window &window = theWindow();
-    if (!startProgram(window))
-        return 1;
-    for (const int count : {FewWaypoints, ManyWaypoints})
-        window.tracks.insert(count, storedTrack(*window.handler, QStringLiteral("%1 waypoints").arg(count), count));
+    return runWithProgram(argc, argv, window, [&window] {
+        for (const int count : {FewWaypoints, ManyWaypoints}) {
+            const QString name = QStringLiteral("%1 waypoints").arg(count);
+            window.tracks.insert(count, storedTrack(*window.handler, name, count));
+        }
 
-    TimingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    // The time per waypoint of @p benchmark for a track of @p count waypoints; the median when repeated.
-    const auto perWaypoint = [&reporter](const char *benchmark, int count) {
-        const QByteArray name = QByteArray(benchmark) + '/' + QByteArray::number(count) + '/';
-        return reporter.medianTime(name.constData()) / count;
-    };
-    for (const auto &[benchmark, what] : {std::pair{"BM_OpenTrack", "opening"}, std::pair{"BM_CloseTrack", "closing"}}) {
-        const double few = perWaypoint(benchmark, FewWaypoints);
-        const double many = perWaypoint(benchmark, ManyWaypoints);
-        std::printf("\n%s, per waypoint of %d:    %.1f us\n", what, FewWaypoints, few * 1e6);
-        std::printf("%s, per waypoint of %d:   %.1f us\n", what, ManyWaypoints, many * 1e6);
-        if (few > 0)
-            std::printf("%s, %d / %d per waypoint: %.2fx\n", what, ManyWaypoints, FewWaypoints, many / few);
-        std::printf("%s %d waypoints:          %.2f s\n", what, ManyWaypoints, many * ManyWaypoints);
-    }
-    benchmark::Shutdown();
-    window.app.reset();
-    return 0;
+        TimingReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        // The time per waypoint of @p benchmark for a track of @p count waypoints; the median when repeated.
+        const auto perWaypoint = [&reporter](const char *benchmark, int count) {
+            const QByteArray name = QByteArray(benchmark) + '/' + QByteArray::number(count) + '/';
+            return reporter.medianTime(name.constData()) / count;
+        };
+        for (const auto &[benchmark, what] : {std::pair{"BM_OpenTrack", "opening"}, std::pair{"BM_CloseTrack", "closing"}}) {
+            const double few = perWaypoint(benchmark, FewWaypoints);
+            const double many = perWaypoint(benchmark, ManyWaypoints);
+            std::printf("\n%s, per waypoint of %d:    %.1f us\n", what, FewWaypoints, few * 1e6);
+            std::printf("%s, per waypoint of %d:   %.1f us\n", what, ManyWaypoints, many * 1e6);
+            if (few > 0)
+                std::printf("%s, %d / %d per waypoint: %.2fx\n", what, ManyWaypoints, FewWaypoints, many / few);
+            std::printf("%s %d waypoints:          %.2f s\n", what, ManyWaypoints, many * ManyWaypoints);
+        }
+        return 0;
+    });
 }
