@@ -311,7 +311,7 @@ quint64 UnstoredWork::appendOpen(Open open, const QByteArray &rest, const std::f
     open.number = number;
     m_open.append(open);
     if (replaces)
-        close(ofThisRun([&](const Open &other) { return other.number != number && replaces(other); }));
+        close(numbersOf(Runs::This, [&](const Open &other) { return other.number != number && replaces(other); }));
     return number;
 }
 
@@ -574,11 +574,11 @@ void UnstoredWork::close(const QVector<quint64> &numbers)
     append(body);
 }
 
-QVector<quint64> UnstoredWork::ofThisRun(const std::function<bool(const Open &)> &matches) const
+QVector<quint64> UnstoredWork::numbersOf(Runs runs, const std::function<bool(const Open &)> &matches) const
 {
     QVector<quint64> numbers;
     for (const Open &open : qAsConst(m_open)) {
-        if (!open.earlier && matches(open))
+        if ((runs == Runs::All || !open.earlier) && matches(open))
             numbers << open.number;
     }
     return numbers;
@@ -607,66 +607,45 @@ void UnstoredWork::removeFile()
 
 void UnstoredWork::pointsStored(const GpsTrack &track)
 {
-    {
-        QMutexLocker locker(&m_mutex);
-        close(ofThisRun([&track](const Open &open) {
-            return open.item == &track && (open.kind == Kind::Points || open.covers == Kind::Points);
-        }));
-    }
-    if (m_unkept)
-        m_unkept->pointsStored(track);
+    closeMatching(Runs::This, [&track](const Open &open) {
+        return open.item == &track && (open.kind == Kind::Points || open.covers == Kind::Points);
+    });
 }
 
 void UnstoredWork::trackStored(const GpsTrack &track)
 {
-    {
-        QMutexLocker locker(&m_mutex);
-        close(ofThisRun([&track](const Open &open) { return open.item == &track; }));
-    }
-    if (m_unkept)
-        m_unkept->trackStored(track);
+    closeMatching(Runs::This, [&track](const Open &open) { return open.item == &track; });
 }
 
 void UnstoredWork::changesStored(const QObject &item)
 {
-    {
-        QMutexLocker locker(&m_mutex);
-        close(ofThisRun([&item](const Open &open) {
-            return open.item == &item && (open.kind == Kind::Changes || open.covers == Kind::Changes);
-        }));
-    }
-    if (m_unkept)
-        m_unkept->changesStored(item);
+    closeMatching(Runs::This, [&item](const Open &open) {
+        return open.item == &item && (open.kind == Kind::Changes || open.covers == Kind::Changes);
+    });
 }
 
 void UnstoredWork::tracksDeleted(const QVector<qlonglong> &trackIds)
 {
-    {
-        QMutexLocker locker(&m_mutex);
-        QVector<quint64> numbers;
-        for (const Open &open : qAsConst(m_open)) {
-            if (open.trackId > 0 && trackIds.contains(open.trackId))
-                numbers << open.number;
-        }
-        close(numbers);
-    }
-    if (m_unkept)
-        m_unkept->tracksDeleted(trackIds);
+    closeMatching(Runs::All, [&trackIds](const Open &open) {
+        return open.trackId > 0 && trackIds.contains(open.trackId);
+    });
 }
 
 void UnstoredWork::waypointsDeleted(const QVector<qlonglong> &rowIds)
 {
+    closeMatching(Runs::All, [&rowIds](const Open &open) {
+        return open.waypointId > 0 && rowIds.contains(open.waypointId);
+    });
+}
+
+void UnstoredWork::closeMatching(Runs runs, const std::function<bool(const Open &)> &matches)
+{
     {
         QMutexLocker locker(&m_mutex);
-        QVector<quint64> numbers;
-        for (const Open &open : qAsConst(m_open)) {
-            if (open.waypointId > 0 && rowIds.contains(open.waypointId))
-                numbers << open.number;
-        }
-        close(numbers);
+        close(numbersOf(runs, matches));
     }
     if (m_unkept)
-        m_unkept->waypointsDeleted(rowIds);
+        m_unkept->closeMatching(runs, matches);
 }
 
 bool UnstoredWork::holdsTrack(qlonglong trackId) const

@@ -235,8 +235,12 @@ private:
     quint64 append(const QByteArray &body);
     /// Marks the records of @p numbers stored; removes the file once all are.
     void close(const QVector<quint64> &numbers);
-    /// The open records of this run that @p matches, to close().
-    QVector<quint64> ofThisRun(const std::function<bool(const Open &)> &matches) const;
+    /// Which open records a search looks at: this run's alone, or the earlier runs' too.
+    enum class Runs { This, All };
+    /// The numbers of the open records of @p runs that @p matches, to close(). With the lock.
+    QVector<quint64> numbersOf(Runs runs, const std::function<bool(const Open &)> &matches) const;
+    /// Marks the open records of @p runs that @p matches stored, here and among the notes of what could not be kept.
+    void closeMatching(Runs runs, const std::function<bool(const Open &)> &matches);
     /**
      * Appends the record of @p open, @p rest following its kind and number,
      * and holds it open; the open records of this run that @p replaces (when
