@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFile>
 #include <QString>
 
@@ -20,4 +21,15 @@ inline void useOwnHome(const QString &path)
     qputenv("XDG_DOCUMENTS_DIR", home + "/Documents");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+/**
+ * useOwnHome(), with the program's own organization and application names,
+ * under which its settings and data folders go, as the program itself does.
+ */
+inline void useOwnProgramHome(const QString &path)
+{
+    useOwnHome(path);
+    QCoreApplication::setOrganizationName(QStringLiteral("eu.ombrelin.mac"));
+    QCoreApplication::setApplicationName(QStringLiteral("Ombrelin"));
 }

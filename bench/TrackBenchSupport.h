@@ -80,6 +80,13 @@ public:
         return 0;
     }
 
+    /// The median time of @p name when its runs were repeated, else its time; 0 when it did not run.
+    double medianTime(const char *name) const
+    {
+        const double median = time(name, "_median");
+        return median > 0 ? median : time(name);
+    }
+
     QMap<QString, double> seconds;
 };
 

@@ -167,14 +167,6 @@ BENCHMARK(BM_ReadAndStore)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRea
 BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_Fill)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
-/// Gives the process a home and data folders of its own, and the program's settings names.
-void isolateUserFolders(const QTemporaryDir &home)
-{
-    useOwnHome(home.path());
-    QCoreApplication::setOrganizationName(QStringLiteral("eu.ombrelin.mac"));
-    QCoreApplication::setApplicationName(QStringLiteral("Ombrelin"));
-}
-
 /// What one import and one opening add to the peak memory, in MB.
 QPair<double, double> peakGrowth()
 {
@@ -192,7 +184,7 @@ QPair<double, double> peakGrowth()
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
-    isolateUserFolders(home);
+    useOwnProgramHome(home.path());
     QGuiApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     gpxPath() = home.filePath(QStringLiteral("device.gpx"));
@@ -201,15 +193,10 @@ int main(int argc, char **argv)
     const QPair<double, double> growth = peakGrowth();
     TimingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    // The median when the runs were repeated.
-    const auto timeOf = [&reporter](const char *name) {
-        const double median = reporter.time(name, "_median");
-        return median > 0 ? median : reporter.time(name);
-    };
-    const double import = timeOf("BM_Import");
-    const double parts = timeOf("BM_ReadAndStore");
-    const double open = timeOf("BM_Open");
-    const double fill = timeOf("BM_Fill");
+    const double import = reporter.medianTime("BM_Import");
+    const double parts = reporter.medianTime("BM_ReadAndStore");
+    const double open = reporter.medianTime("BM_Open");
+    const double fill = reporter.medianTime("BM_Fill");
     std::printf("\nimport of %d points:        %.2f s\n", PointCount, import);
     std::printf("its parts (read + store):    %.2f s\n", parts);
     if (parts > 0)

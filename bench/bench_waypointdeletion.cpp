@@ -13,40 +13,24 @@
 // On a busy machine, run it with --benchmark_repetitions=N: the report then
 // compares the medians.
 
-#include "BenchHome.h"
+#include "MainWindowBench.h"
 #include "TrackBenchSupport.h"
 
 #include <DataFolders.h>
-#include <DatabaseManager.h>
-#include <GlobalMapHandler.h>
-#include <GlobalSettings.h>
-#include <GpsTrack.h>
-#include <MainAppObject.h>
-#include <TrackManagerObject.h>
-#include <TrackPoint.h>
-#include <TrackSegment.h>
-#include <TrackWaypoint.h>
 #include <TrackWaypointItemListModel.h>
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QQmlContext>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QtPlugin>
 
 #include <cstdio>
-#include <functional>
-#include <memory>
 
 Q_IMPORT_PLUGIN(QGeoServiceProviderFactoryGenericOnlineMap)
 
+using namespace MainWindowBench;
 using namespace TrackBenchSupport;
 
 namespace {
@@ -56,11 +40,9 @@ constexpr int TickedWaypoints = 2000;
 /// Long enough for the slowest deletion this benchmark has seen, many times over.
 constexpr qint64 WaitMs = 600000;
 
-struct Window
+/// The program, with the number of tracks stored so far, which names the next.
+struct Window : Program
 {
-    std::unique_ptr<MainAppObject> app;
-    QQuickWindow *window = nullptr;
-    GlobalMapHandler *handler = nullptr;
     int tracks = 0;
 };
 
@@ -68,35 +50,6 @@ Window &theWindow()
 {
     static Window window;
     return window;
-}
-
-/// Runs the window's events until @p done holds; false when it did not within WaitMs.
-bool waitFor(const std::function<bool()> &done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > WaitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-/// The main window, shown and exposed; null when it did not come.
-QQuickWindow *startWindow(MainAppObject &app)
-{
-    app.requestAppReload();
-    QQuickWindow *found = nullptr;
-    waitFor([&found] {
-        for (QWindow *window : QGuiApplication::topLevelWindows()) {
-            auto *quickWindow = qobject_cast<QQuickWindow *>(window);
-            if (quickWindow && quickWindow->title() == QLatin1String("Ombrelin") && quickWindow->isExposed())
-                found = quickWindow;
-        }
-        return found != nullptr;
-    });
-    return found;
 }
 
 /// Whether the window shows an item named @p name.
@@ -119,39 +72,23 @@ bool ticked(int index)
 }
 
 /**
- * A stored, closed track of two points and ListedWaypoints waypoints on a
- * grid a hundredth of a degree apart; every fourth has a picture of its own
- * in the icon folder. Listed in the track manager.
+ * A stored track of ListedWaypoints waypoints (see MainWindowBench::storedTrack());
+ * every fourth has a picture of its own in the icon folder.
  */
 GpsTrack *storedTrack(GlobalMapHandler &handler)
 {
     Window &window = theWindow();
     const QString name = QStringLiteral("Deleted from %1").arg(++window.tracks);
-    auto *track = new GpsTrack(1714550400000, name);
-    auto *segment = new TrackSegment();
-    segment->points = {new TrackPoint(47.0, 8.0, 400, 1714550400000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1),
-                       new TrackPoint(47.5, 9.0, 400, 1714554000000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1)};
-    track->segments.append(segment);
     const DataFolders folders = GlobalSettings::getInstance()->dataFolders();
-    for (int i = 0; i < ListedWaypoints; ++i) {
-        auto *waypoint = new TrackWaypoint(47.0 + (i / 100) * 0.01, 8.0 + (i % 100) * 0.01, -1,
-                                           QStringLiteral("GC%1").arg(i));
-        if (i % 4 == 0) {
-            const QString picture = QStringLiteral("wpphoto_%1_%2.jpg").arg(window.tracks).arg(i);
-            QFile file(folders.toFullPath(DataFolders::Icons, picture, false));
-            if (!file.open(QIODevice::WriteOnly) || file.write("picture") != 7)
-                std::abort();
-            waypoint->set_attachment2(picture);
-        }
-        track->waypoints.append(waypoint);
-    }
-    track->fixTrackDistance();
-    track->updateTrackStats(true);
-    if (!handler.getDatabaseManager()->fullAddTrack(track))
-        std::abort();
-    track->unload();
-    handler.getTrackManager()->append(track);
-    return track;
+    return MainWindowBench::storedTrack(handler, name, ListedWaypoints, [&](TrackWaypoint *waypoint, int i) {
+        if (i % 4 != 0)
+            return;
+        const QString picture = QStringLiteral("wpphoto_%1_%2.jpg").arg(window.tracks).arg(i);
+        QFile file(folders.toFullPath(DataFolders::Icons, picture, false));
+        if (!file.open(QIODevice::WriteOnly) || file.write("picture") != 7)
+            std::abort();
+        waypoint->set_attachment2(picture);
+    });
 }
 
 /// Deletes @p track with what is left of its waypoints, so that each run starts on the same database.
@@ -169,7 +106,7 @@ bool openWaypointManager(QQuickWindow *window, GpsTrack *track)
     if (!QMetaObject::invokeMethod(window, "openPageAt", Q_ARG(QVariant, QStringLiteral("qrc:/qml/pages/WaypointManagerPage.qml")),
                                    Q_ARG(QVariant, properties), Q_ARG(QVariant, QString()), Q_ARG(QVariant, false)))
         return false;
-    return waitFor([window] { return shows(window, QStringLiteral("waypointRow")); })
+    return waitFor([window] { return shows(window, QStringLiteral("waypointRow")); }, WaitMs)
         && track->qmlWaypoints()->count() == ListedWaypoints;
 }
 
@@ -177,7 +114,7 @@ void closePage(QQuickWindow *window)
 {
     QVariant consumed;
     QMetaObject::invokeMethod(window, "invokableHandleBackButtonPress", Q_RETURN_ARG(QVariant, consumed));
-    waitFor([window] { return !shows(window, QStringLiteral("waypointList")); });
+    waitFor([window] { return !shows(window, QStringLiteral("waypointList")); }, WaitMs);
 }
 
 void BM_DeleteTickedWaypoints(benchmark::State &state)
@@ -200,7 +137,7 @@ void BM_DeleteTickedWaypoints(benchmark::State &state)
         const bool done = waitFor([&] {
             return !window.handler->showProgressIndicator()
                 && track->qmlWaypoints()->count() == ListedWaypoints - TickedWaypoints;
-        });
+        }, WaitMs);
         // The first frame of the list that is left.
         const QImage frame = window.window->grabWindow();
 
@@ -256,40 +193,18 @@ BENCHMARK(BM_DeleteTickedWaypoints)->Unit(benchmark::kMillisecond)->Iterations(3
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    useOwnHome(home.path());
-    QApplication application(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("eu.ombrelin.mac"));
-    QCoreApplication::setApplicationName(QStringLiteral("Ombrelin"));
-    application.setQuitOnLastWindowClosed(false);
-    benchmark::Initialize(&argc, argv);
-
     Window &window = theWindow();
-    GlobalSettings::getInstance()->set_lastMapId(-1);
-    window.app = std::make_unique<MainAppObject>();
-    window.window = startWindow(*window.app);
-    if (!window.window) {
-        std::fprintf(stderr, "The main window did not show.\n");
-        return 1;
-    }
-    window.handler = qmlEngine(window.window)->rootContext()->contextProperty(QStringLiteral("GlobalMapHandler"))
-                         .value<GlobalMapHandler *>();
-    QDir().mkpath(GlobalSettings::getInstance()->dataFolders().toFullPath(DataFolders::Icons, QString(), false));
+    return runWithProgram(argc, argv, window, [&window] {
+        QDir().mkpath(GlobalSettings::getInstance()->dataFolders().toFullPath(DataFolders::Icons, QString(), false));
 
-    TimingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    // The time of @p benchmark; the median when repeated.
-    const auto timeOf = [&reporter](const char *benchmark) {
-        const double median = reporter.time(benchmark, "_median");
-        return median > 0 ? median : reporter.time(benchmark);
-    };
-    const double write = timeOf("BM_DatabaseWrite");
-    const double deletion = timeOf("BM_DeleteTickedWaypoints");
-    std::printf("\ndatabase write, %d of %d waypoints:   %.3f s\n", TickedWaypoints, ListedWaypoints, write);
-    std::printf("deleting them in the window:            %.3f s\n", deletion);
-    if (write > 0)
-        std::printf("deletion / database write:              %.1fx\n", deletion / write);
-    benchmark::Shutdown();
-    window.app.reset();
-    return 0;
+        TimingReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        const double write = reporter.medianTime("BM_DatabaseWrite");
+        const double deletion = reporter.medianTime("BM_DeleteTickedWaypoints");
+        std::printf("\ndatabase write, %d of %d waypoints:   %.3f s\n", TickedWaypoints, ListedWaypoints, write);
+        std::printf("deleting them in the window:            %.3f s\n", deletion);
+        if (write > 0)
+            std::printf("deletion / database write:              %.1fx\n", deletion / write);
+        return 0;
+    });
 }

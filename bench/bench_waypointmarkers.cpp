@@ -13,36 +13,21 @@
 // On a busy machine, run it with --benchmark_repetitions=N: the report then
 // compares the medians.
 
-#include "BenchHome.h"
+#include "MainWindowBench.h"
 #include "TrackBenchSupport.h"
-
-#include <DatabaseManager.h>
-#include <GlobalMapHandler.h>
-#include <GlobalSettings.h>
-#include <GpsTrack.h>
-#include <MainAppObject.h>
-#include <TrackManagerObject.h>
-#include <TrackPoint.h>
-#include <TrackSegment.h>
-#include <TrackWaypoint.h>
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QQmlContext>
-#include <QQmlEngine>
+#include <QHash>
 #include <QQuickItem>
-#include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QtPlugin>
 
 #include <cstdio>
-#include <memory>
 #include <utility>
 
 Q_IMPORT_PLUGIN(QGeoServiceProviderFactoryGenericOnlineMap)
 
+using namespace MainWindowBench;
 using namespace TrackBenchSupport;
 
 namespace {
@@ -50,11 +35,9 @@ namespace {
 constexpr int FewWaypoints = 500;
 constexpr int ManyWaypoints = 5000;
 
-struct Window
+/// The program, with its stored tracks by their number of waypoints.
+struct Window : Program
 {
-    std::unique_ptr<MainAppObject> app;
-    QQuickWindow *window = nullptr;
-    GlobalMapHandler *handler = nullptr;
     QHash<int, GpsTrack *> tracks;
 };
 
@@ -62,43 +45,6 @@ Window &theWindow()
 {
     static Window window;
     return window;
-}
-
-/// The main window, shown and exposed; null when it did not come.
-QQuickWindow *startWindow(MainAppObject &app)
-{
-    app.requestAppReload();
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 60000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        for (QWindow *window : QGuiApplication::topLevelWindows()) {
-            auto *quickWindow = qobject_cast<QQuickWindow *>(window);
-            if (quickWindow && quickWindow->title() == QLatin1String("Ombrelin") && quickWindow->isExposed())
-                return quickWindow;
-        }
-    }
-    return nullptr;
-}
-
-/// A stored, closed track of two points and @p count waypoints on a grid a hundredth of a degree apart.
-GpsTrack *storedTrack(GlobalMapHandler &handler, int count)
-{
-    auto *track = new GpsTrack(1714550400000, QStringLiteral("%1 waypoints").arg(count));
-    auto *segment = new TrackSegment();
-    segment->points = {new TrackPoint(47.0, 8.0, 400, 1714550400000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1),
-                       new TrackPoint(47.5, 9.0, 400, 1714554000000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1)};
-    track->segments.append(segment);
-    for (int i = 0; i < count; ++i)
-        track->waypoints.append(new TrackWaypoint(47.0 + (i / 100) * 0.01, 8.0 + (i % 100) * 0.01, -1,
-                                                  QStringLiteral("GC%1").arg(i)));
-    track->fixTrackDistance();
-    track->updateTrackStats(true);
-    if (!handler.getDatabaseManager()->fullAddTrack(track))
-        std::abort();
-    track->unload();
-    handler.getTrackManager()->append(track);
-    return track;
 }
 
 /// The waypoint markers in the window.
@@ -166,45 +112,29 @@ BENCHMARK(BM_CloseTrack)->Arg(FewWaypoints)->Arg(ManyWaypoints)->Unit(benchmark:
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    useOwnHome(home.path());
-    QApplication application(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("eu.ombrelin.mac"));
-    QCoreApplication::setApplicationName(QStringLiteral("Ombrelin"));
-    application.setQuitOnLastWindowClosed(false);
-    benchmark::Initialize(&argc, argv);
-
     Window &window = theWindow();
-    GlobalSettings::getInstance()->set_lastMapId(-1);
-    window.app = std::make_unique<MainAppObject>();
-    window.window = startWindow(*window.app);
-    if (!window.window) {
-        std::fprintf(stderr, "The main window did not show.\n");
-        return 1;
-    }
-    window.handler = qmlEngine(window.window)->rootContext()->contextProperty(QStringLiteral("GlobalMapHandler"))
-                         .value<GlobalMapHandler *>();
-    for (const int count : {FewWaypoints, ManyWaypoints})
-        window.tracks.insert(count, storedTrack(*window.handler, count));
+    return runWithProgram(argc, argv, window, [&window] {
+        for (const int count : {FewWaypoints, ManyWaypoints}) {
+            const QString name = QStringLiteral("%1 waypoints").arg(count);
+            window.tracks.insert(count, storedTrack(*window.handler, name, count));
+        }
 
-    TimingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    // The time per waypoint of @p benchmark for a track of @p count waypoints; the median when repeated.
-    const auto perWaypoint = [&reporter](const char *benchmark, int count) {
-        const QByteArray name = QByteArray(benchmark) + '/' + QByteArray::number(count) + '/';
-        const double median = reporter.time(name.constData(), "_median");
-        return (median > 0 ? median : reporter.time(name.constData())) / count;
-    };
-    for (const auto &[benchmark, what] : {std::pair{"BM_OpenTrack", "opening"}, std::pair{"BM_CloseTrack", "closing"}}) {
-        const double few = perWaypoint(benchmark, FewWaypoints);
-        const double many = perWaypoint(benchmark, ManyWaypoints);
-        std::printf("\n%s, per waypoint of %d:    %.1f us\n", what, FewWaypoints, few * 1e6);
-        std::printf("%s, per waypoint of %d:   %.1f us\n", what, ManyWaypoints, many * 1e6);
-        if (few > 0)
-            std::printf("%s, %d / %d per waypoint: %.2fx\n", what, ManyWaypoints, FewWaypoints, many / few);
-        std::printf("%s %d waypoints:          %.2f s\n", what, ManyWaypoints, many * ManyWaypoints);
-    }
-    benchmark::Shutdown();
-    window.app.reset();
-    return 0;
+        TimingReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        // The time per waypoint of @p benchmark for a track of @p count waypoints; the median when repeated.
+        const auto perWaypoint = [&reporter](const char *benchmark, int count) {
+            const QByteArray name = QByteArray(benchmark) + '/' + QByteArray::number(count) + '/';
+            return reporter.medianTime(name.constData()) / count;
+        };
+        for (const auto &[benchmark, what] : {std::pair{"BM_OpenTrack", "opening"}, std::pair{"BM_CloseTrack", "closing"}}) {
+            const double few = perWaypoint(benchmark, FewWaypoints);
+            const double many = perWaypoint(benchmark, ManyWaypoints);
+            std::printf("\n%s, per waypoint of %d:    %.1f us\n", what, FewWaypoints, few * 1e6);
+            std::printf("%s, per waypoint of %d:   %.1f us\n", what, ManyWaypoints, many * 1e6);
+            if (few > 0)
+                std::printf("%s, %d / %d per waypoint: %.2fx\n", what, ManyWaypoints, FewWaypoints, many / few);
+            std::printf("%s %d waypoints:          %.2f s\n", what, ManyWaypoints, many * ManyWaypoints);
+        }
+        return 0;
+    });
 }

@@ -294,7 +294,7 @@ void UnstoredWork::nameRecord(Open &record)
     }
 }
 
-quint64 UnstoredWork::appendOpen(Open open, const QByteArray &rest)
+quint64 UnstoredWork::appendOpen(Open open, const QByteArray &rest, const std::function<bool(const Open &)> &replaces)
 {
     QByteArray body;
     // Changes are notes to the readers that do not know them.
@@ -310,7 +310,20 @@ quint64 UnstoredWork::appendOpen(Open open, const QByteArray &rest)
                              << ":" << open.name.text();
     open.number = number;
     m_open.append(open);
+    if (replaces)
+        close(numbersOf(Runs::This, [&](const Open &other) { return other.number != number && replaces(other); }));
     return number;
+}
+
+bool UnstoredWork::keepOpen(const Open &open, const QByteArray &rest, const std::function<bool(const Open &)> &replaces)
+{
+    bool kept = false;
+    {
+        QMutexLocker locker(&m_mutex);
+        kept = appendOpen(open, rest, replaces) != 0;
+    }
+    settle(kept, open);
+    return kept;
 }
 
 bool UnstoredWork::keepPoints(const GpsTrack &track, const TrackSegment &segment, const QList<TrackPoint *> &points)
@@ -330,13 +343,7 @@ bool UnstoredWork::keepPoints(const GpsTrack &track, const TrackSegment &segment
     Writing stream(&rest);
     stream << open.trackId << open.what << open.points;
     KeptTrackData::writePoints(stream, track, segment, points);
-    bool kept = false;
-    {
-        QMutexLocker locker(&m_mutex);
-        kept = appendOpen(open, rest) != 0;
-    }
-    settle(kept, open);
-    return kept;
+    return keepOpen(open, rest);
 }
 
 UnstoredWork::TrackRecord UnstoredWork::recordOf(const GpsTrack &track, const NamedWork &what)
@@ -366,21 +373,10 @@ bool UnstoredWork::keep(const TrackRecord &record)
     QByteArray name;
     Writing nameStream(&name);
     nameStream << record.what;
-    bool kept = false;
-    {
-        QMutexLocker locker(&m_mutex);
-        const quint64 number = appendOpen(open, head + record.data + name);
-        kept = number != 0;
-        // The whole track holds the points and the changes kept of it so far.
-        if (kept) {
-            close(ofThisRun([&](const Open &other) {
-                return other.number != number && other.item == record.track
-                    && (other.kind == Kind::Points || other.kind == Kind::Changes);
-            }));
-        }
-    }
-    settle(kept, open);
-    return kept;
+    // The whole track holds the points and the changes kept of it so far.
+    return keepOpen(open, head + record.data + name, [&](const Open &other) {
+        return other.item == record.track && (other.kind == Kind::Points || other.kind == Kind::Changes);
+    });
 }
 
 bool UnstoredWork::keepChanges(const GpsTrack &track, const NamedWork &what)
@@ -388,28 +384,13 @@ bool UnstoredWork::keepChanges(const GpsTrack &track, const NamedWork &what)
     if (track.dbRowId() < 1)
         return false;
     Open open;
-    open.kind = Kind::Changes;
     open.trackId = track.dbRowId();
     open.item = &track;
-    open.name = what;
-    open.what = what.text();
-    QByteArray rest = noteHead(what, NoteExtension::Changes);
-    Writing stream(&rest);
+    QByteArray fields;
+    Writing stream(&fields);
     stream << quint8(ChangedItem::Track);
     KeptTrackData::writeTrackFields(stream, track);
-    bool kept = false;
-    {
-        QMutexLocker locker(&m_mutex);
-        const quint64 number = appendOpen(open, rest);
-        kept = number != 0;
-        if (kept) {
-            close(ofThisRun([&](const Open &other) {
-                return other.number != number && other.item == &track && other.kind == Kind::Changes;
-            }));
-        }
-    }
-    settle(kept, open);
-    return kept;
+    return keepChangesOf(open, what, fields);
 }
 
 bool UnstoredWork::keepChanges(const TrackWaypoint &waypoint, const NamedWork &what)
@@ -419,29 +400,25 @@ bool UnstoredWork::keepChanges(const TrackWaypoint &waypoint, const NamedWork &w
     if (waypoint.dbRowId() < 1 || !WaypointSpecialFields::toBlob(waypoint.specialFields(), &blob, &error))
         return false;
     Open open;
-    open.kind = Kind::Changes;
     open.trackId = waypoint.track_id();
     open.waypointId = waypoint.dbRowId();
     open.item = &waypoint;
-    open.name = what;
-    open.what = what.text();
-    QByteArray rest = noteHead(what, NoteExtension::Changes);
-    Writing stream(&rest);
+    QByteArray fields;
+    Writing stream(&fields);
     stream << quint8(ChangedItem::Waypoint);
     KeptTrackData::writeWaypoint(stream, waypoint, blob);
-    bool kept = false;
-    {
-        QMutexLocker locker(&m_mutex);
-        const quint64 number = appendOpen(open, rest);
-        kept = number != 0;
-        if (kept) {
-            close(ofThisRun([&](const Open &other) {
-                return other.number != number && other.item == &waypoint && other.kind == Kind::Changes;
-            }));
-        }
-    }
-    settle(kept, open);
-    return kept;
+    return keepChangesOf(open, what, fields);
+}
+
+bool UnstoredWork::keepChangesOf(Open open, const NamedWork &what, const QByteArray &fields)
+{
+    open.kind = Kind::Changes;
+    open.name = what;
+    open.what = what.text();
+    const QObject *item = open.item;
+    return keepOpen(open, noteHead(what, NoteExtension::Changes) + fields, [item](const Open &other) {
+        return other.item == item && other.kind == Kind::Changes;
+    });
 }
 
 bool UnstoredWork::keepNote(const NamedWork &what, NoteReason reason)
@@ -451,13 +428,7 @@ bool UnstoredWork::keepNote(const NamedWork &what, NoteReason reason)
     open.name = what;
     open.what = what.text();
     open.reason = reason;
-    bool kept = false;
-    {
-        QMutexLocker locker(&m_mutex);
-        kept = appendOpen(open, noteHead(what, NoteExtension::Named, reason)) != 0;
-    }
-    settle(kept, open);
-    return kept;
+    return keepOpen(open, noteHead(what, NoteExtension::Named, reason));
 }
 
 void UnstoredWork::settle(bool kept, const Open &open)
@@ -497,14 +468,14 @@ void UnstoredWork::noteUnkept(const Open &work)
     });
     if (noted)
         return;
-    const quint64 number = appendOpen(note, noteHead(note.name, NoteExtension::Named, note.reason));
     // A note of the whole track names its points and changes too; a later one of the same work names it as it is now.
-    if (number && note.item) {
-        close(ofThisRun([&](const Open &other) {
-            return other.number != number && other.item == note.item
-                && (other.covers == note.covers || note.covers == Kind::Track);
-        }));
+    std::function<bool(const Open &)> replaces;
+    if (note.item) {
+        replaces = [&note](const Open &other) {
+            return other.item == note.item && (other.covers == note.covers || note.covers == Kind::Track);
+        };
     }
+    appendOpen(note, noteHead(note.name, NoteExtension::Named, note.reason), replaces);
 }
 
 quint64 UnstoredWork::append(const QByteArray &body)
@@ -603,11 +574,11 @@ void UnstoredWork::close(const QVector<quint64> &numbers)
     append(body);
 }
 
-QVector<quint64> UnstoredWork::ofThisRun(const std::function<bool(const Open &)> &matches) const
+QVector<quint64> UnstoredWork::numbersOf(Runs runs, const std::function<bool(const Open &)> &matches) const
 {
     QVector<quint64> numbers;
     for (const Open &open : qAsConst(m_open)) {
-        if (!open.earlier && matches(open))
+        if ((runs == Runs::All || !open.earlier) && matches(open))
             numbers << open.number;
     }
     return numbers;
@@ -636,66 +607,45 @@ void UnstoredWork::removeFile()
 
 void UnstoredWork::pointsStored(const GpsTrack &track)
 {
-    {
-        QMutexLocker locker(&m_mutex);
-        close(ofThisRun([&track](const Open &open) {
-            return open.item == &track && (open.kind == Kind::Points || open.covers == Kind::Points);
-        }));
-    }
-    if (m_unkept)
-        m_unkept->pointsStored(track);
+    closeMatching(Runs::This, [&track](const Open &open) {
+        return open.item == &track && (open.kind == Kind::Points || open.covers == Kind::Points);
+    });
 }
 
 void UnstoredWork::trackStored(const GpsTrack &track)
 {
-    {
-        QMutexLocker locker(&m_mutex);
-        close(ofThisRun([&track](const Open &open) { return open.item == &track; }));
-    }
-    if (m_unkept)
-        m_unkept->trackStored(track);
+    closeMatching(Runs::This, [&track](const Open &open) { return open.item == &track; });
 }
 
 void UnstoredWork::changesStored(const QObject &item)
 {
-    {
-        QMutexLocker locker(&m_mutex);
-        close(ofThisRun([&item](const Open &open) {
-            return open.item == &item && (open.kind == Kind::Changes || open.covers == Kind::Changes);
-        }));
-    }
-    if (m_unkept)
-        m_unkept->changesStored(item);
+    closeMatching(Runs::This, [&item](const Open &open) {
+        return open.item == &item && (open.kind == Kind::Changes || open.covers == Kind::Changes);
+    });
 }
 
 void UnstoredWork::tracksDeleted(const QVector<qlonglong> &trackIds)
 {
-    {
-        QMutexLocker locker(&m_mutex);
-        QVector<quint64> numbers;
-        for (const Open &open : qAsConst(m_open)) {
-            if (open.trackId > 0 && trackIds.contains(open.trackId))
-                numbers << open.number;
-        }
-        close(numbers);
-    }
-    if (m_unkept)
-        m_unkept->tracksDeleted(trackIds);
+    closeMatching(Runs::All, [&trackIds](const Open &open) {
+        return open.trackId > 0 && trackIds.contains(open.trackId);
+    });
 }
 
 void UnstoredWork::waypointsDeleted(const QVector<qlonglong> &rowIds)
 {
+    closeMatching(Runs::All, [&rowIds](const Open &open) {
+        return open.waypointId > 0 && rowIds.contains(open.waypointId);
+    });
+}
+
+void UnstoredWork::closeMatching(Runs runs, const std::function<bool(const Open &)> &matches)
+{
     {
         QMutexLocker locker(&m_mutex);
-        QVector<quint64> numbers;
-        for (const Open &open : qAsConst(m_open)) {
-            if (open.waypointId > 0 && rowIds.contains(open.waypointId))
-                numbers << open.number;
-        }
-        close(numbers);
+        close(numbersOf(runs, matches));
     }
     if (m_unkept)
-        m_unkept->waypointsDeleted(rowIds);
+        m_unkept->closeMatching(runs, matches);
 }
 
 bool UnstoredWork::holdsTrack(qlonglong trackId) const

@@ -235,14 +235,23 @@ private:
     quint64 append(const QByteArray &body);
     /// Marks the records of @p numbers stored; removes the file once all are.
     void close(const QVector<quint64> &numbers);
-    /// The open records of this run that @p matches, to close().
-    QVector<quint64> ofThisRun(const std::function<bool(const Open &)> &matches) const;
+    /// Which open records a search looks at: this run's alone, or the earlier runs' too.
+    enum class Runs { This, All };
+    /// The numbers of the open records of @p runs that @p matches, to close(). With the lock.
+    QVector<quint64> numbersOf(Runs runs, const std::function<bool(const Open &)> &matches) const;
+    /// Marks the open records of @p runs that @p matches stored, here and among the notes of what could not be kept.
+    void closeMatching(Runs runs, const std::function<bool(const Open &)> &matches);
     /**
      * Appends the record of @p open, @p rest following its kind and number,
-     * and holds it open; its number, or 0 when it could not be written. With
-     * the lock.
+     * and holds it open; the open records of this run that @p replaces (when
+     * given) are done with once it is written. Its number, or 0 when it could
+     * not be written. With the lock.
      */
-    quint64 appendOpen(Open open, const QByteArray &rest);
+    quint64 appendOpen(Open open, const QByteArray &rest, const std::function<bool(const Open &)> &replaces = {});
+    /// appendOpen() of @p open, then settle(): whether it was kept. Without the lock.
+    bool keepOpen(const Open &open, const QByteArray &rest, const std::function<bool(const Open &)> &replaces = {});
+    /// Keeps @p fields (the item's kind first) as the changes of @p open's item, told as @p what (keepChanges()).
+    bool keepChangesOf(Open open, const NamedWork &what, const QByteArray &fields);
     /**
      * After @p kept was tried for @p open's item: a note of it goes into
      * the second file when it failed, and the refusal handler learns why

@@ -37,22 +37,25 @@ bool walkVariant(QDataStream &in, int depth)
 {
     quint32 type = 0;
     in >> type;
-    if (in.status() != QDataStream::Ok)
+    return in.status() == QDataStream::Ok && walkValue(in, type, depth);
+}
+
+/**
+ * Walks a count of entries, each taking @p entryBytes at least, then each
+ * entry with @p walkEntry; false when the count is beyond the bytes left or
+ * an entry does not walk.
+ */
+template <class WalkEntry>
+bool walkEntries(QDataStream &in, quint32 entryBytes, WalkEntry walkEntry)
+{
+    quint32 count = 0;
+    if (!CheckedStream::readCount(in, count, entryBytes))
         return false;
-    switch (type) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::QChar:
-    case QMetaType::QString:
-    case QMetaType::QByteArray:
-        return walkValue(in, type, depth);
-    default:
-        return isContainer(type) && walkValue(in, type, depth);
+    for (quint32 i = 0; i < count; ++i) {
+        if (!walkEntry())
+            return false;
     }
+    return true;
 }
 
 /// Walks the value of a QVariant of @p type; false when a count or length is beyond the bytes left.
@@ -60,7 +63,6 @@ bool walkValue(QDataStream &in, quint32 type, int depth)
 {
     if (depth > MaxDepth)
         return false;
-    quint32 count = 0;
     switch (type) {
     case QMetaType::Bool:
         return in.skipRawData(1) == 1;
@@ -88,40 +90,18 @@ bool walkValue(QDataStream &in, quint32 type, int depth)
     }
     case QMetaType::QStringList:
         // Every text takes its four-byte length.
-        if (!CheckedStream::readCount(in, count, 4))
-            return false;
-        for (quint32 i = 0; i < count; ++i) {
-            if (!walkValue(in, QMetaType::QString, depth + 1))
-                return false;
-        }
-        return true;
+        return walkEntries(in, 4, [&] { return walkValue(in, QMetaType::QString, depth + 1); });
     case QMetaType::QByteArrayList:
-        if (!CheckedStream::readCount(in, count, 4))
-            return false;
-        for (quint32 i = 0; i < count; ++i) {
-            if (!walkValue(in, QMetaType::QByteArray, depth + 1))
-                return false;
-        }
-        return true;
+        return walkEntries(in, 4, [&] { return walkValue(in, QMetaType::QByteArray, depth + 1); });
     case QMetaType::QVariantList:
         // Every entry takes its four-byte type.
-        if (!CheckedStream::readCount(in, count, 4))
-            return false;
-        for (quint32 i = 0; i < count; ++i) {
-            if (!walkVariant(in, depth + 1))
-                return false;
-        }
-        return true;
+        return walkEntries(in, 4, [&] { return walkVariant(in, depth + 1); });
     case QMetaType::QVariantMap:
     case QMetaType::QVariantHash:
         // Every entry takes its key's length and its value's type.
-        if (!CheckedStream::readCount(in, count, 8))
-            return false;
-        for (quint32 i = 0; i < count; ++i) {
-            if (!walkValue(in, QMetaType::QString, depth + 1) || !walkVariant(in, depth + 1))
-                return false;
-        }
-        return true;
+        return walkEntries(in, 8, [&] {
+            return walkValue(in, QMetaType::QString, depth + 1) && walkVariant(in, depth + 1);
+        });
     default:
         return false;
     }

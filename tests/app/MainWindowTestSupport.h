@@ -678,6 +678,49 @@ inline QStringList openDialogs(QQuickWindow *window)
     return open;
 }
 
+/// Where answerMessage() looks for the text it expects in the message.
+enum class MessageText {
+    /// Anywhere among its words.
+    Contains,
+    /// At its start.
+    Begins,
+};
+
+/// What answerMessage() lets follow the message it answers.
+enum class NextMessage {
+    /// Nothing: the dialog closes.
+    None,
+    /// The next message waiting, shown in its place.
+    Allowed,
+};
+
+/**
+ * Waits for the message of @p window, which is to say @p text where
+ * @p match says, and answers it with its button as a user does; the dialog
+ * then closes or, when @p next allows it, shows the next message waiting.
+ * Empty when it went so, else what went otherwise; a button that cannot be
+ * clicked fails the running test as well.
+ */
+inline QString answerMessage(QQuickWindow *window, const QString &text, MessageText match = MessageText::Contains,
+                             NextMessage next = NextMessage::Allowed)
+{
+    QQuickItem *message = itemNamed(window, "messageDialog");
+    if (!QTest::qWaitFor([message] { return message->isVisible(); }, BusyMachine::TimeoutMs))
+        return QStringLiteral("no message");
+    const QString shown = message->property("text").toString();
+    if (match == MessageText::Contains ? !shown.contains(text) : !shown.startsWith(text))
+        return QStringLiteral("the message says: ") + shown;
+    CHECKED_OR_RETURN(QStringLiteral("its button could not be clicked"),
+                      click(itemNamed(window, "messageAcceptButton", message)));
+    // Gone, or followed by the next one, which never says the same (the dialog shows a repeat once).
+    if (!QTest::qWaitFor([&] { return !message->isVisible() || message->property("text").toString() != shown; },
+                         BusyMachine::TimeoutMs))
+        return QStringLiteral("the message stays after its button");
+    if (next == NextMessage::None && message->isVisible())
+        return QStringLiteral("another message follows: ") + message->property("text").toString();
+    return QString();
+}
+
 /**
  * What keeps @p window from the state each window test starts from: no long
  * operation running, no dialog, pop-up or side menu open, no page over the

@@ -120,24 +120,6 @@ class TestMainWindowEnding : public MainWindowTest
     QQuickItem *item(const char *name) const { return itemNamed(m_window, name); }
     TrackManagerObject *tracks() const { return m_handler->getTrackManager(); }
 
-    /**
-     * Waits for the window's message, which is to say @p text among its
-     * words, and answers it with its button, as a user does: what went
-     * otherwise, or an empty text.
-     */
-    QString answerMessageSaying(const QString &text)
-    {
-        QQuickItem *message = item("messageDialog");
-        if (!QTest::qWaitFor([message] { return message->isVisible(); }, BusyMachine::TimeoutMs))
-            return QStringLiteral("no message");
-        const QString shown = message->property("text").toString();
-        if (!shown.contains(text))
-            return QStringLiteral("the message says: ") + shown;
-        CHECKED_OR_RETURN({}, click(itemNamed(m_window, "messageAcceptButton", message)));
-        if (!QTest::qWaitFor([message] { return !message->isVisible(); }, BusyMachine::TimeoutMs))
-            return QStringLiteral("the message stays after its button");
-        return QString();
-    }
     LocationManager *location() const { return m_handler->getLocationManager(); }
     QStringList rows(const QString &sql) const { return DatabaseTestSupport::sqlite3Rows(m_database, sql); }
     int count(const QString &sql) const { return rows(sql).value(0).toInt(); }
@@ -653,13 +635,15 @@ private Q_SLOTS:
 
         QVERIFY(startMainWindow());
         QVERIFY(waitForMapLayers(m_window));
-        CHECKED_INIT(const QString waiting, answerMessageSaying(QStringLiteral("Not stored yet, another program holds the database.")));
+        CHECKED_INIT(const QString waiting, answerMessage(m_window, QStringLiteral("Not stored yet, another program holds the database."),
+                                                          MessageText::Contains, NextMessage::None));
         QVERIFY2(waiting.isEmpty(), qPrintable(waiting));
         GpsTrack *track = listedTrack(id);
         QVERIFY(track);
         QCOMPARE(track->duration(), qint64(180000));
         held.reset();
-        CHECKED_INIT(const QString stored, answerMessageSaying(QStringLiteral("Stored now that the database is free:")));
+        CHECKED_INIT(const QString stored, answerMessage(m_window, QStringLiteral("Stored now that the database is free:"),
+                                                         MessageText::Contains, NextMessage::None));
         QVERIFY2(stored.isEmpty(), qPrintable(stored));
         QVERIFY_WALK_STORED(id, 6);
         QTRY_COMPARE(listedTrack(id), track);
@@ -719,7 +703,8 @@ private Q_SLOTS:
         QVERIFY(startMainWindow());
         QVERIFY(waitForMapLayers(m_window));
         if (!releasedInTime) {
-            CHECKED_INIT(const QString answered, answerMessageSaying(QStringLiteral("Stored what the last run of Ombrelin could not store:")));
+            CHECKED_INIT(const QString answered, answerMessage(m_window, QStringLiteral("Stored what the last run of Ombrelin could not store:"),
+                                                               MessageText::Contains, NextMessage::None));
             QVERIFY2(answered.isEmpty(), qPrintable(answered));
         }
         CHECKED(bringToKnownState(m_window));
@@ -953,17 +938,13 @@ private Q_SLOTS:
         QVERIFY(waitForMapLayers(m_window));
         settings = GlobalSettings::getInstance();
         if (!releasedInTime) {
-            QQuickItem *message = item("messageDialog");
-            const auto says = [message](const QString &text) {
-                return message->isVisible() && message->property("text").toString().startsWith(text);
-            };
-            QTRY_VERIFY2(says(QStringLiteral("Stored what the last run of Ombrelin could not store:\n\u2022 ")),
-                         qPrintable(message->property("text").toString()));
-            CHECKED(click(itemNamed(m_window, "messageAcceptButton", message)));
-            QTRY_VERIFY2(says(QStringLiteral("Not done by the last run of Ombrelin, the database refused it:\n\u2022 ")),
-                         qPrintable(message->property("text").toString()));
-            CHECKED(click(itemNamed(m_window, "messageAcceptButton", message)));
-            QTRY_VERIFY(!message->isVisible());
+            CHECKED_INIT(QString answered, answerMessage(m_window,
+                QStringLiteral("Stored what the last run of Ombrelin could not store:\n\u2022 "), MessageText::Begins));
+            QVERIFY2(answered.isEmpty(), qPrintable(answered));
+            CHECKED(answered = answerMessage(m_window,
+                QStringLiteral("Not done by the last run of Ombrelin, the database refused it:\n\u2022 "),
+                MessageText::Begins, NextMessage::None));
+            QVERIFY2(answered.isEmpty(), qPrintable(answered));
             if (drawing)
                 QCOMPARE(storedPoints(underWay), 3);
             else
@@ -1010,7 +991,8 @@ private Q_SLOTS:
 
         QVERIFY(startMainWindow());
         QVERIFY(waitForMapLayers(m_window));
-        CHECKED_INIT(const QString answered, answerMessageSaying(QStringLiteral("Stored what the last run of Ombrelin could not store:")));
+        CHECKED_INIT(const QString answered, answerMessage(m_window, QStringLiteral("Stored what the last run of Ombrelin could not store:"),
+                                                           MessageText::Contains, NextMessage::None));
         QVERIFY2(answered.isEmpty(), qPrintable(answered));
         CHECKED(bringToKnownState(m_window));
         QCOMPARE(storedPoints(id), 3);
@@ -1043,7 +1025,8 @@ private Q_SLOTS:
             } else {
                 CHECKED(chooseTileSize(QStringLiteral("512")));
             }
-            CHECKED_INIT(const QString answered, answerMessageSaying(QStringLiteral("The drawing goes on")));
+            CHECKED_INIT(const QString answered, answerMessage(m_window, QStringLiteral("The drawing goes on"),
+                                                               MessageText::Contains, NextMessage::None));
             QVERIFY2(answered.isEmpty(), qPrintable(answered));
         }
         // The same window, still drawing the same points, which a second try stores; the tile size as it was.
@@ -1093,7 +1076,8 @@ private Q_SLOTS:
 
         // Nor does any other way of asking for it build the window anew: it says why.
         QVERIFY(!m_handler->requestAppReload());
-        CHECKED_INIT(const QString answered, answerMessageSaying(QStringLiteral("Stop the recording first")));
+        CHECKED_INIT(const QString answered, answerMessage(m_window, QStringLiteral("Stop the recording first"),
+                                                           MessageText::Contains, NextMessage::None));
         QVERIFY2(answered.isEmpty(), qPrintable(answered));
 
         // The recording goes on in the same window, into the same track.

@@ -186,16 +186,6 @@ class TestMainWindowHeldRecording : public MainWindowTest
         return track;
     }
 
-    /// Answers the window's message, which must say @p text.
-    void answerMessageSaying(const QString &text)
-    {
-        QQuickItem *message = item("messageDialog");
-        QTRY_VERIFY(message->isVisible());
-        QVERIFY2(message->property("text").toString().contains(text), qPrintable(message->property("text").toString()));
-        CHECKED(click(itemNamed(m_window, "messageAcceptButton", message)));
-        QTRY_VERIFY(!message->isVisible());
-    }
-
     void pressStop()
     {
         QVERIFY(location()->isRecording());
@@ -309,7 +299,9 @@ private Q_SLOTS:
         device.join();
         QVERIFY(answered[0] && answered[1]);
         // Stop could not store it: it says so, and keeps the track with both positions.
-        CHECKED(answerMessageSaying(QStringLiteral("is kept")));
+        CHECKED_INIT(const QString messageProblem,
+                     answerMessage(m_window, QStringLiteral("is kept"), MessageText::Contains, NextMessage::None));
+        QVERIFY2(messageProblem.isEmpty(), qPrintable(messageProblem));
         QCOMPARE(pointsInMemory(track), 3);
         QCOMPARE(storedPoints(id), 1);
 
@@ -335,7 +327,9 @@ private Q_SLOTS:
             QVERIFY(sendPosition(step));
         // Stop cannot store them: the track is kept, and so are they, beside the database as well.
         CHECKED(pressStop());
-        CHECKED(answerMessageSaying(QStringLiteral("is kept")));
+        CHECKED_INIT(const QString messageProblem,
+                     answerMessage(m_window, QStringLiteral("is kept"), MessageText::Contains, NextMessage::None));
+        QVERIFY2(messageProblem.isEmpty(), qPrintable(messageProblem));
         QCOMPARE(storedPoints(id), 2);
         const QString kept = m_database + QStringLiteral("-unstored");
         QVERIFY(QFile::exists(kept));
@@ -367,7 +361,9 @@ private Q_SLOTS:
             // database no longer than it promises, on the program's own clock.
             HoldWatch holds;
             CHECKED(pressRecord("newSegmentButton"));
-            CHECKED(answerMessageSaying(QStringLiteral("Recording was not started")));
+            CHECKED_INIT(const QString messageProblem, answerMessage(m_window, QStringLiteral("Recording was not started"),
+                                                                     MessageText::Contains, NextMessage::None));
+            QVERIFY2(messageProblem.isEmpty(), qPrintable(messageProblem));
             const qint64 longest = holds.longestHold();
             const qreal slowdown = holds.slowdown();
             qInfo("longest hold of the window's thread: %lld ms, at a slowdown of %.2f", longest, slowdown);

@@ -89,26 +89,6 @@ class TestMainWindowKeptChanges : public MainWindowTest
         return editor;
     }
 
-    /**
-     * Waits for the window's message, which is to say @p text among its
-     * words, and answers it with its button: what went otherwise, or an
-     * empty text.
-     */
-    QString answerMessageSaying(const QString &text)
-    {
-        QQuickItem *message = item("messageDialog");
-        if (!QTest::qWaitFor([message] { return message->isVisible(); }, BusyMachine::TimeoutMs))
-            return QStringLiteral("no message");
-        const QString shown = message->property("text").toString();
-        if (!shown.contains(text))
-            return QStringLiteral("the message says: ") + shown;
-        CHECKED_OR_RETURN(QStringLiteral("its button could not be clicked"), click(itemNamed(m_window, "messageAcceptButton", message)));
-        if (!QTest::qWaitFor([message, shown] { return !message->isVisible() || message->property("text") != shown; },
-                             BusyMachine::TimeoutMs))
-            return QStringLiteral("the message stays after its button");
-        return QString();
-    }
-
     /// Closes the window while @p held holds the database to the end of the end's wait; what the end's notice said last.
     QString closeWhileHeld()
     {
@@ -171,7 +151,7 @@ private Q_SLOTS:
         HeldDatabase held(m_database);
         QVERIFY(held.isHeld());
         CHECKED(click(item("trackSaveButton", editor)));
-        CHECKED_INIT(const QString answered, answerMessageSaying(changesOf(after, keeping)));
+        CHECKED_INIT(const QString answered, answerMessage(m_window, changesOf(after, keeping)));
         QVERIFY2(answered.isEmpty(), qPrintable(answered));
         // Saved as far as the user goes: the list names the track as typed, the row waits.
         QTRY_VERIFY(!editor || !editor->isVisible());
@@ -195,7 +175,7 @@ private Q_SLOTS:
         const QString heading = starting == QLatin1String("de")
             ? QStringLiteral("Gespeichert, was der letzte Lauf von Ombrelin nicht speichern konnte:")
             : QStringLiteral("Stored what the last run of Ombrelin could not store:");
-        CHECKED_INIT(const QString told, answerMessageSaying(heading + QStringLiteral("\n\u2022 ") + changesOf(after, starting)));
+        CHECKED_INIT(const QString told, answerMessage(m_window, heading + QStringLiteral("\n\u2022 ") + changesOf(after, starting)));
         QVERIFY2(told.isEmpty(), qPrintable(told));
         QCOMPARE(rows(QStringLiteral("SELECT track_name FROM TRACKS WHERE track_id = %1").arg(id)), QStringList{after});
         QVERIFY(!QFileInfo::exists(unstored()));
@@ -211,7 +191,7 @@ private Q_SLOTS:
         auto held = std::make_unique<HeldDatabase>(m_database);
         QVERIFY(held->isHeld());
         CHECKED(click(item("trackSaveButton", editor)));
-        CHECKED_INIT(QString answered, answerMessageSaying(changesOf(QStringLiteral("Shown tour"), QStringLiteral("en"))));
+        CHECKED_INIT(QString answered, answerMessage(m_window, changesOf(QStringLiteral("Shown tour"), QStringLiteral("en"))));
         QVERIFY2(answered.isEmpty(), qPrintable(answered));
         const QString said = closeWhileHeld();
         QVERIFY2(said.contains(QStringLiteral("\u2022 ") + changesOf(QStringLiteral("Shown tour"), QStringLiteral("en"))),
@@ -221,10 +201,10 @@ private Q_SLOTS:
         // the map, which the end could not store either, is named first.
         QVERIFY(startMainWindow());
         QVERIFY(waitForMapLayers(m_window));
-        CHECKED(answered = answerMessageSaying(QStringLiteral("Not done by the last run of Ombrelin, the database refused it:\n"
+        CHECKED(answered = answerMessage(m_window, QStringLiteral("Not done by the last run of Ombrelin, the database refused it:\n"
                                                       "\u2022 the view of the map")));
         QVERIFY2(answered.isEmpty(), qPrintable(answered));
-        CHECKED(answered = answerMessageSaying(QStringLiteral("Not stored yet, another program holds the database. Kept beside "
+        CHECKED(answered = answerMessage(m_window, QStringLiteral("Not stored yet, another program holds the database. Kept beside "
                                                       "the database and stored as soon as it is free:\n\u2022 the "
                                                       "changes of the track \"Shown tour\"")));
         QVERIFY2(answered.isEmpty(), qPrintable(answered));
@@ -241,7 +221,7 @@ private Q_SLOTS:
         // Let go: stored, told, and shown as stored.
         QVERIFY(held->release());
         held.reset();
-        CHECKED(answered = answerMessageSaying(QStringLiteral("Stored now that the database is free:\n\u2022 the changes of the "
+        CHECKED(answered = answerMessage(m_window, QStringLiteral("Stored now that the database is free:\n\u2022 the changes of the "
                                                       "track \"Shown tour\"")));
         QVERIFY2(answered.isEmpty(), qPrintable(answered));
         QCOMPARE(rows(QStringLiteral("SELECT track_name FROM TRACKS WHERE track_id = %1").arg(id)),
@@ -272,11 +252,11 @@ private Q_SLOTS:
         QVERIFY(held.isHeld());
         CHECKED(click(item("trackSaveButton", editor)));
         // Not said to be kept: held in memory only, and why, naming the file.
-        CHECKED_INIT(QString answered, answerMessageSaying(QStringLiteral("Not stored yet: the changes of the track \"Unkept tour\". "
+        CHECKED_INIT(QString answered, answerMessage(m_window, QStringLiteral("Not stored yet: the changes of the track \"Unkept tour\". "
                                                               "They are stored as soon as the database is free, while "
                                                               "Ombrelin runs.")));
         QVERIFY2(answered.isEmpty(), qPrintable(answered));
-        CHECKED(answered = answerMessageSaying(QStringLiteral("Work that the database refuses cannot be kept for the next start: "
+        CHECKED(answered = answerMessage(m_window, QStringLiteral("Work that the database refuses cannot be kept for the next start: "
                                                       "\"%1\" is not a file of Ombrelin's, and it is left as it is. It is "
                                                       "held in memory only until the database is free")
                                            .arg(unstored())));
@@ -294,7 +274,7 @@ private Q_SLOTS:
         // Named again by the next start, which has nothing to store.
         QVERIFY(startMainWindow());
         QVERIFY(waitForMapLayers(m_window));
-        CHECKED(answered = answerMessageSaying(QStringLiteral("Not done by the last run of Ombrelin, the database refused it:\n"
+        CHECKED(answered = answerMessage(m_window, QStringLiteral("Not done by the last run of Ombrelin, the database refused it:\n"
                                                       "\u2022 the changes of the track \"Unkept tour\"")));
         QVERIFY2(answered.isEmpty(), qPrintable(answered));
         QTRY_VERIFY(!item("messageDialog")->isVisible());

@@ -57,23 +57,6 @@ class TestMainWindowUnreadableWork : public MainWindowTest
 
     QString m_database;
 
-    /// Waits for the window's message, which is to begin with @p text, and answers it with its button; what went otherwise.
-    QString answerMessageBeginning(const QString &text)
-    {
-        QQuickItem *message = itemNamed(m_window, "messageDialog");
-        if (!QTest::qWaitFor([message] { return message->isVisible(); }, BusyMachine::TimeoutMs))
-            return QStringLiteral("no message");
-        const QString shown = message->property("text").toString();
-        if (!shown.startsWith(text))
-            return QStringLiteral("the message says: ") + shown;
-        CHECKED_OR_RETURN(QStringLiteral("its button could not be clicked"), click(itemNamed(m_window, "messageAcceptButton", message)));
-        // Gone, or followed by the next one.
-        if (!QTest::qWaitFor([&] { return !message->isVisible() || message->property("text").toString() != shown; },
-                             BusyMachine::TimeoutMs))
-            return QStringLiteral("the message stays after its button");
-        return QString();
-    }
-
     bool startKnown()
     {
         m_window = startKnownWindow(m_app, QStringLiteral("en"), 0);
@@ -135,14 +118,18 @@ private Q_SLOTS:
 
         // The program starts, tells what it stored and what was not done, then names what does not read.
         QVERIFY(startKnown());
-        CHECKED_INIT(QString problem, answerMessageBeginning(
-            QStringLiteral("Stored what the last run of Ombrelin could not store:\n\u2022 the route \"Walk\"")));
+        CHECKED_INIT(QString problem, answerMessage(m_window,
+            QStringLiteral("Stored what the last run of Ombrelin could not store:\n\u2022 the route \"Walk\""),
+            MessageText::Begins));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
-        CHECKED(problem = answerMessageBeginning(
-            QStringLiteral("Not done by the last run of Ombrelin, the database refused it:\n\u2022 Deleting tracks")));
+        CHECKED(problem = answerMessage(m_window,
+            QStringLiteral("Not done by the last run of Ombrelin, the database refused it:\n\u2022 Deleting tracks"),
+            MessageText::Begins));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
-        CHECKED(problem = answerMessageBeginning(QStringLiteral("Kept by an earlier run of Ombrelin but unreadable in its file, "
-                                                        "and dropped:\n\u2022 the route \"Route\"")));
+        CHECKED(problem = answerMessage(m_window,
+            QStringLiteral("Kept by an earlier run of Ombrelin but unreadable in its file, and dropped:\n\u2022 the route "
+                           "\"Route\""),
+            MessageText::Begins));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         // What reads is stored, once, and listed.
         QCOMPARE(DatabaseTestSupport::sqlite3Rows(m_database, QStringLiteral("SELECT track_name FROM TRACKS ORDER BY track_name")),

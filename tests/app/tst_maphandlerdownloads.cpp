@@ -80,6 +80,18 @@ QByteArray zipOf(const QString &zip, const QString &file, const QString &entry)
     return archive.open(QIODevice::ReadOnly) ? archive.readAll() : QByteArray();
 }
 
+/**
+ * Waits for the next end of an import of @p handler, one signal of
+ * @p imported or @p failed more than they have, then for its progress
+ * overlay to go; false when either did not come.
+ */
+bool importEnded(const GlobalMapHandler &handler, const QSignalSpy &imported, const QSignalSpy &failed)
+{
+    const int before = imported.count() + failed.count();
+    return QTest::qWaitFor([&] { return imported.count() + failed.count() > before; }, BusyMachine::TimeoutMs)
+        && QTest::qWaitFor([&] { return !handler.showProgressIndicator(); }, BusyMachine::TimeoutMs);
+}
+
 } // namespace
 
 /// The schemes whose opening is caught: the web and what a hostile answer could name.
@@ -829,11 +841,6 @@ void TestMapHandlerDownloads::aDownloadAgainAfterItsFileWentTakesItsRow()
     const QString renamed = QDir(maps).filePath(QStringLiteral("my_gonemap.map"));
     QSignalSpy imported(&handler, &GlobalMapHandler::offlineMapImportFinished);
     QSignalSpy failed(&handler, &GlobalMapHandler::offlineMapImportFailed);
-    const auto arrived = [&] {
-        const int before = imported.count() + failed.count();
-        return QTest::qWaitFor([&] { return imported.count() + failed.count() > before; }, BusyMachine::TimeoutMs)
-            && QTest::qWaitFor([&] { return !handler.showProgressIndicator(); }, BusyMachine::TimeoutMs);
-    };
     // The rows of the entry's map (id, name, file), as the database holds them.
     const auto rows = [&] {
         QProcess sqlite;
@@ -855,12 +862,12 @@ void TestMapHandlerDownloads::aDownloadAgainAfterItsFileWentTakesItsRow()
         QVERIFY(serve(edition));
         QVERIFY(AbstractBackgroundDownloader::prepareDownloadAgain(item, -1));
         queue->resumeDownload(item);
-        QVERIFY(arrived());
+        QVERIFY(importEnded(handler, imported, failed));
     };
 
     QVERIFY(serve(0));
     queue->addDownload(item);
-    QVERIFY(arrived());
+    QVERIFY(importEnded(handler, imported, failed));
     auto *map = imported.first().first().value<MapFileObject *>();
     QVERIFY(map);
     const qlonglong id = map->dbRowId();
@@ -1009,11 +1016,6 @@ void TestMapHandlerDownloads::anOverlayDownloadAgainRenewsOnlyItsOwnFile()
     const QString beside = QDir(overlays).filePath(QStringLiteral("ovagain_0.overlaydb"));
     QSignalSpy imported(&handler, &GlobalMapHandler::offlineOverlayProviderImported);
     QSignalSpy failed(&handler, &GlobalMapHandler::offlineOverlayImportFailed);
-    const auto arrived = [&] {
-        const int before = imported.count() + failed.count();
-        return QTest::qWaitFor([&] { return imported.count() + failed.count() > before; }, BusyMachine::TimeoutMs)
-            && QTest::qWaitFor([&] { return !handler.showProgressIndicator(); }, BusyMachine::TimeoutMs);
-    };
     const auto filepath = [](AbstractOverlayProvider *overlay) {
         return qobject_cast<DBOverlayProvider *>(overlay)->filepath();
     };
@@ -1022,7 +1024,7 @@ void TestMapHandlerDownloads::anOverlayDownloadAgainRenewsOnlyItsOwnFile()
                                             BackgroundDownloadItem::State_Idle, BackgroundDownloadItem::Type_Overlay);
     item->set_chosenName(QStringLiteral("Alps huts"));
     queue->addDownload(item);
-    QVERIFY(arrived());
+    QVERIFY(importEnded(handler, imported, failed));
     QCOMPARE(failed.count(), 0);
     AbstractOverlayProvider *downloaded = imported.first().first().value<AbstractOverlayProvider *>();
     const qlonglong row = downloaded->dbRowId();
@@ -1037,7 +1039,7 @@ void TestMapHandlerDownloads::anOverlayDownloadAgainRenewsOnlyItsOwnFile()
         QVERIFY(!QFile::exists(listed));
         handler.getSettings()->set_copyFilesAlwaysToLocalDirectory(true);
         handler.openOfflineOverlayImport(usersFile);
-        QVERIFY(arrived());
+        QVERIFY(importEnded(handler, imported, failed));
         handler.getSettings()->set_copyFilesAlwaysToLocalDirectory(false);
         QCOMPARE(failed.count(), 0);
         QCOMPARE(readFile(listed), usersBytes);
@@ -1051,7 +1053,7 @@ void TestMapHandlerDownloads::anOverlayDownloadAgainRenewsOnlyItsOwnFile()
     serve(second, "\"second\"");
     QVERIFY(AbstractBackgroundDownloader::prepareDownloadAgain(item, -1));
     queue->resumeDownload(item);
-    QVERIFY(arrived());
+    QVERIFY(importEnded(handler, imported, failed));
     const QStringList onDisk = QDir(overlays).entryList({QStringLiteral("ovagain*")}, QDir::Files | QDir::Hidden);
     if (meanwhile.isEmpty() || meanwhile == QLatin1String("gone")) {
         // The entry's one overlay, its row and its file's name, holding the new edition.
