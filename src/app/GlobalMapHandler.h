@@ -1204,11 +1204,11 @@ private:
     enum class ElevationRequest { Point = 0, Track = 1, Download = 2 };
     /**
      * Makes @p kind for @p points the elevation request that runs, shown
-     * with @p text and cancelled through @p provider; false without a
-     * provider, which nothing would answer.
+     * with the text of @p work and cancelled through @p provider; false
+     * without a provider, which nothing would answer.
      */
     bool sendElevationRequest(AbstractAltitudeDataProvider *provider, ElevationRequest kind,
-                              const QList<QGeoCoordinate> &points, const QString &text);
+                              const QList<QGeoCoordinate> &points, const NamedWork &work);
     /// Whether an elevation request runs: one at a time, as one answer slot serves them all.
     bool elevationRequestRuns() const { return m_longOperations.isRunning(m_elevationOperation); }
     /**
@@ -1398,8 +1398,8 @@ private:
      * waiting when that time is over. Once per end.
      */
     void finishJobsUnderWay();
-    /// The work the user started that is not done (LongOperationRunner::workUnderWay()), as the end names it.
-    QStringList workUnderWay() const;
+    /// The work the user started that is not done (LongOperationRunner::workUnderWay()), each once.
+    QVector<NamedWork> workUnderWay() const;
     /// Keeps what the end has named as not done so far for the next start (UnstoredWork::keepNote()).
     void keepNotesOfTheEnd();
     /**
