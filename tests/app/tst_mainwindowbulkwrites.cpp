@@ -573,9 +573,14 @@ private Q_SLOTS:
         HeldDatabase held(databasePath(), letGo ? (closedLater ? LockWait : LockWait / 2) : std::chrono::milliseconds(0));
         QVERIFY(held.isHeld());
         // The user works in the language chosen now; the tests after it, and the window of the next start once it is
-        // checked, in English.
-        GlobalSettings::getInstance()->selectLanguage(endingLanguage);
-        const auto inEnglish = qScopeGuard([] { GlobalSettings::getInstance()->selectLanguage(QStringLiteral("en")); });
+        // checked, in English. A selection of the language shown already would put the pages' texts anew.
+        const QString en = QStringLiteral("en");
+        if (endingLanguage != en)
+            GlobalSettings::getInstance()->selectLanguage(endingLanguage);
+        const auto inEnglish = qScopeGuard([switched = endingLanguage != en || nextLanguage != en, en] {
+            if (switched)
+                GlobalSettings::getInstance()->selectLanguage(en);
+        });
         work.press(tag);
         QTRY_VERIFY(m_handler->showProgressIndicator());
         // Shown with its dots, named without them.
