@@ -251,6 +251,7 @@ bool GlobalMapHandler::endWorkInProgress()
                        DatabaseManager::lockWaits().ending);
     m_database->beginFinalWrites(m_lastWrites.deadline());
     endRequestsUnderWay();
+    takeInHandedOverFiles();
     m_lastWrites.setStored(workInProgressToStore() + NamedWork::texts(workUnderWay()));
     if (m_locationManager->isRecording())
         stopRecording();

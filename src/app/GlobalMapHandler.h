@@ -1433,6 +1433,14 @@ private:
     QList<GpsTrack *> unsavedTracks() const;
     /// Ends the searches, routes and altitude look-ups under way: their answers would change what the end stores.
     void endRequestsUnderWay();
+    /**
+     * Begins the imports of the files handed over before the end that wait
+     * for the event loop, which has ended: the end does them within its
+     * time, or names them as not done.
+     */
+    void takeInHandedOverFiles();
+    /// Imports the track files of importHandedOverTrack() that wait, as one import; nothing when none waits.
+    void importHandedOverTracks();
     /// Gives the maps shown in the layers @p pos and @p zoom as their last view.
     void setLastMapPosition(const QGeoCoordinate &pos, float zoom);
     /// Stores the maps shown in the layers with their view; a refusal is logged, the view is no work of the user's.

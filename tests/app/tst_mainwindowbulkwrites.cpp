@@ -529,27 +529,34 @@ private Q_SLOTS:
         // The language of the run that ends, and of the next start.
         QTest::addColumn<QString>("endingLanguage");
         QTest::addColumn<QString>("nextLanguage");
+        // Closed at once after the hand-over, before the event loop took the files in.
+        QTest::addColumn<bool>("atOnce");
         const QString en = QStringLiteral("en");
         const QString de = QStringLiteral("de");
         for (const char *kind : {"delete tracks", "copy waypoints", "combine tracks", "import tracks"}) {
-            QTest::addRow("%s, let go within the end's wait", kind) << QString::fromLatin1(kind) << true << false << en << en;
-            QTest::addRow("%s, held beyond it", kind) << QString::fromLatin1(kind) << false << false << en << en;
+            QTest::addRow("%s, let go within the end's wait", kind)
+                << QString::fromLatin1(kind) << true << false << en << en << false;
+            QTest::addRow("%s, held beyond it", kind) << QString::fromLatin1(kind) << false << false << en << en << false;
         }
         // Closed a moment after the press, as a user closes it: the work's own
         // wait for the database ends within the end's, which it waits on for.
         for (const char *kind : {"delete tracks", "import tracks"}) {
             QTest::addRow("%s, closed later, let go after the work's own wait", kind)
-                << QString::fromLatin1(kind) << true << true << en << en;
+                << QString::fromLatin1(kind) << true << true << en << en << false;
             QTest::addRow("%s, closed later, held beyond the end's wait", kind)
-                << QString::fromLatin1(kind) << false << true << en << en;
+                << QString::fromLatin1(kind) << false << true << en << en << false;
         }
+        QTest::newRow("import tracks, closed at once, let go within the end's wait")
+            << QStringLiteral("import tracks") << true << false << en << en << true;
+        QTest::newRow("import tracks, closed at once, held beyond the end's wait")
+            << QStringLiteral("import tracks") << false << false << en << en << true;
         // The next start names what the end named in its own language, not in that of the run that kept it.
         QTest::newRow("import tracks, held beyond the end's wait, German, then English")
-            << QStringLiteral("import tracks") << false << false << de << en;
+            << QStringLiteral("import tracks") << false << false << de << en << false;
         QTest::newRow("import tracks, held beyond the end's wait, English, then German")
-            << QStringLiteral("import tracks") << false << false << en << de;
+            << QStringLiteral("import tracks") << false << false << en << de << false;
         QTest::newRow("copy waypoints, held beyond the end's wait, German, then English")
-            << QStringLiteral("copy waypoints") << false << false << de << en;
+            << QStringLiteral("copy waypoints") << false << false << de << en << false;
     }
 
     void workUnderWayWhenTheWindowClosesIsDoneOrNamed()
@@ -559,6 +566,7 @@ private Q_SLOTS:
         QFETCH(bool, closedLater);
         QFETCH(QString, endingLanguage);
         QFETCH(QString, nextLanguage);
+        QFETCH(bool, atOnce);
         const Work &work = m_work[kind];
         const QString tag = QStringLiteral("e%1").arg(++m_rowCount);
         CHECKED_INIT(const QStringList names, work.prepare(tag));
@@ -582,9 +590,11 @@ private Q_SLOTS:
                 GlobalSettings::getInstance()->selectLanguage(en);
         });
         work.press(tag);
-        QTRY_VERIFY(m_handler->showProgressIndicator());
-        // Shown with its dots, named without them.
-        QCOMPARE(m_handler->progressIndicatorText(), workNamed(kind, endingLanguage) + QStringLiteral("..."));
+        if (!atOnce) {
+            QTRY_VERIFY(m_handler->showProgressIndicator());
+            // Shown with its dots, named without them.
+            QCOMPARE(m_handler->progressIndicatorText(), workNamed(kind, endingLanguage) + QStringLiteral("..."));
+        }
         // A pause, as the user's: the work's own wait has begun, and ends after the close.
         if (closedLater)
             QTest::qWait(int(ownWait.count() / 2));
