@@ -19,8 +19,12 @@ constexpr int textWidth = 440;
 QString EndingNotice::listed(const QString &heading, const QStringList &lines)
 {
     QString text = heading;
-    for (const QString &line : lines)
+    for (QString line : lines) {
+        // Work under way is named by the text of its operation, without the dots that say it goes on.
+        while (line.endsWith(QLatin1Char('.')) || line.endsWith(QChar(0x2026)))
+            line.chop(1);
         text += QStringLiteral("\n\u2022 ") + line;
+    }
     return text;
 }
 

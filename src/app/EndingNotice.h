@@ -48,7 +48,11 @@ public:
 
     QString text() const { return m_text; }
 
-    /// @p heading, then @p lines, one bullet each: how the end and the next start list what they name.
+    /**
+     * @p heading, then @p lines, one bullet each: how the end and the next
+     * start list what they name. A line that ends in dots, the text of an
+     * operation as the progress overlay shows it, is listed without them.
+     */
     static QString listed(const QString &heading, const QStringList &lines);
 
 Q_SIGNALS:

@@ -251,7 +251,8 @@ bool GlobalMapHandler::endWorkInProgress()
                        DatabaseManager::lockWaits().ending);
     m_database->beginFinalWrites(m_lastWrites.deadline());
     endRequestsUnderWay();
-    m_lastWrites.setStored(workInProgressToStore() + workUnderWay());
+    takeInHandedOverFiles();
+    m_lastWrites.setStored(workInProgressToStore() + NamedWork::texts(workUnderWay()));
     if (m_locationManager->isRecording())
         stopRecording();
     endRouteInProgress();
@@ -264,25 +265,12 @@ bool GlobalMapHandler::endWorkInProgress()
     return drawingEnded;
 }
 
-namespace {
-
-/// @p text of the overlay, as the end names it: without its dots.
-QString withoutDots(QString text)
+QVector<NamedWork> GlobalMapHandler::workUnderWay() const
 {
-    while (text.endsWith(QLatin1Char('.')) || text.endsWith(QChar(0x2026)))
-        text.chop(1);
-    return text;
-}
-
-} // namespace
-
-QStringList GlobalMapHandler::workUnderWay() const
-{
-    QStringList underWay;
-    for (const QString &text : m_longOperations.workUnderWay() + m_trackManager->waitingWork()) {
-        const QString named = withoutDots(text);
-        if (!named.isEmpty() && !underWay.contains(named))
-            underWay << named;
+    QVector<NamedWork> underWay;
+    for (const NamedWork &work : m_longOperations.workUnderWay() + m_trackManager->waitingWork()) {
+        if (!work.isEmpty() && !underWay.contains(work))
+            underWay << work;
     }
     return underWay;
 }
@@ -301,19 +289,19 @@ void GlobalMapHandler::finishJobsUnderWay()
             // free, so that this thread does not wait in them, and the notice
             // counts down meanwhile.
             m_lastWrites.write([database = m_database] { return database->awaitWritable(); });
-            for (const QString &refused : m_longOperations.runClosings())
-                m_lastWrites.notStored(NamedWork::asWritten(withoutDots(refused)), false);
+            for (const NamedWork &refused : m_longOperations.runClosings())
+                m_lastWrites.notStored(refused, false);
         }
         // Taking in a result begins the work that waited its turn.
         const QList<LongOperationRunner::Job> jobs = m_longOperations.unfinishedJobs();
         if (jobs.isEmpty() || std::chrono::steady_clock::now() >= collected)
             break;
-        m_lastWrites.setStored(workUnderWay());
+        m_lastWrites.setStored(NamedWork::texts(workUnderWay()));
         m_lastWrites.write([jobs, collected] { return LongOperationRunner::waitFor(jobs, collected); });
     }
     // What is left, running or waiting its turn, is not done.
-    for (const QString &text : workUnderWay())
-        m_lastWrites.notFinished(NamedWork::asWritten(text));
+    for (const NamedWork &work : workUnderWay())
+        m_lastWrites.notFinished(work);
 }
 
 QStringList GlobalMapHandler::workInProgressToStore() const

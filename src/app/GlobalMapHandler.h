@@ -1204,11 +1204,11 @@ private:
     enum class ElevationRequest { Point = 0, Track = 1, Download = 2 };
     /**
      * Makes @p kind for @p points the elevation request that runs, shown
-     * with @p text and cancelled through @p provider; false without a
-     * provider, which nothing would answer.
+     * with the text of @p work and cancelled through @p provider; false
+     * without a provider, which nothing would answer.
      */
     bool sendElevationRequest(AbstractAltitudeDataProvider *provider, ElevationRequest kind,
-                              const QList<QGeoCoordinate> &points, const QString &text);
+                              const QList<QGeoCoordinate> &points, const NamedWork &work);
     /// Whether an elevation request runs: one at a time, as one answer slot serves them all.
     bool elevationRequestRuns() const { return m_longOperations.isRunning(m_elevationOperation); }
     /**
@@ -1398,8 +1398,8 @@ private:
      * waiting when that time is over. Once per end.
      */
     void finishJobsUnderWay();
-    /// The work the user started that is not done (LongOperationRunner::workUnderWay()), as the end names it.
-    QStringList workUnderWay() const;
+    /// The work the user started that is not done (LongOperationRunner::workUnderWay()), each once.
+    QVector<NamedWork> workUnderWay() const;
     /// Keeps what the end has named as not done so far for the next start (UnstoredWork::keepNote()).
     void keepNotesOfTheEnd();
     /**
@@ -1433,6 +1433,14 @@ private:
     QList<GpsTrack *> unsavedTracks() const;
     /// Ends the searches, routes and altitude look-ups under way: their answers would change what the end stores.
     void endRequestsUnderWay();
+    /**
+     * Begins the imports of the files handed over before the end that wait
+     * for the event loop, which has ended: the end does them within its
+     * time, or names them as not done.
+     */
+    void takeInHandedOverFiles();
+    /// Imports the track files of importHandedOverTrack() that wait, as one import; nothing when none waits.
+    void importHandedOverTracks();
     /// Gives the maps shown in the layers @p pos and @p zoom as their last view.
     void setLastMapPosition(const QGeoCoordinate &pos, float zoom);
     /// Stores the maps shown in the layers with their view; a refusal is logged, the view is no work of the user's.

@@ -93,11 +93,11 @@ void GlobalMapHandler::setCurrentElevationDataProvider(AbstractAltitudeDataProvi
 }
 
 bool GlobalMapHandler::sendElevationRequest(AbstractAltitudeDataProvider *provider, ElevationRequest kind,
-                                            const QList<QGeoCoordinate> &points, const QString &text)
+                                            const QList<QGeoCoordinate> &points, const NamedWork &work)
 {
     if (!provider)
         return false;
-    m_elevationOperation = m_longOperations.begin(text, provider);
+    m_elevationOperation = m_longOperations.begin(work, provider);
     m_elevationRequestType = kind;
     m_elevationRequestPoints = points;
     return true;
@@ -108,7 +108,7 @@ void GlobalMapHandler::getAltitude(const QGeoCoordinate &coordinate)
     if (elevationRequestRuns())
         return;
     AbstractAltitudeDataProvider *provider = getCurrentElevationDataProvider();
-    if (sendElevationRequest(provider, ElevationRequest::Point, {coordinate}, tr("Getting altitude data...")))
+    if (sendElevationRequest(provider, ElevationRequest::Point, {coordinate}, NamedWork("GlobalMapHandler", QT_TRANSLATE_NOOP("GlobalMapHandler", "Getting altitude data..."))))
         provider->getAltitude(coordinate);
 }
 
@@ -129,7 +129,7 @@ void GlobalMapHandler::getAltitudeDataForTrack(GpsTrack *track)
     }
     const QList<QGeoCoordinate> points = pointsOf(track);
     AbstractAltitudeDataProvider *provider = getCurrentElevationDataProvider();
-    if (!sendElevationRequest(provider, ElevationRequest::Track, points, tr("Getting altitude data...")))
+    if (!sendElevationRequest(provider, ElevationRequest::Track, points, NamedWork("GlobalMapHandler", QT_TRANSLATE_NOOP("GlobalMapHandler", "Getting altitude data..."))))
         return;
     m_elevationTrack = track;
     provider->getAltitude(points);
@@ -144,7 +144,7 @@ void GlobalMapHandler::downloadSRTMDataForRegion(const QGeoShape &boundingBox)
     const QList<QGeoCoordinate> points = boundingBox.type() == QGeoShape::RectangleType
         ? SRTMAltitudeProvider::pointsForRegion(QGeoRectangle(boundingBox))
         : QList<QGeoCoordinate>();
-    if (sendElevationRequest(provider, ElevationRequest::Download, points, tr("Downloading SRTM data...")))
+    if (sendElevationRequest(provider, ElevationRequest::Download, points, NamedWork("GlobalMapHandler", QT_TRANSLATE_NOOP("GlobalMapHandler", "Downloading SRTM data..."))))
         provider->downloadData(boundingBox);
 }
 

@@ -104,12 +104,25 @@ void GlobalMapHandler::importHandedOverTrack(const QString &path)
     // The requests of files handed over together are all posted before the
     // first of them is taken: the import that this queues after them takes
     // them all, as one import with one message.
-    if (m_handedOverTracks.isEmpty()) {
-        QMetaObject::invokeMethod(
-            this, [this] { m_trackManager->importTracks(std::exchange(m_handedOverTracks, {})); },
-            Qt::QueuedConnection);
-    }
+    if (m_handedOverTracks.isEmpty())
+        QMetaObject::invokeMethod(this, &GlobalMapHandler::importHandedOverTracks, Qt::QueuedConnection);
     m_handedOverTracks << path;
+}
+
+void GlobalMapHandler::importHandedOverTracks()
+{
+    // The end may have taken them in already; an import without files would ask for them.
+    if (!m_handedOverTracks.isEmpty())
+        m_trackManager->importTracks(std::exchange(m_handedOverTracks, {}));
+}
+
+void GlobalMapHandler::takeInHandedOverFiles()
+{
+    // Before the interface was ready they wait in the queue of a later handler.
+    if (!isInitiallized())
+        return;
+    QCoreApplication::sendPostedEvents(QCoreApplication::instance(), ExternalRequestEvent::type());
+    importHandedOverTracks();
 }
 
 void GlobalMapHandler::processFileBasedOnType(const QString &path)

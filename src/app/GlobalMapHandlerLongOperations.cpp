@@ -25,17 +25,16 @@ QString askForDatabaseFile(const GlobalSettings *settings, QFileDialog::AcceptMo
 }
 
 /**
- * Runs the whole-file @p tool of the database as a long operation under the
- * overlay text @p text: @p finished follows its success, the error message
- * @p failure its failure.
+ * Runs the whole-file @p tool of the database as the long operation @p work:
+ * @p finished follows its success, the error message @p failure its failure.
  */
 template <class Tool>
-void runFileTool(GlobalMapHandler *handler, const QString &text, Tool tool,
+void runFileTool(GlobalMapHandler *handler, const NamedWork &work, Tool tool,
                  void (GlobalMapHandler::*finished)(), const QString &failure)
 {
     DatabaseManager *database = handler->getDatabaseManager();
     handler->longOperations().run(
-        text, [database, tool] { return tool(database); },
+        work, [database, tool] { return tool(database); },
         [handler, finished, failure](bool succeeded) {
             if (succeeded)
                 Q_EMIT(handler->*finished)();
@@ -58,7 +57,8 @@ void GlobalMapHandler::requestToCancelCurrentOperation()
 
 int GlobalMapHandler::beginProgress(const QString &text)
 {
-    return m_longOperations.begin(text);
+    // The window's own wait, in its words: no job does it, so the end never names it.
+    return m_longOperations.begin(NamedWork::asWritten(text));
 }
 
 void GlobalMapHandler::endProgress(int operation)
@@ -69,7 +69,7 @@ void GlobalMapHandler::endProgress(int operation)
 void GlobalMapHandler::vacuumDatabase()
 {
     runFileTool(
-        this, tr("Compacting database..."), [](DatabaseManager *database) { return database->vacuumDatabase(); },
+        this, NamedWork("GlobalMapHandler", QT_TRANSLATE_NOOP("GlobalMapHandler", "Compacting database...")), [](DatabaseManager *database) { return database->vacuumDatabase(); },
         &GlobalMapHandler::vacuumDatabaseFinished,
         GlobalLanguageHandler::refusedWriteMessage(tr("The database was not compacted.")));
 }
@@ -91,7 +91,7 @@ void GlobalMapHandler::importDatabase()
 void GlobalMapHandler::exportDatabaseToFile(const QString &targetPath)
 {
     runFileTool(
-        this, tr("Exporting database..."),
+        this, NamedWork("GlobalMapHandler", QT_TRANSLATE_NOOP("GlobalMapHandler", "Exporting database...")),
         [targetPath](DatabaseManager *database) { return database->exportDatabase(targetPath); },
         &GlobalMapHandler::exportDatabaseFinished, tr("Error while copying database file."));
 }
@@ -99,7 +99,7 @@ void GlobalMapHandler::exportDatabaseToFile(const QString &targetPath)
 void GlobalMapHandler::importDatabaseFromFile(const QString &sourcePath)
 {
     runFileTool(
-        this, tr("Importing database..."),
+        this, NamedWork("GlobalMapHandler", QT_TRANSLATE_NOOP("GlobalMapHandler", "Importing database...")),
         [sourcePath](DatabaseManager *database) { return database->importDatabase(sourcePath); },
         &GlobalMapHandler::importDatabaseFinished, tr("Error while importing database file."));
 }

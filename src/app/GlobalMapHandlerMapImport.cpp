@@ -78,7 +78,7 @@ void GlobalMapHandler::startOfflineMapImport(const QString &filename, OfflineMap
     QThread *importingThread = QThread::currentThread();
 
     m_longOperations.runInTurn(
-        tr("Importing map..."),
+        NamedWork("GlobalMapHandler", QT_TRANSLATE_NOOP("GlobalMapHandler", "Importing map...")),
         [filename, source, options, importingThread] {
             return OfflineMapImporter::import(filename, source, options, importingThread);
         },

@@ -197,7 +197,7 @@ void GlobalMapHandler::removeMapFiles(const QList<MapFileObject *> &maps, bool d
     }
 
     m_longOperations.run(
-        tr("Deleting map caches..."),
+        NamedWork("GlobalMapHandler", QT_TRANSLATE_NOOP("GlobalMapHandler", "Deleting map caches...")),
         [files, deleteMaps, folders] {
             for (const MapLibraryFiles &map : files)
                 map.remove(deleteMaps, folders);

@@ -72,7 +72,7 @@ void GlobalMapHandler::startOverlayImport(const QString &filename, const ImportC
 
     // Imports that arrive while another runs wait their turn; each result reaches the library.
     m_longOperations.runInTurn(
-        tr("Importing overlay..."),
+        NamedWork("GlobalMapHandler", QT_TRANSLATE_NOOP("GlobalMapHandler", "Importing overlay...")),
         [filename, options, importingThread] { return OverlayImporter::import(filename, options, importingThread); },
         [this, choice, handedOver](const OverlayImporter::Result &result) {
             if (!result.provider) {
@@ -318,7 +318,7 @@ void GlobalMapHandler::createOverlayFromTrackFile(const QString &trackFile, cons
                                                   const QString &overlayName)
 {
     m_settings->set_lastTrackImportPath(QFileInfo(trackFile).absolutePath());
-    const LongOperationRunner::Operation creating = m_longOperations.begin(tr("Creating overlay..."));
+    const LongOperationRunner::Operation creating = m_longOperations.begin(NamedWork("GlobalMapHandler", QT_TRANSLATE_NOOP("GlobalMapHandler", "Creating overlay...")));
     auto *creator = new OverlayCreator(m_settings->offlineOverlaysPath(), this);
     connect(creator, &OverlayCreator::overlayCreated, this,
             [this, creator, creating, trackFile, overlayName](const QString &path, bool error) {

@@ -57,7 +57,7 @@ void GlobalMapHandler::startMapStyleImport(const QString &filename, const Import
     const QString name = choice.name;
     const QString address = choice.address;
     m_longOperations.runInTurn(
-        tr("Importing style..."),
+        NamedWork("GlobalMapHandler", QT_TRANSLATE_NOOP("GlobalMapHandler", "Importing style...")),
         [filename, name, address, folders, handedOver] {
             return MapStyleImporter::import(filename, name, address, folders, handedOver);
         },

@@ -20,7 +20,7 @@ TrackStatsObject *GlobalMapHandler::createTrackStats(GpsTrack *track)
         qWarning("GlobalMapHandler::createTrackStats: no track given");
         return nullptr;
     }
-    const LongOperationRunner::Operation computing = m_longOperations.begin(QString());
+    const LongOperationRunner::Operation computing = m_longOperations.begin(NamedWork());
     loadTrackForFigures(track);
     auto *stats = new TrackStatsObject(m_unitsHandler, track);
     stats->updateStats();

@@ -288,7 +288,7 @@ void GlobalMapHandler::importWaypointsBetweenTracks(GpsTrack *source, GpsTrack *
     QThread *windowThread = thread();
     const QPointer<GpsTrack> destination(dest);
     m_longOperations.run(
-        tr("Copying waypoints..."),
+        NamedWork("GlobalMapHandler", QT_TRANSLATE_NOOP("GlobalMapHandler", "Copying waypoints...")),
         [database, folders, copies, windowThread] { return copies->store(*database, folders, windowThread); },
         [this, copies, names, destination](bool stored) {
             if (!stored) {
@@ -355,7 +355,7 @@ void GlobalMapHandler::deleteWaypoints(TrackWaypoint *waypoint, GpsTrack *waypoi
     DatabaseManager *database = m_database;
     const QPointer<GpsTrack> track(waypointTrack);
     m_longOperations.run(
-        tr("Deleting waypoints..."),
+        NamedWork("GlobalMapHandler", QT_TRANSLATE_NOOP("GlobalMapHandler", "Deleting waypoints...")),
         [database, rowIds, files, folders] {
             // Files go only with the rows that name them.
             if (!database->deleteTrackWaypointRows(rowIds))
@@ -513,7 +513,7 @@ void GlobalMapHandler::openImagePickerInternal(const QString &filepath)
 {
     const QString folder = m_settings->defaultIconPath();
     m_longOperations.run(
-        tr("Loading image..."),
+        NamedWork("GlobalMapHandler", QT_TRANSLATE_NOOP("GlobalMapHandler", "Loading image...")),
         [folder, filepath] {
             return scaleAndSaveIconForImage(folder, filepath, waypointPictureSize, QStringLiteral("wpphoto"),
                                             WholeFile::Arrival::AwaitingRow);

@@ -1,8 +1,9 @@
 #pragma once
 
+#include <NamedWork.h>
+
 #include <QQueue>
-#include <QString>
-#include <QStringList>
+#include <QVector>
 
 #include <functional>
 #include <utility>
@@ -22,12 +23,12 @@ public:
      * Calls @p start now when no job of the kind runs, else once the jobs
      * before it have finished. @p start either starts a job, whose taking in
      * ends with finished(), or calls finished() itself when there turns out
-     * to be nothing to do. @p text names the work while it waits.
+     * to be nothing to do. @p work names it while it waits.
      */
-    void request(const QString &text, std::function<void()> start)
+    void request(const NamedWork &work, std::function<void()> start)
     {
         if (m_busy) {
-            m_waiting.enqueue({text, std::move(start)});
+            m_waiting.enqueue({work, std::move(start)});
             return;
         }
         m_busy = true;
@@ -40,17 +41,17 @@ public:
         m_busy = false;
         if (!m_waiting.isEmpty()) {
             Request next = m_waiting.dequeue();
-            request(next.text, std::move(next.start));
+            request(next.work, std::move(next.start));
         }
     }
 
-    /// The texts of the requests that wait, the first one first.
-    QStringList waiting() const
+    /// The work of the requests that wait, the first one first.
+    QVector<NamedWork> waiting() const
     {
-        QStringList texts;
+        QVector<NamedWork> works;
         for (const Request &request : m_waiting)
-            texts << request.text;
-        return texts;
+            works << request.work;
+        return works;
     }
 
     /// Whether a job of the kind runs or is being taken in.
@@ -59,7 +60,7 @@ public:
 private:
     struct Request
     {
-        QString text;
+        NamedWork work;
         std::function<void()> start;
     };
     QQueue<Request> m_waiting;

@@ -17,19 +17,19 @@ LongOperationRunner::~LongOperationRunner()
     waitForJobs();
 }
 
-LongOperationRunner::Operation LongOperationRunner::begin(const QString &text)
+LongOperationRunner::Operation LongOperationRunner::begin(const NamedWork &work)
 {
-    return beginWith(text, nullptr, nullptr);
+    return beginWith(work, nullptr, nullptr);
 }
 
-LongOperationRunner::Operation LongOperationRunner::beginWith(const QString &text, QObject *processObject,
+LongOperationRunner::Operation LongOperationRunner::beginWith(const NamedWork &work, QObject *processObject,
                                                               CancelableProcess *process)
 {
     if (processObject && operationOf(processObject))
         return 0;
     Running running;
     running.operation = ++m_lastOperation;
-    running.text = text;
+    running.work = work;
     running.processObject = processObject;
     running.process = process;
     if (processObject) {
@@ -60,11 +60,11 @@ bool LongOperationRunner::isRunning(Operation operation) const
                        [operation](const Running &running) { return running.operation == operation; });
 }
 
-void LongOperationRunner::setText(Operation operation, const QString &text)
+void LongOperationRunner::setWork(Operation operation, const NamedWork &work)
 {
     for (Running &running : m_running) {
         if (running.operation == operation) {
-            running.text = text;
+            running.work = work;
             publish();
             return;
         }
@@ -93,7 +93,7 @@ void LongOperationRunner::publish()
     }
     const Running &shown = m_running.last();
     m_handler->update_showProgressIndicator(true);
-    m_handler->update_progressIndicatorText(shown.text);
+    m_handler->update_progressIndicatorText(shown.work.text());
     m_handler->update_progressIndicatorCancelable(shown.processObject && !shown.cancelAsked);
 }
 
@@ -171,9 +171,9 @@ bool LongOperationRunner::hasClosings() const
     return !m_closings.isEmpty();
 }
 
-QStringList LongOperationRunner::runClosings()
+QVector<NamedWork> LongOperationRunner::runClosings()
 {
-    QStringList refused;
+    QVector<NamedWork> refused;
     for (;;) {
         Closing closing;
         {
@@ -183,35 +183,35 @@ QStringList LongOperationRunner::runClosings()
             closing = m_closings.takeFirst();
         }
         // Read before the steps end the operation.
-        const QString text = textOf(closing.operation);
+        const NamedWork work = workOf(closing.operation);
         const int before = DatabaseManager::busyRefusalsOfThisThread();
         closing.steps();
-        if ((closing.refused || DatabaseManager::busyRefusalsOfThisThread() != before) && !text.isEmpty())
-            refused << text;
+        if ((closing.refused || DatabaseManager::busyRefusalsOfThisThread() != before) && !work.isEmpty())
+            refused << work;
     }
     return refused;
 }
 
-QStringList LongOperationRunner::workUnderWay() const
+QVector<NamedWork> LongOperationRunner::workUnderWay() const
 {
-    QStringList texts;
+    QVector<NamedWork> works;
     for (const Running &running : m_running) {
-        if (running.work)
-            texts << running.text;
+        if (running.job)
+            works << running.work;
     }
     // The first turn runs, and shows among the operations.
     for (int turn = 1; turn < m_turns.size(); ++turn)
-        texts << m_turns.at(turn).text;
-    return texts;
+        works << m_turns.at(turn).work;
+    return works;
 }
 
-QString LongOperationRunner::textOf(Operation operation) const
+NamedWork LongOperationRunner::workOf(Operation operation) const
 {
     for (const Running &running : m_running) {
         if (running.operation == operation)
-            return running.text;
+            return running.work;
     }
-    return QString();
+    return NamedWork();
 }
 
 void LongOperationRunner::startNextTurn()
@@ -228,6 +228,6 @@ void LongOperationRunner::track(const QFuture<void> &job, Operation operation)
     m_jobs.append({job});
     for (Running &running : m_running) {
         if (running.operation == operation)
-            running.work = true;
+            running.job = true;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <CancelableProcess.h>
 #include <DatabaseManager.h>
+#include <NamedWork.h>
 
 #include <QFuture>
 #include <QList>
@@ -9,8 +10,8 @@
 #include <QMutex>
 #include <QObject>
 #include <QPointer>
-#include <QString>
 #include <QThreadPool>
+#include <QVector>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <chrono>
@@ -22,12 +23,13 @@ class GlobalMapHandler;
 
 /**
  * The one way the map handler runs long work, and the one that keeps the
- * progress overlay: the operations that run now, each with its text and,
+ * progress overlay: the operations that run now, each with its work (shown by its text) and,
  * when a process does it, its cancel.
  *
  * An operation runs from begin() to end(). While any runs, the overlay is
  * shown (the handler's `showProgressIndicator`); it shows the newest
- * operation still running, with that operation's text and cancel, so that
+ * operation still running, with the text of that operation's work in the
+ * language of the interface, and its cancel, so that
  * an operation that ends never hides one that still runs. A process does one
  * operation at a time: begin() with a process whose operation still runs is
  * refused.
@@ -43,7 +45,8 @@ class GlobalMapHandler;
  * end of the handler, which takes no queued call while its last writes
  * wait, the end empties it itself: the work the user started is taken in,
  * and the turns that waited begin, as long as the end's time allows; what
- * is left is named (workUnderWay()).
+ * is left is named (workUnderWay()): by its work (NamedWork), so that
+ * the next start names what the end kept in its own language.
  *
  * The runner belongs to one handler and is used on the GUI thread.
  */
@@ -60,27 +63,27 @@ public:
     LongOperationRunner(const LongOperationRunner &) = delete;
     LongOperationRunner &operator=(const LongOperationRunner &) = delete;
 
-    /// Starts an operation that nothing cancels, shown with @p text until end().
-    Operation begin(const QString &text);
+    /// Starts an operation that nothing cancels, shown with the text of @p work until end().
+    Operation begin(const NamedWork &work);
     /**
      * Starts the operation that @p process, an object derived from QObject
-     * and from CancelableProcess, does: shown with @p text and cancelable
+     * and from CancelableProcess, does: shown with the text of @p work and cancelable
      * until end(). Refused with 0 while an operation of @p process runs.
      * The process is held weakly; the operation ends when it is destroyed.
      */
     template <class Process>
-    Operation begin(const QString &text, Process *process)
+    Operation begin(const NamedWork &work, Process *process)
     {
         static_assert(std::is_base_of_v<QObject, Process> && std::is_base_of_v<CancelableProcess, Process>,
                       "a cancelable process is a QObject and a CancelableProcess");
-        return beginWith(text, process, process);
+        return beginWith(work, process, process);
     }
     /// The operation that @p process does now; 0 when none.
     Operation operationOf(const QObject *process) const;
     /// Whether @p operation has begun and not ended.
     bool isRunning(Operation operation) const;
-    /// The text of @p operation from now on, shown while it is the newest.
-    void setText(Operation operation, const QString &text);
+    /// The work of @p operation from now on, its text shown while it is the newest.
+    void setWork(Operation operation, const NamedWork &work);
     /// Ends @p operation; nothing for 0 or an operation that has ended.
     void end(Operation operation);
     /// Ends the operation of @p process, if one runs.
@@ -99,15 +102,15 @@ public:
 
     /**
      * The whole pattern for work that cannot be cancelled: an operation
-     * shown with @p text, @p job on the pool and then, on the GUI thread,
+     * shown with the text of @p work, @p job on the pool and then, on the GUI thread,
      * the operation's end and @p finish with the job's result (with nothing
      * for a job without result). When the handler is gone by then, the
      * closing steps are dropped.
      */
     template <class Job, class Finish>
-    void run(const QString &text, Job job, Finish finish)
+    void run(const NamedWork &work, Job job, Finish finish)
     {
-        const Operation operation = begin(text);
+        const Operation operation = begin(work);
         runThenClose(operation, std::move(job), std::move(finish), [this, operation] { end(operation); });
     }
 
@@ -116,14 +119,14 @@ public:
      * runs (imports handed over together): they run one after another, in
      * the order they arrived, and each one's @p finish has run before the
      * next job starts. Two of them therefore never decide at once which file
-     * is whose. Each one is shown with its @p text while it runs, and the
+     * is whose. Each one is shown with the text of its @p work while it runs, and the
      * overlay stays on from the first to the last of them.
      */
     template <class Job, class Finish>
-    void runInTurn(const QString &text, Job job, Finish finish)
+    void runInTurn(const NamedWork &work, Job job, Finish finish)
     {
-        m_turns.append({text, [this, text, job = std::move(job), finish = std::move(finish)]() mutable {
-            const Operation operation = begin(text);
+        m_turns.append({work, [this, work, job = std::move(job), finish = std::move(finish)]() mutable {
+            const Operation operation = begin(work);
             runThenClose(
                 operation, std::move(job),
                 [this, operation, finish = std::move(finish)](auto &&...result) mutable {
@@ -184,23 +187,23 @@ public:
     bool hasClosings() const;
     /**
      * Runs the closing steps of the jobs that have finished, in the order
-     * they finished. The texts of their operations whose job or closing
-     * steps met a database that refused a write: the end names them.
+     * they finished. The work of their operations whose job or closing
+     * steps met a database that refused a write: the end names it.
      */
-    QStringList runClosings();
+    QVector<NamedWork> runClosings();
     /**
-     * The texts of the work that is not done: the operations whose job runs
-     * or whose closing steps wait, and the operations of runInTurn() that
-     * wait for their turn; oldest first.
+     * The work that is not done: the operations whose job runs or whose
+     * closing steps wait, and the operations of runInTurn() that wait for
+     * their turn; oldest first.
      */
-    QStringList workUnderWay() const;
+    QVector<NamedWork> workUnderWay() const;
 
 private:
     /// One operation that runs.
     struct Running
     {
         Operation operation = 0;
-        QString text;
+        NamedWork work;
         /// The process that does it, if any; null once destroyed.
         QPointer<QObject> processObject;
         CancelableProcess *process = nullptr;
@@ -209,12 +212,12 @@ private:
         /// Ends it when its process is destroyed.
         QMetaObject::Connection processGone;
         /// A job does it: it is work that the end takes in or names.
-        bool work = false;
+        bool job = false;
     };
     /// An operation of runInTurn() that has not finished.
     struct Turn
     {
-        QString text;
+        NamedWork work;
         std::function<void()> start;
     };
     /// The closing steps of a finished job, waiting for the GUI thread.
@@ -226,7 +229,7 @@ private:
         std::function<void()> steps;
     };
 
-    Operation beginWith(const QString &text, QObject *processObject, CancelableProcess *process);
+    Operation beginWith(const NamedWork &work, QObject *processObject, CancelableProcess *process);
     /// Shows the newest running operation on the handler's overlay, or none.
     void publish();
     void track(const QFuture<void> &job, Operation operation);
@@ -266,8 +269,8 @@ private:
     }
     /// Hands @p steps, the closing of @p operation, to the GUI thread (runClosings()); any thread.
     void closeOnGuiThread(Operation operation, bool refused, std::function<void()> steps);
-    /// The text of the running @p operation; empty when it has ended or is 0.
-    QString textOf(Operation operation) const;
+    /// The work of the running @p operation; empty when it has ended or is 0.
+    NamedWork workOf(Operation operation) const;
 
     GlobalMapHandler *m_handler;
     QObject *m_context;

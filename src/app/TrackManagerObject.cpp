@@ -79,7 +79,7 @@ TrackManagerObject::TrackManagerObject(GlobalMapHandler *handler, QObject *paren
 // handler's runner waits for them.
 TrackManagerObject::~TrackManagerObject() = default;
 
-QStringList TrackManagerObject::waitingWork() const
+QVector<NamedWork> TrackManagerObject::waitingWork() const
 {
     return m_imports.waiting() + m_combinations.waiting() + m_exports.waiting();
 }
@@ -292,7 +292,7 @@ void TrackManagerObject::deleteTracks(GpsTrack *track)
     const QList<QPointer<GpsTrack>> tracks(doomed.cbegin(), doomed.cend());
     DatabaseManager *database = m_database;
     m_handler->longOperations().run(
-        tr("Deleting tracks..."), [database, deletion, folders] { return deleteTracksInternal(database, deletion, folders); },
+        NamedWork("TrackManagerObject", QT_TRANSLATE_NOOP("TrackManagerObject", "Deleting tracks...")), [database, deletion, folders] { return deleteTracksInternal(database, deletion, folders); },
         [self = QPointer<TrackManagerObject>(this), tracks, names](bool deleted) {
             if (self)
                 self->finishDeletion(tracks, names, deleted);

@@ -262,8 +262,8 @@ public:
      */
     void refreshTrackFilter();
 
-    /// The texts of the imports, combinations and exports that wait for their turn, for the end to name.
-    QStringList waitingWork() const;
+    /// The imports, combinations and exports that wait for their turn, for the end to name.
+    QVector<NamedWork> waitingWork() const;
 
     /**
      * Gives @p waypoint, just copied from another one, files of its own: its
@@ -351,10 +351,11 @@ private:
     /// Shows @p message with the error title.
     void showError(const QString &message) const;
 
-    /// The overlay's texts of an import, a combination and an export, also while they wait their turn.
-    static QString importText();
-    static QString combinationText();
-    static QString exportText();
+    /// An import, a combination and an export as the overlay shows them, and as the end names them also while they
+    /// wait their turn.
+    static NamedWork importWork();
+    static NamedWork combinationWork();
+    static NamedWork exportWork();
     void startImport(const QStringList &paths);
     void startCombination(qlonglong newCategoryId, bool createSegments, const QString &trackName);
     void startExport(const QList<QPointer<GpsTrack>> &tracks, const QString &filename, const QString &format);

@@ -230,12 +230,12 @@ void TrackManagerObject::importTracks(const QStringList &paths)
     if (files.isEmpty())
         return;
     m_settings->set_lastTrackImportPath(QFileInfo(files.first()).absolutePath());
-    m_imports.request(importText(), [this, files] { startImport(files); });
+    m_imports.request(importWork(), [this, files] { startImport(files); });
 }
 
-QString TrackManagerObject::importText()
+NamedWork TrackManagerObject::importWork()
 {
-    return tr("Importing tracks...");
+    return {"TrackManagerObject", QT_TRANSLATE_NOOP("TrackManagerObject", "Importing tracks...")};
 }
 
 void TrackManagerObject::startImport(const QStringList &paths)
@@ -243,7 +243,7 @@ void TrackManagerObject::startImport(const QStringList &paths)
     DatabaseManager *database = m_database;
     const qlonglong categoryId = m_settings->defaultTrackCategoryId();
     m_handler->longOperations().run(
-        importText(), [database, paths, categoryId] { return importTrackInternal(database, paths, categoryId); },
+        importWork(), [database, paths, categoryId] { return importTrackInternal(database, paths, categoryId); },
         [self = QPointer<TrackManagerObject>(this)](const ImportResult &result) {
             if (self)
                 self->takeInImport(result);
@@ -334,7 +334,7 @@ QList<TrackWaypoint *> TrackManagerObject::waypointsOf(GpsTrack *track)
 
 void TrackManagerObject::combineTracks(qlonglong newCategoryId, bool createSegments, const QString &trackName)
 {
-    m_combinations.request(combinationText(), [this, newCategoryId, createSegments, trackName] {
+    m_combinations.request(combinationWork(), [this, newCategoryId, createSegments, trackName] {
         startCombination(newCategoryId, createSegments, trackName);
     });
 }
@@ -354,7 +354,7 @@ void TrackManagerObject::startCombination(qlonglong newCategoryId, bool createSe
     DatabaseManager *database = m_database;
     const DataFolders folders = m_settings->dataFolders();
     m_handler->longOperations().run(
-        combinationText(),
+        combinationWork(),
         [=] { return combineTracksInternal(database, sources, newCategoryId, createSegments, trackName, folders); },
         [self = QPointer<TrackManagerObject>(this)](const CombineResult &result) {
             if (self)
@@ -362,9 +362,9 @@ void TrackManagerObject::startCombination(qlonglong newCategoryId, bool createSe
         });
 }
 
-QString TrackManagerObject::combinationText()
+NamedWork TrackManagerObject::combinationWork()
 {
-    return tr("Merging tracks...");
+    return {"TrackManagerObject", QT_TRANSLATE_NOOP("TrackManagerObject", "Merging tracks...")};
 }
 
 TrackManagerObject::CombineResult
@@ -464,7 +464,7 @@ void TrackManagerObject::exportTracks(GpsTrack *track, const QString &filename, 
     if (tracks.isEmpty())
         return;
     m_settings->set_lastTrackExportPath(QFileInfo(filename).absolutePath());
-    m_exports.request(exportText(), [this, tracks, filename, format] { startExport(tracks, filename, format); });
+    m_exports.request(exportWork(), [this, tracks, filename, format] { startExport(tracks, filename, format); });
 }
 
 void TrackManagerObject::exportIntoChosenFile(const QPointer<GpsTrack> &track, const QString &name)
@@ -504,16 +504,16 @@ void TrackManagerObject::startExport(const QList<QPointer<GpsTrack>> &tracks, co
 
     DatabaseManager *database = m_database;
     m_handler->longOperations().run(
-        exportText(), [=] { return exportTracksInternal(database, sources, filename, format); },
+        exportWork(), [=] { return exportTracksInternal(database, sources, filename, format); },
         [self = QPointer<TrackManagerObject>(this)](const ExportResult &result) {
             if (self)
                 self->takeInExport(result);
         });
 }
 
-QString TrackManagerObject::exportText()
+NamedWork TrackManagerObject::exportWork()
 {
-    return tr("Exporting tracks...");
+    return {"TrackManagerObject", QT_TRANSLATE_NOOP("TrackManagerObject", "Exporting tracks...")};
 }
 
 TrackManagerObject::ExportResult TrackManagerObject::exportTracksInternal(DatabaseManager *database,

@@ -9,7 +9,9 @@
 // own would be dropped by the end without a word. And the C++ for work named
 // for the end and the next start (NamedWork) in words already translated: a
 // later start in another language would name it in the language of the run
-// that kept it.
+// that kept it. The end's own code names no work in words at all: it names
+// the work its operations carry, so a text of this run wrapped there (an
+// operation's overlay text, a refusal) is flagged too.
 
 #include "SourceCallWalk.h"
 
@@ -60,15 +62,23 @@ QList<FoundPlace> jobsBesideTheRunnerIn(const QString &file, const QString &sour
     return found;
 }
 
-/// The places of @p source (a C++ file named @p file) where work is named in words translated already.
+/**
+ * The places of @p source (a C++ file named @p file) where work is named in
+ * words translated already: a translation wrapped anywhere, and anything
+ * wrapped in the end's code, which hands on the work of its operations.
+ */
 QList<FoundPlace> translatedNamesIn(const QString &file, const QString &source)
 {
     static const QRegularExpression asWritten(QStringLiteral("\\bNamedWork\\s*::\\s*asWritten\\s*\\("));
     static const QRegularExpression translation(QStringLiteral("\\b(?:tr|translate|qsTr)\\s*\\("));
+    // What the end names and keeps for the next start comes through these.
+    static const QRegularExpression endsCode(
+        QStringLiteral("\\b(?:m_lastWrites|LastWrites|workUnderWay|waitingWork|runClosings|JobQueue)\\b"));
     QString code;
     QString blanked;
     lex(source, &code, &blanked);
     blankDirectives(&blanked);
+    const bool ofTheEnd = endsCode.match(blanked).hasMatch();
     QList<FoundPlace> found;
     auto calls = asWritten.globalMatch(blanked);
     while (calls.hasNext()) {
@@ -78,6 +88,9 @@ QList<FoundPlace> translatedNamesIn(const QString &file, const QString &source)
         if (translation.match(blanked.mid(match.capturedEnd(), close - match.capturedEnd())).hasMatch())
             found.append(placeAt(file, source, match.capturedStart(),
                                  QStringLiteral("work named in words translated already")));
+        else if (ofTheEnd)
+            found.append(placeAt(file, source, match.capturedStart(),
+                                 QStringLiteral("work named at the end in the words of this run")));
     }
     return found;
 }
@@ -156,11 +169,25 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("source");
         QTest::addColumn<QStringList>("found");
-        QTest::newRow("a translated name, and one as the overlay showed it")
+        QTest::newRow("a translated name, and the overlay's text of an operation, at the end")
             << QStringLiteral("m_lastWrites.notStored(NamedWork::asWritten(tr(\"the view of the map\")), false);\n"
-                              "m_lastWrites.notStored(NamedWork::asWritten(text), false);")
+                              "m_lastWrites.notStored(NamedWork::asWritten(withoutDots(refused)), false);\n"
+                              "// not NamedWork::asWritten(text)")
             << QStringList{QStringLiteral("x:1: m_lastWrites.notStored(NamedWork::asWritten(tr(\"the view of the map\")), "
-                                          "false); (work named in words translated already)")};
+                                          "false); (work named in words translated already)"),
+                           QStringLiteral("x:2: m_lastWrites.notStored(NamedWork::asWritten(withoutDots(refused)), "
+                                          "false); (work named at the end in the words of this run)")};
+        QTest::newRow("work under way in its words, at the end")
+            << QStringLiteral("for (const QString &text : workUnderWay())\n"
+                              "    m_lastWrites.notFinished(NamedWork::asWritten(text));")
+            << QStringList{QStringLiteral("x:2: m_lastWrites.notFinished(NamedWork::asWritten(text)); (work named at "
+                                          "the end in the words of this run)")};
+        QTest::newRow("a provider's progress, which the end never names")
+            << QStringLiteral("m_longOperations.setWork(operation, NamedWork::asWritten(message));") << QStringList();
+        QTest::newRow("a translated name beside the end")
+            << QStringLiteral("m_longOperations.begin(NamedWork::asWritten(tr(\"Searching...\")), provider);")
+            << QStringList{QStringLiteral("x:1: m_longOperations.begin(NamedWork::asWritten(tr(\"Searching...\")), "
+                                          "provider); (work named in words translated already)")};
         QTest::newRow("a source text with its names")
             << QStringLiteral("return {\"GlobalMapHandler\", QT_TRANSLATE_NOOP(\"GlobalMapHandler\", \"the route\"), {n}};")
             << QStringList();

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QAtomicInt>
 #include <QFileDialog>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -66,6 +67,8 @@ private Q_SLOTS:
     void operationsInTurnRunOneAfterAnother();
     void theEndTakesInWorkDoneInItsTime();
     void closingStepsOfWorkOutlastingTheEndAreDropped();
+    void workLeftAtTheEndIsNamedInTheLanguageOfTheNextStart_data();
+    void workLeftAtTheEndIsNamedInTheLanguageOfTheNextStart();
     void closingStepsThatWriteComeOnceTheDatabaseIsFree_data();
     void closingStepsThatWriteComeOnceTheDatabaseIsFree();
     void cancelReachesTheProcessWeakly();
@@ -125,7 +128,7 @@ void TestLongOperations::overlayJobAndClosingSteps()
     int result = 0;
 
     handler.longOperations().run(
-        QStringLiteral("Working..."),
+        NamedWork::asWritten(QStringLiteral("Working...")),
         [&jobThread] {
             jobThread = QThread::currentThread();
             return 42;
@@ -149,9 +152,9 @@ void TestLongOperations::jobWithoutResult()
     GlobalMapHandler &handler = m_fixture->handler;
     LongOperationRunner &runner = handler.longOperations();
     CountingProcess process;
-    const LongOperationRunner::Operation earlier = runner.begin(QStringLiteral("Earlier"), &process);
+    const LongOperationRunner::Operation earlier = runner.begin(NamedWork::asWritten(QStringLiteral("Earlier")), &process);
     bool finished = false;
-    runner.run(QStringLiteral("Void"), [] {}, [&finished] { finished = true; });
+    runner.run(NamedWork::asWritten(QStringLiteral("Void")), [] {}, [&finished] { finished = true; });
     // The newest operation shows its text, and no cancel.
     QCOMPARE(handler.progressIndicatorText(), QStringLiteral("Void"));
     QVERIFY(!handler.progressIndicatorCancelable());
@@ -176,22 +179,22 @@ void TestLongOperations::theNewestRunningOperationShows()
     CountingProcess searcher;
     auto *checker = new CountingProcess();
 
-    const LongOperationRunner::Operation import = runner.begin(QStringLiteral("Importing"));
-    const LongOperationRunner::Operation search = runner.begin(QStringLiteral("Searching"), &searcher);
+    const LongOperationRunner::Operation import = runner.begin(NamedWork::asWritten(QStringLiteral("Importing")));
+    const LongOperationRunner::Operation search = runner.begin(NamedWork::asWritten(QStringLiteral("Searching")), &searcher);
     QVERIFY(import && search && import != search);
     QCOMPARE(shown(), QStringLiteral("Searching (cancel)"));
     // A process does one operation at a time.
-    QCOMPARE(runner.begin(QStringLiteral("Searching again"), &searcher), 0);
+    QCOMPARE(runner.begin(NamedWork::asWritten(QStringLiteral("Searching again")), &searcher), 0);
     QCOMPARE(runner.operationOf(&searcher), search);
     QCOMPARE(shown(), QStringLiteral("Searching (cancel)"));
 
-    const LongOperationRunner::Operation check = runner.begin(QStringLiteral("Checking"), checker);
+    const LongOperationRunner::Operation check = runner.begin(NamedWork::asWritten(QStringLiteral("Checking")), checker);
     QCOMPARE(shown(), QStringLiteral("Checking (cancel)"));
     // An older one ends: the newest still shows; its text changes where it runs.
     runner.end(search);
     QVERIFY(!runner.isRunning(search));
     QCOMPARE(shown(), QStringLiteral("Checking (cancel)"));
-    runner.setText(import, QStringLiteral("Importing the second file"));
+    runner.setWork(import, NamedWork::asWritten(QStringLiteral("Importing the second file")));
     QCOMPARE(shown(), QStringLiteral("Checking (cancel)"));
     // A process that goes ends its operation.
     delete checker;
@@ -202,7 +205,7 @@ void TestLongOperations::theNewestRunningOperationShows()
     runner.end(search);
     QCOMPARE(shown(), QStringLiteral("Importing the second file"));
     // The searcher may search again.
-    const LongOperationRunner::Operation again = runner.begin(QStringLiteral("Searching"), &searcher);
+    const LongOperationRunner::Operation again = runner.begin(NamedWork::asWritten(QStringLiteral("Searching")), &searcher);
     QVERIFY(again && again != search);
     runner.end(again);
     runner.end(import);
@@ -216,8 +219,8 @@ void TestLongOperations::cancelReachesTheShownOperationOnce()
     CountingProcess catalogue;
     CountingProcess searcher;
     runner.setCancelableProcess(&catalogue);
-    const LongOperationRunner::Operation import = runner.begin(QStringLiteral("Importing"));
-    const LongOperationRunner::Operation search = runner.begin(QStringLiteral("Searching"), &searcher);
+    const LongOperationRunner::Operation import = runner.begin(NamedWork::asWritten(QStringLiteral("Importing")));
+    const LongOperationRunner::Operation search = runner.begin(NamedWork::asWritten(QStringLiteral("Searching")), &searcher);
 
     handler.requestToCancelCurrentOperation();
     QCOMPARE(searcher.cancels, 1);
@@ -265,7 +268,7 @@ void TestLongOperations::operationsInTurnRunOneAfterAnother()
     // The first job is the slowest, so that only turn-taking keeps the order.
     for (int i = 0; i < 3; ++i) {
         handler.longOperations().runInTurn(
-            QStringLiteral("Import %1").arg(i),
+            NamedWork::asWritten(QStringLiteral("Import %1").arg(i)),
             [&running, &together, i] {
                 if (running.fetchAndAddOrdered(1) > 0)
                     together.ref();
@@ -289,7 +292,7 @@ void TestLongOperations::theEndTakesInWorkDoneInItsTime()
     bool finished = false;
     QAtomicInt jobDone;
     m_fixture->handler.longOperations().run(
-        QStringLiteral("Slow"),
+        NamedWork::asWritten(QStringLiteral("Slow")),
         [&jobDone] {
             QThread::msleep(100);
             jobDone.storeRelease(1);
@@ -310,7 +313,7 @@ void TestLongOperations::closingStepsOfWorkOutlastingTheEndAreDropped()
     QSemaphore mayEnd;
     bool finished = false;
     m_fixture->handler.longOperations().run(
-        QStringLiteral("Slow work..."), [&mayEnd] { mayEnd.acquire(); }, [&finished] { finished = true; });
+        NamedWork::asWritten(QStringLiteral("Slow work...")), [&mayEnd] { mayEnd.acquire(); }, [&finished] { finished = true; });
     bool named = false;
     std::unique_ptr<QThread> releaser(QThread::create([&] {
         named = QTest::qWaitFor([&] { return QFile::exists(unstored); }, BusyMachine::TimeoutMs);
@@ -333,6 +336,92 @@ void TestLongOperations::closingStepsOfWorkOutlastingTheEndAreDropped()
     QVERIFY(!QFile::exists(unstored));
 }
 
+void TestLongOperations::workLeftAtTheEndIsNamedInTheLanguageOfTheNextStart_data()
+{
+    QTest::addColumn<QString>("endingLanguage");
+    QTest::addColumn<QString>("nextLanguage");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("told");
+    const QString stillRunningDe =
+        QStringLiteral("Vom letzten Lauf von Ombrelin nicht erledigt, es lief noch, als dieser Lauf endete:\n\u2022 ");
+    const QString refusedEn = QStringLiteral("Not done by the last run of Ombrelin, the database refused it:\n\u2022 ");
+    QTest::newRow("still running, English, then German")
+        << QStringLiteral("en") << QStringLiteral("de") << false << QStringLiteral("Importing tracks...")
+        << stillRunningDe + QStringLiteral("Tracks werden importiert");
+    QTest::newRow("still running, German, then English")
+        << QStringLiteral("de") << QStringLiteral("en") << false << QStringLiteral("Tracks werden importiert...")
+        << QStringLiteral("Not done by the last run of Ombrelin, it was still running when that run ended:\n\u2022 "
+                          "Importing tracks");
+    QTest::newRow("refused, German, then English")
+        << QStringLiteral("de") << QStringLiteral("en") << true << QStringLiteral("Tracks werden importiert...")
+        << refusedEn + QStringLiteral("Importing tracks");
+    QTest::newRow("refused, English, then German")
+        << QStringLiteral("en") << QStringLiteral("de") << true << QStringLiteral("Importing tracks...")
+        << QStringLiteral("Vom letzten Lauf von Ombrelin nicht erledigt, die Datenbank hat es abgelehnt:\n\u2022 "
+                          "Tracks werden importiert");
+}
+
+/**
+ * Work that the end names, still running or refused by the database, is
+ * named by the next start in its own language, whichever language the run
+ * that ended spoke; the overlay showed it in that run's language.
+ */
+void TestLongOperations::workLeftAtTheEndIsNamedInTheLanguageOfTheNextStart()
+{
+    QFETCH(QString, endingLanguage);
+    QFETCH(QString, nextLanguage);
+    QFETCH(bool, refused);
+    QFETCH(QString, shown);
+    QFETCH(QString, told);
+    GlobalSettings *settings = GlobalSettings::getInstance();
+    // The system's language again for the tests that follow, whatever happens here.
+    const auto systemLanguage = qScopeGuard([settings] { settings->selectLanguage(QString()); });
+    settings->selectLanguage(endingLanguage);
+    const LockWaitsForTest waits(std::chrono::seconds(1), refused ? std::chrono::seconds(2) : std::chrono::milliseconds(600));
+    DatabaseManager *database = m_fixture->handler.getDatabaseManager();
+    const QString path = database->databaseFilePath();
+    const QString unstored = path + QStringLiteral("-unstored");
+    QVERIFY(!QFile::exists(unstored));
+    // The work of a track import, as the import names it.
+    const NamedWork importing("TrackManagerObject", "Importing tracks...");
+    QSemaphore mayEnd;
+    std::unique_ptr<QThread> releaser;
+    std::unique_ptr<HeldDatabase> held;
+    bool named = false;
+    if (refused) {
+        held = std::make_unique<HeldDatabase>(path);
+        QVERIFY(held->isHeld());
+        m_fixture->handler.longOperations().run(importing, [] { return 1; }, [database](int) {
+            GpsTrack track(0, QStringLiteral("Refused"));
+            database->addTrack(&track);
+        });
+    } else {
+        // The job ends only once the end has named it for the next start.
+        m_fixture->handler.longOperations().run(importing, [&mayEnd] { mayEnd.acquire(); }, [] {});
+        releaser.reset(QThread::create([&] {
+            named = QTest::qWaitFor([&] { return QFile::exists(unstored); }, BusyMachine::TimeoutMs);
+            mayEnd.release();
+        }));
+        releaser->start();
+    }
+    QCOMPARE(m_fixture->handler.progressIndicatorText(), shown);
+    m_fixture.reset();
+    if (releaser) {
+        releaser->wait();
+        QVERIFY2(named, "the end did not name the work it gave up on");
+    }
+    held.reset();
+
+    settings->selectLanguage(nextLanguage);
+    m_fixture = std::make_unique<MapHandlerFixture>();
+    QSignalSpy toldSpy(&m_fixture->handler, &GlobalMapHandler::showGlobalMessageBox);
+    m_fixture->handler.uiIsInitialized();
+    QCOMPARE(toldSpy.count(), 1);
+    QCOMPARE(toldSpy.first().first().toString(), told);
+    QVERIFY(!QFile::exists(unstored));
+}
+
 void TestLongOperations::closingStepsThatWriteComeOnceTheDatabaseIsFree_data()
 {
     QTest::addColumn<bool>("releasedInTime");
@@ -351,7 +440,7 @@ void TestLongOperations::closingStepsThatWriteComeOnceTheDatabaseIsFree()
     // As a library import does: the job unpacks, its closing steps store the row on the window's thread.
     bool stored = false;
     m_fixture->handler.longOperations().runInTurn(
-        QStringLiteral("Arriving..."), [] { return 1; },
+        NamedWork::asWritten(QStringLiteral("Arriving...")), [] { return 1; },
         [database, &stored](int) {
             GpsTrack track(0, QStringLiteral("Arrived"));
             stored = database->addTrack(&track);

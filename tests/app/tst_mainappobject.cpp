@@ -272,7 +272,7 @@ void TestMainAppObject::overlayCancelsByClickAndBack()
     CountingProcess process;
     LongOperationRunner &runner = handler->longOperations();
 
-    const LongOperationRunner::Operation download = runner.begin(QStringLiteral("Downloading..."), &process);
+    const LongOperationRunner::Operation download = runner.begin(NamedWork::asWritten(QStringLiteral("Downloading...")), &process);
     QVERIFY(overlay->isVisible());
     // At rest, for the click below and the picture, though its busy indicator turns.
     QVERIFY(MainWindowTestSupport::waitUntilSettled(overlay));
@@ -283,7 +283,7 @@ void TestMainAppObject::overlayCancelsByClickAndBack()
     // Not cancelable: a click does nothing, Back still asks to cancel (the catalogue's process).
     runner.end(download);
     runner.setCancelableProcess(&process);
-    const LongOperationRunner::Operation import = runner.begin(QStringLiteral("Importing..."));
+    const LongOperationRunner::Operation import = runner.begin(NamedWork::asWritten(QStringLiteral("Importing...")));
     MainWindowTestSupport::click(overlay);
     QCOMPARE(process.cancels, 1);
     QVERIFY(pressBack(window));

@@ -266,7 +266,7 @@ private Q_SLOTS:
 
         // While the progress overlay shows, Back asks to cancel and closes nothing.
         CHECKED(openLeftMenu());
-        const LongOperationRunner::Operation running = m_handler->longOperations().begin(QString());
+        const LongOperationRunner::Operation running = m_handler->longOperations().begin(NamedWork());
         QVERIFY(back());
         QCOMPARE(currentMenu(), 0);
         m_handler->longOperations().end(running);

@@ -507,23 +507,56 @@ private Q_SLOTS:
         QVERIFY(!item("messageDialog")->isVisible());
     }
 
+    /// The work @p kind as the overlay shows it in @p language, without its dots: as the end names it.
+    static QString workNamed(const QString &kind, const QString &language)
+    {
+        static const QHash<QString, QPair<QString, QString>> names{
+            {QStringLiteral("delete tracks"), {QStringLiteral("Deleting tracks"), QStringLiteral("Tracks werden gel\u00f6scht")}},
+            {QStringLiteral("copy waypoints"), {QStringLiteral("Copying waypoints"), QStringLiteral("Wegpunkte werden kopiert")}},
+            {QStringLiteral("combine tracks"),
+             {QStringLiteral("Merging tracks"), QStringLiteral("Tracks werden zusammengef\u00fcgt")}},
+            {QStringLiteral("import tracks"), {QStringLiteral("Importing tracks"), QStringLiteral("Tracks werden importiert")}},
+        };
+        const QPair<QString, QString> named = names.value(kind);
+        return language == QLatin1String("de") ? named.second : named.first;
+    }
+
     void workUnderWayWhenTheWindowClosesIsDoneOrNamed_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("letGo");
         QTest::addColumn<bool>("closedLater");
+        // The language of the run that ends, and of the next start.
+        QTest::addColumn<QString>("endingLanguage");
+        QTest::addColumn<QString>("nextLanguage");
+        // Closed at once after the hand-over, before the event loop took the files in.
+        QTest::addColumn<bool>("atOnce");
+        const QString en = QStringLiteral("en");
+        const QString de = QStringLiteral("de");
         for (const char *kind : {"delete tracks", "copy waypoints", "combine tracks", "import tracks"}) {
-            QTest::addRow("%s, let go within the end's wait", kind) << QString::fromLatin1(kind) << true << false;
-            QTest::addRow("%s, held beyond it", kind) << QString::fromLatin1(kind) << false << false;
+            QTest::addRow("%s, let go within the end's wait", kind)
+                << QString::fromLatin1(kind) << true << false << en << en << false;
+            QTest::addRow("%s, held beyond it", kind) << QString::fromLatin1(kind) << false << false << en << en << false;
         }
         // Closed a moment after the press, as a user closes it: the work's own
         // wait for the database ends within the end's, which it waits on for.
         for (const char *kind : {"delete tracks", "import tracks"}) {
             QTest::addRow("%s, closed later, let go after the work's own wait", kind)
-                << QString::fromLatin1(kind) << true << true;
+                << QString::fromLatin1(kind) << true << true << en << en << false;
             QTest::addRow("%s, closed later, held beyond the end's wait", kind)
-                << QString::fromLatin1(kind) << false << true;
+                << QString::fromLatin1(kind) << false << true << en << en << false;
         }
+        QTest::newRow("import tracks, closed at once, let go within the end's wait")
+            << QStringLiteral("import tracks") << true << false << en << en << true;
+        QTest::newRow("import tracks, closed at once, held beyond the end's wait")
+            << QStringLiteral("import tracks") << false << false << en << en << true;
+        // The next start names what the end named in its own language, not in that of the run that kept it.
+        QTest::newRow("import tracks, held beyond the end's wait, German, then English")
+            << QStringLiteral("import tracks") << false << false << de << en << false;
+        QTest::newRow("import tracks, held beyond the end's wait, English, then German")
+            << QStringLiteral("import tracks") << false << false << en << de << false;
+        QTest::newRow("copy waypoints, held beyond the end's wait, German, then English")
+            << QStringLiteral("copy waypoints") << false << false << de << en << false;
     }
 
     void workUnderWayWhenTheWindowClosesIsDoneOrNamed()
@@ -531,6 +564,9 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         QFETCH(bool, letGo);
         QFETCH(bool, closedLater);
+        QFETCH(QString, endingLanguage);
+        QFETCH(QString, nextLanguage);
+        QFETCH(bool, atOnce);
         const Work &work = m_work[kind];
         const QString tag = QStringLiteral("e%1").arg(++m_rowCount);
         CHECKED_INIT(const QStringList names, work.prepare(tag));
@@ -544,12 +580,21 @@ private Q_SLOTS:
         // Held for a moment the end waits out, or until the test lets go after the end.
         HeldDatabase held(databasePath(), letGo ? (closedLater ? LockWait : LockWait / 2) : std::chrono::milliseconds(0));
         QVERIFY(held.isHeld());
+        // The user works in the language chosen now; the tests after it, and the window of the next start once it is
+        // checked, in English. A selection of the language shown already would put the pages' texts anew.
+        const QString en = QStringLiteral("en");
+        if (endingLanguage != en)
+            GlobalSettings::getInstance()->selectLanguage(endingLanguage);
+        const auto inEnglish = qScopeGuard([switched = endingLanguage != en || nextLanguage != en, en] {
+            if (switched)
+                GlobalSettings::getInstance()->selectLanguage(en);
+        });
         work.press(tag);
-        QTRY_VERIFY(m_handler->showProgressIndicator());
-        QString underWay = m_handler->progressIndicatorText();
-        while (underWay.endsWith(QLatin1Char('.')))
-            underWay.chop(1);
-        QVERIFY(!underWay.isEmpty());
+        if (!atOnce) {
+            QTRY_VERIFY(m_handler->showProgressIndicator());
+            // Shown with its dots, named without them.
+            QCOMPARE(m_handler->progressIndicatorText(), workNamed(kind, endingLanguage) + QStringLiteral("..."));
+        }
         // A pause, as the user's: the work's own wait has begun, and ends after the close.
         if (closedLater)
             QTest::qWait(int(ownWait.count() / 2));
@@ -570,20 +615,27 @@ private Q_SLOTS:
         watch.stop();
         held.release();
 
-        // Done, or named as not done by the end and by the next start.
-        m_window = startKnownWindow(m_app, QStringLiteral("en"), 0);
+        // Done, or named as not done by the end and by the next start, each in its language.
+        m_window = startKnownWindow(m_app, nextLanguage, 0);
         QVERIFY(m_window);
         m_handler = handlerOf(m_window);
-        const QString notDone = QStringLiteral("Not done, the database refused it:\n\u2022 ") + underWay;
+        const bool endedInGerman = endingLanguage == QLatin1String("de");
+        const QString notDone = (endedInGerman ? QStringLiteral("Nicht erledigt, die Datenbank hat es abgelehnt:\n\u2022 ")
+                                               : QStringLiteral("Not done, the database refused it:\n\u2022 "))
+            + workNamed(kind, endingLanguage);
         if (letGo)
-            QVERIFY2(!said.contains(QStringLiteral("Not done")), qPrintable(said));
+            QVERIFY2(!said.contains(endedInGerman ? QStringLiteral("Nicht erledigt") : QStringLiteral("Not done")),
+                     qPrintable(said));
         else
             QVERIFY2(said.contains(notDone), qPrintable(said));
         if (!letGo) {
             QQuickItem *dialog = item("messageDialog");
             QTRY_VERIFY(dialog->isVisible());
             QCOMPARE(dialog->property("text").toString(),
-                     QStringLiteral("Not done by the last run of Ombrelin, the database refused it:\n\u2022 ") + underWay);
+                     (nextLanguage == QLatin1String("de")
+                          ? QStringLiteral("Vom letzten Lauf von Ombrelin nicht erledigt, die Datenbank hat es abgelehnt:\n\u2022 ")
+                          : QStringLiteral("Not done by the last run of Ombrelin, the database refused it:\n\u2022 "))
+                         + workNamed(kind, nextLanguage));
             CHECKED(click(item("messageAcceptButton", dialog)));
             QTRY_VERIFY(!dialog->isVisible());
         }

@@ -473,7 +473,7 @@ private Q_SLOTS:
         QVERIFY(minus->contains(minus->mapFromScene(aimedAt)));
         CHECKED(QuickClicks::mouseAtWindowPoint(QTest::MouseMove, m_window, aimedAt));
 
-        const LongOperationRunner::Operation import = m_handler->longOperations().begin(QStringLiteral("Importing"));
+        const LongOperationRunner::Operation import = m_handler->longOperations().begin(NamedWork::asWritten(QStringLiteral("Importing")));
         QTRY_VERIFY(!popup->property("visible").toBool());
         m_handler->longOperations().end(import);
         QTRY_VERIFY(!m_handler->showProgressIndicator());

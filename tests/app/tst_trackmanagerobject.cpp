@@ -498,7 +498,7 @@ void TestTrackManagerObject::deletesCheckedTracksHiddenOrNot()
     tracks->set_selectedIndex(tracks->getIndexForTrack(keep, true));
     // The deletion leaves alone what another operation shows.
     LongOperationRunner &operations = m_fixture->handler.longOperations();
-    const LongOperationRunner::Operation other = operations.begin(QStringLiteral("Elsewhere"));
+    const LongOperationRunner::Operation other = operations.begin(NamedWork::asWritten(QStringLiteral("Elsewhere")));
     // The ticked tracks leave the list as one block of rows, the count told once.
     QCOMPARE(namesOf(*tracks), (QStringList{"Keep", "Hidden", "Shown"}));
     QStringList blocks;

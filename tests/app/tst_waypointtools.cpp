@@ -340,7 +340,7 @@ void TestWaypointTools::deleteNothingChecked()
 {
     GpsTrack *track = trackWithWaypoints({QStringLiteral("a"), QStringLiteral("b")});
     // The deletion leaves alone what another operation shows.
-    const LongOperationRunner::Operation other = handler().longOperations().begin(QStringLiteral("Elsewhere"));
+    const LongOperationRunner::Operation other = handler().longOperations().begin(NamedWork::asWritten(QStringLiteral("Elsewhere")));
     handler().deleteWaypoints(nullptr, track);
     finishBackgroundWork();
     QVERIFY(handler().showProgressIndicator());

@@ -704,7 +704,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>EndingNotice</name>
     <message>
-        <location filename="../../app/EndingNotice.cpp" line="+55"/>
+        <location filename="../../app/EndingNotice.cpp" line="+59"/>
         <source>Another program held the database to the end. Kept beside the database and stored at the next start:</source>
         <translation>Ein anderes Programm hielt die Datenbank bis zum Schluss belegt. Neben der Datenbank aufbewahrt und beim nächsten Start gespeichert:</translation>
     </message>
@@ -1657,7 +1657,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>GlobalMapHandler</name>
     <message>
-        <location filename="../../app/GlobalMapHandler.cpp" line="+356"/>
+        <location filename="../../app/GlobalMapHandler.cpp" line="+344"/>
         <source>the changes of the track &quot;%1&quot;</source>
         <translation>die Änderungen des Tracks „%1“</translation>
     </message>
@@ -2201,12 +2201,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         </translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandler.cpp" line="-415"/>
+        <location filename="../../app/GlobalMapHandler.cpp" line="-403"/>
         <source>Work that the database refuses cannot be kept for the next start: %1 It is held in memory only until the database is free; should Ombrelin end before, the next start names what was lost.</source>
         <translation>Was die Datenbank ablehnt, kann nicht für den nächsten Start aufbewahrt werden: %1 Es wird nur im Speicher gehalten, bis die Datenbank frei ist; endet Ombrelin vorher, nennt der nächste Start, was verloren ging.</translation>
     </message>
     <message>
-        <location line="+441"/>
+        <location line="+429"/>
         <source>Not stored by the last run of Ombrelin: what it changed has been deleted since:</source>
         <translation>Vom letzten Lauf von Ombrelin nicht gespeichert: Was er geändert hatte, wurde inzwischen gelöscht:</translation>
     </message>

@@ -26,7 +26,7 @@
 <context>
     <name>EndingNotice</name>
     <message numerus="yes">
-        <location filename="../../app/EndingNotice.cpp" line="+107"/>
+        <location filename="../../app/EndingNotice.cpp" line="+111"/>
         <source>Another program holds the database. Ombrelin waits for it, at most %Ln more second(s).</source>
         <translation>
             <numerusform>Another program holds the database. Ombrelin waits for it, at most %Ln more second.</numerusform>
