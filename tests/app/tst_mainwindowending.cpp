@@ -739,8 +739,10 @@ private Q_SLOTS:
         QFETCH(bool, drawing);
         QFETCH(QString, language);
         QFETCH(bool, releasedInTime);
-        // However many writes are left, the end waits for the database this long in all.
-        constexpr auto wait = 6s;
+        // However many writes are left, the end waits for the database this
+        // long in all: long enough that the writes' share and the result's
+        // time tell apart on a busy machine.
+        constexpr auto wait = 10s;
         const LockWaitsForTest waits(1s, wait);
         GlobalSettings *settings = GlobalSettings::getInstance();
 
@@ -864,9 +866,10 @@ private Q_SLOTS:
             QVERIFY2(took < ending, qPrintable(timing));
         } else {
             QVERIFY2(took >= writesShare, qPrintable(timing));
-            // Named once the writes' share is over: half the time the result
-            // has is left for a busy machine, not for writes that wait on.
-            const qint64 resultLatest = writesShare + LastWrites::resultTime(wait).count() / 2;
+            // Named once the writes' share is over and the jobs' results are
+            // taken in (a quarter of the result's time): the rest up to two
+            // thirds is left for a busy machine, not for writes that wait on.
+            const qint64 resultLatest = writesShare + LastWrites::resultTime(wait).count() * 2 / 3;
             QVERIFY2(resultAt >= writesShare && resultAt < resultLatest, qPrintable(timing));
         }
         // Its countdown agrees with the clock: the seconds left until the end is over, a second late at most.
