@@ -13,7 +13,8 @@
 // together (the command line, a second start) while the database is held are
 // each named in one message, and once it is free each is imported. (A drop
 // takes only its first file.) Work that waits for the database when the
-// window closes (an import of handed-over files among it) is done within the
+// window closes (an import of handed-over files among it, and an overlay
+// being made from a track file) is done within the
 // end's wait or named as not done, by the end and by the next start; also
 // when the window closes a moment after the press and the work's own wait
 // ends within the end's: it waits on, and is done once the other program
@@ -108,7 +109,7 @@ class TestMainWindowBulkWrites : public MainWindowTest
         QString notDone;
     };
     QHash<QString, Work> m_work;
-    /// The files of the work "import tracks", by the tag of their row.
+    /// The files of the works "import tracks" and "create overlay", by the tag of their row.
     QHash<QString, QStringList> m_handedOver;
 
     QQuickItem *item(const char *name, QQuickItem *from = nullptr) const { return itemNamed(m_window, name, from); }
@@ -356,6 +357,27 @@ class TestMainWindowBulkWrites : public MainWindowTest
             [](const QString &) { return QStringList(); },
             QStringLiteral("These track files were not imported: ")});
 
+        // Made from the waypoints of a track file, as the overlay manager's control does once the file is chosen.
+        const auto overlayName = [](const QString &tag) { return QStringLiteral("Made %1").arg(tag); };
+        m_work.insert(QStringLiteral("create overlay"), {
+            [=](const QString &tag) {
+                const QString path = gpxFile(QStringLiteral("Markers %1").arg(tag), fiveWaypoints);
+                m_handedOver.insert(tag, {path});
+                return path.isEmpty() ? QStringList() : QStringList{overlayName(tag)};
+            },
+            [=](const QString &tag) {
+                return stored(QStringLiteral("SELECT overlay_name FROM OVERLAYS WHERE overlay_name = '%1'")
+                                  .arg(overlayName(tag)));
+            },
+            [=](const QString &tag) { return QStringList{overlayName(tag)}; },
+            [=](const QString &tag) {
+                m_handler->createOverlayFromTrackFile(m_handedOver.value(tag).value(0),
+                                                      QUrl(QStringLiteral("qrc:/caticons/marker_red.png")),
+                                                      overlayName(tag));
+            },
+            [](const QString &) { return QStringList(); },
+            QStringLiteral("The overlay ")});
+
         m_work.insert(QStringLiteral("combine tracks"), {
             [=](const QString &tag) {
                 const QStringList names = threeTracks("Part", tag);
@@ -516,6 +538,7 @@ private Q_SLOTS:
             {QStringLiteral("combine tracks"),
              {QStringLiteral("Merging tracks"), QStringLiteral("Tracks werden zusammengef\u00fcgt")}},
             {QStringLiteral("import tracks"), {QStringLiteral("Importing tracks"), QStringLiteral("Tracks werden importiert")}},
+            {QStringLiteral("create overlay"), {QStringLiteral("Creating overlay"), QStringLiteral("Overlay wird erstellt")}},
         };
         const QPair<QString, QString> named = names.value(kind);
         return language == QLatin1String("de") ? named.second : named.first;
@@ -550,6 +573,14 @@ private Q_SLOTS:
             << QStringLiteral("import tracks") << true << false << en << en << true;
         QTest::newRow("import tracks, closed at once, held beyond the end's wait")
             << QStringLiteral("import tracks") << false << false << en << en << true;
+        // Its row is stored on the window's thread, which refuses at once while the program runs: what the end
+        // meets is an overlay being made as the window closes, its import included.
+        QTest::newRow("create overlay, closed at once, let go within the end's wait")
+            << QStringLiteral("create overlay") << true << false << en << en << true;
+        QTest::newRow("create overlay, closed at once, held beyond the end's wait")
+            << QStringLiteral("create overlay") << false << false << en << en << true;
+        QTest::newRow("create overlay, closed at once, held beyond the end's wait, German, then English")
+            << QStringLiteral("create overlay") << false << false << de << en << true;
         // The next start names what the end named in its own language, not in that of the run that kept it.
         QTest::newRow("import tracks, held beyond the end's wait, German, then English")
             << QStringLiteral("import tracks") << false << false << de << en << false;
