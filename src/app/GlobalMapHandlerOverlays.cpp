@@ -75,7 +75,13 @@ void GlobalMapHandler::startOverlayImport(const QString &filename, const ImportC
     m_longOperations.runInTurn(
         choice.created ? creatingOverlay()
                        : NamedWork("GlobalMapHandler", QT_TRANSLATE_NOOP("GlobalMapHandler", "Importing overlay...")),
-        [filename, options, importingThread] { return OverlayImporter::import(filename, options, importingThread); },
+        [filename, options, importingThread, database = m_database] {
+            OverlayImporter::Result result = OverlayImporter::import(filename, options, importingThread);
+            // As the map import: the job waits for another program's lock, not the window's thread.
+            if (result.provider)
+                database->awaitWritable();
+            return result;
+        },
         [this, choice, handedOver](const OverlayImporter::Result &result) {
             if (!result.provider) {
                 // A download whose file a listed overlay uses (one the end of a run

@@ -13,8 +13,9 @@
 // together (the command line, a second start) while the database is held are
 // each named in one message, and once it is free each is imported. (A drop
 // takes only its first file.) Work that waits for the database when the
-// window closes (an import of handed-over files among it, and an overlay
-// being made from a track file) is done within the
+// window closes (an import of handed-over files among it, a zipped map
+// handed over a moment before, and an overlay being made from a track file)
+// is done within the
 // end's wait or named as not done, by the end and by the next start; also
 // when the window closes a moment after the press and the work's own wait
 // ends within the end's: it waits on, and is done once the other program
@@ -27,6 +28,7 @@
 #include "DatabaseTestSupport.h"
 #include "HeldDatabase.h"
 #include "MainWindowTestSupport.h"
+#include "TileFileFixtures.h"
 #include "TrackManagerTestSupport.h"
 #include "WindowHoldWatch.h"
 
@@ -37,8 +39,10 @@
 #include <TrackWaypointItemListModel.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTimer>
@@ -378,6 +382,35 @@ class TestMainWindowBulkWrites : public MainWindowTest
             [](const QString &) { return QStringList(); },
             QStringLiteral("The overlay ")});
 
+        // A zipped map handed over as the command line does; above the size of a style archive.
+        m_work.insert(QStringLiteral("import map"), {
+            [=](const QString &tag) {
+                const QString content = m_files.filePath(QStringLiteral("map-%1").arg(tag));
+                const QString zip = m_files.filePath(QStringLiteral("map-%1.zip").arg(tag));
+                if (!QDir().mkpath(content) || !TileFileFixtures::writeCity(content + QStringLiteral("/valley-%1.map").arg(tag)))
+                    return QStringList();
+                // Stored, with incompressible padding beside the map.
+                QProcess writer;
+                writer.start(QStringLiteral("python3"),
+                    {QStringLiteral("-c"), QStringLiteral("import os, sys, zipfile\n"
+                        "with zipfile.ZipFile(sys.argv[2], 'w', zipfile.ZIP_STORED) as z:\n"
+                        "    z.write(sys.argv[1], os.path.basename(sys.argv[1]))\n"
+                        "    z.writestr('padding.txt', os.urandom(6 * 1024 * 1024))\n"),
+                     content + QStringLiteral("/valley-%1.map").arg(tag), zip});
+                const bool made = writer.waitForFinished(BusyMachine::TimeoutMs)
+                    && writer.exitStatus() == QProcess::NormalExit && writer.exitCode() == 0;
+                m_handedOver.insert(tag, {zip});
+                return made ? QStringList{QStringLiteral("valley-%1").arg(tag)} : QStringList();
+            },
+            [=](const QString &) { return stored(QStringLiteral("SELECT COUNT(*) FROM MAPS")); },
+            [=](const QString &) {
+                const QStringList count = stored(QStringLiteral("SELECT COUNT(*) FROM MAPS"));
+                return QStringList{QString::number(count.value(0).toInt() + 1)};
+            },
+            [this](const QString &tag) { CommandLineRequests::post(m_handedOver.value(tag)); },
+            [](const QString &) { return QStringList(); },
+            QStringLiteral("The map ")});
+
         m_work.insert(QStringLiteral("combine tracks"), {
             [=](const QString &tag) {
                 const QStringList names = threeTracks("Part", tag);
@@ -538,6 +571,7 @@ private Q_SLOTS:
             {QStringLiteral("combine tracks"),
              {QStringLiteral("Merging tracks"), QStringLiteral("Tracks werden zusammengef\u00fcgt")}},
             {QStringLiteral("import tracks"), {QStringLiteral("Importing tracks"), QStringLiteral("Tracks werden importiert")}},
+            {QStringLiteral("import map"), {QStringLiteral("Importing map"), QStringLiteral("Karte wird importiert")}},
             {QStringLiteral("create overlay"), {QStringLiteral("Creating overlay"), QStringLiteral("Overlay wird erstellt")}},
         };
         const QPair<QString, QString> named = names.value(kind);
@@ -563,7 +597,7 @@ private Q_SLOTS:
         }
         // Closed a moment after the press, as a user closes it: the work's own
         // wait for the database ends within the end's, which it waits on for.
-        for (const char *kind : {"delete tracks", "import tracks"}) {
+        for (const char *kind : {"delete tracks", "import tracks", "import map"}) {
             QTest::addRow("%s, closed later, let go after the work's own wait", kind)
                 << QString::fromLatin1(kind) << true << true << en << en << false;
             QTest::addRow("%s, closed later, held beyond the end's wait", kind)
