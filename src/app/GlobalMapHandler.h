@@ -1336,6 +1336,8 @@ private:
      * its row stays and takes the new file (see keepArrivedOverlay()).
      */
     void startOverlayImport(const QString &filename, const ImportChoice &choice, bool handedOver);
+    /// The work of an overlay's creation from a track file, its import included: as shown, and named by the end.
+    static NamedWork creatingOverlay();
     /**
      * Stores and lists the source of a finished import of @p choice, or keeps
      * the listed one of its identifier when the arrival is its own file or,

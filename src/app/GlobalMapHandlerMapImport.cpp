@@ -79,8 +79,13 @@ void GlobalMapHandler::startOfflineMapImport(const QString &filename, OfflineMap
 
     m_longOperations.runInTurn(
         NamedWork("GlobalMapHandler", QT_TRANSLATE_NOOP("GlobalMapHandler", "Importing map...")),
-        [filename, source, options, importingThread] {
-            return OfflineMapImporter::import(filename, source, options, importingThread);
+        [filename, source, options, importingThread, database = m_database] {
+            OfflineMapImporter::Result result = OfflineMapImporter::import(filename, source, options, importingThread);
+            // Its row is stored on the window's thread, which waits only a moment: the wait for
+            // another program's lock is the job's, so that the end takes it in or names it.
+            if (result.map)
+                database->awaitWritable();
+            return result;
         },
         [this, choice](const OfflineMapImporter::Result &result) { offlineMapArrived(result, choice); });
 }

@@ -71,9 +71,17 @@ void GlobalMapHandler::startOverlayImport(const QString &filename, const ImportC
     QThread *importingThread = QThread::currentThread();
 
     // Imports that arrive while another runs wait their turn; each result reaches the library.
+    // The import of an overlay just created is the rest of its creation, and named as such.
     m_longOperations.runInTurn(
-        NamedWork("GlobalMapHandler", QT_TRANSLATE_NOOP("GlobalMapHandler", "Importing overlay...")),
-        [filename, options, importingThread] { return OverlayImporter::import(filename, options, importingThread); },
+        choice.created ? creatingOverlay()
+                       : NamedWork("GlobalMapHandler", QT_TRANSLATE_NOOP("GlobalMapHandler", "Importing overlay...")),
+        [filename, options, importingThread, database = m_database] {
+            OverlayImporter::Result result = OverlayImporter::import(filename, options, importingThread);
+            // As the map import: the job waits for another program's lock, not the window's thread.
+            if (result.provider)
+                database->awaitWritable();
+            return result;
+        },
         [this, choice, handedOver](const OverlayImporter::Result &result) {
             if (!result.provider) {
                 // A download whose file a listed overlay uses (one the end of a run
@@ -314,27 +322,29 @@ void GlobalMapHandler::createOverlayFromFile(const QUrl &iconUrl, const QString 
     createOverlayFromTrackFile(trackFile, iconUrl, overlayName);
 }
 
+NamedWork GlobalMapHandler::creatingOverlay()
+{
+    return {"GlobalMapHandler", QT_TRANSLATE_NOOP("GlobalMapHandler", "Creating overlay...")};
+}
+
 void GlobalMapHandler::createOverlayFromTrackFile(const QString &trackFile, const QUrl &iconUrl,
                                                   const QString &overlayName)
 {
     m_settings->set_lastTrackImportPath(QFileInfo(trackFile).absolutePath());
-    const LongOperationRunner::Operation creating = m_longOperations.begin(NamedWork("GlobalMapHandler", QT_TRANSLATE_NOOP("GlobalMapHandler", "Creating overlay...")));
-    auto *creator = new OverlayCreator(m_settings->offlineOverlaysPath(), this);
-    connect(creator, &OverlayCreator::overlayCreated, this,
-            [this, creator, creating, trackFile, overlayName](const QString &path, bool error) {
-                m_longOperations.end(creating);
-                // Named as the user chose it: the name typed, not the file made.
-                if (error)
-                    showError(tr("Error while creating overlay \"%1\" from '%2'. Make sure that the selected "
-                                 "input file is supported and valid.")
-                                  .arg(overlayName, trackFile));
-                else
-                    startOverlayImport(path, {overlayName, nullptr, QString(), true}, true);
-                creator->deleteLater();
-            });
-    // As a job of the handler, so that its teardown waits for the creator's work.
-    m_longOperations.startJob(
-        [creator, trackFile, iconUrl, overlayName] { creator->createOverlayInternal(trackFile, iconUrl, overlayName); });
+    const QString folder = m_settings->offlineOverlaysPath();
+    // A job of its operation: the end takes its result in within its time, or names it.
+    m_longOperations.run(
+        creatingOverlay(),
+        [folder, trackFile, iconUrl, overlayName] { return OverlayCreator(folder).create(trackFile, iconUrl, overlayName); },
+        [this, trackFile, overlayName](const QString &path) {
+            // Named as the user chose it: the name typed, not the file made.
+            if (path.isEmpty())
+                showError(tr("Error while creating overlay \"%1\" from '%2'. Make sure that the selected "
+                             "input file is supported and valid.")
+                              .arg(overlayName, trackFile));
+            else
+                startOverlayImport(path, {overlayName, nullptr, QString(), true}, true);
+        });
 }
 
 void GlobalMapHandler::loadOverlayLibrary()

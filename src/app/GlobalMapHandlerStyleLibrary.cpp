@@ -58,8 +58,12 @@ void GlobalMapHandler::startMapStyleImport(const QString &filename, const Import
     const QString address = choice.address;
     m_longOperations.runInTurn(
         NamedWork("GlobalMapHandler", QT_TRANSLATE_NOOP("GlobalMapHandler", "Importing style...")),
-        [filename, name, address, folders, handedOver] {
-            return MapStyleImporter::import(filename, name, address, folders, handedOver);
+        [filename, name, address, folders, handedOver, database = m_database] {
+            MapStyleImporter::Result result = MapStyleImporter::import(filename, name, address, folders, handedOver);
+            // As the map import: the job waits for another program's lock, not the window's thread.
+            if (result.error.isEmpty())
+                database->awaitWritable();
+            return result;
         },
         [this, choice](const MapStyleImporter::Result &result) { mapStyleArrived(result, choice); });
 }

@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QThreadPool>
 #include <QtDebug>
 
 #include <memory>
@@ -122,26 +121,16 @@ void writeOverlay(const QString &path, const GpsTrack &track, const QByteArray &
 
 } // namespace
 
-OverlayCreator::OverlayCreator(const QString &folder, QObject *parent)
-    : QObject(parent)
-    , m_folder(folder)
+OverlayCreator::OverlayCreator(const QString &folder)
+    : m_folder(folder)
 {
 }
 
-void OverlayCreator::createOverlay(const QString &trackFile, const QUrl &iconUrl, const QString &overlayName)
-{
-    QThreadPool::globalInstance()->start(
-        [this, trackFile, iconUrl, overlayName] { createOverlayInternal(trackFile, iconUrl, overlayName); });
-}
-
-void OverlayCreator::createOverlayInternal(const QString &trackFile, const QUrl &iconUrl,
-                                           const QString &overlayName)
+QString OverlayCreator::create(const QString &trackFile, const QUrl &iconUrl, const QString &overlayName) const
 {
     const std::unique_ptr<GpsTrack> track = readTrack(trackFile);
-    if (!track) {
-        Q_EMIT overlayCreated(QString(), true);
-        return;
-    }
+    if (!track)
+        return QString();
     const QByteArray iconPng = iconAsPng(iconUrl);
     // The database appears in the overlays folder only once it is whole, and
     // waits there for the library's row, which its import stores.
@@ -149,19 +138,17 @@ void OverlayCreator::createOverlayInternal(const QString &trackFile, const QUrl 
     file.setArrival(WholeFile::Arrival::AwaitingRow);
     if (!file.open(QIODevice::WriteOnly)) {
         qWarning().noquote() << "Cannot create an overlay in " + m_folder + ": " + file.errorString();
-        Q_EMIT overlayCreated(QString(), true);
-        return;
+        return QString();
     }
     file.close();
     try {
         writeOverlay(file.fileName(), *track, iconPng, overlayName);
     } catch (const sqlite::SqliteException &exception) {
         exception.warn("Exception Occured:", "overlays/overlaycreator", __LINE__);
-        Q_EMIT overlayCreated(QString(), true);
-        return;
+        return QString();
     }
     const QString path = file.commitToFreeName(GlobalUtils::getRandomString(), QStringLiteral("overlaydb"));
     if (path.isEmpty())
         qWarning().noquote() << "Cannot create an overlay in " + m_folder + ": " + file.errorString();
-    Q_EMIT overlayCreated(path, path.isEmpty());
+    return path;
 }

@@ -13,7 +13,9 @@
 // together (the command line, a second start) while the database is held are
 // each named in one message, and once it is free each is imported. (A drop
 // takes only its first file.) Work that waits for the database when the
-// window closes (an import of handed-over files among it) is done within the
+// window closes (an import of handed-over files among it, a zipped map
+// handed over a moment before, and an overlay being made from a track file)
+// is done within the
 // end's wait or named as not done, by the end and by the next start; also
 // when the window closes a moment after the press and the work's own wait
 // ends within the end's: it waits on, and is done once the other program
@@ -26,6 +28,7 @@
 #include "DatabaseTestSupport.h"
 #include "HeldDatabase.h"
 #include "MainWindowTestSupport.h"
+#include "TileFileFixtures.h"
 #include "TrackManagerTestSupport.h"
 #include "WindowHoldWatch.h"
 
@@ -36,8 +39,10 @@
 #include <TrackWaypointItemListModel.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTimer>
@@ -108,7 +113,7 @@ class TestMainWindowBulkWrites : public MainWindowTest
         QString notDone;
     };
     QHash<QString, Work> m_work;
-    /// The files of the work "import tracks", by the tag of their row.
+    /// The files of the works "import tracks" and "create overlay", by the tag of their row.
     QHash<QString, QStringList> m_handedOver;
 
     QQuickItem *item(const char *name, QQuickItem *from = nullptr) const { return itemNamed(m_window, name, from); }
@@ -356,6 +361,56 @@ class TestMainWindowBulkWrites : public MainWindowTest
             [](const QString &) { return QStringList(); },
             QStringLiteral("These track files were not imported: ")});
 
+        // Made from the waypoints of a track file, as the overlay manager's control does once the file is chosen.
+        const auto overlayName = [](const QString &tag) { return QStringLiteral("Made %1").arg(tag); };
+        m_work.insert(QStringLiteral("create overlay"), {
+            [=](const QString &tag) {
+                const QString path = gpxFile(QStringLiteral("Markers %1").arg(tag), fiveWaypoints);
+                m_handedOver.insert(tag, {path});
+                return path.isEmpty() ? QStringList() : QStringList{overlayName(tag)};
+            },
+            [=](const QString &tag) {
+                return stored(QStringLiteral("SELECT overlay_name FROM OVERLAYS WHERE overlay_name = '%1'")
+                                  .arg(overlayName(tag)));
+            },
+            [=](const QString &tag) { return QStringList{overlayName(tag)}; },
+            [=](const QString &tag) {
+                m_handler->createOverlayFromTrackFile(m_handedOver.value(tag).value(0),
+                                                      QUrl(QStringLiteral("qrc:/caticons/marker_red.png")),
+                                                      overlayName(tag));
+            },
+            [](const QString &) { return QStringList(); },
+            QStringLiteral("The overlay ")});
+
+        // A zipped map handed over as the command line does; above the size of a style archive.
+        m_work.insert(QStringLiteral("import map"), {
+            [=](const QString &tag) {
+                const QString content = m_files.filePath(QStringLiteral("map-%1").arg(tag));
+                const QString zip = m_files.filePath(QStringLiteral("map-%1.zip").arg(tag));
+                if (!QDir().mkpath(content) || !TileFileFixtures::writeCity(content + QStringLiteral("/valley-%1.map").arg(tag)))
+                    return QStringList();
+                // Stored, with incompressible padding beside the map.
+                QProcess writer;
+                writer.start(QStringLiteral("python3"),
+                    {QStringLiteral("-c"), QStringLiteral("import os, sys, zipfile\n"
+                        "with zipfile.ZipFile(sys.argv[2], 'w', zipfile.ZIP_STORED) as z:\n"
+                        "    z.write(sys.argv[1], os.path.basename(sys.argv[1]))\n"
+                        "    z.writestr('padding.txt', os.urandom(6 * 1024 * 1024))\n"),
+                     content + QStringLiteral("/valley-%1.map").arg(tag), zip});
+                const bool made = writer.waitForFinished(BusyMachine::TimeoutMs)
+                    && writer.exitStatus() == QProcess::NormalExit && writer.exitCode() == 0;
+                m_handedOver.insert(tag, {zip});
+                return made ? QStringList{QStringLiteral("valley-%1").arg(tag)} : QStringList();
+            },
+            [=](const QString &) { return stored(QStringLiteral("SELECT COUNT(*) FROM MAPS")); },
+            [=](const QString &) {
+                const QStringList count = stored(QStringLiteral("SELECT COUNT(*) FROM MAPS"));
+                return QStringList{QString::number(count.value(0).toInt() + 1)};
+            },
+            [this](const QString &tag) { CommandLineRequests::post(m_handedOver.value(tag)); },
+            [](const QString &) { return QStringList(); },
+            QStringLiteral("The map ")});
+
         m_work.insert(QStringLiteral("combine tracks"), {
             [=](const QString &tag) {
                 const QStringList names = threeTracks("Part", tag);
@@ -516,6 +571,8 @@ private Q_SLOTS:
             {QStringLiteral("combine tracks"),
              {QStringLiteral("Merging tracks"), QStringLiteral("Tracks werden zusammengef\u00fcgt")}},
             {QStringLiteral("import tracks"), {QStringLiteral("Importing tracks"), QStringLiteral("Tracks werden importiert")}},
+            {QStringLiteral("import map"), {QStringLiteral("Importing map"), QStringLiteral("Karte wird importiert")}},
+            {QStringLiteral("create overlay"), {QStringLiteral("Creating overlay"), QStringLiteral("Overlay wird erstellt")}},
         };
         const QPair<QString, QString> named = names.value(kind);
         return language == QLatin1String("de") ? named.second : named.first;
@@ -540,7 +597,7 @@ private Q_SLOTS:
         }
         // Closed a moment after the press, as a user closes it: the work's own
         // wait for the database ends within the end's, which it waits on for.
-        for (const char *kind : {"delete tracks", "import tracks"}) {
+        for (const char *kind : {"delete tracks", "import tracks", "import map"}) {
             QTest::addRow("%s, closed later, let go after the work's own wait", kind)
                 << QString::fromLatin1(kind) << true << true << en << en << false;
             QTest::addRow("%s, closed later, held beyond the end's wait", kind)
@@ -550,6 +607,14 @@ private Q_SLOTS:
             << QStringLiteral("import tracks") << true << false << en << en << true;
         QTest::newRow("import tracks, closed at once, held beyond the end's wait")
             << QStringLiteral("import tracks") << false << false << en << en << true;
+        // Its row is stored on the window's thread, which refuses at once while the program runs: what the end
+        // meets is an overlay being made as the window closes, its import included.
+        QTest::newRow("create overlay, closed at once, let go within the end's wait")
+            << QStringLiteral("create overlay") << true << false << en << en << true;
+        QTest::newRow("create overlay, closed at once, held beyond the end's wait")
+            << QStringLiteral("create overlay") << false << false << en << en << true;
+        QTest::newRow("create overlay, closed at once, held beyond the end's wait, German, then English")
+            << QStringLiteral("create overlay") << false << false << de << en << true;
         // The next start names what the end named in its own language, not in that of the run that kept it.
         QTest::newRow("import tracks, held beyond the end's wait, German, then English")
             << QStringLiteral("import tracks") << false << false << de << en << false;

@@ -15,7 +15,6 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -88,15 +87,10 @@ void TestOverlayCreator::initTestCase()
 
 QString TestOverlayCreator::create(const QString &trackFile, const QUrl &icon, const QString &name, bool *error)
 {
-    OverlayCreator creator(m_overlays);
-    QSignalSpy created(&creator, &OverlayCreator::overlayCreated);
-    creator.createOverlay(trackFile, icon, name);
-    // The signal comes from a pool thread and may come before a wait would start.
-    if (!QTest::qWaitFor([&created] { return !created.isEmpty(); }, BusyMachine::TimeoutMs) || created.count() != 1)
-        return QString();
+    const QString path = OverlayCreator(m_overlays).create(trackFile, icon, name);
     if (error)
-        *error = created.first().at(1).toBool();
-    return created.first().at(0).toString();
+        *error = path.isEmpty();
+    return path;
 }
 
 QStringList TestOverlayCreator::overlayFiles() const
