@@ -573,7 +573,15 @@ class TestMainWindowLibraries : public LibraryPageTest
     {
         QStringList texts;
         CHECKED_OR_RETURN({}, [&] {
-            CHECKED(press(productRow(name)));
+            // A search shown or cleared a moment ago lays the rows and their
+            // headings out anew: the press goes where the row lies once the
+            // list has laid them out.
+            QQuickItem *list = item("productList", item("mapCataloguePage"));
+            QVERIFY(list);
+            QMetaObject::invokeMethod(list, "forceLayout");
+            QQuickItem *row = productRow(name);
+            QVERIFY2(row && waitUntilSettled(row), qPrintable(name));
+            CHECKED(press(row));
             QObject *menu = item("mapCataloguePage")->findChild<QObject *>(QStringLiteral("rowMenu"));
             QVERIFY(menu);
             QTRY_VERIFY(menu->property("opened").toBool());
