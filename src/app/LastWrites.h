@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ProcessEnd.h"
+
 #include <NamedWork.h>
 
 #include <QList>
@@ -56,7 +58,8 @@ class QSocketNotifier;
  * The end's time counts from the user's request to end (EndClock), and the
  * process is over within it: the writes wait for the first part of it
  * (deadline()), the notice names what they could not store until end(),
- * and the teardown that follows the handler has the rest, until over(). The
+ * and the teardown that follows the handler, with the system's release of
+ * the process, has the rest, until over(). The
  * notice counts down to over(), the moment the program has gone at the
  * latest.
  */
@@ -69,8 +72,12 @@ public:
     static constexpr std::chrono::milliseconds noticeDelay{1000};
     /// How long the notice names what the end could not store, at most.
     static constexpr std::chrono::milliseconds longestResult{3000};
-    /// How long the teardown after the handler may take at most (see teardownTime()).
-    static constexpr std::chrono::milliseconds longestTeardown{1500};
+    /**
+     * How long the teardown after the handler may take at most (see
+     * teardownTime()): its own work, and the system's release of the
+     * process that follows it (ProcessEnd::exitTime).
+     */
+    static constexpr std::chrono::milliseconds longestTeardown = std::chrono::milliseconds(1500) + ProcessEnd::exitTime;
 
     /**
      * How much of the end's time @p ending the notice keeps for naming what

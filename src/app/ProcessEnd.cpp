@@ -15,13 +15,20 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-/// The ticks of the time of endBy(); 0 while none is set.
+/// The ticks of the time at which endBy() ends the process; 0 while none is set.
 std::atomic<Clock::rep> overTicks{0};
 
 /// What the teardown after the background work needs of the end's time, at least.
 constexpr std::chrono::milliseconds teardownAfterWork{1000};
 
 } // namespace
+
+void ProcessEnd::keepThreadsOfLowestPriorityAway()
+{
+    static const char cacheSwitch[] = "MESA_SHADER_CACHE_DISABLE";
+    if (!qEnvironmentVariableIsSet(cacheSwitch))
+        qputenv(cacheSwitch, "true");
+}
 
 void ProcessEnd::endBackgroundWork(int exitCode, std::chrono::milliseconds grace)
 {
@@ -42,11 +49,12 @@ void ProcessEnd::endBackgroundWork(int exitCode, std::chrono::milliseconds grace
 
 void ProcessEnd::endBy(Clock::time_point over)
 {
+    const Clock::time_point ended = over - exitTime;
     Clock::rep unset = 0;
-    if (!overTicks.compare_exchange_strong(unset, over.time_since_epoch().count()))
+    if (!overTicks.compare_exchange_strong(unset, ended.time_since_epoch().count()))
         return;
-    std::thread([over] {
-        std::this_thread::sleep_until(over);
+    std::thread([ended] {
+        std::this_thread::sleep_until(ended);
         std::fputs("The end of Ombrelin took longer than its time: it ends without the rest of its teardown.\n", stderr);
         std::fflush(nullptr);
         std::_Exit(0);

@@ -30,6 +30,7 @@ int main(int argc, char *argv[])
     // Together the scope of the settings store.
     QCoreApplication::setOrganizationName(QStringLiteral("eu.ombrelin.mac"));
     QCoreApplication::setApplicationName(QStringLiteral("Ombrelin"));
+    ProcessEnd::keepThreadsOfLowestPriorityAway();
     QApplication application(argc, argv);
 
     // Files and links to open: Qt has taken its own arguments already.

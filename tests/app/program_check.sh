@@ -2,7 +2,10 @@
 # Starts the real program as a user would, finds its window, ends it with a
 # termination signal and checks what it left behind: exit code 0, the window
 # geometry in the settings store, a sound database with its default content,
-# and nothing of its own written to stderr.
+# and nothing of its own written to stderr. While its window shows, every
+# thread of it runs at the normal priority: the process ends only once all
+# its threads have, and one of a lower priority gets no time for many seconds
+# on a busy machine, so that the end would overrun its time.
 #   program_check.sh PROGRAM SQLITE3
 # Runs with a display (Xvfb) and HOME pointing at a folder of its own.
 set -euo pipefail
@@ -11,6 +14,21 @@ program=$1
 sqlite3=$2
 
 . "$(dirname "$0")/program_test_home.sh"
+
+# low_priority_threads PID: the threads of PID that run below the normal
+# priority (niced, or of the batch or idle policy), a line each.
+low_priority_threads() {
+  local task stat fields
+  for task in /proc/"$1"/task/*; do
+    stat=$(cat "$task/stat" 2>/dev/null) || continue
+    # The fields after the thread's name, which may hold spaces and
+    # parentheses: the state first, the nice value 17th, the policy 39th.
+    read -r -a fields <<<"${stat##*) }"
+    if [ "${fields[16]}" -gt 0 ] || [ "${fields[38]}" -ne 0 ]; then
+      echo "$(cat "$task/comm" 2>/dev/null): nice ${fields[16]}, policy ${fields[38]}"
+    fi
+  done
+}
 
 # run_once SIGNAL: starts the program, waits for its window, sends SIGNAL.
 run_once() {
@@ -22,6 +40,9 @@ run_once() {
     cat "$err" >&2
     fail "no visible window named Ombrelin"
   fi
+  local low
+  low=$(low_priority_threads "$pid")
+  [ -z "$low" ] || fail "threads of the program run below the normal priority: $low"
   kill -s "$signal" "$pid"
   await_exit "$busy_seconds" "$pid" "the program after $signal"
   pid=""
