@@ -375,7 +375,8 @@ bool UnstoredWork::keep(const TrackRecord &record)
     nameStream << record.what;
     // The whole track holds the points and the changes kept of it so far.
     return keepOpen(open, head + record.data + name, [&](const Open &other) {
-        return other.item == record.track && (other.kind == Kind::Points || other.kind == Kind::Changes);
+        return keepsWorkOf(other, {record.track, record.trackId, -1})
+            && (other.kind == Kind::Points || other.kind == Kind::Changes);
     });
 }
 
@@ -415,9 +416,9 @@ bool UnstoredWork::keepChangesOf(Open open, const NamedWork &what, const QByteAr
     open.kind = Kind::Changes;
     open.name = what;
     open.what = what.text();
-    const QObject *item = open.item;
+    const ItemKey item = keyOf(open);
     return keepOpen(open, noteHead(what, NoteExtension::Changes) + fields, [item](const Open &other) {
-        return other.item == item && other.kind == Kind::Changes;
+        return keepsWorkOf(other, item) && other.kind == Kind::Changes;
     });
 }
 
@@ -462,17 +463,19 @@ void UnstoredWork::noteUnkept(const Open &work)
     note.name = work.name;
     note.what = work.name.text();
     note.reason = work.reason;
+    const ItemKey item = keyOf(note);
     QMutexLocker locker(&m_mutex);
-    const bool noted = std::any_of(m_open.cbegin(), m_open.cend(), [&note](const Open &other) {
-        return !other.earlier && other.item == note.item && other.covers == note.covers && other.name == note.name;
+    const bool noted = std::any_of(m_open.cbegin(), m_open.cend(), [&](const Open &other) {
+        return !other.earlier && (note.item ? keepsWorkOf(other, item) : !other.item) && other.covers == note.covers
+            && other.name == note.name;
     });
     if (noted)
         return;
     // A note of the whole track names its points and changes too; a later one of the same work names it as it is now.
     std::function<bool(const Open &)> replaces;
     if (note.item) {
-        replaces = [&note](const Open &other) {
-            return other.item == note.item && (other.covers == note.covers || note.covers == Kind::Track);
+        replaces = [&note, item](const Open &other) {
+            return keepsWorkOf(other, item) && (other.covers == note.covers || note.covers == Kind::Track);
         };
     }
     appendOpen(note, noteHead(note.name, NoteExtension::Named, note.reason), replaces);
@@ -605,22 +608,49 @@ void UnstoredWork::removeFile()
     m_size = 0;
 }
 
+UnstoredWork::ItemKey UnstoredWork::keyOf(const Open &open)
+{
+    return {open.item, open.trackId, open.waypointId};
+}
+
+bool UnstoredWork::keepsWorkOf(const Open &open, const ItemKey &item)
+{
+    // An object that went leaves its address to the next one of its size, and
+    // a row read again comes in a new object: a row tells the item.
+    if (open.waypointId > 0 || item.waypointId > 0)
+        return open.waypointId == item.waypointId;
+    if (open.trackId > 0 && item.trackId > 0)
+        return open.trackId == item.trackId;
+    return open.item && open.item == item.object;
+}
+
 void UnstoredWork::pointsStored(const GpsTrack &track)
 {
-    closeMatching(Runs::This, [&track](const Open &open) {
-        return open.item == &track && (open.kind == Kind::Points || open.covers == Kind::Points);
+    closeMatching(Runs::This, [item = ItemKey{&track, track.dbRowId(), -1}](const Open &open) {
+        return keepsWorkOf(open, item) && (open.kind == Kind::Points || open.covers == Kind::Points);
     });
 }
 
 void UnstoredWork::trackStored(const GpsTrack &track)
 {
-    closeMatching(Runs::This, [&track](const Open &open) { return open.item == &track; });
+    closeMatching(Runs::This,
+                  [item = ItemKey{&track, track.dbRowId(), -1}](const Open &open) { return keepsWorkOf(open, item); });
 }
 
-void UnstoredWork::changesStored(const QObject &item)
+void UnstoredWork::changesStored(const GpsTrack &track)
 {
-    closeMatching(Runs::This, [&item](const Open &open) {
-        return open.item == &item && (open.kind == Kind::Changes || open.covers == Kind::Changes);
+    closeChangesOf({&track, track.dbRowId(), -1});
+}
+
+void UnstoredWork::changesStored(const TrackWaypoint &waypoint)
+{
+    closeChangesOf({&waypoint, waypoint.track_id(), waypoint.dbRowId()});
+}
+
+void UnstoredWork::closeChangesOf(const ItemKey &item)
+{
+    closeMatching(Runs::This, [item](const Open &open) {
+        return keepsWorkOf(open, item) && (open.kind == Kind::Changes || open.covers == Kind::Changes);
     });
 }
 

@@ -181,8 +181,13 @@ public:
     void pointsStored(const GpsTrack &track);
     /// @p track has been stored whole: everything kept of it is.
     void trackStored(const GpsTrack &track);
-    /// The fields of @p item, a track or a waypoint, have been stored: its kept changes are.
-    void changesStored(const QObject &item);
+    /**
+     * The fields of @p track have been stored: its kept changes are, also
+     * those kept through another object of its row.
+     */
+    void changesStored(const GpsTrack &track);
+    /// As changesStored() of a track, for @p waypoint.
+    void changesStored(const TrackWaypoint &waypoint);
     /// The tracks of @p trackIds have been deleted: what was kept of them is of no use.
     void tracksDeleted(const QVector<qlonglong> &trackIds);
     /// The waypoints of @p rowIds have been deleted: their kept changes are of no use.
@@ -221,6 +226,26 @@ private:
         NoteReason reason = NoteReason::Refused;
         bool readable = true;
     };
+
+    /**
+     * An item whose work is kept: its object, by which a record knows a
+     * track kept before it had a row, and its rows (-1 for none).
+     */
+    struct ItemKey
+    {
+        const QObject *object = nullptr;
+        qint64 trackId = -1;
+        qint64 waypointId = -1;
+    };
+    static ItemKey keyOf(const Open &open);
+    /**
+     * Whether @p open keeps work of @p item: of its row once both know it
+     * (a waypoint's, else a track's); else of the object itself, which is
+     * alive while this run uses it.
+     */
+    static bool keepsWorkOf(const Open &open, const ItemKey &item);
+    /// Marks this run's kept changes of @p item stored (changesStored()).
+    void closeChangesOf(const ItemKey &item);
 
     /// The file of notes of what could not be kept, at @p path.
     struct NotesOfUnkept

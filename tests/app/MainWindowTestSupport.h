@@ -23,8 +23,11 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QVector>
+#include <QWindow>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -807,6 +810,51 @@ inline void bringToKnownState(QQuickWindow *window)
     QTRY_VERIFY2_WITH_TIMEOUT((problem = knownStateProblem(window)).isEmpty(), qPrintable(problem),
                               BusyMachine::TimeoutMs);
 }
+
+/**
+ * Watches the end's notice (the window EndingNotice shows while the end waits
+ * for the database) from its construction until stop() or its destruction:
+ * said() is what the notice said last while it showed on the screen, and
+ * each look at it then goes to the look given, with the notice's window.
+ * The program's end runs on the test's thread, so the watch looks whenever
+ * the end lets events through, as the notice itself is drawn.
+ */
+class EndingNoticeWatch
+{
+public:
+    using Look = std::function<void(QWindow *notice)>;
+
+    explicit EndingNoticeWatch(std::chrono::milliseconds every = std::chrono::milliseconds(20), Look look = {})
+        : m_look(std::move(look))
+    {
+        m_timer.setInterval(every);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
+            for (QWindow *window : QGuiApplication::topLevelWindows()) {
+                // Shown means on the screen: a notice shown but not yet exposed has said nothing to the user.
+                if (window->objectName() != QLatin1String("endingNotice") || !window->isExposed())
+                    continue;
+                m_said = window->property("text").toString();
+                if (m_look)
+                    m_look(window);
+            }
+        });
+        m_timer.start();
+    }
+
+    EndingNoticeWatch(const EndingNoticeWatch &) = delete;
+    EndingNoticeWatch &operator=(const EndingNoticeWatch &) = delete;
+
+    /// Looks no more.
+    void stop() { m_timer.stop(); }
+
+    /// What the notice said last while it showed; empty when it never showed.
+    QString said() const { return m_said; }
+
+private:
+    Look m_look;
+    QTimer m_timer;
+    QString m_said;
+};
 
 } // namespace MainWindowTestSupport
 

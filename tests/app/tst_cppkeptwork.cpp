@@ -12,6 +12,10 @@
 // that kept it. The end's own code names no work in words at all: it names
 // the work its operations carry, so a text of this run wrapped there (an
 // operation's overlay text, a refusal) is flagged too.
+// And the file of unstored work for a record told by its item with a
+// comparison of its own: an object that went leaves its address to the next
+// one, and a row read again comes in a new object, so a record knows its
+// item through UnstoredWork::keepsWorkOf() alone, by its row once it has one.
 
 #include "SourceCallWalk.h"
 
@@ -59,6 +63,36 @@ QList<FoundPlace> jobsBesideTheRunnerIn(const QString &file, const QString &sour
     for (auto match = job.globalMatch(blanked); match.hasNext();)
         found.append(placeAt(file, source, match.next().capturedStart(),
                              QStringLiteral("a job started beside the map handler's runner")));
+    return found;
+}
+
+/// The places of @p source (the file @p file) where a record of unstored work is told by its item beside keepsWorkOf().
+QList<FoundPlace> itemComparisonsIn(const QString &file, const QString &source)
+{
+    if (!file.startsWith(QLatin1String("src/database/UnstoredWork")))
+        return {};
+    static const QRegularExpression comparison(
+        QStringLiteral("\\.\\s*item\\s*[!=]=|[!=]=\\s*[\\w.>-]*\\.\\s*item\\b(?!\\s*\\()"));
+    static const QRegularExpression knower(QStringLiteral("\\bUnstoredWork\\s*::\\s*keepsWorkOf\\s*\\("));
+    QString code;
+    QString blanked;
+    lex(source, &code, &blanked);
+    blankDirectives(&blanked);
+    // The one place that tells a record's item: its body.
+    int bodyStart = -1;
+    int bodyEnd = -1;
+    const QRegularExpressionMatch defined = knower.match(blanked);
+    if (defined.hasMatch()) {
+        bodyStart = blanked.indexOf(QLatin1Char('{'), defined.capturedEnd());
+        bodyEnd = bodyStart < 0 ? -1 : closing(blanked, bodyStart);
+    }
+    QList<FoundPlace> found;
+    for (auto match = comparison.globalMatch(blanked); match.hasNext();) {
+        const int at = match.next().capturedStart();
+        if (at > bodyStart && at < bodyEnd)
+            continue;
+        found.append(placeAt(file, source, at, QStringLiteral("a record told by its item beside keepsWorkOf()")));
+    }
     return found;
 }
 
@@ -143,6 +177,47 @@ private Q_SLOTS:
         QFETCH(QString, source);
         QFETCH(int, found);
         QCOMPARE(jobsBesideTheRunnerIn(file, source).size(), found);
+    }
+
+    void keptWorkKnowsItsItemByItsRow()
+    {
+        const CppSourceCheck check = checkCppSources(QStringLiteral(OMBRELIN_SOURCE_DIR), itemComparisonsIn, {});
+        QVERIFY2(check.files > 300, qPrintable(QString::number(check.files)));
+        QVERIFY2(check.faults.isEmpty(), qPrintable(QStringLiteral("records of unstored work told by the address of "
+                                                                   "their item (use UnstoredWork::keepsWorkOf()):\n")
+                                                    + described(check.faults).join(QLatin1Char('\n'))));
+    }
+
+    void theCheckFindsItemComparisons_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("comparisons beside the one place, and the place")
+            << QStringLiteral("src/database/UnstoredWork.cpp")
+            << QStringLiteral("bool UnstoredWork::keepsWorkOf(const Open &open, const ItemKey &item)\n{\n"
+                              "    return open.item && open.item == item.object;\n}\n"
+                              "void f() { closeMatching([&](const Open &open) { return open.item == &track; }); }\n"
+                              "bool g() { return other.covers == note.covers && note.item != other.item; }")
+            << QStringList{QStringLiteral("src/database/UnstoredWork.cpp:5: void f() { closeMatching([&](const Open "
+                                          "&open) { return open.item == &track; }); } (a record told by its item "
+                                          "beside keepsWorkOf())"),
+                           QStringLiteral("src/database/UnstoredWork.cpp:6: bool g() { return other.covers == "
+                                          "note.covers && note.item != other.item; } (a record told by its item "
+                                          "beside keepsWorkOf())")};
+        QTest::newRow("an assignment, a test for none, a comment")
+            << QStringLiteral("src/database/UnstoredWork.cpp")
+            << QStringLiteral("open.item = &track;\n// not open.item == &track\nif (note.item) {}") << QStringList();
+        QTest::newRow("another file") << QStringLiteral("src/app/RefusedEdits.cpp")
+                                      << QStringLiteral("return !waiting.item || waiting.item == item;") << QStringList();
+    }
+
+    void theCheckFindsItemComparisons()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, source);
+        QFETCH(QStringList, found);
+        QCOMPARE(described(itemComparisonsIn(file, source)), found);
     }
 
     void theQmlStoresATracksChangesThroughTheMapHandler()

@@ -45,9 +45,7 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
-#include <QTimer>
 #include <QUrl>
-#include <QWindow>
 #include <QtPlugin>
 
 #include <chrono>
@@ -664,20 +662,12 @@ private Q_SLOTS:
         if (closedLater)
             QTest::qWait(int(ownWait.count() / 2));
         // What the notice of the end says last.
-        QString said;
-        QTimer watch;
-        watch.setInterval(20);
-        connect(&watch, &QTimer::timeout, this, [&said] {
-            for (QWindow *window : QGuiApplication::topLevelWindows()) {
-                if (window->objectName() == QLatin1String("endingNotice") && window->isVisible())
-                    said = window->property("text").toString();
-            }
-        });
-        watch.start();
+        EndingNoticeWatch notice;
         // The user closes the window while the work waits for the database.
         m_window->close();
         m_app.reset();
-        watch.stop();
+        notice.stop();
+        const QString said = notice.said();
         held.release();
 
         // Done, or named as not done by the end and by the next start, each in its language.

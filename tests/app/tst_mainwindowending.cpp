@@ -788,48 +788,39 @@ private Q_SLOTS:
         // The notice, as it shows while the end waits: its text and a picture of it;
         // the seconds it counts down, and when it said what was not stored, from the close.
         QString shownText;
-        QString resultText;
         bool shownInk = false;
         int countedSeconds = -1;
         qint64 countedAt = -1;
         qint64 resultAt = -1;
         QElapsedTimer end;
-        QTimer watch;
-        watch.setInterval(50);
-        connect(&watch, &QTimer::timeout, this, [&] {
-            for (QWindow *window : QGuiApplication::topLevelWindows()) {
-                // What it says last, once the writes are over.
-                if (window->objectName() == QLatin1String("endingNotice") && window->isExposed()) {
-                    resultText = window->property("text").toString();
-                    static const QRegularExpression counted(QStringLiteral("(\\d+) (?:more second|Sekunde)"));
-                    const QRegularExpressionMatch seconds = counted.match(resultText);
-                    if (seconds.hasMatch() && countedAt < 0) {
-                        countedSeconds = seconds.captured(1).toInt();
-                        countedAt = end.elapsed();
-                    }
-                    if (!seconds.hasMatch() && resultAt < 0)
-                        resultAt = end.elapsed();
-                }
-                if (window->objectName() != QLatin1String("endingNotice") || !window->isExposed() || shownInk)
-                    continue;
-                shownText = window->property("text").toString();
-                const QImage picture = window->screen()->grabWindow(window->winId()).toImage();
-                // Drawn once it shows the text's ink on its ground.
-                const QRgb ground = picture.pixel(2, 2);
-                for (int y = 0; y < picture.height() && !shownInk; ++y) {
-                    for (int x = 0; x < picture.width() && !shownInk; ++x)
-                        shownInk = qGray(picture.pixel(x, y)) < qGray(ground) - 100;
-                }
-                if (shownInk && releasedInTime)
-                    held.release();
-                if (shownInk) {
-                    QDir().mkpath(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR));
-                    picture.save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/ending-notice-%1-%2.png")
-                                     .arg(drawing ? QStringLiteral("drawing") : QStringLiteral("recording"), language));
-                }
+        EndingNoticeWatch notice(50ms, [&](QWindow *window) {
+            const QString text = window->property("text").toString();
+            static const QRegularExpression counted(QStringLiteral("(\\d+) (?:more second|Sekunde)"));
+            const QRegularExpressionMatch seconds = counted.match(text);
+            if (seconds.hasMatch() && countedAt < 0) {
+                countedSeconds = seconds.captured(1).toInt();
+                countedAt = end.elapsed();
+            }
+            if (!seconds.hasMatch() && resultAt < 0)
+                resultAt = end.elapsed();
+            if (shownInk)
+                return;
+            shownText = text;
+            const QImage picture = window->screen()->grabWindow(window->winId()).toImage();
+            // Drawn once it shows the text's ink on its ground.
+            const QRgb ground = picture.pixel(2, 2);
+            for (int y = 0; y < picture.height() && !shownInk; ++y) {
+                for (int x = 0; x < picture.width() && !shownInk; ++x)
+                    shownInk = qGray(picture.pixel(x, y)) < qGray(ground) - 100;
+            }
+            if (shownInk && releasedInTime)
+                held.release();
+            if (shownInk) {
+                QDir().mkpath(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR));
+                picture.save(QStringLiteral(OMBRELIN_TEST_OUTPUT_DIR "/ending-notice-%1-%2.png")
+                                 .arg(drawing ? QStringLiteral("drawing") : QStringLiteral("recording"), language));
             }
         });
-        watch.start();
 
         end.start();
         std::unique_ptr<ThreadSafeMessages> messages = std::make_unique<ThreadSafeMessages>();
@@ -844,7 +835,9 @@ private Q_SLOTS:
         }
         const QStringList warnings = messages->all();
         messages.reset();
-        watch.stop();
+        notice.stop();
+        // What it said last, once the writes were over.
+        const QString resultText = notice.said();
         held.release();
         // The settings of the next start (those of the last one went with it).
         settings = GlobalSettings::getInstance();

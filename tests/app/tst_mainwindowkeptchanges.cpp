@@ -26,7 +26,6 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QTest>
-#include <QTimer>
 #include <QtPlugin>
 
 #include <chrono>
@@ -92,21 +91,12 @@ class TestMainWindowKeptChanges : public MainWindowTest
     /// Closes the window while @p held holds the database to the end of the end's wait; what the end's notice said last.
     QString closeWhileHeld()
     {
-        QString said;
-        QTimer watch;
-        watch.setInterval(20);
-        connect(&watch, &QTimer::timeout, this, [&said] {
-            for (QWindow *window : QGuiApplication::topLevelWindows()) {
-                if (window->objectName() == QLatin1String("endingNotice") && window->isExposed())
-                    said = window->property("text").toString();
-            }
-        });
-        watch.start();
+        EndingNoticeWatch notice;
         // Long enough for its notice to show on a busy machine: it shows once the writes give up, until a moment before the end.
         const LockWaitsForTest ending(300ms, 4s);
         const bool closed = closeInterface();
-        watch.stop();
-        return closed ? said : QStringLiteral("the window stayed");
+        notice.stop();
+        return closed ? notice.said() : QStringLiteral("the window stayed");
     }
 
 private Q_SLOTS:

@@ -34,7 +34,9 @@
 #include <QTranslator>
 #include <QtEndian>
 
+#include <algorithm>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -570,6 +572,91 @@ private Q_SLOTS:
         // Deleted in this run: what was kept of it is of no use.
         QVERIFY(m_manager->unstoredWork().keepChanges(spring, NamedWork::asWritten(QStringLiteral("the waypoint"))));
         QVERIFY(m_manager->deleteTrackWaypoint(&spring));
+        QVERIFY(!QFile::exists(unstored()));
+    }
+
+    void keptChangesGoWithTheirRowNotWithTheAddressOfTheirObject_data()
+    {
+        QTest::addColumn<bool>("waypoint");
+        // Stored next: another row at the address of the object whose changes were kept, or their row read again
+        // into an object elsewhere.
+        QTest::addColumn<bool>("sameRow");
+        QTest::newRow("another waypoint") << true << false;
+        QTest::newRow("the same waypoint read again") << true << true;
+        QTest::newRow("another track") << false << false;
+        QTest::newRow("the same track read again") << false << true;
+    }
+
+    /**
+     * The changes of a track or a waypoint, refused and kept, belong to its
+     * row. Its object may go while they wait (a track's waypoints go when it
+     * is unloaded), and the allocator gives its address to the next object
+     * of its size: the store of another row there leaves them kept, and the
+     * store of the same row, read again and changed since, is the later
+     * change that takes their place, which the next start leaves as it is.
+     */
+    void keptChangesGoWithTheirRowNotWithTheAddressOfTheirObject()
+    {
+        QFETCH(bool, waypoint);
+        QFETCH(bool, sameRow);
+        CHECKED(storeRecording(1));
+        const qint64 trackId = m_track->dbRowId();
+        GpsTrack otherTrack(0, QStringLiteral("Other"));
+        QVERIFY(m_manager->addTrack(&otherTrack));
+        TrackWaypoint spring(47.0, 8.0, trackId, QStringLiteral("Spring"));
+        TrackWaypoint well(47.1, 8.1, trackId, QStringLiteral("Well"));
+        QVERIFY(m_manager->addTrackWaypoint(&spring) && m_manager->addTrackWaypoint(&well));
+        const QString query = waypoint
+            ? QStringLiteral("SELECT poi_id, poi_name FROM POI ORDER BY poi_id")
+            : QStringLiteral("SELECT track_id, track_name FROM TRACKS ORDER BY track_id");
+        const qint64 keptRow = waypoint ? spring.dbRowId() : trackId;
+        const qint64 storedRow = waypoint ? (sameRow ? spring.dbRowId() : well.dbRowId())
+                                          : (sameRow ? trackId : otherTrack.dbRowId());
+
+        // Here for sure: the next object of the size takes the address of the one that went.
+        alignas(GpsTrack) alignas(TrackWaypoint) unsigned char place[std::max(sizeof(GpsTrack), sizeof(TrackWaypoint))];
+        alignas(GpsTrack) alignas(TrackWaypoint) unsigned char elsewhere[sizeof(place)];
+        const auto made = [&](qint64 row, const QString &name, unsigned char *at) -> QObject * {
+            if (waypoint) {
+                auto *made = new (at) TrackWaypoint(47.0, 8.0, trackId, name);
+                made->set_dbRowId(row);
+                return made;
+            }
+            auto *made = new (at) GpsTrack(0, name);
+            made->set_dbRowId(row);
+            return made;
+        };
+        const auto gone = [&](QObject *object) {
+            if (waypoint)
+                static_cast<TrackWaypoint *>(object)->~TrackWaypoint();
+            else
+                static_cast<GpsTrack *>(object)->~GpsTrack();
+        };
+        QObject *kept = made(keptRow, QStringLiteral("Kept name"), place);
+        const NamedWork what = NamedWork::asWritten(QStringLiteral("the kept"));
+        QVERIFY(waypoint ? m_manager->unstoredWork().keepChanges(*static_cast<TrackWaypoint *>(kept), what)
+                         : m_manager->unstoredWork().keepChanges(*static_cast<GpsTrack *>(kept), what));
+        gone(kept);
+        QObject *next = made(storedRow, QStringLiteral("Stored name"), sameRow ? elsewhere : place);
+        QCOMPARE(next == kept, !sameRow);
+        const bool stored = waypoint ? m_manager->addTrackWaypoint(static_cast<TrackWaypoint *>(next))
+                                     : m_manager->addTrack(static_cast<GpsTrack *>(next));
+        gone(next);
+        QVERIFY(stored);
+        QCOMPARE(QFile::exists(unstored()), !sameRow);
+
+        startAgain();
+        const DatabaseManager::EarlierWork work = m_manager->storeUnstoredWork();
+        QCOMPARE(work.stored, sameRow ? QStringList() : QStringList{QStringLiteral("the kept")});
+        const QString keptName = sameRow ? QStringLiteral("Stored name") : QStringLiteral("Kept name");
+        const QStringList expected = waypoint
+            ? QStringList{QStringLiteral("%1|%2").arg(spring.dbRowId()).arg(keptName),
+                          QStringLiteral("%1|%2").arg(well.dbRowId()).arg(sameRow ? QStringLiteral("Well")
+                                                                                  : QStringLiteral("Stored name"))}
+            : QStringList{QStringLiteral("%1|%2").arg(trackId).arg(keptName),
+                          QStringLiteral("%1|%2").arg(otherTrack.dbRowId()).arg(sameRow ? QStringLiteral("Other")
+                                                                                        : QStringLiteral("Stored name"))};
+        QCOMPARE(rows(query), expected);
         QVERIFY(!QFile::exists(unstored()));
     }
 
