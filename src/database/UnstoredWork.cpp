@@ -19,6 +19,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include <cerrno>
@@ -208,6 +209,15 @@ void UnstoredWork::read()
             nameRecord(record);
             kept.insert(record.number);
             m_open.append(record);
+        } else {
+            // A kind this program never writes (a later version's, or bytes that only look like a record): named
+            // as a record that does not read, never stored.
+            qWarning().noquote() << "A record of unstored work of a kind that is not known is skipped:"
+                                 << record.number << m_path;
+            record.earlier = true;
+            record.readable = false;
+            kept.insert(record.number);
+            m_open.append(record);
         }
         m_lastNumber = std::max(m_lastNumber, record.number);
     }
@@ -216,8 +226,19 @@ void UnstoredWork::read()
                                     [&](const Open &open) { return stored.contains(open.number); }),
                      m_open.end());
     }
-    if (validSize < file.size())
+    if (validSize < file.size()) {
         qWarning().noquote() << "The unstored work ends in a record that is not whole, which is dropped:" << m_path;
+        // The end that goes may have held the user's work (a record torn by a full disk, or records after a
+        // length that is out of place): the start names how much of the file went unread.
+        Open end;
+        end.number = ++m_lastNumber;
+        end.earlier = true;
+        end.readable = false;
+        end.name = NamedWork("UnstoredWork",
+                             QT_TRANSLATE_N_NOOP("UnstoredWork", "%Ln byte(s) at the end of the file that do not read"),
+                             {}, int(qMin<qint64>(file.size() - validSize, std::numeric_limits<int>::max())));
+        m_open.append(end);
+    }
     m_size = validSize;
     file.close();
     // Later records follow the last whole one.

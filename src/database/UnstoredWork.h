@@ -46,9 +46,11 @@ class TrackWaypoint;
  * last record is dropped when it is read. Every count and length in the
  * file is held against the bytes it has before anything is allocated
  * (CheckedStream): a record that is whole but does not read (a crafted
- * count, a file of a later version) is skipped, the records after it are
+ * count, a kind of a later version) is skipped, the records after it are
  * read on, and it comes among the earlier records as not readable, to be
- * named to the user and done with. A record that the database takes
+ * named to the user and done with. So does the end of the file that is
+ * dropped unread (a torn record, or whatever follows a length that the file
+ * cannot hold), named by its bytes. A record that the database takes
  * later is marked as stored by a record of its own; once every record is,
  * the file is removed. The file is the user's alone (mode 0600), grows to
  * maxFileBytes at most (beyond, a record is refused and the caller tells

@@ -5,7 +5,8 @@
 // stores what reads (the database holds the track, read back with sqlite3),
 // tells what it stored and the work that was not done, then names the track
 // that does not read in a message of its own, each answered with its button;
-// the file goes, and the next start tells nothing.
+// the file goes, and the next start tells nothing. Bytes after the last record
+// that frame none are named in that message too, by their count.
 
 #include "AppTestSupport.h"
 #include "CheckedCalls.h"
@@ -112,8 +113,10 @@ private Q_SLOTS:
         QVERIFY(at > 0);
         qToBigEndian<quint32>(0x10000000u, frames.bodies[1].data() + at);
         qToBigEndian<quint32>(0x10000000u, frames.bodies[3].data() + 9);
+        // And after the last record, bytes that frame none: dropped unread, and named by their count.
+        const QByteArray bytes = frames.bytes() + QByteArray(1500, 'x');
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QCOMPARE(file.write(frames.bytes()), qint64(frames.bytes().size()));
+        QCOMPARE(file.write(bytes), qint64(bytes.size()));
         file.close();
 
         // The program starts, tells what it stored and what was not done, then names what does not read.
@@ -128,7 +131,7 @@ private Q_SLOTS:
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         CHECKED(problem = answerMessage(m_window,
             QStringLiteral("Kept by an earlier run of Ombrelin but unreadable in its file, and dropped:\n\u2022 the route "
-                           "\"Route\""),
+                           "\"Route\"\n\u2022 1,500 bytes at the end of the file that do not read"),
             MessageText::Begins));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         // What reads is stored, once, and listed.

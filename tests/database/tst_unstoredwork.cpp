@@ -396,6 +396,88 @@ private Q_SLOTS:
         QVERIFY(m_manager->storeUnstoredWork().unreadable.isEmpty());
     }
 
+    void whatIsDroppedUnreadIsNamedAndTheRestIsStored_data()
+    {
+        QTest::addColumn<QString>("craft");   // what the file holds besides two records of points, each whole
+        QTest::addColumn<QString>("warning"); // what the log says of it
+        QTest::addColumn<bool>("end");        // named by the bytes of the end of the file, not as a record
+        QTest::addColumn<int>("walkPoints");  // the points of the recorded track stored then
+        const QString end = QStringLiteral("^The unstored work ends in a record that is not whole, which is dropped: ");
+        QTest::newRow("bytes that frame no record after the last one") << QStringLiteral("garbage") << end << true << 4;
+        QTest::newRow("a length of 0x10000000 bytes before the second record")
+            << QStringLiteral("length") << end << true << 3;
+        QTest::newRow("the second record torn") << QStringLiteral("torn") << end << true << 3;
+        QTest::newRow("a record of a kind that is never written between them")
+            << QStringLiteral("kind")
+            << QStringLiteral("^A record of unstored work of a kind that is not known is skipped: 7 ") << false << 4;
+    }
+
+    void whatIsDroppedUnreadIsNamedAndTheRestIsStored()
+    {
+        QFETCH(QString, craft);
+        QFETCH(QString, warning);
+        QFETCH(bool, end);
+        QFETCH(int, walkPoints);
+        CHECKED(storeRecording(2));
+        const qint64 segmentId = m_track->segments.last()->id;
+        CHECKED(keepRecorded(1));
+        CHECKED(keepRecorded(1));
+        m_track.reset();
+        m_manager.reset();
+
+        QFile file(unstored());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const UnstoredWorkFrames frames = UnstoredWorkFrames::of(file.readAll());
+        file.close();
+        QCOMPARE(frames.bodies.size(), 2);
+        UnstoredWorkFrames first = frames;
+        first.bodies.removeLast();
+        UnstoredWorkFrames second = frames;
+        second.bodies.removeFirst();
+        const QByteArray secondFrame = second.bytes().mid(second.mark.size());
+        QByteArray bytes;
+        qint64 dropped = 0;
+        if (craft == QLatin1String("garbage")) {
+            dropped = 700;
+            bytes = frames.bytes() + QByteArray(int(dropped), 'x');
+        } else if (craft == QLatin1String("length")) {
+            QByteArray head(12, '\0');
+            qToBigEndian<quint32>(0x10000000u, head.data());
+            bytes = first.bytes() + head + secondFrame;
+            dropped = head.size() + secondFrame.size();
+        } else if (craft == QLatin1String("torn")) {
+            bytes = frames.bytes();
+            bytes.chop(7);
+            dropped = secondFrame.size() - 7;
+        } else {
+            QByteArray body;
+            QDataStream stream(&body, QIODevice::WriteOnly);
+            stream.setVersion(QDataStream::Qt_5_15);
+            stream << quint8(9) << quint64(7) << quint32(0x10000000);
+            UnstoredWorkFrames between = frames;
+            between.bodies.insert(1, body);
+            bytes = between.bytes();
+        }
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(bytes), qint64(bytes.size()));
+        file.close();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));
+
+        // The program starts, names what it did not read and stores the rest.
+        m_manager = std::make_unique<DatabaseManager>(m_folder.path());
+        const DatabaseManager::EarlierWork work = m_manager->storeUnstoredWork();
+        QCOMPARE(work.unreadable,
+                 QStringList{end ? QStringLiteral("%1 byte(s) at the end of the file that do not read").arg(dropped)
+                                 : QStringLiteral("a record that does not read")});
+        QVERIFY(work.waiting.isEmpty());
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM TRACK_POINT WHERE segment_id = %1").arg(segmentId)),
+                 QStringList{QString::number(walkPoints)});
+        QVERIFY(!QFile::exists(unstored()));
+        // Told once.
+        startAgain();
+        QVERIFY(m_manager->storeUnstoredWork().unreadable.isEmpty());
+    }
+
     void aNoteIsToldOnce()
     {
         QVERIFY(m_manager->unstoredWork().keepNote(NamedWork::asWritten(QStringLiteral("Deleting tracks"))));

@@ -1938,7 +1938,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Overlay wird importiert...</translation>
     </message>
     <message>
-        <location line="+41"/>
+        <location line="+47"/>
         <source>The overlay &quot;%1&quot; is already imported as &quot;%2&quot;. Each overlay can be imported only once.</source>
         <translation>Das Overlay „%1“ ist bereits als „%2“ importiert. Jedes Overlay kann nur einmal importiert werden.</translation>
     </message>
@@ -2055,7 +2055,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Stil wird importiert...</translation>
     </message>
     <message>
-        <location line="+80"/>
+        <location line="+84"/>
         <source>The style &quot;%1&quot; was not imported.</source>
         <translation>Der Stil „%1“ wurde nicht importiert.</translation>
     </message>
@@ -5462,7 +5462,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>UnstoredWork</name>
     <message>
-        <location filename="../../database/UnstoredWork.cpp" line="+102"/>
+        <location filename="../../database/UnstoredWork.cpp" line="+103"/>
         <source>the recorded points of the track &quot;%1&quot;</source>
         <translation>die aufgezeichneten Punkte des Tracks „%1“</translation>
     </message>
@@ -5474,8 +5474,16 @@ Daten © OpenStreetMap-Mitwirkende</translation>
             <numerusform>%Ln aufgezeichnete Punkte des Tracks „%1“</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <location filename="../../database/UnstoredWork.cpp" line="+135"/>
+        <source>%Ln byte(s) at the end of the file that do not read</source>
+        <translation>
+            <numerusform>%Ln Byte am Ende der Datei, das sich nicht lesen lässt</numerusform>
+            <numerusform>%Ln Bytes am Ende der Datei, die sich nicht lesen lassen</numerusform>
+        </translation>
+    </message>
     <message>
-        <location filename="../../database/UnstoredWork.cpp" line="+411"/>
+        <location line="+267"/>
         <source>&quot;%1&quot; is not a file of Ombrelin&apos;s, and it is left as it is.</source>
         <translation>„%1“ ist keine Datei von Ombrelin und bleibt, wie sie ist.</translation>
     </message>

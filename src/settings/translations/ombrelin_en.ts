@@ -174,6 +174,14 @@
             <numerusform>%Ln recorded points of the track &quot;%1&quot;</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <location filename="../../database/UnstoredWork.cpp" line="+238"/>
+        <source>%Ln byte(s) at the end of the file that do not read</source>
+        <translation>
+            <numerusform>%Ln byte at the end of the file that does not read</numerusform>
+            <numerusform>%Ln bytes at the end of the file that do not read</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>WaypointManagerPage</name>
