@@ -85,7 +85,7 @@ open_maps_page
 # Another program takes the database: sqlite3 reads its statements from a
 # pipe that a sleeping writer keeps open, and holds the lock until told.
 mkfifo "$HOME/hold"
-sleep 600 >"$HOME/hold" &
+sleep $((10 * busy_seconds)) >"$HOME/hold" &
 keeper=$!
 # It waits for its lock while the program writes (a view, a setting row).
 "$sqlite3" -cmd ".timeout $((busy_seconds * 1000))" "$database" <"$HOME/hold" >"$HOME/hold.out" 2>&1 &
