@@ -43,14 +43,8 @@
 # row is "Import track(s)".
 set -euo pipefail
 
-program=$1
-sqlite3=$2
-output=$3
-mkdir -p "$output"
 window=""
-
-failure_shot="$output/ends-mid-work-failure.png"
-. "$(dirname "$0")/program_test_home.sh"
+. "$(dirname "$0")/program_test_start.sh" ends-mid-work program sqlite3 output -- "$@"
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 cat >>"$settings" <<CONF
 mainWindowPosition=@Point(100 100)

@@ -32,6 +32,18 @@ add_settings() {
   printf '%s\n' "$@" >>"$settings"
 }
 
+# offline_city_maps NAME...: the city map of $write_city_map, written as
+# NAME.map into the program's folder "Offline maps" ($offline), where a user
+# puts maps of his own for the program to use where they lie.
+offline_city_maps() {
+  offline="$(dirname "$database")/Offline maps"
+  mkdir -p "$offline"
+  local name
+  for name in "$@"; do
+    "$write_city_map" "$offline/$name.map" >/dev/null
+  done
+}
+
 # window_at_top_left WIDTH HEIGHT: the program's window opens WIDTH x HEIGHT
 # at the top left of the screen, so that the screen's pixels are the
 # window's and its clicks go to places of a fixed layout.

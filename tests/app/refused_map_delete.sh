@@ -20,20 +20,11 @@
 # the question and the message in the middle of the window.
 set -euo pipefail
 
-program=$1
-sqlite3=$2
-write_city_map=$3
-output=$4
-mkdir -p "$output"
-
-failure_shot="$output/refused-map-delete-failure.png"
-. "$(dirname "$0")/program_test_home.sh"
+. "$(dirname "$0")/program_test_start.sh" refused-map-delete program sqlite3 write_city_map output -- "$@"
 window_at_top_left 1000 900
 add_settings zoomButtonsVisible=false fadeOutMainMenus=false
+offline_city_maps harbour
 folder=$(dirname "$database")
-offline="$folder/Offline maps"
-mkdir -p "$offline"
-"$write_city_map" "$offline/harbour.map" >/dev/null
 
 pid=""
 holder=""
