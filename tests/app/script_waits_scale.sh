@@ -78,7 +78,7 @@ tests=$(ctest --test-dir "$build" --show-only=json-v1 2>/dev/null | python3 -c '
 import json, sys
 factor = sys.argv[1]
 for test in json.load(sys.stdin)["tests"]:
-    if not any(part.endswith("/run-with-xvfb.sh") for part in test.get("command", [])):
+    if not test.get("command", [""])[0].endswith("/run-with-xvfb.sh"):
         continue
     environment = next((p["value"] for p in test.get("properties", []) if p["name"] == "ENVIRONMENT"), [])
     ok = "OMBRELIN_TEST_TIME_FACTOR=" + factor in environment
