@@ -60,14 +60,15 @@ function(ombrelin_add_program_test name)
   _ombrelin_test_properties(${name} "${ARG_LABEL}" xcb)
 endfunction()
 
-# Label, time limit and environment of a test: the Qt platform, and HOME and
-# the XDG folders inside the build tree.
+# Label, time limit and environment of a test: the Qt platform, HOME and
+# the XDG folders inside the build tree, and the time factor, by which the
+# waits of the scripts grow with the limits (tests/support/busy_seconds.sh).
 function(_ombrelin_test_properties name label platform)
   set(home "${CMAKE_BINARY_DIR}/test-home/${name}")
   set_tests_properties(${name} PROPERTIES
     LABELS "${label}"
     TIMEOUT 300
-    ENVIRONMENT "QT_QPA_PLATFORM=${platform};HOME=${home};OMBRELIN_TEST_HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_DATA_HOME=${home}/.local/share;XDG_CACHE_HOME=${home}/.cache;XDG_DOCUMENTS_DIR=${home}/Documents;LC_ALL=C.UTF-8;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan-qt-offscreen.supp:print_suppressions=0")
+    ENVIRONMENT "OMBRELIN_TEST_TIME_FACTOR=${OMBRELIN_TEST_TIME_FACTOR};QT_QPA_PLATFORM=${platform};HOME=${home};OMBRELIN_TEST_HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_DATA_HOME=${home}/.local/share;XDG_CACHE_HOME=${home}/.cache;XDG_DOCUMENTS_DIR=${home}/Documents;LC_ALL=C.UTF-8;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan-qt-offscreen.supp:print_suppressions=0")
   # After the test's own folder has set its limits, so that they too are scaled.
   # (A deferred call reads its arguments when it runs: the name goes in as text.)
   cmake_language(EVAL CODE "cmake_language(DEFER CALL _ombrelin_scale_time_limits [[${name}]])")

@@ -4,6 +4,8 @@
 # race for one as `xvfb-run -a` can. The server ends with the command.
 #   run-with-xvfb.sh COMMAND [ARGUMENTS...]
 set -euo pipefail
+# The server's start is waited for as long as each wait of the tests.
+. "$(dirname "$0")/../tests/support/busy_seconds.sh"
 
 numberfile=$(mktemp)
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$numberfile" 2>/dev/null &
@@ -15,7 +17,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-for _ in $(seq 1 300); do
+for _ in $(seq 1 $((20 * busy_seconds))); do
   [ -s "$numberfile" ] && break
   kill -0 "$server" 2>/dev/null || { echo "Xvfb failed to start" >&2; exit 1; }
   sleep 0.05

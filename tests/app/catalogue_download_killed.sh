@@ -62,16 +62,26 @@ for moment in sys.argv[2:]:
         "file": archive, "etag": '"%s-1"' % moment, "delayMs": 3000, "chunkSize": 65536, "chunkDelayMs": 60}
 # A map file downloaded as it is; later its new edition comes slowly under the same address.
 routes["/maps/mapsforge/bigmap.map"] = {"file": os.path.join(work, "austria.map"), "etag": '"big-1"'}
-with open(os.path.join(work, "routes.json"), "w") as out:
-    json.dump(routes, out)
+def write(name, routes):
+    with open(os.path.join(work, name), "w") as out:
+        json.dump(routes, out)
+# The routes of the kills while a file comes: there the file stops after its first part, until
+# the test has killed the program and serves the whole file again. On a busy machine the file
+# would otherwise have come whole before the test looks: the window of a start can come many
+# seconds after its download has begun.
+def stalled(routes, path, size):
+    routes = json.loads(json.dumps(routes))
+    routes[path]["stallAfter"] = size
+    return routes
+write("routes.json", routes)
+write("routes-transfer.json", stalled(routes, "/maps/mapsforge/mapcat-transfer.zip", 2 << 20))
 routes["/maps/mapsforge/bigmap.map"] = {
     "file": os.path.join(work, "austria-new.map"), "etag": '"big-2"', "delayMs": 3000, "chunkSize": 4096,
     "chunkDelayMs": 40}
-with open(os.path.join(work, "routes-new.json"), "w") as out:
-    json.dump(routes, out)
+write("routes-new.json", routes)
+write("routes-new-transfer.json", stalled(routes, "/maps/mapsforge/bigmap.map", 40000))
 routes["/maps/mapsforge/bigmap.map"] = {"file": os.path.join(work, "austria-third.map"), "etag": '"big-3"', "delayMs": 3000}
-with open(os.path.join(work, "routes-third.json"), "w") as out:
-    json.dump(routes, out)
+write("routes-third.json", routes)
 PY
 
 # serve ROUTES [PORT]: the loopback server on the routes of the file ROUTES; base is its address.
@@ -82,7 +92,13 @@ serve() {
   wait_for "$busy_seconds" "the server's address" test -s "$HOME/server.out"
   base=$(head -n1 "$HOME/server.out")
 }
-serve "$work/routes.json"
+# reserve ROUTES: the server, on the port it had, serves the routes of the file ROUTES now.
+reserve() {
+  kill "$server_pid"
+  wait "$server_pid" 2>/dev/null || true
+  serve "$1" "${base##*:}"
+}
+serve "$work/routes-transfer.json"
 
 q() { "$sqlite3" "$database" "$1" 2>/dev/null; }
 # download_state MOMENT: the state in the queue's row of the map of MOMENT.
@@ -116,6 +132,16 @@ finished() {
   wait_for "$busy_seconds" "the download of $name to end, its queue row settled" row_settled "$name"
   "$@" || fail "$what: the queue's row reads $(download_state "$name"), rows [$(map_rows "$map" | paste -sd ' ')]," \
     "files [$(map_files "$map" | paste -sd ' ')], beside them [$(cd "$maps" && ls -1A | grep -F "$map" | paste -sd ' ')]"
+}
+# part_past NAME PATTERN SIZE: whether the partial files of the folder of maps named by the
+# pattern PATTERN, of the download of "Austria NAME", hold more than SIZE bytes. Fails the test at
+# once when the download's row has settled instead: its file comes no further then.
+part_past() {
+  local size
+  size=$( (cd "$maps" && cat -- $2 2>/dev/null) | wc -c) || true
+  [ "$size" -gt "$3" ] && return 0
+  ! row_settled "$1" || fail "the download of $1 ended before its file held $3 bytes: its row reads $(download_state "$1")"
+  return 1
 }
 # honest MOMENT: the queue's row says "Downloaded" only while the library holds the map.
 honest() {
@@ -159,9 +185,10 @@ for moment in $moments; do
   start "$moment"
   case $moment in
     transfer)
-      wait_for "$busy_seconds" "the first MiB" eval \
-        '[ "$(stat -c %s "$maps/.mapcat-$moment.zip.part" 2>/dev/null || echo 0)" -gt 1048576 ]'
-      stop_program KILL ;;
+      wait_for "$busy_seconds" "the first MiB" part_past "$moment" ".mapcat-$moment.zip.part" 1048576
+      stop_program KILL
+      # The next start gets the whole archive.
+      reserve "$work/routes.json" ;;
     named)
       # Asked without pause, so that the kill follows within microseconds. On
       # a busy machine the name may come and go between two looks: the map
@@ -205,12 +232,6 @@ stop_program KILL
 # The row keeps the file the download became, which downloading it again renews.
 [ "$(q "SELECT dl_library_file FROM DOWNLOAD_QUEUE WHERE dl_name = 'Austria again'")" = "$maps/bigmap.map" ] \
   || fail "the queue's row does not name the map's file"
-# reserve ROUTES: the server, on the port it had, serves the routes of the file ROUTES now.
-reserve() {
-  kill "$server_pid"
-  wait "$server_pid" 2>/dev/null || true
-  serve "$1" "${base##*:}"
-}
 # What the catalogue's "Download" leaves in the row of a downloaded map.
 download_again() {
   q "UPDATE DOWNLOAD_QUEUE SET dl_state = 1, dl_bytesdownloaded = 0, dl_filesize = -1, dl_validator = NULL
@@ -222,12 +243,12 @@ renewed() {
     && [ "$(map_files bigmap)" = bigmap.map ] && [ -z "$(cd "$maps" && ls -1A | grep '^\.bigmap')" ]
 }
 # The server has the map's new edition now.
-reserve "$work/routes-new.json"
+reserve "$work/routes-new-transfer.json"
 download_again
 start again-transfer
-wait_for "$busy_seconds" "part of the new edition" eval \
-  '[ "$(stat -c %s "$maps/.bigmap.map.part" 2>/dev/null || echo 0)" -gt 20000 ]'
+wait_for "$busy_seconds" "part of the new edition" part_past again .bigmap.map.part 20000
 stop_program KILL
+reserve "$work/routes-new.json"
 cmp -s "$maps/bigmap.map" "$work/austria.map" || fail "the map in use changed while its new edition came"
 start after-again
 finished again bigmap "the new edition in place of the map, one row on one file" renewed "$work/austria-new.map"
@@ -274,12 +295,12 @@ same_row() {
     && cmp -s "$maps/my_big.map" "$work/austria-third.map"
 }
 mv "$maps/bigmap.map" "$maps/my_big.map"
-reserve "$work/routes-new.json"
+reserve "$work/routes-new-transfer.json"
 download_again
 start gone-transfer
-wait_for "$busy_seconds" "part of the new edition after the rename" eval \
-  '[ "$(cat "$maps"/.bigmap*.part 2>/dev/null | wc -c)" -gt 20000 ]'
+wait_for "$busy_seconds" "part of the new edition after the rename" part_past again '.bigmap*.part' 20000
 stop_program KILL
+reserve "$work/routes-new.json"
 start after-gone-transfer
 wait_for "$busy_seconds" "the new edition under the map's name in its row" same_row "$work/austria-new.map"
 stop_program KILL

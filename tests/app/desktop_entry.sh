@@ -6,6 +6,7 @@
 set -euo pipefail
 
 build=$1
+. "$(dirname "$0")/../support/busy_seconds.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -42,7 +43,7 @@ RECORDER
 chmod +x "$work/bin/ombrelin"
 link='ombrelin-theme://127.0.0.1:8123/styles/alps.zip'
 PATH="$work/bin:$PATH" xdg-open "$link" || fail "xdg-open"
-for _ in $(seq 50); do
+for _ in $(seq $((10 * busy_seconds))); do
   [ -s "$work/recorded" ] && break
   sleep 0.1
 done

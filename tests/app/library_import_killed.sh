@@ -106,9 +106,9 @@ for moment in $moments; do
     appears)
       # The moment the unpacked map takes its name in the folder, before its
       # row: asked without pause, so that the kill follows within microseconds.
-      deadline=$((SECONDS + 60))
+      deadline=$((SECONDS + busy_seconds))
       while [ ! -e "$maps/town-$moment.map" ]; do
-        [ "$SECONDS" -lt "$deadline" ] || fail "timed out after 60 s waiting for the map to appear"
+        [ "$SECONDS" -lt "$deadline" ] || fail "timed out after $busy_seconds s waiting for the map to appear"
       done
       ;;
     stored) wait_for "$busy_seconds" "the map's row" eval '[ "$(map_rows town-stored)" = town-stored.map ]' ;;
@@ -148,9 +148,9 @@ one_copy() {
 }
 start variant
 hand_over variant
-deadline=$((SECONDS + 60))
+deadline=$((SECONDS + busy_seconds))
 while [ ! -e "$maps/town-variant_0.map" ]; do
-  [ "$SECONDS" -lt "$deadline" ] || fail "timed out after 60 s waiting for the copy to appear"
+  [ "$SECONDS" -lt "$deadline" ] || fail "timed out after $busy_seconds s waiting for the copy to appear"
 done
 kill_program
 start after-variant

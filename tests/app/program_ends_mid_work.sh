@@ -43,14 +43,8 @@
 # row is "Import track(s)".
 set -euo pipefail
 
-program=$1
-sqlite3=$2
-output=$3
-mkdir -p "$output"
 window=""
-
-failure_shot="$output/ends-mid-work-failure.png"
-. "$(dirname "$0")/program_test_home.sh"
+. "$(dirname "$0")/program_test_start.sh" ends-mid-work program sqlite3 output -- "$@"
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 cat >>"$settings" <<CONF
 mainWindowPosition=@Point(100 100)
@@ -332,7 +326,9 @@ end TERM
 count_is "$points_of_drawing" 3 || fail "drawing, a dialog open, then TERM: $(sql "$points_of_drawing") points stored, not 3"
 
 # hold SECONDS: another program (sqlite3) holds the database in a write
-# transaction for SECONDS; returns once it holds it.
+# transaction for SECONDS; returns once it holds it. A hold that is to
+# outlast a step of the test grows with the busy machine's seconds; one that
+# the end is to outwait stays well within the end's own wait (about 25 s).
 hold() {
   rm -f "$HOME/held"
   { printf "begin immediate;\nselect 'held';\n.shell sleep %s\ncommit;\n" "$1" | "$sqlite3" "$database" >"$HOME/held" 2>&1; } &
@@ -414,7 +410,8 @@ stored loadedTrackIds | grep -q -w "$id" || fail "the handed walk $id is not ope
 kept="$database-unstored"
 start_fresh
 record_walk
-hold 45
+# Past the end's 30 s by what a busy machine takes for the positions and the signal.
+hold $((30 + busy_seconds / 4))
 for i in 4 5 6; do
   send "$i" || fail "position $i not taken while the database is held"
 done
@@ -450,7 +447,7 @@ pid=""
 # kept it before.
 start_fresh
 draw_track 200 200 300 320 420 220
-hold 35
+hold $((30 + busy_seconds / 12))
 ending=$pid
 signalled=$(date +%s%N)
 kill -TERM "$ending"
@@ -472,7 +469,8 @@ pid=""
 # kill -9 while recorded points wait for the database loses none of them either.
 start_fresh
 record_walk
-hold 8
+# Until the positions have been sent and the program killed.
+hold $((busy_seconds * 2 / 15))
 for i in 4 5; do
   send "$i" || fail "position $i not taken while the database is held"
 done

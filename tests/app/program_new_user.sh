@@ -13,14 +13,7 @@
 # Runs with a display (Xvfb) and HOME pointing at a folder of its own.
 set -euo pipefail
 
-program=$1
-sqlite3=$2
-write_city_map=$3
-output=$4
-mkdir -p "$output"
-
-failure_shot="$output/new-user-failure.png"
-. "$(dirname "$0")/program_test_home.sh"
+. "$(dirname "$0")/program_test_start.sh" new-user program sqlite3 write_city_map output -- "$@"
 work="$HOME/work"
 mkdir -p "$work/map" "$work/style/symbols"
 

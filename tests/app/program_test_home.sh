@@ -14,11 +14,11 @@ fi
 rm -rf "$HOME"
 mkdir -p "$HOME"
 # The seconds every wait gives what a step brings (a window, a page, a menu,
-# a message, a row) before it fails: as long as a machine needs whose cores
-# are busy four times over, as under OMBRELIN_STRESS. Longer than a test
-# process's own wait (BusyMachine::TimeoutMs), since the scripts also read the
-# screen through ImageMagick, which such a machine slows as well.
-busy_seconds=60
+# a message, a row) before it fails (busy_seconds.sh): at the usual time
+# factor longer than a test process's own wait (BusyMachine::TimeoutMs),
+# since the scripts also read the screen through ImageMagick, which a busy
+# machine slows as well.
+. "$(dirname "$0")/../support/busy_seconds.sh"
 export XDG_RUNTIME_DIR="$HOME/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 settings="$XDG_CONFIG_HOME/eu.ombrelin.mac/Ombrelin.conf"
@@ -30,6 +30,18 @@ printf '[General]\nlastMapId=-1\n' >"$settings"
 # program starts with.
 add_settings() {
   printf '%s\n' "$@" >>"$settings"
+}
+
+# offline_city_maps NAME...: the city map of $write_city_map, written as
+# NAME.map into the program's folder "Offline maps" ($offline), where a user
+# puts maps of his own for the program to use where they lie.
+offline_city_maps() {
+  offline="$(dirname "$database")/Offline maps"
+  mkdir -p "$offline"
+  local name
+  for name in "$@"; do
+    "$write_city_map" "$offline/$name.map" >/dev/null
+  done
 }
 
 # window_at_top_left WIDTH HEIGHT: the program's window opens WIDTH x HEIGHT

@@ -20,20 +20,11 @@
 # the question and the message in the middle of the window.
 set -euo pipefail
 
-program=$1
-sqlite3=$2
-write_city_map=$3
-output=$4
-mkdir -p "$output"
-
-failure_shot="$output/refused-map-delete-failure.png"
-. "$(dirname "$0")/program_test_home.sh"
+. "$(dirname "$0")/program_test_start.sh" refused-map-delete program sqlite3 write_city_map output -- "$@"
 window_at_top_left 1000 900
 add_settings zoomButtonsVisible=false fadeOutMainMenus=false
+offline_city_maps harbour
 folder=$(dirname "$database")
-offline="$folder/Offline maps"
-mkdir -p "$offline"
-"$write_city_map" "$offline/harbour.map" >/dev/null
 
 pid=""
 holder=""
@@ -85,7 +76,7 @@ open_maps_page
 # Another program takes the database: sqlite3 reads its statements from a
 # pipe that a sleeping writer keeps open, and holds the lock until told.
 mkfifo "$HOME/hold"
-sleep 600 >"$HOME/hold" &
+sleep $((10 * busy_seconds)) >"$HOME/hold" &
 keeper=$!
 # It waits for its lock while the program writes (a view, a setting row).
 "$sqlite3" -cmd ".timeout $((busy_seconds * 1000))" "$database" <"$HOME/hold" >"$HOME/hold.out" 2>&1 &

@@ -19,20 +19,10 @@
 # window.
 set -euo pipefail
 
-program=$1
-sqlite3=$2
-write_city_map=$3
-output=$4
-mkdir -p "$output"
-
-failure_shot="$output/row-menu-escape-failure.png"
-. "$(dirname "$0")/program_test_home.sh"
+. "$(dirname "$0")/program_test_start.sh" row-menu-escape program sqlite3 write_city_map output -- "$@"
 window_at_top_left 1000 900
 add_settings zoomButtonsVisible=false fadeOutMainMenus=false
-offline="$(dirname "$database")/Offline maps"
-mkdir -p "$offline"
-"$write_city_map" "$offline/harbour.map" >/dev/null
-"$write_city_map" "$offline/quay.map" >/dev/null
+offline_city_maps harbour quay
 . "$(dirname "$0")/program_window_manager.sh"
 
 stored_maps="SELECT COUNT(*) FROM MAPS WHERE map_filename IN ('harbour.map', 'quay.map')"

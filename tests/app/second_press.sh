@@ -22,13 +22,7 @@
 # crosshairs, undo, check and list, 40 units each 10 apart).
 set -euo pipefail
 
-program=$1
-sqlite3=$2
-output=$3
-mkdir -p "$output"
-
-failure_shot="$output/second-press-failure.png"
-. "$(dirname "$0")/program_test_home.sh"
+. "$(dirname "$0")/program_test_start.sh" second-press program sqlite3 output -- "$@"
 window_at_top_left 1000 900
 add_settings zoomButtonsVisible=false openTrackAfterLoading=false fadeOutMainMenus=false
 

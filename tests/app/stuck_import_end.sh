@@ -67,15 +67,14 @@ start_program importing "$endless"
 first=$started
 trap 'kill -KILL "$first" 2>/dev/null || true' EXIT
 baseline=$(pooled_ticks "$first")
-busy=
-for _ in $(seq 200); do
-  if [ $(($(pooled_ticks "$first") - baseline)) -ge 30 ]; then
-    busy=yes
-    break
-  fi
-  sleep 0.1
-done
-[ -n "$busy" ] || fail "the import never worked on the file"
+# import_working: whether the pool threads of the first start have worked on
+# the file for 30 clock ticks since the baseline; a start that has ended
+# never will.
+import_working() {
+  kill -0 "$first" 2>/dev/null || fail "the program ended before its import worked on the file"
+  [ $(($(pooled_ticks "$first") - baseline)) -ge 30 ]
+}
+wait_for "$busy_seconds" "the import to work on the file" import_working
 signalled=$(date +%s%N)
 kill -TERM "$first"
 # The end gives work under way its own time (about 30 s) to finish, then

@@ -17,13 +17,7 @@
 # click needs, and after it for the state it brings.
 set -euo pipefail
 
-program=$1
-sqlite3=$2
-output=$3
-mkdir -p "$output"
-
-failure_shot="$output/xdotool-failure.png"
-. "$(dirname "$0")/program_test_home.sh"
+. "$(dirname "$0")/program_test_start.sh" xdotool program sqlite3 output -- "$@"
 window_at_top_left 800 600
 add_settings zoomButtonsVisible=false openTrackAfterLoading=false
 

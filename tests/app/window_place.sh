@@ -10,13 +10,7 @@
 # Runs with a display (Xvfb) and HOME pointing at a folder of its own.
 set -euo pipefail
 
-program=$1
-output=$2
-mkdir -p "$output"
-
-failure_shot="$output/window-place-failure.png"
-. "$(dirname "$0")/program_test_home.sh"
-
+. "$(dirname "$0")/program_test_start.sh" window-place program output -- "$@"
 . "$(dirname "$0")/program_window_manager.sh"
 
 # frame_of WINDOW: the top-level window holding WINDOW (the window manager's frame).

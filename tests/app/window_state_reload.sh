@@ -13,13 +13,8 @@
 # tile size box, whose list the keyboard moves on by one size.
 set -euo pipefail
 
-program=$1
-output=$2
-
-failure_shot="$output/window-state-failure.png"
-. "$(dirname "$0")/program_test_home.sh"
+. "$(dirname "$0")/program_test_start.sh" window-state program output -- "$@"
 add_settings 'mainWindowPosition=@Point(100 100)' 'mainWindowSize=@Size(800 600)' fadeOutMainMenus=false
-mkdir -p "$output"
 
 . "$(dirname "$0")/program_window_manager.sh"
 
