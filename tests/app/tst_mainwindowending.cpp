@@ -862,7 +862,11 @@ private Q_SLOTS:
             // Named once the writes' share is over and the jobs' results are
             // taken in (a quarter of the result's time): the rest up to two
             // thirds is left for a busy machine, not for writes that wait on.
-            const qint64 resultLatest = writesShare + LastWrites::resultTime(wait).count() * 2 / 3;
+            // A machine kept busy on purpose delays it by as much as such
+            // writes would: there the end's own time is all it is held to.
+            const qint64 resultLatest = BusyMachine::timeFactor() == 1
+                ? writesShare + LastWrites::resultTime(wait).count() * 2 / 3
+                : ending;
             QVERIFY2(resultAt >= writesShare && resultAt < resultLatest, qPrintable(timing));
         }
         // Its countdown agrees with the clock: the seconds left until the end is over, a second late at most.

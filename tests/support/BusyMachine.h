@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 /**
  * What the tests allow for a machine whose cores are busy with other work,
  * as a CI runner's two often are, or a developer's with builds beside: a
@@ -20,5 +22,18 @@ namespace BusyMachine {
 
 /// How long a test waits for what an action brings before it fails.
 constexpr int TimeoutMs = 30000;
+
+/**
+ * How many times its usual time a test may take: more than 1 on a machine
+ * kept busy on purpose (the test script's stress mode). There, a delay that
+ * tells a fault apart from a busy machine's on a usual one is the busy
+ * machine's own, and a check of such a delay allows for it.
+ */
+inline int timeFactor()
+{
+    bool read = false;
+    const int factor = qEnvironmentVariableIntValue("OMBRELIN_TEST_TIME_FACTOR", &read);
+    return read && factor > 1 ? factor : 1;
+}
 
 } // namespace BusyMachine
