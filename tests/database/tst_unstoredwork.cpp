@@ -304,6 +304,29 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(unstored()));
     }
 
+    void theStoresOfKeptPointsShareHowTheyKnowAPointAndWriteTheFigures_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::newRow("a point the segment has") << QStringLiteral("FROM TRACK_POINT WHERE segment_id = ? AND");
+        QTest::newRow("the figures a recording changes") << QStringLiteral("SET track_time = ?, track_duration = ?");
+    }
+
+    /// The stores of recorded points, of kept ones and of kept tracks go through one statement each, not copies.
+    void theStoresOfKeptPointsShareHowTheyKnowAPointAndWriteTheFigures()
+    {
+        QFETCH(QString, statement);
+        int found = 0;
+        const QDir sources(QStringLiteral(OMBRELIN_SOURCE_DIR "/database"));
+        const QStringList files = sources.entryList({QStringLiteral("*.cpp")}, QDir::Files);
+        QVERIFY(!files.isEmpty());
+        for (const QString &name : files) {
+            QFile file(sources.filePath(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            found += QString::fromUtf8(file.read(4 * 1024 * 1024)).count(statement);
+        }
+        QCOMPARE(found, 1);
+    }
+
     void aKeptTrackStoredTwiceIsStoredOnce_data()
     {
         QTest::addColumn<bool>("stored");
