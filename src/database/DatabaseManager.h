@@ -466,7 +466,9 @@ public:
     };
     /**
      * Stores what earlier runs kept (UnstoredWork::earlierRecords()), each in
-     * one transaction, as it was when it was kept: recorded points that have
+     * one transaction (consecutive records of points of one track, up to
+     * keptPointsPerTransaction, in one, and marked done together), as it was
+     * when it was kept: recorded points that have
      * no row yet (a point is known by its segment, time and position), a
      * track as it was then (its segments and points replace the stored
      * ones; a new track that is stored with the same name, date and number
@@ -480,6 +482,13 @@ public:
      * dropped and named.
      */
     EarlierWork storeUnstoredWork();
+    /**
+     * The most records of kept points that storeUnstoredWork() stores in one
+     * transaction: a recording killed while the database was held leaves a
+     * record a point, and a transaction and a synced mark each kept the start
+     * busy for seconds; a lock held meanwhile, or a kill, costs this many at most.
+     */
+    static constexpr int keptPointsPerTransaction = 250;
     ///@}
 
     /// @name Waypoints
@@ -676,7 +685,18 @@ private:
 
     /// How the store of a kept record went.
     enum class KeptStore { Stored, StoredAlready, Gone, Unreadable, Busy, Failed };
-    KeptStore storeKeptPoints(const QByteArray &data, qint64 trackId, int *stored);
+    /// How the store of a record of kept points went, and how many of its points were new.
+    struct KeptPointsStore
+    {
+        KeptStore outcome = KeptStore::Failed;
+        int added = 0;
+    };
+    /**
+     * Stores the points of @p records, kept of the track @p trackId, in one
+     * transaction; the outcome of each, in their order (all Failed when the
+     * database refused the transaction).
+     */
+    QVector<KeptPointsStore> storeKeptPoints(const QVector<QByteArray> &records, qint64 trackId);
     KeptStore storeKeptTrack(const QByteArray &data);
     /// Stores the changed fields of a track or a waypoint as UnstoredWork::keepChanges() kept them.
     KeptStore storeKeptChanges(const QByteArray &data);

@@ -336,6 +336,111 @@ void readWaypoints(SqliteDatabase &database, qint64 trackId, QList<TrackWaypoint
 }
 
 
+/**
+ * Whether a segment holds a point already, known by its time and position:
+ * its row has an id that the point as kept may lack.
+ */
+class KnownPoints
+{
+public:
+    explicit KnownPoints(SqliteDatabase &database)
+        : m_known(database, QStringLiteral("SELECT 1 FROM TRACK_POINT WHERE segment_id = ? AND tp_time = ? AND "
+                                           "tp_lat = ? AND tp_lon = ? LIMIT 1"))
+    {
+    }
+
+    bool has(qint64 segmentId, const TrackPoint &point)
+    {
+        m_known.bindInt64(1, segmentId);
+        m_known.bindInt64(2, point.time);
+        m_known.bindDouble(3, StoredReal::coordinate(point.latitude));
+        m_known.bindDouble(4, StoredReal::coordinate(point.longitude));
+        const bool there = m_known.fetchRow();
+        m_known.reset();
+        return there;
+    }
+
+private:
+    SqliteStatement m_known;
+};
+
+/// Writes the figures of a track that its recording changes as points come: its time, duration and distance.
+class RecordingFiguresWriter
+{
+public:
+    explicit RecordingFiguresWriter(SqliteDatabase &database)
+        : m_update(database, QStringLiteral("UPDATE TRACKS SET track_time = ?, track_duration = ?, "
+                                            "track_distance = ? WHERE track_id = ?"))
+    {
+    }
+
+    void write(qint64 trackId, qint64 time, qint64 duration, double distance)
+    {
+        m_update.bindInt64(1, time);
+        m_update.bindInt64(2, duration);
+        m_update.bindDouble(3, StoredReal::significant(distance));
+        m_update.bindInt64(4, trackId);
+        m_update.execute();
+        m_update.reset();
+    }
+
+private:
+    SqliteStatement m_update;
+};
+
+/**
+ * Writes recorded points kept by an earlier run into their segment, inside
+ * the caller's transaction, one record after another: the points the
+ * segment has not yet (a point the database took before the run ended, or
+ * an earlier store of the same record took, has its row), and the track's
+ * figures as they were kept.
+ */
+class KeptPointsWriter
+{
+public:
+    explicit KeptPointsWriter(SqliteDatabase &database)
+        : m_segment(database, QStringLiteral("SELECT 1 FROM TRACK_SEGMENT WHERE segment_id = ? AND track_id = ?"))
+        , m_known(database)
+        , m_points(database)
+        , m_figures(database)
+    {
+    }
+
+    /**
+     * Writes the points of @p kept into the track @p trackId; false when its
+     * segment is no longer there in it. @p added learns how many were new.
+     */
+    bool write(const KeptTrackData::Points &kept, qint64 trackId, int *added)
+    {
+        *added = 0;
+        m_segment.bindInt64(1, kept.segmentId);
+        m_segment.bindInt64(2, trackId);
+        const bool there = m_segment.fetchRow();
+        m_segment.reset();
+        if (!there)
+            return false;
+        QList<TrackPoint *> missing;
+        for (TrackPoint *point : kept.points) {
+            if (!m_known.has(kept.segmentId, *point)) {
+                point->id = -1;
+                missing.append(point);
+            }
+        }
+        NewRowIds ids;
+        m_points.write(missing, kept.segmentId, ids);
+        *added = missing.size();
+        m_figures.write(trackId, kept.trackTime, kept.trackDuration, kept.trackDistance);
+        return true;
+    }
+
+private:
+    SqliteStatement m_segment;
+    KnownPoints m_known;
+    PointWriter m_points;
+    RecordingFiguresWriter m_figures;
+};
+
+
 } // namespace
 
 bool DatabaseManager::checkRecord(const void *record, const char *operation)
@@ -639,14 +744,7 @@ bool DatabaseManager::storeRecordedPoints(GpsTrack *track)
         ids = NewRowIds();
         m_database.beginTransaction();
         PointWriter(m_database).write(unstored, segment->id, ids);
-        SqliteStatement figures(m_database,
-            QStringLiteral("UPDATE TRACKS SET track_time = ?, track_duration = ?, track_distance = ? "
-                           "WHERE track_id = ?"));
-        figures.bindInt64(1, track->time());
-        figures.bindInt64(2, track->duration());
-        figures.bindDouble(3, StoredReal::significant(track->distance()));
-        figures.bindInt64(4, track->dbRowId());
-        figures.execute();
+        RecordingFiguresWriter(m_database).write(track->dbRowId(), track->time(), track->duration(), track->distance());
         m_database.commitTransaction();
     });
     if (stored) {
@@ -771,60 +869,41 @@ bool DatabaseManager::deleteTrackWaypointRows(const QVector<qlonglong> &rowIds)
 
 // --- Work the database had not taken ----------------------------------------
 
-DatabaseManager::KeptStore DatabaseManager::storeKeptPoints(const QByteArray &data, qint64 trackId, int *stored)
+QVector<DatabaseManager::KeptPointsStore> DatabaseManager::storeKeptPoints(const QVector<QByteArray> &records,
+                                                                          qint64 trackId)
 {
-    KeptTrackData::Points kept;
-    if (!KeptTrackData::readPoints(data, kept)) {
-        qWarning("Kept points of an earlier run do not read: they are dropped.");
-        return KeptStore::Unreadable;
+    // Read before the lock: the transaction holds it only for the writes.
+    QVector<KeptTrackData::Points> kept(records.size());
+    QVector<bool> readable(records.size());
+    const auto freePoints = qScopeGuard([&] {
+        for (const KeptTrackData::Points &points : qAsConst(kept))
+            qDeleteAll(points.points);
+    });
+    for (int i = 0; i < records.size(); ++i) {
+        readable[i] = KeptTrackData::readPoints(records.at(i), kept[i]);
+        if (!readable.at(i))
+            qWarning("Kept points of an earlier run do not read: they are dropped.");
     }
-    const auto freePoints = qScopeGuard([&] { qDeleteAll(kept.points); });
-    bool segmentThere = false;
-    int added = 0;
+    QVector<KeptPointsStore> stores;
     const bool done = runLocked([&] {
-        added = 0;
+        // An attempt made again learns every outcome afresh.
+        stores = QVector<KeptPointsStore>(records.size());
         m_database.beginTransaction();
-        SqliteStatement segment(m_database,
-                                QStringLiteral("SELECT 1 FROM TRACK_SEGMENT WHERE segment_id = ? AND track_id = ?"));
-        segment.bindInt64(1, kept.segmentId);
-        segment.bindInt64(2, trackId);
-        segmentThere = segment.fetchRow();
-        if (segmentThere) {
-            // A point the database took before the run ended has its row already.
-            SqliteStatement known(m_database, QStringLiteral("SELECT 1 FROM TRACK_POINT WHERE segment_id = ? AND "
-                                                             "tp_time = ? AND tp_lat = ? AND tp_lon = ? LIMIT 1"));
-            QList<TrackPoint *> missing;
-            for (TrackPoint *point : qAsConst(kept.points)) {
-                known.bindInt64(1, kept.segmentId);
-                known.bindInt64(2, point->time);
-                known.bindDouble(3, StoredReal::coordinate(point->latitude));
-                known.bindDouble(4, StoredReal::coordinate(point->longitude));
-                if (!known.fetchRow()) {
-                    point->id = -1;
-                    missing.append(point);
-                }
-                known.reset();
-            }
-            NewRowIds ids;
-            PointWriter(m_database).write(missing, kept.segmentId, ids);
-            added = missing.size();
-            SqliteStatement figures(m_database,
-                QStringLiteral("UPDATE TRACKS SET track_time = ?, track_duration = ?, track_distance = ? "
-                               "WHERE track_id = ?"));
-            figures.bindInt64(1, kept.trackTime);
-            figures.bindInt64(2, kept.trackDuration);
-            figures.bindDouble(3, StoredReal::significant(kept.trackDistance));
-            figures.bindInt64(4, trackId);
-            figures.execute();
+        KeptPointsWriter writer(m_database);
+        for (int i = 0; i < records.size(); ++i) {
+            KeptPointsStore &store = stores[i];
+            if (!readable.at(i))
+                store.outcome = KeptStore::Unreadable;
+            else if (!writer.write(kept.at(i), trackId, &store.added))
+                store.outcome = KeptStore::Gone;
+            else
+                store.outcome = store.added > 0 ? KeptStore::Stored : KeptStore::StoredAlready;
         }
         m_database.commitTransaction();
     });
     if (!done)
-        return DatabaseManager::KeptStore::Failed;
-    *stored = added;
-    if (!segmentThere)
-        return KeptStore::Gone;
-    return added > 0 ? KeptStore::Stored : KeptStore::StoredAlready;
+        return QVector<KeptPointsStore>(records.size(), {KeptStore::Failed, 0});
+    return stores;
 }
 
 DatabaseManager::KeptStore DatabaseManager::storeKeptTrack(const QByteArray &data)
@@ -896,8 +975,7 @@ DatabaseManager::KeptStore DatabaseManager::storeKeptTrack(const QByteArray &dat
                 if (!storedSegments.contains(segmentsThere.columnInt64(0)))
                     unclaimed.append({segmentsThere.columnInt64(0), segmentsThere.columnInt64(1)});
             }
-            SqliteStatement known(m_database, QStringLiteral("SELECT 1 FROM TRACK_POINT WHERE segment_id = ? AND "
-                                                             "tp_time = ? AND tp_lat = ? AND tp_lon = ? LIMIT 1"));
+            KnownPoints known(m_database);
             for (TrackSegment *segment : qAsConst(track->segments)) {
                 if (segment->id < 1) {
                     for (int u = 0; u < unclaimed.size(); ++u) {
@@ -910,16 +988,8 @@ DatabaseManager::KeptStore DatabaseManager::storeKeptTrack(const QByteArray &dat
                 const qint64 segmentId = segmentWriter.write(segment, trackId, ids);
                 QList<TrackPoint *> written;
                 for (TrackPoint *point : qAsConst(segment->points)) {
-                    if (point->id < 1) {
-                        known.bindInt64(1, segmentId);
-                        known.bindInt64(2, point->time);
-                        known.bindDouble(3, StoredReal::coordinate(point->latitude));
-                        known.bindDouble(4, StoredReal::coordinate(point->longitude));
-                        const bool there = known.fetchRow();
-                        known.reset();
-                        if (there)
-                            continue;
-                    }
+                    if (point->id < 1 && known.has(segmentId, *point))
+                        continue;
                     written << point;
                 }
                 pointWriter.write(written, segmentId, ids);
@@ -1000,74 +1070,102 @@ DatabaseManager::EarlierWork DatabaseManager::storeUnstoredWork()
         if (!lines.contains(line))
             lines << line;
     };
-    for (const UnstoredWork::Record &record : m_unstoredWork->earlierRecords()) {
+    const QVector<UnstoredWork::Record> records = m_unstoredWork->earlierRecords();
+    for (int first = 0; first < records.size();) {
+        const UnstoredWork::Record &record = records.at(first);
         // In the language of this run, whatever the language of the run that kept it.
         const QString line = record.name.text();
         if (!record.readable) {
             const QString unnamed = QCoreApplication::translate("UnstoredWork", "a record that does not read");
             addLine(work.unreadable, line.isEmpty() ? unnamed : line);
-            m_unstoredWork->earlierRecordDone(record);
+            m_unstoredWork->earlierRecordsDone({record});
+            ++first;
             continue;
         }
         if (record.kind == UnstoredWork::Kind::Note) {
             addLine(record.reason == UnstoredWork::NoteReason::Unfinished ? work.unfinished : work.notDone, line);
-            m_unstoredWork->earlierRecordDone(record);
+            m_unstoredWork->earlierRecordsDone({record});
+            ++first;
             continue;
         }
         if (busy) {
             addLine(work.waiting, line);
+            ++first;
             continue;
         }
-        int added = 0;
-        KeptStore outcome = KeptStore::Failed;
+        // A recording held away from the database keeps a record a point: those of its track that follow go along.
+        int end = first + 1;
+        if (record.kind == UnstoredWork::Kind::Points) {
+            while (end < records.size() && end - first < keptPointsPerTransaction
+                   && records.at(end).kind == UnstoredWork::Kind::Points && records.at(end).readable
+                   && records.at(end).trackId == record.trackId)
+                ++end;
+        }
+        const QVector<UnstoredWork::Record> batch = records.mid(first, end - first);
+        first = end;
+        QVector<KeptPointsStore> stores;
         {
             WithoutWaiting scope;
             switch (record.kind) {
-            case UnstoredWork::Kind::Points:
-                outcome = storeKeptPoints(record.data, record.trackId, &added);
+            case UnstoredWork::Kind::Points: {
+                QVector<QByteArray> data;
+                for (const UnstoredWork::Record &kept : batch)
+                    data << kept.data;
+                stores = storeKeptPoints(data, record.trackId);
                 break;
+            }
             case UnstoredWork::Kind::Changes:
-                outcome = storeKeptChanges(record.data);
+                stores = {{storeKeptChanges(record.data), 0}};
                 break;
             default:
-                outcome = storeKeptTrack(record.data);
+                stores = {{storeKeptTrack(record.data), 0}};
                 break;
             }
-            if (outcome == KeptStore::Failed && scope.metBusyDatabase())
-                outcome = KeptStore::Busy;
-        }
-        switch (outcome) {
-        case KeptStore::Busy:
-            busy = true;
-            addLine(work.waiting, line);
-            continue;
-        case KeptStore::Failed:
-            // Kept: the file goes only once what it holds is stored.
-            qWarning().noquote() << "Kept work of an earlier run waits, the database refused it:" << line;
-            addLine(work.waiting, line);
-            continue;
-        case KeptStore::Gone:
-            qWarning().noquote() << "Kept work of an earlier run belongs to a track or waypoint that is gone:" << line;
-            if (record.kind == UnstoredWork::Kind::Changes)
-                addLine(work.dropped, line);
-            break;
-        case KeptStore::Unreadable:
-            if (!work.unreadable.contains(line))
-                work.unreadable << line;
-            break;
-        case KeptStore::StoredAlready:
-            break;
-        case KeptStore::Stored:
-            if (record.kind == UnstoredWork::Kind::Points) {
-                if (!pointTracks.contains(record.what))
-                    pointTracks << record.what;
-                storedPoints[record.what] += added;
-            } else {
-                addLine(work.stored, line);
+            const bool metBusy = scope.metBusyDatabase();
+            for (KeptPointsStore &store : stores) {
+                if (store.outcome == KeptStore::Failed && metBusy)
+                    store.outcome = KeptStore::Busy;
             }
-            break;
         }
-        m_unstoredWork->earlierRecordDone(record);
+        QVector<UnstoredWork::Record> done;
+        for (int i = 0; i < batch.size(); ++i) {
+            const UnstoredWork::Record &stored = batch.at(i);
+            const QString storedLine = stored.name.text();
+            switch (stores.at(i).outcome) {
+            case KeptStore::Busy:
+                busy = true;
+                addLine(work.waiting, storedLine);
+                continue;
+            case KeptStore::Failed:
+                // Kept: the file goes only once what it holds is stored.
+                qWarning().noquote() << "Kept work of an earlier run waits, the database refused it:" << storedLine;
+                addLine(work.waiting, storedLine);
+                continue;
+            case KeptStore::Gone:
+                qWarning().noquote() << "Kept work of an earlier run belongs to a track or waypoint that is gone:"
+                                     << storedLine;
+                if (stored.kind == UnstoredWork::Kind::Changes)
+                    addLine(work.dropped, storedLine);
+                break;
+            case KeptStore::Unreadable:
+                addLine(work.unreadable, storedLine);
+                break;
+            case KeptStore::StoredAlready:
+                break;
+            case KeptStore::Stored:
+                if (stored.kind == UnstoredWork::Kind::Points) {
+                    if (!pointTracks.contains(stored.what))
+                        pointTracks << stored.what;
+                    storedPoints[stored.what] += stores.at(i).added;
+                } else {
+                    addLine(work.stored, storedLine);
+                }
+                break;
+            }
+            done << stored;
+        }
+        // One synced mark for the batch: a kill before it stores the batch again, which adds no point twice.
+        m_unstoredWork->earlierRecordsDone(done);
     }
     QStringList points;
     for (const QString &name : qAsConst(pointTracks))

@@ -725,14 +725,20 @@ QVector<UnstoredWork::Record> UnstoredWork::earlierRecords() const
     return records;
 }
 
-void UnstoredWork::earlierRecordDone(const Record &record)
+void UnstoredWork::earlierRecordsDone(const QVector<Record> &records)
 {
-    if (record.unkept && m_unkept) {
-        m_unkept->earlierRecordDone(record);
-        return;
+    QVector<quint64> numbers;
+    QVector<Record> unkept;
+    for (const Record &record : records) {
+        if (record.unkept && m_unkept)
+            unkept << record;
+        else
+            numbers << record.number;
     }
+    if (!unkept.isEmpty())
+        m_unkept->earlierRecordsDone(unkept);
     QMutexLocker locker(&m_mutex);
-    close({record.number});
+    close(numbers);
 }
 
 bool UnstoredWork::isEmpty() const

@@ -50,9 +50,9 @@ class TrackWaypoint;
  * read on, and it comes among the earlier records as not readable, to be
  * named to the user and done with. So does the end of the file that is
  * dropped unread (a torn record, or whatever follows a length that the file
- * cannot hold), named by its bytes. A record that the database takes
- * later is marked as stored by a record of its own; once every record is,
- * the file is removed. The file is the user's alone (mode 0600), grows to
+ * cannot hold), named by its bytes. Records that the database takes
+ * later are marked as stored by a record of their own, one for those it
+ * takes together; once every record is, the file is removed. The file is the user's alone (mode 0600), grows to
  * maxFileBytes at most (beyond, a record is refused and the caller tells
  * the user), and a file of that name that the program did not write is
  * neither used nor removed.
@@ -200,8 +200,11 @@ public:
 
     /// The open records of earlier runs, in the order they were kept; the notes of what they could not keep last.
     QVector<Record> earlierRecords() const;
-    /// The record @p record of an earlier run has been stored, or told.
-    void earlierRecordDone(const Record &record);
+    /**
+     * The records @p records of earlier runs have been stored, or told: one
+     * synced mark for them all (and one in the second file for its notes).
+     */
+    void earlierRecordsDone(const QVector<Record> &records);
 
     /// Whether the file holds nothing open (or is no longer there).
     bool isEmpty() const;

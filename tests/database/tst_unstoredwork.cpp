@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -66,6 +67,25 @@ public:
 
     bool isEmpty() const override { return false; }
 };
+
+/// The English of the count of points stored, as the catalogue of an English start gives it.
+class EnglishTexts : public QTranslator
+{
+public:
+    QString translate(const char *context, const char *source, const char *, int n) const override
+    {
+        const QString text = QString::fromLatin1(context) + QLatin1Char('/') + QString::fromUtf8(source);
+        if (text == QLatin1String("UnstoredWork/%Ln recorded point(s) of the track \"%1\""))
+            return n == 1 ? QStringLiteral("%Ln recorded point of the track \"%1\"")
+                          : QStringLiteral("%Ln recorded points of the track \"%1\"");
+        return QString();
+    }
+
+    bool isEmpty() const override { return false; }
+};
+
+/// The points a recording held away from the database keeps, a record each, as a run killed then leaves them.
+constexpr int longRecording = 1011;
 
 /// The record @p body as the file frames it: its length, the first bytes of its MD5, itself.
 QByteArray framed(const QByteArray &body)
@@ -148,6 +168,42 @@ private Q_SLOTS:
         m_manager.reset();
     }
 
+    /// The bytes of the file of unstored work.
+    QByteArray unstoredBytes() const
+    {
+        QFile file(unstored());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    /// Puts @p bytes in the place of the file of unstored work.
+    void putBack(const QByteArray &bytes)
+    {
+        QFile file(unstored());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(bytes), qint64(bytes.size()));
+    }
+
+    /// The number of the track's points in the database, and its duration there.
+    QStringList storedRecording(qint64 trackId) const
+    {
+        return rows(QStringLiteral("SELECT (SELECT COUNT(*) FROM TRACK_POINT JOIN TRACK_SEGMENT USING (segment_id) "
+                                   "WHERE track_id = %1), track_duration FROM TRACKS WHERE track_id = %1")
+                        .arg(trackId));
+    }
+
+    /// What storeUnstoredWork() tells of the long recording's points, stored all, in English.
+    QStringList storedLongRecording()
+    {
+        EnglishTexts english;
+        QCoreApplication::installTranslator(&english);
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        const DatabaseManager::EarlierWork work = m_manager->storeUnstoredWork();
+        QLocale::setDefault(before);
+        QCoreApplication::removeTranslator(&english);
+        return work.stored + work.waiting + work.unreadable;
+    }
+
     void keptPointsAreStoredByTheNextStartOnce()
     {
         CHECKED(storeRecording(2));
@@ -182,6 +238,93 @@ private Q_SLOTS:
         QVERIFY(m_manager->storeUnstoredWork().stored.isEmpty());
         QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM TRACK_POINT WHERE segment_id = %1").arg(segmentId)),
                  QStringList{QStringLiteral("5")});
+    }
+
+    void theKeptPointsOfALongRecordingAreStoredTogetherMarkedByTheFew()
+    {
+        CHECKED(storeRecording(1));
+        const qint64 id = m_track->dbRowId();
+        CHECKED(keepRecorded(longRecording));
+        startAgain();
+        // This run's own work keeps the file there, with the marks of what the start stores.
+        QVERIFY(m_manager->unstoredWork().keepNote(mapView));
+        const int records = UnstoredWorkFrames::of(unstoredBytes()).bodies.size();
+        QCOMPARE(records, longRecording + 1);
+
+        QCOMPARE(storedLongRecording(),
+                 QStringList{QStringLiteral("1,011 recorded points of the track \"Walk\"")});
+        QCOMPARE(storedRecording(id),
+                 (QStringList{QStringLiteral("%1|%2").arg(longRecording + 1).arg(60'000 * longRecording)}));
+        // A mark for each transaction, not for each record.
+        const int transactions = (longRecording + DatabaseManager::keptPointsPerTransaction - 1)
+            / DatabaseManager::keptPointsPerTransaction;
+        QCOMPARE(UnstoredWorkFrames::of(unstoredBytes()).bodies.size(), records + transactions);
+        QVERIFY(!m_manager->unstoredWork().holdsTrack(id));
+    }
+
+    void aKillBetweenTheStoreAndItsMarkStoresNoPointTwice()
+    {
+        CHECKED(storeRecording(1));
+        const qint64 id = m_track->dbRowId();
+        CHECKED(keepRecorded(longRecording));
+        const QByteArray kept = unstoredBytes();
+        startAgain();
+        QCOMPARE(storedLongRecording(),
+                 QStringList{QStringLiteral("1,011 recorded points of the track \"Walk\"")});
+        QVERIFY(!QFile::exists(unstored()));
+
+        // Killed after the commits, before the marks were written: the next start finds the records open.
+        m_manager.reset();
+        CHECKED(putBack(kept));
+        startAgain();
+        QCOMPARE(storedLongRecording(), QStringList());
+        QCOMPARE(storedRecording(id),
+                 (QStringList{QStringLiteral("%1|%2").arg(longRecording + 1).arg(60'000 * longRecording)}));
+        QVERIFY(!QFile::exists(unstored()));
+    }
+
+    void aBusyDatabaseLeavesEveryKeptPointWaitingAndTheFileWhole()
+    {
+        CHECKED(storeRecording(1));
+        const qint64 id = m_track->dbRowId();
+        CHECKED(keepRecorded(longRecording));
+        const QByteArray kept = unstoredBytes();
+        startAgain();
+        {
+            HeldDatabase held(m_database);
+            QVERIFY(held.isHeld());
+            QCOMPARE(storedLongRecording(), QStringList{QStringLiteral("the recorded points of the track \"Walk\"")});
+            QCOMPARE(unstoredBytes(), kept);
+        }
+        QCOMPARE(storedRecording(id), (QStringList{QStringLiteral("1|0")}));
+        QCOMPARE(storedLongRecording(),
+                 QStringList{QStringLiteral("1,011 recorded points of the track \"Walk\"")});
+        QCOMPARE(storedRecording(id),
+                 (QStringList{QStringLiteral("%1|%2").arg(longRecording + 1).arg(60'000 * longRecording)}));
+        QVERIFY(!QFile::exists(unstored()));
+    }
+
+    void theStoresOfKeptPointsShareHowTheyKnowAPointAndWriteTheFigures_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::newRow("a point the segment has") << QStringLiteral("FROM TRACK_POINT WHERE segment_id = ? AND");
+        QTest::newRow("the figures a recording changes") << QStringLiteral("SET track_time = ?, track_duration = ?");
+    }
+
+    /// The stores of recorded points, of kept ones and of kept tracks go through one statement each, not copies.
+    void theStoresOfKeptPointsShareHowTheyKnowAPointAndWriteTheFigures()
+    {
+        QFETCH(QString, statement);
+        int found = 0;
+        const QDir sources(QStringLiteral(OMBRELIN_SOURCE_DIR "/database"));
+        const QStringList files = sources.entryList({QStringLiteral("*.cpp")}, QDir::Files);
+        QVERIFY(!files.isEmpty());
+        for (const QString &name : files) {
+            QFile file(sources.filePath(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            found += QString::fromUtf8(file.read(4 * 1024 * 1024)).count(statement);
+        }
+        QCOMPARE(found, 1);
     }
 
     void aKeptTrackStoredTwiceIsStoredOnce_data()
