@@ -5467,7 +5467,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>die aufgezeichneten Punkte des Tracks „%1“</translation>
     </message>
     <message numerus="yes">
-        <location filename="../../database/DatabaseManagerTracks.cpp" line="+1074"/>
+        <location filename="../../database/DatabaseManagerTracks.cpp" line="+1172"/>
         <source>%Ln recorded point(s) of the track &quot;%1&quot;</source>
         <translation>
             <numerusform>%Ln aufgezeichneter Punkt des Tracks „%1“</numerusform>
@@ -5483,7 +5483,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         </translation>
     </message>
     <message>
-        <location line="+267"/>
+        <location line="+270"/>
         <source>&quot;%1&quot; is not a file of Ombrelin&apos;s, and it is left as it is.</source>
         <translation>„%1“ ist keine Datei von Ombrelin und bleibt, wie sie ist.</translation>
     </message>
@@ -5499,7 +5499,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>„%1“ kann nicht geschrieben werden: %2</translation>
     </message>
     <message>
-        <location filename="../../database/DatabaseManagerTracks.cpp" line="-67"/>
+        <location filename="../../database/DatabaseManagerTracks.cpp" line="-93"/>
         <source>a record that does not read</source>
         <translation>ein Eintrag, der sich nicht lesen lässt</translation>
     </message>
@@ -5764,7 +5764,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>main</name>
     <message>
-        <location filename="../../app/main.cpp" line="+61"/>
+        <location filename="../../app/main.cpp" line="+62"/>
         <source>Ombrelin was not started: its last run (process %1) is still storing its work.</source>
         <translation>Ombrelin wurde nicht gestartet: Sein letzter Lauf (Prozess %1) speichert noch seine Arbeit.</translation>
     </message>

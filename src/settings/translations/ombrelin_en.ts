@@ -167,7 +167,7 @@
 <context>
     <name>UnstoredWork</name>
     <message numerus="yes">
-        <location filename="../../database/DatabaseManagerTracks.cpp" line="+1074"/>
+        <location filename="../../database/DatabaseManagerTracks.cpp" line="+1172"/>
         <source>%Ln recorded point(s) of the track &quot;%1&quot;</source>
         <translation>
             <numerusform>%Ln recorded point of the track &quot;%1&quot;</numerusform>
