@@ -82,7 +82,8 @@ void GlobalMapHandler::checkForAppUpdates()
     // The check ends by itself when the server stalls, and the user may end it sooner.
     auto *checker = new AppUpdateChecker(this);
     m_updateCheck = checker;
-    m_longOperations.begin(NamedWork("GlobalMapHandler", QT_TRANSLATE_NOOP("GlobalMapHandler", "Checking for updates...")), checker);
+    m_longOperations.begin(
+        NamedWork("GlobalMapHandler", QT_TRANSLATE_NOOP("GlobalMapHandler", "Checking for updates...")), checker);
     connect(checker, &AppUpdateChecker::checkCanceled, this, [this, checker] {
         m_longOperations.endOperationOf(checker);
         m_updateCheck.clear();

@@ -108,7 +108,9 @@ void GlobalMapHandler::getAltitude(const QGeoCoordinate &coordinate)
     if (elevationRequestRuns())
         return;
     AbstractAltitudeDataProvider *provider = getCurrentElevationDataProvider();
-    if (sendElevationRequest(provider, ElevationRequest::Point, {coordinate}, NamedWork("GlobalMapHandler", QT_TRANSLATE_NOOP("GlobalMapHandler", "Getting altitude data..."))))
+    if (sendElevationRequest(
+            provider, ElevationRequest::Point, {coordinate},
+            NamedWork("GlobalMapHandler", QT_TRANSLATE_NOOP("GlobalMapHandler", "Getting altitude data..."))))
         provider->getAltitude(coordinate);
 }
 
@@ -129,7 +131,9 @@ void GlobalMapHandler::getAltitudeDataForTrack(GpsTrack *track)
     }
     const QList<QGeoCoordinate> points = pointsOf(track);
     AbstractAltitudeDataProvider *provider = getCurrentElevationDataProvider();
-    if (!sendElevationRequest(provider, ElevationRequest::Track, points, NamedWork("GlobalMapHandler", QT_TRANSLATE_NOOP("GlobalMapHandler", "Getting altitude data..."))))
+    if (!sendElevationRequest(
+            provider, ElevationRequest::Track, points,
+            NamedWork("GlobalMapHandler", QT_TRANSLATE_NOOP("GlobalMapHandler", "Getting altitude data..."))))
         return;
     m_elevationTrack = track;
     provider->getAltitude(points);
@@ -144,7 +148,9 @@ void GlobalMapHandler::downloadSRTMDataForRegion(const QGeoShape &boundingBox)
     const QList<QGeoCoordinate> points = boundingBox.type() == QGeoShape::RectangleType
         ? SRTMAltitudeProvider::pointsForRegion(QGeoRectangle(boundingBox))
         : QList<QGeoCoordinate>();
-    if (sendElevationRequest(provider, ElevationRequest::Download, points, NamedWork("GlobalMapHandler", QT_TRANSLATE_NOOP("GlobalMapHandler", "Downloading SRTM data..."))))
+    if (sendElevationRequest(
+            provider, ElevationRequest::Download, points,
+            NamedWork("GlobalMapHandler", QT_TRANSLATE_NOOP("GlobalMapHandler", "Downloading SRTM data..."))))
         provider->downloadData(boundingBox);
 }
 

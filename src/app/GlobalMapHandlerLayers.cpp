@@ -275,7 +275,9 @@ void GlobalMapHandler::refreshMap(MapFileObject *map)
         const QPointer<MapFileObject> record(map);
         read = [record, path] { MHMapsforge::refreshMap(record, path); };
     }
-    m_longOperations.run(NamedWork("GlobalMapHandler", QT_TRANSLATE_NOOP("GlobalMapHandler", "Refreshing map metadata...")), std::move(read), [] {});
+    m_longOperations.run(
+        NamedWork("GlobalMapHandler", QT_TRANSLATE_NOOP("GlobalMapHandler", "Refreshing map metadata...")),
+        std::move(read), [] {});
 }
 
 void GlobalMapHandler::handleMapError(const QString &message)

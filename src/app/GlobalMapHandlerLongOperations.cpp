@@ -69,8 +69,8 @@ void GlobalMapHandler::endProgress(int operation)
 void GlobalMapHandler::vacuumDatabase()
 {
     runFileTool(
-        this, NamedWork("GlobalMapHandler", QT_TRANSLATE_NOOP("GlobalMapHandler", "Compacting database...")), [](DatabaseManager *database) { return database->vacuumDatabase(); },
-        &GlobalMapHandler::vacuumDatabaseFinished,
+        this, NamedWork("GlobalMapHandler", QT_TRANSLATE_NOOP("GlobalMapHandler", "Compacting database...")),
+        [](DatabaseManager *database) { return database->vacuumDatabase(); }, &GlobalMapHandler::vacuumDatabaseFinished,
         GlobalLanguageHandler::refusedWriteMessage(tr("The database was not compacted.")));
 }
 

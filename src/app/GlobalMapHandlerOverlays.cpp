@@ -335,7 +335,9 @@ void GlobalMapHandler::createOverlayFromTrackFile(const QString &trackFile, cons
     // A job of its operation: the end takes its result in within its time, or names it.
     m_longOperations.run(
         creatingOverlay(),
-        [folder, trackFile, iconUrl, overlayName] { return OverlayCreator(folder).create(trackFile, iconUrl, overlayName); },
+        [folder, trackFile, iconUrl, overlayName] {
+            return OverlayCreator(folder).create(trackFile, iconUrl, overlayName);
+        },
         [this, trackFile, overlayName](const QString &path) {
             // Named as the user chose it: the name typed, not the file made.
             if (path.isEmpty())

@@ -80,7 +80,9 @@ void GlobalMapHandler::searchAddress(const QString &query, const QGeoCoordinate 
 {
     AbstractSearchProvider *provider = getCurrentSearchProvider();
     // Refused while the provider still searches: its answer is that search's.
-    if (!provider || !m_longOperations.begin(NamedWork("GlobalMapHandler", QT_TRANSLATE_NOOP("GlobalMapHandler", "Searching...")), provider))
+    if (!provider
+        || !m_longOperations.begin(NamedWork("GlobalMapHandler", QT_TRANSLATE_NOOP("GlobalMapHandler", "Searching...")),
+                                   provider))
         return;
     m_addressSearchResults->clear();
     const QGeoRectangle viewBox = boundingBox.type() == QGeoShape::RectangleType && boundingBox.isValid()
@@ -105,7 +107,9 @@ QString GlobalMapHandler::getLastSearchQuery() const
 void GlobalMapHandler::whatIsHere(const QGeoCoordinate &coordinate, int zoom)
 {
     AbstractSearchProvider *provider = getCurrentSearchProvider();
-    if (!provider || !m_longOperations.begin(NamedWork("GlobalMapHandler", QT_TRANSLATE_NOOP("GlobalMapHandler", "Searching...")), provider))
+    if (!provider
+        || !m_longOperations.begin(NamedWork("GlobalMapHandler", QT_TRANSLATE_NOOP("GlobalMapHandler", "Searching...")),
+                                   provider))
         return;
     provider->whatIsHere(coordinate, zoom, m_settings->preferedLanguage());
 }
@@ -174,7 +178,8 @@ void GlobalMapHandler::startRouteCalculation(GpsTrack *anchorPoints)
         routeCalculationFinished(nullptr, tr("At least two anchor points are required to calculate a route."));
         return;
     }
-    m_longOperations.begin(NamedWork("GlobalMapHandler", QT_TRANSLATE_NOOP("GlobalMapHandler", "Searching route...")), provider);
+    m_longOperations.begin(NamedWork("GlobalMapHandler", QT_TRANSLATE_NOOP("GlobalMapHandler", "Searching route...")),
+                           provider);
     provider->calculateRoute(anchors, route);
 }
 

@@ -62,7 +62,8 @@ void GlobalMapHandler::takeScreenshotFor3DMap()
 {
     if (m_longOperations.isRunning(m_grabFor3DMap))
         return;
-    const LongOperationRunner::Operation grab = m_longOperations.begin(NamedWork("GlobalMapHandler", QT_TRANSLATE_NOOP("GlobalMapHandler", "Loading image...")));
+    const LongOperationRunner::Operation grab = m_longOperations.begin(
+        NamedWork("GlobalMapHandler", QT_TRANSLATE_NOOP("GlobalMapHandler", "Loading image...")));
     // Without a picture the page would wait under the indicator for good.
     const bool started = grabMapRoot(&GlobalMapHandler::screenshotFor3DMapCaptureReady);
     m_grabFor3DMap = grab;

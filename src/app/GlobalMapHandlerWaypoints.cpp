@@ -192,7 +192,8 @@ bool GlobalMapHandler::addWaypointPoint(TrackWaypoint *waypoint, GpsTrack *track
         return true;
     };
     // Changes of a stored waypoint wait for a database held by another program; a new one is not made.
-    const NamedWork what("GlobalMapHandler", QT_TRANSLATE_NOOP("GlobalMapHandler", "the changes of the waypoint \"%1\""),
+    const NamedWork what("GlobalMapHandler",
+                         QT_TRANSLATE_NOOP("GlobalMapHandler", "the changes of the waypoint \"%1\""),
                          {waypoint->name()});
     const RefusedEdits::Outcome outcome = isNew
         ? (write() ? RefusedEdits::Outcome::Stored : RefusedEdits::Outcome::Refused)

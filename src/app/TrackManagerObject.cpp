@@ -292,7 +292,8 @@ void TrackManagerObject::deleteTracks(GpsTrack *track)
     const QList<QPointer<GpsTrack>> tracks(doomed.cbegin(), doomed.cend());
     DatabaseManager *database = m_database;
     m_handler->longOperations().run(
-        NamedWork("TrackManagerObject", QT_TRANSLATE_NOOP("TrackManagerObject", "Deleting tracks...")), [database, deletion, folders] { return deleteTracksInternal(database, deletion, folders); },
+        NamedWork("TrackManagerObject", QT_TRANSLATE_NOOP("TrackManagerObject", "Deleting tracks...")),
+        [database, deletion, folders] { return deleteTracksInternal(database, deletion, folders); },
         [self = QPointer<TrackManagerObject>(this), tracks, names](bool deleted) {
             if (self)
                 self->finishDeletion(tracks, names, deleted);

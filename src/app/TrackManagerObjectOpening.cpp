@@ -45,7 +45,8 @@ void TrackManagerObject::openGpsTracksInMap(const QList<GpsTrack *> &tracks, qlo
                                             bool fitToViewport)
 {
     LongOperationRunner &runner = m_handler->longOperations();
-    const LongOperationRunner::Operation loading = runner.begin(NamedWork("TrackManagerObject", QT_TRANSLATE_NOOP("TrackManagerObject", "Loading track(s)...")));
+    const LongOperationRunner::Operation loading
+        = runner.begin(NamedWork("TrackManagerObject", QT_TRANSLATE_NOOP("TrackManagerObject", "Loading track(s)...")));
     loadTracksInternal(tracks, routeId, fitToViewport);
     runner.end(loading);
 }
