@@ -58,8 +58,13 @@ using namespace TrackManagerTestSupport;
 
 namespace {
 
-/// How long the program waits for a held database here, off the window's thread.
-constexpr std::chrono::milliseconds LockWait{2000};
+/**
+ * How long the program waits for a held database here, off the window's
+ * thread: the work's own wait, the end's and the other program's hold are
+ * made of it. On a machine kept busy on purpose a close comes late after the
+ * press and the notice shows late: the times grow with it, as they are.
+ */
+const std::chrono::milliseconds LockWait = std::chrono::milliseconds(2000) * BusyMachine::timeFactor();
 
 const QString refusalReason = QStringLiteral(" The database could not be written: another program may be using it.");
 
