@@ -51,7 +51,8 @@ void EndingNotice::showWaiting(const QStringList &stored, std::chrono::steady_cl
     m_countdown.start();
 }
 
-void EndingNotice::showResult(const QStringList &kept, const QStringList &notDone, const QStringList &unfinished)
+void EndingNotice::showResult(const QStringList &kept, const QStringList &notDone, const QStringList &unfinished,
+                              const QString &whyNotKept)
 {
     m_countdown.stop();
     QStringList parts;
@@ -59,8 +60,12 @@ void EndingNotice::showResult(const QStringList &kept, const QStringList &notDon
         parts << listed(tr("Another program held the database to the end. Kept beside the database and stored at "
                            "the next start:"),
                         kept);
-    if (!notDone.isEmpty())
+    if (!notDone.isEmpty()) {
         parts << listed(tr("Not done, the database refused it:"), notDone);
+        // The first work that could not be kept may be the end's: the user learns here why it is lost.
+        if (!whyNotKept.isEmpty())
+            parts.last() += QLatin1Char('\n') + tr("It could not be kept for the next start: %1").arg(whyNotKept);
+    }
     if (!unfinished.isEmpty())
         parts << listed(tr("Not done, it was still running when Ombrelin ended:"), unfinished);
     const QString text = parts.join(QStringLiteral("\n\n"));

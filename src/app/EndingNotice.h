@@ -42,9 +42,12 @@ public:
     /**
      * Shows that the end could not store @p kept, which waits for the next
      * start, could not do @p notDone, which the database refused, and that
-     * @p unfinished was still running; no countdown.
+     * @p unfinished was still running; no countdown. @p whyNotKept, when
+     * there is something not done, says why it was not kept for the next
+     * start either.
      */
-    void showResult(const QStringList &kept, const QStringList &notDone, const QStringList &unfinished);
+    void showResult(const QStringList &kept, const QStringList &notDone, const QStringList &unfinished,
+                    const QString &whyNotKept = QString());
 
     QString text() const { return m_text; }
 

@@ -66,7 +66,7 @@ GlobalMapHandler::GlobalMapHandler(GlobalSettings *settings, MapUnitsHandler *un
         QMetaObject::invokeMethod(
             handler,
             [handler, why] {
-                // At the end, the end's notice names what it could not keep.
+                // At the end, the end's notice names what it could not keep, and why.
                 if (handler && !handler->m_lastWrites.hasBegun())
                     handler->showError(
                         tr("Work that the database refuses cannot be kept for the next start: %1 It is held in "
@@ -192,7 +192,7 @@ GlobalMapHandler::~GlobalMapHandler()
         qWarning().noquote() << "The drawing of the track" << m_drawingTrack->name()
                              << "is not stored: the database refused it.";
     keepNotesOfTheEnd();
-    m_lastWrites.showResult();
+    m_lastWrites.showResult(m_database->unstoredWork().refusal());
 }
 
 void GlobalMapHandler::keepNotesOfTheEnd()

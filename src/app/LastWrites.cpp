@@ -132,14 +132,15 @@ void LastWrites::notFinished(const NamedWork &what)
         m_unfinished << what;
 }
 
-void LastWrites::showResult()
+void LastWrites::showResult(const QString &whyNotKept)
 {
     if (!m_deadline || (m_kept.isEmpty() && m_notDone.isEmpty() && m_unfinished.isEmpty()))
         return;
     EndingNotice *shown = notice();
     if (!shown)
         return;
-    shown->showResult(NamedWork::texts(m_kept), NamedWork::texts(m_notDone), NamedWork::texts(m_unfinished));
+    shown->showResult(NamedWork::texts(m_kept), NamedWork::texts(m_notDone), NamedWork::texts(m_unfinished),
+                      whyNotKept);
     // Long enough to be seen also when the writes took all the end's time,
     // but not into the time of the teardown that follows.
     const auto seen = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);

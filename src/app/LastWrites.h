@@ -133,9 +133,11 @@ public:
     QVector<NamedWork> unfinished() const { return m_unfinished; }
     /**
      * When the end could not store everything and there is a screen: the
-     * notice names what, until the end's time is over.
+     * notice names what, until the end's time is over; with @p whyNotKept,
+     * why what it could not do was not kept for the next start either
+     * (UnstoredWork::refusal()).
      */
-    void showResult();
+    void showResult(const QString &whyNotKept = QString());
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

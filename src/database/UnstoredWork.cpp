@@ -453,6 +453,12 @@ bool UnstoredWork::keepNote(const NamedWork &what, NoteReason reason)
     return keepOpen(open, noteHead(what, NoteExtension::Named, reason));
 }
 
+QString UnstoredWork::refusal() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_lastRefusal;
+}
+
 void UnstoredWork::settle(bool kept, const Open &open)
 {
     if (kept || m_notesOfUnkept)

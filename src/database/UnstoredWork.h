@@ -141,6 +141,11 @@ public:
      * that tried, without the object's lock.
      */
     void setRefusalHandler(std::function<void(const QString &why)> handler);
+    /**
+     * Why work could not be kept, the last time it could not (a sentence for
+     * the user that names the file); empty while all could be.
+     */
+    QString refusal() const;
 
     /**
      * Keeps @p points, recorded into @p segment, the last of @p track, which

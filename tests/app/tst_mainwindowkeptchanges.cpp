@@ -259,6 +259,11 @@ private Q_SLOTS:
         const int notDone = said.indexOf(QStringLiteral("Not done, the database refused it:\n"));
         QVERIFY2(notDone >= 0 && said.indexOf(QStringLiteral("\u2022 the changes of the track \"Unkept tour\""), notDone) > notDone,
                  qPrintable(said));
+        // And why it is not kept for the next start either, naming the file: the end may be the first to meet it.
+        QVERIFY2(said.contains(QStringLiteral("It could not be kept for the next start: \"%1\" is not a file of "
+                                              "Ombrelin's, and it is left as it is.")
+                                   .arg(unstored())),
+                 qPrintable(said));
         QVERIFY(held.release());
 
         // Named again by the next start, which has nothing to store.

@@ -704,7 +704,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
 <context>
     <name>EndingNotice</name>
     <message>
-        <location filename="../../app/EndingNotice.cpp" line="+59"/>
+        <location filename="../../app/EndingNotice.cpp" line="+60"/>
         <source>Another program held the database to the end. Kept beside the database and stored at the next start:</source>
         <translation>Ein anderes Programm hielt die Datenbank bis zum Schluss belegt. Neben der Datenbank aufbewahrt und beim nächsten Start gespeichert:</translation>
     </message>
@@ -714,7 +714,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Nicht erledigt, die Datenbank hat es abgelehnt:</translation>
     </message>
     <message>
-        <location line="+46"/>
+        <location line="+3"/>
+        <source>It could not be kept for the next start: %1</source>
+        <translation>Es ließ sich nicht für den nächsten Start aufbewahren: %1</translation>
+    </message>
+    <message>
+        <location line="+47"/>
         <source>Ombrelin is storing:</source>
         <translation>Ombrelin speichert:</translation>
     </message>
@@ -1713,7 +1718,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Das Fenster wird nicht neu aufgebaut, während ein Track aufgezeichnet wird. Beenden Sie zuerst die Aufzeichnung.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerDownloads.cpp" line="+85"/>
+        <location filename="../../app/GlobalMapHandlerDownloads.cpp" line="+86"/>
         <source>Checking for updates...</source>
         <translation>Suche nach Aktualisierungen...</translation>
     </message>
@@ -1738,19 +1743,19 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Speichern des Tracks „%1“. Das Zeichnen geht weiter; schließen Sie es erneut ab, um den Track zu speichern.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerElevation.cpp" line="+111"/>
-        <location line="+21"/>
+        <location filename="../../app/GlobalMapHandlerElevation.cpp" line="+113"/>
+        <location line="+23"/>
         <source>Getting altitude data...</source>
         <translation>Höhendaten werden abgefragt...</translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location line="+17"/>
         <source>Downloading SRTM data...</source>
         <translation>SRTM-Daten werden heruntergeladen...</translation>
     </message>
     <message>
         <location line="+34"/>
-        <location filename="../../app/GlobalMapHandlerSearchRouting.cpp" line="+122"/>
+        <location filename="../../app/GlobalMapHandlerSearchRouting.cpp" line="+126"/>
         <location line="+14"/>
         <source>Nothing found.</source>
         <translation>Nichts gefunden.</translation>
@@ -1802,7 +1807,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
     </message>
     <message>
         <location line="+2"/>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+502"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+503"/>
         <source>Images (*.png *.jpg);;All files (*.*)</source>
         <translation>Bilder (*.png *.jpg);;Alle Dateien (*.*)</translation>
     </message>
@@ -1812,7 +1817,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Die Multikarte „%1“ enthält keine Karten. Wählen Sie ihre Karten mit „Bearbeiten“ auf der Seite „Karten“.</translation>
     </message>
     <message>
-        <location line="+148"/>
+        <location line="+149"/>
         <source>Refreshing map metadata...</source>
         <translation>Kartenmetadaten werden aktualisiert...</translation>
     </message>
@@ -1943,12 +1948,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Das Overlay „%1“ ist bereits als „%2“ importiert. Jedes Overlay kann nur einmal importiert werden.</translation>
     </message>
     <message>
-        <location line="+218"/>
+        <location line="+220"/>
         <source>Error while creating overlay &quot;%1&quot; from &apos;%2&apos;. Make sure that the selected input file is supported and valid.</source>
         <translation>Fehler beim Erstellen des Overlays „%1“ aus „%2“. Stellen Sie sicher, dass die gewählte Eingabedatei unterstützt wird und gültig ist.</translation>
     </message>
     <message>
-        <location line="-81"/>
+        <location line="-83"/>
         <source>The overlay &quot;%1&quot; was not deleted.</source>
         <translation>Das Overlay „%1“ wurde nicht gelöscht.</translation>
     </message>
@@ -1988,28 +1993,28 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Route wird gesucht...</translation>
     </message>
     <message>
-        <location line="+36"/>
+        <location line="+37"/>
         <source>Error while storing the route &apos;%1&apos;. The route stays on the map; press the check button again to store it.</source>
         <translation>Fehler beim Speichern der Route „%1“. Die Route bleibt auf der Karte; drücken Sie erneut auf das Häkchen, um sie zu speichern.</translation>
     </message>
     <message>
-        <location line="-39"/>
+        <location line="-40"/>
         <source>At least two anchor points are required to calculate a route.</source>
         <translation>Für die Berechnung einer Route sind mindestens zwei Ankerpunkte nötig.</translation>
     </message>
     <message>
-        <location line="-91"/>
-        <location line="+25"/>
+        <location line="-94"/>
+        <location line="+27"/>
         <source>Searching...</source>
         <translation>Suche läuft...</translation>
     </message>
     <message>
-        <location line="+78"/>
+        <location line="+80"/>
         <source>Error while querying route.</source>
         <translation>Fehler bei der Routenabfrage.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerSharing.cpp" line="+65"/>
+        <location filename="../../app/GlobalMapHandlerSharing.cpp" line="+66"/>
         <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="+264"/>
         <source>Loading image...</source>
         <translation>Bild wird geladen...</translation>
@@ -2085,12 +2090,12 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Der Stil „%1“ wurde nicht gespeichert.</translation>
     </message>
     <message>
-        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-346"/>
+        <location filename="../../app/GlobalMapHandlerWaypoints.cpp" line="-347"/>
         <source>The waypoint &quot;%1&quot; was not saved.</source>
         <translation>Der Wegpunkt „%1“ wurde nicht gespeichert.</translation>
     </message>
     <message>
-        <location line="+53"/>
+        <location line="+54"/>
         <source>Error while reading the waypoints of the track &apos;%1&apos; from the database.</source>
         <translation>Fehler beim Lesen der Wegpunkte des Tracks „%1“ aus der Datenbank.</translation>
     </message>
@@ -4889,7 +4894,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Tracks werden gelöscht...</translation>
     </message>
     <message>
-        <location line="+35"/>
+        <location line="+36"/>
         <source>These tracks were not deleted: %1.</source>
         <translation>Diese Tracks wurden nicht gelöscht: %1.</translation>
     </message>
@@ -4979,7 +4984,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         <translation>Fehler beim Speichern der Kopie des Tracks „%1“ in der Datenbank.</translation>
     </message>
     <message>
-        <location filename="../../app/TrackManagerObjectOpening.cpp" line="+48"/>
+        <location filename="../../app/TrackManagerObjectOpening.cpp" line="+49"/>
         <source>Loading track(s)...</source>
         <translation>Tracks werden geladen...</translation>
     </message>
@@ -5483,7 +5488,7 @@ Daten © OpenStreetMap-Mitwirkende</translation>
         </translation>
     </message>
     <message>
-        <location line="+270"/>
+        <location line="+276"/>
         <source>&quot;%1&quot; is not a file of Ombrelin&apos;s, and it is left as it is.</source>
         <translation>„%1“ ist keine Datei von Ombrelin und bleibt, wie sie ist.</translation>
     </message>

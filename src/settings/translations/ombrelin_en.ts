@@ -26,7 +26,7 @@
 <context>
     <name>EndingNotice</name>
     <message numerus="yes">
-        <location filename="../../app/EndingNotice.cpp" line="+111"/>
+        <location filename="../../app/EndingNotice.cpp" line="+116"/>
         <source>Another program holds the database. Ombrelin waits for it, at most %Ln more second(s).</source>
         <translation>
             <numerusform>Another program holds the database. Ombrelin waits for it, at most %Ln more second.</numerusform>
@@ -49,7 +49,7 @@
 <context>
     <name>GlobalMapHandler</name>
     <message numerus="yes">
-        <location filename="../../app/GlobalMapHandlerElevation.cpp" line="+262"/>
+        <location filename="../../app/GlobalMapHandlerElevation.cpp" line="+268"/>
         <source>The altitudes of %L1 of %Ln point(s) were updated.</source>
         <translation>
             <numerusform>The altitude of %L1 of %Ln point was updated.</numerusform>
@@ -145,7 +145,7 @@
 <context>
     <name>TrackManagerObject</name>
     <message numerus="yes">
-        <location filename="../../app/TrackManagerObjectOpening.cpp" line="+103"/>
+        <location filename="../../app/TrackManagerObjectOpening.cpp" line="+104"/>
         <source>Error while loading the track(s) %1 from the database.</source>
         <translation>
             <numerusform>Error while loading the track %1 from the database.</numerusform>
